@@ -1,0 +1,41 @@
+# Helpers that declare the module libraries, their tests and benchmarks.
+#
+# Every folder under src/ is one static library mw_<folder>. Persistent classes
+# do not rely on static initialisers to register with the class factory (the
+# linker drops object files of a static library that nothing references);
+# each module that has persistent classes offers an explicit registration
+# function that the document set-up and the tests call.
+
+set(MW_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+
+# mw_add_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(mw_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(mw_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(mw_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(mw_${name} PRIVATE ${MW_WARNING_FLAGS})
+  target_link_libraries(mw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# mw_add_test(<folder> SOURCES ... DEPS ...)
+# One test executable per folder. It runs twice: once in the environment as
+# it is, and once under a German locale, which the test main installs the way
+# Qt does on Unix, so that locale-dependent number text shows up as failures.
+function(mw_add_test folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target test_${folder})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${MW_WARNING_FLAGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} mw_testmain GTest::gtest GTest::gmock)
+  add_test(NAME ${folder} COMMAND ${target})
+  add_test(NAME ${folder}_de_DE COMMAND ${target})
+  set_tests_properties(${folder}_de_DE PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8")
+endfunction()
+
+# mw_add_benchmark(<name> SOURCES ... DEPS ...)
+function(mw_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_compile_options(bench_${name} PRIVATE ${MW_WARNING_FLAGS})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <type_traits>
+
+#include <boost/exception/exception.hpp>
+#include <boost/exception/info.hpp>
+
+namespace mw::utils {
+
+/// Tag of the error_info item that carries the stack trace of a throw site.
+struct tag_stacktrace;
+
+namespace detail {
+/// Logs the throw site and attaches function, file, line and the stack trace.
+void AttachThrowInfo(const boost::exception& exception, const char* function, const char* file, int line);
+}
+
+/// Base of every module exception: a code from the module's ExceptionCode and the
+/// message that Derived::MakeMessage gives for it.
+template <class Derived, class Code>
+class BaseException : public virtual std::exception, public virtual boost::exception {
+public:
+    using CodeType = Code;
+
+    explicit BaseException(Code code) : m_code(code), m_message(Derived::MakeMessage(code)) {}
+
+    const char* what() const noexcept override { return m_message.c_str(); }
+    Code GetCode() const noexcept { return m_code; }
+
+private:
+    Code m_code;
+    std::string m_message;
+};
+
+/// Ends an operation the user cancelled; GUI barriers drop it silently.
+class UserCancelledException : public std::exception {};
+
+/// Logs the throw site, attaches the throw position and a stack trace to a copy of
+/// `exception` that is also a boost::exception, and throws that copy.
+template <class E>
+[[noreturn]] void ThrowException(const E& exception, const char* function, const char* file, int line)
+{
+    auto copy = boost::enable_error_info(exception);
+    detail::AttachThrowInfo(copy, function, file, line);
+    throw copy;
+}
+
+}  // namespace mw::utils
+
+/// Throws `exception` through the throw helper with the position of the site.
+#define MW_THROW(exception) ::mw::utils::ThrowException((exception), __PRETTY_FUNCTION__, __FILE__, __LINE__)
+
+#define MW_ASSERT_TEXT(condition)                                                                       \
+    do {                                                                                                \
+        if (!(condition)) {                                                                             \
+            ::mw::utils::ThrowException(std::runtime_error(#condition), __PRETTY_FUNCTION__, __FILE__, \
+                                        __LINE__);                                                      \
+        }                                                                                               \
+    } while (false)
+
+/// Internal check: throws std::runtime_error whose text is the (expanded) condition.
+#define ASSERT(condition) MW_ASSERT_TEXT(condition)
+
+/// Internal check with a message of its own instead of the condition text.
+#define ASSERT_MSG(condition, message)                                                              \
+    do {                                                                                            \
+        if (!(condition)) {                                                                         \
+            ::mw::utils::ThrowException(std::runtime_error(message), __PRETTY_FUNCTION__, __FILE__, \
+                                        __LINE__);                                                  \
+        }                                                                                           \
+    } while (false)
