@@ -1,0 +1,185 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "signals/Signal.h"
+
+using mw::signals::Observer;
+using mw::signals::ScopedBlock;
+using mw::signals::Signal;
+
+namespace {
+
+struct Recorder : Observer {
+    explicit Recorder(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    void OnChanged() { m_log.push_back(m_name); }
+    std::string m_name;
+    std::vector<std::string>& m_log;
+};
+
+}  // namespace
+
+TEST(SignalTest, CallsObserversInConnectionOrder)
+{
+    std::vector<std::string> log;
+    Recorder a("A", log), b("B", log), c("C", log);
+    Signal<void()> signal;
+    signal.Connect(b, &Recorder::OnChanged);
+    signal.Connect(a, &Recorder::OnChanged);
+    signal.Connect(c, &Recorder::OnChanged);
+    signal.Disconnect(a);
+    signal.Connect(a, &Recorder::OnChanged);
+    signal.Emit();
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"B", "C", "A", "B", "C", "A"}));
+}
+
+TEST(SignalTest, PassesArguments)
+{
+    Signal<void(int, const std::string&)> signal;
+    Observer observer;
+    std::string got;
+    signal.Connect(observer, [&](int n, const std::string& s) { got = std::to_string(n) + s; });
+    signal.Emit(4, "x");
+    EXPECT_EQ(got, "4x");
+}
+
+TEST(SignalTest, ChangesDuringEmission)
+{
+    std::vector<std::string> log;
+    Signal<void()> signal;
+    Observer a;
+    auto b = std::make_unique<Recorder>("B", log);
+    auto c = std::make_unique<Recorder>("C", log);
+    Recorder d("D", log), e("E", log), late("late", log);
+
+    // A disconnects B, destroys C, reconnects D with a new function before D's turn,
+    // and connects a newcomer, which waits for the next emission.
+    signal.Connect(a, [&] {
+        log.push_back("A");
+        signal.Disconnect(*b);
+        c.reset();
+        signal.Disconnect(d);
+        signal.Connect(d, [&] { log.push_back("D2"); });
+        if (!signal.IsConnected(late)) {
+            signal.Connect(late, &Recorder::OnChanged);
+        }
+    });
+    signal.Connect(*b, &Recorder::OnChanged);
+    signal.Connect(*c, &Recorder::OnChanged);
+    signal.Connect(d, &Recorder::OnChanged);
+    signal.Connect(e, &Recorder::OnChanged);
+
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "D2", "E"}));
+    EXPECT_FALSE(signal.IsConnected(*b));
+    EXPECT_EQ(signal.GetConnectionCount(), 4u);  // A, D, E, late
+
+    // Before this emission the order is A, E, D, late; A moves D to the end again,
+    // but within the emission D keeps its place.
+    log.clear();
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "E", "D2", "late"}));
+}
+
+TEST(SignalTest, BlockingDoesNotNest)
+{
+    std::vector<std::string> log;
+    Recorder a("A", log);
+    Signal<void()> signal;
+    signal.Connect(a, &Recorder::OnChanged);
+    signal.Block();
+    {
+        ScopedBlock block(signal);
+        signal.Emit();
+    }
+    EXPECT_FALSE(signal.IsBlocked());
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+}
+
+TEST(SignalTest, DestroyingEitherSideEndsConnections)
+{
+    Observer observer;
+    {
+        Signal<void()> first, second;
+        first.Connect(observer, [] {});
+        second.Connect(observer, [] {});
+        EXPECT_EQ(observer.GetSignalCount(), 2u);
+        second.DisconnectAll();
+        EXPECT_EQ(observer.GetSignalCount(), 1u);
+    }
+    EXPECT_EQ(observer.GetSignalCount(), 0u);
+
+    Signal<void()> signal;
+    {
+        Observer temporary;
+        signal.Connect(temporary, [] {});
+        Observer copy(temporary);
+        EXPECT_EQ(copy.GetSignalCount(), 0u);
+    }
+    EXPECT_EQ(signal.GetConnectionCount(), 0u);
+}
+
+TEST(SignalTest, SecondConnectOfSameObserverFailsCheck)
+{
+    Signal<void()> signal;
+    Observer observer;
+    signal.Connect(observer, [] {});
+    try {
+        signal.Connect(observer, [] {});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "m_observers.find(&observer) == m_observers.end()");
+    }
+}
+
+TEST(SignalTest, ExceptionLeavesEmitAndNextEmissionStartsAfresh)
+{
+    std::vector<std::string> log;
+    Signal<void()> signal;
+    Observer thrower;
+    Recorder after("after", log);
+    bool fail = true;
+    signal.Connect(thrower, [&] {
+        if (fail) {
+            throw std::logic_error("boom");
+        }
+    });
+    signal.Connect(after, &Recorder::OnChanged);
+    EXPECT_THROW(signal.Emit(), std::logic_error);
+    EXPECT_TRUE(log.empty());
+    fail = false;
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"after"}));
+}
+
+TEST(SignalTest, ReentrantEmissionAndSignalDestroyedFromCallback)
+{
+    std::vector<std::string> log;
+    Signal<void(int)> signal;
+    Observer a;
+    Recorder b("B", log);
+    signal.Connect(a, [&](int depth) {
+        log.push_back("A" + std::to_string(depth));
+        if (depth == 0) {
+            signal.Emit(1);
+        }
+    });
+    signal.Connect(b, [&](int depth) { log.push_back("B" + std::to_string(depth)); });
+    signal.Emit(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"A0", "A1", "B1", "B0"}));
+
+    auto owned = std::make_unique<Signal<void()>>();
+    Observer killer, survivor;
+    bool survivorCalled = false;
+    owned->Connect(killer, [&] { owned.reset(); });
+    owned->Connect(survivor, [&] { survivorCalled = true; });
+    owned->Emit();
+    EXPECT_FALSE(survivorCalled);
+    EXPECT_EQ(killer.GetSignalCount(), 0u);
+    EXPECT_EQ(survivor.GetSignalCount(), 0u);
+}
