@@ -1,0 +1,384 @@
+#include "serialization/Snapshot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/pool/pool.hpp>
+
+#include "serialization/Exception.h"
+#include "utils/Exception.h"
+
+namespace mw::serialization {
+
+/// One-byte chunks taken as runs; the pool hands out runs from blocks that grow from 32
+/// chunks by doubling and frees nothing before it is destroyed.
+class Snapshot::Storage {
+public:
+    Storage() : m_pool(1, 32) {}
+
+    SnapshotField::DataType* Copy(const SnapshotField::DataType* data, SnapshotField::SizeType size)
+    {
+        auto* bytes = static_cast<SnapshotField::DataType*>(m_pool.ordered_malloc(std::size_t(size)));
+        if (bytes == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::memcpy(bytes, data, std::size_t(size));
+        return bytes;
+    }
+
+private:
+    boost::pool<> m_pool;
+};
+
+Snapshot::Snapshot(const Tag&, const std::string& message, Snapshot* parent, LibraryVersionType libraryVersion)
+    : m_storage(std::make_unique<Storage>()), m_message(message), m_libraryVersion(libraryVersion)
+{
+    if (libraryVersion != 1) {
+        MW_THROW(Exception(ExceptionCode::UnsupportedLibraryVersion));
+    }
+    if (parent != nullptr) {
+        parent->AddChild(*this);
+    }
+}
+
+Snapshot::Snapshot(const Snapshot& other)
+    : m_storage(std::make_unique<Storage>()), m_message(other.m_message), m_libraryVersion(other.m_libraryVersion)
+{
+    m_objects.reserve(other.m_objects.size());
+    CopyObjects(other);
+}
+
+Snapshot::~Snapshot()
+{
+    if (m_parent != nullptr) {
+        m_parent->RemoveChild(*this);
+    }
+    // Iterative, so that a long history chain does not recurse once per step: every
+    // snapshot is emptied of its children before it is deleted.
+    std::vector<Snapshot*> pending;
+    pending.swap(m_children);
+    while (!pending.empty()) {
+        Snapshot* snapshot = pending.back();
+        pending.pop_back();
+        snapshot->m_parent = nullptr;
+        pending.insert(pending.end(), snapshot->m_children.begin(), snapshot->m_children.end());
+        snapshot->m_children.clear();
+        delete snapshot;
+    }
+}
+
+void Snapshot::AddChild(Snapshot& child)
+{
+    ASSERT(std::find(m_children.begin(), m_children.end(), &child) == m_children.end());
+    // A child belongs to one parent only; leaving the old one keeps its list truthful.
+    if (child.m_parent != nullptr && child.m_parent != this) {
+        child.m_parent->RemoveChild(child);
+    }
+    m_children.push_back(&child);
+    child.m_parent = this;
+}
+
+void Snapshot::RemoveChild(Snapshot& child)
+{
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), &child), m_children.end());
+    child.m_parent = nullptr;
+}
+
+Snapshot& Snapshot::GetRoot() noexcept
+{
+    Snapshot* snapshot = this;
+    while (snapshot->m_parent != nullptr) {
+        snapshot = snapshot->m_parent;
+    }
+    return *snapshot;
+}
+
+const Snapshot& Snapshot::GetRoot() const noexcept
+{
+    return const_cast<Snapshot*>(this)->GetRoot();
+}
+
+SnapshotObject& Snapshot::GetObject(const ObjectIdType& id)
+{
+    const auto it = m_objects.find(id);
+    if (it == m_objects.end()) {
+        MW_THROW(std::out_of_range("invalid unordered_map<K, T> key"));
+    }
+    return it->second;
+}
+
+const SnapshotObject& Snapshot::GetObject(const ObjectIdType& id) const
+{
+    return const_cast<Snapshot*>(this)->GetObject(id);
+}
+
+void Snapshot::RemoveObject(const ObjectIdType& id)
+{
+    m_objects.erase(id);
+}
+
+void Snapshot::SetModificationTime(const ObjectIdType& id, const DateType& time)
+{
+    const auto it = m_objects.find(id);
+    ASSERT(it != m_objects.end());
+    it->second.SetModificationTime(time);
+}
+
+bool Snapshot::IsEmpty() const noexcept
+{
+    return m_objects.empty() && m_created.empty() && m_changed.empty() && m_destroyed.empty();
+}
+
+SnapshotObject& Snapshot::AddObject(const ClassIdType& classId, const ObjectIdType& objectId,
+                                    const VersionType& version, const DateType& creationTime,
+                                    const DateType& modificationTime)
+{
+    SnapshotObject object(classId, objectId, version, creationTime, modificationTime);
+    auto [it, inserted] = m_objects.try_emplace(objectId, std::move(object));
+    ASSERT_MSG(inserted, "object already exists");
+    return it->second;
+}
+
+SnapshotField& Snapshot::AddField(SnapshotObject& object, const SnapshotField::IdType& id,
+                                  const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                  const SnapshotField::DataType* data)
+{
+    SnapshotField field(id, type, nullptr, 0);
+    SetField(field, type, data, size);
+    return object.AddField(std::move(field));
+}
+
+void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, const SnapshotField::DataType* data,
+                        const SnapshotField::SizeType& size)
+{
+    const SnapshotField::DataType* copied = nullptr;
+    if (size != 0 && data != nullptr) {
+        ASSERT(type != SnapshotField::FT_NULL);
+        copied = m_storage->Copy(data, size);
+    }
+    field.Assign(type, copied, size);
+}
+
+void Snapshot::MarkCreated(const ObjectIdType& id, bool propagate)
+{
+    ASSERT(m_objects.find(id) != m_objects.end());
+    m_created.insert(id);
+    m_changed.erase(id);
+    m_destroyed.erase(id);
+    if (propagate && m_parent != nullptr) {
+        m_parent->m_created.erase(id);
+        m_parent->m_changed.erase(id);
+        m_parent->m_destroyed.insert(id);
+    }
+}
+
+void Snapshot::MarkChanged(const ObjectIdType& id, bool propagate)
+{
+    ASSERT(m_objects.find(id) != m_objects.end());
+    if (m_created.count(id) != 0) {
+        return;
+    }
+    m_changed.insert(id);
+    m_destroyed.erase(id);
+    if (propagate && m_parent != nullptr && m_parent->m_objects.count(id) != 0) {
+        ASSERT(m_parent->m_destroyed.find(id) == m_parent->m_destroyed.end());
+        m_parent->MarkChanged(id, false);
+    }
+}
+
+void Snapshot::MarkDestroyed(const ObjectIdType& id, bool propagate)
+{
+    m_created.erase(id);
+    m_changed.erase(id);
+    m_destroyed.insert(id);
+    if (propagate && m_parent != nullptr && m_parent->m_objects.count(id) != 0) {
+        m_parent->MarkCreated(id, false);
+    }
+}
+
+void Snapshot::CopyObject(const Snapshot& other, const ObjectIdType& id)
+{
+    const SnapshotObject& otherObject = other.GetObject(id);
+    auto it = m_objects.find(id);
+    SnapshotObject& o = it != m_objects.end()
+                            ? it->second
+                            : AddObject(otherObject.GetClassId(), otherObject.GetObjectId(),
+                                        otherObject.GetVersion(), otherObject.GetCreationTime(),
+                                        otherObject.GetModificationTime());
+    o.SetModificationTime(otherObject.GetModificationTime());
+    ASSERT(o.GetClassId() == otherObject.GetClassId());
+    ASSERT(o.GetObjectId() == otherObject.GetObjectId());
+    ASSERT(o.GetVersion() == otherObject.GetVersion());
+    ASSERT(o.GetCreationTime() == otherObject.GetCreationTime());
+
+    auto& fields = o.GetMutableFields();
+    if (fields.empty()) {
+        fields.reserve(otherObject.GetFields().size());
+    }
+    for (const auto& [fieldId, otherField] : otherObject.GetFields()) {
+        const auto existing = fields.find(fieldId);
+        if (existing != fields.end()) {
+            SetField(existing->second, otherField.GetType(), otherField.GetData(), otherField.GetDataSize());
+        } else {
+            AddField(o, fieldId, otherField.GetType(), otherField.GetDataSize(), otherField.GetData());
+        }
+    }
+}
+
+void Snapshot::CopyObjects(const Snapshot& other)
+{
+    for (const auto& entry : other.m_objects) {
+        CopyObject(other, entry.first);
+    }
+    for (const ObjectIdType& id : other.m_created) {
+        MarkCreated(id, true);
+    }
+    for (const ObjectIdType& id : other.m_changed) {
+        MarkChanged(id, true);
+    }
+    for (const ObjectIdType& id : other.m_destroyed) {
+        if (m_parent != nullptr) {
+            if (m_parent->m_destroyed.count(id) != 0 && m_created.count(id) != 0) {
+                // Created in the step to this snapshot and destroyed again in `other`:
+                // the two steps cancel out.
+                ASSERT(!m_parent->m_parent || !m_parent->m_parent->m_created.count(id));
+                m_parent->m_destroyed.erase(id);
+                m_created.erase(id);
+                m_objects.erase(id);
+            } else {
+                MarkDestroyed(id, true);
+            }
+        } else if (m_created.count(id) != 0) {
+            m_created.erase(id);
+            m_objects.erase(id);
+        } else {
+            MarkDestroyed(id, true);
+        }
+    }
+}
+
+void Snapshot::MergeChild(Snapshot& child)
+{
+    ASSERT(this == child.GetParent());
+    if (m_parent != nullptr) {
+        // The parent must hold the state at this snapshot of every object the child
+        // changes or destroys, so that the propagation below can mark it there.
+        auto copyIntoParent = [this](const ObjectIdSet& ids) {
+            for (const ObjectIdType& id : ids) {
+                if (m_parent->m_created.count(id) == 0 && m_parent->m_changed.count(id) == 0 &&
+                    m_objects.count(id) != 0) {
+                    m_parent->CopyObject(*this, id);
+                }
+            }
+        };
+        copyIntoParent(child.m_changed);
+        copyIntoParent(child.m_destroyed);
+    }
+    CopyObjects(child);
+    if (m_parent != nullptr) {
+        m_parent->PurgeObjects(true);
+    }
+    PurgeObjects(true);
+
+    std::vector<Snapshot*> grandchildren = child.m_children;
+    for (Snapshot* grandchild : grandchildren) {
+        child.RemoveChild(*grandchild);
+        AddChild(*grandchild);
+    }
+    delete &child;
+}
+
+void Snapshot::PurgeObjects(bool changesOnly)
+{
+    std::vector<ObjectIdType> ids;
+    ids.reserve(m_objects.size());
+    for (const auto& entry : m_objects) {
+        ids.push_back(entry.first);
+    }
+    for (const ObjectIdType& id : ids) {
+        const bool destroyed = m_destroyed.count(id) != 0;
+        const bool unmarked = m_changed.count(id) == 0 && m_created.count(id) == 0;
+        if (destroyed || (changesOnly && unmarked)) {
+            m_objects.erase(id);
+        }
+    }
+}
+
+namespace {
+
+/// Walks from `start` up through the parents until `target`, collecting each snapshot;
+/// false (and `path` partly filled) when the root is passed without meeting it.
+bool WalkUp(const Snapshot& start, const Snapshot& target, std::vector<const Snapshot*>& path)
+{
+    path.clear();
+    for (const Snapshot* snapshot = &start; snapshot != nullptr; snapshot = snapshot->GetParent()) {
+        path.push_back(snapshot);
+        if (snapshot == &target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Result, class Source>
+std::vector<Result> ToNonConst(const std::vector<Source>& path)
+{
+    std::vector<Result> result;
+    result.reserve(path.size());
+    for (const Snapshot* snapshot : path) {
+        result.push_back(const_cast<Snapshot*>(snapshot));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<const Snapshot*> FindAncestorPath(const Snapshot& from, const Snapshot& to)
+{
+    ASSERT(&from.GetRoot() == &to.GetRoot());
+    std::vector<const Snapshot*> path;
+    if (WalkUp(to, from, path)) {
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+    // `to` is the ancestor: the walk up from `from` is already the path in order. Two
+    // snapshots on different branches fail here rather than recurse without end.
+    const bool toIsAncestor = WalkUp(from, to, path);
+    ASSERT(toIsAncestor);
+    return path;
+}
+
+const Snapshot& FindCommonAncestor(const Snapshot& a, const Snapshot& b)
+{
+    const std::vector<const Snapshot*> pathA = FindAncestorPath(a.GetRoot(), a);
+    const std::vector<const Snapshot*> pathB = FindAncestorPath(a.GetRoot(), b);
+    std::size_t common = 0;
+    while (common < pathA.size() && common < pathB.size() && pathA[common] == pathB[common]) {
+        ++common;
+    }
+    // Both paths start at the common root, so at least one entry agrees.
+    return *pathA[common - 1];
+}
+
+Snapshot& FindCommonAncestor(Snapshot& a, Snapshot& b)
+{
+    return const_cast<Snapshot&>(FindCommonAncestor(std::as_const(a), std::as_const(b)));
+}
+
+std::vector<const Snapshot*> FindPath(const Snapshot& from, const Snapshot& to)
+{
+    const Snapshot& common = FindCommonAncestor(from, to);
+    std::vector<const Snapshot*> path = FindAncestorPath(from, common);
+    const std::vector<const Snapshot*> down = FindAncestorPath(common, to);
+    path.insert(path.end(), down.begin() + 1, down.end());
+    return path;
+}
+
+std::vector<Snapshot*> FindPath(Snapshot& from, Snapshot& to)
+{
+    return ToNonConst<Snapshot*>(FindPath(std::as_const(from), std::as_const(to)));
+}
+
+}  // namespace mw::serialization

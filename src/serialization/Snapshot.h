@@ -1,0 +1,153 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "serialization/SnapshotField.h"
+#include "serialization/SnapshotObject.h"
+#include "serialization/Types.h"
+
+namespace mw::serialization {
+
+class HistoryManager;
+class InputArchive;
+class Memento;
+class ObjectManager;
+class StateManager;
+class StateObject;
+class Transaction;
+class TransactionManager;
+struct SnapshotTestAccess;
+
+/// The stored form of a set of objects: a whole project, a step of the undo history
+/// (with marks that say how to reach it from its neighbours) or a scratch area.
+/// Snapshots form a tree in which the parent owns its children.
+class Snapshot {
+    /// Field bytes; released only as a whole, with the snapshot.
+    class Storage;
+
+public:
+    using ObjectMap = std::unordered_map<ObjectIdType, SnapshotObject, ObjectIdHash>;
+
+    /// The key that reserves construction to the classes of this module (passkey, so that
+    /// they can still use std::make_unique).
+    class Tag {
+        Tag() = default;
+        friend class Snapshot;
+    };
+
+    /// Adds itself to `parent` when given; fails with UnsupportedLibraryVersion for any
+    /// library version but 1.
+    Snapshot(const Tag& tag, const std::string& message, Snapshot* parent, LibraryVersionType libraryVersion);
+    /// A parentless copy with the other's message, version, objects and marks.
+    Snapshot(const Snapshot& other);
+    Snapshot& operator=(const Snapshot&) = delete;
+    /// Leaves the parent and destroys the whole subtree.
+    ~Snapshot();
+
+    // The tree.
+
+    /// Appends `child` and makes this its parent; a child already listed fails.
+    void AddChild(Snapshot& child);
+    /// Takes `child` out of the list and clears its parent; does not destroy it.
+    void RemoveChild(Snapshot& child);
+
+    Snapshot* GetParent() noexcept { return m_parent; }
+    const Snapshot* GetParent() const noexcept { return m_parent; }
+    std::vector<Snapshot*>& GetChildren() noexcept { return m_children; }
+    const std::vector<Snapshot*>& GetChildren() const noexcept { return m_children; }
+    Snapshot& GetRoot() noexcept;
+    const Snapshot& GetRoot() const noexcept;
+
+    const std::string& GetMessage() const noexcept { return m_message; }
+    void SetMessage(const std::string& message) { m_message = message; }
+    LibraryVersionType GetLibraryVersion() const noexcept { return m_libraryVersion; }
+
+    // Objects.
+
+    ObjectMap& GetObjects() noexcept { return m_objects; }
+    const ObjectMap& GetObjects() const noexcept { return m_objects; }
+    /// Fails with std::out_of_range when the id is not stored.
+    SnapshotObject& GetObject(const ObjectIdType& id);
+    const SnapshotObject& GetObject(const ObjectIdType& id) const;
+    /// Removes the stored object, if any; the marks stay.
+    void RemoveObject(const ObjectIdType& id);
+    void SetModificationTime(const ObjectIdType& id, const DateType& time);
+
+    // Marks: how to turn the state at the parent into the state at this snapshot.
+
+    const ObjectIdSet& GetCreated() const noexcept { return m_created; }
+    const ObjectIdSet& GetChanged() const noexcept { return m_changed; }
+    const ObjectIdSet& GetDestroyed() const noexcept { return m_destroyed; }
+
+    /// No stored object and no mark.
+    bool IsEmpty() const noexcept;
+
+    void MarkCreated(const ObjectIdType& id, bool propagate);
+    void MarkChanged(const ObjectIdType& id, bool propagate);
+    void MarkDestroyed(const ObjectIdType& id, bool propagate);
+
+    /// Copies the other's record of `id` into this snapshot, overwriting fields of the
+    /// same id and keeping the others.
+    void CopyObject(const Snapshot& other, const ObjectIdType& id);
+    /// Copies every object of `other` and takes over its marks.
+    void CopyObjects(const Snapshot& other);
+    /// Folds the child step into this snapshot, which then stands for the child's state;
+    /// the child's children move here and the child is destroyed.
+    void MergeChild(Snapshot& child);
+    /// Drops objects marked destroyed and, with `changesOnly`, objects without a mark.
+    void PurgeObjects(bool changesOnly);
+
+private:
+    friend class HistoryManager;
+    friend class InputArchive;
+    friend class Memento;
+    friend class ObjectManager;
+    friend class StateManager;
+    friend class Transaction;
+    friend class TransactionManager;
+    friend struct SnapshotTestAccess;
+
+    static Tag MakeTag() noexcept { return Tag(); }
+
+    /// Fails with "object already exists".
+    SnapshotObject& AddObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,
+                              const DateType& creationTime, const DateType& modificationTime);
+    /// Adds a field with a copy of the data; fails with "field already exists".
+    SnapshotField& AddField(SnapshotObject& object, const SnapshotField::IdType& id, const SnapshotField::Type& type,
+                            const SnapshotField::SizeType& size, const SnapshotField::DataType* data);
+    /// Gives the field a type and a copy of the data (null data keeps a null pointer).
+    void SetField(SnapshotField& field, const SnapshotField::Type& type, const SnapshotField::DataType* data,
+                  const SnapshotField::SizeType& size);
+
+    ObjectMap m_objects;
+    std::unique_ptr<Storage> m_storage;
+    Snapshot* m_parent = nullptr;
+    std::vector<Snapshot*> m_children;
+    /// Restore state (ids queued or validated during the current restore).
+    mutable ObjectIdSet m_queued;
+    std::string m_message;
+    ObjectIdSet m_created;
+    ObjectIdSet m_changed;
+    ObjectIdSet m_destroyed;
+    /// Restore state (objects waiting for their restore, first in, first out).
+    mutable std::deque<StateObject*> m_restoreQueue;
+    LibraryVersionType m_libraryVersion;
+};
+
+/// The snapshots from `from` to `to`, both included, where one is an ancestor of (or
+/// equal to) the other; both must be in one tree.
+std::vector<const Snapshot*> FindAncestorPath(const Snapshot& from, const Snapshot& to);
+
+/// The deepest snapshot that is an ancestor of (or equal to) both.
+const Snapshot& FindCommonAncestor(const Snapshot& a, const Snapshot& b);
+Snapshot& FindCommonAncestor(Snapshot& a, Snapshot& b);
+
+/// From `from` up to the common ancestor and down to `to`, each snapshot once.
+std::vector<const Snapshot*> FindPath(const Snapshot& from, const Snapshot& to);
+std::vector<Snapshot*> FindPath(Snapshot& from, Snapshot& to);
+
+}  // namespace mw::serialization

@@ -1,0 +1,154 @@
+#include "serialization/SnapshotField.h"
+
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+#include "utils/Exception.h"
+
+namespace mw::serialization {
+
+namespace {
+
+struct TypeInfo {
+    SnapshotField::Type type;
+    const char* name;
+    SnapshotField::SizeType size;
+};
+
+constexpr std::array<TypeInfo, 19> kTypes{{
+    {SnapshotField::FT_NULL, "null", 0},
+    {SnapshotField::FT_BOOL, "bool", 1},
+    {SnapshotField::FT_UINT8, "uint8", 1},
+    {SnapshotField::FT_INT8, "int8", 1},
+    {SnapshotField::FT_UINT16, "uint16", 2},
+    {SnapshotField::FT_INT16, "int16", 2},
+    {SnapshotField::FT_UINT32, "uint32", 4},
+    {SnapshotField::FT_INT32, "int32", 4},
+    {SnapshotField::FT_UINT64, "uint64", 8},
+    {SnapshotField::FT_INT64, "int64", 8},
+    {SnapshotField::FT_FLOAT, "float", 4},
+    {SnapshotField::FT_DOUBLE, "double", 8},
+    {SnapshotField::FT_STRING, "string", 0},
+    {SnapshotField::FT_BINARY, "binary", 0},
+    {SnapshotField::FT_CONTAINER, "container", 0},
+    {SnapshotField::FT_UUID, "uuid", 16},
+    {SnapshotField::FT_DATE, "date", 8},
+    {SnapshotField::FT_DURATION, "duration", 8},
+    {SnapshotField::FT_COLOR, "color", 4},
+}};
+
+/// Index into kTypes by code, -1 for codes that are no type.
+constexpr std::array<std::int8_t, 30> kIndexByCode = [] {
+    std::array<std::int8_t, 30> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < kTypes.size(); ++i) {
+        index[std::size_t(kTypes[i].type)] = std::int8_t(i);
+    }
+    return index;
+}();
+
+const TypeInfo* FindType(SnapshotField::Type type) noexcept
+{
+    if (type < 0 || std::size_t(type) >= kIndexByCode.size()) {
+        return nullptr;
+    }
+    const int index = kIndexByCode[std::size_t(type)];
+    return index < 0 ? nullptr : &kTypes[std::size_t(index)];
+}
+
+const TypeInfo& GetTypeInfo(SnapshotField::Type type)
+{
+    const TypeInfo* info = FindType(type);
+    if (info == nullptr) {
+        ASSERT(false);
+    }
+    return *info;
+}
+
+}  // namespace
+
+SnapshotField::SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size)
+    : SnapshotField(IdType(id), type, data, size)
+{
+}
+
+SnapshotField::SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size)
+    : m_id(std::move(id)), m_type(type), m_size(size), m_data(data)
+{
+    ASSERT_MSG(!m_id.empty(), "field id cannot be empty");
+}
+
+std::string_view SnapshotField::GetString() const
+{
+    ASSERT_MSG(m_type == FT_STRING || m_type == FT_BINARY, "not a string");
+    if (m_data == nullptr) {
+        return {};
+    }
+    return {m_data, std::size_t(m_size)};
+}
+
+bool SnapshotField::operator==(const SnapshotField& other) const noexcept
+{
+    if (m_id != other.m_id || m_type != other.m_type || m_size != other.m_size) {
+        return false;
+    }
+    if (m_data == nullptr || other.m_data == nullptr) {
+        return m_data == other.m_data;
+    }
+    return std::memcmp(m_data, other.m_data, std::size_t(m_size)) == 0;
+}
+
+bool SnapshotField::IsValid() const noexcept
+{
+    switch (m_type) {
+    case FT_NULL:
+        return m_size == 0 && m_data == nullptr;
+    case FT_STRING:
+    case FT_BINARY:
+        return (m_size == 0) == (m_data == nullptr);
+    case FT_CONTAINER:
+        return m_data == nullptr;
+    default: {
+        const TypeInfo* info = FindType(m_type);
+        return info != nullptr && m_data != nullptr && m_size == info->size;
+    }
+    }
+}
+
+bool SnapshotField::IsType(Type type) noexcept
+{
+    return FindType(type) != nullptr;
+}
+
+SnapshotField::SizeType SnapshotField::GetSize(const Type& type)
+{
+    return GetTypeInfo(type).size;
+}
+
+const char* SnapshotField::ToString(const Type& type)
+{
+    return GetTypeInfo(type).name;
+}
+
+SnapshotField::Type SnapshotField::FromString(std::string_view name)
+{
+    for (const TypeInfo& info : kTypes) {
+        if (name == info.name) {
+            return info.type;
+        }
+    }
+    ASSERT(false);
+}
+
+std::string MakeSubfieldId(const std::string& id, std::size_t index)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
+    std::string result;
+    result.reserve(id.size() + std::size_t(end - digits) + 2);
+    result.append(id).append(1, '[').append(digits, end).append(1, ']');
+    return result;
+}
+
+}  // namespace mw::serialization
