@@ -82,7 +82,8 @@ public:
 
     void Connect(const Observer& observer, const Function& function) const
     {
-        ASSERT(m_observers.find(&observer) == m_observers.end());
+        auto& observers = GetTable().template get<1>();
+        ASSERT_MSG(observers.find(&observer) == observers.end(), "m_observers.find(&observer) == m_observers.end()");
         std::shared_ptr<Slot> slot;
         if (m_emission) {
             // Reconnected before its turn in a running emission: keep its place there.
@@ -97,7 +98,7 @@ public:
         if (!slot) {
             slot = std::make_shared<Slot>(Slot{function});
         }
-        m_container.push_back(Connection{&observer, std::move(slot)});
+        m_table->push_back(Connection{&observer, std::move(slot)});
         AddToObserver(observer, const_cast<Signal*>(this));
     }
 
@@ -118,14 +119,21 @@ public:
 
     void DisconnectAll() const
     {
-        while (!m_observers.empty()) {
-            DisconnectImpl(*m_observers.begin()->observer);
+        if (!m_table) {
+            return;
         }
-        ASSERT(m_container.empty());
+        auto& observers = m_table->template get<1>();
+        while (!observers.empty()) {
+            DisconnectImpl(*observers.begin()->observer);
+        }
+        ASSERT_MSG(m_table->empty(), "m_container.empty()");
     }
 
-    bool IsConnected(const Observer& observer) const { return m_observers.find(&observer) != m_observers.end(); }
-    std::size_t GetConnectionCount() const { return m_container.size(); }
+    bool IsConnected(const Observer& observer) const
+    {
+        return m_table && m_table->template get<1>().count(&observer) != 0;
+    }
+    std::size_t GetConnectionCount() const { return m_table ? m_table->size() : 0; }
 
     void Block() override { m_blocked = true; }
     void Unblock() override { m_blocked = false; }
@@ -133,12 +141,12 @@ public:
 
     void Emit(Args... args) const
     {
-        if (m_blocked || m_container.empty()) {
+        if (m_blocked || !m_table || m_table->empty()) {
             return;
         }
         std::vector<std::shared_ptr<Slot>> snapshot;
-        snapshot.reserve(m_container.size());
-        for (const auto& connection : m_container) {
+        snapshot.reserve(m_table->size());
+        for (const auto& connection : *m_table) {
             snapshot.push_back(connection.slot);
         }
         EmissionGuard guard(*this);
@@ -203,21 +211,34 @@ private:
 
     void DisconnectImpl(const Observer& observer) const
     {
-        auto it = m_observers.find(&observer);
-        if (it == m_observers.end()) {
+        if (!m_table) {
+            return;
+        }
+        auto& observers = m_table->template get<1>();
+        auto it = observers.find(&observer);
+        if (it == observers.end()) {
             return;
         }
         std::shared_ptr<Slot> slot = it->slot;
         RemoveFromObserver(observer, const_cast<Signal*>(this));
-        m_observers.erase(it);
+        observers.erase(it);
         if (m_emission) {
             slot->function = nullptr;
             m_emission->detached[&observer] = std::move(slot);
         }
     }
 
-    mutable Container m_container;
-    typename Container::template nth_index<1>::type& m_observers = m_container.template get<1>();
+    /// The connection table, made on the first Connect: most signals (one per property of
+    /// every object) are never connected, and an empty hashed table still costs its buckets.
+    Container& GetTable() const
+    {
+        if (!m_table) {
+            m_table = std::make_unique<Container>();
+        }
+        return *m_table;
+    }
+
+    mutable std::unique_ptr<Container> m_table;
     mutable std::shared_ptr<Emission> m_emission;
     bool m_blocked = false;
 };
