@@ -12,7 +12,9 @@
 #include <boost/lexical_cast.hpp>
 
 #include "date/DateConversion.h"
+#include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
+#include "serialization/StateObject.h"
 #include "serialization/SnapshotObject.h"
 #include "serialization/StringConversion.h"
 #include "utils/HexString.h"
@@ -583,6 +585,38 @@ bool Memento::RestoreField(
         intervals.add(std::make_pair(boost::icl::interval<double>::right_open(lower, upper), value));
     }
     return true;
+}
+
+// References.
+
+void Memento::StoreField(const IdType& id, const StateObject* object)
+{
+    StoreField(id, object != nullptr ? object->GetObjectId() : UuidType{});
+}
+
+bool Memento::RestoreField(const IdType& id, StateObject*& object) const
+{
+    ASSERT(m_objectManager);
+    UuidType objectId{};
+    if (!RestoreField(id, objectId)) {
+        return false;
+    }
+    if (objectId.is_nil()) {
+        object = nullptr;
+        return true;
+    }
+    switch (m_operation) {
+    case VALIDATE:
+        object = m_objectManager->GetObject(objectId);
+        break;
+    case RESTORE:
+        // Finds or creates the object and queues it, so that a restore follows references.
+        object = m_snapshot->QueueRestoreObject(objectId, *m_objectManager);
+        break;
+    default:
+        ASSERT(false);
+    }
+    return object != nullptr;
 }
 
 // Reset primitives.

@@ -182,6 +182,38 @@ bool KeyLess(const K& a, const K& b)
     }
 }
 
+/// Makes the variant hold the value-initialised alternative of that index; an index at
+/// or above the number of alternatives fails with InvalidFieldFormat.
+template <class V, std::size_t I = 0>
+void MakeVariant(V& variant, int which)
+{
+    if constexpr (I < std::variant_size_v<V>) {
+        if (which == static_cast<int>(I)) {
+            variant.template emplace<I>();
+            return;
+        }
+        MakeVariant<V, I + 1>(variant, which);
+    } else {
+        MW_THROW(Exception(ExceptionCode::InvalidFieldFormat));
+    }
+}
+
+/// The variant holding the content of the std::any when its type is exactly one of the
+/// alternatives (tried in order); no conversion between kinds.
+template <class V, std::size_t I = 0>
+std::optional<V> VariantFromAny(const std::any& any)
+{
+    if constexpr (I < std::variant_size_v<V>) {
+        using Alternative = std::variant_alternative_t<I, V>;
+        if (const auto* held = std::any_cast<Alternative>(&any)) {
+            return V(std::in_place_index<I>, *held);
+        }
+        return VariantFromAny<V, I + 1>(any);
+    } else {
+        return std::nullopt;
+    }
+}
+
 }  // namespace detail
 
 /// The adaptor through which a persistent object states its fields once for the four
@@ -380,6 +412,15 @@ public:
         std::apply([&](const auto&... element) { (StoreField(MakeSubfieldId(id, index++), element), ...); }, value);
     }
 
+    /// A container of two: the alternative's index as uint64, then the held value.
+    template <class... A>
+    void StoreField(const IdType& id, const std::variant<A...>& value)
+    {
+        StoreContainer(id, 2);
+        StoreField(MakeSubfieldId(id, 0), static_cast<std::uint64_t>(value.index()));
+        std::visit([&](const auto& held) { StoreField(MakeSubfieldId(id, 1), held); }, value);
+    }
+
     void StoreField(const IdType& id, const boost::icl::interval_set<int>& intervals);
     void StoreField(const IdType& id,
                     const boost::icl::split_interval_map<double, double, boost::icl::partial_enricher>& intervals);
@@ -543,6 +584,47 @@ public:
     {
         auto references = std::apply([](auto&... element) { return std::tie(element...); }, value);
         return RestoreTuple(id, references);
+    }
+
+    /// The container of index and value; a plain field of one of the alternatives' kinds
+    /// is accepted too, its kind taken from the field type.
+    template <class... A>
+    bool RestoreField(const IdType& id, std::variant<A...>& value) const
+    {
+        if (!HasField(id)) {
+            return false;
+        }
+        try {
+            const auto count = RestoreContainerSize(id);
+            if (!count || *count != 2) {
+                MW_THROW(Exception(ExceptionCode::InvalidFieldFormat));
+            }
+            int which = -1;
+            if (!RestoreNumberField(MakeSubfieldId(id, 0), which) || which < 0) {
+                MW_THROW(Exception(ExceptionCode::InvalidFieldFormat));
+            }
+            detail::MakeVariant(value, which);
+            ASSERT(value.index() == static_cast<std::size_t>(which));
+            const IdType valueId = MakeSubfieldId(id, 1);
+            if (!std::visit([&](auto& held) { return RestoreField(valueId, held); }, value)) {
+                MW_THROW(Exception(ExceptionCode::InvalidFieldFormat));
+            }
+            return true;
+        } catch (const Exception& exception) {
+            if (exception.GetCode() != ExceptionCode::InvalidFieldFormat) {
+                throw;
+            }
+            std::any plain;
+            if (!RestoreField(id, plain)) {
+                throw;
+            }
+            auto converted = detail::VariantFromAny<std::variant<A...>>(plain);
+            if (!converted) {
+                throw;
+            }
+            value = std::move(*converted);
+            return true;
+        }
     }
 
     bool RestoreField(const IdType& id, boost::icl::interval_set<int>& intervals) const;

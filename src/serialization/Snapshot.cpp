@@ -200,7 +200,12 @@ void Snapshot::MarkDestroyed(const ObjectIdType& id, bool propagate)
 
 void Snapshot::CopyObject(const Snapshot& other, const ObjectIdType& id)
 {
-    const SnapshotObject& otherObject = other.GetObject(id);
+    CopyRecord(other.GetObject(id));
+}
+
+void Snapshot::CopyRecord(const SnapshotObject& otherObject)
+{
+    const ObjectIdType& id = otherObject.GetObjectId();
     auto it = m_objects.find(id);
     SnapshotObject& o = it != m_objects.end()
                             ? it->second

@@ -101,6 +101,30 @@ public:
     /// Drops objects marked destroyed and, with `changesOnly`, objects without a mark.
     void PurgeObjects(bool changesOnly);
 
+    // Live objects.
+
+    /// Stores the object's state (once: an id already stored is left as it is).
+    void StoreObject(const StateObject& object);
+    /// Runs the object's RESET through a scratch record that is not added.
+    void ResetObject(StateObject& object);
+    /// A RESTORE or VALIDATE memento over a stored record; other operations fail the
+    /// internal check "operation == Memento::RESTORE || operation == Memento::VALIDATE".
+    std::unique_ptr<Memento> MakeMemento(const SnapshotObject& object, int operation,
+                                         ObjectManager* objectManager) const;
+    /// A RESTORE memento without object manager (references cannot be read through it).
+    std::unique_ptr<Memento> MakeMemento(const SnapshotObject& object) const;
+    /// Holds exactly the live objects, and its marks agree with them.
+    bool IsComplete(const ObjectManager& objectManager) const;
+
+    /// The live object with the id or, when there is none and the id is stored, a new one
+    /// of the stored class; queued for restore once. Null when neither exists. A stored
+    /// version above the registered one fails with "class version too new".
+    StateObject* QueueRestoreObject(const ObjectIdType& id, ObjectManager& objectManager) const;
+    /// Makes the live objects equal to this snapshot: destroys, creates and restores by the
+    /// marks (a parentless snapshot: the root object and what its references reach), then
+    /// validates the restored objects, each before the objects it depends on.
+    void RestoreAndValidateObjects(ObjectManager& objectManager, const ClassIdType& rootClassId) const;
+
 private:
     friend class HistoryManager;
     friend class InputArchive;
@@ -112,6 +136,15 @@ private:
     friend struct SnapshotTestAccess;
 
     static Tag MakeTag() noexcept { return Tag(); }
+
+    void RestoreQueuedObjects(ObjectManager& objectManager) const;
+    std::vector<ObjectIdType> MakeValidationOrder(const ObjectManager& objectManager,
+                                                  const ObjectIdSet& ids) const;
+    void ValidateObject(StateObject& object, ObjectManager& objectManager) const;
+    /// The record with which `object` is stored (times as StoreObject chooses them).
+    static SnapshotObject MakeRecord(const StateObject& object);
+    /// CopyObject from a record that need not be in a snapshot (its bytes must outlive it).
+    void CopyRecord(const SnapshotObject& record);
 
     /// Fails with "object already exists".
     SnapshotObject& AddObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,

@@ -1,5 +1,6 @@
 #include "serialization/StringConversion.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -459,6 +460,35 @@ std::string DateToString(const DateType& time)
     return text;
 }
 
+namespace {
+
+/// Boost 1.81's lexical_cast<unsigned short>, which Boost.Date_Time's parsers use for the
+/// year, month, day, minutes and seconds, computes in int and overflows (undefined
+/// behaviour) when a byte below '0' or above 127 has five or more digits after it in one
+/// token. No date or duration looks like that, so such text is refused before it gets
+/// there, with the error Boost gives for a token that is no number.
+void CheckTimeText(std::string_view text, bool withDate)
+{
+    // Boost splits a date from its time at the first 'T'; the two parts have different delimiters.
+    const std::size_t timeStart = withDate ? std::min(text.find('T'), text.size()) : 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c >= '0' && c < 0x80) || c == '-' || c == ',' || c == '.' ||
+            (i < timeStart && (c == ' ' || c == '/'))) {
+            continue;
+        }
+        std::size_t digits = 0;
+        while (i + 1 + digits < text.size() && text[i + 1 + digits] >= '0' && text[i + 1 + digits] <= '9') {
+            ++digits;
+        }
+        if (digits >= 5) {
+            MW_THROW(boost::bad_lexical_cast(typeid(std::string), typeid(unsigned short)));
+        }
+    }
+}
+
+}  // namespace
+
 DateType DateFromString(std::string_view text)
 {
     if (text.empty()) {
@@ -474,6 +504,7 @@ DateType DateFromString(std::string_view text)
     if (ReadWrittenDate(text, time)) {
         return time;
     }
+    CheckTimeText(text, true);
     return boost::posix_time::from_iso_extended_string(std::string(text));
 }
 
@@ -530,6 +561,7 @@ DurationType DurationFromString(std::string_view text)
     if (ReadWrittenDuration(text, duration)) {
         return duration;
     }
+    CheckTimeText(text, false);
     return boost::posix_time::duration_from_string(std::string(text));
 }
 

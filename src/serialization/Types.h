@@ -20,16 +20,33 @@ using LibraryVersionType = std::int32_t;
 using DateType = boost::posix_time::ptime;
 using DurationType = boost::posix_time::time_duration;
 
-/// Hash of object and class ids. Version-4 and name-based ids are uniformly random, so
-/// folding the two halves is enough; ids that differ only in one half still differ.
+namespace detail {
+/// Two random keys drawn once per process for the id hash.
+const std::uint64_t* GetIdHashKeys() noexcept;
+
+constexpr std::uint64_t MixBits(std::uint64_t x) noexcept
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+}  // namespace detail
+
+/// Hash of object and class ids. Ids come from files of other people, so the hash is keyed
+/// per process: a file cannot be made of ids that all land in one bucket. Nothing stored
+/// depends on it (the archive writes objects in id order).
 struct ObjectIdHash {
     std::size_t operator()(const boost::uuids::uuid& id) const noexcept
     {
+        static const std::uint64_t* const keys = detail::GetIdHashKeys();
         std::uint64_t high = 0;
         std::uint64_t low = 0;
         std::memcpy(&high, id.data, 8);
         std::memcpy(&low, id.data + 8, 8);
-        return std::size_t(high ^ (low * 0x9e3779b97f4a7c15ULL));
+        return std::size_t(detail::MixBits(high ^ keys[0]) ^ detail::MixBits(low + keys[1]));
     }
 };
 

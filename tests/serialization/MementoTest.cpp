@@ -279,6 +279,8 @@ TEST_F(MementoTest, DatesFromOtherFieldsAndClamping)
     AddRaw("negative", SnapshotField::FT_INT64, std::int64_t{-1});
     AddText("text", "2024-03-05T07:30:00.250000");
     AddText("bad", "yesterday");
+    // A stray byte before a long run of digits overflows inside Boost's date parser.
+    AddText("overflow", "2024-03-05T07:30:0)50000");
     auto m = Make(Memento::RESTORE);
     EXPECT_EQ(m.Get<pt::ptime>("seconds"), pt::ptime(boost::gregorian::date(1970, 1, 2)));
     EXPECT_EQ(m.Get<pt::ptime>("text"),
@@ -286,6 +288,7 @@ TEST_F(MementoTest, DatesFromOtherFieldsAndClamping)
     pt::ptime time;
     EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("negative", time); }));
     EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("bad", time); }));
+    EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("overflow", time); }));
 
     struct Clamp {
         pt::ptime stored;

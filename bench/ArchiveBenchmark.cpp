@@ -1,0 +1,240 @@
+// The project archive through gzip, against what compression and parsing alone cost on
+// the same bytes: writing should stay within 2x of gzip alone, reading within 3x of
+// gunzip plus a bare Expat pass.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/device/back_inserter.hpp>
+#include <boost/iostreams/filter/gzip.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+#include <expat.h>
+
+#include "serialization/ObjectFactory.h"
+#include "serialization/Snapshot.h"
+#include "serialization/SnapshotTestAccess.h"
+#include "serialization/StateObject.h"
+#include "serialization/StringConversion.h"
+#include "serialization/XmlInputArchive.h"
+#include "serialization/XmlOutputArchive.h"
+
+namespace {
+
+using namespace mw::serialization;
+namespace io = boost::iostreams;
+namespace pt = boost::posix_time;
+using Access = SnapshotTestAccess;
+
+class BenchTask : public StateObject {
+public:
+    static inline const ClassIdType kClassId = UuidFromString("b3e1c0de-5a17-4c2e-9f00-00000000ac01");
+    using StateObject::StateObject;
+    const char* GetClassName() const override { return "mw::bench::Task"; }
+    ClassIdType GetClassId() const override { return kClassId; }
+    VersionType GetClassVersion() const override { return 1; }
+    bool IsKindOf(const ClassIdType& classId) const override
+    {
+        return classId == kClassId || StateObject::IsKindOf(classId);
+    }
+};
+
+template <class T>
+void AddValue(Snapshot& snapshot, SnapshotObject& object, const std::string& id, SnapshotField::Type type, T value)
+{
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    Access::AddField(snapshot, object, id, type, sizeof(T), bytes);
+}
+
+/// 100k objects of 20 fields each: texts, doubles, dates, ints, references, a colour, a
+/// duration and two containers (5 element fields), as a large road project has them.
+std::unique_ptr<Snapshot> MakeProject()
+{
+    constexpr std::size_t kObjects = 100000;
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> station(0.0, 30000.0);
+    auto snapshot = Access::MakeRoot();
+    std::vector<ObjectIdType> ids(kObjects);
+    for (auto& id : ids) {
+        for (auto& byte : id.data) {
+            byte = std::uint8_t(random());
+        }
+    }
+    const pt::ptime start(boost::gregorian::date(2024, 3, 5));
+    auto date = [&] { return ToTicks(start + pt::seconds(std::int64_t(random() % 100000000))); };
+    for (std::size_t i = 0; i < kObjects; ++i) {
+        const pt::ptime created = start + pt::seconds(std::int64_t(i));
+        SnapshotObject& o = Access::AddObject(*snapshot, BenchTask::kClassId, ids[i], 1, created, created);
+        Access::AddField(*snapshot, o, "_dynamic", SnapshotField::FT_CONTAINER, 0, nullptr);
+        const std::string name = "Excavation cut " + std::to_string(i) + " & fill";
+        Access::AddField(*snapshot, o, "name", SnapshotField::FT_STRING, name.size(), name.data());
+        const std::string notes = "Station km " + std::to_string(i % 30) + " <north side>";
+        Access::AddField(*snapshot, o, "notes", SnapshotField::FT_STRING, notes.size(), notes.data());
+        for (const char* field : {"startStation", "endStation", "amount", "productionRate", "offset"}) {
+            AddValue(*snapshot, o, field, SnapshotField::FT_DOUBLE, station(random));
+        }
+        for (const char* field : {"startTime", "finishTime", "actualStart"}) {
+            AddValue(*snapshot, o, field, SnapshotField::FT_DATE, date());
+        }
+        AddValue(*snapshot, o, "id", SnapshotField::FT_INT32, std::int32_t(i));
+        AddValue(*snapshot, o, "priority", SnapshotField::FT_INT32, std::int32_t(random() % 10));
+        AddValue(*snapshot, o, "critical", SnapshotField::FT_BOOL, std::uint8_t(random() % 2));
+        AddValue(*snapshot, o, "parent", SnapshotField::FT_UUID, ids[random() % kObjects]);
+        AddValue(*snapshot, o, "calendar", SnapshotField::FT_UUID, ids[random() % kObjects]);
+        AddValue(*snapshot, o, "color", SnapshotField::FT_COLOR, std::uint32_t(random()));
+        AddValue(*snapshot, o, "lag", SnapshotField::FT_DURATION, std::int64_t(random() % 1000) * 3600000000LL);
+        Access::AddField(*snapshot, o, "points", SnapshotField::FT_CONTAINER, 3, nullptr);
+        for (int p = 0; p < 3; ++p) {
+            AddValue(*snapshot, o, MakeSubfieldId("points", std::size_t(p)), SnapshotField::FT_DOUBLE, station(random));
+        }
+        Access::AddField(*snapshot, o, "predecessors", SnapshotField::FT_CONTAINER, 2, nullptr);
+        for (int p = 0; p < 2; ++p) {
+            AddValue(*snapshot, o, MakeSubfieldId("predecessors", std::size_t(p)), SnapshotField::FT_UUID,
+                     ids[random() % kObjects]);
+        }
+    }
+    return snapshot;
+}
+
+struct Data {
+    std::unique_ptr<Snapshot> snapshot;
+    std::string xml;
+    std::string compressed;
+};
+
+const Data& GetData()
+{
+    static Data data;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterClasses();
+        ObjectFactory::Instance().Register<BenchTask>(BenchTask::kClassId);
+        data.snapshot = MakeProject();
+        std::ostringstream plain;
+        XmlOutputArchive(plain, "Marlowen", "0.1.0").WriteSnapshot(*data.snapshot);
+        data.xml = plain.str();
+        io::filtering_ostream gzip;
+        gzip.push(io::gzip_compressor());
+        gzip.push(io::back_inserter(data.compressed));
+        gzip.write(data.xml.data(), std::streamsize(data.xml.size()));
+    });
+    return data;
+}
+
+void SetCounters(benchmark::State& state, const Data& data)
+{
+    state.counters["xml_MB"] = double(data.xml.size()) / 1e6;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.xml.size()));
+}
+
+void BM_WriteThroughGzip(benchmark::State& state)
+{
+    const Data& data = GetData();
+    for (auto _ : state) {
+        std::string compressed;
+        compressed.reserve(data.compressed.size());
+        {
+            io::filtering_ostream gzip;
+            gzip.push(io::gzip_compressor());
+            gzip.push(io::back_inserter(compressed));
+            XmlOutputArchive(gzip, "Marlowen", "0.1.0").WriteSnapshot(*data.snapshot);
+        }
+        benchmark::DoNotOptimize(compressed.data());
+    }
+    SetCounters(state, data);
+}
+
+void BM_GzipAlone(benchmark::State& state)
+{
+    const Data& data = GetData();
+    for (auto _ : state) {
+        std::string compressed;
+        compressed.reserve(data.compressed.size());
+        {
+            io::filtering_ostream gzip;
+            gzip.push(io::gzip_compressor());
+            gzip.push(io::back_inserter(compressed));
+            gzip.write(data.xml.data(), std::streamsize(data.xml.size()));
+        }
+        benchmark::DoNotOptimize(compressed.data());
+    }
+    SetCounters(state, data);
+}
+
+void BM_WritePlain(benchmark::State& state)
+{
+    const Data& data = GetData();
+    for (auto _ : state) {
+        std::string xml;
+        xml.reserve(data.xml.size());
+        {
+            io::filtering_ostream plain;
+            plain.push(io::back_inserter(xml));
+            XmlOutputArchive(plain, "Marlowen", "0.1.0").WriteSnapshot(*data.snapshot);
+        }
+        benchmark::DoNotOptimize(xml.data());
+    }
+    SetCounters(state, data);
+}
+
+void BM_ReadThroughGzip(benchmark::State& state)
+{
+    const Data& data = GetData();
+    for (auto _ : state) {
+        io::filtering_istream gunzip;
+        gunzip.push(io::gzip_decompressor());
+        gunzip.push(io::array_source(data.compressed.data(), data.compressed.size()));
+        std::unique_ptr<Snapshot> snapshot = XmlInputArchive(gunzip).ReadSnapshot(data.compressed.size());
+        benchmark::DoNotOptimize(snapshot.get());
+        state.PauseTiming();  // freeing the snapshot is not reading
+        snapshot.reset();
+        state.ResumeTiming();
+    }
+    SetCounters(state, data);
+}
+
+/// Gunzip and Expat without handlers, over the same bytes, in blocks of `state.range(0)`.
+void BM_GunzipBareExpat(benchmark::State& state)
+{
+    const Data& data = GetData();
+    const auto blockSize = std::size_t(state.range(0));
+    for (auto _ : state) {
+        io::filtering_istream gunzip;
+        gunzip.push(io::gzip_decompressor());
+        gunzip.push(io::array_source(data.compressed.data(), data.compressed.size()));
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        bool last = false;
+        while (!last) {
+            void* block = XML_GetBuffer(parser, int(blockSize));
+            gunzip.read(static_cast<char*>(block), std::streamsize(blockSize));
+            const auto count = gunzip.gcount();
+            last = gunzip.peek() == std::istream::traits_type::eof();
+            if (XML_ParseBuffer(parser, int(count), last) == XML_STATUS_ERROR) {
+                state.SkipWithError("parse error");
+                break;
+            }
+        }
+        XML_ParserFree(parser);
+    }
+    SetCounters(state, data);
+}
+
+BENCHMARK(BM_WriteThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GunzipBareExpat)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,403 @@
+#include "serialization/HistoryManager.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "serialization/ObjectManager.h"
+#include "serialization/Snapshot.h"
+#include "serialization/StateObject.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+#include "utils/Progress.h"
+
+namespace mw::serialization {
+
+/// What a commit changes in one snapshot, so that a failed commit can put it back. Records
+/// that the commit replaces anyway are moved here rather than copied, which keeps the cost
+/// of the guarantee near zero on the common path.
+class HistoryManager::CommitJournal {
+public:
+    explicit CommitJournal(Snapshot& snapshot) : m_snapshot(snapshot) {}
+
+    /// Remembers the id's record and marks before the first change to them; with `take`
+    /// the record also leaves the snapshot (the caller stores a new one).
+    void Save(const ObjectIdType& id, bool take)
+    {
+        auto [it, inserted] = m_entries.try_emplace(id);
+        auto record = m_snapshot.m_objects.find(id);
+        if (inserted) {
+            Entry& entry = it->second;
+            entry.created = m_snapshot.m_created.count(id) != 0;
+            entry.changed = m_snapshot.m_changed.count(id) != 0;
+            entry.destroyed = m_snapshot.m_destroyed.count(id) != 0;
+            if (record != m_snapshot.m_objects.end()) {
+                if (take) {
+                    entry.record.emplace(std::move(record->second));
+                } else {
+                    entry.record.emplace(record->second);
+                }
+            }
+        }
+        if (take && record != m_snapshot.m_objects.end()) {
+            m_snapshot.m_objects.erase(record);
+        }
+    }
+
+    /// The record saved for the id, or null.
+    const SnapshotObject* Find(const ObjectIdType& id) const
+    {
+        const auto it = m_entries.find(id);
+        return it != m_entries.end() && it->second.record ? &*it->second.record : nullptr;
+    }
+
+    void Rollback()
+    {
+        for (auto& [id, entry] : m_entries) {
+            if (entry.record) {
+                m_snapshot.m_objects.insert_or_assign(id, std::move(*entry.record));
+            } else {
+                m_snapshot.m_objects.erase(id);
+            }
+            Restore(m_snapshot.m_created, id, entry.created);
+            Restore(m_snapshot.m_changed, id, entry.changed);
+            Restore(m_snapshot.m_destroyed, id, entry.destroyed);
+        }
+    }
+
+private:
+    struct Entry {
+        std::optional<SnapshotObject> record;
+        bool created = false;
+        bool changed = false;
+        bool destroyed = false;
+    };
+
+    static void Restore(ObjectIdSet& marks, const ObjectIdType& id, bool marked)
+    {
+        if (marked) {
+            marks.insert(id);
+        } else {
+            marks.erase(id);
+        }
+    }
+
+    Snapshot& m_snapshot;
+    std::unordered_map<ObjectIdType, Entry, ObjectIdHash> m_entries;
+};
+
+HistoryManager::HistoryManager(ObjectManager& objectManager, const ClassIdType& rootClassId, std::uint8_t logMode)
+    : m_root(std::make_unique<Snapshot>(Snapshot::MakeTag(), "initial", nullptr, 1)),
+      m_head(m_root.get()),
+      m_objectManager(objectManager),
+      m_fullSnapshot(std::make_unique<Snapshot>(Snapshot::MakeTag(), "full", nullptr, 1)),
+      m_rootClassId(rootClassId),
+      m_logMode(logMode)
+{
+}
+
+HistoryManager::~HistoryManager() = default;
+
+bool HistoryManager::BelongsToTree(const Snapshot& snapshot) const noexcept
+{
+    return &snapshot.GetRoot() == m_root.get();
+}
+
+void HistoryManager::LoadSnapshot(const Snapshot& initial)
+{
+    utils::ProgressScope progress(2);
+    if (!BelongsToTree(initial)) {
+        m_objectManager.DestroyObjects();
+    }
+    initial.RestoreAndValidateObjects(m_objectManager, m_rootClassId);
+    progress.Advance();
+    Commit("initial", AllowEmpty | Amend);
+}
+
+void HistoryManager::RestoreObjects(const Snapshot& snapshot)
+{
+    if (!BelongsToTree(snapshot)) {
+        m_objectManager.DestroyObjects();
+    }
+    snapshot.RestoreAndValidateObjects(m_objectManager, m_rootClassId);
+}
+
+DiffStats HistoryManager::Commit(const std::string& message, unsigned flags)
+{
+    if (m_logMode != 0) {
+        MW_LOG(utils::Severity::Info) << "Commit: \"" << message << "\" (" << m_createdSinceCommit.size()
+                                      << " created, " << m_destroyedSinceCommit.size() << " destroyed, "
+                                      << m_changedSinceCommit.size() << " changed)"
+                                      << ((flags & AllowEmpty) != 0 ? " [AllowEmpty]" : "")
+                                      << ((flags & Amend) != 0 ? " [Amend]" : "");
+    }
+    if ((flags & AllowEmpty) == 0 && !IsChangesPending()) {
+        return {};
+    }
+    m_preCommitSignal.Emit();
+    return CommitPending(message, flags);
+}
+
+DiffStats HistoryManager::CommitPending(const std::string& message, unsigned flags)
+{
+    utils::ProgressScope progress(5);
+    // The new step hangs under the head at once, since its marks propagate there; on
+    // failure the guard destroys it, which takes it out of the head's children again.
+    std::unique_ptr<Snapshot> step(new Snapshot(Snapshot::MakeTag(), message, m_head, 1));
+    Snapshot& full = *m_fullSnapshot;
+    Snapshot& head = *m_head;
+    CommitJournal fullJournal(full);
+    CommitJournal headJournal(head);
+    std::vector<std::pair<StateObject*, boost::posix_time::ptime>> times;
+    DiffStats result;
+    try {
+        // Broken invariants first, before anything changes.
+        for (const ObjectIdType& id : m_createdSinceCommit) {
+            ASSERT_MSG(m_objectManager.GetObject(id), "m_objectManager.GetObject(id)");
+        }
+        for (const ObjectIdType& id : m_changedSinceCommit) {
+            const StateObject* object = m_objectManager.GetObject(id);
+            ASSERT(object);
+        }
+        const bool withDestructions = !full.IsEmpty();
+        if (withDestructions) {
+            for (const ObjectIdType& id : m_destroyedSinceCommit) {
+                ASSERT_MSG(!m_objectManager.GetObject(id), "!m_objectManager.GetObject(id)");
+            }
+        }
+
+        {
+            utils::ProgressScope scope(m_createdSinceCommit.size());
+            for (const ObjectIdType& id : m_createdSinceCommit) {
+                StateObject& object = *m_objectManager.GetObject(id);
+                // An id created again after its destruction replaces the old record.
+                fullJournal.Save(id, true);
+                full.StoreObject(object);
+                full.MarkCreated(id, false);
+                headJournal.Save(id, false);
+                step->CopyObject(full, id);
+                step->MarkCreated(id, true);
+                result.created.insert(id);
+                scope.Advance();
+            }
+        }
+        progress.Advance();
+
+        {
+            utils::ProgressScope scope(m_changedSinceCommit.size());
+            for (const ObjectIdType& id : m_changedSinceCommit) {
+                StateObject& object = *m_objectManager.GetObject(id);
+                fullJournal.Save(id, true);
+                const SnapshotObject* committed = fullJournal.Find(id);
+                full.StoreObject(object);
+                if (committed != nullptr && *committed == full.GetObject(id)) {
+                    // Reported, but the stored state is the same: not part of the step.
+                    continue;
+                }
+                times.emplace_back(&object, object.GetModificationTime());
+                object.UpdateModificationTime();
+                const auto& time = object.GetModificationTime();
+                full.SetModificationTime(id, time.is_special() ? object.GetCreationTime() : time);
+                full.MarkChanged(id, false);
+                headJournal.Save(id, false);
+                if (committed != nullptr) {
+                    head.CopyRecord(*committed);
+                }
+                step->CopyObject(full, id);
+                step->MarkChanged(id, true);
+                result.changed.insert(id);
+                scope.Advance();
+            }
+        }
+        progress.Advance();
+
+        if (withDestructions) {
+            utils::ProgressScope scope(m_destroyedSinceCommit.size());
+            for (const ObjectIdType& id : m_destroyedSinceCommit) {
+                headJournal.Save(id, false);
+                if (full.m_objects.count(id) != 0) {
+                    head.CopyObject(full, id);
+                }
+                fullJournal.Save(id, true);
+                full.MarkDestroyed(id, false);
+                step->MarkDestroyed(id, true);
+                result.destroyed.insert(id);
+                scope.Advance();
+            }
+        }
+        progress.Advance();
+
+        // A commit of nothing leaves the full snapshot as it was; the check walks every
+        // object, so it is kept for commits that changed something.
+        if (IsChangesPending()) {
+            ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+        }
+    } catch (...) {
+        // Strong guarantee: the snapshots, the tree, the pending sets and the objects'
+        // times are as they were before the commit.
+        for (auto it = times.rbegin(); it != times.rend(); ++it) {
+            it->first->m_modificationTime = it->second;
+        }
+        headJournal.Rollback();
+        fullJournal.Rollback();
+        step.reset();
+        throw;
+    }
+
+    Snapshot& added = *step.release();
+    SetHead(added);
+    progress.Advance();
+    ClearPendingChanges();
+    if ((flags & Amend) != 0) {
+        MergeInto(*added.GetParent(), added);
+        m_head->SetMessage(message);
+    }
+    m_changesSignal.Emit(DiffStats(result));
+    return result;
+}
+
+DiffStats HistoryManager::Undo()
+{
+    if (IsChangesPending() || m_head->GetParent() == nullptr) {
+        MW_THROW(std::runtime_error("can't undo"));
+    }
+    if (m_logMode == 1) {
+        MW_LOG(utils::Severity::Info) << "Undo: " << m_head->GetMessage();
+    }
+    SetHead(*m_head->GetParent());
+    DiffStats result = RestoreHead(false);
+    m_changesSignal.Emit(DiffStats(result));
+    return result;
+}
+
+DiffStats HistoryManager::Redo()
+{
+    if (IsChangesPending() || m_head->GetChildren().empty()) {
+        MW_THROW(std::runtime_error("can't redo"));
+    }
+    Snapshot& next = *m_head->GetChildren().back();
+    if (m_logMode == 1) {
+        MW_LOG(utils::Severity::Info) << "Redo: " << next.GetMessage();
+    }
+    SetHead(next);
+    DiffStats result = RestoreHead(false);
+    m_changesSignal.Emit(DiffStats(result));
+    return result;
+}
+
+bool HistoryManager::CanUndo() const
+{
+    return !IsChangesPending() && m_head->GetParent() != nullptr;
+}
+
+bool HistoryManager::CanRedo() const
+{
+    return !IsChangesPending() && !m_head->GetChildren().empty();
+}
+
+DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
+{
+    m_fullSnapshot->CopyObjects(*m_head);
+    m_fullSnapshot->PurgeObjects(false);
+    const Snapshot& source = useFullSnapshot ? *m_fullSnapshot : *m_head;
+    if (!BelongsToTree(source)) {
+        m_objectManager.DestroyObjects();
+    }
+    source.RestoreAndValidateObjects(m_objectManager, m_rootClassId);
+    ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+    DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
+    ClearPendingChanges();
+    return result;
+}
+
+void HistoryManager::ResetPendingChanges()
+{
+    const std::vector<ObjectIdType> created(m_createdSinceCommit.begin(), m_createdSinceCommit.end());
+    for (const ObjectIdType& id : created) {
+        StateObject* object = m_objectManager.GetObject(id);
+        ASSERT(object);
+        m_objectManager.DestroyObject(*object);
+    }
+    if (!m_fullSnapshot->IsEmpty()) {
+        const auto& stored = m_fullSnapshot->GetObjects();
+        for (const ObjectIdType& id : m_changedSinceCommit) {
+            if (stored.count(id) != 0) {
+                m_head->CopyObject(*m_fullSnapshot, id);
+                m_head->MarkChanged(id, false);
+            }
+        }
+        for (const ObjectIdType& id : m_destroyedSinceCommit) {
+            if (stored.count(id) != 0) {
+                m_head->CopyObject(*m_fullSnapshot, id);
+                m_head->MarkCreated(id, false);
+            }
+        }
+    }
+    RestoreHead(false);
+}
+
+void HistoryManager::NotifyCreate(const ObjectIdType& id)
+{
+    m_destroyedSinceCommit.erase(id);
+    ASSERT(m_changedSinceCommit.find(id) == m_changedSinceCommit.end());
+    m_createdSinceCommit.insert(id);
+}
+
+void HistoryManager::NotifyDestroy(const ObjectIdType& id)
+{
+    ASSERT(m_destroyedSinceCommit.find(id) == m_destroyedSinceCommit.end());
+    if (m_createdSinceCommit.erase(id) == 0) {
+        m_destroyedSinceCommit.insert(id);
+    }
+    m_changedSinceCommit.erase(id);
+}
+
+void HistoryManager::NotifyChange(const ObjectIdType& id)
+{
+    if (m_createdSinceCommit.count(id) != 0 || m_destroyedSinceCommit.count(id) != 0) {
+        return;
+    }
+    m_changedSinceCommit.insert(id);
+}
+
+bool HistoryManager::IsChangesPending() const noexcept
+{
+    return !m_createdSinceCommit.empty() || !m_destroyedSinceCommit.empty() || !m_changedSinceCommit.empty();
+}
+
+void HistoryManager::ClearPendingChanges() noexcept
+{
+    m_createdSinceCommit.clear();
+    m_destroyedSinceCommit.clear();
+    m_changedSinceCommit.clear();
+}
+
+void HistoryManager::SetHead(Snapshot& snapshot)
+{
+    ASSERT(!m_head || &m_head->GetRoot() == &snapshot.GetRoot());
+    m_head = &snapshot;
+}
+
+void HistoryManager::MergeInto(Snapshot& target, Snapshot& from)
+{
+    if (&target == &from || from.GetParent() == nullptr) {
+        return;
+    }
+    const std::vector<Snapshot*> path = FindPath(target, from);
+    if (std::find(path.begin(), path.end(), m_head) != path.end()) {
+        SetHead(target);
+    }
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        target.MergeChild(*path[i]);
+    }
+}
+
+const Snapshot& HistoryManager::GetFullSnapshot() const
+{
+    ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+    return *m_fullSnapshot;
+}
+
+}  // namespace mw::serialization

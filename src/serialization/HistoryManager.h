@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serialization/DiffStats.h"
+#include "serialization/Types.h"
+#include "signals/Signal.h"
+
+namespace mw::serialization {
+
+class ObjectManager;
+class Snapshot;
+
+/// The undo history of one state manager: a tree of steps (snapshots) with a head, the
+/// changes pending since the last commit, and the full snapshot, which holds the committed
+/// state of every live object and is what a document saves.
+class HistoryManager {
+public:
+    enum CommitFlags : unsigned {
+        None = 0,
+        /// Commit even when nothing is pending.
+        AllowEmpty = 1,
+        /// Fold the new step into the head step, which takes the new message.
+        Amend = 2,
+    };
+
+    using PreCommitSignal = signals::Signal<void()>;
+    using ChangesSignal = signals::Signal<void(const DiffStats&)>;
+
+    HistoryManager(ObjectManager& objectManager, const ClassIdType& rootClassId, std::uint8_t logMode);
+    HistoryManager(const HistoryManager&) = delete;
+    HistoryManager& operator=(const HistoryManager&) = delete;
+    ~HistoryManager();
+
+    /// Restores a snapshot and commits it into the root step ("initial").
+    void LoadSnapshot(const Snapshot& initial);
+    /// Makes the live objects equal to a snapshot; the history is not touched.
+    void RestoreObjects(const Snapshot& snapshot);
+
+    /// Turns the pending changes into one step under the head. On failure the full
+    /// snapshot, the tree, the pending changes and the objects' times are as before.
+    DiffStats Commit(const std::string& message, unsigned flags = None);
+    /// Fail with "can't undo" / "can't redo" while changes are pending or at an end.
+    DiffStats Undo();
+    DiffStats Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    /// Makes the live objects equal to the head step.
+    DiffStats RestoreHead(bool useFullSnapshot);
+    /// Undoes the pending changes.
+    void ResetPendingChanges();
+
+    void NotifyCreate(const ObjectIdType& id);
+    void NotifyDestroy(const ObjectIdType& id);
+    void NotifyChange(const ObjectIdType& id);
+    bool IsChangesPending() const noexcept;
+    void ClearPendingChanges() noexcept;
+    const ObjectIdSet& GetCreatedSinceCommit() const noexcept { return m_createdSinceCommit; }
+    const ObjectIdSet& GetDestroyedSinceCommit() const noexcept { return m_destroyedSinceCommit; }
+    const ObjectIdSet& GetChangedSinceCommit() const noexcept { return m_changedSinceCommit; }
+
+    void SetHead(Snapshot& snapshot);
+    /// Folds every step from `target` (an ancestor) down to `from` into `target`.
+    void MergeInto(Snapshot& target, Snapshot& from);
+
+    Snapshot& GetHead() noexcept { return *m_head; }
+    const Snapshot& GetHead() const noexcept { return *m_head; }
+    Snapshot& GetRoot() noexcept { return *m_root; }
+    const Snapshot& GetRoot() const noexcept { return *m_root; }
+    /// The committed state; fails "m_fullSnapshot->IsComplete(m_objectManager)" when it
+    /// does not hold exactly the live objects.
+    const Snapshot& GetFullSnapshot() const;
+
+    /// At the start of every commit that is made; changes made here join the commit.
+    PreCommitSignal& GetPreCommitSignal() const noexcept { return m_preCommitSignal; }
+    /// After every commit that is made and after every undo and redo.
+    ChangesSignal& GetChangesSignal() const noexcept { return m_changesSignal; }
+
+private:
+    class CommitJournal;
+
+    bool BelongsToTree(const Snapshot& snapshot) const noexcept;
+    DiffStats CommitPending(const std::string& message, unsigned flags);
+
+    mutable PreCommitSignal m_preCommitSignal;
+    mutable ChangesSignal m_changesSignal;
+    std::unique_ptr<Snapshot> m_root;
+    Snapshot* m_head;
+    ObjectManager& m_objectManager;
+    ObjectIdSet m_createdSinceCommit;
+    ObjectIdSet m_destroyedSinceCommit;
+    ObjectIdSet m_changedSinceCommit;
+    std::unique_ptr<Snapshot> m_fullSnapshot;
+    ClassIdType m_rootClassId;
+    std::uint8_t m_logMode;
+};
+
+}  // namespace mw::serialization

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "serialization/SnapshotField.h"
+#include "serialization/Types.h"
+
+namespace mw::serialization {
+
+class Snapshot;
+class SnapshotObject;
+
+/// Base of archive readers. Its protected operations are the only way for a reader to
+/// build a snapshot: they pass through to the snapshot's restricted building operations.
+class InputArchive {
+public:
+    InputArchive() = default;
+    InputArchive(const InputArchive&) = delete;
+    InputArchive& operator=(const InputArchive&) = delete;
+    virtual ~InputArchive();
+
+    /// Reads the whole archive. `totalBytes` is only the total of the progress report.
+    /// Ownership of the snapshot is transferred to the caller.
+    virtual std::unique_ptr<Snapshot> ReadSnapshot(std::size_t totalBytes) = 0;
+
+protected:
+    /// A parentless snapshot with an empty message; any version but 1 fails with
+    /// UnsupportedLibraryVersion.
+    static std::unique_ptr<Snapshot> MakeSnapshot(LibraryVersionType libraryVersion);
+    static SnapshotObject& AddObject(Snapshot& snapshot, const ClassIdType& classId, const ObjectIdType& objectId,
+                                     const VersionType& version, const DateType& creationTime,
+                                     const DateType& modificationTime);
+    /// The data is copied into the snapshot.
+    static SnapshotField& AddField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,
+                                   const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                   const SnapshotField::DataType* data);
+    static void SetField(Snapshot& snapshot, SnapshotField& field, const SnapshotField::Type& type,
+                         const SnapshotField::DataType* data, const SnapshotField::SizeType& size);
+};
+
+}  // namespace mw::serialization

@@ -1,0 +1,89 @@
+#include "serialization/ObjectManager.h"
+
+#include <vector>
+
+#include "serialization/ObjectFactory.h"
+#include "serialization/Snapshot.h"
+#include "serialization/StateObject.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::serialization {
+
+ObjectManager::ObjectManager(StateManager& manager) : m_manager(manager) {}
+
+ObjectManager::~ObjectManager()
+{
+    if (!m_objects.empty()) {
+        MW_LOG(utils::Severity::Error) << "m_objects.empty(): " << m_objects.size()
+                                       << " objects outlive their object manager";
+    }
+}
+
+void ObjectManager::Add(StateObject& object)
+{
+    ASSERT(m_objects.find(object.GetObjectId()) == m_objects.end());
+    m_objects.emplace(object.GetObjectId(), &object);
+}
+
+void ObjectManager::Remove(const ObjectIdType& id)
+{
+    m_objects.erase(id);
+}
+
+StateObject* ObjectManager::GetObject(const ObjectIdType& id)
+{
+    const auto it = m_objects.find(id);
+    return it != m_objects.end() ? it->second : nullptr;
+}
+
+const StateObject* ObjectManager::GetObject(const ObjectIdType& id) const
+{
+    const auto it = m_objects.find(id);
+    return it != m_objects.end() ? it->second : nullptr;
+}
+
+StateObject* ObjectManager::CreateObject(const ClassIdType& classId, const ObjectIdType& id)
+{
+    return ObjectFactory::Instance().CreateInstance(m_manager, classId, id);
+}
+
+void ObjectManager::DestroyObject(StateObject& object)
+{
+    Snapshot scratch(Snapshot::MakeTag(), {}, nullptr, 1);
+    scratch.ResetObject(object);
+    object.Destroy();
+}
+
+void ObjectManager::DestroyObjects()
+{
+    std::vector<StateObject*> objects;
+    objects.reserve(m_objects.size());
+    for (const auto& entry : m_objects) {
+        objects.push_back(entry.second);
+    }
+    for (StateObject* object : objects) {
+        DestroyObject(*object);
+    }
+}
+
+void ObjectManager::RenewObjectIds()
+{
+    std::vector<StateObject*> objects;
+    objects.reserve(m_objects.size());
+    for (const auto& entry : m_objects) {
+        objects.push_back(entry.second);
+    }
+    for (StateObject* object : objects) {
+        object->RenewObjectId();
+    }
+}
+
+void ObjectManager::CheckObjects() const
+{
+    for (const auto& entry : m_objects) {
+        entry.second->CheckObject();
+    }
+}
+
+}  // namespace mw::serialization

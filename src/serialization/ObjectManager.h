@@ -1,0 +1,59 @@
+#pragma once
+
+#include <unordered_map>
+
+#include "serialization/Types.h"
+#include "signals/Signal.h"
+
+namespace mw::serialization {
+
+class StateManager;
+class StateObject;
+
+/// The live objects of one state manager by id. It does not own them: objects add and
+/// remove themselves, and end only through Destroy.
+class ObjectManager {
+public:
+    using ObjectMap = std::unordered_map<ObjectIdType, StateObject*, ObjectIdHash>;
+    using CreatedSignal = signals::Signal<void(StateObject*)>;
+
+    explicit ObjectManager(StateManager& manager);
+    ObjectManager(const ObjectManager&) = delete;
+    ObjectManager& operator=(const ObjectManager&) = delete;
+    /// Expects no live object left (logged otherwise).
+    ~ObjectManager();
+
+    /// Fails the internal check "m_objects.find(object.GetObjectId()) == m_objects.end()"
+    /// for an id already registered.
+    void Add(StateObject& object);
+    /// An id that is not registered is ignored.
+    void Remove(const ObjectIdType& id);
+
+    StateObject* GetObject(const ObjectIdType& id);
+    const StateObject* GetObject(const ObjectIdType& id) const;
+    ObjectMap& GetObjects() noexcept { return m_objects; }
+    const ObjectMap& GetObjects() const noexcept { return m_objects; }
+
+    /// A new object of the class through the factory; null for an unregistered class.
+    StateObject* CreateObject(const ClassIdType& classId, const ObjectIdType& id);
+    /// Resets the object through a scratch snapshot, so that its end touches no other
+    /// object, then destroys it.
+    void DestroyObject(StateObject& object);
+    void DestroyObjects();
+    /// A new random id for every live object.
+    void RenewObjectIds();
+    /// CheckObject of every live object; the first failure propagates.
+    void CheckObjects() const;
+
+    StateManager& GetStateManager() const noexcept { return m_manager; }
+
+    /// Emitted once per object when it announces its creation.
+    CreatedSignal& GetCreatedSignal() const noexcept { return m_createdSignal; }
+
+private:
+    mutable CreatedSignal m_createdSignal;
+    ObjectMap m_objects;
+    StateManager& m_manager;
+};
+
+}  // namespace mw::serialization

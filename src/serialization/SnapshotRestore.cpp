@@ -1,0 +1,266 @@
+#include <deque>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/exception.hpp>
+#include <boost/graph/topological_sort.hpp>
+
+#include "serialization/Exception.h"
+#include "serialization/Memento.h"
+#include "serialization/ObjectFactory.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/Snapshot.h"
+#include "serialization/StateObject.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
+
+namespace mw::serialization {
+
+SnapshotObject Snapshot::MakeRecord(const StateObject& object)
+{
+    auto modificationTime = object.GetModificationTime();
+    if (modificationTime.is_special()) {
+        modificationTime = object.GetCreationTime();
+    }
+    return SnapshotObject(object.GetClassId(), object.GetObjectId(), object.GetClassVersion(),
+                          object.GetCreationTime(), modificationTime);
+}
+
+void Snapshot::StoreObject(const StateObject& object)
+{
+    const ObjectIdType id = object.GetObjectId();
+    if (m_objects.count(id) != 0) {
+        return;
+    }
+    auto [it, inserted] = m_objects.try_emplace(id, MakeRecord(object));
+    try {
+        Memento memento(*this, it->second, Memento::STORE, nullptr);
+        // Storing reads the object only; ManageState is one routine for all operations.
+        const_cast<StateObject&>(object).ManageState(memento);
+    } catch (...) {
+        // No half-stored record: the snapshot stays as it was.
+        m_objects.erase(id);
+        throw;
+    }
+}
+
+void Snapshot::ResetObject(StateObject& object)
+{
+    // A scratch record only carries the memento; an object without a proper id or class
+    // id (never stored) must still be resettable before its destruction.
+    static const ObjectIdType kPlaceholder = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                               0xff, 0xff, 0xff, 0xff, 0xff}};
+    const ClassIdType classId = object.GetClassId().is_nil() ? kPlaceholder : object.GetClassId();
+    const ObjectIdType objectId = object.GetObjectId().is_nil() ? kPlaceholder : object.GetObjectId();
+    SnapshotObject record(classId, objectId, object.GetClassVersion(), DateType(), DateType());
+    Memento memento(*this, record, Memento::RESET, nullptr);
+    object.ManageState(memento);
+}
+
+std::unique_ptr<Memento> Snapshot::MakeMemento(const SnapshotObject& object, int operation,
+                                               ObjectManager* objectManager) const
+{
+    ASSERT(operation == Memento::RESTORE || operation == Memento::VALIDATE);
+    // Restoring and validating only read the record; the memento's interface is shared
+    // with storing, hence the casts.
+    return std::make_unique<Memento>(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(object),
+                                     static_cast<Memento::Operation>(operation), objectManager);
+}
+
+std::unique_ptr<Memento> Snapshot::MakeMemento(const SnapshotObject& object) const
+{
+    return MakeMemento(object, Memento::RESTORE, nullptr);
+}
+
+bool Snapshot::IsComplete(const ObjectManager& objectManager) const
+{
+    const auto& live = objectManager.GetObjects();
+    if (m_objects.size() != live.size()) {
+        return false;
+    }
+    // Same size and every stored id live: the two sets are equal.
+    for (const auto& entry : m_objects) {
+        if (live.count(entry.first) == 0) {
+            return false;
+        }
+    }
+    for (const ObjectIdType& id : m_created) {
+        if (live.count(id) == 0) {
+            return false;
+        }
+    }
+    for (const ObjectIdType& id : m_changed) {
+        if (live.count(id) == 0) {
+            return false;
+        }
+    }
+    for (const ObjectIdType& id : m_destroyed) {
+        if (live.count(id) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+StateObject* Snapshot::QueueRestoreObject(const ObjectIdType& id, ObjectManager& objectManager) const
+{
+    StateObject* object = objectManager.GetObject(id);
+    if (object == nullptr) {
+        const auto stored = m_objects.find(id);
+        if (stored != m_objects.end()) {
+            const ObjectFactory& factory = ObjectFactory::Instance();
+            const ClassIdType& classId = stored->second.GetClassId();
+            // A class the program does not know is skipped silently.
+            if (factory.IsRegistered(classId)) {
+                ASSERT_MSG(factory.GetClassVersion(classId) >= stored->second.GetVersion(), "class version too new");
+                object = objectManager.CreateObject(classId, id);
+            }
+        }
+    }
+    if (m_queued.insert(id).second && object != nullptr) {
+        m_restoreQueue.push_back(object);
+    }
+    return object;
+}
+
+void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const ClassIdType& rootClassId) const
+{
+    utils::ProgressScope progress(2);
+    m_queued.clear();
+    m_restoreQueue.clear();
+
+    for (const ObjectIdType& o : m_destroyed) {
+        ASSERT(m_changed.find(o) == m_changed.end() && m_created.find(o) == m_created.end());
+        if (StateObject* object = objectManager.GetObject(o)) {
+            objectManager.DestroyObject(*object);
+        }
+    }
+
+    if (m_parent != nullptr) {
+        auto queue = [&](const ObjectIdSet& ids) {
+            for (const ObjectIdType& o : ids) {
+                ASSERT(m_destroyed.find(o) == m_destroyed.end());
+                QueueRestoreObject(o, objectManager);
+            }
+        };
+        queue(m_created);
+        queue(m_changed);
+    } else if (rootClassId.is_nil()) {
+        for (const auto& entry : m_objects) {
+            QueueRestoreObject(entry.first, objectManager);
+        }
+    } else {
+        // Only what the root object's references reach is restored.
+        ObjectIdType rootObjectId{};
+        for (const auto& entry : m_objects) {
+            if (entry.second.GetClassId() == rootClassId) {
+                ASSERT(rootObjectId.is_nil());
+                rootObjectId = entry.first;
+            }
+        }
+        if (!rootObjectId.is_nil()) {
+            QueueRestoreObject(rootObjectId, objectManager);
+        }
+    }
+
+    RestoreQueuedObjects(objectManager);
+    progress.Advance();
+
+    const std::vector<ObjectIdType> order = MakeValidationOrder(objectManager, m_queued);
+    m_queued.clear();
+    utils::ProgressScope validation(order.size());
+    for (const ObjectIdType& id : order) {
+        if (StateObject* object = objectManager.GetObject(id)) {
+            ValidateObject(*object, objectManager);
+        }
+        validation.Advance();
+    }
+}
+
+void Snapshot::RestoreQueuedObjects(ObjectManager& objectManager) const
+{
+    utils::ProgressScope progress(m_objects.size());
+    while (!m_restoreQueue.empty()) {
+        StateObject* object = m_restoreQueue.front();
+        m_restoreQueue.pop_front();
+        const auto stored = m_objects.find(object->GetObjectId());
+        if (stored == m_objects.end()) {
+            continue;
+        }
+        // A record of another class than the live object with its id would be read into
+        // the wrong members.
+        if (stored->second.GetClassId() != object->GetClassId()) {
+            MW_THROW(Exception(ExceptionCode::InvalidFieldFormat));
+        }
+        Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(stored->second), Memento::RESTORE,
+                        &objectManager);
+        object->ManageState(memento);
+        progress.Advance();
+    }
+}
+
+std::vector<ObjectIdType> Snapshot::MakeValidationOrder(const ObjectManager& objectManager,
+                                                        const ObjectIdSet& ids) const
+{
+    using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
+
+    std::vector<const StateObject*> objects;
+    objects.reserve(ids.size());
+    std::unordered_map<const StateObject*, std::size_t> vertices;
+    vertices.reserve(ids.size());
+    for (const ObjectIdType& id : ids) {
+        if (const StateObject* object = objectManager.GetObject(id)) {
+            vertices.emplace(object, objects.size());
+            objects.push_back(object);
+        }
+    }
+
+    Graph graph(objects.size());
+    for (std::size_t vertex = 0; vertex < objects.size(); ++vertex) {
+        for (const StateObject* dependent : objects[vertex]->GetDependents()) {
+            if (const auto it = vertices.find(dependent); it != vertices.end()) {
+                boost::add_edge(vertex, it->second, graph);
+            }
+        }
+        for (const StateObject* dependency : objects[vertex]->GetDependencies()) {
+            if (const auto it = vertices.find(dependency); it != vertices.end()) {
+                boost::add_edge(it->second, vertex, graph);
+            }
+        }
+    }
+
+    // Finishing order: for every edge u -> v, v comes first.
+    std::vector<Graph::vertex_descriptor> sorted;
+    sorted.reserve(objects.size());
+    try {
+        boost::topological_sort(graph, std::back_inserter(sorted));
+    } catch (const boost::not_a_dag& cycle) {
+        MW_THROW(cycle);
+    }
+    std::vector<ObjectIdType> order;
+    order.reserve(sorted.size());
+    for (const auto vertex : sorted) {
+        order.push_back(objects[vertex]->GetObjectId());
+    }
+    return order;
+}
+
+void Snapshot::ValidateObject(StateObject& object, ObjectManager& objectManager) const
+{
+    if (!m_queued.insert(object.GetObjectId()).second) {
+        return;
+    }
+    const auto stored = m_objects.find(object.GetObjectId());
+    if (stored == m_objects.end()) {
+        return;
+    }
+    Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(stored->second), Memento::VALIDATE,
+                    &objectManager);
+    object.ManageState(memento);
+    object.RestoreSubjects();
+    object.SetCreated();
+}
+
+}  // namespace mw::serialization

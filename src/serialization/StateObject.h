@@ -1,0 +1,273 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include "serialization/PropertyAccess.h"
+#include "serialization/Types.h"
+#include "signals/Signal.h"
+
+namespace mw::serialization {
+
+class DynamicProperty;
+class Memento;
+class ObjectFactory;
+class Property;
+class Snapshot;
+class StateManager;
+
+/// The base of every persistent object: identity, membership in a state manager, the
+/// store/restore/reset/validate protocol, the links to referenced objects and the map of
+/// named properties.
+///
+/// A persistent class derives from it, declares its properties as members, and overrides
+/// GetClassName, GetClassId, GetClassVersion and IsKindOf (true for its own id and its
+/// bases' ids); it registers with the ObjectFactory (see there) and has a constructor
+/// from (StateManager&, const ObjectIdType&). A created object ends only through Destroy.
+class StateObject : public signals::Observer {
+public:
+    using PropertyMap = std::unordered_map<std::string, Property*>;
+    using ObjectSet = std::unordered_set<const StateObject*>;
+    using DestroyedSignal = signals::Signal<void()>;
+    using DependentsSignal = signals::Signal<void(ObjectSet&)>;
+
+    /// Registers with the object manager and the history. Fails with "no active
+    /// transaction during NotifyChange" when the manager requires a transaction and none
+    /// is open; a nil id is accepted here (CheckObject refuses it).
+    StateObject(StateManager& manager, const ObjectIdType& objectId);
+    /// Same manager, a new random id and copies of the dynamic properties; derived
+    /// classes copy their static properties themselves.
+    StateObject(const StateObject& other);
+    StateObject& operator=(const StateObject&) = delete;
+
+    /// Never throws: broken rules (a created object deleted without Destroy, no open
+    /// transaction) are logged as errors.
+    virtual ~StateObject();
+
+    virtual const char* GetClassName() const = 0;
+    virtual ClassIdType GetClassId() const = 0;
+    virtual VersionType GetClassVersion() const = 0;
+    virtual void CheckObject() const;
+    virtual void Initialize();
+    virtual bool IsKindOf(const ClassIdType& classId) const;
+    /// Derived classes call the base first, then handle their own fields.
+    virtual void ManageState(Memento& memento);
+    /// Records a change in the history; fails outside a transaction when one is required.
+    virtual void NotifyChange() const;
+
+protected:
+    /// Drops every connection this object holds as observer; derived classes call it first
+    /// and then reconnect to what they refer to (mostly through the WhenDestroyed policies).
+    virtual void RestoreSubjects();
+
+public:
+    /// Announces a new, fully built object (once): Initialize, RestoreSubjects, the
+    /// change-log line and the object manager's created signal.
+    virtual void NotifyCreated();
+    /// "<Class id>", with "StateObject" in place of the class name until created.
+    virtual void Print(std::ostream& stream) const;
+    virtual ObjectSet GetDependents() const;
+    /// Objects validated after this one on restore (a domain object names its parent).
+    virtual ObjectSet GetDependencies() const;
+
+    StateManager& GetManager() const noexcept { return m_manager; }
+    ObjectIdType GetObjectId() const noexcept { return m_objectId; }
+    /// Fails with "object cannot have null uuid" or "object cannot have duplicate uuid".
+    void SetObjectId(const ObjectIdType& id);
+    void RenewObjectId();
+
+    /// Ends a created object: logs, emits the destroyed signal while the object is whole
+    /// and deletes it. A second call, or one from the object's own destruction, does
+    /// nothing. When an observer throws, the object stays alive and may be destroyed again.
+    void Destroy();
+
+    void UpdateModificationTime();
+    const boost::posix_time::ptime& GetCreationTime() const noexcept { return m_creationTime; }
+    const boost::posix_time::ptime& GetModificationTime() const noexcept { return m_modificationTime; }
+    bool IsCreated() const noexcept { return m_created; }
+    bool IsDestroying() const noexcept { return m_destroying; }
+
+    const DestroyedSignal& GetDestroyedSignal() const noexcept { return m_destroyedSignal; }
+    DestroyedSignal& GetDestroyedSignal() noexcept { return m_destroyedSignal; }
+    const DependentsSignal& GetDependentsSignal() const noexcept { return m_dependentsSignal; }
+
+    /// The objects that destroy themselves together with this one (not transitively).
+    ObjectSet GetDependentObjects() const;
+
+    // Properties by name.
+
+    /// Registers a static property (called by the owner's constructor); a name with '['
+    /// or ']' fails with InvalidFieldId; a second registration under a name is ignored.
+    void AddStaticProperty(Property& property, const char* name);
+    /// By exact name first, else along a dotted path through object references; or null.
+    Property* FindProperty(const std::string& name);
+    const Property* FindProperty(const std::string& name) const;
+    const PropertyMap& GetProperties() const noexcept { return m_properties; }
+    PropertyMap GetStaticProperties() const;
+    PropertyMap GetDynamicProperties() const;
+
+    /// The value of the named property; empty when there is none.
+    std::any GetPropertyValue(const std::string& name) const;
+    /// The value when it holds exactly a T, else the default.
+    template <class T>
+    T GetPropertyValue(const std::string& name, const T& defaultValue) const
+    {
+        const std::any value = GetPropertyValue(name);
+        if (const T* held = std::any_cast<T>(&value)) {
+            return *held;
+        }
+        return defaultValue;
+    }
+
+    /// Sets the named property (static or dynamic) from a value, or creates a dynamic
+    /// property under the whole name. A name with '[' or ']' fails with InvalidFieldId.
+    template <class T>
+    bool SetProperty(const std::string& name, const T& value)
+    {
+        if constexpr (std::is_same_v<T, std::any>) {
+            return SetPropertyFromAny(name, value);
+        } else {
+            return SetPropertyFromAny(name, std::any(value));
+        }
+    }
+
+    /// Sets a dynamic property, creating it (after NotifyChange) when the name is new; the
+    /// name of a static property fails the internal check "p->IsDynamic()". A value of a
+    /// kind that cannot be stored is refused (false) before anything changes.
+    bool SetDynamicProperty(const std::string& name, const std::any& value);
+    /// NotifyChange, then removes the dynamic property of that exact name; false for the
+    /// name of a static property, true otherwise.
+    bool RemoveDynamicProperty(const std::string& name);
+    /// Deletes every dynamic property without a change notice.
+    void RemoveDynamicProperties();
+
+    static bool IsValidPropertyName(const std::string& name);
+    /// The property paths of a class to the given depth, sorted and unique; with a manager
+    /// also the dynamic properties of its live objects of exactly that class.
+    static std::vector<PropertyInfo> GetPropertyPaths(const ClassIdType& classId, const StateManager* manager,
+                                                      int depth);
+    static std::optional<PropertyInfo> GetPropertyInfo(const ClassIdType& classId, const std::string& path,
+                                                       const StateManager* manager);
+
+protected:
+    // Destroyed-reference policies, for RestoreSubjects. A null reference is skipped. One
+    // object may follow another through several policies (two properties that refer to
+    // the same object are both handled).
+
+    /// When the referenced object is destroyed, the property is set to null (full Set).
+    template <class P>
+    void WhenDestroyedNullify(P& property)
+    {
+        if (const StateObject* target = property.Get()) {
+            WhenDestroyed(*target, [&property] { property.Set(nullptr); });
+        }
+    }
+
+    /// When the referenced object is destroyed while this object lives, the destruction
+    /// fails with Indestructible.
+    template <class P>
+    void WhenDestroyedThrow(P& property)
+    {
+        if (const StateObject* target = property.Get()) {
+            WhenDestroyed(*target, [this] {
+                if (!m_destroying) {
+                    ThrowIndestructible();
+                }
+            });
+        }
+    }
+
+    /// NotifyChange once, then: when an element is destroyed, NotifyChange and the element
+    /// leaves the container (every occurrence). No log line, no signal.
+    template <class C>
+    void WhenDestroyedRemoveFromContainer(C& container)
+    {
+        NotifyChange();
+        for (const auto& element : container) {
+            if (element == nullptr) {
+                continue;
+            }
+            const StateObject* target = element;
+            WhenDestroyed(*target, [this, &container, target] {
+                NotifyChange();
+                EraseFromContainer(container, target);
+            });
+        }
+    }
+
+    /// This object is destroyed together with `other` and shows in its GetDependentObjects.
+    void WhenDestroyedSelfDestruct(const StateObject& other);
+
+    /// A reaction of this object to the destruction of `other`, dropped by the next
+    /// RestoreSubjects and by a RESET of `other`.
+    void WhenDestroyed(const StateObject& other, std::function<void()> reaction);
+
+private:
+    friend class HistoryManager;
+    friend class ObjectFactory;
+    friend class Property;
+    friend class Snapshot;
+
+    struct Followed {
+        std::vector<std::function<void()>> reactions;
+        unsigned generation = 0;
+        bool selfDestruct = false;
+    };
+
+    template <class C>
+    static void EraseFromContainer(C& container, const StateObject* target)
+    {
+        if constexpr (requires { container.find(nullptr); }) {
+            for (auto it = container.begin(); it != container.end();) {
+                it = (*it == target) ? container.erase(it) : std::next(it);
+            }
+        } else {
+            std::erase_if(container, [target](const auto& element) { return element == target; });
+        }
+    }
+
+    [[noreturn]] static void ThrowIndestructible();
+    void Follow(const StateObject& other, std::function<void()> reaction, bool selfDestruct);
+    void OnFollowedDestroyed(const StateObject& other);
+    /// DisconnectAll plus the bookkeeping of the policies.
+    void StopFollowing();
+    void DetachFollowers();
+    void CheckTransaction() const;
+    bool SetPropertyFromAny(const std::string& name, const std::any& value);
+    void SetCreated() noexcept { m_created = true; }
+    void RestoreDynamicProperties(Memento& memento);
+    void StoreDynamicProperties(Memento& memento) const;
+
+    StateManager& m_manager;
+    ObjectIdType m_objectId;
+    PropertyMap m_properties;
+    bool m_created = false;
+    bool m_destroying = false;
+    bool m_restoringSubjects = false;
+    /// Raised by a RESET: reactions connected before it no longer fire.
+    unsigned m_followGeneration = 0;
+    DependentsSignal m_dependentsSignal;
+    boost::posix_time::ptime m_creationTime;
+    boost::posix_time::ptime m_modificationTime;
+    DestroyedSignal m_destroyedSignal;
+    std::unordered_map<const StateObject*, Followed> m_followed;
+    /// The owned part of m_properties; kept apart so that the destructor never calls into
+    /// static properties, which are gone by then.
+    std::unordered_map<std::string, std::unique_ptr<DynamicProperty>> m_dynamicProperties;
+};
+
+std::ostream& operator<<(std::ostream& stream, const StateObject& object);
+/// "nullptr" for a null pointer.
+std::ostream& operator<<(std::ostream& stream, const StateObject* object);
+
+}  // namespace mw::serialization

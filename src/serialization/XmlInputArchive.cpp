@@ -1,0 +1,277 @@
+#include "serialization/XmlInputArchive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <istream>
+#include <limits>
+#include <stack>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/numeric/conversion/converter_policies.hpp>
+#include <expat.h>
+
+#include "serialization/Snapshot.h"
+#include "serialization/SnapshotObject.h"
+#include "serialization/StringConversion.h"
+#include "serialization/XmlText.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
+
+namespace mw::serialization {
+
+namespace {
+
+constexpr SnapshotField::SizeType kBlockSize = 1024;
+
+/// Frees the parser when the read ends, also on failure.
+struct ParserDeleter {
+    void operator()(XML_ParserStruct* parser) const noexcept { XML_ParserFree(parser); }
+};
+using ParserPtr = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
+
+[[noreturn]] void ThrowParseError(std::string_view what, XML_Parser parser)
+{
+    std::string message = "XML parse error (";
+    message.append(what).append(" at line ").append(std::to_string(XML_GetCurrentLineNumber(parser))).append(")");
+    MW_THROW(std::runtime_error(message));
+}
+
+}  // namespace
+
+struct XmlInputArchive::ParseData {
+    enum State { START = 0, ARCHIVE = 1, OBJECT = 2, FIELD = 3 };
+
+    explicit ParseData(const XmlInputArchive& archive) : reader(archive) { stateStack.push(START); }
+
+    const XmlInputArchive& reader;
+    std::unique_ptr<Snapshot> snapshot;
+    SnapshotObject* object = nullptr;
+    /// The text of the innermost open field element.
+    std::string text;
+    /// Reused by every text conversion.
+    std::vector<SnapshotField::DataType> buffer;
+    std::stack<State, std::vector<State>> stateStack;
+    std::stack<SnapshotField*, std::vector<SnapshotField*>> fieldStack;
+    XML_Parser parser = nullptr;
+    std::exception_ptr error;
+    /// Whether the innermost field element carries escaped="true" (see EscapeXml). Only a
+    /// field without child elements converts its text, and no other element opened
+    /// since it did, so one flag is enough.
+    bool escaped = false;
+    /// Scratch for building field ids.
+    SnapshotField::IdType id;
+
+    /// Keeps the first failure of a callback and stops the parser. Expat may still call
+    /// a handler after the stop (the end of an empty element), and those must do nothing.
+    void Fail()
+    {
+        error = std::current_exception();
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+XmlInputArchive::XmlInputArchive(std::istream& stream) : m_stream(stream) {}
+
+XmlInputArchive::~XmlInputArchive() = default;
+
+std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
+{
+    mw::utils::ProgressScope progress(totalBytes);
+    ParseData data(*this);
+    ParserPtr parser(XML_ParserCreate(nullptr));
+    if (!parser) {
+        MW_THROW(std::bad_alloc());
+    }
+    data.parser = parser.get();
+    XML_SetUserData(data.parser, &data);
+    XML_SetElementHandler(data.parser, &XmlInputArchive::StartElement, &XmlInputArchive::EndElement);
+    XML_SetCharacterDataHandler(data.parser, &XmlInputArchive::CharacterData);
+    // Files come from other people: no external DTD or parameter entities, and no external
+    // entity handler. Expat's limits on entity amplification stay at their defaults.
+    XML_SetParamEntityParsing(data.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    bool last = false;
+    while (!last) {
+        // Read straight into Expat's buffer, which saves a copy of every block.
+        void* block = XML_GetBuffer(data.parser, int(kBlockSize));
+        if (block == nullptr) {
+            ThrowParseError(XML_ErrorString(XML_GetErrorCode(data.parser)), data.parser);
+        }
+        const SnapshotField::SizeType count = ReadBytes(static_cast<SnapshotField::DataType*>(block), kBlockSize);
+        progress.Advance(std::size_t(count));
+        last = IsAtEnd();
+        if (XML_ParseBuffer(data.parser, int(count), last ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
+            if (data.error) {
+                std::rethrow_exception(data.error);
+            }
+            ThrowParseError(XML_ErrorString(XML_GetErrorCode(data.parser)), data.parser);
+        }
+    }
+    ASSERT(data.stateStack.size() == 1 && data.stateStack.top() == ParseData::START);
+    return std::move(data.snapshot);
+}
+
+SnapshotField::SizeType XmlInputArchive::ReadBytes(SnapshotField::DataType* buffer,
+                                                   const SnapshotField::SizeType& count) const
+{
+    if (count > SnapshotField::SizeType(std::numeric_limits<std::streamsize>::max())) {
+        MW_THROW(boost::numeric::positive_overflow());
+    }
+    m_stream.read(buffer, std::streamsize(count));
+    if ((m_stream.fail() || m_stream.bad()) && !m_stream.eof()) {
+        MW_THROW(std::runtime_error("read error"));
+    }
+    return SnapshotField::SizeType(m_stream.gcount());
+}
+
+bool XmlInputArchive::IsAtEnd() const
+{
+    const auto next = m_stream.peek();
+    // A decompressing stream may only fail here, on its last bytes.
+    if (m_stream.bad() || (m_stream.fail() && !m_stream.eof())) {
+        MW_THROW(std::runtime_error("read error"));
+    }
+    return next == std::istream::traits_type::eof();
+}
+
+void XmlInputArchive::StartElement(void* userData, const char* name, const char** attributes)
+{
+    auto& data = *static_cast<ParseData*>(userData);
+    if (data.error) {
+        return;
+    }
+    try {
+        // The state stack holds START and one state per open element.
+        if (data.stateStack.size() > std::size_t(kMaxXmlElementDepth)) {
+            ThrowParseError("elements nested deeper than " + std::to_string(kMaxXmlElementDepth), data.parser);
+        }
+        switch (data.stateStack.top()) {
+        case ParseData::START: {
+            int libraryVersion = 1;
+            for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+                if (std::strcmp(attribute[0], "libraryVersion") == 0) {
+                    libraryVersion = NumberFromString<int>(attribute[1]);
+                }
+            }
+            data.snapshot.reset();
+            data.snapshot = MakeSnapshot(libraryVersion);
+            data.stateStack.push(ParseData::ARCHIVE);
+            break;
+        }
+        case ParseData::ARCHIVE: {
+            ClassIdType classId{};
+            ObjectIdType objectId{};
+            VersionType version = -1;
+            DateType creationTime(boost::posix_time::not_a_date_time);
+            DateType modificationTime(boost::posix_time::not_a_date_time);
+            for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+                const std::string_view attributeName = attribute[0];
+                const char* value = attribute[1];
+                if (attributeName == "classId") {
+                    classId = UuidFromString(value);
+                } else if (attributeName == "objectId") {
+                    objectId = UuidFromString(value);
+                } else if (attributeName == "version") {
+                    version = NumberFromString<VersionType>(value);
+                } else if (attributeName == "creationTime") {
+                    creationTime = DateFromString(value);
+                } else if (attributeName == "modificationTime") {
+                    modificationTime = DateFromString(value);
+                }
+            }
+            data.object = &AddObject(*data.snapshot, classId, objectId, version, creationTime, modificationTime);
+            data.stateStack.push(ParseData::OBJECT);
+            break;
+        }
+        case ParseData::OBJECT:
+        case ParseData::FIELD: {
+            SnapshotField::IdType& id = data.id;
+            if (data.fieldStack.empty()) {
+                id.assign(name[0] == '_' ? name + 1 : name);
+            } else {
+                // Elements of a container are numbered in document order; their names do not count.
+                const SnapshotField& container = *data.fieldStack.top();
+                id = MakeSubfieldId(container.GetId(), std::size_t(container.GetDataSize()));
+            }
+            SnapshotField::Type type = SnapshotField::FT_STRING;
+            data.escaped = false;
+            for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+                if (std::strcmp(attribute[0], "type") == 0) {
+                    type = SnapshotField::FromString(attribute[1]);
+                } else if (std::strcmp(attribute[0], "escaped") == 0) {
+                    data.escaped = std::strcmp(attribute[1], "true") == 0;
+                }
+            }
+            data.text.clear();
+            SnapshotField& field = AddField(*data.snapshot, *data.object, id, type, 0, nullptr);
+            data.fieldStack.push(&field);
+            data.stateStack.push(ParseData::FIELD);
+            break;
+        }
+        }
+    } catch (const std::exception&) {
+        data.Fail();
+    }
+}
+
+void XmlInputArchive::EndElement(void* userData, const char*)
+{
+    auto& data = *static_cast<ParseData*>(userData);
+    if (data.error) {
+        return;
+    }
+    try {
+        switch (data.stateStack.top()) {
+        case ParseData::FIELD: {
+            SnapshotField& field = *data.fieldStack.top();
+            data.fieldStack.pop();
+            if (!data.fieldStack.empty()) {
+                // The closed field was an element: its parent is a container, whatever it declared.
+                SnapshotField& container = *data.fieldStack.top();
+                SetField(*data.snapshot, container, SnapshotField::FT_CONTAINER, nullptr, container.GetDataSize() + 1);
+            }
+            const SnapshotField::Type type = field.GetType();
+            if (field.GetDataSize() == 0 && type != SnapshotField::FT_CONTAINER) {
+                if (data.escaped && type == SnapshotField::FT_STRING) {
+                    DecodeByteEscapes(data.text);
+                }
+                const auto [bytes, size] = CopyParsedBuffer(data.buffer, data.text, type);
+                SetField(*data.snapshot, field, type, size != 0 ? bytes : nullptr, size);
+            }
+            data.stateStack.pop();
+            break;
+        }
+        case ParseData::START:
+            // Expat matches start and end tags, so the root's end never comes here.
+            ASSERT(false);
+            break;
+        case ParseData::ARCHIVE:
+        case ParseData::OBJECT:
+            data.stateStack.pop();
+            break;
+        }
+    } catch (const std::exception&) {
+        data.Fail();
+    }
+}
+
+void XmlInputArchive::CharacterData(void* userData, const char* text, int length)
+{
+    auto& data = *static_cast<ParseData*>(userData);
+    if (data.error || data.stateStack.top() != ParseData::FIELD) {
+        return;
+    }
+    try {
+        data.text.append(text, std::size_t(length));
+    } catch (const std::exception&) {
+        data.Fail();
+    }
+}
+
+}  // namespace mw::serialization

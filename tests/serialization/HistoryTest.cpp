@@ -1,0 +1,302 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <gtest/gtest.h>
+
+#include "TestObjects.h"
+#include "serialization/Snapshot.h"
+#include "utils/Log.h"
+
+using namespace mw::test;
+using mw::utils::LogCapture;
+namespace pt = boost::posix_time;
+
+namespace {
+
+/// Counts the history's two signals.
+struct SignalCounter : mw::signals::Observer {
+    explicit SignalCounter(HistoryManager& history)
+    {
+        history.GetPreCommitSignal().Connect(*this, [this] { ++preCommits; });
+        history.GetChangesSignal().Connect(*this, [this](const DiffStats& diff) {
+            ++changes;
+            last = diff;
+        });
+    }
+    int preCommits = 0;
+    int changes = 0;
+    DiffStats last;
+};
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+/// Objects and marks equal, record by record.
+void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)
+{
+    ASSERT_EQ(actual.GetObjects().size(), expected.GetObjects().size());
+    for (const auto& [id, record] : expected.GetObjects()) {
+        const auto it = actual.GetObjects().find(id);
+        ASSERT_NE(it, actual.GetObjects().end());
+        EXPECT_TRUE(it->second == record);
+    }
+    EXPECT_EQ(actual.GetCreated(), expected.GetCreated());
+    EXPECT_EQ(actual.GetChanged(), expected.GetChanged());
+    EXPECT_EQ(actual.GetDestroyed(), expected.GetDestroyed());
+}
+
+}  // namespace
+
+TEST(HistoryTest, EmptyCommitIsSkippedUnlessAllowed)
+{
+    Document doc;
+    SignalCounter counter(doc.History());
+    const DiffStats skipped = doc.History().Commit("nothing");
+    EXPECT_TRUE(skipped.IsEmpty());
+    EXPECT_EQ(counter.preCommits, 0);
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_TRUE(doc.History().GetRoot().GetChildren().empty());
+
+    doc.History().Commit("allowed", HistoryManager::AllowEmpty);
+    EXPECT_EQ(counter.preCommits, 1);
+    EXPECT_EQ(counter.changes, 1);
+    ASSERT_EQ(doc.History().GetRoot().GetChildren().size(), 1u);
+    EXPECT_EQ(&doc.History().GetHead(), doc.History().GetRoot().GetChildren()[0]);
+    EXPECT_EQ(doc.History().GetHead().GetMessage(), "allowed");
+}
+
+TEST(HistoryTest, UndoAndRedoAcrossABranch)
+{
+    Document doc;
+    HistoryManager& history = doc.History();
+    Item& item = doc.Create<Item>();
+    history.Commit("create");
+    item.count.Set(1);
+    history.Commit("A");
+    Snapshot& a = history.GetHead();
+    item.count.Set(2);
+    history.Commit("B");
+    Snapshot& b = history.GetHead();
+
+    const DiffStats undone = history.Undo();
+    EXPECT_EQ(item.count.Get(), 1);
+    EXPECT_EQ(undone.changed, ObjectIdSet{item.GetObjectId()});
+    EXPECT_EQ(&history.GetHead(), &a);
+
+    item.count.Set(3);
+    history.Commit("C");
+    Snapshot& c = history.GetHead();
+    EXPECT_EQ(a.GetChildren(), (std::vector<Snapshot*>{&b, &c}));
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_EQ(ErrorOf([&] { history.Redo(); }), "can't redo");
+
+    history.Undo();
+    EXPECT_EQ(item.count.Get(), 1);
+    // Redo follows the newest branch.
+    EXPECT_EQ(a.GetChildren().back()->GetMessage(), "C");
+    history.Redo();
+    EXPECT_EQ(item.count.Get(), 3);
+    EXPECT_EQ(&history.GetHead(), &c);
+    // The full snapshot holds the committed state of exactly the live objects.
+    EXPECT_EQ(history.GetFullSnapshot().GetObjects().size(), 1u);
+}
+
+TEST(HistoryTest, UndoAndRedoBringBackCreatedAndDestroyedObjects)
+{
+    Document doc;
+    HistoryManager& history = doc.History();
+    Item& keep = doc.Create<Item>();
+    Item& gone = doc.Create<Item>();
+    gone.name.Set("gone");
+    keep.link.Set(&gone);
+    history.Commit("two");
+    const ObjectIdType goneId = gone.GetObjectId();
+
+    doc.manager.GetObjectManager().DestroyObject(gone);
+    keep.link.Set(nullptr);
+    const DiffStats destroyed = history.Commit("destroy");
+    EXPECT_EQ(destroyed.destroyed, ObjectIdSet{goneId});
+
+    history.Undo();
+    Item* back = doc.Find<Item>(goneId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name.Get(), "gone");
+    EXPECT_TRUE(back->IsCreated());
+    EXPECT_EQ(keep.link.Get(), back);
+    EXPECT_EQ(history.GetFullSnapshot().GetObjects().size(), 2u);
+
+    history.Redo();
+    EXPECT_EQ(doc.Find<Item>(goneId), nullptr);
+    EXPECT_EQ(keep.link.Get(), nullptr);
+    EXPECT_EQ(history.GetFullSnapshot().GetObjects().size(), 1u);
+}
+
+TEST(HistoryTest, ChangesThatCancelOutLeaveNoTrace)
+{
+    Document doc;
+    HistoryManager& history = doc.History();
+    Item& item = doc.Create<Item>();
+    history.Commit("create");
+    const pt::ptime modified = item.GetModificationTime();
+    doc.manager.SetCurrentTime(doc.manager.GetCurrentTime() + pt::hours(2));
+
+    item.count.Set(5);
+    item.count.Set(0);
+    Item& temporary = doc.Create<Item>();
+    temporary.Destroy();
+    EXPECT_TRUE(history.GetCreatedSinceCommit().empty());
+    const DiffStats diff = history.Commit("back");
+    EXPECT_TRUE(diff.IsEmpty());
+    // A step is still made, an empty one.
+    EXPECT_EQ(history.GetHead().GetMessage(), "back");
+    EXPECT_TRUE(history.GetHead().IsEmpty());
+    EXPECT_EQ(item.GetModificationTime(), modified);
+}
+
+TEST(HistoryTest, AmendFoldsIntoTheHeadStep)
+{
+    Document doc;
+    HistoryManager& history = doc.History();
+    Item& item = doc.Create<Item>();
+    history.Commit("A");
+    item.count.Set(1);
+    history.Commit("amended", HistoryManager::Amend);
+    ASSERT_EQ(history.GetRoot().GetChildren().size(), 1u);
+    EXPECT_EQ(history.GetHead().GetMessage(), "amended");
+    history.Undo();
+    EXPECT_TRUE(doc.manager.GetObjectManager().GetObjects().empty());
+}
+
+TEST(HistoryTest, UndoIsRefusedAtTheRootAndWithPendingChanges)
+{
+    Document doc;
+    EXPECT_EQ(ErrorOf([&] { doc.History().Undo(); }), "can't undo");
+    Item& item = doc.Create<Item>();
+    doc.History().Commit("A");
+    item.count.Set(4);
+    EXPECT_FALSE(doc.History().CanUndo());
+    EXPECT_EQ(ErrorOf([&] { doc.History().Undo(); }), "can't undo");
+    EXPECT_EQ(item.count.Get(), 4);
+}
+
+TEST(HistoryTest, ResetPendingChangesRestoresTheHead)
+{
+    Document doc;
+    Item& kept = doc.Create<Item>();
+    Item& destroyed = doc.Create<Item>();
+    destroyed.name.Set("back");
+    doc.History().Commit("A");
+    const ObjectIdType destroyedId = destroyed.GetObjectId();
+
+    kept.count.Set(9);
+    doc.manager.GetObjectManager().DestroyObject(destroyed);
+    const ObjectIdType createdId = doc.Create<Item>().GetObjectId();
+    doc.History().ResetPendingChanges();
+
+    EXPECT_EQ(kept.count.Get(), 0);
+    ASSERT_NE(doc.Find<Item>(destroyedId), nullptr);
+    EXPECT_EQ(doc.Find<Item>(destroyedId)->name.Get(), "back");
+    EXPECT_EQ(doc.Find<Item>(createdId), nullptr);
+    EXPECT_FALSE(doc.History().IsChangesPending());
+}
+
+TEST(HistoryTest, CommitUndoAndRedoAreLogged)
+{
+    Document doc(1);
+    HistoryManager& history = doc.History();
+    Item& item = doc.Create<Item>();
+    history.Commit("create");
+    struct Case {
+        std::function<void()> action;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {[&] { history.Commit("nothing"); }, "Commit: \"nothing\" (0 created, 0 destroyed, 0 changed)"},
+        {[&] {
+             item.count.Set(1);
+             history.Commit("one");
+         },
+         "Commit: \"one\" (0 created, 0 destroyed, 1 changed)"},
+        {[&] { history.Commit("flags", HistoryManager::AllowEmpty | HistoryManager::Amend); },
+         "Commit: \"flags\" (0 created, 0 destroyed, 0 changed) [AllowEmpty] [Amend]"},
+        {[&] { history.Undo(); }, "Undo: flags"},
+        {[&] { history.Redo(); }, "Redo: flags"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        c.action();
+        const auto records = capture.GetRecords();
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().message, c.line);
+    }
+}
+
+TEST(HistoryTest, PreCommitListenersJoinTheCommit)
+{
+    Document doc;
+    Item& item = doc.Create<Item>();
+    Item& derived = doc.Create<Item>();
+    doc.History().Commit("create");
+    mw::signals::Observer project;
+    doc.History().GetPreCommitSignal().Connect(project, [&] { derived.count.Set(item.count.Get() * 10); });
+    item.count.Set(2);
+    const DiffStats diff = doc.History().Commit("edit");
+    EXPECT_EQ(diff.changed, (ObjectIdSet{item.GetObjectId(), derived.GetObjectId()}));
+    doc.History().Undo();
+    EXPECT_EQ(derived.count.Get(), 0);
+}
+
+TEST(HistoryTest, AFailedCommitChangesNothing)
+{
+    Document doc;
+    HistoryManager& history = doc.History();
+    std::vector<Item*> items;
+    for (int i = 0; i < 4; ++i) {
+        items.push_back(&doc.Create<Item>());
+    }
+    history.Commit("create");
+    const Snapshot fullBefore(history.GetFullSnapshot());
+    const Snapshot headBefore(history.GetHead());
+    const std::size_t stepsBefore = history.GetHead().GetChildren().size();
+    const pt::ptime modified = items[0]->GetModificationTime();
+    doc.manager.SetCurrentTime(doc.manager.GetCurrentTime() + pt::hours(1));
+
+    // Creations are stored before changes, so the full snapshot has taken new records
+    // by the time the refusing object is met.
+    Item& created = doc.Create<Item>();
+    for (Item* item : items) {
+        item->count.Set(7);
+    }
+    items[2]->failStore = true;
+    const ObjectIdSet changedBefore = history.GetChangedSinceCommit();
+
+    EXPECT_EQ(ErrorOf([&] { history.Commit("fails"); }), "store refused");
+    EXPECT_EQ(history.GetCreatedSinceCommit(), ObjectIdSet{created.GetObjectId()});
+    // Gone again before its creation was committed, it leaves no trace; the full
+    // snapshot must not hold its record either.
+    doc.manager.GetObjectManager().DestroyObject(created);
+
+    ExpectSameContent(history.GetFullSnapshot(), fullBefore);
+    ExpectSameContent(history.GetHead(), headBefore);
+    EXPECT_EQ(history.GetHead().GetChildren().size(), stepsBefore);
+    EXPECT_EQ(history.GetChangedSinceCommit(), changedBefore);
+    for (Item* item : items) {
+        EXPECT_EQ(item->GetModificationTime(), modified);
+    }
+
+    items[2]->failStore = false;
+    const DiffStats diff = history.Commit("works");
+    EXPECT_EQ(diff.changed.size(), 4u);
+    EXPECT_TRUE(diff.created.empty());
+    history.Undo();
+    EXPECT_EQ(items[0]->count.Get(), 0);
+}

@@ -1,0 +1,294 @@
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <gtest/gtest.h>
+
+#include "TestObjects.h"
+#include "serialization/Exception.h"
+#include "serialization/Snapshot.h"
+#include "utils/Log.h"
+
+using namespace mw::test;
+namespace pt = boost::posix_time;
+using mw::utils::LogCapture;
+using mw::utils::Severity;
+
+namespace {
+
+std::string Text(const StateObject* object)
+{
+    std::ostringstream stream;
+    stream << object;
+    return stream.str();
+}
+
+std::vector<std::string> Messages(const LogCapture& capture, Severity severity = Severity::Info)
+{
+    std::vector<std::string> messages;
+    for (const auto& record : capture.GetRecords()) {
+        if (record.severity == severity) {
+            messages.push_back(record.message);
+        }
+    }
+    return messages;
+}
+
+/// Follows signals the way a view does: it is no state object.
+struct View : mw::signals::Observer {
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST(StateObjectTest, PrintShowsTheClassNameOnlyOnceCreated)
+{
+    Document doc;
+    auto* item = new Item(doc.manager, Id("0a000000-0000-4000-8000-000000000001"));
+    EXPECT_EQ(Text(item), "<StateObject 0a000000-0000-4000-8000-000000000001>");
+    item->NotifyCreated();
+    EXPECT_EQ(Text(item), "<mw::test::Item 0a000000-0000-4000-8000-000000000001>");
+    EXPECT_EQ(Text(nullptr), "nullptr");
+}
+
+TEST(StateObjectTest, ChangeLogHasCreateAndDestroyLinesOnlyInLogMode1)
+{
+    for (const std::uint8_t mode : {0, 1}) {
+        Document doc(mode);
+        View view;
+        int createdSignals = 0;
+        doc.manager.GetObjectManager().GetCreatedSignal().Connect(view, [&](StateObject*) { ++createdSignals; });
+        LogCapture capture;
+        Item& item = doc.Create<Item>(Id("0b000000-0000-4000-8000-000000000002"));
+        item.Destroy();
+        const std::vector<std::string> expected =
+            mode == 1 ? std::vector<std::string>{"<mw::test::Item 0b000000-0000-4000-8000-000000000002>: Create",
+                                                 "<mw::test::Item 0b000000-0000-4000-8000-000000000002>: Destroy"}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(Messages(capture), expected) << int(mode);
+        EXPECT_EQ(createdSignals, 1);
+    }
+}
+
+TEST(StateObjectTest, ChangesNeedAnOpenTransactionWhenTheManagerRequiresOne)
+{
+    struct Case {
+        bool required;
+        bool open;
+        bool allowed;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+        Document doc;
+        Item& existing = doc.Create<Item>();
+        doc.manager.SetTransactionRequired(c.required);
+        std::optional<Transaction> transaction;
+        if (c.open) {
+            transaction.emplace(doc.Transactions());
+        }
+        const std::size_t before = doc.manager.GetObjectManager().GetObjects().size();
+        if (c.allowed) {
+            EXPECT_NO_THROW(doc.Create<Item>());
+            EXPECT_NO_THROW(existing.NotifyChange());
+            EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), before + 1);
+        } else {
+            try {
+                new Item(doc.manager, Document::MakeId());
+                ADD_FAILURE() << "constructed without a transaction";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "no active transaction during NotifyChange");
+            }
+            EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), before);
+            EXPECT_THROW(existing.NotifyChange(), std::runtime_error);
+            EXPECT_EQ(doc.History().GetChangedSinceCommit().count(existing.GetObjectId()), 0u);
+        }
+        if (transaction) {
+            transaction->Commit("done");
+        }
+    }
+}
+
+TEST(StateObjectTest, DestroyFromItsOwnDestroyedSignalDestroysOnce)
+{
+    Document doc;
+    Item& item = doc.Create<Item>();
+    View view;
+    item.GetDestroyedSignal().Connect(view, [&] {
+        ++view.calls;
+        item.Destroy();
+    });
+    item.Destroy();
+    EXPECT_EQ(view.calls, 1);
+    EXPECT_TRUE(doc.manager.GetObjectManager().GetObjects().empty());
+}
+
+TEST(StateObjectTest, RefusedDestroyLeavesTheObjectDestroyableLater)
+{
+    Document doc;
+    Node& keeper = doc.Create<Node>();
+    Node& kept = doc.Create<Node>();
+    keeper.keeper.Set(&kept);
+
+    try {
+        kept.Destroy();
+        FAIL() << "Destroy of a protected object succeeded";
+    } catch (const Exception& exception) {
+        EXPECT_EQ(exception.GetCode(), ExceptionCode::Indestructible);
+    }
+    EXPECT_FALSE(kept.IsDestroying());
+
+    keeper.keeper.Set(nullptr);
+    const ObjectIdType id = kept.GetObjectId();
+    kept.Destroy();
+    EXPECT_EQ(doc.manager.GetObjectManager().GetObject(id), nullptr);
+}
+
+TEST(StateObjectTest, ProtectionDoesNotApplyWhileTheProtectorGoesItself)
+{
+    Document doc;
+    Node& keeper = doc.Create<Node>();
+    Node& kept = doc.Create<Node>();
+    keeper.keeper.Set(&kept);
+    View view;
+    keeper.GetDestroyedSignal().Connect(view, [&] { kept.Destroy(); });
+    keeper.Destroy();
+    EXPECT_TRUE(doc.manager.GetObjectManager().GetObjects().empty());
+}
+
+TEST(StateObjectTest, SetObjectIdRenewsTimesAndTellsTheHistory)
+{
+    Document doc;
+    Item& item = doc.CreateCommitted<Item>();
+    const ObjectIdType oldId = item.GetObjectId();
+    const pt::ptime created = item.GetCreationTime();
+    const pt::ptime later = created + pt::hours(1);
+    doc.manager.SetCurrentTime(later);
+
+    item.SetObjectId(oldId);
+    EXPECT_EQ(item.GetCreationTime(), created);
+    EXPECT_FALSE(doc.History().IsChangesPending());
+
+    const ObjectIdType newId = Id("0c000000-0000-4000-8000-000000000003");
+    item.SetObjectId(newId);
+    EXPECT_EQ(item.GetCreationTime(), later);
+    EXPECT_EQ(item.GetModificationTime(), later);
+    EXPECT_EQ(doc.History().GetDestroyedSinceCommit().count(oldId), 1u);
+    EXPECT_EQ(doc.History().GetCreatedSinceCommit().count(newId), 1u);
+    EXPECT_EQ(doc.manager.GetObjectManager().GetObject(oldId), nullptr);
+    EXPECT_EQ(doc.manager.GetObjectManager().GetObject(newId), &item);
+
+    Item& other = doc.Create<Item>();
+    struct Case {
+        ObjectIdType id;
+        const char* message;
+    };
+    for (const Case& c : {Case{ObjectIdType{}, "object cannot have null uuid"},
+                          Case{other.GetObjectId(), "object cannot have duplicate uuid"}}) {
+        try {
+            item.SetObjectId(c.id);
+            ADD_FAILURE() << c.message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_EQ(item.GetObjectId(), newId);
+    }
+}
+
+TEST(StateObjectTest, NullifyAndRemoveFollowTwoReferencesToOneObject)
+{
+    Document doc;
+    Item& owner = doc.Create<Item>();
+    Item& target = doc.Create<Item>();
+    Item& kept = doc.Create<Item>();
+    owner.link.Set(&target);
+    owner.links.Set({&target, &kept, &target});
+    View view;
+    int linkSignals = 0;
+    int listSignals = 0;
+    owner.link.GetChangedSignal().Connect(view, [&] { ++linkSignals; });
+    View listView;
+    owner.links.GetChangedSignal().Connect(listView, [&] { ++listSignals; });
+
+    target.Destroy();
+
+    EXPECT_EQ(owner.link.Get(), nullptr);
+    EXPECT_EQ(owner.links.Get(), std::vector<Item*>{&kept});
+    EXPECT_EQ(linkSignals, 1);
+    EXPECT_EQ(listSignals, 0);
+}
+
+TEST(StateObjectTest, SelfDestructingObjectsAreTheDependents)
+{
+    Document doc;
+    Node& owner = doc.Create<Node>();
+    Node& first = doc.Create<Node>();
+    Node& second = doc.Create<Node>();
+    first.owner.Set(&owner);
+    second.owner.Set(&owner);
+    EXPECT_EQ(owner.GetDependentObjects(), (StateObject::ObjectSet{&first, &second}));
+
+    second.owner.Set(nullptr);
+    EXPECT_EQ(owner.GetDependentObjects(), StateObject::ObjectSet{&first});
+
+    const ObjectIdType secondId = second.GetObjectId();
+    owner.Destroy();
+    const auto& objects = doc.manager.GetObjectManager().GetObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.begin()->first, secondId);
+}
+
+TEST(StateObjectTest, ResetDetachesStateObjectsButNotViews)
+{
+    Document doc;
+    Item& owner = doc.Create<Item>();
+    Node& keeper = doc.Create<Node>();
+    Node& target = doc.Create<Node>();
+    Node& follower = doc.Create<Node>();
+    Item& item = doc.Create<Item>();
+    owner.link.Set(&item);
+    keeper.keeper.Set(&target);
+    follower.owner.Set(&target);
+    View view;
+    target.GetDestroyedSignal().Connect(view, [&] { ++view.calls; });
+
+    // What the object manager does: reset through a scratch snapshot, then destroy.
+    doc.manager.GetObjectManager().DestroyObject(target);
+    doc.manager.GetObjectManager().DestroyObject(item);
+
+    EXPECT_EQ(view.calls, 1);
+    EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), 3u);
+    EXPECT_NE(doc.manager.GetObjectManager().GetObject(follower.GetObjectId()), nullptr);
+    // Not nullified: the object that referred to it is told nothing.
+    EXPECT_NE(owner.link.Get(), nullptr);
+    owner.link.Assign(nullptr);
+    keeper.keeper.Assign(nullptr);
+    follower.owner.Assign(nullptr);
+}
+
+TEST(StateObjectTest, ObjectIdLessPutsNullFirstThenIdBytes)
+{
+    Document doc;
+    Item& low = doc.Create<Item>(Id("0fffffff-ffff-4fff-bfff-ffffffffffff"));
+    Item& high = doc.Create<Item>(Id("f0000000-0000-4000-8000-000000000000"));
+    const ObjectIdLess less;
+    EXPECT_TRUE(less(nullptr, &low));
+    EXPECT_FALSE(less(&low, nullptr));
+    EXPECT_FALSE(less(nullptr, nullptr));
+    EXPECT_TRUE(less(&low, &high));
+    EXPECT_FALSE(less(&high, &low));
+    EXPECT_FALSE(less(&low, &low));
+}
+
+TEST(StateObjectTest, DeletingACreatedObjectDirectlyIsLoggedNotThrown)
+{
+    Document doc;
+    Item* item = new Item(doc.manager, Document::MakeId());
+    item->NotifyCreated();
+    LogCapture capture;
+    EXPECT_NO_THROW(delete item);
+    const auto errors = Messages(capture, Severity::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("!m_created || m_destroying", 0), 0u) << errors[0];
+    EXPECT_TRUE(doc.manager.GetObjectManager().GetObjects().empty());
+}

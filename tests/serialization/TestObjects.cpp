@@ -1,0 +1,46 @@
+#include "TestObjects.h"
+
+#include <mutex>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/string_generator.hpp>
+
+#include "serialization/ObjectFactory.h"
+
+namespace mw::test {
+
+const ClassIdType Item::kClassId = Id("5e4d7e57-0000-4000-8000-000000000001");
+const ClassIdType Node::kClassId = Id("5e4d7e57-0000-4000-8000-000000000002");
+const ClassIdType Other::kClassId = Id("5e4d7e57-0000-4000-8000-000000000003");
+
+void RegisterTestClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mw::serialization::RegisterClasses();
+        auto& factory = ObjectFactory::Instance();
+        factory.Register<Item>(Item::kClassId);
+        factory.Register<Node>(Node::kClassId);
+        factory.Register<Other>(Other::kClassId);
+    });
+}
+
+Document::Document(std::uint8_t logMode, const ClassIdType& rootClassId) : manager(rootClassId, logMode)
+{
+    RegisterTestClasses();
+    manager.SetCurrentTime(boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5), boost::posix_time::hours(7)));
+}
+
+ObjectIdType Document::MakeId()
+{
+    static boost::uuids::random_generator generator;
+    return generator();
+}
+
+ObjectIdType Id(const char* text)
+{
+    return boost::uuids::string_generator()(text);
+}
+
+}  // namespace mw::test

@@ -1,0 +1,366 @@
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+#include <boost/numeric/conversion/converter_policies.hpp>
+#include <gtest/gtest.h>
+
+#include "serialization/Exception.h"
+#include "serialization/Snapshot.h"
+#include "serialization/XmlInputArchive.h"
+#include "serialization/XmlText.h"
+#include "XmlArchiveTestUtils.h"
+
+namespace mw::serialization::test {
+namespace {
+
+namespace pt = boost::posix_time;
+
+constexpr const char* kClassId = "0e0c364a-0d3c-52b8-abaf-eeb482318529";
+constexpr const char* kObjectId = "5b3a000f-0674-57e0-8456-d15af1877117";
+constexpr const char* kOtherId = "06c205e9-236a-4405-900a-2e32131e8b1a";
+constexpr const char* kBadCast = "bad lexical cast: source type value could not be interpreted as target";
+
+/// A one-line archive with one object (attributes as given) whose body is `fields`.
+std::string OneObject(const std::string& attributes, const std::string& fields)
+{
+    return "<Archive libraryVersion=\"1\"><o " + attributes + ">" + fields + "</o></Archive>";
+}
+
+std::string Ids(const char* objectId = kObjectId)
+{
+    return std::string("classId=\"") + kClassId + "\" objectId=\"" + objectId + "\"";
+}
+
+std::string Fields(const std::string& fields)
+{
+    return OneObject(Ids(), fields);
+}
+
+const SnapshotObject& OnlyObject(const Snapshot& snapshot)
+{
+    EXPECT_EQ(snapshot.GetObjects().size(), 1U);
+    return snapshot.GetObjects().begin()->second;
+}
+
+TEST(XmlInputArchiveTest, ReadsEveryFieldType)
+{
+    const std::string document = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Archive applicationName="Marlowen" applicationVersion="0.1" libraryVersion="1">
+  <mw__test__Thing classId=")") + kClassId + R"(" objectId=")" + kObjectId +
+                                 R"(" version="3" creationTime="2024-03-05T07:30:00")"
+                                 R"( modificationTime="2024-03-05T07:30:00.250000">
+    <__dynamic type="container"></__dynamic>
+    <flag type="bool">true</flag>
+    <u8 type="uint8">255</u8>
+    <i8 type="int8">-128</i8>
+    <u16 type="uint16">65535</u16>
+    <i16 type="int16">-2</i16>
+    <u32 type="uint32">4294967295</u32>
+    <i32 type="int32">-7</i32>
+    <u64 type="uint64">18446744073709551615</u64>
+    <i64 type="int64">-9000000000</i64>
+    <f type="float">0.100000001</f>
+    <d type="double">0.10000000000000001</d>
+    <name type="string">Cut &amp; fill &lt;A&gt; &quot;x&quot; &apos;y&apos;</name>
+    <blob type="binary">AAH/</blob>
+    <ref type="uuid">06c205e9-236a-4405-900a-2e32131e8b1a</ref>
+    <start type="date">2024-03-05T07:30:00</start>
+    <lag type="duration">-00:30:00</lag>
+    <color type="color">#ffff0000</color>
+    <nothing type="null"></nothing>
+    <points type="container">
+      <points type="double">1.5</points>
+      <points type="container">
+        <points type="int32">4</points>
+      </points>
+    </points>
+  </mw__test__Thing>
+</Archive>
+)";
+    const auto snapshot = ReadXml(document);
+    EXPECT_EQ(snapshot->GetLibraryVersion(), 1);
+    EXPECT_TRUE(snapshot->GetMessage().empty());
+    EXPECT_EQ(snapshot->GetParent(), nullptr);
+
+    auto expected = Access::MakeRoot();
+    const pt::ptime start = Time(2024, 3, 5, 7 * 3600 + 30 * 60);
+    SnapshotObject& o = Access::AddObject(*expected, Uuid(kClassId), Uuid(kObjectId), 3, start,
+                                          start + pt::milliseconds(250));
+    AddContainer(*expected, o, "_dynamic", 0);
+    AddValue(*expected, o, "flag", Field::FT_BOOL, std::uint8_t(1));
+    AddValue(*expected, o, "u8", Field::FT_UINT8, std::uint8_t(255));
+    AddValue(*expected, o, "i8", Field::FT_INT8, std::int8_t(-128));
+    AddValue(*expected, o, "u16", Field::FT_UINT16, std::uint16_t(65535));
+    AddValue(*expected, o, "i16", Field::FT_INT16, std::int16_t(-2));
+    AddValue(*expected, o, "u32", Field::FT_UINT32, std::uint32_t(4294967295U));
+    AddValue(*expected, o, "i32", Field::FT_INT32, std::int32_t(-7));
+    AddValue(*expected, o, "u64", Field::FT_UINT64, std::numeric_limits<std::uint64_t>::max());
+    AddValue(*expected, o, "i64", Field::FT_INT64, std::int64_t(-9000000000LL));
+    AddValue(*expected, o, "f", Field::FT_FLOAT, 0.1F);
+    AddValue(*expected, o, "d", Field::FT_DOUBLE, 0.1);
+    AddBytes(*expected, o, "name", Field::FT_STRING, "Cut & fill <A> \"x\" 'y'");
+    AddBytes(*expected, o, "blob", Field::FT_BINARY, std::string("\x00\x01\xff", 3));
+    AddValue(*expected, o, "ref", Field::FT_UUID, Uuid(kOtherId));
+    AddDate(*expected, o, "start", start);
+    AddValue(*expected, o, "lag", Field::FT_DURATION, ToTicks(pt::minutes(-30)));
+    AddValue(*expected, o, "color", Field::FT_COLOR, std::uint32_t(0xffff0000U));
+    Access::AddField(*expected, o, "nothing", Field::FT_NULL, 0, nullptr);
+    AddContainer(*expected, o, "points", 2);
+    AddValue(*expected, o, "points[0]", Field::FT_DOUBLE, 1.5);
+    AddContainer(*expected, o, "points[1]", 1);
+    AddValue(*expected, o, "points[1][0]", Field::FT_INT32, std::int32_t(4));
+
+    EXPECT_TRUE(OnlyObject(*snapshot) == expected->GetObject(Uuid(kObjectId)));
+}
+
+TEST(XmlInputArchiveTest, IsLenientAboutNamesAndMissingAttributes)
+{
+    // Another root name, no libraryVersion, no version and no times.
+    const std::string document = std::string("<Root>\n<anything ") + Ids() + R"(>
+  <plain> a </plain>
+  <_x type="int32">1</_x>
+  <list type="double"><p type="int32">1</p><q type="string">s</q></list>
+  <spaced type="container">
+      <e type="int32">1</e>
+      <e type="int32">2</e>
+  </spaced>
+  <compact type="container"><e type="int32">1</e><e type="int32">2</e></compact>
+  <empty type="container"/>
+  <when type="date"/>
+  <text type="string"/>
+  <other unknown="attribute" type="int8">-1</other>
+</anything>
+</Root>)";
+    const auto snapshot = ReadXml(document);
+    EXPECT_EQ(snapshot->GetLibraryVersion(), 1);
+
+    auto expected = Access::MakeRoot();
+    const pt::ptime nadt(pt::not_a_date_time);
+    SnapshotObject& o = Access::AddObject(*expected, Uuid(kClassId), Uuid(kObjectId), -1, nadt, nadt);
+    AddBytes(*expected, o, "plain", Field::FT_STRING, " a ");
+    AddValue(*expected, o, "x", Field::FT_INT32, std::int32_t(1));
+    AddContainer(*expected, o, "list", 2);
+    AddValue(*expected, o, "list[0]", Field::FT_INT32, std::int32_t(1));
+    AddBytes(*expected, o, "list[1]", Field::FT_STRING, "s");
+    for (const std::string id : {"spaced", "compact"}) {
+        AddContainer(*expected, o, id, 2);
+        AddValue(*expected, o, id + "[0]", Field::FT_INT32, std::int32_t(1));
+        AddValue(*expected, o, id + "[1]", Field::FT_INT32, std::int32_t(2));
+    }
+    AddContainer(*expected, o, "empty", 0);
+    AddDate(*expected, o, "when", nadt);
+    AddBytes(*expected, o, "text", Field::FT_STRING, "");
+    AddValue(*expected, o, "other", Field::FT_INT8, std::int8_t(-1));
+
+    EXPECT_TRUE(OnlyObject(*snapshot) == expected->GetObject(Uuid(kObjectId)));
+}
+
+TEST(XmlInputArchiveTest, StripsOneLeadingUnderscore)
+{
+    const auto snapshot = ReadXml(Fields("<__dynamic type=\"container\"/><_1st type=\"int32\">5</_1st>"));
+    const SnapshotObject& o = OnlyObject(*snapshot);
+    ASSERT_NE(o.GetField("_dynamic"), nullptr);
+    EXPECT_EQ(o.GetField("_dynamic")->GetType(), Field::FT_CONTAINER);
+    ASSERT_NE(o.GetField("1st"), nullptr);
+    EXPECT_EQ(o.GetField("1st")->GetType(), Field::FT_INT32);
+}
+
+TEST(XmlInputArchiveTest, RestoresCarriageReturnsAndByteEscapes)
+{
+    const struct {
+        const char* element;
+        std::string expected;
+    } cases[] = {
+        // A character reference keeps the carriage return; a literal CR LF becomes a line feed.
+        {"<s>a&#13;b&#13;&#10;c\r\nd\re</s>", "a\rb\r\nc\nd\ne"},
+        {"<s>tab\tline\n</s>", "tab\tline\n"},
+        // U+E000 + b stands for the byte b, but only where the writer said so.
+        {"<s type=\"string\" escaped=\"true\">\xEE\x80\x81x\xEE\x83\xAE\xEE\x82\x80\xEE\x82\x80</s>",
+         std::string("\x01x\xEE\x80\x80", 5)},
+        {"<s escaped=\"true\">\xEE\x80\x80</s>", std::string("\0", 1)},
+        {"<s>\xEE\x80\x81</s>", "\xEE\x80\x81"},
+        {"<s escaped=\"false\">\xEE\x80\x81</s>", "\xEE\x80\x81"},
+        // Other private-use characters stay as they are.
+        {"<s escaped=\"true\">\xEE\x84\x80</s>", "\xEE\x84\x80"},
+    };
+    for (const auto& c : cases) {
+        const auto snapshot = ReadXml(Fields(c.element));
+        const SnapshotField* field = OnlyObject(*snapshot).GetField("s");
+        ASSERT_NE(field, nullptr) << c.element;
+        EXPECT_EQ(field->GetString(), c.expected) << c.element;
+    }
+}
+
+TEST(XmlInputArchiveTest, ReportsTheFirstFailure)
+{
+    const std::string object = "<o " + Ids() + "/>";
+    const struct {
+        std::string document;
+        std::string error;
+    } cases[] = {
+        {"", "XML parse error (no element found at line 1)"},
+        {"<Archive></Archiv>", "XML parse error (mismatched tag at line 1)"},
+        {"<Archive/>\n<Archive/>", "XML parse error (junk after document element at line 2)"},
+        {"<Archive>\n\n<o " + Ids() + ">\x01</o></Archive>",
+         "XML parse error (not well-formed (invalid token) at line 3)"},
+        {"<Archive libraryVersion=\"2\"/>", "UnsupportedLibraryVersion"},
+        {"<Archive libraryVersion=\"0\"/>", "UnsupportedLibraryVersion"},
+        {"<Archive libraryVersion=\"one\"/>", kBadCast},
+        {OneObject(Ids() + " version=\"1.5\"", ""), kBadCast},
+        {"<Archive>" + object + object + "</Archive>", "object already exists"},
+        {OneObject(std::string("objectId=\"") + kObjectId + "\"", ""), "class id cannot be null"},
+        {OneObject(std::string("classId=\"") + kClassId + "\"", ""), "object id cannot be null"},
+        // Failing in the start tag of an empty element: Expat still reports its end.
+        {std::string("<Archive><o classId=\"xyz\" objectId=\"") + kObjectId + "\"/></Archive>",
+         "invalid uuid string"},
+        {OneObject(Ids() + " creationTime=\"2024-03-05T07:30:00\" modificationTime=\"2024-03-05T07:29:59\"", ""),
+         "mtime is before ctime"},
+        {Fields("<d type=\"Double\">1</d>"), "false"},
+        // The end of the empty element that failed must not go on to convert its parent.
+        {Fields("<d type=\"int32\"><e type=\"Bogus\"/></d>"), "false"},
+        {Fields("<d type=\"int32\">1</d><_d type=\"int32\">2</_d>"), "field already exists"},
+        {Fields("<d type=\"int32\"> 5 </d>"), kBadCast},
+        {Fields("<d type=\"int32\"></d>"), kBadCast},
+        {Fields("<d type=\"double\">1,5</d>"), kBadCast},
+        {Fields("<d type=\"uint8\">256</d>"), "bad numeric conversion: positive overflow"},
+        {Fields("<d type=\"uuid\">0</d>"), "invalid uuid string"},
+        {Fields("<d type=\"color\"></d>"), "empty string"},
+        {Fields("<d type=\"null\">x</d>"), "type != SnapshotField::FT_NULL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { ReadXml(c.document); }), c.error) << c.document;
+    }
+}
+
+TEST(XmlInputArchiveTest, RethrowsStoredExceptionsUnchanged)
+{
+    try {
+        ReadXml("<Archive libraryVersion=\"3\"/>");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetCode(), ExceptionCode::UnsupportedLibraryVersion);
+    }
+    EXPECT_THROW(ReadXml(Fields("<d type=\"int64\">x</d>")), boost::bad_lexical_cast);
+}
+
+/// Root, object and fields nested to `depth` elements in all.
+std::string Nested(int depth)
+{
+    std::string fields;
+    for (int i = 2; i < depth; ++i) {
+        fields += "<c>";
+    }
+    for (int i = 2; i < depth; ++i) {
+        fields += "</c>";
+    }
+    return Fields(fields);
+}
+
+TEST(XmlInputArchiveTest, RefusesElementsNestedBeyondTheLimit)
+{
+    const auto snapshot = ReadXml(Nested(kMaxXmlElementDepth));
+    std::string innermost = "c";
+    for (int i = 3; i < kMaxXmlElementDepth; ++i) {
+        innermost += "[0]";
+    }
+    const SnapshotField* field = OnlyObject(*snapshot).GetField(innermost);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetType(), Field::FT_STRING);
+    EXPECT_EQ(OnlyObject(*snapshot).GetFields().size(), std::size_t(kMaxXmlElementDepth - 2));
+
+    EXPECT_EQ(ErrorOf([] { ReadXml(Nested(kMaxXmlElementDepth + 1)); }),
+              "XML parse error (elements nested deeper than 256 at line 1)");
+    // Far deeper input fails the same way, without recursion.
+    EXPECT_EQ(ErrorOf([] { ReadXml(Nested(100000)); }), "XML parse error (elements nested deeper than 256 at line 1)");
+}
+
+TEST(XmlInputArchiveTest, LoadsNoExternalEntities)
+{
+    // A general and a parameter entity naming a file that exists; neither is read.
+    const std::string document = "<!DOCTYPE Archive [\n"
+                                 "<!ENTITY secret SYSTEM \"file:///etc/passwd\">\n"
+                                 "<!ENTITY % outside SYSTEM \"file:///etc/passwd\">\n"
+                                 "%outside;\n"
+                                 "]>\n" +
+                                 Fields("<s>[&secret;]</s>");
+    const auto snapshot = ReadXml(document);
+    EXPECT_EQ(OnlyObject(*snapshot).GetField("s")->GetString(), "[]");
+}
+
+TEST(XmlInputArchiveTest, StopsEntityExpansionAttacks)
+{
+    std::string document = "<!DOCTYPE Archive [<!ENTITY l0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i < 10; ++i) {
+        const std::string previous = "&l" + std::to_string(i - 1) + ";";
+        document += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) {
+            document += previous;
+        }
+        document += "\">";
+    }
+    document += "]>" + Fields("<s>&l9;</s>");
+    EXPECT_EQ(ErrorOf([&] { ReadXml(document); }),
+              "XML parse error (limit on input amplification factor (from DTD and entities) breached at line 1)");
+}
+
+TEST(XmlInputArchiveTest, ReadsAcrossBlockBoundaries)
+{
+    const std::string empty = Fields("<s></s>");
+    // The value fills the document to sizes around the 1024-byte blocks of the reader.
+    for (const std::size_t size : {std::size_t(1023), std::size_t(1024), std::size_t(1025), std::size_t(2048),
+                                   std::size_t(2049)}) {
+        const std::string value(size - empty.size(), 'v');
+        const std::string document = Fields("<s>" + value + "</s>");
+        ASSERT_EQ(document.size(), size);
+        const auto snapshot = ReadXml(document);
+        EXPECT_EQ(OnlyObject(*snapshot).GetField("s")->GetString(), value) << size;
+    }
+}
+
+/// Serves a start of a document, then fails like a broken disk or a corrupt gzip stream.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : m_text(std::move(text))
+    {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::runtime_error("device failure"); }
+
+private:
+    std::string m_text;
+};
+
+TEST(XmlInputArchiveTest, ReportsReadErrors)
+{
+    for (const std::size_t served : {std::size_t(10), std::size_t(1024), std::size_t(3000)}) {
+        FailingBuffer buffer(std::string("<Archive>") + std::string(served, ' '));
+        std::istream stream(&buffer);
+        XmlInputArchive reader(stream);
+        EXPECT_EQ(ErrorOf([&] { reader.ReadSnapshot(0); }), "read error") << served;
+    }
+}
+
+TEST(XmlInputArchiveTest, ReadBytesReturnsWhatTheStreamHas)
+{
+    std::istringstream stream("abcde");
+    XmlInputArchive reader(stream);
+    char buffer[8] = {};
+    EXPECT_EQ(reader.ReadBytes(buffer, 3), 3U);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(reader.ReadBytes(buffer, 8), 2U);
+    EXPECT_EQ(std::string(buffer, 2), "de");
+    EXPECT_EQ(reader.ReadBytes(buffer, 8), 0U);
+    EXPECT_THROW(reader.ReadBytes(buffer, std::numeric_limits<SnapshotField::SizeType>::max()),
+                 boost::numeric::positive_overflow);
+}
+
+}  // namespace
+}  // namespace mw::serialization::test
