@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "DateTestUtils.h"
 #include "date/Calendar.h"
 #include "date/ExceptionGenerator.h"
@@ -50,15 +52,6 @@ WeekDayFlags MakeFlags(std::initializer_list<WeekDay> days)
     return flags;
 }
 
-std::string GetCheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 TEST(ExceptionGeneratorTest, DefaultsAreADailyHolidayOverTheWholeRange)
 {
@@ -86,13 +79,13 @@ TEST(ExceptionGeneratorTest, RuleSettersCheckTheirArguments)
 {
     ExceptionGenerator generator;
     generator.SetMonthly(2, 15);
-    EXPECT_EQ(GetCheckText([&] { generator.SetDaily(0); }), "step > 0");
-    EXPECT_EQ(GetCheckText([&] { generator.SetWeekly(-1, MakeFlags({MON})); }), "step > 0");
-    EXPECT_EQ(GetCheckText([&] { generator.SetMonthly(1, 32); }), "day >= 1 && day <= 31");
-    EXPECT_EQ(GetCheckText([&] { generator.SetMonthly(1, 0, FRI); }), "ordinal > 0");
-    EXPECT_EQ(GetCheckText([&] { generator.SetYearly(February, 0); }), "day >= 1 && day <= 31");
-    EXPECT_EQ(GetCheckText([&] { generator.SetYearly(November, 0, THU); }), "ordinal > 0");
-    EXPECT_EQ(GetCheckText([&] { generator.SetYearly(static_cast<Month>(13), 1); }),
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetDaily(0); }), "step > 0");
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetWeekly(-1, MakeFlags({MON})); }), "step > 0");
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetMonthly(1, 32); }), "day >= 1 && day <= 31");
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetMonthly(1, 0, FRI); }), "ordinal > 0");
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetYearly(February, 0); }), "day >= 1 && day <= 31");
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetYearly(November, 0, THU); }), "ordinal > 0");
+    EXPECT_EQ(mw::test::ErrorOf([&] { generator.SetYearly(static_cast<Month>(13), 1); }),
               "month >= January && month <= December");
     EXPECT_EQ(generator.GetRepeatType(), ExceptionGenerator::MonthlyByDay);
     EXPECT_EQ(generator.GetStep(), 2);

@@ -5,6 +5,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "TestObjects.h"
 #include "serialization/Snapshot.h"
 #include "utils/Log.h"
@@ -30,15 +32,7 @@ struct SignalCounter : mw::signals::Observer {
     DiffStats last;
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using mw::test::ErrorOf;
 
 /// Objects and marks equal, record by record.
 void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)

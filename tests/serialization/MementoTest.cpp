@@ -17,6 +17,8 @@
 #include <boost/uuid/string_generator.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "SnapshotTestAccess.h"
 #include "serialization/Memento.h"
 
@@ -83,16 +85,6 @@ protected:
     SnapshotObject* m_object = nullptr;
 };
 
-template <class F>
-std::string CheckText(F&& function)
-{
-    try {
-        function();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 template <class F>
 bool FailsWithInvalidFormat(F&& function)
@@ -109,11 +101,11 @@ bool FailsWithInvalidFormat(F&& function)
 
 TEST_F(MementoTest, OperationChecks)
 {
-    EXPECT_EQ(CheckText([&] { Make(Memento::RESTORE).Set("a", 1); }), "m_operation == STORE");
+    EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::RESTORE).Set("a", 1); }), "m_operation == STORE");
     int value = 0;
-    EXPECT_EQ(CheckText([&] { Make(Memento::STORE).Get("a", value); }),
+    EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::STORE).Get("a", value); }),
               "m_operation == RESTORE || m_operation == VALIDATE");
-    EXPECT_EQ(CheckText([&] { Make(Memento::RESET).GetOptional<int>("a"); }),
+    EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::RESET).GetOptional<int>("a"); }),
               "m_operation == RESTORE || m_operation == VALIDATE");
 
     Make(Memento::STORE).Set("a", 7);
@@ -121,7 +113,7 @@ TEST_F(MementoTest, OperationChecks)
     value = 5;
     EXPECT_FALSE(Make(Memento::RESTORE).Get("missing", value));
     EXPECT_EQ(value, 5);
-    EXPECT_EQ(CheckText([&] { Make(Memento::RESTORE).Get<int>("missing"); }), "false");
+    EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::RESTORE).Get<int>("missing"); }), "false");
     EXPECT_FALSE(Make(Memento::RESTORE).GetOptional<int>("missing").has_value());
     EXPECT_EQ(Make(Memento::RESTORE).GetVersion(), 1);
 }
@@ -342,8 +334,8 @@ TEST_F(MementoTest, AnyValues)
         EXPECT_EQ(read.type(), value.type());
         EXPECT_TRUE(AreEqual(read, value)) << value.type().name();
     }
-    EXPECT_EQ(CheckText([&] { Make(Memento::STORE).Set("c", std::any('c')); }), "false");
-    EXPECT_EQ(CheckText([&] { Make(Memento::STORE).Set("l", std::any(5L)); }), "false");
+    EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::STORE).Set("c", std::any('c')); }), "false");
+    EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::STORE).Set("l", std::any(5L)); }), "false");
     Make(Memento::STORE).Set("empty", std::any());
     EXPECT_EQ(Field("empty").GetType(), SnapshotField::FT_NULL);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "TestObjects.h"
 #include "serialization/ObjectFactory.h"
 
@@ -19,15 +21,7 @@ public:
     Greedy(StateManager& manager, const ObjectIdType& id) : Other(manager, id) { new Other(manager, Document::MakeId()); }
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using mw::test::ErrorOf;
 
 }  // namespace
 

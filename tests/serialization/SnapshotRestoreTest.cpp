@@ -7,6 +7,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "SnapshotTestAccess.h"
 #include "TestObjects.h"
 #include "serialization/Exception.h"
@@ -45,15 +47,7 @@ public:
     std::unique_ptr<Snapshot> snapshot;
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using mw::test::ErrorOf;
 
 std::size_t IndexOf(const std::vector<ObjectIdType>& order, const ObjectIdType& id)
 {

@@ -10,6 +10,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "serialization/Exception.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StringConversion.h"
@@ -49,16 +51,7 @@ pt::ptime Time(int seconds)
     return pt::ptime(boost::gregorian::date(2024, 1, 1), pt::seconds(seconds));
 }
 
-template <class F>
-std::string ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using mw::test::ErrorOf;
 
 /// Stores object `n` with one int32 field "value".
 SnapshotObject& Store(Snapshot& snapshot, unsigned n, std::int32_t value)

@@ -17,6 +17,8 @@
 #include <boost/date_time/posix_time/time_parsers.hpp>
 #include <boost/uuid/string_generator.hpp>
 #include <gtest/gtest.h>
+
+#include "common/TestUtils.h"
 #include <locale.h>
 
 #include "serialization/Exception.h"
@@ -59,16 +61,7 @@ std::string Parse(std::string_view text, Field::Type type)
 }
 
 /// The message of what the call throws, or "no exception".
-template <class F>
-std::string ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using mw::test::ErrorOf;
 
 /// The same number text printed by the C library in the C locale, an independent writer.
 std::string PrintfInCLocale(const char* format, double value)

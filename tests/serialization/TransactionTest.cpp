@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "TestObjects.h"
 #include "serialization/Snapshot.h"
 
@@ -26,15 +28,7 @@ struct EndCounter : mw::signals::Observer {
     bool requiredDuringSignal = true;
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using mw::test::ErrorOf;
 
 /// A document that requires transactions, with one committed item.
 class TransactionTest : public ::testing::Test {

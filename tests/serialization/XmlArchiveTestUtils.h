@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TestUtils.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -107,15 +109,6 @@ inline std::unique_ptr<Snapshot> ReadXml(const std::string& document)
     return reader.ReadSnapshot(document.size());
 }
 
-template <class F>
-std::string ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using mw::test::ErrorOf;
 
 }  // namespace mw::serialization::test
