@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -21,15 +22,20 @@ boost::posix_time::time_duration DurationFromTickCount(std::int64_t ticks);
 /// Text form of a time point: "2024-03-05T07:30:00", with ".ffffff" only when the
 /// microseconds are not zero; "-inf", "+inf" and "" (not-a-date-time) for the special values.
 std::string ToIsoString(const boost::posix_time::ptime& time);
+/// The same appended to `out`; allocates only when `out` has to grow.
+void AppendIsoString(std::string& out, const boost::posix_time::ptime& time);
 /// Reads the forms ToIsoString writes (and whatever else Boost's ISO extended parser takes);
-/// throws Boost's exception for an unreadable text.
-boost::posix_time::ptime ParseIsoString(const std::string& text);
+/// throws Boost's exception for an unreadable text, boost::bad_lexical_cast for text that
+/// would overflow inside Boost's parser.
+boost::posix_time::ptime ParseIsoString(std::string_view text);
 
 /// Text form of a duration: "-" for a negative span, hours with at least two digits,
 /// ":MM:SS", ".ffffff" only when the microseconds are not zero; "-inf", "+inf", "" for the
 /// special values.
 std::string ToDurationString(const boost::posix_time::time_duration& duration);
-boost::posix_time::time_duration ParseDurationString(const std::string& text);
+void AppendDurationString(std::string& out, const boost::posix_time::time_duration& duration);
+/// The three special texts, else Boost's duration parser, with the errors of ParseIsoString.
+boost::posix_time::time_duration ParseDurationString(std::string_view text);
 
 /// A restored time point as a Date without the range error: not-a-date-time gives the invalid
 /// Date, times before 2000 (minus infinity included) GetMinimum(), from 2100 on (plus infinity

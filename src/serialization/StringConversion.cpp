@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include <boost/date_time/posix_time/time_parsers.hpp>
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <boost/numeric/conversion/cast.hpp>
 
+#include "date/DateConversion.h"
 #include "serialization/Exception.h"
 #include "utils/Exception.h"
 #include "utils/HexString.h"
@@ -43,27 +43,6 @@ void AppendInteger(std::string& out, T value)
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
     out.append(digits, end);
-}
-
-/// Two decimal digits, zero-padded.
-void AppendTwoDigits(std::string& out, unsigned value)
-{
-    const char digits[2] = {char('0' + value / 10 % 10), char('0' + value % 10)};
-    out.append(digits, 2);
-}
-
-/// "." and six digits, only when there is a fraction.
-void AppendMicroseconds(std::string& out, std::uint64_t microseconds)
-{
-    if (microseconds == 0) {
-        return;
-    }
-    char digits[7] = {'.'};
-    for (int i = 6; i > 0; --i) {
-        digits[i] = char('0' + microseconds % 10);
-        microseconds /= 10;
-    }
-    out.append(digits, 7);
 }
 
 template <class Output>
@@ -106,84 +85,6 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     }
     return -1;
-}
-
-/// Reads exactly `count` decimal digits at `position`; false when one is not a digit.
-bool ReadDigits(std::string_view text, std::size_t position, std::size_t count, unsigned& value)
-{
-    if (position + count > text.size()) {
-        return false;
-    }
-    value = 0;
-    for (std::size_t i = position; i < position + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-        value = value * 10 + unsigned(text[i] - '0');
-    }
-    return true;
-}
-
-/// The form this module writes, [.ffffff] with exactly six digits, read without Boost's
-/// tokenizer; false for anything else, which then goes to Boost's parser.
-bool ReadClockTime(std::string_view text, std::uint64_t hours, std::size_t position, bool negative,
-                   DurationType& result)
-{
-    unsigned minutes = 0;
-    unsigned seconds = 0;
-    unsigned micro = 0;
-    if (position + 6 > text.size() || text[position] != ':' || !ReadDigits(text, position + 1, 2, minutes) ||
-        text[position + 3] != ':' || !ReadDigits(text, position + 4, 2, seconds) || minutes > 59 || seconds > 59) {
-        return false;
-    }
-    position += 6;
-    if (position != text.size() &&
-        (text.size() != position + 7 || text[position] != '.' || !ReadDigits(text, position + 1, 6, micro))) {
-        return false;
-    }
-    const std::int64_t ticks =
-        std::int64_t(((hours * 60 + minutes) * 60 + seconds) * 1000000 + micro) * (negative ? -1 : 1);
-    result = DurationFromTicks(ticks);
-    return true;
-}
-
-bool ReadWrittenDate(std::string_view text, DateType& result)
-{
-    unsigned year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    unsigned hours = 0;
-    if (text.size() < 19 || !ReadDigits(text, 0, 4, year) || text[4] != '-' || !ReadDigits(text, 5, 2, month) ||
-        text[7] != '-' || !ReadDigits(text, 8, 2, day) || text[10] != 'T' || !ReadDigits(text, 11, 2, hours) ||
-        year < 1400 || month < 1 || month > 12 || day < 1 ||
-        day > boost::gregorian::gregorian_calendar::end_of_month_day(static_cast<unsigned short>(year),
-                                                                     static_cast<unsigned short>(month)) ||
-        hours > 23) {
-        return false;
-    }
-    DurationType timeOfDay;
-    if (!ReadClockTime(text, hours, 13, false, timeOfDay)) {
-        return false;
-    }
-    result = DateType(boost::gregorian::date(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
-                                             static_cast<unsigned short>(day)),
-                      timeOfDay);
-    return true;
-}
-
-bool ReadWrittenDuration(std::string_view text, DurationType& result)
-{
-    const bool negative = !text.empty() && text.front() == '-';
-    std::size_t position = negative ? 1 : 0;
-    const std::size_t hoursStart = position;
-    std::uint64_t hours = 0;
-    while (position < text.size() && text[position] >= '0' && text[position] <= '9' && position - hoursStart < 9) {
-        hours = hours * 10 + std::uint64_t(text[position++] - '0');
-    }
-    if (position - hoursStart < 2) {
-        return false;
-    }
-    return ReadClockTime(text, hours, position, negative, result);
 }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase)
@@ -429,140 +330,32 @@ std::string FromBase64(std::string_view text)
 
 void AppendDate(std::string& out, const DateType& time)
 {
-    if (time.is_special()) {
-        if (time.is_neg_infinity()) {
-            out += "-inf";
-        } else if (time.is_pos_infinity()) {
-            out += "+inf";
-        }
-        return;
-    }
-    const auto ymd = time.date().year_month_day();
-    const auto timeOfDay = time.time_of_day();
-    AppendInteger(out, unsigned(ymd.year));
-    out += '-';
-    AppendTwoDigits(out, unsigned(ymd.month.as_number()));
-    out += '-';
-    AppendTwoDigits(out, unsigned(ymd.day.as_number()));
-    out += 'T';
-    AppendTwoDigits(out, unsigned(timeOfDay.hours()));
-    out += ':';
-    AppendTwoDigits(out, unsigned(timeOfDay.minutes()));
-    out += ':';
-    AppendTwoDigits(out, unsigned(timeOfDay.seconds()));
-    AppendMicroseconds(out, std::uint64_t(timeOfDay.fractional_seconds()));
+    date::AppendIsoString(out, time);
 }
 
 std::string DateToString(const DateType& time)
 {
-    std::string text;
-    AppendDate(text, time);
-    return text;
+    return date::ToIsoString(time);
 }
-
-namespace {
-
-/// Boost 1.81's lexical_cast<unsigned short>, which Boost.Date_Time's parsers use for the
-/// year, month, day, minutes and seconds, computes in int and overflows (undefined
-/// behaviour) when a byte below '0' or above 127 has five or more digits after it in one
-/// token. No date or duration looks like that, so such text is refused before it gets
-/// there, with the error Boost gives for a token that is no number.
-void CheckTimeText(std::string_view text, bool withDate)
-{
-    // Boost splits a date from its time at the first 'T'; the two parts have different delimiters.
-    const std::size_t timeStart = withDate ? std::min(text.find('T'), text.size()) : 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c >= '0' && c < 0x80) || c == '-' || c == ',' || c == '.' ||
-            (i < timeStart && (c == ' ' || c == '/'))) {
-            continue;
-        }
-        std::size_t digits = 0;
-        while (i + 1 + digits < text.size() && text[i + 1 + digits] >= '0' && text[i + 1 + digits] <= '9') {
-            ++digits;
-        }
-        if (digits >= 5) {
-            MW_THROW(boost::bad_lexical_cast(typeid(std::string), typeid(unsigned short)));
-        }
-    }
-}
-
-}  // namespace
 
 DateType DateFromString(std::string_view text)
 {
-    if (text.empty()) {
-        return DateType(boost::posix_time::not_a_date_time);
-    }
-    if (text == "-inf") {
-        return DateType(boost::posix_time::neg_infin);
-    }
-    if (text == "+inf") {
-        return DateType(boost::posix_time::pos_infin);
-    }
-    DateType time;
-    if (ReadWrittenDate(text, time)) {
-        return time;
-    }
-    CheckTimeText(text, true);
-    return boost::posix_time::from_iso_extended_string(std::string(text));
+    return date::ParseIsoString(text);
 }
 
 void AppendDuration(std::string& out, const DurationType& duration)
 {
-    if (duration.is_special()) {
-        if (duration.is_neg_infinity()) {
-            out += "-inf";
-        } else if (duration.is_pos_infinity()) {
-            out += "+inf";
-        }
-        return;
-    }
-    const std::int64_t ticks = duration.ticks();
-    // Unsigned, so that the magnitude of the most negative count does not overflow.
-    std::uint64_t magnitude = ticks < 0 ? 0 - std::uint64_t(ticks) : std::uint64_t(ticks);
-    if (ticks < 0) {
-        out += '-';
-    }
-    constexpr std::uint64_t kPerSecond = 1000000;
-    const std::uint64_t hours = magnitude / (3600 * kPerSecond);
-    magnitude %= 3600 * kPerSecond;
-    if (hours < 10) {
-        out += '0';
-    }
-    AppendInteger(out, hours);
-    out += ':';
-    AppendTwoDigits(out, unsigned(magnitude / (60 * kPerSecond)));
-    magnitude %= 60 * kPerSecond;
-    out += ':';
-    AppendTwoDigits(out, unsigned(magnitude / kPerSecond));
-    AppendMicroseconds(out, magnitude % kPerSecond);
+    date::AppendDurationString(out, duration);
 }
 
 std::string DurationToString(const DurationType& duration)
 {
-    std::string text;
-    AppendDuration(text, duration);
-    return text;
+    return date::ToDurationString(duration);
 }
 
 DurationType DurationFromString(std::string_view text)
 {
-    if (text.empty()) {
-        return DurationType(boost::posix_time::not_a_date_time);
-    }
-    if (text == "-inf") {
-        return DurationType(boost::posix_time::neg_infin);
-    }
-    if (text == "+inf") {
-        return DurationType(boost::posix_time::pos_infin);
-    }
-    DurationType duration;
-    if (ReadWrittenDuration(text, duration)) {
-        return duration;
-    }
-    CheckTimeText(text, false);
-    return boost::posix_time::duration_from_string(std::string(text));
+    return date::ParseDurationString(text);
 }
 
 void AppendUuid(std::string& out, const boost::uuids::uuid& id)

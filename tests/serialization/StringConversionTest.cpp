@@ -14,7 +14,6 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/lexical_cast.hpp>
-#include <boost/date_time/posix_time/time_parsers.hpp>
 #include <boost/uuid/string_generator.hpp>
 #include <gtest/gtest.h>
 
@@ -449,76 +448,6 @@ TEST(StringConversionTest, UuidTextsInEveryAcceptedForm)
                              "{0e0c364a-0d3c-52b8-abaf-eeb482318529", "0e0c364a-0d3c-52b8-abaf-eeb48231852g",
                              " 0e0c364a-0d3c-52b8-abaf-eeb482318529"}) {
         EXPECT_EQ(ErrorOf([&] { UuidFromString(text); }), "invalid uuid string") << text;
-    }
-}
-
-TEST(StringConversionTest, DateAndDurationTextsOutsideTheWrittenForm)
-{
-    // Fewer fraction digits and a comma are the parser's own; the written form is fixed.
-    EXPECT_EQ(DateFromString("2024-03-05T07:30:00.25"),
-              pt::ptime(gr::date(2024, 3, 5), pt::hours(7) + pt::minutes(30) + pt::milliseconds(250)));
-    EXPECT_EQ(DurationFromString("00:00:01.5"), pt::milliseconds(1500));
-    EXPECT_TRUE(DateFromString("").is_not_a_date_time());
-    EXPECT_TRUE(DurationFromString("").is_not_a_date_time());
-    for (const char* text : {"not-a-date-time", "garbage", "2024-02-30T00:00:00", "inf"}) {
-        EXPECT_THROW(DateFromString(text), std::exception) << text;
-    }
-    for (const char* text : {"not-a-date-time", "abc", "inf"}) {
-        EXPECT_THROW(DurationFromString(text), std::exception) << text;
-    }
-}
-
-/// `read` must agree with the oracle on the text: the same value, or both fail.
-template <class T, class Read, class Oracle>
-void ExpectSameAs(const std::string& text, Read&& read, Oracle&& oracle)
-{
-    SCOPED_TRACE(text);
-    std::optional<T> expected;
-    try {
-        expected = oracle(text);
-    } catch (const std::exception&) {
-    }
-    try {
-        const T actual = read(text);
-        ASSERT_TRUE(expected.has_value()) << "the oracle refuses it";
-        EXPECT_EQ(ToTicks(actual), ToTicks(*expected));
-    } catch (const std::exception& e) {
-        EXPECT_FALSE(expected.has_value()) << e.what();
-    }
-}
-
-TEST(StringConversionTest, DateAndDurationReadingAgreesWithBoostsParsers)
-{
-    const auto boostDate = [](const std::string& text) { return pt::from_iso_extended_string(text); };
-    const auto boostDuration = [](const std::string& text) { return pt::duration_from_string(text); };
-    std::mt19937_64 random(99);
-    const std::int64_t first = ToTicks(pt::ptime(gr::date(1400, 1, 1)));
-    const std::int64_t last = ToTicks(pt::ptime(gr::date(9999, 12, 31), pt::hours(24) - pt::microseconds(1)));
-    for (int i = 0; i < 5000; ++i) {
-        std::int64_t ticks = first + std::int64_t(random() % std::uint64_t(last - first + 1));
-        if (i % 2 == 0) {
-            ticks -= ticks % 1000000;  // whole seconds, written without a fraction
-        }
-        const pt::ptime time = DateFromTicks(ticks);
-        ExpectSameAs<pt::ptime>(DateToString(time), DateFromString, boostDate);
-        EXPECT_EQ(DateFromString(DateToString(time)), time);
-
-        const std::int64_t span = std::int64_t(random() % 7200000000000ULL) - 3600000000000LL;
-        const pt::time_duration duration = DurationFromTicks(i % 2 == 0 ? span - span % 1000000 : span);
-        ExpectSameAs<pt::time_duration>(DurationToString(duration), DurationFromString, boostDuration);
-        EXPECT_EQ(DurationFromString(DurationToString(duration)), duration);
-    }
-    for (const char* text :
-         {"2024-02-29T00:00:00", "2023-02-29T00:00:00", "2024-13-01T00:00:00", "2024-00-01T00:00:00",
-          "1399-12-31T23:59:59", "2024-03-05T24:00:00", "2024-03-05T07:60:00", "2024-03-05T07:30:60",
-          "2024-03-05T07:30:00.5", "2024-03-05T07:30:00.1234567", "2024-03-05T07:30:00.", "2024-03-05T7:30:00",
-          "2024-03-05T07:30", "2024-03-05t07:30:00", "2024-03-05T07:30:00Z", "2024-04-31T00:00:00"}) {
-        ExpectSameAs<pt::ptime>(text, DateFromString, boostDate);
-    }
-    for (const char* text : {"00:60:00", "00:00:60", "-00:00:00", "1:02:03", "001:02:03", "123456789012:00:00",
-                             "-1234567890:00:00", "01:02:03.5", "01:02:03.1234567", "01:02", "01:02:03:04",
-                             "+01:02:03", "01:-2:03", "-26:00:00.000007", "99:59:59.999999"}) {
-        ExpectSameAs<pt::time_duration>(text, DurationFromString, boostDuration);
     }
 }
 

@@ -1,34 +1,48 @@
 #include "date/detail/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
 namespace mw::date::detail {
 namespace {
 
-/// At least `width` digits, zero-padded; never follows the locale.
-void AppendNumber(std::string& text, std::int64_t value, int width)
+/// Writes two decimal digits, zero-padded, and returns the position after them.
+char* WriteTwoDigits(char* next, unsigned value)
 {
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    for (auto digits = static_cast<int>(end - buffer); digits < width; ++digits) {
-        text += '0';
-    }
-    text.append(buffer, end);
+    *next++ = char('0' + value / 10 % 10);
+    *next++ = char('0' + value % 10);
+    return next;
 }
 
-void AppendClock(std::string& text, std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
-                 std::int64_t microseconds)
+/// Writes hours with at least two digits, ":MM:SS" and "." plus six digits when there is a
+/// fraction, from a magnitude in microseconds. Unsigned, so that the most negative count
+/// has a magnitude too. Needs 31 characters at most.
+char* WriteClock(char* next, std::uint64_t microseconds)
 {
-    AppendNumber(text, hours, 2);
-    text += ':';
-    AppendNumber(text, minutes, 2);
-    text += ':';
-    AppendNumber(text, seconds, 2);
-    if (microseconds != 0) {
-        text += '.';
-        AppendNumber(text, microseconds, 6);
+    constexpr std::uint64_t kPerSecond = 1'000'000;
+    const std::uint64_t hours = microseconds / (3600 * kPerSecond);
+    microseconds %= 3600 * kPerSecond;
+    if (hours < 100) {
+        next = WriteTwoDigits(next, unsigned(hours));
+    } else {
+        next = std::to_chars(next, next + 20, hours).ptr;
     }
+    *next++ = ':';
+    next = WriteTwoDigits(next, unsigned(microseconds / (60 * kPerSecond)));
+    microseconds %= 60 * kPerSecond;
+    *next++ = ':';
+    next = WriteTwoDigits(next, unsigned(microseconds / kPerSecond));
+    std::uint64_t fraction = microseconds % kPerSecond;
+    if (fraction != 0) {
+        *next = '.';
+        for (int i = 6; i > 0; --i) {
+            next[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        next += 7;
+    }
+    return next;
 }
 
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -36,38 +50,52 @@ constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
+void AppendFiniteDuration(std::string& out, const boost::posix_time::time_duration& duration)
+{
+    // Written into a local buffer and appended once, as the archive writes many of them.
+    char text[32];
+    char* next = text;
+    const std::int64_t ticks = duration.ticks();
+    if (ticks < 0) {
+        *next++ = '-';
+    }
+    next = WriteClock(next, ticks < 0 ? 0 - std::uint64_t(ticks) : std::uint64_t(ticks));
+    out.append(text, next);
+}
+
 std::string FormatFiniteDuration(const boost::posix_time::time_duration& duration)
 {
-    std::int64_t ticks = duration.ticks();
     std::string text;
-    if (ticks < 0) {
-        text += '-';
-        ticks = -ticks;
-    }
-    constexpr std::int64_t perSecond = 1'000'000;
-    const std::int64_t seconds = ticks / perSecond;
-    AppendClock(text, seconds / 3600, seconds / 60 % 60, seconds % 60, ticks % perSecond);
+    AppendFiniteDuration(text, duration);
     return text;
+}
+
+void AppendFiniteTime(std::string& out, const boost::posix_time::ptime& time, TimeFormat format)
+{
+    const auto ymd = time.date().year_month_day();
+    char text[32];
+    // Boost's years are 1400..9999, so always four digits.
+    const unsigned year = ymd.year;
+    char* next = WriteTwoDigits(text, year / 100);
+    next = WriteTwoDigits(next, year % 100);
+    *next++ = '-';
+    if (format == TimeFormat::Iso) {
+        next = WriteTwoDigits(next, ymd.month.as_number());
+    } else {
+        const char* name = kMonthNames[ymd.month.as_number() - 1];
+        next = std::copy(name, name + 3, next);
+    }
+    *next++ = '-';
+    next = WriteTwoDigits(next, ymd.day.as_number());
+    *next++ = format == TimeFormat::Iso ? 'T' : ' ';
+    next = WriteClock(next, std::uint64_t(time.time_of_day().ticks()));
+    out.append(text, next);
 }
 
 std::string FormatFiniteTime(const boost::posix_time::ptime& time, TimeFormat format)
 {
-    const auto ymd = time.date().year_month_day();
-    const auto timeOfDay = time.time_of_day();
     std::string text;
-    AppendNumber(text, static_cast<int>(ymd.year), 4);
-    text += '-';
-    if (format == TimeFormat::Iso) {
-        AppendNumber(text, ymd.month.as_number(), 2);
-    } else {
-        text += kMonthNames[ymd.month.as_number() - 1];
-    }
-    text += '-';
-    AppendNumber(text, ymd.day.as_number(), 2);
-    text += format == TimeFormat::Iso ? 'T' : ' ';
-    const std::int64_t ticks = timeOfDay.ticks();
-    const std::int64_t seconds = ticks / 1'000'000;
-    AppendClock(text, seconds / 3600, seconds / 60 % 60, seconds % 60, ticks % 1'000'000);
+    AppendFiniteTime(text, time, format);
     return text;
 }
 
