@@ -27,6 +27,7 @@
 #include "geometry/Point.h"
 #include "serialization/Exception.h"
 #include "serialization/SnapshotField.h"
+#include "serialization/TypeTraits.h"
 #include "serialization/Types.h"
 #include "utils/Exception.h"
 
@@ -98,53 +99,6 @@ constexpr SnapshotField::Type NumberFieldType()
         return std::is_signed_v<T> ? SnapshotField::FT_INT64 : SnapshotField::FT_UINT64;
     }
 }
-
-template <class T>
-struct IsSequence : std::false_type {};
-template <class T, class A>
-struct IsSequence<std::vector<T, A>> : std::true_type {};
-template <class T, class A>
-struct IsSequence<std::list<T, A>> : std::true_type {};
-
-template <class T>
-struct IsSet : std::false_type {};
-template <class T, class C, class A>
-struct IsSet<std::set<T, C, A>> : std::true_type {};
-template <class T, class H, class E, class A>
-struct IsSet<std::unordered_set<T, H, E, A>> : std::true_type {};
-
-template <class T>
-struct IsMap : std::false_type {};
-template <class K, class V, class C, class A>
-struct IsMap<std::map<K, V, C, A>> : std::true_type {};
-template <class K, class V, class C, class A>
-struct IsMap<std::multimap<K, V, C, A>> : std::true_type {};
-template <class K, class V, class H, class E, class A>
-struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
-
-template <class T>
-struct IsUnordered : std::false_type {};
-template <class T, class H, class E, class A>
-struct IsUnordered<std::unordered_set<T, H, E, A>> : std::true_type {};
-template <class K, class V, class H, class E, class A>
-struct IsUnordered<std::unordered_map<K, V, H, E, A>> : std::true_type {};
-
-template <class T>
-struct IsTuple : std::false_type {};
-template <class A, class B>
-struct IsTuple<std::pair<A, B>> : std::true_type {};
-template <class... T>
-struct IsTuple<std::tuple<T...>> : std::true_type {};
-
-template <class T>
-struct IsArray : std::false_type {};
-template <class T, std::size_t N>
-struct IsArray<std::array<T, N>> : std::true_type {};
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
 
 /// The order in which keys of unordered containers are stored: objects by id, pairs and
 /// tuples member by member, everything else by its own <.

@@ -20,6 +20,7 @@
 
 #include <boost/describe/enum.hpp>
 
+#include "serialization/TypeTraits.h"
 #include "serialization/Types.h"
 #include "utils/Enum.h"
 
@@ -68,25 +69,6 @@ concept Range = requires(const T& range) {
 };
 
 template <class T>
-struct IsMapLike : std::false_type {};
-template <class K, class V, class C, class A>
-struct IsMapLike<std::map<K, V, C, A>> : std::true_type {};
-template <class K, class V, class H, class E, class A>
-struct IsMapLike<std::unordered_map<K, V, H, E, A>> : std::true_type {};
-
-template <class T>
-struct IsOptionalLike : std::false_type {};
-template <class T>
-struct IsOptionalLike<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsSetLike : std::false_type {};
-template <class T, class C, class A>
-struct IsSetLike<std::set<T, C, A>> : std::true_type {};
-template <class T, class H, class E, class A>
-struct IsSetLike<std::unordered_set<T, H, E, A>> : std::true_type {};
-
-template <class T>
 void WriteValue(std::ostream& stream, const T& value);
 
 template <class T>
@@ -99,7 +81,7 @@ void WriteElements(std::ostream& stream, const T& range, const char* open, const
             stream << ", ";
         }
         first = false;
-        if constexpr (IsMapLike<T>::value) {
+        if constexpr (IsMap<T>::value) {
             WriteValue(stream, element.first);
             stream << ": ";
             WriteValue(stream, element.second);
@@ -134,7 +116,7 @@ void WriteValue(std::ostream& stream, const T& value)
         WriteNumber(stream, static_cast<long long>(value));
     } else if constexpr (std::is_integral_v<T>) {
         WriteNumber(stream, static_cast<unsigned long long>(value));
-    } else if constexpr (IsOptionalLike<T>::value) {
+    } else if constexpr (IsOptional<T>::value) {
         if (value) {
             WriteValue(stream, *value);
         } else {
@@ -153,7 +135,7 @@ void WriteValue(std::ostream& stream, const T& value)
         std::visit([&stream](const auto& held) { WriteValue(stream, held); }, value);
     } else if constexpr (std::is_same_v<T, std::monostate>) {
         stream << "monostate";
-    } else if constexpr (IsMapLike<T>::value || IsSetLike<T>::value) {
+    } else if constexpr (IsMap<T>::value || IsSet<T>::value) {
         WriteElements(stream, value, "{", "}");
     } else if constexpr (Range<T>) {
         WriteElements(stream, value, "[", "]");
