@@ -1,0 +1,161 @@
+// Timing recalculation of generated projects: chains of tasks with about two hard
+// dependencies each, three calendars with holidays and levelled resources.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include "date/Date.h"
+#include "date/ExceptionGenerator.h"
+#include "date/WorkWeekGenerator.h"
+#include "domain/RegisterClasses.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/Scheduler.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
+
+namespace {
+
+using namespace mw;
+using domain::Task;
+
+constexpr int kTasksPerSumTask = 50;
+constexpr int kResources = 40;
+
+/// Yearly holidays on top of a week: New Year, 1 May and Christmas.
+void AddHolidays(domain::Calendar& calendar)
+{
+    const std::pair<date::Month, int> days[] = {{date::January, 1}, {date::May, 1}, {date::December, 24},
+                                               {date::December, 25}, {date::December, 26}};
+    for (const auto& [month, day] : days) {
+        auto holiday = std::make_unique<date::ExceptionGenerator>();
+        holiday->SetYearly(month, day);
+        holiday->SetNonWorking();
+        calendar.SetGenerator(std::move(holiday), -1);
+    }
+}
+
+domain::Calendar* MakeCalendar(domain::Project& project, int firstHour, int lastHour,
+                               std::initializer_list<date::WeekDay> days)
+{
+    domain::Calendar* calendar = domain::CreateCalendar(project);
+    auto week = std::make_unique<date::WorkWeekGenerator>();
+    for (int day = 0; day < 7; ++day) {
+        week->SetNonWorkDay(static_cast<date::WeekDay>(day));
+    }
+    for (const date::WeekDay day : days) {
+        week->AddWorkTimeSpan(day, firstHour * 3600, lastHour * 3600);
+    }
+    calendar->ResetGenerators(std::move(week));
+    AddHolidays(*calendar);
+    return calendar;
+}
+
+struct Document {
+    std::unique_ptr<serialization::StateManager> manager;
+    domain::Project* project = nullptr;
+    std::vector<Task*> tasks;
+};
+
+/// A project of `count` leaf tasks under sum tasks; each task follows the one before it
+/// (finish to start) and the one `kTasksPerSumTask` before it (start to start, with a lag).
+Document& GetDocument(int count)
+{
+    static std::map<int, Document> documents;
+    Document& document = documents[count];
+    if (document.project != nullptr) {
+        return document;
+    }
+    domain::RegisterClasses();
+    document.manager =
+        std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+    document.manager->SetTransactionRequired(true);
+    serialization::Transaction transaction(document.manager->GetTransactionManager());
+    auto* project = new domain::Project(*document.manager);
+    project->NotifyCreated();
+    document.project = project;
+    project->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
+    const domain::Calendar* calendars[] = {
+        MakeCalendar(*project, 7, 16, {date::MON, date::TUE, date::WED, date::THU, date::FRI}),
+        MakeCalendar(*project, 6, 18, {date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}),
+        MakeCalendar(*project, 0, 24, {date::SUN, date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}),
+    };
+    std::vector<domain::Resource*> resources;
+    for (int i = 0; i < kResources; ++i) {
+        auto* resource = new domain::Resource(*project);
+        resource->NotifyCreated();
+        resource->maxUnits.Set(2);
+        resources.push_back(resource);
+    }
+    Task* sum = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % kTasksPerSumTask == 0) {
+            sum = new Task(*project);
+            sum->NotifyCreated();
+        }
+        auto* task = new Task(*sum);
+        task->NotifyCreated();
+        task->calendar.Set(calendars[i % 3]);
+        task->SetResourceUnits(resources[i % kResources], 1.0 + i % 2);
+        task->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
+        task->duration.Set(date::Hours(4 + i % 13));
+        task->constraintType.Set(domain::Task::ConstraintType::AS_SOON_AS_POSSIBLE);
+        if (i % 7 == 0) {
+            task->priority.Set(700);
+        }
+        if (i > 0 && i % kTasksPerSumTask != 0) {
+            (new domain::Dependency(*document.tasks.back(), *task, domain::DependencyType::FinishStart,
+                                    date::Hours(i % 5 - 2), true, true))
+                ->NotifyCreated();
+        }
+        if (i >= kTasksPerSumTask) {
+            (new domain::Dependency(*document.tasks[i - kTasksPerSumTask], *task, domain::DependencyType::StartStart,
+                                    date::Hours(8), true, true))
+                ->NotifyCreated();
+        }
+        document.tasks.push_back(task);
+    }
+    // The commit runs the first calculation and builds the calendars' tables.
+    transaction.Commit("generate");
+    return document;
+}
+
+void BM_FullRecalculation(benchmark::State& state)
+{
+    Document& document = GetDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        serialization::Transaction transaction(document.manager->GetTransactionManager());
+        domain::Scheduler::CalculateTimings(*document.project);
+        state.PauseTiming();
+        transaction.Commit("recalculate");
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = static_cast<double>(document.tasks.size());
+}
+BENCHMARK(BM_FullRecalculation)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// One duration edit near the start of the chains, committed: the commit recalculates.
+void BM_SmallEdit(benchmark::State& state)
+{
+    Document& document = GetDocument(static_cast<int>(state.range(0)));
+    Task& task = *document.tasks[10];
+    bool longer = true;
+    for (auto _ : state) {
+        serialization::Transaction transaction(document.manager->GetTransactionManager());
+        task.duration.Set(date::Hours(longer ? 40 : 8));
+        longer = !longer;
+        transaction.Commit("edit");
+    }
+}
+BENCHMARK(BM_SmallEdit)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,523 @@
+#include "domain/core/Object.h"
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <utility>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/string_generator.hpp>
+
+#include "date/DateConversion.h"
+#include "domain/core/Exception.h"
+// The project's reference properties need their classes complete.
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Baseline.h"
+#include "domain/tasks/Task.h"
+#include "serialization/Memento.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+#include "utils/StringConversion.h"
+
+namespace mw::domain {
+
+namespace {
+
+/// The nearest project at or above the object, or null outside a project tree.
+const Project* FindProject(const Object& object)
+{
+    for (const Object* current = &object; current != nullptr; current = current->parent()) {
+        if (const auto* project = dynamic_cast<const Project*>(current)) {
+            return project;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+serialization::ObjectIdType MakeRandomObjectId()
+{
+    // random_generator reads the operating system's random source and sets the version 4
+    // and variant bits.
+    thread_local boost::uuids::random_generator generator;
+    return generator();
+}
+
+Object::Object(StateManager& manager, const ObjectIdType& objectId)
+    : StateObject(manager, objectId),
+      parent(this, nullptr),
+      children(this),
+      name(this),
+      id(this, 0),
+      autoname(this, true),
+      uuid(this),
+      creationTime(this),
+      childIndex(this, -1),
+      isDefault(this),
+      modificationTime(this),
+      comment(this)
+{
+}
+
+Object::Object(Object& parentObject) : Object(parentObject.GetManager(), MakeRandomObjectId())
+{
+    // Object's own, not an override: the derived part does not exist yet.
+    Object::SetParent(&parentObject);
+}
+
+Object::Object(const Object& other)
+    : StateObject(other),
+      parent(this, nullptr),
+      children(this),
+      name(this, other.GetName()),
+      id(this, 0),
+      autoname(this, other.autoname()),
+      uuid(this),
+      creationTime(this),
+      childIndex(this, -1),
+      isDefault(this),
+      modificationTime(this),
+      comment(this, other.comment())
+{
+    // The project hands out numbers through a change of its own.
+    if (const Project* project = FindProject(other)) {
+        id.Assign(const_cast<Project*>(project)->MakeId(other));
+    }
+    Object::SetParent(other.parent());
+}
+
+Object::~Object()
+{
+    DisconnectAll();
+    Object* const former = parent();
+    if (former != nullptr && m_iterator != ObjectList::iterator{}) {
+        try {
+            former->RemoveChild(m_iterator);
+        } catch (const std::exception& exception) {
+            MW_LOG(utils::Severity::Error) << "removing a destroyed object from its parent: " << exception.what();
+        }
+    }
+    DestroyChildren();
+}
+
+void Object::DestroyChildren() noexcept
+{
+    auto& list = children.GetMutable();
+    while (!list.empty()) {
+        Object* child = list.front();
+        try {
+            child->Destroy();
+        } catch (const std::exception& exception) {
+            MW_LOG(utils::Severity::Error) << "destroying a child object: " << exception.what();
+        }
+        // A child that is already on its way out, or whose destruction was refused, is
+        // let go here: otherwise this loop would never end.
+        if (!list.empty() && list.front() == child) {
+            list.pop_front();
+            child->m_iterator = ObjectList::iterator{};
+            child->parent.Assign(nullptr);
+        }
+    }
+}
+
+const char* Object::GetStaticClassName()
+{
+    return "mw::domain::Object";
+}
+
+const Object::ClassIdType& Object::GetStaticClassId()
+{
+    static const ClassIdType classId = boost::uuids::string_generator()("06c205e9-236a-4405-900a-2e32131e8b1a");
+    return classId;
+}
+
+Object::VersionType Object::GetStaticClassVersion()
+{
+    return 1;
+}
+
+const char* Object::GetClassName() const
+{
+    return GetStaticClassName();
+}
+
+Object::ClassIdType Object::GetClassId() const
+{
+    return GetStaticClassId();
+}
+
+Object::VersionType Object::GetClassVersion() const
+{
+    return GetStaticClassVersion();
+}
+
+bool Object::IsKindOf(const ClassIdType& classId) const
+{
+    return classId == GetStaticClassId();
+}
+
+Object::ObjectSet Object::GetDependencies() const
+{
+    if (parent() == nullptr) {
+        return {};
+    }
+    return {parent()};
+}
+
+void Object::NotifyCreated()
+{
+    StateObject::NotifyCreated();
+    if (id() == 0) {
+        // An object outside any project tree (a class prototype) has no numbers to draw.
+        if (FindProject(*this) != nullptr) {
+            const int drawn = GetProject().MakeId(*this);
+            NotifyChange();
+            id.Assign(drawn);
+        }
+    }
+}
+
+void Object::ManageState(Memento& memento)
+{
+    StateObject::ManageState(memento);
+    switch (memento.GetOperation()) {
+    case Memento::RESTORE: {
+        NotifyChange();
+        auto& list = children.GetMutable();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            (*it)->m_iterator = it;
+        }
+        break;
+    }
+    case Memento::VALIDATE: {
+        if (id() != 0 && IsInvisible()) {
+            NotifyChange();
+            id.Assign(0);
+        }
+        if (id() == 0 && !IsInvisible() && FindProject(*this) != nullptr) {
+            const int drawn = GetProject().MakeId(*this);
+            NotifyChange();
+            id.Assign(drawn);
+        }
+        const auto& list = children();
+        if (ManageChildIndexes() && !list.empty() && list.front()->childIndex() == -1) {
+            int index = 0;
+            for (Object* child : list) {
+                NotifyChange();
+                child->childIndex.Assign(index++);
+            }
+        }
+        break;
+    }
+    case Memento::STORE:
+    case Memento::RESET:
+        break;
+    }
+}
+
+Object* Object::Clone() const
+{
+    auto* copy = new Object(*this);
+    try {
+        copy->NotifyCreated();
+    } catch (...) {
+        copy->Destroy();
+        throw;
+    }
+    return copy;
+}
+
+bool Object::IsPresent(const Object&) const
+{
+    return false;
+}
+
+bool Object::IsInvisible() const
+{
+    return false;
+}
+
+bool Object::IsCopyable() const
+{
+    return true;
+}
+
+bool Object::IsDefault() const
+{
+    return false;
+}
+
+bool Object::CanRemoveChild(ObjectList::iterator) const
+{
+    return true;
+}
+
+bool Object::IsNameEditable() const
+{
+    return !IsInvisible();
+}
+
+bool Object::ManageChildIndexes() const
+{
+    return false;
+}
+
+// Names.
+
+std::string Object::GetName() const
+{
+    if (!autoname()) {
+        return name.GetStored();
+    }
+    const Project* project = FindProject(*this);
+    if (project == nullptr || !project->GetNameGenerator()) {
+        return {};
+    }
+    return project->GetNameGenerator()(*this);
+}
+
+void Object::SetName(const std::string& newName)
+{
+    NotifyChange();
+    autoname.Assign(newName.empty());
+    NotifyChange();
+    name.Assign(newName);
+}
+
+void Object::SetAutoname(bool on)
+{
+    if (!on) {
+        NotifyChange();
+        if (name.GetStored().empty()) {
+            // Still generated at this point: the name shown so far becomes the typed one.
+            const std::string shown = GetName();
+            NotifyChange();
+            name.Assign(shown);
+        }
+    }
+    NotifyChange();
+    autoname.Assign(on);
+}
+
+// Times.
+
+date::Date Object::GetCreationTimeImpl() const
+{
+    return date::ToClampedDate(GetCreationTime());
+}
+
+date::Date Object::GetModificationTimeImpl() const
+{
+    const auto& modified = GetModificationTime();
+    if (modified.is_special()) {
+        return GetCreationTimeImpl();
+    }
+    return date::ToClampedDate(modified);
+}
+
+// Tree.
+
+Project& Object::GetProject()
+{
+    return const_cast<Project&>(std::as_const(*this).GetProject());
+}
+
+const Project& Object::GetProject() const
+{
+    const Project* project = FindProject(*this);
+    ASSERT(project != nullptr);
+    return *project;
+}
+
+std::vector<Object*> Object::GetChildrenOfClass(const ClassIdType& classId) const
+{
+    std::vector<Object*> result;
+    for (Object* child : children()) {
+        if (child->GetClassId() == classId) {
+            result.push_back(child);
+        }
+    }
+    return result;
+}
+
+bool Object::IsAncestorOf(const Object& other) const
+{
+    for (const Object* current = &other; current != nullptr; current = current->parent()) {
+        if (current == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Object::Renumber(ObjectList::iterator from)
+{
+    auto& list = children.GetMutable();
+    if (from == list.end()) {
+        return;
+    }
+    int value = from == list.begin() ? 0 : (*std::prev(from))->childIndex() + 1;
+    for (auto it = from; it != list.end(); ++it) {
+        (*it)->NotifyChange();
+        NotifyChange();
+        (*it)->childIndex.Assign(value++);
+    }
+}
+
+void Object::AddChild(Object* child)
+{
+    NotifyChange();
+    NotifyChange();
+    auto& list = children.GetMutable();
+    const auto node = list.insert(list.end(), child);
+    child->m_iterator = node;
+    if (ManageChildIndexes()) {
+        const int index = node == list.begin() ? 0 : (*std::prev(node))->childIndex() + 1;
+        child->NotifyChange();
+        NotifyChange();
+        child->childIndex.Assign(index);
+    }
+}
+
+void Object::RemoveChild(ObjectList::iterator position)
+{
+    auto& list = children.GetMutable();
+    if (position == list.end()) {
+        MW_THROW(Exception(ExceptionCode::INVALID_HIERARCHY));
+    }
+    NotifyChange();
+    NotifyChange();
+    Object* child = *position;
+    const auto next = list.erase(position);
+    child->m_iterator = list.end();
+    if (ManageChildIndexes()) {
+        Renumber(next);
+    }
+}
+
+void Object::MoveChild(Object& child, Object* position)
+{
+    ASSERT(child.parent() == this);
+    ASSERT(!position || position->parent() == this);
+    if (&child == position) {
+        return;
+    }
+    if (position == nullptr && children().size() == 1) {
+        return;
+    }
+    ASSERT(children().size() >= 2);
+    NotifyChange();
+    NotifyChange();
+    auto& list = children.GetMutable();
+    const auto oldSuccessor = std::next(child.m_iterator);
+    const bool towardsEnd = position == nullptr || child.childIndex() < position->childIndex();
+    const auto target = position != nullptr ? position->m_iterator : list.end();
+    if (target != child.m_iterator && target != oldSuccessor) {
+        // splice keeps every iterator valid, so the children's positions stay exact.
+        list.splice(target, list, child.m_iterator);
+    }
+    if (ManageChildIndexes()) {
+        Renumber(towardsEnd ? oldSuccessor : child.m_iterator);
+    }
+}
+
+void Object::SetParent(Object* newParent)
+{
+    if (newParent == nullptr) {
+        MW_THROW(Exception(ExceptionCode::IS_NULL));
+    }
+    Object* const former = parent();
+    if (newParent == former) {
+        return;
+    }
+    if (IsAncestorOf(*newParent)) {
+        MW_THROW(Exception(ExceptionCode::INVALID_HIERARCHY));
+    }
+    if (former != nullptr && !former->CanRemoveChild(m_iterator)) {
+        MW_THROW(Exception(ExceptionCode::FIXED_PARENT));
+    }
+    NotifyChange();
+    if (former != nullptr) {
+        former->RemoveChild(m_iterator);
+    }
+    newParent->AddChild(this);
+    NotifyChange();
+    parent.Assign(newParent);
+}
+
+void Object::CheckObject() const
+{
+    StateObject::CheckObject();
+    if (dynamic_cast<const Project*>(this) != nullptr) {
+        ASSERT(!parent());
+    } else {
+        ASSERT(parent());
+        ASSERT(std::find(parent()->children().begin(), parent()->children().end(), this) !=
+               parent()->children().end());
+    }
+    int index = 0;
+    const auto& list = children();
+    for (auto it = list.begin(); it != list.end(); ++it, ++index) {
+        ASSERT((*it)->parent() == this);
+        ASSERT(it == (*it)->m_iterator);
+        ASSERT(!ManageChildIndexes() || (*it)->childIndex() == index);
+    }
+    ASSERT(id() > 0 || IsInvisible());
+    ASSERT(creationTime().IsValid());
+    ASSERT(modificationTime().IsValid() && modificationTime() >= creationTime());
+}
+
+// Orderings.
+
+bool Object::Less::operator()(const Object* a, const Object* b) const
+{
+    ASSERT(a && b);
+    if (a == b) {
+        return false;
+    }
+    return Compare(a, b);
+}
+
+bool Object::Less::Compare(const Object* a, const Object* b)
+{
+    // boost's uuid < compares the bytes as unsigned values, the order of the texts.
+    const ClassIdType classA = a->GetClassId();
+    const ClassIdType classB = b->GetClassId();
+    if (classA < classB) {
+        return true;
+    }
+    if (classB < classA) {
+        return false;
+    }
+    if (a->id() != b->id()) {
+        return a->id() < b->id();
+    }
+    return a->GetObjectId() < b->GetObjectId();
+}
+
+bool Object::NameLess::operator()(const Object* a, const Object* b) const
+{
+    ASSERT(a && b);
+    if (a == b) {
+        return false;
+    }
+    const std::string nameA = a->GetName();
+    const std::string nameB = b->GetName();
+    const int natural = utils::NaturalCompare(nameA.c_str(), nameB.c_str(), true);
+    if (natural != 0) {
+        return natural < 0;
+    }
+    // Names equal in natural order (case or white space aside) are ordered by their bytes
+    // and then by Less, so that equivalence stays transitive and sorting is well defined.
+    const int bytes = nameA.compare(nameB);
+    if (bytes != 0) {
+        return bytes < 0;
+    }
+    return Less::Compare(a, b);
+}
+
+}  // namespace mw::domain

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "date/Date.h"
+#include "serialization/Property.h"
+#include "serialization/StateObject.h"
+#include "serialization/Types.h"
+
+namespace mw::serialization {
+class Memento;
+class StateManager;
+}  // namespace mw::serialization
+
+namespace mw::domain {
+
+class Object;
+class Project;
+
+/// The ordered children of an object.
+using ObjectList = std::list<Object*>;
+
+/// A random version-4 object id from the operating system's random source.
+serialization::ObjectIdType MakeRandomObjectId();
+
+// The property families of the domain: the serialization families with a call operator
+// that reads the value, so that `task.location()` reads the property `location`.
+
+template <class T, serialization::PropertyName Name, class GetPolicy = serialization::DefaultGet,
+          class SetPolicy = serialization::DefaultSet, class EditPolicy = serialization::DefaultEditable>
+class ValueProperty : public serialization::StaticValueProperty<T, Name, GetPolicy, SetPolicy, EditPolicy> {
+    using Base = serialization::StaticValueProperty<T, Name, GetPolicy, SetPolicy, EditPolicy>;
+
+public:
+    using Base::Base;
+    decltype(auto) operator()() const { return this->Get(); }
+};
+
+template <class T, serialization::PropertyName Name, class GetPolicy = serialization::DefaultGet>
+using ReadValueProperty = ValueProperty<T, Name, GetPolicy, serialization::EmptySet, serialization::DefaultEditable>;
+
+template <class T, serialization::PropertyName Name, class GetPolicy, class SetPolicy = serialization::EmptySet,
+          class EditPolicy = serialization::DefaultEditable>
+class ProxyProperty : public serialization::StaticProxyProperty<T, Name, GetPolicy, SetPolicy, EditPolicy> {
+    using Base = serialization::StaticProxyProperty<T, Name, GetPolicy, SetPolicy, EditPolicy>;
+
+public:
+    using Base::Base;
+    T operator()() const { return this->Get(); }
+};
+
+template <class T, serialization::PropertyName Name, class GetPolicy>
+using ReadProxyProperty = ProxyProperty<T, Name, GetPolicy, serialization::EmptySet, serialization::DefaultEditable>;
+
+/// The base of every domain and presentation object: a place in the project's ordered
+/// object tree, a typed or generated name, a running number per class, a comment, and the
+/// class-level questions that subclasses answer.
+///
+/// Parents do not own their children in the memory sense (the object manager does), but
+/// destroying a parent destroys its children, front to back.
+class Object : public serialization::StateObject {
+public:
+    using ObjectList = domain::ObjectList;
+    using ClassIdType = serialization::ClassIdType;
+    using ObjectIdType = serialization::ObjectIdType;
+    using VersionType = serialization::VersionType;
+    using StateManager = serialization::StateManager;
+    using Memento = serialization::Memento;
+
+    /// Restore: no parent; the restore fills the fields.
+    Object(StateManager& manager, const ObjectIdType& objectId);
+    /// A new object with a random id, the last child of `parent` (Object's own SetParent).
+    explicit Object(Object& parent);
+    /// A copy under the source's parent with a fresh id of the same class; the name is the
+    /// source's current name. Children are not copied. A source without a parent fails
+    /// with IS_NULL.
+    Object(const Object& other);
+    Object& operator=(const Object&) = delete;
+    ~Object() override;
+
+    const char* GetClassName() const override;
+    ClassIdType GetClassId() const override;
+    VersionType GetClassVersion() const override;
+    void CheckObject() const override;
+    bool IsKindOf(const ClassIdType& classId) const override;
+    void ManageState(Memento& memento) override;
+    /// Marks the object created and draws its id when it has none.
+    void NotifyCreated() override;
+    /// The parent, so that a restore handles parents before their children.
+    ObjectSet GetDependencies() const override;
+
+    /// A copy by the copy constructor, announced as created; destroyed again when the
+    /// announcement fails. Ownership stays with the object manager.
+    virtual Object* Clone() const;
+    virtual bool IsPresent(const Object& object) const;
+    /// Invisible objects have no id and their names cannot be edited.
+    virtual bool IsInvisible() const;
+    virtual bool IsCopyable() const;
+    /// Moves `child` before `position`, or to the end when `position` is null.
+    virtual void MoveChild(Object& child, Object* position);
+    virtual bool IsDefault() const;
+    /// Appends `child` to the list; does not touch the child's parent.
+    virtual void AddChild(Object* child);
+    /// Unlinks the child at `position`; the end position fails with INVALID_HIERARCHY.
+    virtual void RemoveChild(ObjectList::iterator position);
+    virtual bool CanRemoveChild(ObjectList::iterator position) const;
+    /// Re-parents this object as the last child of `parent`. Fails with IS_NULL for null,
+    /// INVALID_HIERARCHY for itself or a descendant, FIXED_PARENT when the current parent
+    /// refuses to let it go; a failure leaves the tree unchanged.
+    virtual void SetParent(Object* parent);
+    /// The typed name, or the project's generated name while `autoname` is on.
+    virtual std::string GetName() const;
+    /// An empty name switches generated names on, any other name switches them off.
+    virtual void SetName(const std::string& name);
+    virtual bool IsNameEditable() const;
+    /// Switching off keeps the name shown so far as the typed name.
+    virtual void SetAutoname(bool autoname);
+    /// True makes the list operations keep the children's `childIndex` up to date.
+    virtual bool ManageChildIndexes() const;
+
+    static const char* GetStaticClassName();
+    static const ClassIdType& GetStaticClassId();
+    static VersionType GetStaticClassVersion();
+
+    /// The object itself when it is a project, else the nearest ancestor that is one. An
+    /// object outside any project tree fails the internal check.
+    Project& GetProject();
+    const Project& GetProject() const;
+    /// The children whose class id is exactly `classId` (no kind-of test), in list order.
+    std::vector<Object*> GetChildrenOfClass(const ClassIdType& classId) const;
+    /// True when `other` is this object or lies in its subtree.
+    bool IsAncestorOf(const Object& other) const;
+    /// The position of this object's node in its parent's children.
+    ObjectList::iterator GetIterator() const noexcept { return m_iterator; }
+
+    /// Class id, then `id`, then object id: a strict order in which distinct objects never
+    /// tie.
+    struct Less {
+        bool operator()(const Object* a, const Object* b) const;
+        /// The comparison alone, for two objects known to exist.
+        static bool Compare(const Object* a, const Object* b);
+    };
+
+    /// Natural, case-folding order of the names (white space ignored, numbers by value).
+    /// Names that tie in that order are ordered by their bytes, and byte-identical names by
+    /// Less, so that the order is a strict weak ordering that sorting may rely on.
+    struct NameLess {
+        bool operator()(const Object* a, const Object* b) const;
+    };
+
+protected:
+    /// The position of this object's node in its parent's children; the end of the
+    /// former parent's list after removal, singular before the first attachment.
+    ObjectList::iterator m_iterator;
+
+private:
+    ObjectIdType GetObjectIdImpl() const { return GetObjectId(); }
+    date::Date GetCreationTimeImpl() const;
+    date::Date GetModificationTimeImpl() const;
+    void Renumber(ObjectList::iterator from);
+    void DestroyChildren() noexcept;
+
+public:
+    ValueProperty<Object*, "parent", serialization::DefaultGet,
+                  serialization::CustomSet<void (Object::*)(Object*), &Object::SetParent>>
+        parent;
+    ReadValueProperty<ObjectList, "children"> children;
+    ValueProperty<std::string, "name", serialization::CustomGet<std::string (Object::*)() const, &Object::GetName>,
+                  serialization::CustomSet<void (Object::*)(const std::string&), &Object::SetName>,
+                  serialization::CustomEditable<bool (Object::*)() const, &Object::IsNameEditable>>
+        name;
+    ReadValueProperty<int, "id"> id;
+    ValueProperty<bool, "autoname", serialization::DefaultGet,
+                  serialization::CustomSet<void (Object::*)(bool), &Object::SetAutoname>,
+                  serialization::CustomEditable<bool (Object::*)() const, &Object::IsNameEditable>>
+        autoname;
+    ReadProxyProperty<ObjectIdType, "uuid", serialization::CustomGet<ObjectIdType (Object::*)() const,
+                                                                     &Object::GetObjectIdImpl>>
+        uuid;
+    ReadProxyProperty<date::Date, "creationTime",
+                      serialization::CustomGet<date::Date (Object::*)() const, &Object::GetCreationTimeImpl>>
+        creationTime;
+    ReadValueProperty<int, "childIndex"> childIndex;
+    ReadProxyProperty<bool, "isDefault", serialization::CustomGet<bool (Object::*)() const, &Object::IsDefault>>
+        isDefault;
+    ReadProxyProperty<date::Date, "modificationTime",
+                      serialization::CustomGet<date::Date (Object::*)() const, &Object::GetModificationTimeImpl>>
+        modificationTime;
+    ValueProperty<std::string, "comment"> comment;
+};
+
+}  // namespace mw::domain

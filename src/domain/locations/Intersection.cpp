@@ -1,0 +1,363 @@
+#include "domain/locations/Intersection.h"
+
+#include <cmath>
+#include <string>
+
+#include <boost/uuid/string_generator.hpp>
+
+#include <boost/uuid/uuid_io.hpp>
+
+#include "domain/core/Exception.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "serialization/Memento.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::domain {
+
+namespace {
+
+/// How a repair names the object in the log.
+std::string Describe(const Intersection& object)
+{
+    return "Intersection \"" + object.GetName() + "\" (" + boost::uuids::to_string(object.GetObjectId()) + ")";
+}
+
+void CheckLength(double length)
+{
+    // NaN passes "< 0": refused as a length that is not 0 or more.
+    if (!std::isfinite(length) || length < 0.0) {
+        MW_THROW(Exception(ExceptionCode::NEGATIVE));
+    }
+}
+
+void CheckStation(double station)
+{
+    if (!std::isfinite(station)) {
+        MW_THROW(Exception(ExceptionCode::INVALID_GEOMETRY));
+    }
+}
+
+/// The "from" end as the public constructor takes it, checked before anything is made.
+Location& PrepareFrom(Location& from, double stationFrom, double stationTo, double length)
+{
+    Location* location = from.GetProject().EnsureNonRoot(&from);
+    CheckLength(length);
+    CheckStation(stationFrom);
+    CheckStation(stationTo);
+    return *location;
+}
+
+double StartStationOf(Location& location)
+{
+    Location* nonRoot = location.GetProject().EnsureNonRoot(&location);
+    return nonRoot->GetStartStation().value_or(0.0);
+}
+
+/// The project of an object that a damaged file may have left outside the tree.
+Project& FindProject(Object& object)
+{
+    for (Object* up = &object; up != nullptr; up = up->parent()) {
+        if (auto* project = dynamic_cast<Project*>(up)) {
+            return *project;
+        }
+    }
+    for (auto& [id, stateObject] : object.GetManager().GetObjectManager().GetObjects()) {
+        if (auto* project = dynamic_cast<Project*>(stateObject)) {
+            return *project;
+        }
+    }
+    return object.GetProject();
+}
+
+}  // namespace
+
+const char* Intersection::GetStaticClassName()
+{
+    return "mw::domain::Intersection";
+}
+
+const serialization::ClassIdType& Intersection::GetStaticClassId()
+{
+    static const serialization::ClassIdType id =
+        boost::uuids::string_generator{}("6b28cf66-c351-5479-8284-5d233851dedf");
+    return id;
+}
+
+Intersection::Intersection(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
+    : Object(manager, objectId)
+{
+}
+
+Intersection::Intersection(Location& from, double stationFromValue, Location& to, double stationToValue,
+                           double lengthValue, bool twoWayValue)
+    : Object(PrepareFrom(from, stationFromValue, stationToValue, lengthValue))
+{
+    locationTo.Assign(GetProject().EnsureNonRoot(&to));
+    stationFrom.Assign(stationFromValue);
+    stationTo.Assign(stationToValue);
+    length.Assign(lengthValue);
+    twoWay.Assign(twoWayValue);
+    locationTo()->AddIntersection(*this);
+}
+
+Intersection::Intersection(Location& from, Location& to)
+    : Intersection(from, StartStationOf(from), to, StartStationOf(to), 0.0, true)
+{
+}
+
+Intersection::Intersection(Location& location) : Intersection(location, location) {}
+
+Intersection::Intersection(Project& project)
+    : Intersection(*project.rootLocation.Get(), *project.rootLocation.Get())
+{
+}
+
+Intersection::Intersection(const Intersection& other)
+    : Object(other),
+      locationTo{this, other.locationTo()},
+      stationFrom{this, other.stationFrom()},
+      stationTo{this, other.stationTo()},
+      length{this, other.length()},
+      twoWay{this, other.twoWay()},
+      timingTask{this, other.timingTask()}
+{
+    if (Location* to = locationTo()) {
+        to->AddIntersection(*this);
+    }
+}
+
+Intersection::~Intersection()
+{
+    Location* to = locationTo();
+    if (to == nullptr || to->IsDestroying()) {
+        return;
+    }
+    try {
+        to->RemoveIntersection(*this);
+    } catch (const std::exception& error) {
+        MW_LOG(utils::Severity::Error) << "Intersection: unregistering failed: " << error.what();
+    }
+}
+
+const char* Intersection::GetClassName() const
+{
+    return GetStaticClassName();
+}
+
+serialization::ClassIdType Intersection::GetClassId() const
+{
+    return GetStaticClassId();
+}
+
+serialization::VersionType Intersection::GetClassVersion() const
+{
+    return GetStaticClassVersion();
+}
+
+bool Intersection::IsKindOf(const serialization::ClassIdType& classId) const
+{
+    return classId == GetStaticClassId() || Object::IsKindOf(classId);
+}
+
+void Intersection::CheckObject() const
+{
+    Object::CheckObject();
+    ASSERT(locationFrom() && !locationFrom()->IsRoot());
+    ASSERT(locationTo() && !locationTo()->IsRoot());
+    const Location::RegisteredObjects& objects = locationTo()->objects();
+    ASSERT(objects.find(const_cast<Intersection*>(this)) != objects.end());
+}
+
+void Intersection::ManageState(serialization::Memento& memento)
+{
+    Object::ManageState(memento);
+    if (memento.GetOperation() != serialization::Memento::VALIDATE) {
+        return;
+    }
+    // A file is not trusted: numbers that are not finite become 0 like negative lengths.
+    const auto repair = [this](auto& number, bool nonNegative) {
+        const double value = number.GetStored();
+        if (!std::isfinite(value) || (nonNegative && value < 0.0)) {
+            MW_LOG(utils::Severity::Warning) << Describe(*this) << ": invalid " << number.GetName()
+                                             << " replaced by 0";
+            NotifyChange();
+            number.Assign(0.0);
+        }
+    };
+    repair(stationFrom, false);
+    repair(stationTo, false);
+    repair(length, true);
+    Project& project = FindProject(*this);
+    parent.Set(project.EnsureNonRoot(dynamic_cast<Location*>(parent())));
+    if (Location* to = locationTo()) {
+        to->RemoveIntersection(*this);
+    }
+    Location* to = project.EnsureNonRoot(locationTo());
+    NotifyChange();
+    locationTo.Assign(to);
+    to->AddIntersection(*this);
+}
+
+void Intersection::RestoreSubjects()
+{
+    Object::RestoreSubjects();
+    Location* to = locationTo();
+    if (to != nullptr && to != GetLocationFrom()) {
+        WhenDestroyedSelfDestruct(*to);
+    }
+    WhenDestroyedNullify(timingTask);
+}
+
+Intersection* Intersection::Clone() const
+{
+    auto* copy = new Intersection(*this);
+    try {
+        copy->NotifyCreated();
+    } catch (...) {
+        copy->Destroy();
+        throw;
+    }
+    return copy;
+}
+
+bool Intersection::IsPresent(const Object& object) const
+{
+    const auto* haul = dynamic_cast<const Haul*>(&object);
+    if (haul == nullptr) {
+        return false;
+    }
+    for (const auto& [intersection, side] : haul->route()) {
+        if (intersection == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Intersection::SetParent(Object* newParent)
+{
+    Location* location = FindProject(*this).EnsureNonRoot(dynamic_cast<Location*>(newParent));
+    Object::SetParent(location);
+}
+
+Location* Intersection::GetLocationFrom() const
+{
+    return dynamic_cast<Location*>(parent());
+}
+
+void Intersection::SetLocationFrom(Location* location)
+{
+    parent.Set(FindProject(*this).EnsureNonRoot(location));
+}
+
+void Intersection::SetLocationTo(Location* location)
+{
+    if (Location* old = locationTo()) {
+        old->RemoveIntersection(*this);
+    }
+    Location* to = FindProject(*this).EnsureNonRoot(location);
+    NotifyChange();
+    locationTo.Assign(to);
+    to->AddIntersection(*this);
+}
+
+void Intersection::SetLength(double value)
+{
+    if (!std::isfinite(value)) {
+        MW_THROW(Exception(ExceptionCode::NEGATIVE));
+    }
+    NotifyChange();
+    length.Assign(value < 0.0 ? 0.0 : value);
+}
+
+void Intersection::SetStationFrom(double station)
+{
+    CheckStation(station);
+    NotifyChange();
+    stationFrom.Assign(station);
+}
+
+void Intersection::SetStationTo(double station)
+{
+    CheckStation(station);
+    NotifyChange();
+    stationTo.Assign(station);
+}
+
+const Location& Intersection::GetOtherLocation(const Location& location) const
+{
+    return &location == locationFrom() ? *locationTo() : *locationFrom();
+}
+
+Location& Intersection::GetOtherLocation(const Location& location)
+{
+    return &location == locationFrom() ? *locationTo() : *locationFrom();
+}
+
+// ---- unit twins ----
+
+namespace {
+
+template <class P>
+void SetFromQuantity(const Object& owner, P& property, const Quantity& quantity)
+{
+    const Quantity converted = quantity.ConvertTo(LengthUnit{&owner}(), nullptr);
+    if (converted.IsValid()) {
+        property.Set(converted.GetValue());
+    }
+}
+
+}  // namespace
+
+Quantity Intersection::get_stationFrom_u() const
+{
+    return Quantity(stationFrom(), LengthUnit{this}());
+}
+
+void Intersection::set_stationFrom_u(const Quantity& quantity)
+{
+    SetFromQuantity(*this, stationFrom, quantity);
+}
+
+bool Intersection::is_editable_stationFrom_u() const
+{
+    return stationFrom.IsEditable();
+}
+
+Quantity Intersection::get_stationTo_u() const
+{
+    return Quantity(stationTo(), LengthUnit{this}());
+}
+
+void Intersection::set_stationTo_u(const Quantity& quantity)
+{
+    SetFromQuantity(*this, stationTo, quantity);
+}
+
+bool Intersection::is_editable_stationTo_u() const
+{
+    return stationTo.IsEditable();
+}
+
+Quantity Intersection::get_length_u() const
+{
+    return Quantity(length(), LengthUnit{this}());
+}
+
+void Intersection::set_length_u(const Quantity& quantity)
+{
+    SetFromQuantity(*this, length, quantity);
+}
+
+bool Intersection::is_editable_length_u() const
+{
+    return length.IsEditable();
+}
+
+}  // namespace mw::domain

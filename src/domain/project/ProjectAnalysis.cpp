@@ -1,0 +1,225 @@
+#include <climits>
+#include <set>
+#include <tuple>
+
+#include "domain/core/Message.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/HaulChecker.h"
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskMessages.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+#include "utils/Numeric.h"
+
+namespace mw::domain {
+
+namespace {
+
+// Message codes of the project analysis (the task's own are MakeTaskMessages').
+constexpr int kSuitabilitiesFromAndToItself = 1010;
+constexpr int kIntersectionZeroLength = 1011;
+constexpr int kStockpilingCoefficient = 1014;
+constexpr int kResourceConstraintExceeded = 1017;
+constexpr int kHaulStatusBase = 1017;
+constexpr int kUnusedObject = 2000;
+constexpr int kNoCoordinates = 2001;
+constexpr int kUnreachableLocations = 2002;
+
+bool Contains(const std::unordered_set<const Object*>& set, const Object* object)
+{
+    return set.find(object) != set.end();
+}
+
+}  // namespace
+
+std::unordered_set<const Object*> MakeUsedObjectSet(const Project& project)
+{
+    std::unordered_set<const Object*> usedObjects;
+    std::vector<const Location*> workList;
+    const std::vector<Task*> tasks = project.GetTasks(true);
+
+    for (const Task* task : tasks) {
+        usedObjects.insert(task->GetMaterial());
+        const Location* location = task->location.Get();
+        usedObjects.insert(location);
+        workList.push_back(location);
+    }
+
+    for (const Material* material : project.GetMaterials()) {
+        if (material->massUsage.Get() != MassUsage::Cut || Contains(usedObjects, material)) {
+            continue;
+        }
+        bool destinationUsed = false;
+        for (const auto& [destination, coefficient] : material->destinations.Get()) {
+            if (Contains(usedObjects, destination)) {
+                destinationUsed = true;
+                break;
+            }
+        }
+        if (!destinationUsed) {
+            continue;
+        }
+        for (const auto& [pair, coefficient] : material->refiningSources.Get()) {
+            if (Contains(usedObjects, pair.first) && Contains(usedObjects, pair.second)) {
+                usedObjects.insert(material);
+                break;
+            }
+        }
+    }
+
+    // Locations connected through intersections, either way.
+    const std::vector<Intersection*> intersections = project.GetIntersections();
+    std::unordered_map<const Location*, std::vector<const Location*>> neighbours;
+    for (const Intersection* intersection : intersections) {
+        const Location* from = intersection->locationFrom.Get();
+        const Location* to = intersection->locationTo.Get();
+        if (from != to) {
+            neighbours[from].push_back(to);
+            neighbours[to].push_back(from);
+        }
+    }
+    while (!workList.empty()) {
+        const Location* location = workList.back();
+        workList.pop_back();
+        ASSERT_MSG(usedObjects.find(location) != usedObjects.end(),
+                   "usedObjects.find(location) != usedObjects.end()");
+        const auto found = neighbours.find(location);
+        if (found == neighbours.end()) {
+            continue;
+        }
+        for (const Location* neighbour : found->second) {
+            if (!Contains(usedObjects, neighbour)) {
+                workList.push_back(neighbour);
+                usedObjects.insert(neighbour);
+            }
+        }
+    }
+
+    for (const Task* task : tasks) {
+        if (const Location* location = task->location.Get()) {
+            usedObjects.insert(location);
+        }
+        usedObjects.insert(task->calendar.Get());
+        for (const auto& [resource, units] : task->resourceUnits.Get()) {
+            usedObjects.insert(resource);
+        }
+    }
+
+    for (const Intersection* intersection : intersections) {
+        if (Contains(usedObjects, intersection->locationFrom.Get())) {
+            usedObjects.insert(intersection);
+        }
+    }
+    for (const UsageBreak* usageBreak : project.GetUsageBreaks()) {
+        if (Contains(usedObjects, usageBreak->location.Get())) {
+            usedObjects.insert(usageBreak);
+        }
+    }
+    return usedObjects;
+}
+
+bool IsUsedObject(const Object* object, const std::unordered_set<const Object*>& usedObjects)
+{
+    const bool tracked = object->IsKindOf(Calendar::GetStaticClassId()) ||
+                         object->IsKindOf(Location::GetStaticClassId()) ||
+                         object->IsKindOf(Material::GetStaticClassId()) ||
+                         object->IsKindOf(Resource::GetStaticClassId()) ||
+                         object->IsKindOf(Intersection::GetStaticClassId()) ||
+                         object->IsKindOf(UsageBreak::GetStaticClassId());
+    return !tracked || Contains(usedObjects, object);
+}
+
+std::vector<Message> MakeMessages(const Project& project)
+{
+    std::vector<Message> messages;
+    project.CollectMessages(messages);
+    return messages;
+}
+
+void Project::CollectMessages(std::vector<Message>& messages) const
+{
+    const std::vector<Task*> tasks = GetTasks(true);
+
+    // The checker builds its router on demand; the analysis itself changes nothing.
+    HaulChecker checker(const_cast<Project&>(*this));
+    // A repeated finding between the same two tasks is reported once.
+    std::set<std::tuple<const Task*, const Task*, int>> reported;
+    for (const Task* task : tasks) {
+        MakeTaskMessages(*task, messages);
+        for (const Haul* haul : task->incomingHauls.Get()) {
+            for (const auto haulStatus : checker.CheckHaul(*haul)) {
+                const int number = static_cast<int>(haulStatus);
+                if (number < 1 || number > 15) {
+                    continue;
+                }
+                const int code = kHaulStatusBase + number;
+                if (reported.emplace(haul->GetSource(), haul->destination.Get(), code).second) {
+                    messages.emplace_back(*haul, code);
+                }
+            }
+        }
+    }
+
+    for (const Task* task : tasks) {
+        for (const auto& [resource, units] : task->resourceUnits.Get()) {
+            const auto& maxUnits = resource->maxUnits.Get();
+            const double limit = maxUnits ? static_cast<double>(*maxUnits) : static_cast<double>(INT_MAX);
+            if (units > limit) {
+                messages.emplace_back(*task, kResourceConstraintExceeded);
+            }
+        }
+    }
+
+    const std::unordered_set<const Object*> usedObjects = MakeUsedObjectSet(*this);
+    for (const auto& entry : GetManager().GetObjectManager().GetObjects()) {
+        const auto* object = dynamic_cast<const Object*>(entry.second);
+        if (object != nullptr && !object->IsInvisible() && !IsUsedObject(object, usedObjects)) {
+            messages.emplace_back(*object, kUnusedObject);
+        }
+    }
+
+    const std::vector<Location*> topLevel = GetLocations(false);
+    for (const Location* location : topLevel) {
+        if (location->centerline.Get().empty() && location->polygon.Get().empty()) {
+            messages.emplace_back(*location, kNoCoordinates);
+        }
+    }
+    if (topLevel.size() >= 2) {
+        for (const Location* location : topLevel) {
+            if (location->GetIntersections(true, true).empty()) {
+                messages.emplace_back(*this, kUnreachableLocations);
+                break;
+            }
+        }
+    }
+
+    for (const Material* material : GetMaterials()) {
+        if (!material->sources.Get().empty() && !material->destinations.Get().empty()) {
+            messages.emplace_back(*material, kSuitabilitiesFromAndToItself);
+        }
+        if (material->massUsage.Get() == MassUsage::Facility) {
+            for (const auto& [source, refined] : material->sources.Get()) {
+                const double coefficient = material->GetRefiningCoeff(*source, *source);
+                if (coefficient > 1.0 && !utils::AreEqual(coefficient, 1.0, 1e-9, 1e-9)) {
+                    messages.emplace_back(*material, kStockpilingCoefficient);
+                }
+            }
+        }
+    }
+
+    for (const Intersection* intersection : GetIntersections()) {
+        if (utils::AreEqual(intersection->length.Get(), 0.0, 1e-9, 1e-9)) {
+            messages.emplace_back(*intersection, kIntersectionZeroLength);
+        }
+    }
+}
+
+}  // namespace mw::domain

@@ -1,0 +1,523 @@
+#include "domain/scheduling/Scheduler.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "date/Date.h"
+#include "date/TimeDuration.h"
+#include "domain/locations/MaterialGraph.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/ResourceUsage.h"
+#include "domain/scheduling/TaskGraph.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskSegments.h"
+#include "utils/Exception.h"
+
+namespace mw::domain {
+
+namespace {
+
+using date::Date;
+using date::TimeDuration;
+using TaskOrderList = std::vector<const Task*>;
+using TaskPointerSet = std::unordered_set<const Task*>;
+using ConstraintType = Task::ConstraintType;
+
+bool HasFlag(SchedulerFlags flags, SchedulerFlags flag)
+{
+    return (static_cast<std::uint32_t>(flags) & static_cast<std::uint32_t>(flag)) != 0;
+}
+
+bool IsRootTask(const Task& task)
+{
+    return task.parent() == nullptr || task.parent()->parent() == nullptr;
+}
+
+/// The task's duration, zero when it has none.
+TimeDuration GetDur(const Task& task)
+{
+    const TimeDuration& duration = task.duration();
+    return duration.IsValid() ? duration : date::Seconds(0);
+}
+
+/// The work-time calendar of the task; every task in a project has one.
+const date::Calendar& GetCalendar(const Task& task)
+{
+    const Calendar* calendar = task.calendar();
+    if (calendar == nullptr) {
+        calendar = task.GetProject().nullCalendar();
+    }
+    ASSERT(calendar != nullptr);
+    return *calendar;
+}
+
+const date::Calendar& GetCalendar(const Dependency& dependency, const Task& task)
+{
+    const Calendar* calendar = dependency.GetCalendar();
+    return calendar != nullptr ? static_cast<const date::Calendar&>(*calendar) : GetCalendar(task);
+}
+
+bool IsAsLateAsPossible(const Task& task)
+{
+    return task.constraintType() == ConstraintType::AS_LATE_AS_POSSIBLE;
+}
+
+/// Moves only to a date inside the calendar range: a bound derived from a constraint date
+/// or the project finish can leave it, and the task then stays where it is.
+void MoveStart(Task& task, const Date& date)
+{
+    if (date.IsValid()) {
+        task.MoveStartTime(date);
+    }
+}
+
+void MoveFinish(Task& task, const Date& date)
+{
+    if (date.IsValid()) {
+        task.MoveFinishTime(date);
+    }
+}
+
+/// max(value, bound) for a bound that may lie outside the calendar range (then no bound).
+Date RaiseTo(const Date& value, const Date& bound)
+{
+    return bound.IsValid() ? std::max(value, bound) : value;
+}
+
+Date Clamp(const Date& value, const Date& low, const Date& high)
+{
+    if (high < value) {
+        return high;
+    }
+    if (value < low) {
+        return low;
+    }
+    return value;
+}
+
+/// The graph hands out const tasks; they belong to the project that the calculation changes.
+Task& Mutable(const Task& task)
+{
+    return const_cast<Task&>(task);
+}
+
+void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList& order, SchedulerFlags flags,
+                  const TaskPointerSet& excluded)
+{
+    ResourceUsage usage(true);
+    const bool levelWithinFloat = project.GetLevelWithinFloat();
+    for (const Task* task : order) {
+        Task& current = Mutable(*task);
+        Scheduler::ProcessTask(project, current, graph, flags);
+        if (!HasFlag(flags, LEVEL_RESOURCES) || excluded.count(task) != 0 || task->IsSumTask()) {
+            continue;
+        }
+        if (!task->IsDoNotLevel()) {
+            Date start = usage.FindEarliestStart(*task);
+            if (levelWithinFloat && start.IsValid()) {
+                start = std::min(start, task->lateStart());
+            }
+            if (start.IsValid() && task->startTime() < start) {
+                current.MoveStartTime(start);
+            }
+        }
+        // Later tasks of the order see this task's usage whatever its priority.
+        usage.Add(*task);
+    }
+}
+
+bool CalculateLateTimes(const TaskGraph& graph, const Project& project, const TaskOrderList& reverseOrder,
+                        bool moveAlap)
+{
+    bool moved = false;
+    const Date& projectStart = project.startTime();
+    for (const Task* task : reverseOrder) {
+        if (IsRootTask(*task) || task->IsSumTask()) {
+            continue;
+        }
+        Task& current = Mutable(*task);
+        const date::Calendar& calendar = GetCalendar(*task);
+        const TimeDuration dur = GetDur(*task);
+        Date lfs = LatestStartFromDependencies(graph, *task, false);
+        Date ls = LatestStartFromDependencies(graph, *task, true);
+        Date limit = calendar.AddWorkTime(project.GetFinishTime(), -dur, date::START);
+        limit = limit.IsValid() ? std::max(limit, projectStart) : projectStart;
+        lfs = std::min(lfs, limit);
+        ls = std::min(ls, limit);
+        lfs = std::min(lfs, ls);
+        if (task->HasConstraint()) {
+            const Date& cd = task->constraintDate();
+            switch (task->constraintType()) {
+            case ConstraintType::MUST_START_ON:
+            case ConstraintType::START_NO_LATER_THAN:
+                lfs = std::min(lfs, cd);
+                ls = std::min(ls, cd);
+                break;
+            case ConstraintType::MUST_FINISH_ON:
+            case ConstraintType::FINISH_NO_LATER_THAN: {
+                const Date cdStart = calendar.AddWorkTime(cd, -dur, date::START);
+                lfs = std::min(lfs, cdStart);
+                ls = std::min(ls, cdStart);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        current.SetLatestFreeStart(lfs);
+        current.SetLateStart(ls);
+        if (moveAlap && IsAsLateAsPossible(*task)) {
+            const Date lateFinish =
+                std::max(task->GetLateFinish(), calendar.AddWorkTime(projectStart, dur, date::FINISH));
+            if (lateFinish.IsValid() && lateFinish != task->finishTime()) {
+                current.InitializeFinishTime();
+                current.MoveFinishTime(lateFinish);
+                moved = true;
+            }
+        }
+    }
+    return moved;
+}
+
+/// The start that a material dependency requires of its successor; invalid when it
+/// requires nothing.
+Date GetMaterialStart(const Task& predecessor, const Task& successor, const TimeDuration& delay)
+{
+    const auto hasSpan = [](const Task& task) {
+        return task.startTime().IsValid() && task.finishTime().IsValid() && task.startTime() != task.finishTime();
+    };
+    if (!hasSpan(predecessor) || !hasSpan(successor)) {
+        return Date();
+    }
+    if (predecessor.GetOrder() == Task::Order::NON_LINEAR && successor.GetOrder() == Task::Order::NON_LINEAR) {
+        return predecessor.finishTime();
+    }
+    if (!predecessor.GetStationOverlap(successor)) {
+        return Date();
+    }
+    // At every shared station the successor comes no earlier than the predecessor plus
+    // the delay: the largest lag over the ends of all segment overlaps.
+    const TaskSegmentVector predecessorSegments = MakeTaskSegments(predecessor, AtFinish);
+    const TaskSegmentVector successorSegments = MakeTaskSegments(successor, AtStart);
+    const Calendar* dependencyCalendar = GetDependencyCalendar(predecessor, successor);
+    const date::Calendar& lagCalendar =
+        dependencyCalendar != nullptr ? static_cast<const date::Calendar&>(*dependencyCalendar)
+                                      : GetCalendar(successor);
+    const date::Calendar& successorCalendar = GetCalendar(successor);
+    TimeDuration shift;
+    for (const TaskSegment& first : predecessorSegments) {
+        const double firstLow = std::min(first.start.station, first.finish.station);
+        const double firstHigh = std::max(first.start.station, first.finish.station);
+        for (const TaskSegment& second : successorSegments) {
+            const double low = std::max(firstLow, std::min(second.start.station, second.finish.station));
+            const double high = std::min(firstHigh, std::max(second.start.station, second.finish.station));
+            if (!(low < high)) {
+                continue;
+            }
+            for (const double station : {low, high}) {
+                const Date reached = lagCalendar.AddWorkTime(GetTimeAtStation(first, station), delay, date::FINISH);
+                const TimeDuration need =
+                    successorCalendar.GetWorkDuration(GetTimeAtStation(second, station), reached);
+                if (need.IsValid() && (!shift.IsValid() || shift < need)) {
+                    shift = need;
+                }
+            }
+        }
+    }
+    if (!shift.IsValid()) {
+        return Date();
+    }
+    return successorCalendar.AddWorkTime(successor.startTime(), shift, date::START);
+}
+
+/// Moves successors of material dependencies later where their predecessors require it;
+/// true when a start changed.
+bool ApplyMaterialDependencies(const Project& project)
+{
+    bool moved = false;
+    for (const MaterialDependency& dependency : MakeMaterialDependencies(project)) {
+        if (dependency.predecessor == nullptr || dependency.successor == nullptr) {
+            continue;
+        }
+        Task& successor = *dependency.successor;
+        const Date required = GetMaterialStart(*dependency.predecessor, successor, dependency.delay);
+        if (required.IsValid() && successor.startTime() < required) {
+            const Date before = successor.startTime();
+            successor.startTime.Set(required);
+            if (successor.startTime() != before) {
+                moved = true;
+            }
+        }
+    }
+    return moved;
+}
+
+/// Levelling takes place when some task that may be delayed uses a levelled resource.
+bool NeedsLevelling(const Project& project)
+{
+    for (const Task* task : project.GetTasks(true)) {
+        if (task->IsDoNotLevel()) {
+            continue;
+        }
+        for (const auto& [resource, units] : task->resourceUnits()) {
+            if (resource != nullptr && resource->canLevel()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// The as-late-as-possible tasks and every task that depends on one, directly or not.
+TaskPointerSet CollectAlapDependents(const TaskGraph& graph, const TaskOrderList& order)
+{
+    TaskPointerSet excluded;
+    for (const Task* task : order) {
+        if (!IsAsLateAsPossible(*task) && excluded.count(task) == 0) {
+            continue;
+        }
+        excluded.insert(task);
+        if (const TaskGraph::DependencySet* outgoing = graph.FindOutgoingDependencies(*task)) {
+            for (const Dependency* dependency : *outgoing) {
+                if (const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(*dependency->successor())) {
+                    excluded.insert(origins->begin(), origins->end());
+                }
+            }
+        }
+    }
+    return excluded;
+}
+
+}  // namespace
+
+void Scheduler::CalculateTimings(Project& project)
+{
+    TaskGraph graph(project);
+    const TaskOrderList order = graph.MakeSchedulingOrder();
+    const TaskOrderList reverseOrder(order.rbegin(), order.rend());
+
+    TaskPointerSet excluded;
+    SchedulerFlags flags = FIRST_PASS;
+    bool levelling = false;
+    if (project.autoLevelResources()) {
+        levelling = NeedsLevelling(project);
+        if (levelling) {
+            excluded = CollectAlapDependents(graph, order);
+            // Within float the levelling waits for the late dates of a later pass.
+            flags = project.GetLevelWithinFloat() ? FIRST_PASS : FIRST_PASS | LEVEL_RESOURCES;
+        }
+    }
+    ProcessTasks(graph, project, order, flags, excluded);
+    if (levelling && project.GetLevelWithinFloat()) {
+        CalculateLateTimes(graph, project, reverseOrder, false);
+        ProcessTasks(graph, project, order, PUSH_ONLY | LEVEL_RESOURCES, excluded);
+    }
+    if (ApplyMaterialDependencies(project)) {
+        const SchedulerFlags pushFlags =
+            levelling ? PUSH_ONLY | KEEP_EARLY_DATES | LEVEL_RESOURCES : PUSH_ONLY | KEEP_EARLY_DATES;
+        ProcessTasks(graph, project, order, pushFlags, excluded);
+    }
+
+    const Date projectFinishTime = project.GetFinishTime();
+    if (!CalculateLateTimes(graph, project, reverseOrder, true)) {
+        return;
+    }
+    // As-late-as-possible tasks moved: push their successors, then refresh the late dates.
+    ASSERT(projectFinishTime == project.finishTime());
+    ProcessTasks(graph, project, order, PUSH_ONLY, TaskPointerSet());
+    ASSERT(projectFinishTime == project.finishTime());
+    CalculateLateTimes(graph, project, reverseOrder, false);
+    ASSERT(project.finishTime() == projectFinishTime);
+}
+
+void Scheduler::ProcessTask(const Project& project, Task& task, TaskGraph& graph, SchedulerFlags flags)
+{
+    if (IsRootTask(task) || task.IsSumTask()) {
+        return;
+    }
+    const Date& ps = project.startTime();
+    Date es = EarliestStartFromDependencies(graph, task, false);
+    Date ees = EarliestStartFromDependencies(graph, task, true);
+
+    if (!HasFlag(flags, PUSH_ONLY) && task.HasConstraint()) {
+        const date::Calendar& calendar = GetCalendar(task);
+        const TimeDuration dur = GetDur(task);
+        es = std::max(es, ps);
+        ees = std::max(ees, ps);
+        const Date cd = task.constraintDate();
+        const Date cdStart = calendar.AddWorkTime(cd, -dur, date::START);
+        const auto earlyFinish = [&] { return calendar.AddWorkTime(es, dur, date::FINISH); };
+        switch (task.constraintType()) {
+        case ConstraintType::AS_SOON_AS_POSSIBLE:
+            task.InitializeStartTime();
+            MoveStart(task, es);
+            break;
+        case ConstraintType::AS_LATE_AS_POSSIBLE:
+            if (HasFlag(flags, FIRST_PASS)) {
+                task.InitializeFinishTime();
+                MoveFinish(task, earlyFinish());
+            }
+            break;
+        case ConstraintType::MUST_START_ON:
+            es = RaiseTo(es, cd);
+            ees = RaiseTo(ees, cd);
+            task.InitializeStartTime();
+            MoveStart(task, es);
+            break;
+        case ConstraintType::MUST_FINISH_ON:
+            es = RaiseTo(es, cdStart);
+            ees = RaiseTo(ees, cdStart);
+            task.InitializeFinishTime();
+            MoveFinish(task, earlyFinish());
+            break;
+        case ConstraintType::START_NO_EARLIER_THAN: {
+            es = RaiseTo(es, cd);
+            ees = RaiseTo(ees, cd);
+            task.InitializeStartTime();
+            const Date start = task.startTime().IsValid() ? task.startTime() : es;
+            MoveStart(task, std::max(start, es));
+            break;
+        }
+        case ConstraintType::START_NO_LATER_THAN: {
+            task.InitializeStartTime();
+            const Date start = task.startTime().IsValid() ? task.startTime() : es;
+            MoveStart(task, Clamp(start, es, std::max(es, cd)));
+            break;
+        }
+        case ConstraintType::FINISH_NO_EARLIER_THAN: {
+            es = RaiseTo(es, cdStart);
+            ees = RaiseTo(ees, cdStart);
+            task.InitializeFinishTime();
+            const Date ef = earlyFinish();
+            const Date finish = task.finishTime().IsValid() ? task.finishTime() : ef;
+            MoveFinish(task, RaiseTo(finish, ef));
+            break;
+        }
+        case ConstraintType::FINISH_NO_LATER_THAN: {
+            task.InitializeFinishTime();
+            const Date ef = earlyFinish();
+            const Date finish = task.finishTime().IsValid() ? task.finishTime() : ef;
+            MoveFinish(task, ef.IsValid() ? Clamp(finish, ef, std::max(ef, cd)) : finish);
+            break;
+        }
+        case ConstraintType::NO_CONSTRAINT:
+            break;
+        }
+    } else {
+        // Tasks are pushed later by their dependencies but never pulled earlier; a task
+        // placed by hand before the project start stays there.
+        Date anchor;
+        if (task.startTime().IsValid()) {
+            if (task.startTime() < es) {
+                task.MoveStartTime(es);
+            }
+            anchor = task.startTime();
+        } else if (task.finishTime().IsValid()) {
+            ASSERT(!task.duration().IsValid());
+            if (task.finishTime() < es) {
+                task.MoveFinishTime(es);
+            }
+            anchor = task.finishTime();
+        }
+        if (anchor.IsValid()) {
+            es = std::min(anchor, std::max(es, ps));
+            ees = std::min(anchor, std::max(ees, ps));
+        } else {
+            es = std::max(es, ps);
+            ees = std::max(ees, ps);
+        }
+    }
+
+    if (HasFlag(flags, KEEP_EARLY_DATES) && task.HasConstraint()) {
+        es = RaiseTo(es, task.earliestFreeStart());
+        ees = RaiseTo(ees, task.earlyStart());
+    }
+    task.SetEarliestFreeStart(es);
+    task.SetEarlyStart(ees);
+}
+
+Date EarliestStartFromDependencies(const TaskGraph& graph, const Task& task, bool useEarlyDates)
+{
+    Date result = Date::GetMinimum();
+    if (const TaskGraph::DependencySet* incoming = graph.FindIncomingDependencies(task)) {
+        const TimeDuration dur = GetDur(task);
+        for (const Dependency* dep : *incoming) {
+            ASSERT(dep->hard());
+            const DependencyType type = dep->type();
+            const bool fromStart = type == DependencyType::StartFinish || type == DependencyType::StartStart;
+            const bool boundFinish = type == DependencyType::FinishFinish || type == DependencyType::StartFinish;
+            const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(*dep->GetPredecessor());
+            if (origins == nullptr) {
+                continue;
+            }
+            for (const Task* predecessor : *origins) {
+                const Date start = useEarlyDates ? predecessor->earlyStart() : predecessor->startTime();
+                const Date finish = useEarlyDates ? predecessor->GetEarlyFinish() : predecessor->finishTime();
+                Date reference = fromStart ? start : finish;
+                if (!reference.IsValid()) {
+                    reference = start.IsValid() ? start : finish;
+                }
+                if (!reference.IsValid()) {
+                    continue;
+                }
+                reference = GetCalendar(*dep, task).AddWorkTime(reference, dep->delay(), date::FINISH);
+                if (boundFinish) {
+                    reference = GetCalendar(task).AddWorkTime(reference, -dur, date::START);
+                }
+                if (reference.IsValid()) {
+                    result = std::max(result, reference);
+                }
+            }
+        }
+    }
+    ASSERT(result.IsValid());
+    return result;
+}
+
+Date LatestStartFromDependencies(const TaskGraph& graph, const Task& task, bool useLateDates)
+{
+    const TimeDuration dur = GetDur(task);
+    const date::Calendar& calendar = GetCalendar(task);
+    Date result = calendar.AddWorkTime(Date::GetMaximum(), -dur, date::START);
+    if (!result.IsValid()) {
+        result = Date::GetMaximum();
+    }
+    if (const TaskGraph::DependencySet* outgoing = graph.FindOutgoingDependencies(task)) {
+        for (const Dependency* dep : *outgoing) {
+            ASSERT(dep->hard());
+            const DependencyType type = dep->type();
+            const bool toStart = type == DependencyType::FinishStart || type == DependencyType::StartStart;
+            const bool boundFinish = type == DependencyType::FinishFinish || type == DependencyType::FinishStart;
+            const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(*dep->successor());
+            if (origins == nullptr) {
+                continue;
+            }
+            for (const Task* successor : *origins) {
+                const Date start = useLateDates ? successor->lateStart() : successor->startTime();
+                const Date finish = useLateDates ? successor->GetLateFinish() : successor->finishTime();
+                Date reference = toStart ? start : finish;
+                if (!reference.IsValid()) {
+                    reference = start.IsValid() ? start : finish;
+                }
+                if (!reference.IsValid()) {
+                    continue;
+                }
+                reference = GetCalendar(*dep, task).AddWorkTime(reference, -dep->delay(), date::START);
+                if (boundFinish) {
+                    reference = calendar.AddWorkTime(reference, -dur, date::START);
+                }
+                if (reference.IsValid()) {
+                    result = std::min(result, reference);
+                }
+            }
+        }
+    }
+    ASSERT(result.IsValid());
+    return result;
+}
+
+}  // namespace mw::domain

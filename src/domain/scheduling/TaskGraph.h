@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace mw::domain {
+
+class Dependency;
+class Project;
+class Task;
+
+/// A directed graph over all tasks of a project: child-to-parent edges of the task tree
+/// and edges from each hard dependency's predecessor to the leaf tasks of its successor.
+/// Built for one operation (a scheduling run or a what-if test); it does not follow later
+/// changes of the project.
+class TaskGraph {
+public:
+    /// Vertex index: tasks in Project::GetTasks(true) order from 0, then the root task.
+    using TaskId = std::size_t;
+    using OriginSet = std::unordered_set<const Task*>;
+    using DependencySet = std::unordered_set<const Dependency*>;
+
+    /// `extraParent`/`extraChild` build the graph as if the child stood under the parent;
+    /// `extraPredecessor`/`extraSuccessor` add an edge as if a hard dependency linked them.
+    /// Each pair is given together or not at all.
+    explicit TaskGraph(const Project& project, const Task* extraParent = nullptr, const Task* extraChild = nullptr,
+                       const Task* extraPredecessor = nullptr, const Task* extraSuccessor = nullptr);
+    TaskGraph(const TaskGraph&) = delete;
+    TaskGraph& operator=(const TaskGraph&) = delete;
+    ~TaskGraph();
+
+    /// Fails with "TaskGraph::GetId: Task not found" for a task outside the graph.
+    TaskId GetId(const Task& task) const;
+    /// Fails with "TaskGraph::GetTask: Invalid task ID".
+    const Task& GetTask(TaskId id) const;
+    bool HasCycles() const;
+    /// Every task after the tasks with edges into it; reversed with `reverse`.
+    /// Fails with "TaskGraph::GetTopologicalOrder: task graph has cycles".
+    std::vector<const Task*> GetTopologicalOrder(bool reverse) const;
+    DependencySet GetIncomingDependencies(const Task& task) const;
+    DependencySet GetOutgoingDependencies(const Task& task) const;
+    /// The leaf tasks whose timing makes up the task's timing; empty for the root task.
+    OriginSet GetTimingOrigins(const Task& task) const;
+    /// The leaf tasks in dependency order, ready tasks by higher priority, then lower id.
+    /// Tasks on a cycle are left out.
+    std::vector<const Task*> MakeSchedulingOrder() const;
+
+    // Lookups without copies, for the scheduler's passes; null when the task has no entry.
+    const DependencySet* FindIncomingDependencies(const Task& task) const;
+    const DependencySet* FindOutgoingDependencies(const Task& task) const;
+    const OriginSet* FindTimingOrigins(const Task& task) const;
+
+    const Project& GetProject() const { return m_project; }
+
+private:
+    struct Graph;
+
+    void AddEdge(const Task& from, const Task& to);
+
+    const Project& m_project;
+    std::unique_ptr<Graph> m_graph;
+    std::map<const Task*, TaskId> m_ids;
+    std::vector<const Task*> m_tasks;
+    std::unordered_map<const Task*, OriginSet> m_timingOrigins;
+    std::unordered_map<const Task*, DependencySet> m_incoming;
+    std::unordered_map<const Task*, DependencySet> m_outgoing;
+};
+
+/// No cycle when `child` is moved under `parent`.
+bool IsValidTaskParent(const Project& project, const Task& parent, const Task& child);
+/// False for the same task, or when a hard link from `predecessor` to `successor` would
+/// close a cycle.
+bool CanAddDependency(const Project& project, const Task& predecessor, const Task& successor);
+
+}  // namespace mw::domain

@@ -1,0 +1,383 @@
+#include "domain/tasks/Dependency.h"
+
+#include <algorithm>
+
+#include <boost/uuid/string_generator.hpp>
+
+#include "domain/core/Exception.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/TaskGraph.h"
+#include "domain/tasks/Task.h"
+#include "serialization/Memento.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::domain {
+
+namespace {
+
+/// The root task is the task whose parent is the project (or a task without a parent).
+bool IsRootTask(const Task& task)
+{
+    const Object* parentObject = task.parent();
+    return parentObject == nullptr || parentObject->parent() == nullptr;
+}
+
+/// The top of the object tree this object hangs in (the project while it lives).
+const Object& GetTreeTop(const Object& object)
+{
+    const Object* top = &object;
+    while (top->parent() != nullptr) {
+        top = top->parent();
+    }
+    return *top;
+}
+
+}  // namespace
+
+const char* Dependency::GetStaticClassName()
+{
+    return "mw::domain::Dependency";
+}
+
+const Dependency::ClassIdType& Dependency::GetStaticClassId()
+{
+    static const ClassIdType classId = boost::uuids::string_generator()("0d85e4ae-3f6a-5f3c-90f7-10df32821da6");
+    return classId;
+}
+
+Dependency::Dependency(serialization::StateManager& manager, const ObjectIdType& objectId)
+    : Object(manager, objectId)
+{
+}
+
+Dependency::Dependency(Task& predecessorTask, Task& successorTask, DependencyType dependencyType,
+                       const date::TimeDuration& lag, bool minimum, bool isHard)
+    : Object(predecessorTask)
+{
+    calendar.Assign(predecessorTask.GetProject().nullCalendar.Get());
+    successor.Assign(&successorTask);
+    delay.Assign(lag.IsValid() ? lag : date::Seconds(0));
+    min.Assign(minimum);
+    hard.Assign(isHard);
+    type.Assign(dependencyType);
+    customCalendar.Assign(false);
+    Link();
+}
+
+Dependency::Dependency(const Dependency& other)
+    : Object(other),
+      calendar(this, other.calendar.GetStored()),
+      successor(this, other.successor.Get()),
+      delay(this, other.delay.Get()),
+      min(this, other.min.Get()),
+      hard(this, other.hard.Get()),
+      type(this, other.type.Get()),
+      customCalendar(this, other.customCalendar.Get())
+{
+    // The copy stands beside the original under the same predecessor.
+    Link();
+}
+
+Dependency::~Dependency()
+{
+    // A destructor cannot pass an error on: a failed unlink is logged and the teardown goes on.
+    try {
+        if (GetTreeTop(*this).IsDestroying()) {
+            return;
+        }
+        if (Task* predecessorTask = GetPredecessor(); predecessorTask != nullptr) {
+            predecessorTask->RemoveSuccessor(*this);
+        }
+        if (Task* successorTask = successor(); successorTask != nullptr && !successorTask->IsDestroying()) {
+            successorTask->RemovePredecessor(*this);
+        }
+    } catch (const std::exception& exception) {
+        MW_LOG(utils::Severity::Error) << "destroying dependency " << *this << ": " << exception.what();
+    }
+}
+
+void Dependency::Link()
+{
+    Task* predecessorTask = GetPredecessor();
+    Task* successorTask = successor();
+    ASSERT(predecessorTask != nullptr && successorTask != nullptr);
+    ASSERT_MSG(!IsRootTask(*predecessorTask) && !IsRootTask(*successorTask),
+               "!predecessor()->IsRoot() && !successor()->IsRoot()");
+    if (predecessorTask == successorTask) {
+        MW_THROW(Exception(ExceptionCode::CIRCULAR_DEPENDENCY));
+    }
+    if (hard() && !min()) {
+        hard.Set(false);
+    }
+    if (hard()) {
+        CheckForLoops();
+    }
+    predecessorTask->AddSuccessor(*this);
+    successorTask->AddPredecessor(*this);
+    if (hard() && !successorTask->IsSumTask() &&
+        (predecessorTask->startTime.Get().IsValid() || predecessorTask->finishTime.Get().IsValid()) &&
+        !successorTask->startTime.Get().IsValid() && !successorTask->finishTime.Get().IsValid()) {
+        // A successor without any date gets one, so that the scheduler can place it.
+        successorTask->startTime.Set(date::Date::GetMinimum());
+    }
+}
+
+const char* Dependency::GetClassName() const
+{
+    return GetStaticClassName();
+}
+
+Dependency::ClassIdType Dependency::GetClassId() const
+{
+    return GetStaticClassId();
+}
+
+Dependency::VersionType Dependency::GetClassVersion() const
+{
+    return GetStaticClassVersion();
+}
+
+bool Dependency::IsKindOf(const ClassIdType& classId) const
+{
+    return classId == GetStaticClassId() || Object::IsKindOf(classId);
+}
+
+void Dependency::CheckObject() const
+{
+    Object::CheckObject();
+    const Task* predecessorTask = GetPredecessor();
+    const Task* successorTask = successor();
+    ASSERT_MSG(predecessorTask != nullptr && successorTask != nullptr && !IsRootTask(*predecessorTask) &&
+                   !IsRootTask(*successorTask),
+               "!predecessor()->IsRoot() && !successor()->IsRoot()");
+    ASSERT_MSG(!hard() || min(), "!hard() || min()");
+    const auto& predecessorSuccessors = predecessorTask->successors.Get();
+    ASSERT(std::find(predecessorSuccessors.begin(), predecessorSuccessors.end(), const_cast<Dependency*>(this)) !=
+           predecessorSuccessors.end());
+    const auto& successorPredecessors = successorTask->predecessors.Get();
+    ASSERT(std::find(successorPredecessors.begin(), successorPredecessors.end(), const_cast<Dependency*>(this)) !=
+           successorPredecessors.end());
+    ASSERT_MSG(GetCalendar() != nullptr, "calendar()");
+}
+
+void Dependency::ManageState(serialization::Memento& memento)
+{
+    Object::ManageState(memento);
+    switch (memento.GetOperation()) {
+        case serialization::Memento::RESTORE:
+            // Files written before the flag existed always used the stored calendar.
+            if (!customCalendar.Restore(memento, {})) {
+                NotifyChange();
+                customCalendar.Assign(true);
+            }
+            break;
+        case serialization::Memento::VALIDATE:
+            if (GetCalendar() == nullptr && GetPredecessor() != nullptr) {
+                calendar.Set(GetProject().nullCalendar.Get());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+Object* Dependency::Clone() const
+{
+    auto* copy = new Dependency(*this);
+    try {
+        copy->NotifyCreated();
+    } catch (...) {
+        copy->Destroy();
+        throw;
+    }
+    return copy;
+}
+
+Task* Dependency::GetPredecessor() const
+{
+    return dynamic_cast<Task*>(parent());
+}
+
+const Calendar* Dependency::GetCalendar() const
+{
+    if (customCalendar()) {
+        return calendar.GetStored();
+    }
+    const Task* predecessorTask = GetPredecessor();
+    const Task* successorTask = successor();
+    if (predecessorTask == nullptr || successorTask == nullptr) {
+        return calendar.GetStored();
+    }
+    return GetDependencyCalendar(*predecessorTask, *successorTask);
+}
+
+bool Dependency::IsCalendarEditable() const
+{
+    return customCalendar();
+}
+
+bool Dependency::IsHardEditable() const
+{
+    return min();
+}
+
+bool Dependency::IsCritical() const
+{
+    const Task* predecessorTask = GetPredecessor();
+    const Task* successorTask = successor();
+    return predecessorTask != nullptr && successorTask != nullptr && predecessorTask->IsCritical() &&
+           successorTask->IsCritical();
+}
+
+void Dependency::CheckForLoops() const
+{
+    const Task* predecessorTask = GetPredecessor();
+    const Task* successorTask = successor();
+    ASSERT(predecessorTask != nullptr && successorTask != nullptr);
+    if (!CanAddDependency(GetProject(), *predecessorTask, *successorTask)) {
+        MW_THROW(Exception(ExceptionCode::CIRCULAR_DEPENDENCY));
+    }
+}
+
+DependencyType Dependency::GetEffectiveType() const
+{
+    const Task* predecessorTask = GetPredecessor();
+    const Task* successorTask = successor();
+    if (predecessorTask == nullptr || successorTask == nullptr) {
+        return type();
+    }
+    const auto hasDate = [](const Task& task) {
+        return task.startTime.Get().IsValid() || task.finishTime.Get().IsValid();
+    };
+    if (!hasDate(*predecessorTask) || !hasDate(*successorTask)) {
+        return type();
+    }
+    // Each end is the start when the bit is set; an end without a valid date becomes the other.
+    const auto resolve = [](const Task& task, bool atStart) {
+        if (atStart) {
+            return task.startTime.Get().IsValid();
+        }
+        return !task.finishTime.Get().IsValid();
+    };
+    const int value = static_cast<int>(type());
+    const bool predecessorAtStart = resolve(*predecessorTask, (value & 1) != 0);
+    const bool successorAtStart = resolve(*successorTask, (value & 2) != 0);
+    return static_cast<DependencyType>((predecessorAtStart ? 1 : 0) | (successorAtStart ? 2 : 0));
+}
+
+Dependency* Dependency::Reconnect(Task* newPredecessor, Task* newSuccessor)
+{
+    if (newPredecessor == nullptr && newSuccessor == nullptr) {
+        return this;
+    }
+    const Calendar* oldCalendar = GetCalendar();
+    const date::TimeDuration oldDelay = delay();
+    const bool oldMin = min();
+    const bool oldHard = hard();
+    const DependencyType oldType = type();
+    Task* predecessorTask = newPredecessor != nullptr ? newPredecessor : GetPredecessor();
+    Task* successorTask = newSuccessor != nullptr ? newSuccessor : successor();
+    if (predecessorTask == GetPredecessor() && successorTask == successor()) {
+        return this;
+    }
+    ASSERT(predecessorTask != nullptr && successorTask != nullptr);
+    Destroy();
+    if (predecessorTask == successorTask) {
+        return nullptr;
+    }
+    Dependency* created = nullptr;
+    try {
+        created = new Dependency(*predecessorTask, *successorTask, oldType, oldDelay, oldMin, oldHard);
+    } catch (const Exception& exception) {
+        if (exception.GetCode() != ExceptionCode::CIRCULAR_DEPENDENCY) {
+            throw;
+        }
+        created = new Dependency(*predecessorTask, *successorTask, oldType, oldDelay, oldMin, false);
+    }
+    created->NotifyCreated();
+    created->calendar.Set(oldCalendar);
+    return created;
+}
+
+void Dependency::SetCalendar(const Calendar* newCalendar)
+{
+    if (newCalendar == nullptr) {
+        newCalendar = GetProject().nullCalendar.Get();
+    }
+    calendar.Assign(newCalendar);
+    UpdateTimingsIfHard();
+}
+
+void Dependency::SetDelay(const date::TimeDuration& lag)
+{
+    delay.Assign(lag.IsValid() ? lag : date::Seconds(0));
+    UpdateTimingsIfHard();
+}
+
+void Dependency::SetMin(bool minimum)
+{
+    min.Assign(minimum);
+    if (!minimum) {
+        hard.Set(false);
+    }
+}
+
+void Dependency::SetHard(bool isHard)
+{
+    if (isHard) {
+        if (!min()) {
+            return;
+        }
+        CheckForLoops();
+    }
+    hard.Assign(isHard);
+    GetProject().UpdateTimings(false);
+}
+
+void Dependency::SetType(DependencyType dependencyType)
+{
+    type.Assign(dependencyType);
+    UpdateTimingsIfHard();
+}
+
+void Dependency::SetCustomCalendar(bool custom)
+{
+    customCalendar.Assign(custom);
+    UpdateTimingsIfHard();
+}
+
+void Dependency::UpdateTimingsIfHard()
+{
+    if (hard()) {
+        GetProject().UpdateTimings(false);
+    }
+}
+
+void Dependency::RestoreSubjects()
+{
+    Object::RestoreSubjects();
+    if (const Calendar* current = GetCalendar()) {
+        WhenDestroyed(*current, [this] { calendar.Set(nullptr); });
+    }
+}
+
+const Calendar* GetDependencyCalendar(const Task& predecessor, const Task& successor)
+{
+    const Project& project = predecessor.GetProject();
+    switch (project.dependencyCalendar.Get()) {
+        case DependencyCalendar::Predecessor:
+            return predecessor.calendar.Get();
+        case DependencyCalendar::Successor:
+            return successor.calendar.Get();
+        case DependencyCalendar::NullCalendar:
+            return project.nullCalendar.Get();
+        case DependencyCalendar::DefaultCalendar:
+            return project.defaultCalendar.Get();
+    }
+    ASSERT_MSG(false, "false");
+    return nullptr;
+}
+
+}  // namespace mw::domain

@@ -1,0 +1,342 @@
+#include <algorithm>
+#include <vector>
+
+#include "date/Exception.h"
+#include "domain/core/Exception.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/TaskGraph.h"
+#include "domain/tasks/Task.h"
+#include "utils/Exception.h"
+#include "utils/ScopedValueRollback.h"
+
+namespace mw::domain {
+
+namespace {
+
+const Calendar& GetOwnCalendar(const Task& task)
+{
+    const Calendar* calendar = task.calendar.Get();
+    ASSERT(calendar != nullptr);
+    return *calendar;
+}
+
+/// The earliest and the latest of the valid dates, each taking the other when it has none.
+class DateRange {
+public:
+    void Add(const date::Date& value)
+    {
+        if (!value.IsValid()) {
+            return;
+        }
+        if (!m_low.IsValid() || value < m_low) {
+            m_low = value;
+        }
+        if (!m_high.IsValid() || m_high < value) {
+            m_high = value;
+        }
+    }
+
+    date::Date Low() const { return m_low.IsValid() ? m_low : m_high; }
+    date::Date High() const { return m_high.IsValid() ? m_high : m_low; }
+
+private:
+    date::Date m_low;
+    date::Date m_high;
+};
+
+/// `value` minus `offset` in absolute time; the range minimum when that leaves the range.
+date::Date SubtractOrMinimum(const date::Date& value, const date::TimeDuration& offset)
+{
+    try {
+        return value - offset;
+    } catch (const date::Exception&) {
+        return date::Date::GetMinimum();
+    }
+}
+
+bool IsRootOrDetached(const Task& task)
+{
+    const Object* parentObject = task.parent();
+    return parentObject == nullptr || parentObject->parent() == nullptr;
+}
+
+}  // namespace
+
+void Task::OnBecameSumTask()
+{
+    ASSERT(IsSumTask());
+    DeleteHauls(3);
+    material.Set(nullptr);
+    location.Set(nullptr);
+    UpdateFromChildren();
+}
+
+void Task::UpdateFromChildren()
+{
+    UpdateCalendarFromChildren();
+    UpdateTimingFromChildren();
+    UpdateLocationFromChildren();
+    UpdateActualTimingFromChildren();
+    UpdateFloatFromChildren();
+    UpdateStatus();
+}
+
+void Task::UpdateCalendarFromChildren()
+{
+    ASSERT(IsSumTask());
+    const TaskList children = GetTasks(false);
+    const Calendar* common = children.front()->calendar.Get();
+    for (const Task* child : children) {
+        if (child->calendar.Get() != common) {
+            common = nullptr;
+            break;
+        }
+    }
+    // The setter turns null into the null calendar; passing that at once keeps an unchanged
+    // roll-up from counting as a change.
+    if (common == nullptr) {
+        common = GetProject().nullCalendar.Get();
+    }
+    calendar.Set(common);
+}
+
+void Task::SetCalendar(const Calendar* newCalendar)
+{
+    if (newCalendar == nullptr) {
+        newCalendar = GetProject().nullCalendar.Get();
+    }
+    NotifyChange();
+    calendar.Assign(newCalendar);
+    RestoreSubjects();
+    OnCalendarChanged();
+    if (Task* parentTask = GetTaskParent()) {
+        parentTask->UpdateCalendarFromChildren();
+    }
+}
+
+void Task::UpdateTimingFromChildren()
+{
+    ASSERT(IsSumTask());
+    DateRange range;
+    for (const Task* child : GetTasks(false)) {
+        range.Add(child->startTime.Get());
+        range.Add(child->finishTime.Get());
+    }
+    const date::Date low = range.Low();
+    const date::Date high = range.High();
+    const date::TimeDuration work = GetOwnCalendar(*this).GetWorkTimeBetween(low, high);
+    if (startTime.Get() == low && finishTime.Get() == high && duration.Get() == work) {
+        return;
+    }
+    NotifyChange();
+    startTime.Assign(low);
+    NotifyChange();
+    finishTime.Assign(high);
+    NotifyChange();
+    duration.Assign(work);
+    if (Task* parentTask = GetTaskParent()) {
+        parentTask->UpdateTimingFromChildren();
+    }
+    UpdateStatus();
+    GetProject().UpdateTimings(false);
+}
+
+void Task::UpdateLocationFromChildren()
+{
+    ASSERT(IsSumTask());
+    const TaskList children = GetTasks(false);
+    Location* common = children.front()->location.Get();
+    for (const Task* child : children) {
+        if (child->location.Get() != common) {
+            common = GetProject().rootLocation.Get();
+            break;
+        }
+    }
+    location.Set(common);
+}
+
+void Task::SetLocation(Location* newLocation)
+{
+    Project& project = GetProject();
+    Location* rootLocation = project.rootLocation.Get();
+    // The root task always stays at the root location.
+    if (IsRootOrDetached(*this) && newLocation != rootLocation) {
+        return;
+    }
+    NotifyChange();
+    if (Location* current = location.Get()) {
+        current->RemoveTask(*this);
+    }
+    Location* target = newLocation != nullptr ? newLocation : rootLocation;
+    location.Assign(target);
+    if (target != nullptr) {
+        target->AddTask(*this);
+    }
+    if (Task* parentTask = GetTaskParent()) {
+        parentTask->UpdateLocationFromChildren();
+    }
+}
+
+void Task::UpdateActualTimingFromChildren()
+{
+    ASSERT(IsSumTask());
+    DateRange range;
+    for (const Task* child : GetTasks(false)) {
+        range.Add(child->actualStartTime.Get());
+        range.Add(child->actualFinishTime.Get());
+    }
+    const date::Date low = range.Low();
+    const date::Date high = range.High();
+    if (actualStartTime.Get() == low && actualFinishTime.Get() == high) {
+        return;
+    }
+    NotifyChange();
+    actualStartTime.Assign(low);
+    NotifyChange();
+    actualFinishTime.Assign(high);
+    if (Task* parentTask = GetTaskParent()) {
+        parentTask->UpdateActualTimingFromChildren();
+    }
+}
+
+void Task::UpdateFloatFromChildren()
+{
+    ASSERT(IsSumTask());
+    const Calendar& ownCalendar = GetOwnCalendar(*this);
+    date::Date early;
+    date::Date late;
+    for (const Task* child : GetTasks(false)) {
+        // A child's float dates count from this task's start, shifted by the child's offset.
+        date::TimeDuration offset = date::Seconds(0);
+        if (startTime.Get().IsValid() && child->startTime.Get().IsValid()) {
+            offset = ownCalendar.GetWorkTimeBetween(startTime.Get(), child->startTime.Get());
+            if (!offset.IsValid()) {
+                offset = date::Seconds(0);
+            }
+        }
+        if (child->earlyStart.Get().IsValid()) {
+            const date::Date candidate = SubtractOrMinimum(child->earlyStart.Get(), offset);
+            if (!early.IsValid() || early < candidate) {
+                early = candidate;
+            }
+        }
+        if (child->lateStart.Get().IsValid()) {
+            const date::Date candidate = SubtractOrMinimum(child->lateStart.Get(), offset);
+            if (!late.IsValid() || candidate < late) {
+                late = candidate;
+            }
+        }
+    }
+    early = ownCalendar.GetNextBeginOfWorkIfHoliday(early);
+    late = ownCalendar.GetNextBeginOfWorkIfHoliday(late);
+    if (earlyStart.Get() == early && lateStart.Get() == late && !earliestFreeStart.Get().IsValid() &&
+        !latestFreeStart.Get().IsValid()) {
+        return;
+    }
+    NotifyChange();
+    earlyStart.Assign(early);
+    NotifyChange();
+    lateStart.Assign(late);
+    NotifyChange();
+    earliestFreeStart.Assign(date::Date());
+    NotifyChange();
+    latestFreeStart.Assign(date::Date());
+    if (Task* parentTask = GetTaskParent()) {
+        parentTask->UpdateFloatFromChildren();
+    }
+}
+
+void Task::AddChild(Object* child)
+{
+    const bool wasSumTask = IsSumTask();
+    Object::AddChild(child);
+    // A task under construction still reports Object's class id; its constructor calls
+    // OnBecameSumTask on the parent itself.
+    if (child == nullptr || child->GetClassId() != Task::GetStaticClassId()) {
+        return;
+    }
+    if (!wasSumTask) {
+        OnBecameSumTask();
+    } else {
+        UpdateFromChildren();
+    }
+}
+
+void Task::RemoveChild(ObjectList::iterator position)
+{
+    const ClassIdType childClassId = (*position)->GetClassId();
+    Object::RemoveChild(position);
+    if (!IsSumTask()) {
+        return;
+    }
+    // A child task that is being destroyed reports Object's class id by now.
+    if (childClassId != Task::GetStaticClassId() && childClassId != Object::GetStaticClassId()) {
+        return;
+    }
+    UpdateFromChildren();
+}
+
+void Task::SetParent(Object* newParent)
+{
+    if (m_settingTaskParent) {
+        Object::SetParent(newParent);
+    } else {
+        SetTaskParent(dynamic_cast<Task*>(newParent));
+    }
+}
+
+void Task::SetTaskParent(Task* newParent)
+{
+    utils::ScopedValueRollback settingTaskParent(m_settingTaskParent, true);
+    Project& project = GetProject();
+    if (newParent != nullptr && !IsValidTaskParent(project, *newParent, *this)) {
+        MW_THROW(Exception(ExceptionCode::CIRCULAR_DEPENDENCY));
+    }
+    if (newParent == GetTaskParent()) {
+        return;
+    }
+    Object* target = newParent != nullptr ? static_cast<Object*>(newParent) : project.rootTask.Get();
+    parent.Set(target);
+    project.UpdateTimings(false);
+}
+
+void Task::DeleteHauls(int flags)
+{
+    const auto isSelected = [flags](const Haul* haul) {
+        return haul->calculated.Get() ? (flags & 2) != 0 : (flags & 1) != 0;
+    };
+    std::vector<Haul*> selected;
+    const auto collect = [&](Haul* haul) {
+        // A haul from a task to itself is both incoming and outgoing: destroy it once.
+        if (haul != nullptr && isSelected(haul) && std::find(selected.begin(), selected.end(), haul) == selected.end()) {
+            selected.push_back(haul);
+        }
+    };
+    for (Haul* haul : incomingHauls.Get()) {
+        collect(haul);
+    }
+    for (Haul* haul : GetOutgoingHauls()) {
+        collect(haul);
+    }
+    for (Haul* haul : selected) {
+        haul->Destroy();
+    }
+    if ((flags & 4) != 0) {
+        for (Task* child : GetTasks(false)) {
+            child->DeleteHauls(flags);
+        }
+    }
+}
+
+void Task::AppendDescendantTasks(TaskList& tasks) const
+{
+    for (Task* child : GetTasks(false)) {
+        tasks.push_back(child);
+        child->AppendDescendantTasks(tasks);
+    }
+}
+
+}  // namespace mw::domain

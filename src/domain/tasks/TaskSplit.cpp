@@ -1,0 +1,334 @@
+// Splitting a task along its stations or its quantity, merging tasks and netting them.
+
+#include "domain/tasks/TaskSplit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "domain/core/Exception.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Baseline.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "utils/Algorithm.h"
+#include "utils/Exception.h"
+#include "utils/Numeric.h"
+
+namespace mw::domain {
+
+namespace {
+
+bool IsZero(double value)
+{
+    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
+}
+
+/// Not both the automatic-duration conditions and the stored flag.
+bool HasManualDuration(const Task& task)
+{
+    return !(task.IsAutomaticDuration() && task.autoDuration.GetStored());
+}
+
+/// The first multiple of `length` that lies above `station` by more than the tolerance.
+double GetNextMultipleAbove(double station, double length)
+{
+    double index = std::floor(station / length) + 1.0;
+    while (utils::IsLessOrEqual(index * length, station)) {
+        index += 1.0;
+    }
+    return index * length;
+}
+
+Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
+{
+    auto* haul = new Haul(source, model.sourceStartStation(), model.sourceCenterStation(), model.sourceEndStation(),
+                          destination, model.destinationStartStation(), model.destinationCenterStation(),
+                          model.destinationEndStation(), model.quantity(), *model.sourceMaterial(), model.refined(),
+                          model.distance(), model.route(), model.startTime(), model.finishTime(), model.calculated());
+    try {
+        haul->NotifyCreated();
+    } catch (...) {
+        haul->Destroy();
+        throw;
+    }
+    return haul;
+}
+
+}  // namespace
+
+Task* Task::SplitByStation(double station)
+{
+    if (IsSumTask() || !HasIntervals(*this)) {
+        return nullptr;
+    }
+    const double originalStartStation = *GetStartStation();
+    const double originalEndStation = *GetEndStation();
+    if (utils::IsLessOrEqual(station, originalStartStation) || utils::IsGreaterOrEqual(station, originalEndStation)) {
+        return nullptr;
+    }
+    const QuantityIntervalMap map = GetIntervals();
+    const QuantityIntervalMap lowerPart = Intersect(map, originalStartStation, station);
+    const QuantityIntervalMap upperPart = Intersect(map, station, originalEndStation);
+    const double originalQuantity = GetQuantity().value_or(0.0);
+    ASSERT(originalEndStation > originalStartStation);
+
+    intervals.Set(lowerPart);
+    Task* part = Clone();
+    part->intervals.Set(upperPart);
+
+    for (Haul* haul : GetOutgoingHauls()) {
+        haul->SplitAtStation(station, true, *part);
+    }
+    const HaulList incoming = incomingHauls.GetStored();
+    for (Haul* haul : incoming) {
+        haul->SplitAtStation(station, false, *part);
+    }
+
+    const double fraction = !IsZero(originalQuantity)
+                                ? GetQuantity().value_or(0.0) / originalQuantity
+                                : (station - originalStartStation) / (originalEndStation - originalStartStation);
+    const Order workOrder = GetOrder();
+    if (duration().IsValid() && HasManualDuration(*this) && workOrder != Order::NON_LINEAR) {
+        date::TimeDuration kept = duration();
+        kept *= fraction;
+        date::TimeDuration moved = part->duration();
+        moved *= 1.0 - fraction;
+        duration.Set(kept);
+        part->duration.Set(moved);
+    }
+
+    if (startTime().IsValid() && finishTime().IsValid() && workOrder != Order::NON_LINEAR) {
+        // The part worked second starts where the first one finishes.
+        if (workOrder == Order::LOW) {
+            part->startTime.Set(finishTime());
+        } else {
+            startTime.Set(part->finishTime());
+        }
+    }
+
+    if (workOrder != Order::NON_LINEAR) {
+        // The piece that finishes last takes the links of the finish, the one that starts
+        // first those of the start.
+        const DependencyList successorLinks = successors();
+        const DependencyList predecessorLinks = predecessors();
+        for (Dependency* dependency : successorLinks) {
+            const DependencyType type = dependency->type.Get();
+            const bool finishEnd = type == DependencyType::FinishFinish || type == DependencyType::FinishStart;
+            if (workOrder == Order::LOW ? finishEnd : !finishEnd) {
+                dependency->Reconnect(part, nullptr);
+            }
+        }
+        for (Dependency* dependency : predecessorLinks) {
+            const DependencyType type = dependency->type.Get();
+            const bool toFinish = type == DependencyType::FinishFinish || type == DependencyType::StartFinish;
+            if (workOrder == Order::LOW ? toFinish : !toFinish) {
+                dependency->Reconnect(nullptr, part);
+            }
+        }
+    }
+    return part;
+}
+
+Task* Task::SplitByPercentage(double fraction)
+{
+    if (utils::IsLessOrEqual(fraction, 0.0) || utils::IsGreaterOrEqual(fraction, 1.0)) {
+        return nullptr;
+    }
+    // A sum task has no distribution of its own to share.
+    if (IsSumTask() || !HasIntervals(*this)) {
+        return nullptr;
+    }
+    QuantityIntervalMap kept;
+    QuantityIntervalMap moved;
+    for (const auto& element : GetIntervals()) {
+        const double lower = boost::icl::lower(element.first);
+        const double upper = boost::icl::upper(element.first);
+        const double amount = GetAmount(element);
+        kept.add(MakeMapValue(lower, upper, amount * (1.0 - fraction)));
+        moved.add(MakeMapValue(lower, upper, amount * fraction));
+    }
+    intervals.Set(kept);
+    Task* part = Clone();
+    part->intervals.Set(moved);
+
+    if (duration().IsValid() && HasManualDuration(*this)) {
+        date::TimeDuration keptDuration = duration();
+        keptDuration *= 1.0 - fraction;
+        date::TimeDuration movedDuration = part->duration();
+        movedDuration *= fraction;
+        duration.Set(keptDuration);
+        part->duration.Set(movedDuration);
+    }
+    return part;
+}
+
+std::vector<Task*> SplitByStations(Task& task, double length)
+{
+    if (utils::IsLessOrEqual(length, 0.0)) {
+        MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
+    }
+    std::vector<Task*> pieces;
+    Task* current = &task;
+    while (current != nullptr) {
+        pieces.push_back(current);
+        const double start = current->GetStartStation().value_or(0.0);
+        // A start just below a multiple counts as on it, so the split lands on the next one.
+        current = current->SplitByStation(GetNextMultipleAbove(start, length));
+    }
+    return pieces;
+}
+
+std::vector<Task*> SplitByAmounts(Task& task, double amount)
+{
+    if (utils::IsLessOrEqual(amount, 0.0)) {
+        MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
+    }
+    std::vector<Task*> pieces;
+    Task* current = &task;
+    while (current != nullptr) {
+        pieces.push_back(current);
+        const std::optional<double> quantity = current->GetQuantity();
+        if (!quantity || utils::IsLessOrEqual(*quantity, 0.0)) {
+            break;
+        }
+        std::optional<double> station;
+        double cumulative = 0.0;
+        for (const auto& element : current->GetIntervals()) {
+            const double elementAmount = GetAmount(element);
+            if (utils::IsLessOrEqual(amount - cumulative, elementAmount)) {
+                station = utils::MapRange(amount - cumulative, 0.0, elementAmount, boost::icl::lower(element.first),
+                                          boost::icl::upper(element.first));
+                break;
+            }
+            cumulative += elementAmount;
+        }
+        if (!station) {
+            break;
+        }
+        current = current->SplitByStation(*station);
+    }
+    return pieces;
+}
+
+TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects)
+{
+    TaskSet tasks;
+    if (objects.empty()) {
+        return tasks;
+    }
+    const Project& project = (*objects.begin())->GetProject();
+    for (Object* object : project.GetPresentObjects(objects, Task::GetStaticClassId())) {
+        tasks.insert(static_cast<Task*>(object));
+    }
+    return tasks;
+}
+
+void MergeTask(Task& target, Task& source)
+{
+    if (&source == &target || source.location() != target.location() ||
+        source.GetMaterial() != target.GetMaterial()) {
+        return;
+    }
+    QuantityIntervalMap merged = target.GetIntervals();
+    for (const auto& element : source.GetIntervals()) {
+        merged.add(element);
+    }
+    target.intervals.Set(merged);
+
+    for (const Haul* haul : source.GetOutgoingHauls()) {
+        CreateHaul(target, *haul, *haul->destination());
+    }
+    const Task::HaulList incoming = source.incomingHauls.GetStored();
+    for (const Haul* haul : incoming) {
+        CreateHaul(*haul->GetSource(), *haul, target);
+    }
+
+    target.NotifyChange();
+    Task::ActualList& targetActuals = target.actuals.GetMutable();
+    const Task::ActualList& sourceActuals = source.actuals.GetStored();
+    targetActuals.insert(targetActuals.end(), sourceActuals.begin(), sourceActuals.end());
+    target.UpdateActualTimingFromActuals();
+
+    const Task::DependencyList successorLinks = source.successors();
+    for (Dependency* dependency : successorLinks) {
+        dependency->Reconnect(&target, nullptr);
+    }
+    const Task::DependencyList predecessorLinks = source.predecessors();
+    for (Dependency* dependency : predecessorLinks) {
+        dependency->Reconnect(nullptr, &target);
+    }
+
+    if (HasManualDuration(target)) {
+        target.duration.Set(target.duration() + source.duration());
+    } else {
+        // An automatic duration follows the slower of the two crews.
+        const std::optional<double> targetRate = target.GetProductionPerSecond();
+        const std::optional<double> sourceRate = source.GetProductionPerSecond();
+        if (targetRate && sourceRate && *sourceRate < *targetRate) {
+            target.resourceUnits.Set(source.resourceUnits());
+        }
+    }
+    source.Destroy();
+}
+
+TaskSet MergeTasks(const TaskSet& tasks)
+{
+    std::map<std::pair<const Location*, const Material*>, std::vector<Task*>> groups;
+    for (Task* task : tasks) {
+        groups[{task->location(), task->GetMaterial()}].push_back(task);
+    }
+    TaskSet survivors;
+    for (auto& [key, group] : groups) {
+        std::sort(group.begin(), group.end(), Object::NameLess());
+        Task& target = *group.front();
+        for (Task* task : group) {
+            MergeTask(target, *task);
+        }
+        survivors.insert(&target);
+    }
+    return survivors;
+}
+
+void MergeSubTasks(const Task& task)
+{
+    const TaskList descendants = task.GetTasks(true);
+    MergeTasks(TaskSet(descendants.begin(), descendants.end()));
+}
+
+QuantityIntervalMap NetTaskIntervals(const Task& a, const Task& b, double margin)
+{
+    return NetIntervals(a.GetIntervals(), b.GetIntervals(), margin);
+}
+
+void NetTask(Task& a, const Task& b, double margin)
+{
+    a.intervals.Set(NetTaskIntervals(a, b, margin));
+}
+
+void NetTasks(const TaskSet& a, const TaskSet& b, double margin)
+{
+    TaskSet first = a;
+    TaskSet second = b;
+    for (Task* task : a) {
+        if (second.erase(task) > 0) {
+            first.erase(task);
+            task->Destroy();
+        }
+    }
+    first = MergeTasks(first);
+    second = MergeTasks(second);
+    for (Task* ta : first) {
+        for (const Task* tb : second) {
+            if (ta->location() == tb->location() && ta->GetMaterial() == tb->GetMaterial()) {
+                ta->intervals.Set(NetTaskIntervals(*ta, *tb, margin));
+            }
+        }
+    }
+}
+
+}  // namespace mw::domain

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "domain/tasks/QuantityIntervalMap.h"
+#include "domain/tasks/TaskTypes.h"
+
+namespace mw::domain {
+
+class Object;
+class Task;
+
+
+/// Cuts the task at every multiple of `length` above its start; the task first, then the
+/// new tasks in the order made. NEGATIVE_OR_ZERO for a length <= 0.
+std::vector<Task*> SplitByStations(Task& task, double length);
+/// Cuts the task into pieces of `amount` from its low end; the last piece holds the rest.
+/// NEGATIVE_OR_ZERO for an amount <= 0.
+std::vector<Task*> SplitByAmounts(Task& task, double amount);
+
+/// The tasks that the given objects stand for.
+TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects);
+
+/// Moves distribution, hauls, actuals, dependencies and duration of `source` into
+/// `target` and destroys `source`; nothing for tasks of different locations or materials.
+void MergeTask(Task& target, Task& source);
+/// Merges the tasks of each (location, material) group into the first by name; returns the
+/// surviving tasks.
+TaskSet MergeTasks(const TaskSet& tasks);
+/// MergeTasks of all descendant tasks.
+void MergeSubTasks(const Task& task);
+
+/// The surplus of a's distribution over b's (NetIntervals).
+QuantityIntervalMap NetTaskIntervals(const Task& a, const Task& b, double margin);
+/// Sets a's distribution to its surplus over b's.
+void NetTask(Task& a, const Task& b, double margin);
+/// Destroys the tasks in both sets, merges each set and nets every task of the first
+/// against the tasks of the second with its location and material.
+void NetTasks(const TaskSet& a, const TaskSet& b, double margin);
+
+}  // namespace mw::domain

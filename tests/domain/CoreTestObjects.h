@@ -1,0 +1,88 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/core/Object.h"
+#include "domain/core/Variant.h"
+
+// Small domain classes for the tests of the object base: a parent that numbers its
+// children, and one whose answers to the class-level questions the test sets.
+
+namespace mw::domain::test {
+
+/// A persistent class whose objects number their children, as tasks do.
+class NumberingNode : public Object {
+public:
+    static const ClassIdType& GetStaticClassId();
+
+    NumberingNode(StateManager& manager, const ObjectIdType& objectId) : Object(manager, objectId) {}
+    explicit NumberingNode(Object& parentObject) : Object(parentObject) {}
+
+    const char* GetClassName() const override { return "mw::domain::test::NumberingNode"; }
+    ClassIdType GetClassId() const override { return GetStaticClassId(); }
+    VersionType GetClassVersion() const override { return 1; }
+    bool IsKindOf(const ClassIdType& classId) const override
+    {
+        return classId == GetStaticClassId() || Object::IsKindOf(classId);
+    }
+    bool ManageChildIndexes() const override { return true; }
+};
+
+/// A persistent class that stores cell values, as reports do.
+class CellNode : public Object {
+public:
+    static const ClassIdType& GetStaticClassId();
+
+    CellNode(StateManager& manager, const ObjectIdType& objectId) : Object(manager, objectId) {}
+    explicit CellNode(Object& parentObject) : Object(parentObject) {}
+
+    const char* GetClassName() const override { return "mw::domain::test::CellNode"; }
+    ClassIdType GetClassId() const override { return GetStaticClassId(); }
+    VersionType GetClassVersion() const override { return 1; }
+    bool IsKindOf(const ClassIdType& classId) const override
+    {
+        return classId == GetStaticClassId() || Object::IsKindOf(classId);
+    }
+    void ManageState(Memento& memento) override;
+
+    /// Stored as the fields "cell0", "cell1", ...; the count as "cellCount".
+    std::vector<Variant> cells;
+};
+
+/// Not persistent: answers as its flags say.
+class FlagNode : public Object {
+public:
+    explicit FlagNode(Object& parentObject, bool invisibleNode = false)
+        : Object(parentObject), invisible(invisibleNode)
+    {
+    }
+
+    bool IsInvisible() const override { return invisible; }
+    bool CanRemoveChild(ObjectList::iterator) const override { return !keepsChildren; }
+
+    bool invisible = false;
+    bool keepsChildren = false;
+};
+
+/// Registers the persistent test classes once.
+void RegisterCoreTestClasses();
+
+/// A new object of class T under `parent`, announced as created (inside a transaction).
+template <class T, class... A>
+T& MakeObject(Object& parentObject, A&&... arguments)
+{
+    auto* object = new T(parentObject, std::forward<A>(arguments)...);
+    object->NotifyCreated();
+    return *object;
+}
+
+/// The children of an object in list order.
+inline std::vector<const Object*> ChildrenOf(const Object& object)
+{
+    return {object.children().begin(), object.children().end()};
+}
+
+}  // namespace mw::domain::test

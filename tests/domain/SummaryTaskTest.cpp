@@ -1,0 +1,221 @@
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HaulTestUtils.h"
+#include "TaskTestUtils.h"
+#include "TaskTimingTestUtils.h"
+#include "domain/core/Exception.h"
+
+namespace mw::domain::test {
+namespace {
+
+using date::Hours;
+
+class SummaryTaskTest : public HaulTestBase {
+protected:
+    SummaryTaskTest()
+    {
+        InTransaction([this] { weekdays = &CreateWeekdayCalendar(GetProject()); });
+    }
+
+    Task& NewLeaf(Task& parentTask, const Calendar* leafCalendar, const date::Date& start, const date::Date& finish)
+    {
+        Task& leaf = Create<Task>(parentTask);
+        leaf.calendar.Set(leafCalendar);
+        leaf.startTime.Set(start);
+        leaf.finishTime.Set(finish);
+        return leaf;
+    }
+
+    Calendar* weekdays = nullptr;
+};
+
+TEST_F(SummaryTaskTest, TimingCalendarAndLocationRollUpFromTheChildren)
+{
+    InTransaction([&] {
+        Project& project = GetProject();
+        Task& sum = CreateTopTask(project);
+        Task& first = NewLeaf(sum, weekdays, At(2024, 3, 4, 8), At(2024, 3, 6, 16));
+        Task& second = NewLeaf(sum, weekdays, At(2024, 3, 5, 8), At(2024, 3, 8, 16));
+        EXPECT_EQ(sum.calendar(), weekdays);
+        EXPECT_EQ(sum.startTime(), At(2024, 3, 4, 8));
+        EXPECT_EQ(sum.finishTime(), At(2024, 3, 8, 16));
+        // Five work days of eight hours in the sum task's own (rolled-up) calendar.
+        EXPECT_EQ(sum.duration(), Hours(40));
+
+        Location& a = NewLocation("A");
+        Location& b = NewLocation("B");
+        first.location.Set(&a);
+        second.location.Set(&a);
+        EXPECT_EQ(sum.location(), &a);
+        second.location.Set(&b);
+        EXPECT_EQ(sum.location(), project.rootLocation());
+
+        second.calendar.Set(project.nullCalendar());
+        first.calendar.Set(nullptr);  // null means the null calendar as well
+        EXPECT_EQ(first.calendar(), project.nullCalendar());
+        EXPECT_EQ(sum.calendar(), project.nullCalendar());
+        second.calendar.Set(weekdays);
+        EXPECT_EQ(sum.calendar(), project.nullCalendar());
+    });
+}
+
+TEST_F(SummaryTaskTest, UndatedChildrenGiveNoTimingAndLosingTheLastChildKeepsTheValues)
+{
+    InTransaction([&] {
+        Task& sum = CreateTopTask(GetProject());
+        Task& child = Create<Task>(sum);
+        EXPECT_FALSE(sum.startTime().IsValid() || sum.finishTime().IsValid() || sum.duration().IsValid());
+
+        child.calendar.Set(weekdays);
+        child.startTime.Set(At(2024, 3, 4, 8));
+        child.duration.Set(Hours(8));
+        EXPECT_EQ(sum.finishTime(), At(2024, 3, 4, 16));
+        // Moving the last child away leaves the rolled-up values as they were.
+        child.taskParent.Set(nullptr);
+        EXPECT_FALSE(sum.IsSumTask());
+        EXPECT_EQ(sum.startTime(), At(2024, 3, 4, 8));
+        EXPECT_EQ(sum.finishTime(), At(2024, 3, 4, 16));
+        EXPECT_EQ(sum.duration(), Hours(8));
+    });
+}
+
+TEST_F(SummaryTaskTest, FloatStartsRollUpRelativeToTheSumTaskStart)
+{
+    InTransaction([&] {
+        Project& project = GetProject();
+        Task& sum = CreateTopTask(project);
+        Task& early = NewLeaf(sum, project.nullCalendar(), At(2024, 3, 4, 8), At(2024, 3, 4, 9));
+        Task& later = NewLeaf(sum, project.nullCalendar(), At(2024, 3, 6, 8), At(2024, 3, 6, 9));
+        ASSERT_EQ(sum.startTime(), At(2024, 3, 4, 8));
+
+        // The later child starts 48 hours after its parent: its dates count 48 hours earlier.
+        later.SetEarlyStart(At(2024, 3, 11, 8));
+        EXPECT_EQ(sum.earlyStart(), At(2024, 3, 9, 8));
+        early.SetEarlyStart(At(2024, 3, 10, 8));
+        EXPECT_EQ(sum.earlyStart(), At(2024, 3, 10, 8));  // the latest contribution
+
+        later.SetLateStart(At(2024, 3, 12, 8));
+        early.SetLateStart(At(2024, 3, 11, 8));
+        EXPECT_EQ(sum.lateStart(), At(2024, 3, 10, 8));  // the earliest contribution
+
+        early.SetLatestFreeStart(At(2024, 3, 5, 8));
+        EXPECT_FALSE(sum.latestFreeStart().IsValid());
+    });
+}
+
+TEST_F(SummaryTaskTest, ReparentingRefusesCyclesAndDefaultsToTheRootTask)
+{
+    InTransaction([&] {
+        Project& project = GetProject();
+        Task& top = CreateTopTask(project);
+        Task& middle = Create<Task>(top);
+        Task& leaf = Create<Task>(middle);
+
+        try {
+            top.taskParent.Set(&leaf);
+            FAIL() << "no exception";
+        } catch (const Exception& exception) {
+            EXPECT_EQ(exception.GetCode(), ExceptionCode::CIRCULAR_DEPENDENCY);
+        }
+        EXPECT_EQ(leaf.parent(), &middle);
+
+        leaf.taskParent.Set(nullptr);
+        EXPECT_EQ(leaf.parent(), project.rootTask());
+        middle.parent.Set(&project);
+        EXPECT_EQ(middle.parent(), project.rootTask());
+        leaf.taskParent.Set(&top);
+        EXPECT_EQ(leaf.parent(), &top);
+        EXPECT_FALSE(middle.IsSumTask());
+    });
+}
+
+TEST_F(SummaryTaskTest, RootTaskStaysAtTheRootLocation)
+{
+    InTransaction([&] {
+        Project& project = GetProject();
+        Location& a = NewLocation("A");
+        project.rootTask()->location.Set(&a);
+        EXPECT_EQ(project.rootTask()->location(), project.rootLocation());
+    });
+}
+
+/// P holds S (earth at A) and D (earth at A); S hauls to D once by hand and once calculated.
+class DeleteHaulsTest : public SummaryTaskTest {
+protected:
+    DeleteHaulsTest()
+    {
+        InTransaction([&] {
+            Material& earth = NewMaterial("Earth");
+            Location& a = NewLocation("A");
+            parentTask = &CreateTopTask(GetProject());
+            source = &Create<Task>(*parentTask, &earth, &a, 0.0, 100.0, 100.0);
+            destination = &Create<Task>(*parentTask, &earth, &a, 200.0, 300.0, 100.0);
+            manualId = NewHaul(*source, *destination, 10.0).GetObjectId();
+            Haul& made = NewHaul(*source, *destination, 20.0);
+            made.NotifyChange();
+            made.calculated.Assign(true);
+            calculatedId = made.GetObjectId();
+        });
+    }
+
+    Task* parentTask = nullptr;
+    Task* source = nullptr;
+    Task* destination = nullptr;
+    serialization::ObjectIdType manualId;
+    serialization::ObjectIdType calculatedId;
+};
+
+TEST_F(DeleteHaulsTest, FlagsChooseManualCalculatedAndTheSubtree)
+{
+    const serialization::ObjectIdType parentId = parentTask->GetObjectId();
+    const serialization::ObjectIdType sourceId = source->GetObjectId();
+    const serialization::ObjectIdType destinationId = destination->GetObjectId();
+    struct Case {
+        const char* name;
+        const serialization::ObjectIdType* target;
+        int flags;
+        bool manualLeft;
+        bool calculatedLeft;
+    };
+    const std::vector<Case> cases = {
+        {"calculated only, outgoing", &sourceId, 2, true, false},
+        {"manual only, outgoing", &sourceId, 1, false, true},
+        {"subtree bit alone", &sourceId, 4, true, true},
+        {"both, incoming", &destinationId, 3, false, false},
+        {"the sum task has none of its own", &parentId, 3, true, true},
+        {"calculated in the whole subtree", &parentId, 6, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serialization::Transaction transaction(Transactions());
+        auto* task = dynamic_cast<Task*>(Manager().GetObjectManager().GetObject(*c.target));
+        ASSERT_NE(task, nullptr);
+        task->DeleteHauls(c.flags);
+        EXPECT_EQ(IsAlive(manualId), c.manualLeft);
+        EXPECT_EQ(IsAlive(calculatedId), c.calculatedLeft);
+        // Leaving without commit rolls the deletion back for the next case.
+    }
+}
+
+TEST_F(DeleteHaulsTest, FirstChildTaskTurnsATaskIntoASumTask)
+{
+    InTransaction([&] {
+        Project& project = GetProject();
+        Location& b = NewLocation("B");
+        Task& child = Create<Task>(*source, nullptr, &b);
+        EXPECT_TRUE(source->IsSumTask());
+        EXPECT_FALSE(IsAlive(manualId));
+        EXPECT_FALSE(IsAlive(calculatedId));
+        EXPECT_TRUE(destination->incomingHauls().empty());
+        EXPECT_EQ(source->GetMaterial(), project.nullMaterial());
+        EXPECT_EQ(source->location(), &b);
+        EXPECT_EQ(child.location(), &b);
+    });
+}
+
+}  // namespace
+}  // namespace mw::domain::test
