@@ -12,6 +12,7 @@
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
 #include "domain/RegisterClasses.h"
+#include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/Resource.h"
@@ -95,13 +96,25 @@ Document& GetDocument(int count)
         resources.push_back(resource);
     }
     Task* sum = nullptr;
+    domain::Location* location = nullptr;
+    // Hard links made soft and then hard by hand: the generated chains cannot close a
+    // cycle, and a loop check per link (a full graph build each) would make the set-up
+    // quadratic.
+    const auto link = [](Task& predecessor, Task& successor, domain::DependencyType type, int lagHours) {
+        auto* dependency = new domain::Dependency(predecessor, successor, type, date::Hours(lagHours), true, false);
+        dependency->NotifyCreated();
+        dependency->hard.Assign(true);
+    };
     for (int i = 0; i < count; ++i) {
         if (i % kTasksPerSumTask == 0) {
             sum = new Task(*project);
             sum->NotifyCreated();
+            location = new domain::Location(*project);
+            location->NotifyCreated();
         }
         auto* task = new Task(*sum);
         task->NotifyCreated();
+        task->location.Set(location);
         task->calendar.Set(calendars[i % 3]);
         task->SetResourceUnits(resources[i % kResources], 1.0 + i % 2);
         task->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
@@ -111,14 +124,10 @@ Document& GetDocument(int count)
             task->priority.Set(700);
         }
         if (i > 0 && i % kTasksPerSumTask != 0) {
-            (new domain::Dependency(*document.tasks.back(), *task, domain::DependencyType::FinishStart,
-                                    date::Hours(i % 5 - 2), true, true))
-                ->NotifyCreated();
+            link(*document.tasks.back(), *task, domain::DependencyType::FinishStart, i % 5 - 2);
         }
         if (i >= kTasksPerSumTask) {
-            (new domain::Dependency(*document.tasks[i - kTasksPerSumTask], *task, domain::DependencyType::StartStart,
-                                    date::Hours(8), true, true))
-                ->NotifyCreated();
+            link(*document.tasks[i - kTasksPerSumTask], *task, domain::DependencyType::StartStart, 8);
         }
         document.tasks.push_back(task);
     }

@@ -281,6 +281,8 @@ TEST_F(DependencyTest, LagCountsInWorkTimeOfTheChosenCalendar)
     };
     Calendar* weekdays = nullptr;
     InTransaction([&] {
+        // The scheduler starts the first task at the project start.
+        GetProject().startTime.Set(At(2024, 3, 4, 8));
         weekdays = &CreateWeekdayCalendar(GetProject());
         for (Task* task : {first, second}) {
             task->calendar.Set(weekdays);
@@ -292,6 +294,7 @@ TEST_F(DependencyTest, LagCountsInWorkTimeOfTheChosenCalendar)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.rule));
         InTransaction([&] { GetProject().dependencyCalendar.Set(c.rule); });
+        ASSERT_EQ(first->finishTime(), At(2024, 3, 4, 16));
         EXPECT_EQ(second->earlyStart(), c.earlyStart);
     }
 }

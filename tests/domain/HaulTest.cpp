@@ -235,6 +235,14 @@ TEST_F(HaulTest, LocationSpansFollowTheRoute)
     EXPECT_THROW(wrong->CheckObject(), std::runtime_error);
     Haul* missing = InTransaction([&] { return &NewHaul(*source, *destination, 1); });
     EXPECT_NO_THROW(missing->CheckObject());
+    // A location without a name adds no arrow of its own.
+    Haul* unnamed = InTransaction([&] {
+        Location& nameless = NewLocation("");
+        Intersection& joint = NewIntersection(nameless, 0, *b, 100, 5, false);
+        Task& start = NewTask(*earth, nameless, 0, 100, 100);
+        return &NewHaul(start, *destination, 1, {{&joint, true}, {&joint, false}});
+    });
+    EXPECT_EQ(unnamed->GetRouteString(), "B");
 }
 
 struct Piece {

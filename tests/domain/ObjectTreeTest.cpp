@@ -260,6 +260,81 @@ TEST_F(ObjectTreeTest, CheckObjectFindsBrokenTrees)
     EXPECT_EQ(CheckFailureOf([&] { plain.parent->CheckObject(); }), "");
 }
 
+TEST_F(ObjectTreeTest, ChangesOutsideATransactionFailBeforeTouchingTheTree)
+{
+    const Family family = MakeFamily(true);
+    const Family other = MakeFamily(true);
+    Object* a = family.children[0];
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"SetParent", [&] { a->SetParent(other.parent); }},
+        {"parent property", [&] { a->parent.Set(other.parent); }},
+        {"MoveChild", [&] { family.parent->MoveChild(*a, nullptr); }},
+        {"AddChild", [&] { other.parent->AddChild(a); }},
+        {"RemoveChild", [&] { family.parent->RemoveChild(a->GetIterator()); }},
+        {"SetName", [&] { a->SetName("renamed"); }},
+        {"SetAutoname", [&] { a->SetAutoname(false); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckFailureOf(c.change), "no active transaction during NotifyChange") << c.what;
+        EXPECT_EQ(Order(family), "abc") << c.what;
+        EXPECT_EQ(a->parent(), family.parent) << c.what;
+        EXPECT_EQ(other.parent->children().size(), 3u) << c.what;
+        EXPECT_TRUE(a->autoname()) << c.what;
+        EXPECT_EQ(a->name.GetStored(), "") << c.what;
+        EXPECT_NO_THROW(family.parent->CheckObject()) << c.what;
+    }
+}
+
+TEST_F(ObjectTreeTest, UndoAndRedoRestoreOrderAndIndexes)
+{
+    const Family family = MakeFamily(true);
+    const Object::ObjectIdType bId = family.children[1]->GetObjectId();
+    InTransaction([&] {
+        const char* letters[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+            family.children[i]->name.Set(letters[i]);
+        }
+        MakeObject<Object>(*family.children[1]).name.Set("b1");
+    });
+    InTransaction([&] { family.parent->MoveChild(*family.children[2], family.children[0]); });
+    InTransaction([&] { family.children[1]->Destroy(); });
+
+    const auto state = [&] {
+        std::string text;
+        int index = 0;
+        for (const Object* child : family.parent->children()) {
+            EXPECT_EQ(child->childIndex(), index++) << child->GetName();
+            EXPECT_EQ(child->parent(), family.parent) << child->GetName();
+            EXPECT_NO_THROW(child->CheckObject()) << child->GetName();
+            text += child->GetName();
+            for (const Object* grandchild : child->children()) {
+                text += "(" + grandchild->GetName() + ")";
+                EXPECT_NO_THROW(grandchild->CheckObject());
+            }
+        }
+        EXPECT_NO_THROW(family.parent->CheckObject());
+        return text;
+    };
+    const auto redo = [&] {
+        Manager().SetTransactionRequired(false);
+        History().Redo();
+        Manager().SetTransactionRequired(true);
+    };
+    EXPECT_EQ(state(), "ca");
+    Undo();
+    EXPECT_EQ(state(), "cab(b1)");
+    Undo();
+    EXPECT_EQ(state(), "ab(b1)c");
+    redo();
+    EXPECT_EQ(state(), "cab(b1)");
+    redo();
+    EXPECT_EQ(state(), "ca");
+    EXPECT_EQ(Manager().GetObjectManager().GetObject(bId), nullptr);
+}
+
 TEST_F(ObjectTreeTest, AncestorTest)
 {
     const Family family = MakeFamily(false);

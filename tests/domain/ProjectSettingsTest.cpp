@@ -134,7 +134,7 @@ TEST_F(ProjectSettingsTest, SwitchingTheAutomaticFinishOffKeepsTheShownFinish)
     Project& project = GetProject();
     InTransaction([&] { project.startTime.Set(Date(2010, 5, 3)); });
     ASSERT_FALSE(project.finishTime.GetStored().IsValid());
-    EXPECT_TRUE(PropertyOf("finishTime").IsEditable() == false);
+    EXPECT_FALSE(PropertyOf("finishTime").IsEditable());
     InTransaction([&] { project.autoFinishTime.Set(false); });
     EXPECT_EQ(project.finishTime.GetStored(), Date(2010, 5, 3));
     EXPECT_TRUE(PropertyOf("finishTime").IsEditable());

@@ -17,10 +17,12 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
 #include "serialization/HistoryManager.h"
+#include "serialization/Transaction.h"
 
 namespace mw::domain::test {
 namespace {
@@ -349,6 +351,65 @@ TEST_F(TaskQuantityTest, AmountsAroundAStationAndStationAtAnAmount)
     const auto [before, after] = GetAmountsAroundStation(empty, 3);
     EXPECT_EQ(before, 0);
     EXPECT_EQ(after, 0);
+}
+
+TEST_F(TaskQuantityTest, AutomaticDurationFollowsEveryDistributionEdit)
+{
+    Location& road = NewLocation(0, 1000);
+    Material& material = NewMaterial();
+    Task& task = NewTask(MakeMap({{0, 10, 1}}), &road);
+    InTransaction([&] {
+        auto* crew = new Resource(GetProject());
+        crew->NotifyCreated();
+        crew->SetProductionRate(&material, 2.0);
+        task.material.Set(&material);
+        task.resourceUnits.Set({{crew, 1.0}});
+    });
+    ASSERT_TRUE(task.IsAutomaticDuration());
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        long long seconds;  // quantity / 2 per second, rounded up
+    };
+    const Step steps[] = {
+        {"quantity", [&] { task.quantity.Set(100.0); }, 50},
+        {"add", [&] { task.Add(10, 20, 41, false); }, 71},
+        {"replace", [&] { task.Replace(10, 20, 10, 20, 20, false); }, 60},
+        {"remove", [&] { task.Remove(0, 5); }, 35},
+        {"intervals", [&] { task.intervals.Set(MakeMap({{0, 3, 1}})); }, 2},
+        {"end station keeps the amount", [&] { task.endStation.Set(30.0); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        InTransaction(step.edit);
+        ASSERT_TRUE(task.duration().IsValid());
+        EXPECT_EQ(task.duration().GetTotalSeconds(), step.seconds);
+    }
+}
+
+TEST_F(TaskQuantityTest, DistributionEditsAskForTimingsOnlyWithMaterialDependencies)
+{
+    Material& first = NewMaterial();
+    Material& second = NewMaterial();
+    Material& plain = NewMaterial();
+    InTransaction([&] { second.SetPredecessor(first, date::Seconds(0)); });
+    Task& dependent = NewTask(MakeMap({{0, 10, 1}}));
+    Task& independent = NewTask(MakeMap({{0, 10, 1}}));
+    InTransaction([&] {
+        dependent.material.Set(&second);
+        independent.material.Set(&plain);
+        dependent.autoDuration.Set(false);
+        independent.autoDuration.Set(false);
+    });
+    ASSERT_TRUE(dependent.HasMaterialDependencies());
+    ASSERT_FALSE(independent.HasMaterialDependencies());
+    for (Task* task : {&independent, &dependent}) {
+        serialization::Transaction transaction(Manager().GetTransactionManager());
+        task->Add(20, 30, 5, false);
+        // Inside a transaction the request only marks the timings dirty, for the commit.
+        EXPECT_EQ(GetProject().timingsDirty(), task == &dependent);
+        transaction.Commit("add");
+    }
 }
 
 TEST_F(TaskQuantityTest, HauledQuantitiesCountTheHaulsOfTheMassUsage)

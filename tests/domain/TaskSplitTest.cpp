@@ -122,7 +122,7 @@ TEST_F(TaskSplitTest, NothingToSplit)
     EXPECT_EQ(InTransaction([&] { return empty.SplitByStation(5); }), nullptr);
 }
 
-TEST_F(TaskSplitTest, SplitMovesTheLinksOfTheFinishToTheLaterPiece)
+TEST_F(TaskSplitTest, SplitMovesTheLinksOfTheFinishToTheLaterTask)
 {
     Task& task = NewTimedTask(MakeMap({{0, 100, 1}}), 10, Task::Order::LOW);
     Task& afterFinish = NewTask({});
@@ -154,7 +154,7 @@ TEST_F(TaskSplitTest, SplitByStationsCutsAtTheMultiples)
         const char* what;
         QuantityIntervalMap map;
         double length;
-        std::vector<std::pair<double, double>> pieces;
+        std::vector<std::pair<double, double>> ranges;
     };
     const Case cases[] = {
         {"start off the grid", MakeMap({{30, 350, 1}}), 100, {{30, 100}, {100, 200}, {200, 300}, {300, 350}}},
@@ -167,12 +167,12 @@ TEST_F(TaskSplitTest, SplitByStationsCutsAtTheMultiples)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Task& task = NewTask(c.map);
-        const std::vector<Task*> pieces = InTransaction([&] { return SplitByStations(task, c.length); });
-        ASSERT_EQ(pieces.size(), c.pieces.size());
-        EXPECT_EQ(pieces.front(), &task);
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_NEAR(*pieces[i]->GetStartStation(), c.pieces[i].first, 1e-9) << i;
-            EXPECT_NEAR(*pieces[i]->GetEndStation(), c.pieces[i].second, 1e-9) << i;
+        const std::vector<Task*> splitTasks = InTransaction([&] { return SplitByStations(task, c.length); });
+        ASSERT_EQ(splitTasks.size(), c.ranges.size());
+        EXPECT_EQ(splitTasks.front(), &task);
+        for (std::size_t i = 0; i < splitTasks.size(); ++i) {
+            EXPECT_NEAR(*splitTasks[i]->GetStartStation(), c.ranges[i].first, 1e-9) << i;
+            EXPECT_NEAR(*splitTasks[i]->GetEndStation(), c.ranges[i].second, 1e-9) << i;
         }
     }
 }
@@ -194,11 +194,11 @@ TEST_F(TaskSplitTest, SplitByAmountsCutsFromTheLowEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         Task& task = NewTask(c.map);
-        const std::vector<Task*> pieces = InTransaction([&] { return SplitByAmounts(task, c.amount); });
-        ASSERT_EQ(pieces.size(), c.quantities.size());
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_NEAR(*pieces[i]->GetQuantity(), c.quantities[i], 1e-9) << i;
-            EXPECT_NEAR(*pieces[i]->GetEndStation(), c.ends[i], 1e-9) << i;
+        const std::vector<Task*> splitTasks = InTransaction([&] { return SplitByAmounts(task, c.amount); });
+        ASSERT_EQ(splitTasks.size(), c.quantities.size());
+        for (std::size_t i = 0; i < splitTasks.size(); ++i) {
+            EXPECT_NEAR(*splitTasks[i]->GetQuantity(), c.quantities[i], 1e-9) << i;
+            EXPECT_NEAR(*splitTasks[i]->GetEndStation(), c.ends[i], 1e-9) << i;
         }
     }
 }

@@ -117,6 +117,20 @@ TEST_F(TaskTest, IntervalConstructorsRefuseBadIntervalsBeforeBuilding)
     }
 }
 
+TEST_F(TaskTest, CopyOfATaskWithoutParentFails)
+{
+    InTransaction([&] {
+        auto* orphan = new Task(Manager(), MakeRandomObjectId());
+        try {
+            new Task(static_cast<const Task&>(*orphan));
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& exception) {
+            EXPECT_EQ(exception.GetCode(), ExceptionCode::IS_NULL);
+        }
+        orphan->Destroy();
+    });
+}
+
 TEST_F(TaskTest, IntervalConstructorsSpreadTheAmount)
 {
     Project& project = GetProject();

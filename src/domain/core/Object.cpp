@@ -10,13 +10,7 @@
 
 #include "date/DateConversion.h"
 #include "domain/core/Exception.h"
-// The project's reference properties need their classes complete.
-#include "domain/locations/Location.h"
-#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
-#include "domain/scheduling/Calendar.h"
-#include "domain/tasks/Baseline.h"
-#include "domain/tasks/Task.h"
 #include "serialization/Memento.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"

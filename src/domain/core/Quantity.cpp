@@ -4,13 +4,8 @@
 #include <utility>
 
 #include "domain/core/Exception.h"
-// The project's reference properties need their classes complete.
-#include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
-#include "domain/scheduling/Calendar.h"
-#include "domain/tasks/Baseline.h"
-#include "domain/tasks/Task.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
 #include "utils/Units.h"

@@ -396,6 +396,7 @@ Quantity Haul::get_distance_u() const
 
 void Haul::SplitAtStation(double station, bool atSource, Task& part)
 {
+    ASSERT(std::isfinite(station));
     Task* sourceTask = GetSource();
     Task* destinationTask = destination();
     ASSERT_MSG(sourceTask != nullptr, "source()");

@@ -151,7 +151,7 @@ void Router::Impl::MakeLocationSpans()
     for (const auto& [location, spans] : m_stationSpans) {
         const auto open = m_openSpans.find(location);
         if (open != m_openSpans.end()) {
-            static_cast<void>(spans);
+            open->second += spans;
         }
     }
 }

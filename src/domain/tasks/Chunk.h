@@ -14,7 +14,7 @@ namespace mw::domain {
 
 class Task;
 
-/// A station piece of one task with its amount, the part of it already hauled and, for a
+/// A station range of one task with its amount, the part of it already hauled and, for a
 /// scheduled task, when its work runs and between which times its material can move.
 struct Chunk {
     double amountStart = 0.0;   ///< start of the part that holds amount (the cell when none)

@@ -155,6 +155,11 @@ void Task::UpdateLocationFromChildren()
             break;
         }
     }
+    // The root task keeps the root location whatever its children share; asking for any
+    // other would only log a change that SetLocation refuses.
+    if (IsRootOrDetached(*this)) {
+        common = GetProject().rootLocation.Get();
+    }
     location.Set(common);
 }
 

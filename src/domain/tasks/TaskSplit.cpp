@@ -112,7 +112,7 @@ Task* Task::SplitByStation(double station)
     }
 
     if (workOrder != Order::NON_LINEAR) {
-        // The piece that finishes last takes the links of the finish, the one that starts
+        // The task that finishes last takes the links of the finish, the one that starts
         // first those of the start.
         const DependencyList successorLinks = successors();
         const DependencyList predecessorLinks = predecessors();
@@ -172,15 +172,15 @@ std::vector<Task*> SplitByStations(Task& task, double length)
     if (utils::IsLessOrEqual(length, 0.0)) {
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
-    std::vector<Task*> pieces;
+    std::vector<Task*> splitTasks;
     Task* current = &task;
     while (current != nullptr) {
-        pieces.push_back(current);
+        splitTasks.push_back(current);
         const double start = current->GetStartStation().value_or(0.0);
         // A start just below a multiple counts as on it, so the split lands on the next one.
         current = current->SplitByStation(GetNextMultipleAbove(start, length));
     }
-    return pieces;
+    return splitTasks;
 }
 
 std::vector<Task*> SplitByAmounts(Task& task, double amount)
@@ -188,10 +188,10 @@ std::vector<Task*> SplitByAmounts(Task& task, double amount)
     if (utils::IsLessOrEqual(amount, 0.0)) {
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
-    std::vector<Task*> pieces;
+    std::vector<Task*> splitTasks;
     Task* current = &task;
     while (current != nullptr) {
-        pieces.push_back(current);
+        splitTasks.push_back(current);
         const std::optional<double> quantity = current->GetQuantity();
         if (!quantity || utils::IsLessOrEqual(*quantity, 0.0)) {
             break;
@@ -212,7 +212,7 @@ std::vector<Task*> SplitByAmounts(Task& task, double amount)
         }
         current = current->SplitByStation(*station);
     }
-    return pieces;
+    return splitTasks;
 }
 
 TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects)

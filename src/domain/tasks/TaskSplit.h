@@ -15,7 +15,7 @@ class Task;
 /// Cuts the task at every multiple of `length` above its start; the task first, then the
 /// new tasks in the order made. NEGATIVE_OR_ZERO for a length <= 0.
 std::vector<Task*> SplitByStations(Task& task, double length);
-/// Cuts the task into pieces of `amount` from its low end; the last piece holds the rest.
+/// Cuts the task into tasks of `amount` each from its low end; the last one holds the rest.
 /// NEGATIVE_OR_ZERO for an amount <= 0.
 std::vector<Task*> SplitByAmounts(Task& task, double amount);
 

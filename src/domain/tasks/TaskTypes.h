@@ -47,7 +47,7 @@ BOOST_DESCRIBE_ENUM(TaskConstraintType, NO_CONSTRAINT, AS_SOON_AS_POSSIBLE, AS_L
                     MUST_FINISH_ON, START_NO_EARLIER_THAN, START_NO_LATER_THAN, FINISH_NO_EARLIER_THAN,
                     FINISH_NO_LATER_THAN)
 
-/// One piece of work done: first station, second station, amount, start, finish.
+/// Work actually done: first station, second station, amount, start, finish.
 using TaskActual = std::tuple<double, double, double, date::Date, date::Date>;
 using TaskActualList = std::vector<TaskActual>;
 

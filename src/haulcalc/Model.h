@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mw::domain {
+class Material;
+}
+
+namespace mw::haulcalc {
+
+class Cut;
+class Facility;
+class Fill;
+class Haul;
+class Task;
+
+/// The haul model of one calculation: owns the model tasks (which own the candidate
+/// hauls), splits them into closures of tasks connected by hauls and solves each closure
+/// as its own linear programme, the closures in parallel.
+class Model {
+public:
+    Model();
+    ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    Cut& AddCut(const domain::Material& material, int rows, int firstTimeSlot, int timeSlotCount);
+    Fill& AddFill(const domain::Material& material, int rows, int firstTimeSlot, int timeSlotCount);
+    Facility& AddFacility(const domain::Material& material, int firstTimeSlot, int timeSlotCount);
+
+    /// Builds the rows, numbers the closures and solves them; the hauls that carry an
+    /// amount, valid until Reset. Within a closure they are in column order; the order of
+    /// the closures varies. A set cancel flag raises UserCancelledException; an error of
+    /// one closure's solve is raised after all workers have joined.
+    std::vector<const Haul*> Solve(const std::atomic<bool>* cancel);
+    /// Cost coefficient times amount summed over all hauls (slack costs not included).
+    double GetObjective() const;
+    /// Reduces the maxima by the solved amounts, then drops all hauls, rows and closures.
+    void Reset();
+
+    /// All tasks in model order (cuts, fills, facilities), or those of one closure.
+    std::vector<Task*> GetTasks(std::optional<int> closure = std::nullopt) const;
+    void MakeConstraints();
+    void FindClosures();
+    int GetClosureCount() const { return m_closureCount; }
+    void CheckCancel() const;
+
+private:
+    std::vector<std::unique_ptr<Cut>> m_cuts;
+    std::vector<std::unique_ptr<Fill>> m_fills;
+    std::vector<std::unique_ptr<Facility>> m_facilities;
+    int m_closureCount = 0;
+    const std::atomic<bool>* m_cancel = nullptr;
+};
+
+}  // namespace mw::haulcalc
