@@ -150,11 +150,13 @@ void BM_FullRecalculation(benchmark::State& state)
 }
 BENCHMARK(BM_FullRecalculation)->Arg(2000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// One duration edit near the start of the chains, committed: the commit recalculates.
+/// One committed duration edit (the commit recalculates): `state.range(1)` 0 edits the
+/// last task, whose change moves no other task; 1 edits a task near the start of the
+/// chains, which pushes most of the project.
 void BM_SmallEdit(benchmark::State& state)
 {
     Document& document = GetDocument(static_cast<int>(state.range(0)));
-    Task& task = *document.tasks[10];
+    Task& task = state.range(1) == 0 ? *document.tasks.back() : *document.tasks[10];
     bool longer = true;
     for (auto _ : state) {
         serialization::Transaction transaction(document.manager->GetTransactionManager());
@@ -163,7 +165,7 @@ void BM_SmallEdit(benchmark::State& state)
         transaction.Commit("edit");
     }
 }
-BENCHMARK(BM_SmallEdit)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SmallEdit)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

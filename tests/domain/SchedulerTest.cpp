@@ -5,6 +5,8 @@
 
 #include "date/Date.h"
 #include "date/TimeDuration.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/Resource.h"
@@ -232,6 +234,31 @@ TEST_F(SchedulerTest, EditsInATransactionRecalculateOnceAtCommit)
     Undo();
     EXPECT_EQ(a.duration(), Hours(8));
     EXPECT_EQ(b.startTime(), At(2024, 3, 5, 8));
+}
+
+TEST_F(SchedulerTest, NonLinearMaterialSuccessorWaitsForThePredecessorsFinish)
+{
+    Material& base = Make<Material>();
+    Material& surface = Make<Material>();
+    Location& road = Make<Location>();
+    InTransaction([&] { surface.SetPredecessor(base, Hours(2)); });
+    const auto makeTask = [&](Material& material, const date::TimeDuration& work) -> Task& {
+        return *InTransaction([&] {
+            auto* task = new Task(*GetProject().rootTask(), &material, &road, 0.0, 100.0, 500.0);
+            task->NotifyCreated();
+            task->mustHaul.Set(false);
+            task->startTime.Set(At(2024, 3, 4, 8));
+            task->duration.Set(work);
+            return task;
+        });
+    };
+    Task& predecessor = makeTask(base, Hours(16));
+    Task& successor = makeTask(surface, Hours(8));
+    ASSERT_EQ(successor.GetOrder(), Task::Order::NON_LINEAR);
+    InTransaction([&] { GetProject().UpdateTimings(false); });
+    EXPECT_EQ(predecessor.finishTime(), At(2024, 3, 5, 16));
+    // The predecessor's finish itself, without the material delay: the next work time.
+    EXPECT_EQ(successor.startTime(), At(2024, 3, 6, 8));
 }
 
 TEST_F(SchedulerTest, EmptyProjectIsScheduledWithoutChanges)
