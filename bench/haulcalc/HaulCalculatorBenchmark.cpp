@@ -1,0 +1,250 @@
+// The haul calculation of a generated road: 50 km of main line with a haul road beside
+// it, 2000 cut and fill tasks in 20 material families (each with its crusher and its
+// aggregate fills), so that the plan-mode model falls into 20 independent closures.
+// Reported in one run: Clp alone on the same programmes, the whole calculation on 1 and
+// 8 threads (x_clp: its time over Clp's), and the model's solve on 1 and 8 threads
+// (speedup: the one-thread time over the eight-thread time).
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include "domain/RegisterClasses.h"
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "haulcalc/HaulCalculator.h"
+#include "haulcalc/Model.h"
+#include "haulcalc/ModelTask.h"
+#include "haulcalc/SimplexRunner.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
+
+namespace {
+
+using namespace mw;
+
+constexpr int kFamilies = 20;
+constexpr int kCutsPerFamily = 50;
+constexpr int kFillsPerFamily = 40;
+constexpr int kAggregateFillsPerFamily = 9;  // with the crusher, 100 tasks per family
+constexpr double kRoadLength = 50000.0;
+constexpr double kTaskLength = 250.0;
+constexpr double kStationResolution = 50.0;
+
+/// Mean seconds per iteration of the runs before, for the ratios of the later ones.
+double g_clpSeconds = 0.0;
+double g_wholeOneThreadSeconds = 0.0;
+double g_solveOneThreadSeconds = 0.0;
+
+double MeanSeconds(const std::chrono::steady_clock::duration& total, const benchmark::State& state)
+{
+    return std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations());
+}
+
+struct Document {
+    std::unique_ptr<serialization::StateManager> manager;
+    domain::Project* project = nullptr;
+};
+
+domain::Material& NewMaterial(domain::Project& project, const std::string& name)
+{
+    auto* material = new domain::Material(static_cast<domain::Object&>(project));
+    material->NotifyCreated();
+    material->name.Set(name);
+    return *material;
+}
+
+Document& GetDocument()
+{
+    static Document document;
+    if (document.project != nullptr) {
+        return document;
+    }
+    domain::RegisterClasses();
+    document.manager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+    document.manager->SetTransactionRequired(true);
+    serialization::Transaction transaction(document.manager->GetTransactionManager());
+    auto* project = new domain::Project(*document.manager);
+    project->NotifyCreated();
+    document.project = project;
+    project->stationResolution.Set(kStationResolution);
+
+    auto* road = new domain::Location(*project);
+    road->NotifyCreated();
+    road->name.Set("main line");
+    auto* haulRoad = new domain::Location(*project);
+    haulRoad->NotifyCreated();
+    haulRoad->name.Set("haul road");
+    for (const auto& [onRoad, onHaulRoad] : {std::pair(10000.0, 0.0), std::pair(40000.0, 30000.0)}) {
+        auto* ramp = new domain::Intersection(*road, onRoad, *haulRoad, onHaulRoad, 200.0, true);
+        ramp->NotifyCreated();
+    }
+
+    std::mt19937 random(20261221);
+    std::uniform_real_distribution<double> station(0.0, kRoadLength - kTaskLength);
+    std::uniform_real_distribution<double> amount(500.0, 1500.0);
+    domain::Task& root = *project->rootTask.Get();
+    auto newTask = [&](const domain::Material& material, domain::Location& location, double from, double length,
+                       double quantity) {
+        auto* task = new domain::Task(root, &material, &location, from, from + length, quantity);
+        task->NotifyCreated();
+        return task;
+    };
+    for (int family = 0; family < kFamilies; ++family) {
+        const std::string suffix = " " + std::to_string(family);
+        domain::Material& rock = NewMaterial(*project, "rock" + suffix);
+        domain::Material& embankment = NewMaterial(*project, "embankment" + suffix);
+        domain::Material& crusher = NewMaterial(*project, "crusher" + suffix);
+        domain::Material& aggregate = NewMaterial(*project, "aggregate" + suffix);
+        domain::Material& base = NewMaterial(*project, "base course" + suffix);
+        embankment.AddOrUpdateSource(rock, 0.9);
+        crusher.AddOrUpdateSource(rock, 1.0);
+        crusher.AddOrUpdateRefining(rock, aggregate, 0.95);
+        base.AddOrUpdateSource(aggregate, 1.0);
+        for (int i = 0; i < kCutsPerFamily; ++i) {
+            newTask(rock, *road, station(random), kTaskLength, amount(random));
+        }
+        for (int i = 0; i < kFillsPerFamily; ++i) {
+            newTask(embankment, *road, station(random), kTaskLength, amount(random));
+        }
+        for (int i = 0; i < kAggregateFillsPerFamily; ++i) {
+            newTask(base, *road, station(random), kTaskLength, amount(random));
+        }
+        newTask(crusher, *haulRoad, 1000.0 * family + 500.0, 10.0, 20000.0);
+    }
+    transaction.Commit("generated road");
+    return document;
+}
+
+std::unique_ptr<haulcalc::HaulCalculator> MakeCalculator(Document& document)
+{
+    return std::make_unique<haulcalc::HaulCalculator>(*document.project, *document.project->rootTask.Get());
+}
+
+/// Construction, model, candidates, solve and the domain hauls written; the transaction
+/// is rolled back outside the timing.
+void BM_WholeCalculation(benchmark::State& state)
+{
+    Document& document = GetDocument();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    int hauls = 0;
+    // Seconds per phase, summed over the iterations.
+    double phases[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        auto transaction = std::make_unique<serialization::Transaction>(document.manager->GetTransactionManager());
+        std::atomic<bool> cancel{false};
+        auto t0 = std::chrono::steady_clock::now();
+        auto calculator = MakeCalculator(document);
+        auto t1 = std::chrono::steady_clock::now();
+        calculator->Prepare(cancel);
+        auto t2 = std::chrono::steady_clock::now();
+        calculator->Solve(cancel);
+        auto t3 = std::chrono::steady_clock::now();
+        hauls = calculator->Apply().second;
+        auto t4 = std::chrono::steady_clock::now();
+        const std::chrono::steady_clock::time_point marks[] = {t0, t1, t2, t3, t4};
+        for (int i = 0; i < 4; ++i) {
+            phases[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
+        }
+        state.PauseTiming();
+        calculator.reset();
+        transaction.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double whole = (phases[0] + phases[1] + phases[2] + phases[3]) / n;
+    if (state.range(0) == 1) {
+        g_wholeOneThreadSeconds = whole;
+    } else if (g_wholeOneThreadSeconds > 0) {
+        state.counters["speedup"] = g_wholeOneThreadSeconds / whole;
+    }
+    if (g_clpSeconds > 0) {
+        state.counters["x_clp"] = whole / g_clpSeconds;
+    }
+    state.counters["hauls"] = hauls;
+    state.counters["construct_s"] = phases[0] / n;
+    state.counters["prepare_s"] = phases[1] / n;
+    state.counters["solve_s"] = phases[2] / n;
+    state.counters["apply_s"] = phases[3] / n;
+}
+
+/// The solver part alone: each closure's programme built and solved one after another.
+void BM_ClpAlone(benchmark::State& state)
+{
+    Document& document = GetDocument();
+    int closures = 0;
+    int columns = 0;
+    std::chrono::steady_clock::duration total{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::atomic<bool> cancel{false};
+        auto calculator = MakeCalculator(document);
+        calculator->Prepare(cancel);
+        calculator->CreateCandidateHauls(*document.project->rootTask.Get());
+        haulcalc::Model& model = calculator->GetModel();
+        model.MakeConstraints();
+        model.FindClosures();
+        closures = model.GetClosureCount();
+        columns = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int closure = 0; closure < closures; ++closure) {
+            haulcalc::SimplexRunner runner(model.GetTasks(closure));
+            columns += runner.GetHaulColumnCount();
+            benchmark::DoNotOptimize(runner.Run());
+        }
+        total += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        calculator.reset();
+        state.ResumeTiming();
+    }
+    g_clpSeconds = MeanSeconds(total, state);
+    state.counters["closures"] = closures;
+    state.counters["columns"] = columns;
+}
+
+/// Model::Solve (rows, closures and the parallel solve) on the given number of threads.
+void BM_ModelSolve(benchmark::State& state)
+{
+    Document& document = GetDocument();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    std::chrono::steady_clock::duration total{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::atomic<bool> cancel{false};
+        auto calculator = MakeCalculator(document);
+        calculator->Prepare(cancel);
+        calculator->CreateCandidateHauls(*document.project->rootTask.Get());
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(calculator->GetModel().Solve(&cancel));
+        total += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        calculator.reset();
+        state.ResumeTiming();
+    }
+    const double mean = MeanSeconds(total, state);
+    if (state.range(0) == 1) {
+        g_solveOneThreadSeconds = mean;
+    } else if (g_solveOneThreadSeconds > 0) {
+        state.counters["speedup"] = g_solveOneThreadSeconds / mean;
+    }
+}
+
+// Clp first: the later runs report their ratios to it and to their one-thread run.
+BENCHMARK(BM_ClpAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WholeCalculation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ModelSolve)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

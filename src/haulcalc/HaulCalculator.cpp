@@ -1,0 +1,570 @@
+#include "haulcalc/HaulCalculator.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "date/Calendar.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/HaulChecker.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/tasks/QuantityIntervalMap.h"
+#include "domain/tasks/Task.h"
+#include "haulcalc/Model.h"
+#include "haulcalc/ModelTask.h"
+#include "haulcalc/RouterCache.h"
+#include "utils/Exception.h"
+#include "utils/Numeric.h"
+
+namespace mw::haulcalc {
+
+namespace {
+
+using domain::MassUsage;
+
+bool IsZero(double value)
+{
+    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
+}
+
+/// The zero-based position of the date among the slot boundaries.
+int GetTimeSlot(const date::Date& date, const std::vector<date::Date>& dates)
+{
+    auto it = std::lower_bound(dates.begin(), dates.end(), date);
+    if (it == dates.end() || !(*it == date)) {
+        MW_THROW(std::runtime_error("Unknown timeslot"));
+    }
+    return static_cast<int>(it - dates.begin());
+}
+
+MassUsage GetMassUsage(const domain::Material& material)
+{
+    return material.GetMassUsage();
+}
+
+/// The refinings kept for a source, ordered by the refined material's object id so that
+/// the column order does not depend on hash order.
+std::vector<const domain::Material*> GetRefinedMaterials(const domain::Material& facility,
+                                                         const domain::Material& source)
+{
+    std::vector<const domain::Material*> refined;
+    for (const auto& [material, coefficient] : facility.GetRefinings(source)) {
+        refined.push_back(material);
+    }
+    std::sort(refined.begin(), refined.end(), [](const domain::Material* a, const domain::Material* b) {
+        return a->GetObjectId() < b->GetObjectId();
+    });
+    return refined;
+}
+
+}  // namespace
+
+std::vector<const domain::Material*> GetSuitableFacilityOutputs(const domain::Material& facility,
+                                                                const domain::Material& destination)
+{
+    std::vector<const domain::Material*> outputs;
+    for (const domain::Material* output : domain::GetFacilityOutputs(facility)) {
+        if (domain::IsSuitable(*output, destination, false)) {
+            outputs.push_back(output);
+        }
+    }
+    return outputs;
+}
+
+void SetManualHauledAmounts(const domain::Task& task, domain::ChunkVector& chunks)
+{
+    const domain::Material* material = task.GetMaterial();
+    const MassUsage usage = material != nullptr ? material->GetMassUsage() : MassUsage::None;
+    std::vector<std::pair<const domain::Haul*, bool>> hauls;  // (haul, counted at its source end)
+    if (usage == MassUsage::Cut) {
+        for (const domain::Haul* haul : task.GetOutgoingHauls()) {
+            hauls.emplace_back(haul, true);
+        }
+    } else if (usage == MassUsage::Fill || usage == MassUsage::Facility) {
+        for (const domain::Haul* haul : task.incomingHauls.GetStored()) {
+            hauls.emplace_back(haul, false);
+        }
+    }
+    for (domain::Chunk& chunk : chunks) {
+        chunk.hauledAmount = 0.0;
+    }
+    if (chunks.empty()) {
+        return;
+    }
+    if (!task.IsMustHaul()) {
+        ASSERT(chunks.size() == 1);
+        for (const auto& [haul, atSource] : hauls) {
+            if (!haul->calculated.Get()) {
+                chunks.front().hauledAmount += atSource ? haul->quantity.Get() : haul->destinationQuantity.Get();
+            }
+        }
+        return;
+    }
+    domain::QuantityIntervalMap spread;
+    for (const auto& [haul, atSource] : hauls) {
+        if (haul->calculated.Get()) {
+            continue;
+        }
+        if (atSource) {
+            spread.add(domain::Task::MakeMapValue(haul->sourceStartStation(), haul->sourceEndStation(),
+                                                  haul->quantity()));
+        } else {
+            spread.add(domain::Task::MakeMapValue(haul->destinationStartStation(), haul->destinationEndStation(),
+                                                  haul->destinationQuantity()));
+        }
+    }
+    double remaining = domain::GetAmount(spread);
+    if (IsZero(remaining)) {
+        return;
+    }
+    for (domain::Chunk& chunk : chunks) {
+        chunk.hauledAmount = std::min(chunk.amount, domain::GetAmount(domain::Intersect(spread, chunk.cellStart,
+                                                                                          chunk.cellEnd)));
+        remaining -= chunk.hauledAmount;
+    }
+    // What the cells could not take goes to chunks with room, in the direction of the work.
+    auto give = [&remaining](domain::Chunk& chunk) {
+        const double room = chunk.amount - chunk.hauledAmount;
+        if (IsZero(remaining) || IsZero(room)) {
+            return;
+        }
+        const double taken = std::min(room, remaining);
+        chunk.hauledAmount += taken;
+        remaining -= taken;
+    };
+    if (task.GetOrder() == domain::Task::Order::HIGH) {
+        std::for_each(chunks.rbegin(), chunks.rend(), give);
+    } else {
+        std::for_each(chunks.begin(), chunks.end(), give);
+    }
+}
+
+HaulCalculator::HaulCalculator(domain::Project& project, domain::Task& task)
+    : m_project(project),
+      m_task(task),
+      m_useSchedule(project.useSchedule()),
+      m_precision(utils::RoundToInt(project.stationResolution())),
+      m_interval(project.timeResolution()),
+      m_model(std::make_unique<Model>()),
+      m_routerCache(std::make_unique<RouterCache>(project, m_useSchedule, false, m_interval))
+{
+    if (project.stationResolution() < 0) {
+        MW_THROW(std::runtime_error("HaulCalculator: negative precision"));
+    }
+}
+
+HaulCalculator::~HaulCalculator()
+{
+    m_routerCache.reset();
+    m_chunks.clear();
+    m_timeSlotTasks.clear();
+    m_model.reset();
+}
+
+void HaulCalculator::CheckCancel() const
+{
+    if (m_cancel != nullptr && m_cancel->load()) {
+        MW_THROW(utils::UserCancelledException());
+    }
+}
+
+std::pair<double, int> HaulCalculator::Calculate(const std::atomic<bool>& cancel)
+{
+    Prepare(cancel);
+    Solve(cancel);
+    CheckCancel();
+    return Apply();
+}
+
+void HaulCalculator::Prepare(const std::atomic<bool>& cancel)
+{
+    ASSERT(m_stage == Stage::Constructed);
+    m_cancel = &cancel;
+    CheckCancel();
+    if (m_useSchedule) {
+        CreateScheduleModelTasks();
+    } else {
+        CreatePlanModelTasks();
+    }
+    m_stage = Stage::Prepared;
+}
+
+void HaulCalculator::Solve(const std::atomic<bool>& cancel)
+{
+    ASSERT(m_stage == Stage::Prepared);
+    m_cancel = &cancel;
+    for (const domain::Task* group : domain::Task::GetHaulCalculationScopes(m_task)) {
+        CheckCancel();
+        CreateCandidateHauls(*group);
+        const std::vector<const Haul*> solved = m_model->Solve(m_cancel);
+        const double objective = m_model->GetObjective();
+        CheckCancel();
+        for (const Haul* haul : solved) {
+            m_solvedHauls.push_back(MakeSolvedHaul(*haul));
+        }
+        m_model->Reset();
+        m_objective += objective;
+    }
+    m_stage = Stage::Solved;
+}
+
+std::pair<double, int> HaulCalculator::Apply()
+{
+    ASSERT(m_stage == Stage::Solved);
+    m_task.DeleteHauls(6);
+    for (const SolvedHaul& haul : m_solvedHauls) {
+        CreateDomainHaul(haul);
+    }
+    m_stage = Stage::Applied;
+    return {m_objective, static_cast<int>(m_solvedHauls.size())};
+}
+
+Task& HaulCalculator::AddModelTask(domain::Task& task, domain::ChunkVector chunks, int firstSlot, int slotCount)
+{
+    Task* created = nullptr;
+    const domain::Material* material = task.GetMaterial();
+    ASSERT(material != nullptr);
+    const int rows = static_cast<int>(chunks.size());
+    switch (GetMassUsage(*material)) {
+    case MassUsage::Cut:
+        created = &m_model->AddCut(*material, rows, firstSlot, slotCount);
+        break;
+    case MassUsage::Fill:
+        created = &m_model->AddFill(*material, rows, firstSlot, slotCount);
+        break;
+    case MassUsage::Facility:
+        created = &m_model->AddFacility(*material, firstSlot, slotCount);
+        break;
+    case MassUsage::None:
+        ASSERT(false);
+    }
+    ASSERT(created != nullptr);
+    created->SetMustHaul(task.IsMustHaul());
+    m_chunks.emplace(created, std::move(chunks));
+    m_domainTasks.emplace(created, &task);
+    return *created;
+}
+
+void HaulCalculator::CreatePlanModelTasks()
+{
+    m_timeSlots = 1;
+    m_timeSlotDates = {date::Date::GetMinimum(), date::Date::GetMaximum()};
+    std::vector<domain::Task*> eligible;
+    for (domain::Task* task : m_task.GetTasks(true)) {
+        if (domain::GetTaskHaulStatus(*task, false) == domain::HaulStatus::Ok) {
+            eligible.push_back(task);
+        }
+    }
+    if (domain::GetTaskHaulStatus(m_task, false) == domain::HaulStatus::Ok) {
+        eligible.push_back(&m_task);
+    }
+    for (domain::Task* task : eligible) {
+        CheckCancel();
+        domain::ChunkVector chunks = domain::GetChunks(*task, m_precision, true);
+        SetManualHauledAmounts(*task, chunks);
+        chunks = domain::GetUnhauledChunks(chunks);
+        if (chunks.empty()) {
+            continue;
+        }
+        const domain::Material& qt = *task->GetMaterial();
+        Task* created = &AddModelTask(*task, std::move(chunks), 0, 1);
+        const domain::ChunkVector& stored = m_chunks.at(created);
+        for (int row = 0; row < created->GetRows(); ++row) {
+            const domain::Chunk& chunk = stored[static_cast<std::size_t>(row)];
+            if (!IsZero(chunk.amount)) {
+                created->SetRowMaximum(row, chunk.amount - chunk.hauledAmount);
+            } else {
+                ASSERT_MSG(qt.massUsage() == domain::MassUsage::Facility,
+                           "qt.massUsage() == domain::MassUsage::Facility");
+            }
+        }
+        m_timeSlotTasks[0].push_back(created);
+    }
+}
+
+void HaulCalculator::CreateScheduleModelTasks()
+{
+    const date::WeekDay weekStart = m_project.firstDayOfWeek();
+    std::vector<domain::Task*> candidates = m_task.GetTasks(true);
+    candidates.insert(candidates.begin(), &m_task);
+    // Visited in tree order: the order carries no meaning, a fixed one keeps runs alike.
+    std::vector<std::pair<domain::Task*, domain::ChunkVector>> staying;
+    std::set<date::Date> boundaries = m_routerCache->GetChangeDates();
+    boundaries.insert(date::Date::GetMinimum());
+    boundaries.insert(date::Date::GetMaximum());
+    for (domain::Task* task : candidates) {
+        if (domain::GetTaskHaulStatus(*task, true) != domain::HaulStatus::Ok) {
+            continue;
+        }
+        domain::ChunkVector chunks = domain::GetScheduledChunks(*task, m_precision, true);
+        SetManualHauledAmounts(*task, chunks);
+        chunks = domain::GetUnhauledChunks(chunks);
+        if (chunks.empty()) {
+            continue;
+        }
+        for (domain::Chunk& chunk : chunks) {
+            chunk.earliestHaulTime = date::RoundDown(chunk.earliestHaulTime, m_interval, weekStart);
+            chunk.latestHaulTime = date::RoundUp(chunk.latestHaulTime, m_interval, weekStart, true);
+            boundaries.insert(chunk.earliestHaulTime);
+            boundaries.insert(chunk.latestHaulTime);
+        }
+        staying.emplace_back(task, std::move(chunks));
+    }
+    m_timeSlotDates.assign(boundaries.begin(), boundaries.end());
+    m_timeSlots = static_cast<int>(m_timeSlotDates.size()) - 1;
+    ASSERT(m_timeSlots > 0);
+    ASSERT(static_cast<int>(m_timeSlotDates.size()) == m_timeSlots + 1);
+
+    for (auto& [task, chunks] : staying) {
+        CheckCancel();
+        const domain::Material& qt = *task->GetMaterial();
+        const std::unordered_map<const domain::Material*, double> rates = task->GetResourceProductionRates();
+        if (!task->IsMustHaul()) {
+            ASSERT(chunks.size() == 1);
+        }
+        date::Date earliest = date::Date::GetMaximum();
+        date::Date latest = date::Date::GetMinimum();
+        for (const domain::Chunk& chunk : chunks) {
+            earliest = std::min(earliest, chunk.earliestHaulTime);
+            latest = std::max(latest, chunk.latestHaulTime);
+        }
+        const int firstSlot = GetTimeSlot(earliest, m_timeSlotDates);
+        const int endSlot = GetTimeSlot(latest, m_timeSlotDates);
+        const double productionRate = task->GetProductionPerSecond().value_or(0.0);
+
+        Task* created = &AddModelTask(*task, std::move(chunks), firstSlot, endSlot - firstSlot);
+        const domain::ChunkVector& stored = m_chunks.at(created);
+        for (int row = 0; row < created->GetRows(); ++row) {
+            const domain::Chunk& chunk = stored[static_cast<std::size_t>(row)];
+            const double rowMaximum = chunk.amount;
+            ASSERT_MSG(!utils::AreEqual(rowMaximum, 0) || qt.massUsage() == domain::MassUsage::Facility,
+                       "!mw::utils::AreEqual(rowMaximum, 0) || qt.massUsage() == domain::MassUsage::Facility");
+            if (!IsZero(chunk.amount)) {
+                created->SetRowMaximum(row, chunk.amount - chunk.hauledAmount);
+            }
+            created->SetChunkFirstTimeSlot(row, GetTimeSlot(chunk.earliestHaulTime, m_timeSlotDates));
+            created->SetChunkLastTimeSlot(row, GetTimeSlot(chunk.latestHaulTime, m_timeSlotDates) - 1);
+        }
+        const domain::Calendar* calendar = task->calendar();
+        ASSERT(calendar != nullptr);
+        auto* facility = dynamic_cast<Facility*>(created);
+        for (int slot = firstSlot; slot < endSlot; ++slot) {
+            const date::TimeDuration work = calendar->GetWorkDuration(GetTimeSlotBegin(slot), GetTimeSlotEnd(slot));
+            const double seconds = work.IsValid() ? static_cast<double>(work.GetTotalSeconds()) : 0.0;
+            if (!IsZero(productionRate)) {
+                created->SetTimeSlotMaximum(slot, seconds * productionRate);
+            }
+            if (facility != nullptr) {
+                for (const auto& [material, production] : rates) {
+                    facility->SetOutputMaximum(slot, *material, material == &qt ? 0.0 : production * seconds);
+                }
+            }
+            m_timeSlotTasks[slot].push_back(created);
+        }
+    }
+}
+
+void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
+{
+    const domain::ExternalHaulChecker checker(group);
+
+    // What the search asks of every model task, worked out once per call.
+    struct Node {
+        Task* task = nullptr;
+        Cut* cut = nullptr;
+        Fill* fill = nullptr;
+        Facility* facility = nullptr;
+        const domain::Task* domainTask = nullptr;
+        const domain::Location* location = nullptr;
+        const domain::ChunkVector* chunks = nullptr;
+        /// Per row: the row has capacity left (maxima do not change during the search).
+        std::vector<char> rowCapacity;
+        bool inGroup = false;
+    };
+    std::unordered_map<const Task*, Node> nodes;
+    auto getNode = [&](Task* task) -> const Node& {
+        auto [it, inserted] = nodes.try_emplace(task);
+        if (inserted) {
+            Node& node = it->second;
+            node.task = task;
+            node.cut = dynamic_cast<Cut*>(task);
+            node.fill = dynamic_cast<Fill*>(task);
+            node.facility = dynamic_cast<Facility*>(task);
+            node.domainTask = &GetDomainTask(*task);
+            node.location = node.domainTask->location();
+            node.inGroup = group.IsAncestorOf(*node.domainTask) && node.location != nullptr;
+            node.chunks = &m_chunks.at(task);
+            node.rowCapacity.resize(static_cast<std::size_t>(task->GetRows()));
+            for (int row = 0; row < task->GetRows(); ++row) {
+                node.rowCapacity[static_cast<std::size_t>(row)] = task->HasRowCapacity(row) ? 1 : 0;
+            }
+        }
+        return it->second;
+    };
+
+    for (const auto& [slot, tasks] : m_timeSlotTasks) {
+        const date::Date queryDate = m_useSchedule ? GetTimeSlotBegin(slot) : date::Date();
+        std::vector<const Node*> slotNodes;
+        slotNodes.reserve(tasks.size());
+        for (Task* task : tasks) {
+            slotNodes.push_back(&getNode(task));
+        }
+        for (const Node* s : slotNodes) {
+            CheckCancel();
+            if ((s->cut == nullptr && s->facility == nullptr) || !s->inGroup) {
+                continue;
+            }
+            const domain::Material& sourceMaterial = s->task->GetMaterial();
+            for (const Node* d : slotNodes) {
+                if (!s->domainTask->IsHaulAllowed(d->domainTask)) {
+                    continue;
+                }
+                if ((d->fill == nullptr && d->facility == nullptr) || !d->inGroup) {
+                    continue;
+                }
+                const domain::Material& destinationMaterial = d->task->GetMaterial();
+                std::vector<const domain::Material*> refined;
+                if (s->cut != nullptr) {
+                    if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
+                        continue;
+                    }
+                    if (d->facility != nullptr) {
+                        refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
+                        if (refined.empty()) {
+                            continue;
+                        }
+                    }
+                } else if (GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial).empty()) {
+                    continue;
+                }
+                if (checker.IsHaulExternalBetween(*s->domainTask, *d->domainTask)) {
+                    continue;
+                }
+                // A pair the model tasks would refuse for want of capacity needs no route.
+                if ((s->cut != nullptr && !s->task->HasTimeSlotCapacity(slot)) ||
+                    !d->task->HasTimeSlotCapacity(slot)) {
+                    continue;
+                }
+                for (int i = 0; i < s->task->GetRows(); ++i) {
+                    if ((s->cut != nullptr && s->rowCapacity[static_cast<std::size_t>(i)] == 0) ||
+                        !s->task->IsActiveInTimeSlot(i, slot)) {
+                        continue;
+                    }
+                    const domain::Chunk& from = (*s->chunks)[static_cast<std::size_t>(i)];
+                    for (int j = 0; j < d->task->GetRows(); ++j) {
+                        CheckCancel();
+                        if (d->rowCapacity[static_cast<std::size_t>(j)] == 0 || !d->task->IsActiveInTimeSlot(j, slot)) {
+                            continue;
+                        }
+                        const domain::Chunk& to = (*d->chunks)[static_cast<std::size_t>(j)];
+                        const std::optional<RouteResult> route =
+                            m_routerCache->FindRoute(*s->location, from.amountCenter, *d->location, to.amountCenter,
+                                                     queryDate, s->domainTask, d->domainTask, &sourceMaterial);
+                        if (!route) {
+                            continue;
+                        }
+                        if (s->cut != nullptr && d->fill != nullptr) {
+                            s->cut->AddHaul(i, slot, *d->fill, j, route->cost, route->distance, route->route);
+                        } else if (s->cut != nullptr) {
+                            for (const domain::Material* material : refined) {
+                                s->cut->AddHaul(i, slot, *d->facility, *material, route->cost, route->distance,
+                                                route->route);
+                            }
+                        } else {
+                            for (const domain::Material* output :
+                                 GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial)) {
+                                if (d->fill != nullptr) {
+                                    s->facility->AddHaul(slot, *d->fill, j, *output, route->cost, route->distance,
+                                                         route->route);
+                                    continue;
+                                }
+                                for (const domain::Material* material :
+                                     GetRefinedMaterials(destinationMaterial, *output)) {
+                                    s->facility->AddHaul(slot, *d->facility, *output, *material, route->cost,
+                                                         route->distance, route->route);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+date::Date HaulCalculator::GetTimeSlotBegin(int slot) const
+{
+    if (slot < 0 || slot >= m_timeSlots) {
+        MW_THROW(std::runtime_error("Invalid timeslot"));
+    }
+    return m_timeSlotDates[static_cast<std::size_t>(slot)];
+}
+
+date::Date HaulCalculator::GetTimeSlotEnd(int slot) const
+{
+    if (slot < 0 || slot >= m_timeSlots) {
+        MW_THROW(std::runtime_error("Invalid timeslot"));
+    }
+    return m_timeSlotDates[static_cast<std::size_t>(slot) + 1];
+}
+
+const domain::Task& HaulCalculator::GetDomainTask(const Task& task) const
+{
+    const domain::ChunkVector& chunks = m_chunks.at(&task);
+    ASSERT(!chunks.empty() && chunks.front().task != nullptr);
+    return *chunks.front().task;
+}
+
+const domain::Chunk& HaulCalculator::GetChunk(const Task& task, int row) const
+{
+    auto it = m_chunks.find(&task);
+    if (it == m_chunks.end()) {
+        MW_THROW(std::runtime_error("HaulCalculator::GetChunk: task not found"));
+    }
+    if (row < 0 || row >= static_cast<int>(it->second.size())) {
+        MW_THROW(std::runtime_error("HaulCalculator::GetChunk: invalid row"));
+    }
+    return it->second[static_cast<std::size_t>(row)];
+}
+
+SolvedHaul HaulCalculator::MakeSolvedHaul(const Haul& haul) const
+{
+    const domain::Chunk& from = GetChunk(haul.GetSource(), haul.GetSourceRow());
+    const domain::Chunk& to = GetChunk(haul.GetDestination(), haul.GetDestinationRow());
+    SolvedHaul solved;
+    solved.source = m_domainTasks.at(&haul.GetSource());
+    solved.sourceStartStation = from.amountStart;
+    solved.sourceCenterStation = from.amountCenter;
+    solved.sourceEndStation = from.amountEnd;
+    solved.destination = m_domainTasks.at(&haul.GetDestination());
+    solved.destinationStartStation = to.amountStart;
+    solved.destinationCenterStation = to.amountCenter;
+    solved.destinationEndStation = to.amountEnd;
+    solved.quantity = haul.GetAmount();
+    solved.sourceMaterial = &haul.GetSourceMaterial();
+    solved.refined = haul.GetDestinationMaterial();
+    solved.distance = haul.GetDistance();
+    solved.route = haul.GetRoute();
+    if (m_useSchedule) {
+        solved.startTime = GetTimeSlotBegin(haul.GetTimeSlot());
+        solved.finishTime = GetTimeSlotEnd(haul.GetTimeSlot());
+    }
+    return solved;
+}
+
+void HaulCalculator::CreateDomainHaul(const SolvedHaul& haul)
+{
+    auto created = std::make_unique<domain::Haul>(
+        *haul.source, haul.sourceStartStation, haul.sourceCenterStation, haul.sourceEndStation, *haul.destination,
+        haul.destinationStartStation, haul.destinationCenterStation, haul.destinationEndStation, haul.quantity,
+        *haul.sourceMaterial, haul.refined, haul.distance, haul.route, haul.startTime, haul.finishTime, true);
+    created->NotifyCreated();
+    created.release();
+}
+
+}  // namespace mw::haulcalc

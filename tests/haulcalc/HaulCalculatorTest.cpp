@@ -1,0 +1,364 @@
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CalculatorTestUtils.h"
+#include "TaskTimingTestUtils.h"
+#include "date/DateTypes.h"
+#include "domain/scheduling/Calendar.h"
+#include "haulcalc/HaulCalculator.h"
+#include "haulcalc/Model.h"
+#include "haulcalc/ModelTask.h"
+#include "serialization/ObjectManager.h"
+#include "utils/Exception.h"
+
+namespace mw::haulcalc::test {
+namespace {
+
+using domain::Task;
+
+class HaulCalculatorTest : public CalculatorTest {
+protected:
+    /// A must-haul cut of 100 sand at [0, 100), must-haul fills of 60 at [300, 400) and 80
+    /// at [900, 1000), and a borrow pit (a cut that need not go) of 500 at [1100, 1200),
+    /// all on one road: distances are the gaps between the centres.
+    void MakeRoad()
+    {
+        InTransaction([this] {
+            domain::Material* borrow = MakeMaterial("borrow");
+            embankment->AddOrUpdateSource(*borrow, 1.0);
+            road = &NewLocation("road");
+            cut = &NewTask(*sand, *road, 0, 100, 100);
+            fill1 = &NewTask(*embankment, *road, 300, 400, 60);
+            fill2 = &NewTask(*embankment, *road, 900, 1000, 80);
+            pit = &NewTask(*borrow, *road, 1100, 1200, 500);
+            pit->SetMustHaul(false);
+        });
+    }
+
+    /// The solved hauls as (source, destination, quantity), sorted, for comparing runs.
+    static std::vector<std::tuple<const Task*, const Task*, double>> Key(const std::vector<SolvedHaul>& hauls)
+    {
+        std::vector<std::tuple<const Task*, const Task*, double>> key;
+        for (const SolvedHaul& haul : hauls) {
+            key.emplace_back(haul.source, haul.destination, haul.quantity);
+        }
+        std::sort(key.begin(), key.end());
+        return key;
+    }
+
+    struct Expected {
+        Task* HaulCalculatorTest::*source;
+        Task* HaulCalculatorTest::*destination;
+        double quantity;
+        double destinationQuantity;
+        double distance;
+    };
+
+    /// The calculated hauls of the project are exactly the expected ones.
+    void ExpectCalculatedHauls(const std::vector<Expected>& expected)
+    {
+        std::vector<const domain::Haul*> calculated;
+        for (const domain::Haul* haul : GetAllHauls()) {
+            if (haul->calculated()) {
+                calculated.push_back(haul);
+            }
+        }
+        ASSERT_EQ(calculated.size(), expected.size());
+        for (const Expected& e : expected) {
+            auto it = std::find_if(calculated.begin(), calculated.end(), [&](const domain::Haul* haul) {
+                return haul->GetSource() == this->*e.source && haul->destination() == this->*e.destination;
+            });
+            ASSERT_NE(it, calculated.end()) << (this->*e.source)->name() << " -> " << (this->*e.destination)->name();
+            EXPECT_NEAR((*it)->quantity(), e.quantity, 1e-6);
+            EXPECT_NEAR((*it)->destinationQuantity(), e.destinationQuantity, 1e-6);
+            EXPECT_NEAR((*it)->distance(), e.distance, 1e-9);
+            EXPECT_FALSE((*it)->startTime().IsValid());
+            EXPECT_FALSE((*it)->finishTime().IsValid());
+        }
+    }
+
+public:
+    domain::Location* road = nullptr;
+    Task* cut = nullptr;
+    Task* fill1 = nullptr;
+    Task* fill2 = nullptr;
+    Task* pit = nullptr;
+    Task* crusherTask = nullptr;
+    Task* gravelTask = nullptr;
+};
+
+TEST_F(HaulCalculatorTest, PlanModeFindsTheCheapestBalance)
+{
+    // The cut must go: x1 to fill 1, x2 to fill 2 (x1 + x2 = 100); the pit makes up the
+    // rest. Cost 300 x1 + 900 x2 + 800 (60 - x1) + 200 (80 - x2) = 64000 - 500 x1 + 700 x2,
+    // least at x1 = 60, x2 = 40: 62000, the pit sending 40 to fill 2.
+    MakeRoad();
+    const auto [objective, count] = Calculate();
+    EXPECT_NEAR(objective, 62000, 1e-6);
+    EXPECT_EQ(count, 3);
+    ExpectCalculatedHauls({{&HaulCalculatorTest::cut, &HaulCalculatorTest::fill1, 60, 60, 300},
+                           {&HaulCalculatorTest::cut, &HaulCalculatorTest::fill2, 40, 40, 900},
+                           {&HaulCalculatorTest::pit, &HaulCalculatorTest::fill2, 40, 40, 200}});
+}
+
+TEST_F(HaulCalculatorTest, FacilityBalanceAndConversions)
+{
+    // A cut of 100 sand at [0, 100); a crusher at [500, 510) turning sand 1:1 into gravel,
+    // able to take 1000; a gravel fill of 50 at [1000, 1100) and a sand fill of 40 at
+    // [200, 300) (1 m3 of sand fills 0.8 m3). The gravel fill needs 50 through the
+    // crusher, the sand fill 50 sand: 50 x 455 + 50 x 545 + 50 x 200 = 60000.
+    InTransaction([this] {
+        road = &NewLocation("road");
+        cut = &NewTask(*sand, *road, 0, 100, 100);
+        crusherTask = &NewTask(*crusher, *road, 500, 510, 1000);
+        gravelTask = &NewTask(*gravelFill, *road, 1000, 1100, 50);
+        fill1 = &NewTask(*sandFill, *road, 200, 300, 40);
+    });
+    const auto [objective, count] = Calculate();
+    EXPECT_NEAR(objective, 60000, 1e-6);
+    EXPECT_EQ(count, 3);
+    ExpectCalculatedHauls({{&HaulCalculatorTest::cut, &HaulCalculatorTest::crusherTask, 50, 50, 455},
+                           {&HaulCalculatorTest::crusherTask, &HaulCalculatorTest::gravelTask, 50, 50, 545},
+                           {&HaulCalculatorTest::cut, &HaulCalculatorTest::fill1, 50, 40, 200}});
+    for (const domain::Haul* haul : cut->GetOutgoingHauls()) {
+        EXPECT_EQ(haul->refined(), haul->destination() == crusherTask ? gravel : nullptr);
+    }
+}
+
+TEST_F(HaulCalculatorTest, RowMaximaAreTheChunksLessTheManualHauls)
+{
+    // A cut of 60 over [10, 70) cut at every 20 stations: 10, 20, 20, 10. A manual haul of
+    // 15 over the whole stretch takes a quarter of each; an earlier calculated haul of 30
+    // counts as gone.
+    InTransaction([this] {
+        GetProject().stationResolution.Set(20.0);
+        road = &NewLocation("road");
+        cut = &NewTask(*sand, *road, 10, 70, 60);
+        fill1 = &NewTask(*embankment, *road, 300, 400, 100);
+        NewHaul(*cut, *fill1, 15, false);
+        NewHaul(*cut, *fill1, 30, true);
+    });
+    HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+    std::atomic<bool> cancel{false};
+    calculator.Prepare(cancel);
+    const std::vector<haulcalc::Task*> tasks = calculator.GetModel().GetTasks();
+    ASSERT_EQ(tasks.size(), 2u);
+    const haulcalc::Task& modelCut = *tasks[0];
+    const haulcalc::Task& modelFill = *tasks[1];
+    ASSERT_EQ(modelCut.GetRows(), 4);
+    const double expected[] = {7.5, 15, 15, 7.5};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_NEAR(*modelCut.GetRowMaximum(row), expected[row], 1e-9) << row;
+        EXPECT_EQ(calculator.GetChunk(modelCut, row).task, cut);
+    }
+    EXPECT_NEAR(calculator.GetChunk(modelCut, 0).amountStart, 10, 1e-9);
+    EXPECT_NEAR(calculator.GetChunk(modelCut, 3).amountEnd, 70, 1e-9);
+    // The fill (100 over [300, 400)) is cut into five rows of 20, less 3 each.
+    ASSERT_EQ(modelFill.GetRows(), 5);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_NEAR(*modelFill.GetRowMaximum(row), 17, 1e-9) << row;
+    }
+    EXPECT_THROW(calculator.GetChunk(modelCut, 4), std::runtime_error);
+}
+
+TEST_F(HaulCalculatorTest, ManualHaulsSurviveAndACalculationReplacesTheLast)
+{
+    // A manual 20 from the cut to fill 2 leaves cut 80, fill 1 60, fill 2 60:
+    // 60000 - 500 x1 + 700 x2 with x1 + x2 = 80 is least at x1 = 60, x2 = 20: 44000.
+    MakeRoad();
+    const serialization::ObjectIdType manualId =
+        InTransaction([this] { return NewHaul(*cut, *fill2, 20, false).GetObjectId(); });
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto [objective, count] = Calculate();
+        EXPECT_NEAR(objective, 44000, 1e-6);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(GetAllHauls().size(), 4u);
+        EXPECT_NE(Manager().GetObjectManager().GetObject(manualId), nullptr);
+        ExpectCalculatedHauls({{&HaulCalculatorTest::cut, &HaulCalculatorTest::fill1, 60, 60, 300},
+                               {&HaulCalculatorTest::cut, &HaulCalculatorTest::fill2, 20, 20, 900},
+                               {&HaulCalculatorTest::pit, &HaulCalculatorTest::fill2, 40, 40, 200}});
+    }
+}
+
+TEST_F(HaulCalculatorTest, IndependentGroupsGiveTheSameHaulsTogetherOrApart)
+{
+    // Two subtrees on two roads without a link, each balanced within itself first: solved
+    // in one calculation or one subtree at a time, the hauls are the same.
+    Task* left = nullptr;
+    Task* right = nullptr;
+    InTransaction([&] {
+        for (Task** group : {&left, &right}) {
+            *group = &NewGroup();
+            (*group)->haulConstraint.Set(domain::TaskHaulConstraint::PreferInternal);
+            domain::Location& location = NewLocation("road");
+            NewTask(*sand, location, 0, 100, 100, *group);
+            NewTask(*sand, location, 2000, 2100, 50, *group);
+            NewTask(*embankment, location, 500, 600, 70, *group);
+            NewTask(*embankment, location, 1500, 1600, 90, *group);
+        }
+    });
+    std::atomic<bool> cancel{false};
+    HaulCalculator together(GetProject(), *GetProject().rootTask.Get());
+    together.Prepare(cancel);
+    together.Solve(cancel);
+    std::vector<SolvedHaul> apart;
+    double apartObjective = 0;
+    for (Task* group : {left, right}) {
+        HaulCalculator calculator(GetProject(), *group);
+        calculator.Prepare(cancel);
+        calculator.Solve(cancel);
+        apart.insert(apart.end(), calculator.GetSolvedHauls().begin(), calculator.GetSolvedHauls().end());
+        apartObjective += calculator.GetObjective();
+    }
+    // Each road: 150 cut, 160 fill; the near cut fills the near fill (70 at 500) and 30 of
+    // the far one (1500), the far cut sends its 50 to 1500: 70 x 500 + 30 x 1500 + 50 x 500.
+    EXPECT_NEAR(together.GetObjective(), 2 * 105000, 1e-6);
+    EXPECT_NEAR(apartObjective, together.GetObjective(), 1e-6);
+    EXPECT_EQ(together.GetSolvedHauls().size(), 6u);
+    EXPECT_EQ(Key(apart), Key(together.GetSolvedHauls()));
+}
+
+TEST_F(HaulCalculatorTest, PrepareAndSolveOnlyReadTheProject)
+{
+    // Outside a transaction every change of the project throws; the worker's part runs on
+    // its own thread, Apply on this one inside the transaction.
+    MakeRoad();
+    InTransaction([this] { NewHaul(*cut, *fill1, 10, true); });
+    HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+    std::atomic<bool> cancel{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            calculator.Prepare(cancel);
+            calculator.Solve(cancel);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(GetAllHauls().size(), 1u);
+    const auto [objective, count] = InTransaction([&] { return calculator.Apply(); });
+    EXPECT_NEAR(objective, 62000, 1e-6);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(GetAllHauls().size(), 3u);
+}
+
+TEST_F(HaulCalculatorTest, ACancelledRunChangesNothing)
+{
+    MakeRoad();
+    const serialization::ObjectIdType oldId =
+        InTransaction([this] { return NewHaul(*cut, *fill1, 10, true).GetObjectId(); });
+    // Cancelled before the model is built, and between building it and the solve.
+    const std::function<void(HaulCalculator&, std::atomic<bool>&)> runs[] = {
+        [](HaulCalculator& c, std::atomic<bool>& cancel) {
+            cancel = true;
+            c.Calculate(cancel);
+        },
+        [](HaulCalculator& c, std::atomic<bool>& cancel) {
+            c.Prepare(cancel);
+            cancel = true;
+            c.Solve(cancel);
+        },
+    };
+    for (const auto& run : runs) {
+        serialization::Transaction transaction(Manager().GetTransactionManager());
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        std::atomic<bool> cancel{false};
+        EXPECT_THROW(run(calculator, cancel), utils::UserCancelledException);
+        EXPECT_EQ(GetAllHauls().size(), 1u);
+        EXPECT_NE(Manager().GetObjectManager().GetObject(oldId), nullptr);
+    }
+}
+
+TEST_F(HaulCalculatorTest, ScheduleModeHaulsInTheSlotsBothEndsShare)
+{
+    // Weekday calendar 08-16. The cut of 100 works Mon 4 and Tue 5 March 2024 (16 hours,
+    // 50 a day), the fill of 100 Tue 5 and Wed 6. By day, a cut ships up to its finish and
+    // a fill takes from its start, so they share Tuesday alone, where each can do one
+    // day's 50. By week both fall into the week from Sunday 3 March and all 100 go.
+    struct Case {
+        date::Interval resolution;
+        int slots;
+        double quantity;
+        date::Date start;
+        date::Date finish;
+    };
+    const Case cases[] = {
+        {date::Interval::Day, 5, 50, domain::test::At(2024, 3, 5), domain::test::At(2024, 3, 6)},
+        {date::Interval::Week, 3, 100, domain::test::At(2024, 3, 3), domain::test::At(2024, 3, 10)},
+    };
+    InTransaction([this] {
+        GetProject().useSchedule.Set(true);
+        domain::Calendar& weekdays = domain::test::CreateWeekdayCalendar(GetProject());
+        road = &NewLocation("road");
+        cut = &NewTask(*sand, *road, 0, 100, 100);
+        fill1 = &NewTask(*embankment, *road, 300, 400, 100);
+        for (auto [task, start, finish] : {std::tuple(cut, domain::test::At(2024, 3, 4, 8), domain::test::At(2024, 3, 5, 16)),
+                                           std::tuple(fill1, domain::test::At(2024, 3, 5, 8), domain::test::At(2024, 3, 6, 16))}) {
+            task->calendar.Set(&weekdays);
+            task->constraintType.Set(domain::Task::ConstraintType::MUST_START_ON);
+            task->constraintDate.Set(start);
+            task->startTime.Set(start);
+            task->finishTime.Set(finish);
+        }
+    });
+    ASSERT_EQ(cut->startTime(), domain::test::At(2024, 3, 4, 8));
+    ASSERT_EQ(fill1->finishTime(), domain::test::At(2024, 3, 6, 16));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.resolution));
+        InTransaction([&] { GetProject().timeResolution.Set(c.resolution); });
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        std::atomic<bool> cancel{false};
+        calculator.Prepare(cancel);
+        calculator.Solve(cancel);
+        EXPECT_EQ(calculator.GetTimeSlotCount(), c.slots);
+        ASSERT_EQ(calculator.GetSolvedHauls().size(), 1u);
+        const SolvedHaul& haul = calculator.GetSolvedHauls().front();
+        EXPECT_NEAR(haul.quantity, c.quantity, 1e-6);
+        EXPECT_EQ(haul.startTime, c.start);
+        EXPECT_EQ(haul.finishTime, c.finish);
+        EXPECT_NEAR(calculator.GetObjective(), 300 * c.quantity, 1e-6);
+        InTransaction([&] { calculator.Apply(); });
+        const std::vector<const domain::Haul*> hauls = GetAllHauls();
+        ASSERT_EQ(hauls.size(), 1u);
+        EXPECT_EQ(hauls.front()->startTime(), c.start);
+        EXPECT_EQ(hauls.front()->finishTime(), c.finish);
+    }
+}
+
+TEST_F(HaulCalculatorTest, PreventOnTheScopeCalculatesNothing)
+{
+    MakeRoad();
+    InTransaction([this] {
+        NewHaul(*cut, *fill1, 10, true);
+        GetProject().rootTask.Get()->haulConstraint.Set(domain::TaskHaulConstraint::Prevent);
+    });
+    const auto [objective, count] = Calculate();
+    EXPECT_EQ(objective, 0.0);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(GetAllHauls().empty());
+}
+
+TEST_F(HaulCalculatorTest, NegativeStationResolutionIsRefused)
+{
+    InTransaction([this] { GetProject().stationResolution.Set(-1.0); });
+    try {
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        FAIL() << "constructed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "HaulCalculator: negative precision");
+    }
+}
+
+}  // namespace
+}  // namespace mw::haulcalc::test
