@@ -239,6 +239,17 @@ void Location::UpdateStatus()
     if (IsDestroying()) {
         return;
     }
+    if (Project* project = FindBatchingProject(*this); project != nullptr && project->DeferStatusUpdate(*this)) {
+        return;
+    }
+    ApplyStatusUpdate();
+}
+
+void Location::ApplyStatusUpdate()
+{
+    if (IsDestroying()) {
+        return;
+    }
     TaskSet tasks;
     for (Object* object : objects()) {
         if (auto* task = dynamic_cast<Task*>(object)) {

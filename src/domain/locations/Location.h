@@ -80,8 +80,11 @@ public:
     void RemoveTask(Task& task);
     void AddIntersection(Intersection& intersection);
     void RemoveIntersection(Intersection& intersection);
-    /// The status from the registered tasks; nothing while the location is being destroyed.
+    /// The status from the registered tasks; nothing while the location is being destroyed,
+    /// only a mark while the project holds a roll-up batch.
     void UpdateStatus();
+    /// The recomputation itself, without the batch check.
+    void ApplyStatusUpdate();
 
     std::vector<Task*> GetTasks() const;
     /// The child intersections (starting here) with `own`, then those registered here

@@ -3,6 +3,7 @@
 #include "domain/core/Exception.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
+#include "domain/project/PendingRollUps.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
@@ -216,6 +217,14 @@ int Project::MakeId(const Object& object)
 
 void Project::UpdateStatus()
 {
+    if (DeferStatusUpdate()) {
+        return;
+    }
+    ApplyStatusUpdate();
+}
+
+void Project::ApplyStatusUpdate()
+{
     TaskSet tasks;
     if (rootTask.Get() != nullptr) {
         for (Task* task : GetTasks(false)) {
@@ -280,6 +289,10 @@ date::Date Project::GetFinishTime() const
     const Task* root = rootTask.Get();
     if (root == nullptr) {
         return startTime.Get();
+    }
+    if (m_rollUpBatches > 0) {
+        // The root's finish must include the roll-ups that a batch still holds back.
+        const_cast<Project*>(this)->FlushTimingRollUps();
     }
     const date::Date finish = root->finishTime.Get();
     if (finish.IsValid() && !(finish < startTime.Get())) {
@@ -386,6 +399,8 @@ void Project::SetStatusStartTime(const date::Date& time)
     NotifyChange();
     statusStartTime.Assign(time);
     if (rootTask.Get() != nullptr) {
+        // Every task changes: each parent, location and the project once, not per task.
+        const RollUpBatch batch(*this);
         for (Task* task : GetTasks(true)) {
             task->UpdateStatus();
         }
@@ -397,6 +412,8 @@ void Project::SetStatusFinishTime(const date::Date& time)
     NotifyChange();
     statusFinishTime.Assign(time);
     if (rootTask.Get() != nullptr) {
+        // Every task changes: each parent, location and the project once, not per task.
+        const RollUpBatch batch(*this);
         for (Task* task : GetTasks(true)) {
             task->UpdateStatus();
         }

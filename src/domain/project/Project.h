@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -34,6 +35,7 @@ class Intersection;
 class Message;
 class Resource;
 class UsageBreak;
+struct PendingRollUps;
 
 /// The root of one project's object tree: the project-wide settings, the four special
 /// children (root task, root location, null calendar, null material), the per-class
@@ -81,8 +83,28 @@ public:
     /// True only while UpdateTimings runs the scheduler.
     bool IsCalculating() const noexcept { return m_calculating; }
 
-    /// Recomputes `status` from the top-level tasks (always notifies).
+    /// Recomputes `status` from the top-level tasks (always notifies); inside a roll-up
+    /// batch only marks it.
     void UpdateStatus();
+    /// The recomputation itself, without the batch check.
+    void ApplyStatusUpdate();
+
+    // ---- roll-up batches (RollUpBatch.cpp) ----
+
+    /// True while a RollUpBatch is open.
+    bool IsBatchingRollUps() const noexcept { return m_rollUpBatches > 0; }
+    /// Inside a batch these mark the object for one recomputation later and answer true;
+    /// outside they answer false and the caller recomputes at once.
+    bool DeferTimingRollUp(Task& task);
+    bool DeferFloatRollUp(Task& task);
+    bool DeferStatusUpdate(Task& task);
+    bool DeferStatusUpdate(Location& location);
+    bool DeferStatusUpdate();
+    /// Runs the marked timing roll-ups only (deepest sum task first); the reads of rolled-up
+    /// dates call this, so they see what the immediate cascade would have left.
+    void FlushTimingRollUps();
+    /// Runs every marked roll-up and status update until nothing is marked.
+    void FlushRollUps();
     /// The next running number of the object's class, 0 for an invisible object.
     int MakeId(const Object& object);
     /// The parent under which new objects of the class go: root location, root task or the
@@ -163,7 +185,11 @@ private:
     void ConnectCommitHook();
     void CreateNullMaterial();
 
+    friend class RollUpBatch;
+
     bool m_calculating = false;
+    int m_rollUpBatches = 0;
+    std::unique_ptr<PendingRollUps> m_pendingRollUps;
     NameGenerator m_nameGenerator;
     boost::uuids::uuid m_instanceUuid;
 
@@ -245,6 +271,29 @@ public:
                                        CustomSet<void (Project::*)(DependencyCalendar), &Project::SetDependencyCalendar>>
         dependencyCalendar{this, DependencyCalendar::Successor};
 };
+
+/// Defers the cascades of summary-task timing and float roll-ups and of the task, location
+/// and project status updates while many tasks change at once (the scheduler writing every
+/// task's dates): each marked object is recomputed once when the outermost batch closes
+/// instead of once per child change. The end values and the set of changed objects are
+/// those of the immediate cascade. No object may be destroyed while a batch is open.
+class RollUpBatch {
+public:
+    explicit RollUpBatch(Project& project);
+    RollUpBatch(const RollUpBatch&) = delete;
+    RollUpBatch& operator=(const RollUpBatch&) = delete;
+    /// The outermost batch runs what is marked; an error then is logged, not thrown.
+    ~RollUpBatch();
+    /// Runs what is marked now; the batch stays open.
+    void Flush();
+
+private:
+    Project& m_project;
+};
+
+/// The project above `object` while it holds a roll-up batch; null otherwise (also outside
+/// a project tree).
+Project* FindBatchingProject(const Object& object);
 
 /// Appends the child tasks of `task` in order, each followed by its subtree when recursive.
 void CollectChildTasks(const Task& task, std::vector<Task*>& out, bool recursive);

@@ -296,6 +296,10 @@ TaskPointerSet CollectAlapDependents(const TaskGraph& graph, const TaskOrderList
 
 void Scheduler::CalculateTimings(Project& project)
 {
+    // Every task's dates change: the summary tasks, locations and the project recompute
+    // once per pass instead of once per task change. The passes read leaf dates only,
+    // except the effective project finish, which catches up on its own.
+    RollUpBatch batch(project);
     TaskGraph graph(project);
     const TaskOrderList order = graph.MakeSchedulingOrder();
     const TaskOrderList reverseOrder(order.rbegin(), order.rend());
@@ -312,15 +316,18 @@ void Scheduler::CalculateTimings(Project& project)
         }
     }
     ProcessTasks(graph, project, order, flags, excluded);
+    batch.Flush();
     if (levelling && project.GetLevelWithinFloat()) {
         CalculateLateTimes(graph, project, reverseOrder, false);
         ProcessTasks(graph, project, order, PUSH_ONLY | LEVEL_RESOURCES, excluded);
+        batch.Flush();
     }
     if (ApplyMaterialDependencies(project)) {
         const SchedulerFlags pushFlags =
             levelling ? PUSH_ONLY | KEEP_EARLY_DATES | LEVEL_RESOURCES : PUSH_ONLY | KEEP_EARLY_DATES;
         ProcessTasks(graph, project, order, pushFlags, excluded);
     }
+    batch.Flush();
 
     const Date projectFinishTime = project.GetFinishTime();
     if (!CalculateLateTimes(graph, project, reverseOrder, true)) {

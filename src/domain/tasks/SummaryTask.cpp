@@ -120,6 +120,15 @@ void Task::SetCalendar(const Calendar* newCalendar)
 void Task::UpdateTimingFromChildren()
 {
     ASSERT(IsSumTask());
+    if (Project* project = FindBatchingProject(*this); project != nullptr && project->DeferTimingRollUp(*this)) {
+        return;
+    }
+    ApplyTimingRollUp();
+}
+
+void Task::ApplyTimingRollUp()
+{
+    ASSERT(IsSumTask());
     DateRange range;
     for (const Task* child : GetTasks(false)) {
         range.Add(child->startTime.Get());
@@ -208,6 +217,15 @@ void Task::UpdateActualTimingFromChildren()
 }
 
 void Task::UpdateFloatFromChildren()
+{
+    ASSERT(IsSumTask());
+    if (Project* project = FindBatchingProject(*this); project != nullptr && project->DeferFloatRollUp(*this)) {
+        return;
+    }
+    ApplyFloatRollUp();
+}
+
+void Task::ApplyFloatRollUp()
 {
     ASSERT(IsSumTask());
     const Calendar& ownCalendar = GetOwnCalendar(*this);

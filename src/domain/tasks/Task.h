@@ -168,6 +168,10 @@ public:
     void UpdateLocationFromChildren();
     void UpdateActualTimingFromChildren();
     void UpdateFloatFromChildren();
+    /// The timing and float roll-ups themselves; the two above only mark the task while
+    /// the project holds a roll-up batch.
+    void ApplyTimingRollUp();
+    void ApplyFloatRollUp();
     /// The five roll-ups in order, then the status update.
     void UpdateFromChildren();
     void AddChild(Object* child) override;
@@ -209,7 +213,11 @@ public:
     double GetIntervalsLength() const;
 
     // Status (TaskStatus.cpp).
+    /// Recomputes `status` and passes the update on; a sum task's update is only marked
+    /// while the project holds a roll-up batch.
     void UpdateStatus();
+    /// The status update itself, without the batch check.
+    void ApplyStatusUpdate();
 
     // Resources (TaskResources.cpp).
     double GetResourceUnits(const Resource* resource) const override;

@@ -109,6 +109,17 @@ TaskStatus GetStatusFromTasks(const TaskSet& tasks)
 
 void Task::UpdateStatus()
 {
+    // A leaf's own status is cheap; what it passes on is deferred inside a batch.
+    if (IsSumTask()) {
+        if (Project* project = FindBatchingProject(*this); project != nullptr && project->DeferStatusUpdate(*this)) {
+            return;
+        }
+    }
+    ApplyStatusUpdate();
+}
+
+void Task::ApplyStatusUpdate()
+{
     Project& project = GetProject();
     if (!IsSumTask()) {
         const auto [periodStart, periodFinish] = project.GetStatusTimeSpan();

@@ -172,6 +172,8 @@ void Task::SetSumTaskStartTime(const date::Date& start)
             moves.emplace_back(task, task->startTime.Get() + delta);
         }
     }
+    // Each move would roll the whole tree up again; once at the end is enough.
+    const RollUpBatch batch(GetProject());
     for (const auto& [task, newStart] : moves) {
         task->SetStartTime(newStart);
     }

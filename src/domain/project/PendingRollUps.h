@@ -1,0 +1,60 @@
+#pragma once
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace mw::domain {
+
+class Location;
+class Task;
+
+/// Objects marked for one recomputation, in marking order. An object stays marked from
+/// Take until Release, so marking it again before its turn adds nothing.
+template <class T>
+class PendingObjects {
+public:
+    void Add(T& object)
+    {
+        if (m_members.insert(&object).second) {
+            m_order.push_back(&object);
+        }
+    }
+    bool IsEmpty() const noexcept { return m_members.empty(); }
+    std::vector<T*> Take() { return std::exchange(m_order, {}); }
+    void Release(T& object) { m_members.erase(&object); }
+    void Clear() noexcept
+    {
+        m_members.clear();
+        m_order.clear();
+    }
+
+private:
+    std::unordered_set<T*> m_members;
+    std::vector<T*> m_order;
+};
+
+/// What an open roll-up batch has deferred.
+struct PendingRollUps {
+    PendingObjects<Task> timing;
+    PendingObjects<Task> floats;
+    PendingObjects<Task> taskStatus;
+    PendingObjects<Location> locationStatus;
+    bool projectStatus = false;
+
+    bool IsEmpty() const noexcept
+    {
+        return timing.IsEmpty() && floats.IsEmpty() && taskStatus.IsEmpty() && locationStatus.IsEmpty() &&
+               !projectStatus;
+    }
+    void Clear() noexcept
+    {
+        timing.Clear();
+        floats.Clear();
+        taskStatus.Clear();
+        locationStatus.Clear();
+        projectStatus = false;
+    }
+};
+
+}  // namespace mw::domain

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "domain/core/Object.h"
+#include "domain/locations/Material.h"
+
+namespace mw::presentation {
+
+/// What a chart view draws over time: the amounts of which materials (each with a
+/// coefficient), inside which locations or map polygons, and as which series.
+///
+/// Holds no computed data. Owns neither its materials nor its locations: it follows their
+/// destruction and then drops the entry inside the destroying transaction.
+class Chart : public domain::Object {
+public:
+    /// Material -> coefficient by which its amounts are multiplied.
+    using MaterialMap = std::unordered_map<const domain::Material*, double>;
+    /// Locations and map polygons that restrict the chart; empty means all locations.
+    using LocationSet = std::unordered_set<const domain::Object*>;
+
+    /// Factory constructor, for loading.
+    Chart(serialization::StateManager& manager, const serialization::ObjectIdType& objectId);
+    /// A new chart as the last child of `parent` (the presentation settings); the caller
+    /// announces it.
+    explicit Chart(domain::Object& parent);
+    /// Copies the stored values, except that the two masked switches take their effective
+    /// values, so a copy never carries a masked switch.
+    Chart(const Chart& other);
+    Chart& operator=(const Chart&) = delete;
+    ~Chart() override;
+
+    static const char* GetStaticClassName();
+    static const serialization::ClassIdType& GetStaticClassId();
+    static serialization::VersionType GetStaticClassVersion() { return 1; }
+
+    const char* GetClassName() const override;
+    serialization::ClassIdType GetClassId() const override;
+    serialization::VersionType GetClassVersion() const override;
+    bool IsKindOf(const serialization::ClassIdType& classId) const override;
+    /// On restore also reads the older keys "materialTypes", "plannedAmounts" and
+    /// "actualAmounts".
+    void ManageState(serialization::Memento& memento) override;
+    Chart* Clone() const override;
+
+    // Container edits: each notifies a change, edits, and re-follows the entries, even
+    // when nothing changes. No property signal, no log line.
+    void SetMaterialCoefficient(const domain::Material* material, double coefficient);
+    void RemoveMaterial(const domain::Material* material);
+    bool HasMaterial(const domain::Material* material) const;
+    void AddLocation(const domain::Object* object);
+    void RemoveLocation(const domain::Object* object);
+    void ClearLocations();
+    bool HasLocation(const domain::Object* object) const;
+
+    /// The stored switch while the planned-hauls series is shown.
+    bool IsIncludeFacilityHauls() const;
+    bool IsIncludeFacilityHaulsEditable() const;
+    /// The stored switch while exactly one series is shown.
+    bool IsStackTypes() const;
+    bool IsStackTypesEditable() const;
+
+protected:
+    void RestoreSubjects() override;
+
+private:
+    int CountSeries() const;
+
+public:
+    // Properties, in registration order.
+    domain::ValueProperty<std::string, "unit"> unit{this};
+    domain::ReadValueProperty<MaterialMap, "materials"> materials{this};
+    domain::ValueProperty<LocationSet, "locations"> locations{this};
+    domain::ValueProperty<bool, "plannedQuantities"> plannedQuantities{this, true};
+    domain::ValueProperty<bool, "actualQuantities"> actualQuantities{this, true};
+    domain::ValueProperty<bool, "plannedHauls"> plannedHauls{this, true};
+    domain::ValueProperty<bool, "actualHauls"> actualHauls{this, true};
+    domain::ValueProperty<bool, "includeFacilityHauls",
+                          serialization::CustomGet<bool (Chart::*)() const, &Chart::IsIncludeFacilityHauls>,
+                          serialization::DefaultSet,
+                          serialization::CustomEditable<bool (Chart::*)() const, &Chart::IsIncludeFacilityHaulsEditable>>
+        includeFacilityHauls{this, false};
+    domain::ValueProperty<bool, "stackTypes", serialization::CustomGet<bool (Chart::*)() const, &Chart::IsStackTypes>,
+                          serialization::DefaultSet,
+                          serialization::CustomEditable<bool (Chart::*)() const, &Chart::IsStackTypesEditable>>
+        stackTypes{this, false};
+    domain::ValueProperty<bool, "cumulative"> cumulative{this, true};
+};
+
+}  // namespace mw::presentation

@@ -1,0 +1,476 @@
+#include "presentation/filters/Filter.h"
+
+#include <boost/uuid/string_generator.hpp>
+
+#include "domain/locations/Haul.h"
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/views/Settings.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/Memento.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
+#include "utils/Exception.h"
+
+namespace mw::presentation {
+
+namespace {
+
+/// Whether an object of this kind can enter one of the cached sets.
+bool IsFilteredClass(const serialization::StateObject* object)
+{
+    return dynamic_cast<const domain::Task*>(object) != nullptr ||
+           dynamic_cast<const domain::Location*>(object) != nullptr ||
+           dynamic_cast<const domain::Material*>(object) != nullptr ||
+           dynamic_cast<const domain::Haul*>(object) != nullptr;
+}
+
+/// An unset period lets everything through; otherwise the strict overlap rule.
+bool PassesDate(const std::pair<date::Date, date::Date>& period, const date::Date& start, const date::Date& finish)
+{
+    if (!period.first.IsValid() || !period.second.IsValid()) {
+        return true;
+    }
+    return date::Overlaps(period.first, period.second, start, finish);
+}
+
+/// A missing object never passes a class filter that is set.
+bool Accepts(const ObjectFilter* filter, const domain::Object* object)
+{
+    return filter == nullptr || (object != nullptr && filter->IsPresent(*object));
+}
+
+}  // namespace
+
+const char* Filter::GetStaticClassName()
+{
+    return "mw::presentation::Filter";
+}
+
+const serialization::ClassIdType& Filter::GetStaticClassId()
+{
+    static const serialization::ClassIdType id =
+        boost::uuids::string_generator{}("ba2eae67-77f6-5fa8-bba5-a982a3d7f852");
+    return id;
+}
+
+serialization::VersionType Filter::GetStaticClassVersion()
+{
+    return 1;
+}
+
+Filter::Filter(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
+    : Object(manager, objectId)
+{
+}
+
+Filter::Filter(Settings& parent) : Object(static_cast<domain::Object&>(parent)) {}
+
+Filter::Filter(const Filter& other)
+    : Object(other),
+      excludeEmptyLocations{this, other.excludeEmptyLocations()},
+      excludeEmptyMaterials{this, other.excludeEmptyMaterials()},
+      taskDateFilter{this, other.taskDateFilter()},
+      haulDateFilter{this, other.haulDateFilter()}
+{
+    const auto cloneInto = [this](auto& property, const ObjectFilter* source) {
+        if (source == nullptr) {
+            return;
+        }
+        auto* copy = static_cast<ObjectFilter*>(source->Clone());
+        copy->parent.Set(this);
+        property.Assign(copy);
+    };
+    cloneInto(taskFilter, other.taskFilter());
+    cloneInto(locationFilter, other.locationFilter());
+    cloneInto(materialFilter, other.materialFilter());
+    cloneInto(haulFilter, other.haulFilter());
+}
+
+Filter::~Filter() = default;
+
+const char* Filter::GetClassName() const
+{
+    return GetStaticClassName();
+}
+
+serialization::ClassIdType Filter::GetClassId() const
+{
+    return GetStaticClassId();
+}
+
+serialization::VersionType Filter::GetClassVersion() const
+{
+    return GetStaticClassVersion();
+}
+
+bool Filter::IsKindOf(const serialization::ClassIdType& classId) const
+{
+    return classId == GetStaticClassId() || Object::IsKindOf(classId);
+}
+
+void Filter::CheckObject() const
+{
+    Object::CheckObject();
+    ASSERT(!taskFilter() || taskFilter()->parent() == this);
+    ASSERT(!locationFilter() || locationFilter()->parent() == this);
+    ASSERT(!materialFilter() || materialFilter()->parent() == this);
+    ASSERT(!haulFilter() || haulFilter()->parent() == this);
+    if (IsInvisible()) {
+        ASSERT(!taskFilter());
+        ASSERT(!locationFilter());
+        ASSERT(!materialFilter());
+        ASSERT(!haulFilter());
+    }
+}
+
+void Filter::ManageState(serialization::Memento& memento)
+{
+    Object::ManageState(memento);
+    if (memento.GetOperation() == serialization::Memento::RESTORE) {
+        // Field names of older files; read after the current ones, so they win.
+        ObjectFilter* legacyFilter = nullptr;
+        if (memento.Get("materialTypeFilter", legacyFilter)) {
+            materialFilter.Assign(legacyFilter);
+        }
+        bool legacyExclude = false;
+        if (memento.Get("excludeEmptyMaterialTypes", legacyExclude)) {
+            excludeEmptyMaterials.Assign(legacyExclude);
+        }
+    } else if (memento.GetOperation() == serialization::Memento::VALIDATE) {
+        serialization::ObjectIdType legacyId{};
+        if (memento.Get("quantityTypeFilter", legacyId)) {
+            serialization::StateObject* found = GetManager().GetObjectManager().GetObject(legacyId);
+            materialFilter.Set(dynamic_cast<ObjectFilter*>(found));
+        }
+    }
+    if (memento.GetOperation() != serialization::Memento::STORE) {
+        MarkDirty();
+    }
+}
+
+domain::Object* Filter::Clone() const
+{
+    auto* copy = new Filter(*this);
+    try {
+        copy->NotifyCreated();
+    } catch (...) {
+        copy->Destroy();
+        throw;
+    }
+    return copy;
+}
+
+bool Filter::IsInvisible() const
+{
+    const auto* settings = dynamic_cast<const Settings*>(parent());
+    ASSERT(settings);
+    const Filter* defaultFilter = settings->defaultFilter();
+    return defaultFilter == nullptr || defaultFilter == this;
+}
+
+void Filter::RemoveChild(ObjectList::iterator position)
+{
+    if (position != children().end()) {
+        const domain::Object* child = *position;
+        bool notified = false;
+        const auto clear = [&](auto& property) {
+            if (property.GetStored() != nullptr && property.GetStored() == child) {
+                if (!notified) {
+                    NotifyChange();
+                    notified = true;
+                }
+                property.Assign(nullptr);
+            }
+        };
+        clear(taskFilter);
+        clear(locationFilter);
+        clear(materialFilter);
+        clear(haulFilter);
+    }
+    Object::RemoveChild(position);
+}
+
+void Filter::RestoreSubjects()
+{
+    Object::RestoreSubjects();
+    // Whatever made us rewire may have changed what passes.
+    MarkDirty();
+
+    serialization::StateManager& manager = GetManager();
+    const auto onChanges = [this](const serialization::DiffStats& stats) {
+        if (!stats.IsEmpty()) {
+            MarkDirty();
+        }
+    };
+    manager.GetTransactionManager().GetChangesSignal().Connect(*this, onChanges);
+    // Undo and redo run outside transactions; their changes arrive here.
+    manager.GetHistoryManager().GetChangesSignal().Connect(*this, onChanges);
+    // A new object of a filtered class must show before the transaction ends.
+    manager.GetObjectManager().GetCreatedSignal().Connect(*this, [this](serialization::StateObject* created) {
+        if (IsFilteredClass(created)) {
+            MarkDirty();
+        }
+    });
+
+    const auto watch = [this](ObjectFilter* filter) {
+        if (filter == nullptr) {
+            return;
+        }
+        WhenDestroyed(*filter, [this, filter] {
+            if (IsDestroying()) {
+                return;
+            }
+            const auto release = [filter](auto& property) {
+                if (property() == filter) {
+                    property.Set(nullptr);
+                }
+            };
+            release(taskFilter);
+            release(locationFilter);
+            release(materialFilter);
+            release(haulFilter);
+        });
+    };
+    watch(taskFilter());
+    watch(locationFilter());
+    watch(materialFilter());
+    watch(haulFilter());
+}
+
+template <class P>
+void Filter::ReplaceClassFilter(P& property, ObjectFilter* filter)
+{
+    ObjectFilter* const old = property.GetStored();
+    NotifyChange();
+    property.Assign(filter);
+    if (old != nullptr) {
+        old->Destroy();
+    }
+    if (filter != nullptr) {
+        filter->parent.Set(this);
+    }
+}
+
+void Filter::SetTaskFilter(ObjectFilter* filter)
+{
+    ReplaceClassFilter(taskFilter, filter);
+}
+
+void Filter::SetLocationFilter(ObjectFilter* filter)
+{
+    ReplaceClassFilter(locationFilter, filter);
+}
+
+void Filter::SetMaterialFilter(ObjectFilter* filter)
+{
+    ReplaceClassFilter(materialFilter, filter);
+}
+
+void Filter::SetHaulFilter(ObjectFilter* filter)
+{
+    ReplaceClassFilter(haulFilter, filter);
+}
+
+ObjectFilter* Filter::GetFilterForClass(const serialization::ClassIdType& classId) const
+{
+    if (classId == domain::Task::GetStaticClassId()) {
+        return taskFilter();
+    }
+    if (classId == domain::Location::GetStaticClassId()) {
+        return locationFilter();
+    }
+    if (classId == domain::Material::GetStaticClassId()) {
+        return materialFilter();
+    }
+    if (classId == domain::Haul::GetStaticClassId()) {
+        return haulFilter();
+    }
+    ASSERT(false);
+    return nullptr;
+}
+
+void Filter::SetFilterForClass(const serialization::ClassIdType& classId, ObjectFilter* filter)
+{
+    if (classId == domain::Task::GetStaticClassId()) {
+        taskFilter.Set(filter);
+    } else if (classId == domain::Location::GetStaticClassId()) {
+        locationFilter.Set(filter);
+    } else if (classId == domain::Material::GetStaticClassId()) {
+        materialFilter.Set(filter);
+    } else if (classId == domain::Haul::GetStaticClassId()) {
+        haulFilter.Set(filter);
+    } else {
+        ASSERT(false);
+    }
+}
+
+ObjectFilter* Filter::MakeFilterForClass(const serialization::ClassIdType& classId)
+{
+    if (ObjectFilter* existing = GetFilterForClass(classId)) {
+        return existing;
+    }
+    auto* filter = new ObjectFilter(*this);
+    try {
+        filter->NotifyCreated();
+    } catch (...) {
+        filter->Destroy();
+        throw;
+    }
+    SetFilterForClass(classId, filter);
+    return filter;
+}
+
+void Filter::Update(bool force) const
+{
+    if (force || m_dirty || HaveObjectsComeOrGone()) {
+        Recompute();
+    }
+}
+
+Filter::ObjectCounts Filter::CountObjects() const
+{
+    const serialization::StateManager& manager = GetManager();
+    const serialization::HistoryManager& history = manager.GetHistoryManager();
+    return {history.GetCreatedSinceCommit().size(), history.GetDestroyedSinceCommit().size(),
+            manager.GetObjectManager().GetObjects().size()};
+}
+
+bool Filter::HaveObjectsComeOrGone() const
+{
+    // A view may repaint while the transaction that destroyed cached objects is still open;
+    // the commit's change signal comes too late for it. Every creation and destruction
+    // moves one of these counts.
+    return CountObjects() != m_counts;
+}
+
+void Filter::Recompute() const
+{
+    m_dirty = false;
+    m_counts = CountObjects();
+
+    const domain::Project& project = GetProject();
+    const ObjectFilter* const locations = locationFilter();
+    const ObjectFilter* const tasks = taskFilter();
+    const ObjectFilter* const materials = materialFilter();
+    const ObjectFilter* const hauls = haulFilter();
+
+    m_locations.clear();
+    for (domain::Location* location : project.GetLocations(true)) {
+        if (Accepts(locations, location)) {
+            m_locations.insert(location);
+        }
+    }
+
+    const auto period = project.GetStatusTimeSpan();
+    const bool byTaskDate = taskDateFilter();
+    m_tasks.clear();
+    for (domain::Task* task : project.GetTasks(true)) {
+        if (byTaskDate && !PassesDate(period, task->startTime(), task->finishTime())) {
+            continue;
+        }
+        if (!Accepts(tasks, task) || !Accepts(locations, task->location()) ||
+            !Accepts(materials, task->GetMaterial())) {
+            continue;
+        }
+        m_tasks.insert(task);
+    }
+
+    m_materials.clear();
+    for (domain::Material* material : project.GetMaterials()) {
+        if (Accepts(materials, material)) {
+            m_materials.insert(material);
+        }
+    }
+
+    const bool byHaulDate = haulDateFilter();
+    m_hauls.clear();
+    for (domain::Task* task : m_tasks) {
+        for (domain::Haul* haul : task->GetOutgoingHauls()) {
+            if (m_tasks.count(haul->destination()) == 0) {
+                continue;
+            }
+            if (byHaulDate && !PassesDate(period, haul->startTime(), haul->finishTime())) {
+                continue;
+            }
+            if (Accepts(hauls, haul)) {
+                m_hauls.insert(haul);
+            }
+        }
+    }
+
+    const bool dropMaterials = excludeEmptyMaterials();
+    const bool dropLocations = excludeEmptyLocations();
+    if (dropMaterials || dropLocations) {
+        MaterialSet unusedMaterials = dropMaterials ? m_materials : MaterialSet{};
+        LocationSet unusedLocations = dropLocations ? m_locations : LocationSet{};
+        for (const domain::Task* task : m_tasks) {
+            if (dropMaterials) {
+                unusedMaterials.erase(const_cast<domain::Material*>(task->GetMaterial()));
+            }
+            if (dropLocations) {
+                unusedLocations.erase(task->location());
+            }
+        }
+        for (domain::Material* material : unusedMaterials) {
+            m_materials.erase(material);
+        }
+        for (domain::Location* location : unusedLocations) {
+            m_locations.erase(location);
+        }
+    }
+
+}
+
+bool Filter::IsPresent(const Object& object) const
+{
+    Update(false);
+    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
+        return m_tasks.count(const_cast<domain::Task*>(task)) != 0;
+    }
+    if (const auto* location = dynamic_cast<const domain::Location*>(&object)) {
+        return m_locations.count(const_cast<domain::Location*>(location)) != 0;
+    }
+    if (const auto* material = dynamic_cast<const domain::Material*>(&object)) {
+        return m_materials.count(const_cast<domain::Material*>(material)) != 0;
+    }
+    if (const auto* haul = dynamic_cast<const domain::Haul*>(&object)) {
+        return m_hauls.count(const_cast<domain::Haul*>(haul)) != 0;
+    }
+    if (const auto* dependency = dynamic_cast<const domain::Dependency*>(&object)) {
+        const domain::Task* predecessor = dependency->predecessor();
+        const domain::Task* successor = dependency->successor();
+        return predecessor != nullptr && successor != nullptr && IsPresent(*predecessor) && IsPresent(*successor);
+    }
+    return true;
+}
+
+Filter::IntersectionSet Filter::GetIntersections() const
+{
+    Update(false);
+    IntersectionSet result;
+    for (domain::Intersection* intersection : GetProject().GetIntersections()) {
+        const domain::Location* from = intersection->locationFrom();
+        const domain::Location* to = intersection->locationTo();
+        if (from != nullptr && to != nullptr && IsPresent(*from) && IsPresent(*to)) {
+            result.insert(intersection);
+        }
+    }
+    return result;
+}
+
+Filter::UsageBreakSet Filter::GetUsageBreaks(const domain::Location& location) const
+{
+    Update(false);
+    const std::vector<domain::UsageBreak*> breaks = location.GetUsageBreaks();
+    return UsageBreakSet(breaks.begin(), breaks.end());
+}
+
+}  // namespace mw::presentation

@@ -1,0 +1,164 @@
+#include "presentation/filters/ObjectFilter.h"
+
+#include <boost/uuid/string_generator.hpp>
+
+#include "serialization/Memento.h"
+#include "utils/Exception.h"
+
+namespace mw::presentation {
+
+const char* ObjectFilter::GetStaticClassName()
+{
+    return "mw::presentation::ObjectFilter";
+}
+
+const serialization::ClassIdType& ObjectFilter::GetStaticClassId()
+{
+    static const serialization::ClassIdType id =
+        boost::uuids::string_generator{}("ea4aca43-dd85-57d9-80ac-1efc6eb661a2");
+    return id;
+}
+
+serialization::VersionType ObjectFilter::GetStaticClassVersion()
+{
+    return 1;
+}
+
+ObjectFilter::ObjectFilter(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
+    : Object(manager, objectId)
+{
+}
+
+ObjectFilter::ObjectFilter(domain::Object& parent) : Object(parent) {}
+
+ObjectFilter::ObjectFilter(const ObjectFilter& other) : Object(other), cherries{this, other.cherries()}
+{
+    if (const Criterion* source = other.GetCriterion()) {
+        auto* copy = static_cast<Criterion*>(source->Clone());
+        copy->parent.Set(this);
+    }
+}
+
+ObjectFilter::~ObjectFilter() = default;
+
+const char* ObjectFilter::GetClassName() const
+{
+    return GetStaticClassName();
+}
+
+serialization::ClassIdType ObjectFilter::GetClassId() const
+{
+    return GetStaticClassId();
+}
+
+serialization::VersionType ObjectFilter::GetClassVersion() const
+{
+    return GetStaticClassVersion();
+}
+
+void ObjectFilter::CheckObject() const
+{
+    Object::CheckObject();
+    ASSERT(!criterion() || criterion()->parent() == this);
+}
+
+bool ObjectFilter::IsKindOf(const serialization::ClassIdType& classId) const
+{
+    return classId == GetStaticClassId() || Object::IsKindOf(classId);
+}
+
+void ObjectFilter::ManageState(serialization::Memento& memento)
+{
+    Object::ManageState(memento);
+    if (memento.GetOperation() == serialization::Memento::VALIDATE) {
+        NotifyChange();
+        cherries.GetMutable().erase(nullptr);
+    }
+}
+
+domain::Object* ObjectFilter::Clone() const
+{
+    auto* copy = new ObjectFilter(*this);
+    try {
+        copy->NotifyCreated();
+    } catch (...) {
+        copy->Destroy();
+        throw;
+    }
+    return copy;
+}
+
+bool ObjectFilter::IsPresent(const Object& object) const
+{
+    const Criterion* root = GetCriterion();
+    const bool byCriterion = root != nullptr && root->IsPresent(object);
+    const CherryMap& picked = cherries();
+    if (const auto it = picked.find(&object); it != picked.end()) {
+        return it->second;
+    }
+    return byCriterion;
+}
+
+template <class Edit>
+void ObjectFilter::EditCherries(Edit&& edit)
+{
+    NotifyChange();
+    edit(cherries.GetMutable());
+    RestoreSubjects();
+    cherries.GetChangedSignal().Emit();
+}
+
+void ObjectFilter::SetCherry(const domain::Object* object, bool include)
+{
+    // Every caller passes an object; a null key would never survive a save anyway.
+    if (object == nullptr) {
+        return;
+    }
+    EditCherries([&](CherryMap& map) { map[object] = include; });
+}
+
+void ObjectFilter::RemoveCherry(const domain::Object* object)
+{
+    EditCherries([&](CherryMap& map) { map.erase(object); });
+}
+
+void ObjectFilter::ClearCherries()
+{
+    EditCherries([](CherryMap& map) { map.clear(); });
+}
+
+bool ObjectFilter::IsIncluded(const domain::Object* object) const
+{
+    const auto it = cherries().find(object);
+    return it != cherries().end() && it->second;
+}
+
+bool ObjectFilter::IsExcluded(const domain::Object* object) const
+{
+    const auto it = cherries().find(object);
+    return it != cherries().end() && !it->second;
+}
+
+Criterion* ObjectFilter::GetCriterion() const
+{
+    for (domain::Object* child : children()) {
+        if (auto* root = dynamic_cast<Criterion*>(child)) {
+            return root;
+        }
+    }
+    return nullptr;
+}
+
+void ObjectFilter::RestoreSubjects()
+{
+    Object::RestoreSubjects();
+    for (const auto& [object, include] : cherries()) {
+        if (object == nullptr) {
+            continue;
+        }
+        const domain::Object* picked = object;
+        WhenDestroyed(*picked, [this, picked] { EditCherries([picked](CherryMap& map) { map.erase(picked); }); });
+    }
+}
+
+}  // namespace mw::presentation

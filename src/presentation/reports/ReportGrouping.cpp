@@ -1,0 +1,560 @@
+// A report run: the order of its steps, grouping, empty time groups, cross tabulation and
+// the aggregate functions.
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <unordered_set>
+
+#include "domain/project/Project.h"
+#include "presentation/Exception.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/Settings.h"
+#include "utils/Exception.h"
+#include "utils/Numeric.h"
+
+namespace mw::presentation {
+
+namespace {
+
+const domain::Variant kEmpty;
+
+bool IsEmpty(const domain::Variant& value)
+{
+    return std::holds_alternative<std::monostate>(value);
+}
+
+bool IsZero(double value)
+{
+    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
+}
+
+/// Folds one incoming value into an accumulated one under one aggregate function.
+/// `m_count` counts the non-empty values folded so far, the current one included.
+class Apply {
+public:
+    Apply(Report::Function f, int count, std::optional<double> weightA, std::optional<double> weightB)
+        : m_f(f), m_count(count), m_weightA(weightA), m_weightB(weightB)
+    {
+        ASSERT((m_weightA && m_weightB) || (!m_weightA && !m_weightB));
+    }
+
+    domain::Variant operator()(const domain::Variant& a, const domain::Variant& i) const
+    {
+        if (IsEmpty(a)) {
+            if (IsEmpty(i)) {
+                return {};
+            }
+            return m_f == Report::COUNT ? domain::Variant(1.0) : i;
+        }
+        if (IsEmpty(i)) {
+            return a;
+        }
+        if (const auto* number = std::get_if<double>(&a)) {
+            if (const auto* incoming = std::get_if<double>(&i)) {
+                return Numbers(*number, *incoming);
+            }
+            ASSERT(m_f == Report::COUNT);
+            return *number + 1.0;
+        }
+        if (a.index() == i.index()) {
+            if (const auto* date = std::get_if<date::Date>(&a)) {
+                return Dates(*date, std::get<date::Date>(i));
+            }
+            if (const auto* duration = std::get_if<date::TimeDuration>(&a)) {
+                return Durations(*duration, std::get<date::TimeDuration>(i));
+            }
+            if (const auto* quantity = std::get_if<domain::Quantity>(&a)) {
+                return Quantities(*quantity, std::get<domain::Quantity>(i));
+            }
+            // Values without arithmetic stay only while they are common to the rows.
+            return Report::AreEqual(a, i) ? a : domain::Variant();
+        }
+        return {};
+    }
+
+private:
+    domain::Variant Numbers(double a, double b) const
+    {
+        switch (m_f) {
+        case Report::SUM:
+            return a + b;
+        case Report::AVERAGE:
+            if (!m_weightA) {
+                return a + (b - a) / m_count;
+            }
+            if (IsZero(*m_weightA) && IsZero(*m_weightB)) {
+                return 0.0;
+            }
+            if (IsZero(*m_weightA)) {
+                return b;
+            }
+            if (IsZero(*m_weightB)) {
+                return a;
+            }
+            return (a * (*m_weightA - *m_weightB) + b * *m_weightB) / *m_weightA;
+        case Report::MINIMUM:
+            return b < a ? b : a;
+        case Report::MAXIMUM:
+            return b > a ? b : a;
+        case Report::COUNT:
+            return a + 1.0;
+        case Report::NONE:
+            break;
+        }
+        return {};
+    }
+
+    domain::Variant Dates(const date::Date& a, const date::Date& b) const
+    {
+        switch (m_f) {
+        case Report::MINIMUM:
+            return b < a ? b : a;
+        case Report::MAXIMUM:
+            return a < b ? b : a;
+        case Report::AVERAGE:
+            return a + (b - a) / static_cast<double>(m_count);
+        default:
+            return {};
+        }
+    }
+
+    domain::Variant Durations(const date::TimeDuration& a, const date::TimeDuration& b) const
+    {
+        switch (m_f) {
+        case Report::SUM:
+            return a + b;
+        case Report::AVERAGE:
+            return a + (b - a) / static_cast<double>(m_count);
+        case Report::MINIMUM:
+            return b < a ? b : a;
+        case Report::MAXIMUM:
+            return a < b ? b : a;
+        default:
+            return {};
+        }
+    }
+
+    domain::Variant Quantities(const domain::Quantity& a, const domain::Quantity& b) const
+    {
+        switch (m_f) {
+        case Report::SUM: {
+            domain::Quantity sum = a;
+            sum += b;
+            return sum;
+        }
+        case Report::AVERAGE: {
+            if (!m_weightA) {
+                domain::Quantity step = b;
+                step -= a;
+                step /= static_cast<double>(m_count);
+                domain::Quantity mean = a;
+                mean += step;
+                return mean;
+            }
+            if (IsZero(*m_weightA) && IsZero(*m_weightB)) {
+                return domain::Quantity();
+            }
+            if (IsZero(*m_weightA)) {
+                return b;
+            }
+            if (IsZero(*m_weightB)) {
+                return a;
+            }
+            domain::Quantity mean = a;
+            mean *= *m_weightA - *m_weightB;
+            domain::Quantity part = b;
+            part *= *m_weightB;
+            mean += part;
+            mean /= *m_weightA;
+            return mean;
+        }
+        case Report::MINIMUM:
+            return b < a ? b : a;
+        case Report::MAXIMUM:
+            return a < b ? b : a;
+        default:
+            return {};
+        }
+    }
+
+    Report::Function m_f;
+    int m_count;
+    std::optional<double> m_weightA;
+    std::optional<double> m_weightB;
+};
+
+/// What a fold remembers beside the value: how many non-empty values went in, and
+/// whether two of them already failed to combine (the result then stays empty).
+struct FoldState {
+    int count = 0;
+    bool conflict = false;
+};
+
+/// Folds `incoming` into `value`. Empty values are skipped entirely, so they do not count
+/// towards an average.
+void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incoming, Report::Function f,
+          std::optional<double> weightA = std::nullopt, std::optional<double> weightB = std::nullopt)
+{
+    const Apply apply(f, state.count + 1, weightA, weightB);
+    if (IsEmpty(incoming)) {
+        return;
+    }
+    ++state.count;
+    if (state.conflict) {
+        return;
+    }
+    const bool hadValue = !IsEmpty(value);
+    value = apply(value, incoming);
+    if (hadValue && IsEmpty(value)) {
+        state.conflict = true;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Report::Row> Report::MakeRows() const
+{
+    if (crosstab()) {
+        CheckCrosstab();
+    }
+    m_columnIndexes.clear();
+    const ColumnList& names = columns();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        m_columnIndexes[names[i]] = i;
+    }
+    const date::Interval interval = GetTimeInterval();
+    auto root = std::make_unique<Row>();
+    // The walk reads the project only; BuildRows takes objects as the tree hands them out.
+    BuildRows(const_cast<domain::Project&>(GetProject()), interval, root.get());
+    if (!groupBy().empty()) {
+        GroupRowMap groups;
+        GroupRows(*root, &groups);
+        MakeEmptyGroups(interval, &groups);
+        root = crosstab() ? GroupCrosstab(groups) : Aggregate(groups);
+    }
+    if (!crosstab()) {
+        SortRows(*root);
+    }
+    return root;
+}
+
+date::Interval Report::GetTimeInterval() const
+{
+    static const std::string suffix = "startTime";
+    // Of several candidates the first in byte order, so that a run does not depend on the
+    // hash order of the map.
+    const GroupIntervalMap::value_type* chosen = nullptr;
+    for (const auto& entry : m_groupIntervals) {
+        const std::string& name = entry.first;
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            (chosen == nullptr || name < chosen->first)) {
+            chosen = &entry;
+        }
+    }
+    if (chosen == nullptr) {
+        return date::Interval::Invalid;
+    }
+    const std::string prefix = chosen->first.substr(0, chosen->first.size() - suffix.size());
+    m_startTimeColumn = prefix + "startTime";
+    m_finishTimeColumn = prefix + "finishTime";
+    m_calendarColumn = prefix + "calendar";
+    const IntervalList& list = chosen->second;
+    if (list.size() == 1) {
+        if (const auto* text = std::get_if<std::string>(&list.front())) {
+            return GetIntervalFromName(*text);
+        }
+    }
+    return date::Interval::Invalid;
+}
+
+void Report::GroupRows(Row& row, GroupRowMap* groups) const
+{
+    GroupKey key = MakeGroupKey(row);
+    if (!key.empty()) {
+        (*groups)[std::move(key)].push_back(&row);
+    }
+    for (Row* child : row.children) {
+        GroupRows(*child, groups);
+    }
+}
+
+void Report::MakeEmptyGroups(date::Interval interval, GroupRowMap* groups) const
+{
+    const domain::Project& project = GetProject();
+    const Settings* settings = nullptr;
+    for (const domain::Object* child : project.children()) {
+        if ((settings = dynamic_cast<const Settings*>(child)) != nullptr) {
+            break;
+        }
+    }
+    ASSERT(settings);
+    if (interval == date::Interval::Invalid) {
+        return;
+    }
+    const date::Date start = project.startTime();
+    const date::Date finish = project.GetFinishTime();
+    if (!start.IsValid() || !finish.IsValid()) {
+        return;
+    }
+    // The level of the interval column in the keys: the keys hold one value per group
+    // column that is a report column.
+    std::size_t level = 0;
+    bool found = false;
+    for (const std::string& name : groupBy()) {
+        if (m_columnIndexes.count(name) == 0) {
+            continue;
+        }
+        if (name == m_startTimeColumn) {
+            found = true;
+            break;
+        }
+        ++level;
+    }
+    if (!found) {
+        return;
+    }
+    std::vector<date::Date> edges = MakeTimeBuckets(project.firstDayOfWeek(), start, finish, interval);
+    if (edges.empty()) {
+        return;
+    }
+    edges.pop_back();
+
+    // Empty buckets join the data at the interval column's own level: at the top, or under
+    // every group above it.
+    std::set<GroupKey, GroupKeyLess> prefixes;
+    if (level == 0) {
+        prefixes.insert(GroupKey());
+    } else {
+        for (const auto& [key, rows] : *groups) {
+            if (key.size() > level) {
+                prefixes.emplace(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(level));
+            }
+        }
+    }
+    for (const GroupKey& prefix : prefixes) {
+        for (const date::Date& edge : edges) {
+            GroupKey key = prefix;
+            key.emplace_back(edge);
+            groups->try_emplace(std::move(key));
+        }
+    }
+}
+
+std::optional<double> Report::GetWeight(const Row& row, const std::string& column) const
+{
+    const auto entry = aggregateWeightColumns().find(column);
+    if (entry == aggregateWeightColumns().end()) {
+        return std::nullopt;
+    }
+    const std::string& weightColumn = entry->second;
+    const auto position = m_columnIndexes.find(weightColumn);
+    if (weightColumn == column || position == m_columnIndexes.end() || position->second >= row.values.size()) {
+        MW_THROW(Exception(ExceptionCode::INVALID_WEIGHT_COLUMN));
+    }
+    const domain::Variant& value = row.values[position->second];
+    if (const auto* number = std::get_if<double>(&value)) {
+        return *number;
+    }
+    if (const auto* quantity = std::get_if<domain::Quantity>(&value)) {
+        return quantity->IsValid() ? quantity->GetValue() : 0.0;
+    }
+    MW_THROW(Exception(ExceptionCode::INVALID_WEIGHT_COLUMN));
+}
+
+std::unique_ptr<Report::Row> Report::Aggregate(const GroupRowMap& groups) const
+{
+    const ColumnList& names = columns();
+    const std::size_t width = names.size();
+    std::vector<std::optional<Function>> functions(width);
+    std::vector<bool> weighted(width, false);
+    for (std::size_t c = 0; c < width; ++c) {
+        const auto found = aggregates().find(names[c]);
+        if (found != aggregates().end()) {
+            functions[c] = found->second;
+            weighted[c] = aggregateWeightColumns().count(names[c]) != 0;
+        }
+    }
+    std::vector<std::optional<double>> rowWeights(width);
+    // Key level k sets the k-th group column that is a report column.
+    std::vector<std::size_t> levelColumns;
+    for (const std::string& name : groupBy()) {
+        const auto position = m_columnIndexes.find(name);
+        if (position != m_columnIndexes.end()) {
+            levelColumns.push_back(position->second);
+        }
+    }
+
+    struct Accumulator {
+        int rows = 0;
+        std::vector<FoldState> states;
+    };
+    auto root = std::make_unique<Row>();
+    root->values.resize(width);
+    // Accumulators live beside their rows; a deque keeps their addresses.
+    std::deque<Accumulator> accumulators(1);
+    accumulators.front().states.resize(width);
+    std::unordered_map<const Row*, Accumulator*> accumulatorOf{{root.get(), &accumulators.front()}};
+    std::vector<std::pair<GroupKey, Row*>> groupRows;
+    std::unordered_set<Row*> formerParents;
+    // Moved rows leave their former parents also when a fold throws, so that each row has
+    // one owner while the trees are deleted.
+    struct Detach {
+        std::unordered_set<Row*>& parents;
+        ~Detach()
+        {
+            for (Row* former : parents) {
+                std::erase_if(former->children, [former](const Row* child) { return child->parent != former; });
+            }
+        }
+    };
+    std::vector<std::pair<Row*, Accumulator*>> chain;
+    std::vector<Row*> levels;
+    const GroupKey* previousKey = nullptr;
+    {
+        const Detach detach{formerParents};
+        for (const auto& [key, rows] : groups) {
+            // Keys come in order, so the rows of a prefix are those of the previous key as far
+            // as the two keys agree.
+            std::size_t common = 0;
+            if (previousKey != nullptr) {
+                while (common < key.size() && common < previousKey->size() &&
+                       GroupKeyLess::Compare(key[common], (*previousKey)[common]) == 0) {
+                    ++common;
+                }
+            }
+            levels.resize(common);
+            for (std::size_t k = common; k < key.size(); ++k) {
+                auto* groupRow = new Row(k == 0 ? root.get() : levels[k - 1]);
+                groupRow->values.resize(width);
+                accumulators.emplace_back().states.resize(width);
+                accumulatorOf.emplace(groupRow, &accumulators.back());
+                groupRows.emplace_back(GroupKey(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(k + 1)),
+                                       groupRow);
+                levels.push_back(groupRow);
+            }
+            previousKey = &key;
+            Row* groupRow = levels.empty() ? root.get() : levels.back();
+            chain.clear();
+            for (Row* up = groupRow; up != nullptr; up = up->parent) {
+                chain.emplace_back(up, accumulatorOf.at(up));
+            }
+            for (Row* row : rows) {
+                if (!onlySummaries() && row->parent != groupRow) {
+                    // Detached from the old tree in one pass when the block ends: one search per row would
+                    // make large reports quadratic.
+                    if (row->parent != nullptr) {
+                        formerParents.insert(row->parent);
+                    }
+                    row->parent = groupRow;
+                    groupRow->children.push_back(row);
+                }
+                for (std::size_t c = 0; c < width; ++c) {
+                    rowWeights[c] = weighted[c] ? GetWeight(*row, names[c]) : std::nullopt;
+                }
+                for (const auto& [accumulating, accumulatorPointer] : chain) {
+                    Accumulator& accumulator = *accumulatorPointer;
+                    ++accumulator.rows;
+                    for (std::size_t c = 0; c < width; ++c) {
+                        const domain::Variant& incoming = c < row->values.size() ? row->values[c] : kEmpty;
+                        domain::Variant& value = accumulating->values[c];
+                        if (functions[c]) {
+                            const std::optional<double> weightA =
+                                weighted[c] ? GetWeight(*accumulating, names[c]) : std::nullopt;
+                            Fold(value, accumulator.states[c], incoming, *functions[c], weightA, rowWeights[c]);
+                        } else if (accumulator.rows == 1) {
+                            value = incoming;
+                        } else if (!AreEqual(value, incoming)) {
+                            value = domain::Variant();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    for (const auto& [prefix, groupRow] : groupRows) {
+        for (std::size_t k = 0; k < prefix.size() && k < levelColumns.size(); ++k) {
+            groupRow->values[levelColumns[k]] = prefix[k];
+        }
+    }
+    if (!useHierarchy()) {
+        root->MergeEqualChild();
+    }
+    return root;
+}
+
+std::unique_ptr<Report::Row> Report::GroupCrosstab(const GroupRowMap& groups) const
+{
+    const auto itAggregate = aggregates().find(columns().at(2));
+    ASSERT(itAggregate != aggregates().end());
+    const Function f = itAggregate->second;
+
+    std::vector<domain::Variant> rowValues;
+    std::vector<domain::Variant> columnValues;
+    for (const auto& v : groups) {
+        ASSERT(!v.first.empty());
+        rowValues.push_back(v.first.at(0));
+        if (v.first.size() >= 2) {
+            columnValues.push_back(v.first.at(1));
+        }
+    }
+    const Less less;
+    for (auto* values : {&rowValues, &columnValues}) {
+        std::stable_sort(values->begin(), values->end(), less);
+        values->erase(std::unique(values->begin(), values->end(), AreEqual), values->end());
+    }
+    const std::size_t k = rowValues.size();
+    const std::size_t m = columnValues.size();
+
+    auto root = std::make_unique<Row>();
+    std::vector<FoldState> cellStates(k * m);
+    std::vector<domain::Variant> rowTotals(k);
+    std::vector<FoldState> rowTotalStates(k);
+    std::vector<domain::Variant> columnTotals(m);
+    std::vector<FoldState> columnTotalStates(m);
+    const std::size_t valueColumn = m_columnIndexes.at(columns()[2]);
+
+    for (const auto& v : groups) {
+        if (v.first.size() != 2) {
+            continue;
+        }
+        const auto rowIndex = static_cast<std::size_t>(
+            std::lower_bound(rowValues.begin(), rowValues.end(), v.first.at(0), less) - rowValues.begin());
+        ASSERT(rowIndex < k);
+        ASSERT(rowValues[rowIndex] == v.first.at(0));
+        const auto columnIndex = static_cast<std::size_t>(
+            std::lower_bound(columnValues.begin(), columnValues.end(), v.first.at(1), less) - columnValues.begin());
+        ASSERT(columnIndex < m);
+        ASSERT(columnValues[columnIndex] == v.first.at(1));
+        for (const Row* row : v.second) {
+            const domain::Variant incoming =
+                valueColumn < row->values.size() ? row->values[valueColumn] : domain::Variant();
+            domain::Variant cell;
+            if (rowIndex < root->children.size() && columnIndex + 1 < root->children[rowIndex]->values.size()) {
+                cell = root->children[rowIndex]->values[columnIndex + 1];
+            }
+            Fold(cell, cellStates[rowIndex * m + columnIndex], incoming, f);
+            root->SetCell(rowIndex, columnIndex + 1, cell);
+            if (grandTotals()) {
+                Fold(rowTotals[rowIndex], rowTotalStates[rowIndex], incoming, f);
+                Fold(columnTotals[columnIndex], columnTotalStates[columnIndex], incoming, f);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+        root->SetCell(i, 0, rowValues[i]);
+        if (grandTotals()) {
+            root->SetCell(i, m + 1, rowTotals[i]);
+        }
+    }
+    root->values.resize(m + 1 + (grandTotals() ? 1 : 0));
+    for (std::size_t j = 0; j < m; ++j) {
+        root->values[j + 1] = columnValues[j];
+        if (grandTotals()) {
+            root->SetCell(k, j + 1, columnTotals[j]);
+        }
+    }
+    return root;
+}
+
+}  // namespace mw::presentation

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <boost/describe/enum.hpp>
+
+#include "domain/core/Object.h"
+
+namespace mw::presentation {
+
+class Filter;
+class Settings;
+
+/// What one view remembers in the project: the location it is set to, the filter of the
+/// objects it shows and of those it highlights, and its layer list, bottom first, in
+/// which the single null entry stands for the view's own content.
+///
+/// The layer list does not own its entries; graphics objects drawn on the view are the
+/// children of the view settings.
+class ViewSettings : public domain::Object {
+public:
+    /// Whether a view shows the plan, the actual progress or both.
+    enum DisplayMode : std::int32_t { PLAN = 0, ACTUALS = 1, PLAN_AND_ACTUALS = 2 };
+    BOOST_DESCRIBE_NESTED_ENUM(DisplayMode, PLAN, ACTUALS, PLAN_AND_ACTUALS)
+
+    using ObjectVector = std::vector<domain::Object*>;
+
+    ViewSettings(StateManager& manager, const ObjectIdType& objectId);
+    /// A new child of `parent` with the list [null], the project's first top-level
+    /// location (else the root location) and the presentation settings' default filter.
+    explicit ViewSettings(domain::Object& parent);
+    /// Same parent, the three references copied, a fresh list [null].
+    ViewSettings(const ViewSettings& other);
+    ~ViewSettings() override;
+
+    static const char* GetStaticClassName();
+    static const ClassIdType& GetStaticClassId();
+    static VersionType GetStaticClassVersion();
+
+    const char* GetClassName() const override;
+    ClassIdType GetClassId() const override;
+    VersionType GetClassVersion() const override;
+    void CheckObject() const override;
+    bool IsKindOf(const ClassIdType& classId) const override;
+    void ManageState(Memento& memento) override;
+    Object* Clone() const override;
+    bool IsInvisible() const override;
+
+    // The layer list. All but IsGraphicsObjectChild, IndexOfGraphicsObject and MoveUnder
+    // mark the object changed before they check their argument.
+
+    /// Appends the object on top; it must not be listed yet.
+    void AddGraphicsObject(Object& object);
+    /// Removes every entry equal to the object, which must be listed.
+    void RemoveGraphicsObject(Object& object);
+    bool IsGraphicsObjectChild(const Object& object) const;
+    /// Position from the bottom, -1 when absent.
+    int IndexOfGraphicsObject(const Object* object) const;
+    void BringToFront(const Object* object);
+    void SendToBack(const Object* object);
+    void BringForward(const Object* object);
+    void SendBackward(const Object* object);
+    /// Moves the entry at `from` so that it ends at `to`.
+    void MoveGraphicsObject(int from, int to);
+    /// Moves the object directly beneath the lowest entry that is an image (when
+    /// `underImages`), a location (when `underLocations`), or any other object that is
+    /// neither an image, a location nor a map layer; nothing changes when there is none.
+    void MoveUnder(const Object& object, bool underImages, bool underLocations);
+
+    /// `activeLocation`, or the project's root location when it is null.
+    Object* GetActiveLocation();
+    const Object* GetActiveLocation() const;
+
+    /// The presentation settings of the project this object belongs to; null when the
+    /// project has none.
+    Settings* FindSettings() const;
+
+protected:
+    void RestoreSubjects() override;
+
+private:
+    // Reached through the properties.
+    void SetActiveLocation(Object* location);
+    void SetActiveFilter(Filter* filter);
+
+    /// The default location of a new or repaired object.
+    Object* GetDefaultLocation() const;
+    /// The default filter of the project's presentation settings (internal check when absent).
+    Filter* GetDefaultFilter() const;
+    /// A changing list operation: NotifyChange, the new list, the changed signal.
+    void ChangeGraphicsObjects(ObjectVector objects);
+    void OnSubjectDestroyed(const Object* subject);
+
+public:
+    /// The layer list, bottom first.
+    domain::ValueProperty<ObjectVector, "graphicsObjects"> graphicsObjects;
+    domain::ValueProperty<Object*, "activeLocation", serialization::DefaultGet,
+                          serialization::CustomSet<void (ViewSettings::*)(Object*), &ViewSettings::SetActiveLocation>>
+        activeLocation;
+    domain::ValueProperty<Filter*, "activeFilter", serialization::DefaultGet,
+                          serialization::CustomSet<void (ViewSettings::*)(Filter*), &ViewSettings::SetActiveFilter>>
+        activeFilter;
+    /// Null: no highlighting.
+    domain::ValueProperty<Filter*, "activeHighlight"> activeHighlight;
+};
+
+/// The settings of the project view; nothing of their own.
+class ProjectViewSettings : public ViewSettings {
+public:
+    ProjectViewSettings(StateManager& manager, const ObjectIdType& objectId);
+    explicit ProjectViewSettings(domain::Object& parent);
+    ProjectViewSettings(const ProjectViewSettings& other);
+    ~ProjectViewSettings() override;
+
+    static const char* GetStaticClassName();
+    static const ClassIdType& GetStaticClassId();
+    static VersionType GetStaticClassVersion();
+
+    const char* GetClassName() const override;
+    ClassIdType GetClassId() const override;
+    VersionType GetClassVersion() const override;
+    bool IsKindOf(const ClassIdType& classId) const override;
+    Object* Clone() const override;
+};
+
+}  // namespace mw::presentation

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "HaulTestUtils.h"
+#include "TaskTestUtils.h"
+#include "TaskTimingTestUtils.h"
+#include "domain/tasks/TaskStatus.h"
+
+namespace mw::domain::test {
+namespace {
+
+using date::Hours;
+using S = TaskStatus;
+
+/// Sum task `outer` holds sum task `inner` (leaves first and second at location a) and
+/// the leaf third at location b; weekday calendar, status period May 2024.
+class RollUpBatchTest : public HaulTestBase {
+protected:
+    RollUpBatchTest()
+    {
+        InTransaction([this] {
+            Project& project = GetProject();
+            weekdays = &CreateWeekdayCalendar(project);
+            project.autoFinishTime.Set(true);
+            project.statusStartTime.Set(At(2024, 5, 1));
+            project.statusFinishTime.Set(At(2024, 5, 31));
+            a = &NewLocation("A");
+            b = &NewLocation("B");
+            outer = &CreateTopTask(project);
+            inner = &Create<Task>(*outer);
+            first = &NewLeaf(*inner, *a, At(2024, 4, 1, 8), Hours(40));
+            second = &NewLeaf(*inner, *a, At(2024, 6, 3, 8), Hours(40));
+            third = &NewLeaf(*outer, *b, At(2024, 6, 10, 8), Hours(16));
+        });
+    }
+
+    Task& NewLeaf(Task& parentTask, Location& at, const date::Date& start, const date::TimeDuration& length)
+    {
+        Task& leaf = Create<Task>(parentTask);
+        leaf.calendar.Set(weekdays);
+        leaf.location.Set(&at);
+        leaf.startTime.Set(start);
+        leaf.duration.Set(length);
+        return leaf;
+    }
+
+    Calendar* weekdays = nullptr;
+    Location* a = nullptr;
+    Location* b = nullptr;
+    Task* outer = nullptr;
+    Task* inner = nullptr;
+    Task* first = nullptr;
+    Task* second = nullptr;
+    Task* third = nullptr;
+};
+
+TEST_F(RollUpBatchTest, DeferredCascadesEndAsTheImmediateOnesAndUndoRestoresThem)
+{
+    // Before: first Finished, second and third NotStarted; inner mixes Finished and
+    // NotStarted (Downtime), outer mixes Downtime and NotStarted (Unknown).
+    ASSERT_EQ(inner->status(), S::Downtime);
+    ASSERT_EQ(outer->status(), S::Unknown);
+    ASSERT_EQ(a->status(), S::Downtime);  // first, second and inner, which shares a
+    ASSERT_EQ(outer->finishTime(), At(2024, 6, 11, 16));
+
+    Project& project = GetProject();
+    InTransaction([&] {
+        const RollUpBatch batch(project);
+        {
+            const RollUpBatch nested(project);
+            first->startTime.Set(At(2024, 5, 27, 8));  // to May 31 16:00: in progress
+            third->startTime.Set(At(2024, 7, 1, 8));   // to Jul 2 16:00: not started
+        }
+        EXPECT_TRUE(project.IsBatchingRollUps());
+        // The effective finish reads the rolled-up root even while the batch holds it back.
+        EXPECT_EQ(project.GetFinishTime(), At(2024, 7, 2, 16));
+    });
+    EXPECT_FALSE(project.IsBatchingRollUps());
+
+    struct Expected {
+        const Task* task;
+        date::Date start;
+        date::Date finish;
+        date::TimeDuration duration;
+        S status;
+    };
+    const Expected expected[] = {
+        {inner, At(2024, 5, 27, 8), At(2024, 6, 7, 16), Hours(80), S::InProgress},
+        // May 27 to Jul 2: 27 work days.
+        {outer, At(2024, 5, 27, 8), At(2024, 7, 2, 16), Hours(216), S::InProgress},
+    };
+    for (const Expected& e : expected) {
+        EXPECT_EQ(e.task->startTime(), e.start) << e.task->name();
+        EXPECT_EQ(e.task->finishTime(), e.finish) << e.task->name();
+        EXPECT_EQ(e.task->duration(), e.duration) << e.task->name();
+        EXPECT_EQ(e.task->status(), e.status) << e.task->name();
+    }
+    EXPECT_EQ(a->status(), S::InProgress);
+    EXPECT_EQ(b->status(), S::NotStarted);
+    EXPECT_EQ(project.status(), S::InProgress);
+    EXPECT_NO_THROW(inner->CheckObject());
+    EXPECT_NO_THROW(outer->CheckObject());
+    EXPECT_NO_THROW(a->CheckObject());
+    EXPECT_NO_THROW(project.CheckObject());
+
+    // The deferred writes were recorded as changes of that step.
+    Undo();
+    EXPECT_EQ(inner->status(), S::Downtime);
+    EXPECT_EQ(outer->status(), S::Unknown);
+    EXPECT_EQ(a->status(), S::Downtime);
+    EXPECT_EQ(b->status(), S::NotStarted);
+    EXPECT_EQ(outer->finishTime(), At(2024, 6, 11, 16));
+}
+
+}  // namespace
+}  // namespace mw::domain::test

@@ -1,0 +1,372 @@
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/uuid/uuid_io.hpp>
+#include <gtest/gtest.h>
+
+#include "PresentationTestUtils.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "presentation/filters/Criterion.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/graphics/Image.h"
+#include "presentation/graphics/Rectangle.h"
+#include "presentation/graphics/WmsMap.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/Exception.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+
+namespace mw::presentation::test {
+namespace {
+
+using ObjectVector = ViewSettings::ObjectVector;
+
+const std::string kNoTransaction = "no active transaction during NotifyChange";
+
+template <class T, class... A>
+T* Create(A&&... arguments)
+{
+    auto* object = new T(std::forward<A>(arguments)...);
+    object->NotifyCreated();
+    return object;
+}
+
+/// A plain view settings object and three plain objects A, B, C (materials: neither
+/// drawn objects, images, locations nor map layers) plus an unlisted D.
+class ViewSettingsTest : public PresentationTest {
+protected:
+    ViewSettingsTest()
+    {
+        InTransaction([this] {
+            m_view = Create<ViewSettings>(static_cast<domain::Object&>(GetSettings()));
+            for (const char name : std::string("ABCD")) {
+                m_objects[name] = Create<domain::Material>(static_cast<domain::Object&>(GetProject()));
+            }
+        });
+    }
+
+    /// A list from letters, '0' standing for the null entry.
+    ObjectVector List(const std::string& letters)
+    {
+        ObjectVector list;
+        for (const char letter : letters) {
+            list.push_back(letter == '0' ? nullptr : m_objects.at(letter));
+        }
+        return list;
+    }
+
+    std::string Letters(const ObjectVector& list) const
+    {
+        std::string letters;
+        for (const domain::Object* object : list) {
+            char letter = '?';
+            if (object == nullptr) {
+                letter = '0';
+            }
+            for (const auto& [name, candidate] : m_objects) {
+                if (candidate == object) {
+                    letter = name;
+                }
+            }
+            letters += letter;
+        }
+        return letters;
+    }
+
+    void SetList(const std::string& letters)
+    {
+        InTransaction([&] { m_view->graphicsObjects.Set(List(letters)); });
+    }
+
+    domain::Object* Get(char name) { return m_objects.at(name); }
+
+    ViewSettings* m_view = nullptr;
+    std::map<char, domain::Object*> m_objects;
+};
+
+TEST_F(ViewSettingsTest, NewObjectHasOnlyTheViewContentAndTheFallbacks)
+{
+    EXPECT_EQ(m_view->graphicsObjects(), ObjectVector{nullptr});
+    EXPECT_EQ(m_view->activeLocation(), GetProject().rootLocation());
+    EXPECT_EQ(m_view->activeFilter(), GetSettings().defaultFilter());
+    EXPECT_EQ(m_view->activeHighlight(), nullptr);
+    EXPECT_TRUE(m_view->IsInvisible());
+    EXPECT_NO_THROW(m_view->CheckObject());
+
+    // With locations the first top-level location is the default.
+    auto* view = InTransaction([&] {
+        auto* first = Create<domain::Location>(GetProject());
+        Create<domain::Location>(*first);
+        Create<domain::Location>(GetProject());
+        return Create<ViewSettings>(static_cast<domain::Object&>(GetSettings()));
+    });
+    EXPECT_EQ(view->activeLocation(), GetProject().GetLocations(false).front());
+}
+
+TEST_F(ViewSettingsTest, LayerOperationsMoveEntriesAndUndo)
+{
+    const struct {
+        const char* name;
+        std::function<void(ViewSettings&)> operation;
+        const char* expected;
+    } cases[] = {
+        {"BringToFront(A)", [&](ViewSettings& view) { view.BringToFront(Get('A')); }, "0BCA"},
+        {"SendToBack(C)", [&](ViewSettings& view) { view.SendToBack(Get('C')); }, "CA0B"},
+        {"BringForward(null)", [&](ViewSettings& view) { view.BringForward(nullptr); }, "AB0C"},
+        {"SendBackward(B)", [&](ViewSettings& view) { view.SendBackward(Get('B')); }, "AB0C"},
+        {"MoveGraphicsObject(0, 2)", [&](ViewSettings& view) { view.MoveGraphicsObject(0, 2); }, "0BAC"},
+        {"MoveGraphicsObject(3, 1)", [&](ViewSettings& view) { view.MoveGraphicsObject(3, 1); }, "AC0B"},
+        {"MoveGraphicsObject(1, 1)", [&](ViewSettings& view) { view.MoveGraphicsObject(1, 1); }, "A0BC"},
+        {"BringToFront(top)", [&](ViewSettings& view) { view.BringToFront(Get('C')); }, "A0BC"},
+        {"SendToBack(bottom)", [&](ViewSettings& view) { view.SendToBack(Get('A')); }, "A0BC"},
+        {"BringForward(top)", [&](ViewSettings& view) { view.BringForward(Get('C')); }, "A0BC"},
+        {"SendBackward(bottom)", [&](ViewSettings& view) { view.SendBackward(Get('A')); }, "A0BC"},
+        {"AddGraphicsObject(D)", [&](ViewSettings& view) { view.AddGraphicsObject(*Get('D')); }, "A0BCD"},
+        {"RemoveGraphicsObject(B)", [&](ViewSettings& view) { view.RemoveGraphicsObject(*Get('B')); }, "A0C"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        SetList("A0BC");
+        // Even an operation that changes nothing needs a transaction.
+        EXPECT_EQ(ErrorText([&] { entry.operation(*m_view); }), kNoTransaction);
+        InTransaction([&] { entry.operation(*m_view); });
+        EXPECT_EQ(Letters(m_view->graphicsObjects()), entry.expected);
+        if (std::string(entry.expected) != "A0BC") {
+            Undo();
+            EXPECT_EQ(Letters(m_view->graphicsObjects()), "A0BC");
+        }
+    }
+}
+
+TEST_F(ViewSettingsTest, LayerOperationsCheckTheirArguments)
+{
+    const struct {
+        const char* name;
+        std::function<void(ViewSettings&)> operation;
+        const char* error;
+    } cases[] = {
+        {"MoveGraphicsObject(4, 0)", [&](ViewSettings& view) { view.MoveGraphicsObject(4, 0); },
+         "from >= 0 && from < boost::numeric_cast<int>(objects.size())"},
+        {"MoveGraphicsObject(0, -1)", [&](ViewSettings& view) { view.MoveGraphicsObject(0, -1); },
+         "to >= 0 && to < boost::numeric_cast<int>(objects.size())"},
+        {"BringToFront(D)", [&](ViewSettings& view) { view.BringToFront(Get('D')); }, "it != objects.end()"},
+        {"SendBackward(D)", [&](ViewSettings& view) { view.SendBackward(Get('D')); }, "it != objects.end()"},
+        {"AddGraphicsObject(A)", [&](ViewSettings& view) { view.AddGraphicsObject(*Get('A')); },
+         "std::find(objects.begin(), objects.end(), &object) == objects.end()"},
+        {"RemoveGraphicsObject(D)", [&](ViewSettings& view) { view.RemoveGraphicsObject(*Get('D')); },
+         "std::find(objects.begin(), objects.end(), &object) != objects.end()"},
+        {"MoveUnder(D)", [&](ViewSettings& view) { view.MoveUnder(*Get('D'), true, true); }, "currentIndex >= 0"},
+    };
+    SetList("A0BC");
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(ErrorText([&] { InTransaction([&] { entry.operation(*m_view); }); }), entry.error);
+        EXPECT_EQ(Letters(m_view->graphicsObjects()), "A0BC");
+    }
+    EXPECT_EQ(m_view->IndexOfGraphicsObject(Get('B')), 2);
+    EXPECT_EQ(m_view->IndexOfGraphicsObject(nullptr), 1);
+    EXPECT_EQ(m_view->IndexOfGraphicsObject(Get('D')), -1);
+    EXPECT_TRUE(m_view->IsGraphicsObjectChild(*Get('C')));
+    EXPECT_FALSE(m_view->IsGraphicsObjectChild(*Get('D')));
+}
+
+TEST_F(ViewSettingsTest, MoveUnderStopsAtTheKindsItsFlagsName)
+{
+    const std::uint8_t bytes[] = {1, 2, 3};
+    domain::Object* polygon = nullptr;
+    domain::Object* image = nullptr;
+    domain::Object* image2 = nullptr;
+    domain::Object* map = nullptr;
+    domain::Object* map2 = nullptr;
+    domain::Object* location = nullptr;
+    InTransaction([&] {
+        polygon = Create<Rectangle>(0.0, 0.0, 1.0, 1.0, *m_view);
+        image = Create<Image>(bytes, sizeof bytes, *m_view);
+        image2 = Create<Image>(bytes, sizeof bytes, *m_view);
+        map = Create<WmsMap>(*m_view);
+        map2 = Create<WmsMap>(*m_view);
+        location = Create<domain::Location>(GetProject());
+        m_view->AddGraphicsObject(*location);
+    });
+    const struct {
+        const char* name;
+        ObjectVector before;
+        domain::Object* object;
+        bool underImages;
+        bool underLocations;
+        ObjectVector after;
+    } cases[] = {
+        {"map under a drawn object", {nullptr, polygon, image, map}, map, true, true, {nullptr, map, polygon, image}},
+        {"map over maps only", {nullptr, map2, map}, map, true, true, {nullptr, map2, map}},
+        {"image under a location",
+         {map, image, nullptr, location, polygon, image2},
+         image2,
+         false,
+         true,
+         {map, image, nullptr, image2, location, polygon}},
+        {"location under a drawn object",
+         {nullptr, image, polygon, location},
+         location,
+         false,
+         false,
+         {nullptr, image, location, polygon}},
+        {"object below the entry found", {nullptr, location, polygon}, location, false, false, {nullptr, polygon, location}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        InTransaction([&] {
+            m_view->graphicsObjects.Set(entry.before);
+            m_view->MoveUnder(*entry.object, entry.underImages, entry.underLocations);
+        });
+        EXPECT_EQ(m_view->graphicsObjects(), entry.after);
+    }
+}
+
+TEST_F(ViewSettingsTest, NullReferencesFallBack)
+{
+    auto* location = InTransaction([&] { return Create<domain::Location>(GetProject()); });
+    auto* filter = InTransaction([&] { return Create<Filter>(GetSettings()); });
+    InTransaction([&] {
+        m_view->activeLocation.Set(location);
+        m_view->activeFilter.Set(filter);
+    });
+    InTransaction([&] {
+        m_view->activeLocation.Set(nullptr);
+        m_view->activeFilter.Set(nullptr);
+    });
+    EXPECT_EQ(m_view->activeLocation(), GetProject().rootLocation());
+    EXPECT_EQ(m_view->GetActiveLocation(), GetProject().rootLocation());
+    EXPECT_EQ(m_view->activeFilter(), GetSettings().defaultFilter());
+    Undo();
+    EXPECT_EQ(m_view->activeLocation(), location);
+    EXPECT_EQ(m_view->activeFilter(), filter);
+}
+
+TEST_F(ViewSettingsTest, DestroyedReferencesAreClearedInTheSameTransaction)
+{
+    auto* location = InTransaction([&] { return Create<domain::Location>(GetProject()); });
+    auto* filter = InTransaction([&] { return Create<Filter>(GetSettings()); });
+    auto* highlight = InTransaction([&] { return Create<Filter>(GetSettings()); });
+    InTransaction([&] {
+        m_view->activeLocation.Set(location);
+        m_view->activeFilter.Set(filter);
+        m_view->activeHighlight.Set(highlight);
+        m_view->AddGraphicsObject(*location);
+        m_view->AddGraphicsObject(*Get('A'));
+    });
+    InTransaction([&] {
+        location->Destroy();
+        filter->Destroy();
+        highlight->Destroy();
+        EXPECT_EQ(m_view->activeLocation(), GetProject().rootLocation());
+        EXPECT_EQ(m_view->activeFilter(), GetSettings().defaultFilter());
+        EXPECT_EQ(m_view->activeHighlight(), nullptr);
+        EXPECT_EQ(Letters(m_view->graphicsObjects()), "0A");
+    });
+    EXPECT_NO_THROW(m_view->CheckObject());
+    Undo();
+    ASSERT_EQ(m_view->graphicsObjects().size(), 3U);
+    const domain::Object* restoredLocation = m_view->graphicsObjects()[1];
+    ASSERT_NE(restoredLocation, nullptr);
+    EXPECT_EQ(m_view->activeLocation(), restoredLocation);
+    EXPECT_EQ(m_view->activeFilter()->parent(), &GetSettings());
+    EXPECT_NE(m_view->activeFilter(), GetSettings().defaultFilter());
+    ASSERT_NE(m_view->activeHighlight(), nullptr);
+    EXPECT_NE(m_view->activeHighlight(), m_view->activeFilter());
+
+    // The restored references are observed again.
+    InTransaction([&] { m_view->activeHighlight()->Destroy(); });
+    EXPECT_EQ(m_view->activeHighlight(), nullptr);
+}
+
+TEST_F(ViewSettingsTest, CloneKeepsReferencesButNotTheLayers)
+{
+    auto* highlight = InTransaction([&] { return Create<Filter>(GetSettings()); });
+    InTransaction([&] {
+        m_view->activeHighlight.Set(highlight);
+        Create<Rectangle>(0.0, 0.0, 1.0, 1.0, *m_view);
+    });
+    ASSERT_EQ(m_view->graphicsObjects().size(), 2U);
+    auto* clone = InTransaction([&] { return dynamic_cast<ViewSettings*>(m_view->Clone()); });
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->graphicsObjects(), ObjectVector{nullptr});
+    EXPECT_EQ(clone->parent(), m_view->parent());
+    EXPECT_EQ(clone->activeLocation(), m_view->activeLocation());
+    EXPECT_EQ(clone->activeFilter(), m_view->activeFilter());
+    EXPECT_EQ(clone->activeHighlight(), highlight);
+}
+
+TEST_F(ViewSettingsTest, CheckObjectRejectsASecondNullEntry)
+{
+    SetList("0A0");
+    EXPECT_EQ(ErrorText([&] { m_view->CheckObject(); }), "std::count(objects.begin(), objects.end(), nullptr) == 1");
+    SetList("A0A");
+    EXPECT_EQ(ErrorText([&] { m_view->CheckObject(); }),
+              "graphicsObjects().size() == "
+              "std::unordered_set<mw::domain::Object*>(graphicsObjects().begin(), graphicsObjects().end()).size()");
+}
+
+TEST_F(ViewSettingsTest, RestoreRepairsTheLayerList)
+{
+    SetList("AB");
+    const auto id = m_view->GetObjectId();
+    domain::Project& project = RoundTrip();
+    auto* restored = dynamic_cast<ViewSettings*>(project.GetManager().GetObjectManager().GetObject(id));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->graphicsObjects().size(), 3U);
+    EXPECT_EQ(restored->graphicsObjects()[0], nullptr);
+    EXPECT_EQ(restored->graphicsObjects()[1]->GetObjectId(), Get('A')->GetObjectId());
+    EXPECT_EQ(restored->graphicsObjects()[2]->GetObjectId(), Get('B')->GetObjectId());
+    EXPECT_NO_THROW(restored->CheckObject());
+}
+
+TEST_F(ViewSettingsTest, RestoreOfAStoredFormWithoutLayerList)
+{
+    auto* rectangle = InTransaction([&] { return Create<Rectangle>(0.0, 0.0, 1.0, 1.0, *m_view); });
+    const std::string id = boost::uuids::to_string(m_view->GetObjectId());
+    std::string xml = SaveXml();
+    const auto element = xml.find("objectId=\"" + id + "\"");
+    ASSERT_NE(element, std::string::npos);
+    const auto begin = xml.find("<graphicsObjects", element);
+    const std::string endTag = "</graphicsObjects>";
+    // The elements carry the container's name too; its own end tag stands on a line of its own.
+    auto end = xml.find(endTag, begin);
+    while (end != std::string::npos && xml[end - 1] != ' ') {
+        end = xml.find(endTag, end + 1);
+    }
+    ASSERT_NE(end, std::string::npos);
+    xml.erase(begin, end + endTag.size() - begin);
+
+    domain::Project& project = OpenXml(xml);
+    auto* restored = dynamic_cast<ViewSettings*>(project.GetManager().GetObjectManager().GetObject(m_view->GetObjectId()));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->graphicsObjects().size(), 2U);
+    EXPECT_EQ(restored->graphicsObjects()[0], nullptr);
+    EXPECT_EQ(restored->graphicsObjects()[1]->GetObjectId(), rectangle->GetObjectId());
+    EXPECT_NO_THROW(restored->CheckObject());
+}
+
+TEST_F(ViewSettingsTest, PlainViewSettingsOfClassVersionOneAreRefused)
+{
+    std::string xml = SaveXml();
+    const std::string stored = "objectId=\"" + boost::uuids::to_string(m_view->GetObjectId()) + "\" version=\"2\"";
+    const auto position = xml.find(stored);
+    ASSERT_NE(position, std::string::npos);
+    xml.replace(position + stored.size() - 2, 1, "1");
+    try {
+        OpenXml(xml);
+        ADD_FAILURE() << "opened";
+    } catch (const serialization::Exception& error) {
+        EXPECT_EQ(error.GetCode(), serialization::ExceptionCode::UnsupportedClassVersion);
+    }
+}
+
+}  // namespace
+}  // namespace mw::presentation::test
