@@ -1,11 +1,11 @@
 #include "domain/locations/ActualHaul.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/locations/HaulChecks.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -25,18 +25,7 @@ namespace {
 Project& CheckedProject(Project& project, const geometry::Point& from, const geometry::Point& to, double quantity,
                         double distance, const date::Date& startTime, const date::Date& finishTime)
 {
-    if (!std::isfinite(distance) || distance < 0.0) {
-        MW_THROW(Exception(ExceptionCode::NEGATIVE));
-    }
-    if (!std::isfinite(quantity) || utils::IsLessOrEqual(quantity, 0.0)) {
-        MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
-    }
-    if (startTime.IsValid() != finishTime.IsValid()) {
-        MW_THROW(std::runtime_error("Invalid timing"));
-    }
-    if (startTime.IsValid() && finishTime < startTime) {
-        MW_THROW(Exception(ExceptionCode::BEGIN_TIME_GREATER_THAN_END_TIME));
-    }
+    CheckHaulQuantityAndTiming(quantity, distance, startTime, finishTime);
     ASSERT(std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) && std::isfinite(to.y));
     return project;
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <unordered_set>
 
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/locations/HaulChecks.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -37,18 +37,7 @@ void CheckHaulValues(double sourceStart, double sourceCenter, double sourceEnd, 
                      double destinationCenter, double destinationEnd, double quantity, double distance,
                      const date::Date& startTime, const date::Date& finishTime)
 {
-    if (!std::isfinite(distance) || distance < 0.0) {
-        MW_THROW(Exception(ExceptionCode::NEGATIVE));
-    }
-    if (!std::isfinite(quantity) || utils::IsLessOrEqual(quantity, 0.0)) {
-        MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
-    }
-    if (startTime.IsValid() != finishTime.IsValid()) {
-        MW_THROW(std::runtime_error("Invalid timing"));
-    }
-    if (startTime.IsValid() && finishTime < startTime) {
-        MW_THROW(Exception(ExceptionCode::BEGIN_TIME_GREATER_THAN_END_TIME));
-    }
+    CheckHaulQuantityAndTiming(quantity, distance, startTime, finishTime);
     if (!AreFinite({sourceStart, sourceCenter, sourceEnd, destinationStart, destinationCenter, destinationEnd}) ||
         sourceStart >= sourceEnd || destinationStart >= destinationEnd) {
         MW_THROW(Exception(ExceptionCode::BEGIN_STATION_GREATER_THAN_OR_EQUAL_TO_END_STATION));

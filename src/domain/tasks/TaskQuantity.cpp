@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "domain/core/Exception.h"
 #include "domain/scheduling/Calendar.h"
@@ -70,6 +71,27 @@ std::pair<double, double> ChooseInitialRange(const Task& task)
         return {0.0, 1.0};
     }
     return {*low, *high};
+}
+
+/// What the station setters share: no station clears the distribution, a sum task has none of
+/// its own to move, and a task without one gets an empty range [station + lowerOffset,
+/// station + upperOffset). Returns the current start station only when the distribution is
+/// still to be moved.
+std::optional<double> GetStartToMove(Task& task, std::optional<double> station, double lowerOffset,
+                                     double upperOffset)
+{
+    if (!station) {
+        task.intervals.Set(QuantityIntervalMap());
+        return std::nullopt;
+    }
+    if (task.IsSumTask()) {
+        return std::nullopt;
+    }
+    const std::optional<double> start = task.GetStartStation();
+    if (!start) {
+        task.Add(*station + lowerOffset, *station + upperOffset, 0.0, true);
+    }
+    return start;
 }
 
 }  // namespace
@@ -265,17 +287,8 @@ void Task::TransformIntervals(double newStart, double newEnd)
 
 void Task::SetStartStation(std::optional<double> station)
 {
-    if (!station) {
-        intervals.Set(QuantityIntervalMap());
-        return;
-    }
-    // A sum task has no distribution of its own to move.
-    if (IsSumTask()) {
-        return;
-    }
-    const std::optional<double> start = GetStartStation();
+    const std::optional<double> start = GetStartToMove(*this, station, 0.0, 10.0);
     if (!start) {
-        Add(*station, *station + 10.0, 0.0, true);
         return;
     }
     const double end = *GetEndStation();
@@ -288,16 +301,8 @@ void Task::SetStartStation(std::optional<double> station)
 
 void Task::SetEndStation(std::optional<double> station)
 {
-    if (!station) {
-        intervals.Set(QuantityIntervalMap());
-        return;
-    }
-    if (IsSumTask()) {
-        return;
-    }
-    const std::optional<double> start = GetStartStation();
+    const std::optional<double> start = GetStartToMove(*this, station, -10.0, 0.0);
     if (!start) {
-        Add(*station - 10.0, *station, 0.0, true);
         return;
     }
     const double end = *GetEndStation();
@@ -310,16 +315,8 @@ void Task::SetEndStation(std::optional<double> station)
 
 void Task::SetCenterOfMass(std::optional<double> station)
 {
-    if (!station) {
-        intervals.Set(QuantityIntervalMap());
-        return;
-    }
-    if (IsSumTask()) {
-        return;
-    }
-    const std::optional<double> start = GetStartStation();
+    const std::optional<double> start = GetStartToMove(*this, station, -5.0, 5.0);
     if (!start) {
-        Add(*station - 5.0, *station + 5.0, 0.0, true);
         return;
     }
     const double shift = *station - *GetCenterOfMass();

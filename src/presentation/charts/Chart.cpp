@@ -69,7 +69,7 @@ void Chart::ManageState(serialization::Memento& memento)
     }
     // Files of older versions name three fields differently; each overrides what the
     // current name gave.
-    memento.Get("materialTypes", materials.GetMutable());
+    RestoreOlderMaterials(memento, materials.GetMutable());
     bool flag = false;
     if (memento.Get("plannedAmounts", flag)) {
         plannedQuantities.Assign(flag);
@@ -79,7 +79,6 @@ void Chart::ManageState(serialization::Memento& memento)
     }
     // A reference that the file could not resolve reads as null: never follow one.
     locations.GetMutable().erase(nullptr);
-    materials.GetMutable().erase(nullptr);
 }
 
 Chart* Chart::Clone() const
@@ -129,7 +128,7 @@ void Chart::RemoveMaterial(const domain::Material* material)
 
 bool Chart::HasMaterial(const domain::Material* material) const
 {
-    return materials().count(material) != 0;
+    return ContainsMaterial(materials(), material);
 }
 
 void Chart::AddLocation(const domain::Object* object)

@@ -6,6 +6,7 @@
 
 #include "domain/core/Object.h"
 #include "domain/locations/Material.h"
+#include "presentation/charts/MaterialCoefficients.h"
 
 namespace mw::presentation {
 
@@ -16,8 +17,7 @@ namespace mw::presentation {
 /// destruction and then drops the entry inside the destroying transaction.
 class Chart : public domain::Object {
 public:
-    /// Material -> coefficient by which its amounts are multiplied.
-    using MaterialMap = std::unordered_map<const domain::Material*, double>;
+    using MaterialMap = MaterialCoefficientMap;
     /// Locations and map polygons that restrict the chart; empty means all locations.
     using LocationSet = std::unordered_set<const domain::Object*>;
 

@@ -63,12 +63,11 @@ void MassCurve::ManageState(serialization::Memento& memento)
         return;
     }
     // Older files name two fields differently; each overrides what the current name gave.
-    memento.Get("materialTypes", materials.GetMutable());
+    RestoreOlderMaterials(memento, materials.GetMutable());
     bool flag = false;
     if (memento.Get("onlyMaximizeUsageTasks", flag)) {
         onlyMustHaulTasks.Assign(flag);
     }
-    materials.GetMutable().erase(nullptr);
 }
 
 MassCurve* MassCurve::Clone() const
@@ -119,7 +118,7 @@ void MassCurve::RemoveMaterial(const domain::Material* material)
 
 bool MassCurve::HasMaterial(const domain::Material* material) const
 {
-    return materials().count(material) != 0;
+    return ContainsMaterial(materials(), material);
 }
 
 double MassCurve::GetGroundZeroStation() const

@@ -6,6 +6,7 @@
 #include "domain/core/Object.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
+#include "presentation/charts/MaterialCoefficients.h"
 
 namespace mw::presentation {
 
@@ -16,8 +17,7 @@ namespace mw::presentation {
 /// Owns neither its materials nor its ground-zero location; follows their destruction.
 class MassCurve : public domain::Object {
 public:
-    /// Material -> coefficient converting its amounts into the curve's unit.
-    using MaterialMap = std::unordered_map<const domain::Material*, double>;
+    using MaterialMap = MaterialCoefficientMap;
 
     /// Factory constructor, for loading.
     MassCurve(serialization::StateManager& manager, const serialization::ObjectIdType& objectId);

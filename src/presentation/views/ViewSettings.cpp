@@ -239,56 +239,59 @@ int ViewSettings::IndexOfGraphicsObject(const Object* object) const
     return boost::numeric_cast<int>(it - objects.begin());
 }
 
-void ViewSettings::BringToFront(const Object* object)
+void ViewSettings::ReorderGraphicsObject(const Object* object, ReorderStep step)
 {
     NotifyChange();
     ObjectVector objects = graphicsObjects();
     const auto it = std::find(objects.begin(), objects.end(), object);
     ASSERT(it != objects.end());
-    if (it + 1 == objects.end()) {
-        return;
+    if (step(objects.begin(), it, objects.end())) {
+        ChangeGraphicsObjects(std::move(objects));
     }
-    std::rotate(it, it + 1, objects.end());
-    ChangeGraphicsObjects(std::move(objects));
+}
+
+void ViewSettings::BringToFront(const Object* object)
+{
+    ReorderGraphicsObject(object, [](auto, auto it, auto last) {
+        if (it + 1 == last) {
+            return false;
+        }
+        std::rotate(it, it + 1, last);
+        return true;
+    });
 }
 
 void ViewSettings::SendToBack(const Object* object)
 {
-    NotifyChange();
-    ObjectVector objects = graphicsObjects();
-    const auto it = std::find(objects.begin(), objects.end(), object);
-    ASSERT(it != objects.end());
-    if (it == objects.begin()) {
-        return;
-    }
-    std::rotate(objects.begin(), it, it + 1);
-    ChangeGraphicsObjects(std::move(objects));
+    ReorderGraphicsObject(object, [](auto first, auto it, auto) {
+        if (it == first) {
+            return false;
+        }
+        std::rotate(first, it, it + 1);
+        return true;
+    });
 }
 
 void ViewSettings::BringForward(const Object* object)
 {
-    NotifyChange();
-    ObjectVector objects = graphicsObjects();
-    const auto it = std::find(objects.begin(), objects.end(), object);
-    ASSERT(it != objects.end());
-    if (it + 1 == objects.end()) {
-        return;
-    }
-    std::iter_swap(it, it + 1);
-    ChangeGraphicsObjects(std::move(objects));
+    ReorderGraphicsObject(object, [](auto, auto it, auto last) {
+        if (it + 1 == last) {
+            return false;
+        }
+        std::iter_swap(it, it + 1);
+        return true;
+    });
 }
 
 void ViewSettings::SendBackward(const Object* object)
 {
-    NotifyChange();
-    ObjectVector objects = graphicsObjects();
-    const auto it = std::find(objects.begin(), objects.end(), object);
-    ASSERT(it != objects.end());
-    if (it == objects.begin()) {
-        return;
-    }
-    std::iter_swap(it, it - 1);
-    ChangeGraphicsObjects(std::move(objects));
+    ReorderGraphicsObject(object, [](auto first, auto it, auto) {
+        if (it == first) {
+            return false;
+        }
+        std::iter_swap(it, it - 1);
+        return true;
+    });
 }
 
 void ViewSettings::MoveGraphicsObject(int from, int to)

@@ -90,6 +90,9 @@ private:
     Filter* GetDefaultFilter() const;
     /// A changing list operation: NotifyChange, the new list, the changed signal.
     void ChangeGraphicsObjects(ObjectVector objects);
+    /// Moves `object` within the list by `step`, which returns false when the order stays as it is.
+    using ReorderStep = bool (*)(ObjectVector::iterator first, ObjectVector::iterator it, ObjectVector::iterator last);
+    void ReorderGraphicsObject(const Object* object, ReorderStep step);
     void OnSubjectDestroyed(const Object* subject);
 
 public:
