@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "PresentationTestUtils.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -18,15 +20,7 @@
 namespace mw::presentation::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using mw::test::ErrorOf;
 
 /// `xml` with every `from` inside the first element named `element` replaced by `to`.
 std::string ReplaceInElement(const std::string& xml, const std::string& element, const std::string& from,

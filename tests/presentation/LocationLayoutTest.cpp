@@ -9,6 +9,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "PresentationTestUtils.h"
 #include "domain/core/Exception.h"
 #include "domain/locations/Intersection.h"
@@ -21,6 +23,8 @@
 
 namespace mw::presentation::test {
 namespace {
+
+using mw::test::ErrorOf;
 
 using domain::Location;
 
@@ -47,16 +51,6 @@ void ExpectSpans(const std::vector<LocationSpan>& actual, const std::vector<Expe
             EXPECT_NEAR(std::get<2>(actual[i].entries[j]), std::get<2>(expected[i].entries[j]), 1e-9);
         }
     }
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
 }
 
 class LocationLayoutTest : public PresentationTest {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "PresentationTestUtils.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -16,15 +18,7 @@
 namespace mw::presentation::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using mw::test::ErrorOf;
 
 MassCurve* FindMassCurve(Settings& settings)
 {

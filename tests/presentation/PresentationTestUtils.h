@@ -11,18 +11,6 @@ class Settings;
 
 namespace mw::presentation::test {
 
-/// The what() text of the std::exception that `action` throws; empty when it throws none.
-template <class F>
-std::string ErrorText(F&& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
-
 namespace detail {
 /// Registers the presentation classes; a base of the fixture listed before the domain
 /// fixture, so that it runs before any object is made.

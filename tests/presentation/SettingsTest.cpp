@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "PresentationTestUtils.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -34,6 +36,8 @@
 
 namespace mw::presentation::test {
 namespace {
+
+using mw::test::ErrorOf;
 
 using serialization::ClassIdType;
 using serialization::StateObject;
@@ -124,7 +128,7 @@ TEST_F(SettingsTest, GridSettingsBelongToTheirTables)
         expectedIds.push_back(entry.classId);
     }
     EXPECT_EQ(Settings::GetGridViewClassIds(), expectedIds);
-    EXPECT_EQ(ErrorText([&] { settings.GetObjectGridViewSettings(domain::Project::GetStaticClassId()); }), "false");
+    EXPECT_EQ(ErrorOf([&] { settings.GetObjectGridViewSettings(domain::Project::GetStaticClassId()); }), "false");
 }
 
 TEST_F(SettingsTest, GuardedObjectsRefuseDestructionTheOthersAreReplaced)
@@ -259,7 +263,7 @@ TEST_F(SettingsTest, ValidationAddsLocationsTheMapViewLacks)
         return child;
     });
     InTransaction([&] { settings.mapViewSettings()->RemoveGraphicsObject(*location); });
-    EXPECT_EQ(ErrorText([&] { settings.CheckObject(); }), "projectLocations == mapViewLocations");
+    EXPECT_EQ(ErrorOf([&] { settings.CheckObject(); }), "projectLocations == mapViewLocations");
     Settings& restored = RoundTripSettings();
     const auto& layers = restored.mapViewSettings()->graphicsObjects();
     ASSERT_EQ(layers.size(), 3U);

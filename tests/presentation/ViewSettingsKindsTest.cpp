@@ -5,6 +5,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "PresentationTestUtils.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
@@ -27,6 +29,8 @@
 
 namespace mw::presentation::test {
 namespace {
+
+using mw::test::ErrorOf;
 
 using serialization::StateObject;
 
@@ -239,8 +243,8 @@ TEST_F(ViewSettingsKindsTest, DestroyedCalendarsAndResourcesLeaveTheSettings)
     // Adding a member again and removing an absent one change nothing but still need a
     // transaction.
     auto* absent = InTransaction([&] { return Create<domain::Resource>(GetProject()); });
-    EXPECT_EQ(ErrorText([&] { graph.AddResource(kept); }), "no active transaction during NotifyChange");
-    EXPECT_EQ(ErrorText([&] { graph.RemoveResource(absent); }), "no active transaction during NotifyChange");
+    EXPECT_EQ(ErrorOf([&] { graph.AddResource(kept); }), "no active transaction during NotifyChange");
+    EXPECT_EQ(ErrorOf([&] { graph.RemoveResource(absent); }), "no active transaction during NotifyChange");
     InTransaction([&] {
         graph.AddResource(kept);
         graph.RemoveResource(absent);

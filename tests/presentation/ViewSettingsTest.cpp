@@ -7,6 +7,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TestUtils.h"
+
 #include "PresentationTestUtils.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -25,6 +27,8 @@
 
 namespace mw::presentation::test {
 namespace {
+
+using mw::test::ErrorOf;
 
 using ObjectVector = ViewSettings::ObjectVector;
 
@@ -135,7 +139,7 @@ TEST_F(ViewSettingsTest, LayerOperationsMoveEntriesAndUndo)
         SCOPED_TRACE(entry.name);
         SetList("A0BC");
         // Even an operation that changes nothing needs a transaction.
-        EXPECT_EQ(ErrorText([&] { entry.operation(*m_view); }), kNoTransaction);
+        EXPECT_EQ(ErrorOf([&] { entry.operation(*m_view); }), kNoTransaction);
         InTransaction([&] { entry.operation(*m_view); });
         EXPECT_EQ(Letters(m_view->graphicsObjects()), entry.expected);
         if (std::string(entry.expected) != "A0BC") {
@@ -167,7 +171,7 @@ TEST_F(ViewSettingsTest, LayerOperationsCheckTheirArguments)
     SetList("A0BC");
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        EXPECT_EQ(ErrorText([&] { InTransaction([&] { entry.operation(*m_view); }); }), entry.error);
+        EXPECT_EQ(ErrorOf([&] { InTransaction([&] { entry.operation(*m_view); }); }), entry.error);
         EXPECT_EQ(Letters(m_view->graphicsObjects()), "A0BC");
     }
     EXPECT_EQ(m_view->IndexOfGraphicsObject(Get('B')), 2);
@@ -306,9 +310,9 @@ TEST_F(ViewSettingsTest, CloneKeepsReferencesButNotTheLayers)
 TEST_F(ViewSettingsTest, CheckObjectRejectsASecondNullEntry)
 {
     SetList("0A0");
-    EXPECT_EQ(ErrorText([&] { m_view->CheckObject(); }), "std::count(objects.begin(), objects.end(), nullptr) == 1");
+    EXPECT_EQ(ErrorOf([&] { m_view->CheckObject(); }), "std::count(objects.begin(), objects.end(), nullptr) == 1");
     SetList("A0A");
-    EXPECT_EQ(ErrorText([&] { m_view->CheckObject(); }),
+    EXPECT_EQ(ErrorOf([&] { m_view->CheckObject(); }),
               "graphicsObjects().size() == "
               "std::unordered_set<mw::domain::Object*>(graphicsObjects().begin(), graphicsObjects().end()).size()");
 }
