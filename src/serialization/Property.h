@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -46,6 +47,9 @@ public:
     virtual const std::type_info& GetType() const = 0;
     virtual ClassIdType GetClassId() const = 0;
     virtual bool IsEnum() const = 0;
+    /// The number of the current enumerator when the value is an enumeration (the inverse
+    /// of SetValue with an int); empty for every other type.
+    virtual std::optional<std::int64_t> GetEnumNumber() const { return std::nullopt; }
     virtual bool IsEditable() const = 0;
     virtual bool IsReadOnly() const = 0;
     virtual StateObject* GetOwner() const = 0;
@@ -232,6 +236,17 @@ public:
     }
 
     bool IsEnum() const override { return std::is_enum_v<T>; }
+
+    std::optional<std::int64_t> GetEnumNumber() const override
+    {
+        if constexpr (std::is_enum_v<T>) {
+            const std::any value = GetValue();
+            if (const T* enumerator = std::any_cast<T>(&value)) {
+                return static_cast<std::int64_t>(*enumerator);
+            }
+        }
+        return std::nullopt;
+    }
 
     bool IsEditable() const override
     {

@@ -86,6 +86,32 @@ TEST_F(CriterionTest, NumbersCompareInHundredths)
     }
 }
 
+TEST_F(CriterionTest, EnumerationsCompareByTheirNumbers)
+{
+    InTransaction([&] {
+        m_task->order.Set(Task::Order::NON_LINEAR);
+        m_location->haulDirection.Set(domain::Location::Direction::HIGH_TO_LOW);
+    });
+    struct Case {
+        const char* property;
+        Op op;
+        double value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"order", Op::EQUAL, 2, true},
+        {"order", Op::EQUAL, 0, false},
+        {"order", Op::GREATER, 1, true},
+        // Through a reference to the task's location.
+        {"location.haulDirection", Op::EQUAL, 2, true},
+        {"location.haulDirection", Op::LESS, 2, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Evaluate(*m_task, c.property, c.op, c.value), c.expected) << c.property << " " << c.value;
+    }
+    EXPECT_FALSE(Evaluate(*m_other, "order", Op::EQUAL, 2.0));
+}
+
 TEST_F(CriterionTest, StringsIgnoreAsciiCaseOnly)
 {
     struct Case {

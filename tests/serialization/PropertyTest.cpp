@@ -227,6 +227,12 @@ TEST_F(PropertyTest, DescriptionSlots)
     EXPECT_TRUE(item.count.GetClassId().is_nil());
     EXPECT_TRUE(item.shade.IsEnum());
     EXPECT_FALSE(item.count.IsEnum());
+    // The number of an enumerator is the inverse of SetValue with an int.
+    item.shade.Set(Shade::Black);
+    EXPECT_EQ(item.shade.GetEnumNumber(), 4);
+    EXPECT_TRUE(item.shade.SetValue(static_cast<int>(*item.shade.GetEnumNumber())));
+    EXPECT_EQ(item.shade.Get(), Shade::Black);
+    EXPECT_FALSE(item.count.GetEnumNumber());
     EXPECT_TRUE(item.serial.IsReadOnly());
     EXPECT_FALSE(item.serial.IsEditable());
     EXPECT_FALSE(item.serial.Set(9));

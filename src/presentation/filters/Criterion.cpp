@@ -6,11 +6,6 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/LegacyPropertyNames.h"
-#include "domain/locations/Location.h"
-#include "domain/locations/Material.h"
-#include "domain/core/Message.h"
-#include "domain/tasks/Dependency.h"
-#include "domain/tasks/TaskTypes.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
@@ -24,30 +19,18 @@ namespace {
 
 using Operator = Criterion::Operator;
 
-/// Enumerations reach the criterion as their own types; the domain's enumerations compare
-/// by their numbers.
-template <class E>
-bool TryEnum(const std::any& value, domain::Variant& result)
-{
-    if (const E* held = std::any_cast<E>(&value)) {
-        result = static_cast<double>(static_cast<std::int64_t>(*held));
-        return true;
-    }
-    return false;
-}
-
-/// The value of a property of the object as the criterion compares it.
+/// The value of a property of the object as the criterion compares it: enumerations by
+/// their numbers.
 domain::Variant GetComparable(const domain::Object& object, const std::string& name)
 {
-    const std::any value = object.GetPropertyValue(name);
-    domain::Variant result;
-    if (TryEnum<domain::MassUsage>(value, result) || TryEnum<domain::Location::Direction>(value, result) ||
-        TryEnum<domain::TaskHaulConstraint>(value, result) || TryEnum<domain::DependencyHardness>(value, result) ||
-        TryEnum<domain::DependencyCalendar>(value, result) || TryEnum<domain::TaskOrder>(value, result) ||
-        TryEnum<domain::TaskConstraintType>(value, result) || TryEnum<domain::DependencyType>(value, result) ||
-        TryEnum<Criterion::Operator>(value, result)) {
-        return result;
+    const serialization::Property* property = object.FindProperty(name);
+    if (property == nullptr) {
+        return domain::ToVariant(std::any());
     }
+    if (const std::optional<std::int64_t> number = property->GetEnumNumber()) {
+        return domain::Variant(static_cast<double>(*number));
+    }
+    const std::any value = property->GetValue();
     if (const auto* number = std::any_cast<float>(&value)) {
         return domain::Variant(static_cast<double>(*number));
     }
