@@ -1,5 +1,6 @@
 #include "serialization/ObjectManager.h"
 
+#include <utility>
 #include <vector>
 
 #include "serialization/ObjectFactory.h"
@@ -46,6 +47,12 @@ const StateObject* ObjectManager::GetObject(const ObjectIdType& id) const
 StateObject* ObjectManager::CreateObject(const ClassIdType& classId, const ObjectIdType& id)
 {
     return ObjectFactory::Instance().CreateInstance(m_manager, classId, id);
+}
+
+void ObjectManager::RecordRepair(std::string text)
+{
+    MW_LOG(utils::Severity::Warning) << text;
+    m_repairs.push_back(std::move(text));
 }
 
 void ObjectManager::DestroyObject(StateObject& object)

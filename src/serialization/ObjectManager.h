@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "serialization/Types.h"
 #include "signals/Signal.h"
@@ -47,6 +49,13 @@ public:
 
     StateManager& GetStateManager() const noexcept { return m_manager; }
 
+    /// Notes that a restore repaired or dropped something of a damaged file, and logs it as a
+    /// warning. The document shows the notes after opening, so that the user learns of it.
+    void RecordRepair(std::string text);
+    /// The notes since the last clear, oldest first.
+    const std::vector<std::string>& GetRepairs() const noexcept { return m_repairs; }
+    void ClearRepairs() noexcept { m_repairs.clear(); }
+
     /// Emitted once per object when it announces its creation.
     CreatedSignal& GetCreatedSignal() const noexcept { return m_createdSignal; }
 
@@ -54,6 +63,7 @@ private:
     mutable CreatedSignal m_createdSignal;
     ObjectMap m_objects;
     StateManager& m_manager;
+    std::vector<std::string> m_repairs;
 };
 
 }  // namespace mw::serialization
