@@ -62,15 +62,37 @@ void ObjectManager::DestroyObject(StateObject& object)
     object.Destroy();
 }
 
+void ObjectManager::DropAfterRestore(const StateObject& object, std::string reason)
+{
+    RecordRepair(std::move(reason));
+    if (m_drops.insert(object.GetObjectId()).second) {
+        m_dropOrder.push_back(object.GetObjectId());
+    }
+}
+
+void ObjectManager::DestroyDroppedObjects()
+{
+    const std::vector<ObjectIdType> order = std::move(m_dropOrder);
+    m_dropOrder.clear();
+    m_drops.clear();
+    for (const ObjectIdType& id : order) {
+        if (StateObject* object = GetObject(id)) {
+            object->Destroy();
+        }
+    }
+}
+
 void ObjectManager::DestroyObjects()
 {
-    std::vector<StateObject*> objects;
-    objects.reserve(m_objects.size());
+    std::vector<ObjectIdType> ids;
+    ids.reserve(m_objects.size());
     for (const auto& entry : m_objects) {
-        objects.push_back(entry.second);
+        ids.push_back(entry.first);
     }
-    for (StateObject* object : objects) {
-        DestroyObject(*object);
+    for (const ObjectIdType& id : ids) {
+        if (StateObject* object = GetObject(id)) {
+            DestroyObject(*object);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "serialization/Types.h"
@@ -41,6 +42,8 @@ public:
     /// Resets the object through a scratch snapshot, so that its end touches no other
     /// object, then destroys it.
     void DestroyObject(StateObject& object);
+    /// Destroys every live object. Destroying one may destroy others, so the objects are
+    /// looked up by id each time.
     void DestroyObjects();
     /// A new random id for every live object.
     void RenewObjectIds();
@@ -56,6 +59,15 @@ public:
     const std::vector<std::string>& GetRepairs() const noexcept { return m_repairs; }
     void ClearRepairs() noexcept { m_repairs.clear(); }
 
+    /// For the reconciliation of a restore: records `reason` as a repair and has the object
+    /// destroyed once all restored objects are validated; it is not validated itself.
+    /// Whatever else refers to it must have let go of it by then (or hold it through a
+    /// watch connected at its own validation).
+    void DropAfterRestore(const StateObject& object, std::string reason);
+    bool IsDropQueued(const ObjectIdType& id) const { return m_drops.count(id) != 0; }
+    /// Destroys the objects queued for dropping that are still live, and empties the queue.
+    void DestroyDroppedObjects();
+
     /// Emitted once per object when it announces its creation.
     CreatedSignal& GetCreatedSignal() const noexcept { return m_createdSignal; }
 
@@ -64,6 +76,8 @@ private:
     ObjectMap m_objects;
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
+    std::unordered_set<ObjectIdType, ObjectIdHash> m_drops;
+    std::vector<ObjectIdType> m_dropOrder;
 };
 
 }  // namespace mw::serialization

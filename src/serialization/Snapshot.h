@@ -168,6 +168,8 @@ private:
     ObjectIdSet m_destroyed;
     /// Restore state (objects waiting for their restore, first in, first out).
     mutable std::deque<StateObject*> m_restoreQueue;
+    /// Restore state (the restored objects in the order of their restore).
+    mutable std::vector<ObjectIdType> m_restored;
     LibraryVersionType m_libraryVersion;
 };
 

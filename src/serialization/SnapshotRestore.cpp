@@ -6,6 +6,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/exception.hpp>
 #include <boost/graph/topological_sort.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include "serialization/Exception.h"
 #include "serialization/Memento.h"
@@ -112,10 +113,13 @@ StateObject* Snapshot::QueueRestoreObject(const ObjectIdType& id, ObjectManager&
         if (stored != m_objects.end()) {
             const ObjectFactory& factory = ObjectFactory::Instance();
             const ClassIdType& classId = stored->second.GetClassId();
-            // A class the program does not know is skipped silently.
             if (factory.IsRegistered(classId)) {
                 ASSERT_MSG(factory.GetClassVersion(classId) >= stored->second.GetVersion(), "class version too new");
                 object = objectManager.CreateObject(classId, id);
+            } else if (m_queued.count(id) == 0) {
+                // A newer program's class, or damage: what refers to it reads null.
+                objectManager.RecordRepair("Object " + boost::uuids::to_string(id) + " of the unknown class " +
+                                           boost::uuids::to_string(classId) + " skipped");
             }
         }
     }
@@ -165,18 +169,30 @@ void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const Cla
         }
     }
 
+    m_restored.clear();
     RestoreQueuedObjects(objectManager);
+    // Looked up by id: a reconciliation must not destroy anything, but an object that
+    // breaks that rule must not leave a dangling pointer here either.
+    for (const auto pass : {StateObject::ReconcilePass::Detach, StateObject::ReconcilePass::Attach}) {
+        for (const ObjectIdType& id : m_restored) {
+            if (StateObject* object = objectManager.GetObject(id)) {
+                object->ReconcileRestored(pass);
+            }
+        }
+    }
+    m_restored.clear();
     progress.Advance();
 
     const std::vector<ObjectIdType> order = MakeValidationOrder(objectManager, m_queued);
     m_queued.clear();
     utils::ProgressScope validation(order.size());
     for (const ObjectIdType& id : order) {
-        if (StateObject* object = objectManager.GetObject(id)) {
+        if (StateObject* object = objectManager.GetObject(id); object != nullptr && !objectManager.IsDropQueued(id)) {
             ValidateObject(*object, objectManager);
         }
         validation.Advance();
     }
+    objectManager.DestroyDroppedObjects();
 }
 
 void Snapshot::RestoreQueuedObjects(ObjectManager& objectManager) const
@@ -197,6 +213,7 @@ void Snapshot::RestoreQueuedObjects(ObjectManager& objectManager) const
         Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(stored->second), Memento::RESTORE,
                         &objectManager);
         object->ManageState(memento);
+        m_restored.push_back(object->GetObjectId());
         progress.Advance();
     }
 }

@@ -178,6 +178,8 @@ void StateObject::ManageState(Memento& memento)
     }
 }
 
+void StateObject::ReconcileRestored(ReconcilePass) {}
+
 void StateObject::StoreDynamicProperties(Memento& memento) const
 {
     // std::map orders the names byte-wise (as unsigned), a prefix first.

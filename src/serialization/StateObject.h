@@ -62,6 +62,14 @@ public:
     virtual bool IsKindOf(const ClassIdType& classId) const;
     /// Derived classes call the base first, then handle their own fields.
     virtual void ManageState(Memento& memento);
+
+    /// The passes of ReconcileRestored, in the order in which they run.
+    enum class ReconcilePass { Detach, Attach };
+    /// Called once per pass for every restored object, after all objects of a restore are
+    /// read and before any is validated. Links that two objects state apart (a parent and
+    /// its children list) are made to agree here, before validation can destroy anything;
+    /// the first pass only takes links apart, the second only makes them.
+    virtual void ReconcileRestored(ReconcilePass pass);
     /// Records a change in the history; fails outside a transaction when one is required.
     virtual void NotifyChange() const;
 

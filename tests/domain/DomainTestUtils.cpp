@@ -5,6 +5,7 @@
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include "domain/RegisterClasses.h"
 #include "domain/project/Project.h"
@@ -115,6 +116,19 @@ std::string DomainTest::ReplaceInProjectElement(const std::string& xml, const st
     std::string edited = xml;
     edited.replace(at, from.size(), to);
     return edited;
+}
+
+std::string DomainTest::ReplaceInObject(std::string xml, const serialization::ObjectIdType& id,
+                                        const std::string& from, const std::string& to)
+{
+    const auto start = xml.find("objectId=\"" + boost::uuids::to_string(id) + "\"");
+    const auto at = start == std::string::npos ? start : xml.find(from, start);
+    const auto end = start == std::string::npos ? start : xml.find("</mw__", start);
+    EXPECT_TRUE(at != std::string::npos && at < end) << from;
+    if (at != std::string::npos && at < end) {
+        xml.replace(at, from.size(), to);
+    }
+    return xml;
 }
 
 Project& DomainTest::RoundTrip()

@@ -19,20 +19,6 @@ protected:
 
     static std::size_t ChildIntersections(const Location& location) { return location.GetIntersections(true, false).size(); }
 
-    /// `xml` with `from` replaced by `to` inside the element of the object with `id`.
-    static std::string ReplaceInObject(std::string xml, const serialization::ObjectIdType& id, const std::string& from,
-                                       const std::string& to)
-    {
-        const auto start = xml.find("objectId=\"" + boost::uuids::to_string(id) + "\"");
-        const auto at = start == std::string::npos ? start : xml.find(from, start);
-        const auto end = start == std::string::npos ? start : xml.find("</mw__domain__", start);
-        EXPECT_TRUE(at != std::string::npos && at < end) << from;
-        if (at != std::string::npos && at < end) {
-            xml.replace(at, from.size(), to);
-        }
-        return xml;
-    }
-
     static std::string UuidField(const char* name, const serialization::ObjectIdType& id)
     {
         return std::string("<") + name + " type=\"uuid\">" + boost::uuids::to_string(id) + "</" + name + ">";

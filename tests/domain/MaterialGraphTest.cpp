@@ -162,20 +162,6 @@ TEST_F(MaterialGraphTest, MaterialDependenciesJoinOverlappingTasksOfLinkedMateri
     EXPECT_EQ(std::get<1>(found.front()), b1);
 }
 
-/// `xml` with `from` replaced by `to` inside the element of the object with `id`.
-std::string ReplaceInObject(std::string xml, const serialization::ObjectIdType& id, const std::string& from,
-                            const std::string& to)
-{
-    const auto start = xml.find("objectId=\"" + boost::uuids::to_string(id) + "\"");
-    const auto at = start == std::string::npos ? start : xml.find(from, start);
-    const auto end = start == std::string::npos ? start : xml.find("</mw__domain__", start);
-    EXPECT_TRUE(at != std::string::npos && at < end) << from;
-    if (at != std::string::npos && at < end) {
-        xml.replace(at, from.size(), to);
-    }
-    return xml;
-}
-
 TEST_F(MaterialGraphTest, AFileWithCircularMaterialDependenciesIsRefused)
 {
     Material* p = nullptr;

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include "date/DateConversion.h"
 #include "domain/core/Exception.h"
 #include "domain/project/Project.h"
 #include "serialization/Memento.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/StringConversion.h"
@@ -197,12 +202,17 @@ void Object::ManageState(Memento& memento)
             NotifyChange();
             id.Assign(drawn);
         }
+        // Older files have no indexes, damaged ones wrong ones, and a reconciled list may
+        // have lost or gained entries: the positions decide.
         const auto& list = children();
-        if (ManageChildIndexes() && !list.empty() && list.front()->childIndex() == -1) {
+        if (ManageChildIndexes()) {
             int index = 0;
             for (Object* child : list) {
-                NotifyChange();
-                child->childIndex.Assign(index++);
+                if (child->childIndex() != index) {
+                    child->NotifyChange();
+                    child->childIndex.Assign(index);
+                }
+                ++index;
             }
         }
         break;
@@ -258,6 +268,72 @@ bool Object::IsNameEditable() const
 bool Object::ManageChildIndexes() const
 {
     return false;
+}
+
+// Restore reconciliation.
+
+// IsValidParent, GetRepairParent and ReleaseRestoredLinks know the domain's classes; they
+// are with the project's repair of the restored tree.
+
+std::string Object::DescribeStored() const
+{
+    std::string_view type = GetClassName();
+    if (const auto colons = type.rfind("::"); colons != std::string_view::npos) {
+        type.remove_prefix(colons + 2);
+    }
+    std::string text(type);
+    if (!name.GetStored().empty()) {
+        text.append(" \"").append(name.GetStored()).append("\"");
+    }
+    return text.append(" (").append(boost::uuids::to_string(GetObjectId())).append(")");
+}
+
+void Object::PurgeRestoredChildren()
+{
+    auto& list = children.GetMutable();
+    std::unordered_set<const Object*> seen;
+    seen.reserve(list.size());
+    std::size_t purged = 0;
+    for (auto it = list.begin(); it != list.end();) {
+        Object* child = *it;
+        const bool keep = child != nullptr && child->parent.GetStored() == this && child->IsValidParent(*this) &&
+                          seen.insert(child).second;
+        if (keep) {
+            child->m_iterator = it;
+            ++it;
+            continue;
+        }
+        if (child != nullptr && child->m_iterator == it) {
+            child->m_iterator = ObjectList::iterator{};
+        }
+        it = list.erase(it);
+        ++purged;
+    }
+    if (purged != 0) {
+        GetManager().GetObjectManager().RecordRepair(DescribeStored() + ": " + std::to_string(purged) +
+                                                     " entries of its children list that are not its children removed");
+    }
+}
+
+void Object::ReconcileRestored(ReconcilePass pass)
+{
+    StateObject::ReconcileRestored(pass);
+    switch (pass) {
+    case ReconcilePass::Detach:
+        PurgeRestoredChildren();
+        break;
+    case ReconcilePass::Attach:
+        // Listed nowhere after the purges, yet with a parent it may have: the parent's
+        // list lacked it.
+        if (Object* up = parent.GetStored(); up != nullptr && m_iterator == ObjectList::iterator{} &&
+                                                IsValidParent(*up) && !GetManager().GetObjectManager().IsDropQueued(GetObjectId())) {
+            auto& list = up->children.GetMutable();
+            m_iterator = list.insert(list.end(), this);
+            GetManager().GetObjectManager().RecordRepair(DescribeStored() + " added to the children of " +
+                                                         up->DescribeStored());
+        }
+        break;
+    }
 }
 
 // Names.

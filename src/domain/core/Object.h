@@ -90,6 +90,24 @@ public:
     void NotifyCreated() override;
     /// The parent, so that a restore handles parents before their children.
     ObjectSet GetDependencies() const override;
+    /// Makes a restored children list and the children's parents agree: the list keeps
+    /// only objects that name this one as a parent it may have (once each); an object
+    /// missing from its parent's list is appended to it. The project repairs or drops the
+    /// objects left without a proper parent.
+    void ReconcileRestored(ReconcilePass pass) override;
+
+    /// Whether `candidate` may be this object's parent (any object by default); restored
+    /// files are held to it.
+    virtual bool IsValidParent(const Object& candidate) const;
+    /// Where a restored object whose parent is missing, of the wrong kind or its own
+    /// descendant goes instead; null (the default) drops it from the file.
+    virtual Object* GetRepairParent(Project& project) const;
+    /// Called when a restore drops this object, before anything is validated: lets go of
+    /// the registrations that other restored objects hold of it, which no watch guards yet.
+    virtual void ReleaseRestoredLinks();
+    /// `Type "name" (object id)` from stored values only, safe on a damaged tree; for the
+    /// notes of repairs.
+    std::string DescribeStored() const;
 
     /// A copy by the copy constructor, announced as created; destroyed again when the
     /// announcement fails. Ownership stays with the object manager.
@@ -161,6 +179,9 @@ private:
     date::Date GetModificationTimeImpl() const;
     void Renumber(ObjectList::iterator from);
     void DestroyChildren() noexcept;
+    void PurgeRestoredChildren();
+
+    friend class Project;
 
 public:
     ValueProperty<Object*, "parent", serialization::DefaultGet,

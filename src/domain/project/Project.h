@@ -68,6 +68,9 @@ public:
     void Initialize() override;
     bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
+    /// After its own reconciliation, the project repairs the restored tree as a whole: its
+    /// root task and root location, and every object without a proper chain of parents.
+    void ReconcileRestored(ReconcilePass pass) override;
     /// Always fails with IS_NULL: a project cannot be copied.
     Object* Clone() const override;
     /// The project contains every object.
@@ -182,6 +185,7 @@ protected:
     void RestoreSubjects() override;
 
 private:
+    void RepairRestoredTree();
     void ConnectCommitHook();
     void CreateNullMaterial();
 

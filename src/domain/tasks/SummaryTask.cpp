@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "date/Exception.h"
@@ -9,6 +10,8 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Task.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/ScopedValueRollback.h"
 
@@ -331,25 +334,37 @@ void Task::DeleteHauls(int flags)
     const auto isSelected = [flags](const Haul* haul) {
         return haul->calculated.Get() ? (flags & 2) != 0 : (flags & 1) != 0;
     };
-    std::vector<Haul*> selected;
-    const auto collect = [&](Haul* haul) {
-        // A haul from a task to itself is both incoming and outgoing: destroy it once.
-        if (haul != nullptr && isSelected(haul) && std::find(selected.begin(), selected.end(), haul) == selected.end()) {
-            selected.push_back(haul);
+    // Destroying one haul can destroy others (its source's location may change, and the
+    // hauls there go with it): the selection is held by id. A haul from a task to itself
+    // is both incoming and outgoing and is listed once.
+    std::vector<ObjectIdType> selected;
+    std::unordered_set<const Haul*> seen;
+    const auto collect = [&](const Haul* haul) {
+        if (haul != nullptr && isSelected(haul) && seen.insert(haul).second) {
+            selected.push_back(haul->GetObjectId());
         }
     };
-    for (Haul* haul : incomingHauls.Get()) {
+    for (const Haul* haul : incomingHauls.Get()) {
         collect(haul);
     }
-    for (Haul* haul : GetOutgoingHauls()) {
+    for (const Haul* haul : GetOutgoingHauls()) {
         collect(haul);
     }
-    for (Haul* haul : selected) {
-        haul->Destroy();
+    serialization::ObjectManager& objects = GetManager().GetObjectManager();
+    for (const ObjectIdType& id : selected) {
+        if (serialization::StateObject* haul = objects.GetObject(id)) {
+            haul->Destroy();
+        }
     }
     if ((flags & 4) != 0) {
-        for (Task* child : GetTasks(false)) {
-            child->DeleteHauls(flags);
+        std::vector<ObjectIdType> children;
+        for (const Task* child : GetTasks(false)) {
+            children.push_back(child->GetObjectId());
+        }
+        for (const ObjectIdType& id : children) {
+            if (auto* child = dynamic_cast<Task*>(objects.GetObject(id))) {
+                child->DeleteHauls(flags);
+            }
         }
     }
 }

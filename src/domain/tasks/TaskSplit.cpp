@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "domain/core/Exception.h"
 #include "domain/locations/Haul.h"
@@ -15,6 +16,8 @@
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Algorithm.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
@@ -314,11 +317,42 @@ void NetTasks(const TaskSet& a, const TaskSet& b, double margin)
 {
     TaskSet first = a;
     TaskSet second = b;
+    // Tasks in both sets cancel out. They are destroyed after the sets are settled, by id:
+    // destroying a task destroys its subtasks, which may be in the sets as well.
+    std::vector<serialization::ObjectIdType> common;
     for (Task* task : a) {
         if (second.erase(task) > 0) {
             first.erase(task);
-            task->Destroy();
+            common.push_back(task->GetObjectId());
         }
+    }
+    if (!common.empty()) {
+        serialization::ObjectManager& objects = (*a.begin())->GetManager().GetObjectManager();
+        const auto ids = [](const TaskSet& set) {
+            std::vector<serialization::ObjectIdType> result;
+            for (const Task* task : set) {
+                result.push_back(task->GetObjectId());
+            }
+            return result;
+        };
+        const std::vector<serialization::ObjectIdType> firstIds = ids(first);
+        const std::vector<serialization::ObjectIdType> secondIds = ids(second);
+        for (const serialization::ObjectIdType& id : common) {
+            if (serialization::StateObject* task = objects.GetObject(id)) {
+                task->Destroy();
+            }
+        }
+        const auto live = [&](const std::vector<serialization::ObjectIdType>& from) {
+            TaskSet result;
+            for (const serialization::ObjectIdType& id : from) {
+                if (auto* task = dynamic_cast<Task*>(objects.GetObject(id))) {
+                    result.insert(task);
+                }
+            }
+            return result;
+        };
+        first = live(firstIds);
+        second = live(secondIds);
     }
     first = MergeTasks(first);
     second = MergeTasks(second);

@@ -5,11 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
 #include "serialization/Memento.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Algorithm.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
@@ -198,8 +201,10 @@ void Task::ValidateState(serialization::Memento& memento)
         UpdateMaterialBasedId();
     }
 
+    serialization::ObjectManager& objects = GetManager().GetObjectManager();
     // A haul whose route no longer connects its ends cannot be laid out: it goes, rather
-    // than failing the whole load.
+    // than failing the whole load. It is destroyed once everything is validated: its end
+    // now could reach objects whose watches are not connected yet.
     const HaulList hauls = incomingHauls();
     for (Haul* haul : hauls) {
         if (haul == nullptr) {
@@ -208,13 +213,13 @@ void Task::ValidateState(serialization::Memento& memento)
         try {
             static_cast<void>(haul->GetHaulLocationSpans());
         } catch (const std::exception& exception) {
-            MW_LOG(utils::Severity::Warning) << *this << ": incoming haul removed: " << exception.what();
-            haul->Destroy();
             NotifyChange();
-            NotifyChange();
-            std::erase(incomingHauls.GetMutable(), haul);
+            haul->ReleaseRestoredLinks();
+            objects.DropAfterRestore(*haul, DescribeStored() + ": incoming haul " + haul->DescribeStored() +
+                                                " removed: " + exception.what());
         }
     }
+    std::erase(incomingHauls.GetMutable(), nullptr);
 
     bool asap = false;
     if (memento.Get("ASAP", asap)) {
@@ -224,7 +229,20 @@ void Task::ValidateState(serialization::Memento& memento)
 
     NotifyChange();
     if (location() == nullptr) {
-        location.Set(project.rootLocation());
+        // The hauls of a task that lost its location no longer fit it.
+        objects.RecordRepair(DescribeStored() + ": missing location replaced by the root location");
+        location.Assign(project.rootLocation());
+        for (Object* child : GetChildrenOfClass(Haul::GetStaticClassId())) {
+            auto* haul = static_cast<Haul*>(child);
+            haul->ReleaseRestoredLinks();
+            objects.DropAfterRestore(*haul, DescribeStored() + ": haul " + haul->DescribeStored() +
+                                                " removed with the missing location");
+        }
+        for (Haul* haul : HaulList(incomingHauls())) {
+            haul->ReleaseRestoredLinks();
+            objects.DropAfterRestore(*haul, DescribeStored() + ": incoming haul " + haul->DescribeStored() +
+                                                " removed with the missing location");
+        }
     }
     NotifyChange();
     if (Location* current = location()) {

@@ -1,0 +1,277 @@
+// Project files come from other people: a damaged or hostile file either opens with every
+// repair noted for the user or fails with an error. It never crashes, and it never loses
+// objects without a word.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <boost/uuid/uuid_io.hpp>
+#include <gtest/gtest.h>
+
+#include "HaulTestUtils.h"
+#include "domain/tasks/Dependency.h"
+#include "serialization/ObjectManager.h"
+
+namespace mw::domain::test {
+namespace {
+
+/// Two locations joined by an intersection; two cuts on A and a fill on B; three hauls from
+/// the cuts to the fill, all on location A; a dependency from the first cut to the fill.
+class DamagedFileTest : public HaulTestBase {
+protected:
+    DamagedFileTest()
+    {
+        InTransaction([&] {
+            a = &NewLocation("A");
+            b = &NewLocation("B");
+            i = &NewIntersection(*a, 1000, *b, 0, 20, true);
+            earth = &NewMaterial("Earth");
+            cut1 = &NewTask(*earth, *a, 0, 100, 100);
+            cut2 = &NewTask(*earth, *a, 100, 200, 100);
+            fill = &NewTask(*earth, *b, 0, 100, 300);
+            const Haul::Route route = {{i, true}, {i, false}};
+            hauls.push_back(&NewHaul(*cut1, *fill, 10, route, 1000));
+            hauls.push_back(&NewHaul(*cut1, *fill, 20, route, 1000));
+            hauls.push_back(&NewHaul(*cut2, *fill, 30, route, 1000));
+            auto* link = new Dependency(*cut1, *fill, DependencyType::FinishStart, date::Seconds(0), true, true);
+            link->NotifyCreated();
+            dependency = link;
+        });
+        xml = SaveXml();
+    }
+
+    static std::string Id(const serialization::StateObject& object) { return boost::uuids::to_string(object.GetObjectId()); }
+    static std::string UuidField(const std::string& name, const std::string& id)
+    {
+        return "<" + name + " type=\"uuid\">" + id + "</" + name + ">";
+    }
+
+    /// Opens the damaged text, checks that the model is whole and saves again, and returns
+    /// the project read back.
+    Project& OpenDamaged(const std::string& damaged)
+    {
+        Project& project = OpenXml(damaged);
+        EXPECT_NO_THROW(project.GetManager().GetObjectManager().CheckObjects());
+        std::string saved;
+        EXPECT_NO_THROW(saved = SaveXml(project.GetManager()));
+        EXPECT_NO_THROW(OpenXml(saved));
+        return project;
+    }
+
+    static const std::vector<std::string>& Repairs(Project& project)
+    {
+        return project.GetManager().GetObjectManager().GetRepairs();
+    }
+
+    template <class T>
+    static T* Find(Project& project, const serialization::StateObject& original)
+    {
+        return dynamic_cast<T*>(project.GetManager().GetObjectManager().GetObject(original.GetObjectId()));
+    }
+
+    static bool Mentions(const std::vector<std::string>& notes, const std::string& text)
+    {
+        return std::any_of(notes.begin(), notes.end(),
+                           [&](const std::string& note) { return note.find(text) != std::string::npos; });
+    }
+
+    Location* a = nullptr;
+    Location* b = nullptr;
+    Intersection* i = nullptr;
+    Material* earth = nullptr;
+    Task* cut1 = nullptr;
+    Task* cut2 = nullptr;
+    Task* fill = nullptr;
+    std::vector<Haul*> hauls;
+    Dependency* dependency = nullptr;
+    std::string xml;
+
+    /// `xml` with `from` replaced by `to` inside the element of `object`.
+    std::string Edit(const serialization::StateObject& object, const std::string& from, const std::string& to) const
+    {
+        return ReplaceInObject(xml, object.GetObjectId(), from, to);
+    }
+    std::string EditParent(const serialization::StateObject& object, const std::string& parentId) const
+    {
+        const auto* owner = dynamic_cast<const Object&>(object).parent();
+        return Edit(object, UuidField("parent", Id(*owner)), UuidField("parent", parentId));
+    }
+
+    static constexpr const char* kMissing = "0badf11e-0000-4000-8000-00000000dead";
+};
+
+TEST_F(DamagedFileTest, HaulsWithoutAProperSourceTaskAreDroppedAndNoted)
+{
+    struct Case {
+        const char* label;
+        std::string parent;
+    };
+    const Case cases[] = {
+        {"missing parent", kMissing},
+        {"the project as parent", Id(GetProject())},
+        {"a location as parent", Id(*a)},
+        {"a material as parent", Id(*earth)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Project& project = OpenDamaged(EditParent(*hauls[0], c.parent));
+        EXPECT_EQ(Find<Haul>(project, *hauls[0]), nullptr);
+        ASSERT_NE(Find<Haul>(project, *hauls[1]), nullptr);
+        ASSERT_NE(Find<Haul>(project, *hauls[2]), nullptr);
+        Task* target = Find<Task>(project, *fill);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->incomingHauls().size(), 2u);
+        EXPECT_EQ(Find<Task>(project, *cut1)->GetChildrenOfClass(Haul::GetStaticClassId()).size(), 1u);
+        EXPECT_TRUE(Mentions(Repairs(project), Id(*hauls[0]))) << ::testing::PrintToString(Repairs(project));
+    }
+}
+
+TEST_F(DamagedFileTest, ASourceTaskWithoutLocationKeepsItsTasksAndDropsWhatNoLongerFits)
+{
+    Project& project = OpenDamaged(Edit(*cut1, UuidField("location", Id(*a)), UuidField("location", kMissing)));
+    Task* cut = Find<Task>(project, *cut1);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->location(), project.rootLocation());
+    EXPECT_NE(Find<Task>(project, *cut2), nullptr);
+    EXPECT_NE(Find<Haul>(project, *hauls[2]), nullptr);
+    for (const Haul* haul : Find<Task>(project, *fill)->incomingHauls()) {
+        EXPECT_NE(haul->GetSource(), cut);
+    }
+}
+
+TEST_F(DamagedFileTest, ObjectsUnderAParentOfTheWrongKindMoveToWhereTheyBelong)
+{
+    struct Case {
+        const char* label;
+        const Object* object;
+        std::string parent;
+    };
+    const Case cases[] = {
+        {"a task under a material", cut2, Id(*earth)},
+        {"a task under the project", cut2, Id(GetProject())},
+        {"a task with a missing parent", cut2, kMissing},
+        {"a task under a haul", cut2, Id(*hauls[0])},
+        {"a location under a task", b, Id(*cut1)},
+        {"a material under a task", earth, Id(*cut1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Project& project = OpenDamaged(EditParent(*c.object, c.parent));
+        const auto* moved =
+            dynamic_cast<const Object*>(project.GetManager().GetObjectManager().GetObject(c.object->GetObjectId()));
+        ASSERT_NE(moved, nullptr);
+        ASSERT_NE(moved->parent(), nullptr);
+        EXPECT_EQ(moved->parent()->GetObjectId(), c.object->parent()->GetObjectId());
+        EXPECT_TRUE(Mentions(Repairs(project), Id(*c.object))) << ::testing::PrintToString(Repairs(project));
+        EXPECT_EQ(project.GetTasks(true).size(), 3u);
+    }
+}
+
+TEST_F(DamagedFileTest, ChildrenListsKeepOnlyTheirChildren)
+{
+    const std::string cutChildren = "<children type=\"uuid\">" + Id(*hauls[2]) + "</children>";
+    struct Case {
+        const char* label;
+        std::string listed;
+    };
+    const Case cases[] = {
+        {"a material", Id(*earth)},
+        {"the project", Id(GetProject())},
+        {"a haul of another task", Id(*hauls[0])},
+        {"itself", Id(*cut2)},
+        {"an object that is not in the file", kMissing},
+        {"its own haul twice", Id(*hauls[2])},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Project& project = OpenDamaged(
+            Edit(*cut2, cutChildren, cutChildren + "<children type=\"uuid\">" + c.listed + "</children>"));
+        Task* cut = Find<Task>(project, *cut2);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->children().size(), 1u);
+        EXPECT_EQ(Find<Material>(project, *earth)->parent(), &project);
+        EXPECT_EQ(Find<Haul>(project, *hauls[0])->GetSource(), Find<Task>(project, *cut1));
+    }
+}
+
+TEST_F(DamagedFileTest, DependenciesWithoutAPredecessorTaskAreDropped)
+{
+    for (const std::string& parent : {std::string(kMissing), Id(*a), Id(GetProject())}) {
+        SCOPED_TRACE(parent);
+        Project& project = OpenDamaged(EditParent(*dependency, parent));
+        EXPECT_EQ(Find<Dependency>(project, *dependency), nullptr);
+        EXPECT_TRUE(Find<Task>(project, *fill)->predecessors().empty());
+        EXPECT_TRUE(Find<Task>(project, *cut1)->successors().empty());
+        EXPECT_TRUE(Mentions(Repairs(project), Id(*dependency)));
+    }
+}
+
+TEST_F(DamagedFileTest, AMissingRootTaskIsFoundAgainOrMadeAnew)
+{
+    const Task& root = *GetProject().rootTask();
+    {
+        SCOPED_TRACE("the project names a missing root task");
+        Project& project = OpenDamaged(ReplaceInProjectElement(xml, UuidField("rootTask", Id(root)),
+                                                               UuidField("rootTask", kMissing)));
+        EXPECT_EQ(project.rootTask()->GetObjectId(), root.GetObjectId());
+        EXPECT_EQ(project.GetTasks(true).size(), 3u);
+        EXPECT_FALSE(Repairs(project).empty());
+    }
+    {
+        SCOPED_TRACE("the root task is gone from the file");
+        std::string damaged = ReplaceInProjectElement(xml, UuidField("rootTask", Id(root)),
+                                                      UuidField("rootTask", kMissing));
+        damaged = ReplaceInProjectElement(damaged, "<children type=\"uuid\">" + Id(root) + "</children>", "");
+        const std::size_t begin = damaged.rfind("<mw__domain__Task ", damaged.find("objectId=\"" + Id(root)));
+        const std::string close = "</mw__domain__Task>";
+        damaged.erase(begin, damaged.find(close, begin) + close.size() - begin);
+        // The top-level tasks are still reached through their locations; they come back
+        // under a new root.
+        Project& project = OpenDamaged(damaged);
+        EXPECT_NE(project.rootTask()->GetObjectId(), root.GetObjectId());
+        EXPECT_EQ(project.GetTasks(true).size(), 3u);
+    }
+}
+
+TEST_F(DamagedFileTest, ParentCyclesAreBroken)
+{
+    std::string damaged = EditParent(*cut1, Id(*cut2));
+    damaged = ReplaceInObject(damaged, cut2->GetObjectId(), UuidField("parent", Id(*GetProject().rootTask())),
+                              UuidField("parent", Id(*cut1)));
+    Project& project = OpenDamaged(damaged);
+    EXPECT_EQ(project.GetTasks(true).size(), 3u);
+    EXPECT_FALSE(Repairs(project).empty());
+}
+
+TEST_F(DamagedFileTest, AnObjectOfAnUnknownClassIsSkippedWithANote)
+{
+    const std::string unknown = "f00dcafe-0000-4000-8000-000000000001";
+    const std::string damaged =
+        ReplaceOnce(Edit(*cut2, "<children type=\"uuid\">" + Id(*hauls[2]) + "</children>",
+                         "<children type=\"uuid\">" + Id(*hauls[2]) + "</children><children type=\"uuid\">" +
+                             std::string(kMissing) + "</children>"),
+                    "</mw__domain__Project>",
+                    "</mw__domain__Project>\n  <mw__later__Thing classId=\"" + unknown + "\" objectId=\"" +
+                        kMissing + "\" version=\"1\" creationTime=\"2024-03-05T07:00:00\" "
+                                   "modificationTime=\"2024-03-05T07:00:00\"></mw__later__Thing>");
+    Project& project = OpenDamaged(damaged);
+    EXPECT_EQ(Find<Task>(project, *cut2)->children().size(), 1u);
+    EXPECT_TRUE(Mentions(Repairs(project), unknown)) << ::testing::PrintToString(Repairs(project));
+}
+
+TEST_F(DamagedFileTest, AnUndamagedFileOpensWithoutNotes)
+{
+    EXPECT_TRUE(Repairs(OpenDamaged(xml)).empty()) << ::testing::PrintToString(Repairs(OpenDamaged(xml)));
+}
+
+TEST_F(DamagedFileTest, DestroyingALocationWithSeveralHaulsOnItLeavesAWholeModel)
+{
+    InTransaction([&] { a->Destroy(); });
+    EXPECT_TRUE(fill->incomingHauls().empty());
+    EXPECT_NO_THROW(Manager().GetObjectManager().CheckObjects());
+    EXPECT_NO_THROW(OpenXml(SaveXml()));
+}
+
+}  // namespace
+}  // namespace mw::domain::test
