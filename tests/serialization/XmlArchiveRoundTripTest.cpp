@@ -14,11 +14,13 @@
 #include <boost/iostreams/copy.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "serialization/Snapshot.h"
 #include "serialization/XmlInputArchive.h"
 #include "serialization/XmlOutputArchive.h"
+#include "serialization/XmlReadLimits.h"
 #include "XmlArchiveTestUtils.h"
 
 namespace mw::serialization::test {
@@ -42,13 +44,13 @@ std::string WriteGzip(const Snapshot& snapshot)
     return file.str();
 }
 
-std::unique_ptr<Snapshot> ReadGzip(const std::string& compressed)
+std::unique_ptr<Snapshot> ReadGzip(const std::string& compressed, const XmlReadLimits& limits = {})
 {
     std::istringstream file(compressed);
     io::filtering_istream gunzip;
     gunzip.push(io::gzip_decompressor());
     gunzip.push(file);
-    XmlInputArchive reader(gunzip);
+    XmlInputArchive reader(gunzip, limits);
     return reader.ReadSnapshot(compressed.size());
 }
 
@@ -272,6 +274,25 @@ TEST(XmlArchiveRoundTripTest, RandomSnapshotReadsBackAndWritesTheSameBytes)
     const auto read = ReadXml(first);
     ExpectSameObjects(*read, *snapshot);
     EXPECT_EQ(WriteXml(*read), first);
+}
+
+TEST(XmlArchiveRoundTripTest, ReadsUnderTheLimitsOfItsFile)
+{
+    const auto snapshot = RandomSnapshot(20240306).Make(400);
+    const std::string compressed = WriteGzip(*snapshot);
+    ExpectSameObjects(*ReadGzip(compressed, XmlReadLimits::ForFile(compressed.size(), true)), *snapshot);
+
+    // A plain file is exactly its own document.
+    const std::string plain = WriteXml(*snapshot);
+    const auto read = [&](std::uint64_t fileBytes) {
+        std::istringstream file(plain);
+        XmlInputArchive reader(file, XmlReadLimits::ForFile(fileBytes, false));
+        return reader.ReadSnapshot(plain.size());
+    };
+    ExpectSameObjects(*read(plain.size()), *snapshot);
+    EXPECT_THAT(ErrorOf([&] { read(plain.size() - 1); }),
+                testing::StartsWith("XML parse error (document larger than " + std::to_string(plain.size() - 1) +
+                                    " bytes at line "));
 }
 
 TEST(XmlArchiveRoundTripTest, OutputDoesNotDependOnTheOrderOfCreation)
