@@ -1,6 +1,7 @@
 #include "serialization/XmlInputArchive.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <istream>
@@ -42,6 +43,16 @@ using ParserPtr = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
     MW_THROW(std::runtime_error(message));
 }
 
+/// A limit in bytes for an error text: whole MiB where it is, else exact.
+std::string SizeText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+    if (bytes != 0 && bytes % kMiB == 0) {
+        return std::to_string(bytes / kMiB) + " MiB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 struct XmlInputArchive::ParseData {
@@ -50,6 +61,7 @@ struct XmlInputArchive::ParseData {
     explicit ParseData(const XmlInputArchive& archive) : reader(archive) { stateStack.push(START); }
 
     const XmlInputArchive& reader;
+    const XmlReadLimits& limits = reader.m_limits;
     std::unique_ptr<Snapshot> snapshot;
     SnapshotObject* object = nullptr;
     /// The text of the innermost open field element.
@@ -66,6 +78,8 @@ struct XmlInputArchive::ParseData {
     bool escaped = false;
     /// Scratch for building field ids.
     SnapshotField::IdType id;
+    /// The elements started so far.
+    std::uint64_t elements = 0;
 
     /// Keeps the first failure of a callback and stops the parser. Expat may still call
     /// a handler after the stop (the end of an empty element), and those must do nothing.
@@ -76,7 +90,10 @@ struct XmlInputArchive::ParseData {
     }
 };
 
-XmlInputArchive::XmlInputArchive(std::istream& stream) : m_stream(stream) {}
+XmlInputArchive::XmlInputArchive(std::istream& stream, const XmlReadLimits& limits)
+    : m_stream(stream), m_limits(limits)
+{
+}
 
 XmlInputArchive::~XmlInputArchive() = default;
 
@@ -96,6 +113,7 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
     // entity handler. Expat's limits on entity amplification stay at their defaults.
     XML_SetParamEntityParsing(data.parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
+    std::uint64_t documentBytes = 0;
     bool last = false;
     while (!last) {
         // Read straight into Expat's buffer, which saves a copy of every block.
@@ -104,6 +122,11 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
             ThrowParseError(XML_ErrorString(XML_GetErrorCode(data.parser)), data.parser);
         }
         const SnapshotField::SizeType count = ReadBytes(static_cast<SnapshotField::DataType*>(block), kBlockSize);
+        // Counted before Expat sees the block, so an inflating stream stops within one block.
+        documentBytes += count;
+        if (documentBytes > m_limits.maxDocumentBytes) {
+            ThrowParseError("document larger than " + SizeText(m_limits.maxDocumentBytes), data.parser);
+        }
         progress.Advance(std::size_t(count));
         last = IsAtEnd();
         if (XML_ParseBuffer(data.parser, int(count), last ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
@@ -147,6 +170,9 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
         return;
     }
     try {
+        if (++data.elements > data.limits.maxElements) {
+            ThrowParseError("more than " + std::to_string(data.limits.maxElements) + " elements", data.parser);
+        }
         // The state stack holds START and one state per open element.
         if (data.stateStack.size() > std::size_t(kMaxXmlElementDepth)) {
             ThrowParseError("elements nested deeper than " + std::to_string(kMaxXmlElementDepth), data.parser);
@@ -241,9 +267,17 @@ void XmlInputArchive::EndElement(void* userData, const char*)
                 if (data.escaped && type == SnapshotField::FT_STRING) {
                     DecodeByteEscapes(data.text);
                 }
-                const auto [bytes, size] = CopyParsedBuffer(data.buffer, data.text, type);
-                SetField(*data.snapshot, field, type, size != 0 ? bytes : nullptr, size);
+                if (type == SnapshotField::FT_STRING) {
+                    // The text is the value: no copy through the conversion buffer.
+                    SetField(*data.snapshot, field, type, data.text.empty() ? nullptr : data.text.data(),
+                             data.text.size());
+                } else {
+                    const auto [bytes, size] = CopyParsedBuffer(data.buffer, data.text, type);
+                    SetField(*data.snapshot, field, type, size != 0 ? bytes : nullptr, size);
+                }
             }
+            // What follows belongs to the parent, a container whose text counts for nothing.
+            data.text.clear();
             data.stateStack.pop();
             break;
         }
@@ -268,6 +302,15 @@ void XmlInputArchive::CharacterData(void* userData, const char* text, int length
         return;
     }
     try {
+        const std::uint64_t limit = data.limits.maxFieldTextBytes;
+        const std::size_t size = data.text.size() + std::size_t(length);
+        if (size > limit) {
+            ThrowParseError("field text larger than " + SizeText(limit), data.parser);
+        }
+        // Grown by doubling as append would, but never past the bound.
+        if (size > data.text.capacity()) {
+            data.text.reserve(std::size_t(std::min<std::uint64_t>(std::max(size, 2 * data.text.capacity()), limit)));
+        }
         data.text.append(text, std::size_t(length));
     } catch (const std::exception&) {
         data.Fail();

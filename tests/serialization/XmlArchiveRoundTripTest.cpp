@@ -14,11 +14,13 @@
 #include <boost/iostreams/copy.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "serialization/Snapshot.h"
 #include "serialization/XmlInputArchive.h"
 #include "serialization/XmlOutputArchive.h"
+#include "serialization/XmlReadLimits.h"
 #include "XmlArchiveTestUtils.h"
 
 namespace mw::serialization::test {
@@ -42,13 +44,13 @@ std::string WriteGzip(const Snapshot& snapshot)
     return file.str();
 }
 
-std::unique_ptr<Snapshot> ReadGzip(const std::string& compressed)
+std::unique_ptr<Snapshot> ReadGzip(const std::string& compressed, const XmlReadLimits& limits = {})
 {
     std::istringstream file(compressed);
     io::filtering_istream gunzip;
     gunzip.push(io::gzip_decompressor());
     gunzip.push(file);
-    XmlInputArchive reader(gunzip);
+    XmlInputArchive reader(gunzip, limits);
     return reader.ReadSnapshot(compressed.size());
 }
 
@@ -120,7 +122,8 @@ TEST(XmlArchiveRoundTripTest, EveryFieldTypeThroughGzip)
 
 /// Random objects with fields of every type, nested containers included. Ids contain no
 /// ":" (written as "_"), bools are 0 or 1 and doubles no NaN, the values whose text forms
-/// do not keep every bit.
+/// do not keep every bit. Draws are named locals, never arguments of one call, whose order
+/// of evaluation differs between compilers: the seed corpus must not depend on it.
 class RandomSnapshot {
 public:
     explicit RandomSnapshot(unsigned seed) : m_random(seed) {}
@@ -130,11 +133,13 @@ public:
         auto snapshot = Access::MakeRoot();
         for (std::size_t i = 0; i < objects; ++i) {
             const pt::ptime creation = RandomDate();
-            SnapshotObject& object = Access::AddObject(*snapshot, Thing::kClassId, RandomUuid(),
-                                                       std::int32_t(m_random() % 5), creation,
-                                                       creation + pt::seconds(std::int64_t(m_random() % 100000)));
+            const ObjectIdType id = RandomUuid();
+            const auto version = std::int32_t(Next() % 5);
+            const pt::ptime modification = creation + pt::seconds(std::int64_t(Next() % 100000));
+            SnapshotObject& object =
+                Access::AddObject(*snapshot, Thing::kClassId, id, version, creation, modification);
             AddContainer(*snapshot, object, "_dynamic", 0);
-            const std::size_t fields = m_random() % 25;
+            const std::size_t fields = Next() % 25;
             for (std::size_t f = 0; f < fields; ++f) {
                 // "." occurs in no random id, so the ids are unique.
                 AddRandomField(*snapshot, object, RandomId() + "." + std::to_string(f), 0);
@@ -174,10 +179,14 @@ private:
             return pt::ptime(pt::not_a_date_time);
         case 1:
             return pt::ptime(pt::neg_infin);
-        default:
-            return Time(int(1400 + Next() % 8600), int(1 + Next() % 12), int(1 + Next() % 28),
-                        int(Next() % 86400)) +
-                   pt::microseconds(std::int64_t(Next() % 2 == 0 ? 0 : Next() % 1000000));
+        default: {
+            const int year = int(1400 + Next() % 8600);
+            const int month = int(1 + Next() % 12);
+            const int day = int(1 + Next() % 28);
+            const int seconds = int(Next() % 86400);
+            const auto microseconds = std::int64_t(Next() % 2 == 0 ? 0 : Next() % 1000000);
+            return Time(year, month, day, seconds) + pt::microseconds(microseconds);
+        }
         }
     }
 
@@ -274,6 +283,25 @@ TEST(XmlArchiveRoundTripTest, RandomSnapshotReadsBackAndWritesTheSameBytes)
     EXPECT_EQ(WriteXml(*read), first);
 }
 
+TEST(XmlArchiveRoundTripTest, ReadsUnderTheLimitsOfItsFile)
+{
+    const auto snapshot = RandomSnapshot(20240306).Make(400);
+    const std::string compressed = WriteGzip(*snapshot);
+    ExpectSameObjects(*ReadGzip(compressed, XmlReadLimits::ForFile(compressed.size(), true)), *snapshot);
+
+    // A plain file is exactly its own document.
+    const std::string plain = WriteXml(*snapshot);
+    const auto read = [&](std::uint64_t fileBytes) {
+        std::istringstream file(plain);
+        XmlInputArchive reader(file, XmlReadLimits::ForFile(fileBytes, false));
+        return reader.ReadSnapshot(plain.size());
+    };
+    ExpectSameObjects(*read(plain.size()), *snapshot);
+    EXPECT_THAT(ErrorOf([&] { read(plain.size() - 1); }),
+                testing::StartsWith("XML parse error (document larger than " + std::to_string(plain.size() - 1) +
+                                    " bytes at line "));
+}
+
 TEST(XmlArchiveRoundTripTest, OutputDoesNotDependOnTheOrderOfCreation)
 {
     // The same objects and fields, created in opposite orders.
@@ -341,7 +369,12 @@ std::vector<std::pair<std::string, std::string>> MakeSeeds()
         deep += "<c>";
     }
     seeds.emplace_back("deep.xml", deep + "\n");
-    // Text that Boost's date parser must never see (an integer overflow in its number parser).
+    // A bomb of empty elements in miniature; the reader's limits stop the full-sized ones.
+    std::string elements = "<Archive>" + object1 + "><c type=\"container\">";
+    for (int i = 0; i < 1000; ++i) {
+        elements += "<e/>";
+    }
+    seeds.emplace_back("many-elements.xml", elements + "</c></o></Archive>\n");
     // Text that Boost's date parser must never see (an integer overflow in its number
     // parser), one seed per place where a date is read, since a read ends at its first failure.
     seeds.emplace_back("bad-time-attribute.xml",

@@ -6,6 +6,11 @@
 #include <streambuf>
 #include <string>
 
+#include <boost/iostreams/copy.hpp>
+#include <boost/iostreams/device/back_inserter.hpp>
+#include <boost/iostreams/filter/counter.hpp>
+#include <boost/iostreams/filter/gzip.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <gtest/gtest.h>
@@ -13,12 +18,14 @@
 #include "serialization/Exception.h"
 #include "serialization/Snapshot.h"
 #include "serialization/XmlInputArchive.h"
+#include "serialization/XmlReadLimits.h"
 #include "serialization/XmlText.h"
 #include "XmlArchiveTestUtils.h"
 
 namespace mw::serialization::test {
 namespace {
 
+namespace io = boost::iostreams;
 namespace pt = boost::posix_time;
 
 constexpr const char* kClassId = "0e0c364a-0d3c-52b8-abaf-eeb482318529";
@@ -360,6 +367,233 @@ TEST(XmlInputArchiveTest, ReadBytesReturnsWhatTheStreamHas)
     EXPECT_EQ(reader.ReadBytes(buffer, 8), 0U);
     EXPECT_THROW(reader.ReadBytes(buffer, std::numeric_limits<SnapshotField::SizeType>::max()),
                  boost::numeric::positive_overflow);
+}
+
+std::unique_ptr<Snapshot> ReadXml(const std::string& document, const XmlReadLimits& limits)
+{
+    std::istringstream stream(document);
+    XmlInputArchive reader(stream, limits);
+    return reader.ReadSnapshot(document.size());
+}
+
+TEST(XmlReadLimitsTest, ForFileBoundsTheDocumentByTheFile)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        std::uint64_t fileBytes;
+        bool compressed;
+        std::uint64_t documentBytes;
+    } cases[] = {
+        // A plain file is its own document, not a byte more.
+        {0, false, 0},
+        {123457, false, 123457},
+        {kMax, false, kMax},
+        // A compressed one inflates to a hundred times its size, at least to 8 MiB.
+        {10 * kMiB, true, 1000 * kMiB},
+        {200000, true, 20000000},
+        {1000, true, 8 * kMiB},
+        {0, true, 8 * kMiB},
+        {kMax / 10, true, kMax},
+    };
+    for (const auto& c : cases) {
+        const XmlReadLimits limits = XmlReadLimits::ForFile(c.fileBytes, c.compressed);
+        EXPECT_EQ(limits.maxDocumentBytes, c.documentBytes) << c.fileBytes << " " << c.compressed;
+        EXPECT_EQ(limits.maxElements, c.documentBytes / 8) << c.fileBytes << " " << c.compressed;
+        EXPECT_EQ(limits.maxFieldTextBytes, 512 * kMiB) << c.fileBytes << " " << c.compressed;
+    }
+}
+
+/// Limits as large as they come but `bound`, which is `value`.
+XmlReadLimits Only(std::uint64_t XmlReadLimits::*bound, std::uint64_t value)
+{
+    XmlReadLimits limits{std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max(),
+                         std::numeric_limits<std::uint64_t>::max()};
+    limits.*bound = value;
+    return limits;
+}
+
+TEST(XmlInputArchiveTest, ReadsUpToEachLimitAndFailsOnePast)
+{
+    const std::string longText(5000, 't');
+    const struct {
+        std::string document;
+        std::uint64_t XmlReadLimits::*bound;
+        /// The document's own measure of the bound: as much of it reads.
+        std::uint64_t size;
+        const char* error;
+    } cases[] = {
+        // Documents ending around the 1024-byte blocks of the reader.
+        {Fields("<s>" + std::string(1024 - Fields("<s></s>").size(), 'v') + "</s>"), &XmlReadLimits::maxDocumentBytes,
+         1024, "XML parse error (document larger than 1023 bytes at line 1)"},
+        {Fields("<s>" + std::string(1025 - Fields("<s></s>").size(), 'v') + "</s>"), &XmlReadLimits::maxDocumentBytes,
+         1025, "XML parse error (document larger than 1024 bytes at line 1)"},
+        {Fields("<s>\n" + longText + "</s>"), &XmlReadLimits::maxDocumentBytes, Fields("<s>\n" + longText + "</s>").size(),
+         "XML parse error (document larger than 5147 bytes at line 2)"},
+        // Field text over several blocks, and text as Expat delivers it: "&amp;" is one byte.
+        {Fields("<s>" + longText + "</s>"), &XmlReadLimits::maxFieldTextBytes, 5000,
+         "XML parse error (field text larger than 4999 bytes at line 1)"},
+        {Fields("<a>&amp;&amp;&#x41;</a>"), &XmlReadLimits::maxFieldTextBytes, 3,
+         "XML parse error (field text larger than 2 bytes at line 1)"},
+        // Text between the elements of a container is no field text of its own.
+        {Fields("<c type=\"container\"><e>" + longText + "</e>\n  <e>" + longText + "</e>\n</c>"),
+         &XmlReadLimits::maxFieldTextBytes, 5000, "XML parse error (field text larger than 4999 bytes at line 1)"},
+        // Root, object and three fields.
+        {Fields("<a/><b/><c type=\"container\"/>"), &XmlReadLimits::maxElements, 5,
+         "XML parse error (more than 4 elements at line 1)"},
+        {Fields("<c type=\"container\"><e/><e/></c>"), &XmlReadLimits::maxElements, 5,
+         "XML parse error (more than 4 elements at line 1)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NO_THROW(ReadXml(c.document, Only(c.bound, c.size))) << c.document.substr(0, 200);
+        EXPECT_EQ(ErrorOf([&] { ReadXml(c.document, Only(c.bound, c.size - 1)); }), c.error)
+            << c.document.substr(0, 200);
+    }
+}
+
+/// Serves `head`, then `unit` repeated `units` times, then `tail`, making the bytes as
+/// they are read; counts the bytes served.
+class GeneratedBuffer : public std::streambuf {
+public:
+    GeneratedBuffer(std::string head, const std::string& unit, std::uint64_t units, std::string tail)
+        : m_units(units), m_unitsPerBlock(1024 / unit.size() + 1), m_tail(std::move(tail)), m_piece(std::move(head))
+    {
+        for (std::uint64_t i = 0; i < m_unitsPerBlock; ++i) {
+            m_block += unit;
+        }
+        Serve(m_piece);
+    }
+
+    std::uint64_t GetServed() const { return m_served; }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_units >= m_unitsPerBlock) {
+            m_units -= m_unitsPerBlock;
+            Serve(m_block);
+        } else if (m_units != 0) {
+            m_piece = m_block.substr(0, std::size_t(m_units) * (m_block.size() / m_unitsPerBlock));
+            m_units = 0;
+            Serve(m_piece);
+        } else if (!m_tail.empty()) {
+            m_piece = std::move(m_tail);
+            m_tail.clear();
+            Serve(m_piece);
+        } else {
+            return traits_type::eof();
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    void Serve(std::string& piece)
+    {
+        setg(piece.data(), piece.data(), piece.data() + piece.size());
+        m_served += piece.size();
+    }
+
+    std::uint64_t m_units;
+    std::uint64_t m_unitsPerBlock;
+    std::string m_block;
+    std::string m_tail;
+    std::string m_piece;
+    std::uint64_t m_served = 0;
+};
+
+const std::string kObjectStart = "<Archive libraryVersion=\"1\"><o " + Ids() + ">";
+const std::string kObjectEnd = "</o></Archive>";
+
+/// Bombs as they come in a project file: small gzip data inflating to far more than any
+/// bound. Each fails at its own bound, with little more than the bound read.
+TEST(XmlInputArchiveTest, GzipBombsFailAtTheirBound)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+    const struct {
+        const char* name;
+        std::string head;
+        std::string unit;
+        std::string tail;
+        std::uint64_t inflated;
+        /// Bounds smaller than the file's own, which show the same with less data; 0 keeps the file's.
+        std::uint64_t maxElements;
+        std::uint64_t maxFieldTextBytes;
+        std::string error;
+        /// The inflated bytes the bound is reached at.
+        std::uint64_t stop;
+    } cases[] = {
+        {"many empty elements", kObjectStart + "<c type=\"container\">", "<e/>", "</c>" + kObjectEnd, kMiB, 10000, 0,
+         "XML parse error (more than 10000 elements at line 1)", 40000},
+        {"one huge text field", kObjectStart + "<s type=\"binary\">", "QUJD", "</s>" + kObjectEnd, kMiB, 0, 65536,
+         "XML parse error (field text larger than 65536 bytes at line 1)", 65536},
+        // Whitespace between objects costs no memory: only the document bound stops it, here the
+        // floor of the ratio bound.
+        {"inflating past the ratio", kObjectStart + kObjectEnd.substr(0, 4), " ", "</Archive>", 9 * kMiB, 0,
+         0, "XML parse error (document larger than 8 MiB at line 1)", 8 * kMiB},
+    };
+    for (const auto& c : cases) {
+        std::string file;
+        {
+            GeneratedBuffer bomb(c.head, c.unit, c.inflated / c.unit.size(), c.tail);
+            std::istream source(&bomb);
+            io::filtering_ostream gzip;
+            gzip.push(io::gzip_compressor());
+            gzip.push(io::back_inserter(file));
+            io::copy(source, gzip);
+        }
+        ASSERT_LT(file.size() * 100, c.inflated) << c.name;
+
+        XmlReadLimits limits = XmlReadLimits::ForFile(file.size(), true);
+        if (c.maxElements != 0) {
+            limits.maxElements = c.maxElements;
+        }
+        if (c.maxFieldTextBytes != 0) {
+            limits.maxFieldTextBytes = c.maxFieldTextBytes;
+        }
+        std::istringstream fileStream(file);
+        io::filtering_istream gunzip;
+        // A counter at the top counts what the reader takes; its buffer only saves calls.
+        gunzip.push(io::counter(), 4096);
+        gunzip.push(io::gzip_decompressor());
+        gunzip.push(fileStream);
+        XmlInputArchive reader(gunzip, limits);
+        EXPECT_EQ(ErrorOf([&] { reader.ReadSnapshot(file.size()); }), c.error) << c.name;
+        const auto inflated = std::uint64_t(gunzip.component<io::counter>(0)->characters());
+        EXPECT_GE(inflated, c.stop) << c.name;
+        EXPECT_LT(inflated, c.stop + 16384) << c.name;
+    }
+}
+
+/// Well-formed streams far longer than their file allows, under the file's own limits:
+/// each read stops within a few blocks of its bound.
+TEST(XmlInputArchiveTest, LongStreamsStopAtTheLimitsOfTheirFile)
+{
+    const struct {
+        const char* name;
+        XmlReadLimits limits;
+        std::string head;
+        std::string unit;
+        std::string tail;
+        std::string error;
+        std::uint64_t stop;
+    } cases[] = {
+        // A compressed file of 90000 bytes inflates to 9000000 at most, whatever it holds.
+        {"text of a field", XmlReadLimits::ForFile(90000, true), kObjectStart + "<s>", "text ",
+         "</s>" + kObjectEnd, "XML parse error (document larger than 9000000 bytes at line 1)", 9000000},
+        // A plain file longer than it said has a byte bound, and its elements one of their own.
+        {"more than the file", XmlReadLimits::ForFile(256 << 10, false), kObjectStart + "<s>", "text ",
+         "</s>" + kObjectEnd, "XML parse error (document larger than 262144 bytes at line 1)", 256 << 10},
+        {"empty elements", XmlReadLimits::ForFile(256 << 10, false), kObjectStart + "<c type=\"container\">", "<e/>",
+         "</c>" + kObjectEnd, "XML parse error (more than 32768 elements at line 1)", 32768 * 4},
+    };
+    for (const auto& c : cases) {
+        GeneratedBuffer buffer(c.head, c.unit, 16 * c.stop / c.unit.size(), c.tail);
+        std::istream stream(&buffer);
+        XmlInputArchive reader(stream, c.limits);
+        EXPECT_EQ(ErrorOf([&] { reader.ReadSnapshot(0); }), c.error) << c.name;
+        EXPECT_GE(buffer.GetServed(), c.stop) << c.name;
+        EXPECT_LT(buffer.GetServed(), c.stop + 4096) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace mw::serialization {
+
+/// Bounds of one read of an XML archive. Project files come from other people, and a few
+/// kilobytes of gzip can inflate to gigabytes: the reader fails as soon as the document
+/// passes a bound, before the memory is spent. The defaults suit a stream of unknown
+/// origin; a file's own limits come from ForFile.
+struct XmlReadLimits {
+    /// How many times its size on disk a compressed file may inflate to. Saved projects
+    /// inflate about 10:1; deflate itself reaches about 1000:1.
+    static constexpr std::uint64_t kInflationRatio = 100;
+    /// The inflated size a compressed file may reach however small it is.
+    static constexpr std::uint64_t kMinInflatedBytes = std::uint64_t(8) << 20;
+    /// The fewest document bytes per element a document may average. Saved projects have
+    /// about 60, the writer never writes fewer than 20, an empty element takes 4.
+    static constexpr std::uint64_t kMinBytesPerElement = 8;
+    /// Ten times a project of 20,000 tasks.
+    static constexpr std::uint64_t kDefaultMaxDocumentBytes = std::uint64_t(1) << 30;
+    /// Room for embedded PDF pages and images, which a field holds as base64.
+    static constexpr std::uint64_t kDefaultMaxFieldTextBytes = std::uint64_t(512) << 20;
+
+    /// Bytes of XML text read from the stream, after any decompression.
+    std::uint64_t maxDocumentBytes = kDefaultMaxDocumentBytes;
+    /// Bytes of the text of one field element, as Expat delivers it (references resolved).
+    std::uint64_t maxFieldTextBytes = kDefaultMaxFieldTextBytes;
+    /// Elements of the document, its root included.
+    std::uint64_t maxElements = kDefaultMaxDocumentBytes / kMinBytesPerElement;
+
+    /// The limits for a file of `fileBytes` bytes on disk: a compressed file may inflate to
+    /// kInflationRatio times that (at least kMinInflatedBytes), a plain file is its own
+    /// document. The element bound follows from the document bound, the field bound is the
+    /// default one.
+    static XmlReadLimits ForFile(std::uint64_t fileBytes, bool compressed);
+};
+
+}  // namespace mw::serialization
