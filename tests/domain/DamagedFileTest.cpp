@@ -3,6 +3,11 @@
 // objects without a word.
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -263,6 +268,60 @@ TEST_F(DamagedFileTest, AnObjectOfAnUnknownClassIsSkippedWithANote)
 TEST_F(DamagedFileTest, AnUndamagedFileOpensWithoutNotes)
 {
     EXPECT_TRUE(Repairs(OpenDamaged(xml)).empty()) << ::testing::PrintToString(Repairs(OpenDamaged(xml)));
+}
+
+// The seeds of the project fuzz target: this small project and its damaged forms. Run with
+// MW_UPDATE_FUZZ_CORPUS=1 to write them again (object ids are new each time, so the files
+// change); every run opens each committed seed, as the fuzz target does, which under the
+// sanitizers proves them harmless.
+TEST_F(DamagedFileTest, ProjectFuzzSeedsOpenOrFailWithAnError)
+{
+    const std::string corpus = MW_PROJECT_FUZZ_CORPUS_DIR;
+    if (std::getenv("MW_UPDATE_FUZZ_CORPUS") != nullptr) {
+        const Task& root = *GetProject().rootTask();
+        const std::string noRoot = ReplaceInProjectElement(xml, UuidField("rootTask", Id(root)),
+                                                           UuidField("rootTask", kMissing));
+        const std::pair<const char*, std::string> seeds[] = {
+            {"project.xml", xml},
+            {"haul-parent-missing.xml", EditParent(*hauls[0], kMissing)},
+            {"haul-parent-project.xml", EditParent(*hauls[0], Id(GetProject()))},
+            {"task-location-missing.xml", Edit(*cut1, UuidField("location", Id(*a)), UuidField("location", kMissing))},
+            {"task-parent-material.xml", EditParent(*cut2, Id(*earth))},
+            {"children-material.xml",
+             Edit(*cut2, "<children type=\"uuid\">" + Id(*hauls[2]) + "</children>",
+                  "<children type=\"uuid\">" + Id(*hauls[2]) + "</children><children type=\"uuid\">" + Id(*earth) +
+                      "</children>")},
+            {"dependency-parent-location.xml", EditParent(*dependency, Id(*a))},
+            {"root-task-missing.xml", noRoot},
+            {"parent-cycle.xml", ReplaceInObject(EditParent(*cut1, Id(*cut2)), cut2->GetObjectId(),
+                                                 UuidField("parent", Id(root)), UuidField("parent", Id(*cut1)))},
+            {"nan-numbers.xml",
+             ReplaceInProjectElement(
+                 ReplaceInProjectElement(xml, "<maximumHaulDistance type=\"null\"></maximumHaulDistance>",
+                                         "<maximumHaulDistance type=\"double\">nan</maximumHaulDistance>"),
+                 "<stationResolution type=\"double\">20<", "<stationResolution type=\"double\">inf<")},
+        };
+        std::filesystem::create_directories(corpus);
+        for (const auto& [name, content] : seeds) {
+            std::ofstream(corpus + "/" + name, std::ios::binary) << content;
+        }
+    }
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        try {
+            Project& project = OpenXml(content);
+            project.GetManager().GetObjectManager().CheckObjects();
+            EXPECT_NO_THROW(OpenXml(SaveXml(project.GetManager())));
+        } catch (const std::exception& error) {
+            // Refused is fine, with a message; crashing is not.
+            EXPECT_STRNE(error.what(), "");
+        }
+        ++count;
+    }
+    EXPECT_GE(count, 10u) << "the seeds are missing; run the test with MW_UPDATE_FUZZ_CORPUS=1";
 }
 
 TEST_F(DamagedFileTest, DestroyingALocationWithSeveralHaulsOnItLeavesAWholeModel)
