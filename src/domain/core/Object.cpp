@@ -291,13 +291,24 @@ std::string Object::DescribeStored() const
 void Object::PurgeRestoredChildren()
 {
     auto& list = children.GetMutable();
+    // Short lists, the most, are searched for repeats; long ones hashed.
+    constexpr std::size_t kShortList = 16;
+    const bool hashed = list.size() > kShortList;
     std::unordered_set<const Object*> seen;
-    seen.reserve(list.size());
+    if (hashed) {
+        seen.reserve(list.size());
+    }
+    const auto firstTime = [&](auto position, const Object* child) {
+        if (hashed) {
+            return seen.insert(child).second;
+        }
+        return std::find(list.begin(), position, child) == position;
+    };
     std::size_t purged = 0;
     for (auto it = list.begin(); it != list.end();) {
         Object* child = *it;
         const bool keep = child != nullptr && child->parent.GetStored() == this && child->IsValidParent(*this) &&
-                          seen.insert(child).second;
+                          firstTime(it, child);
         if (keep) {
             child->m_iterator = it;
             ++it;
