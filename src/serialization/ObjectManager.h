@@ -67,6 +67,12 @@ public:
     bool IsDropQueued(const ObjectIdType& id) const { return m_drops.count(id) != 0; }
     /// Destroys the objects queued for dropping that are still live, and empties the queue.
     void DestroyDroppedObjects();
+    /// Empties the queue without destroying anything (a restore that failed).
+    void CancelDrops() noexcept
+    {
+        m_drops.clear();
+        m_dropOrder.clear();
+    }
 
     /// Emitted once per object when it announces its creation.
     CreatedSignal& GetCreatedSignal() const noexcept { return m_createdSignal; }

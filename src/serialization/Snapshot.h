@@ -138,6 +138,9 @@ private:
     static Tag MakeTag() noexcept { return Tag(); }
 
     void RestoreQueuedObjects(ObjectManager& objectManager) const;
+    /// Restores the queued objects, reconciles them, validates them and destroys what the
+    /// reconciliation or the validation dropped.
+    void RestoreAndValidateQueued(ObjectManager& objectManager) const;
     std::vector<ObjectIdType> MakeValidationOrder(const ObjectManager& objectManager,
                                                   const ObjectIdSet& ids) const;
     void ValidateObject(StateObject& object, ObjectManager& objectManager) const;

@@ -131,7 +131,6 @@ StateObject* Snapshot::QueueRestoreObject(const ObjectIdType& id, ObjectManager&
 
 void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const ClassIdType& rootClassId) const
 {
-    utils::ProgressScope progress(2);
     m_queued.clear();
     m_restoreQueue.clear();
 
@@ -170,13 +169,25 @@ void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const Cla
     }
 
     m_restored.clear();
+    objectManager.CancelDrops();
+    try {
+        RestoreAndValidateQueued(objectManager);
+    } catch (...) {
+        objectManager.CancelDrops();
+        throw;
+    }
+}
+
+void Snapshot::RestoreAndValidateQueued(ObjectManager& objectManager) const
+{
+    utils::ProgressScope progress(2);
     RestoreQueuedObjects(objectManager);
     // Looked up by id: a reconciliation must not destroy anything, but an object that
     // breaks that rule must not leave a dangling pointer here either.
     for (const auto pass : {StateObject::ReconcilePass::Detach, StateObject::ReconcilePass::Attach}) {
         for (const ObjectIdType& id : m_restored) {
             if (StateObject* object = objectManager.GetObject(id)) {
-                object->ReconcileRestored(pass);
+                object->ReconcileRestored(pass, m_parent == nullptr);
             }
         }
     }

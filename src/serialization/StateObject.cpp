@@ -178,7 +178,7 @@ void StateObject::ManageState(Memento& memento)
     }
 }
 
-void StateObject::ReconcileRestored(ReconcilePass) {}
+void StateObject::ReconcileRestored(ReconcilePass, bool) {}
 
 void StateObject::StoreDynamicProperties(Memento& memento) const
 {

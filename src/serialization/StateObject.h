@@ -68,8 +68,9 @@ public:
     /// Called once per pass for every restored object, after all objects of a restore are
     /// read and before any is validated. Links that two objects state apart (a parent and
     /// its children list) are made to agree here, before validation can destroy anything;
-    /// the first pass only takes links apart, the second only makes them.
-    virtual void ReconcileRestored(ReconcilePass pass);
+    /// the first pass only takes links apart, the second only makes them. `wholeDocument`
+    /// is true when the restore builds a document from a file, false for an undo or redo.
+    virtual void ReconcileRestored(ReconcilePass pass, bool wholeDocument);
     /// Records a change in the history; fails outside a transaction when one is required.
     virtual void NotifyChange() const;
 

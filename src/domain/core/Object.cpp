@@ -326,9 +326,9 @@ void Object::PurgeRestoredChildren()
     }
 }
 
-void Object::ReconcileRestored(ReconcilePass pass)
+void Object::ReconcileRestored(ReconcilePass pass, bool wholeDocument)
 {
-    StateObject::ReconcileRestored(pass);
+    StateObject::ReconcileRestored(pass, wholeDocument);
     switch (pass) {
     case ReconcilePass::Detach:
         PurgeRestoredChildren();

@@ -94,7 +94,7 @@ public:
     /// only objects that name this one as a parent it may have (once each); an object
     /// missing from its parent's list is appended to it. The project repairs or drops the
     /// objects left without a proper parent.
-    void ReconcileRestored(ReconcilePass pass) override;
+    void ReconcileRestored(ReconcilePass pass, bool wholeDocument) override;
 
     /// Whether `candidate` may be this object's parent (any object by default); restored
     /// files are held to it.

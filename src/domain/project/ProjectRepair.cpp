@@ -114,10 +114,11 @@ void Object::ReleaseRestoredLinks()
     }
 }
 
-void Project::ReconcileRestored(ReconcilePass pass)
+void Project::ReconcileRestored(ReconcilePass pass, bool wholeDocument)
 {
-    Object::ReconcileRestored(pass);
-    if (pass == ReconcilePass::Attach) {
+    Object::ReconcileRestored(pass, wholeDocument);
+    // An undo or redo step restores states the document had: only a file can be damaged.
+    if (pass == ReconcilePass::Attach && wholeDocument) {
         RepairRestoredTree();
     }
 }
