@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,5 +66,9 @@ private:
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
 };
+
+/// How a repair note names an object: the class name without its namespaces and the
+/// quoted name (`Task "Cut 3"`), or the object id when the name is empty.
+std::string DescribeObject(std::string_view className, std::string_view name, const ObjectIdType& id);
 
 }  // namespace mw::serialization
