@@ -5,6 +5,7 @@
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/uuid/uuid_io.hpp>
 
 #include "domain/RegisterClasses.h"
 #include "domain/project/Project.h"
@@ -111,6 +112,23 @@ std::string DomainTest::ReplaceInProjectElement(const std::string& xml, const st
     const std::size_t at = xml.find(from, begin);
     if (at == std::string::npos || at + from.size() > end) {
         throw std::runtime_error("not in the project element: " + from);
+    }
+    std::string edited = xml;
+    edited.replace(at, from.size(), to);
+    return edited;
+}
+
+std::string DomainTest::ReplaceInObjectElement(const std::string& xml, const serialization::ObjectIdType& id,
+                                               const std::string& from, const std::string& to)
+{
+    const std::size_t begin = xml.find("objectId=\"" + boost::uuids::to_string(id) + "\"");
+    if (begin == std::string::npos) {
+        throw std::runtime_error("the archive holds no object " + boost::uuids::to_string(id));
+    }
+    const std::size_t end = xml.find("</mw__", begin);
+    const std::size_t at = xml.find(from, begin);
+    if (at == std::string::npos || at > end) {
+        throw std::runtime_error("not in the element of " + boost::uuids::to_string(id) + ": " + from);
     }
     std::string edited = xml;
     edited.replace(at, from.size(), to);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/core/Repair.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Baseline.h"
@@ -168,6 +169,7 @@ void Task::ManageState(serialization::Memento& memento)
 
 void Task::ValidateState(serialization::Memento& memento)
 {
+    RepairRestoredNumbers(memento);
     NotifyChange();
     Project& project = GetProject();
     if (calendar() == nullptr) {
@@ -208,7 +210,7 @@ void Task::ValidateState(serialization::Memento& memento)
         try {
             static_cast<void>(haul->GetHaulLocationSpans());
         } catch (const std::exception& exception) {
-            MW_LOG(utils::Severity::Warning) << *this << ": incoming haul removed: " << exception.what();
+            RecordRepair(*this, std::string("incoming haul removed: ") + exception.what());
             haul->Destroy();
             NotifyChange();
             NotifyChange();
