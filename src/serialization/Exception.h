@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <boost/describe/enum.hpp>
 
@@ -23,6 +24,8 @@ BOOST_DESCRIBE_ENUM(ExceptionCode, Indestructible, InvalidFieldId, InvalidFieldF
 class Exception : public mw::utils::BaseException<Exception, ExceptionCode> {
 public:
     explicit Exception(ExceptionCode code) : BaseException(code) {}
+    /// With a message that says what is wrong, for the log and the user.
+    Exception(ExceptionCode code, std::string message) : BaseException(code, std::move(message)) {}
 
     /// The enumerator's name; meant for logs, the GUI translates the code itself.
     static std::string MakeMessage(ExceptionCode code);

@@ -5,19 +5,23 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include "date/DateConversion.h"
+#include "serialization/ObjectFactory.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StateObject.h"
 #include "serialization/SnapshotObject.h"
 #include "serialization/StringConversion.h"
 #include "utils/HexString.h"
+#include "utils/Log.h"
 
 namespace mw::serialization {
 
@@ -211,6 +215,24 @@ template bool Memento::RestoreNumberField<long long>(const IdType&, long long&) 
 template bool Memento::RestoreNumberField<unsigned long long>(const IdType&, unsigned long long&) const;
 template bool Memento::RestoreNumberField<float>(const IdType&, float&) const;
 template bool Memento::RestoreNumberField<double>(const IdType&, double&) const;
+
+void Memento::NoteUnknownEnumerator(const IdType& id, long long number) const
+{
+    const ObjectFactory& factory = ObjectFactory::Instance();
+    const ClassIdType& classId = m_object->GetClassId();
+    const SnapshotField* name = FindField("name");
+    std::string text = DescribeObject(factory.IsRegistered(classId) ? factory.GetClassName(classId) : "Object",
+                                      name != nullptr && name->GetType() == SnapshotField::FT_STRING
+                                          ? name->GetString()
+                                          : std::string_view(),
+                                      m_object->GetObjectId());
+    text += ": unknown " + id + " " + std::to_string(number) + " ignored";
+    if (m_objectManager != nullptr) {
+        m_objectManager->RecordRepair(std::move(text));
+    } else {
+        MW_LOG(utils::Severity::Warning) << text;
+    }
+}
 
 std::optional<std::size_t> Memento::RestoreContainerSize(const IdType& id) const
 {

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/describe/enumerators.hpp>
 #include <boost/icl/interval_set.hpp>
 #include <boost/icl/split_interval_map.hpp>
+#include <boost/mp11/algorithm.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "date/Date.h"
@@ -77,6 +79,17 @@ template <>
 struct EnumStorage<date::Month> {
     using type = std::uint8_t;
 };
+
+/// True when the number is that of an enumerator of the described enumeration.
+template <class E, class N>
+bool IsEnumerator(N number)
+{
+    bool found = false;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto descriptor) {
+        found = found || static_cast<long long>(descriptor.value) == static_cast<long long>(number);
+    });
+    return found;
+}
 
 /// The field type of a number type, by width and signedness (so int64_t and long long agree).
 template <class T>
@@ -402,12 +415,21 @@ public:
         return RestoreNumberField(id, value);
     }
 
+    /// Every stored enumeration is described, so that a number outside it (a damaged or
+    /// crafted file) is refused here for all of them: the member keeps its value, the repair
+    /// is noted, and the field counts as missing (false), so that a container skips the element.
     template <class E>
         requires std::is_enum_v<E>
     bool RestoreField(const IdType& id, E& value) const
     {
+        static_assert(boost::describe::has_describe_enumerators<E>::value,
+                      "a stored enumeration needs BOOST_DESCRIBE_ENUM, so that a restore knows its values");
         typename detail::EnumStorage<E>::type number{};
         if (!RestoreNumberField(id, number)) {
+            return false;
+        }
+        if (!detail::IsEnumerator<E>(number)) {
+            NoteUnknownEnumerator(id, static_cast<long long>(number));
             return false;
         }
         value = static_cast<E>(number);
@@ -623,6 +645,10 @@ private:
     }
 
     void StoreContainer(const IdType& id, std::size_t count);
+
+    /// Notes through the object manager (logs only without one, as for a scratch snapshot)
+    /// that field `id` held a number outside its enumeration.
+    void NoteUnknownEnumerator(const IdType& id, long long number) const;
 
     /// Stores the elements as children "id[0]", "id[1]", ...; map entries become pairs.
     template <class C>

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/uuid/uuid_io.hpp>
+
 #include "serialization/ObjectFactory.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StateObject.h"
@@ -53,6 +55,19 @@ void ObjectManager::RecordRepair(std::string text)
 {
     MW_LOG(utils::Severity::Warning) << text;
     m_repairs.push_back(std::move(text));
+}
+
+std::string DescribeObject(std::string_view className, std::string_view name, const ObjectIdType& id)
+{
+    const std::size_t scope = className.rfind("::");
+    std::string text(scope == std::string_view::npos ? className : className.substr(scope + 2));
+    if (name.empty()) {
+        return text + " " + boost::uuids::to_string(id);
+    }
+    text += " \"";
+    text += name;
+    text += "\"";
+    return text;
 }
 
 void ObjectManager::DestroyObject(StateObject& object)

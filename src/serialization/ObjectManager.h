@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -85,5 +86,9 @@ private:
     std::unordered_set<ObjectIdType, ObjectIdHash> m_drops;
     std::vector<ObjectIdType> m_dropOrder;
 };
+
+/// How a repair note names an object: the class name without its namespaces and the
+/// quoted name (`Task "Cut 3"`), or the object id when the name is empty.
+std::string DescribeObject(std::string_view className, std::string_view name, const ObjectIdType& id);
 
 }  // namespace mw::serialization

@@ -165,13 +165,10 @@ template <class E>
 std::optional<E> EnumFromInt(int number)
 {
     if constexpr (boost::describe::has_describe_enumerators<E>::value) {
-        std::optional<E> result;
-        boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto descriptor) {
-            if (!result && static_cast<long long>(descriptor.value) == number) {
-                result = descriptor.value;
-            }
-        });
-        return result;
+        if (!IsEnumerator<E>(number)) {
+            return std::nullopt;
+        }
+        return static_cast<E>(number);
     } else {
         if (number < -128 || number > 127) {
             return std::nullopt;

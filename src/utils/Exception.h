@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <boost/exception/exception.hpp>
 #include <boost/exception/info.hpp>
@@ -25,6 +26,9 @@ public:
     using CodeType = Code;
 
     explicit BaseException(Code code) : m_code(code), m_message(Derived::MakeMessage(code)) {}
+    /// A message of its own in place of the code's, where the code alone does not say what
+    /// is wrong (which field of which object of a file).
+    BaseException(Code code, std::string message) : m_code(code), m_message(std::move(message)) {}
 
     const char* what() const noexcept override { return m_message.c_str(); }
     Code GetCode() const noexcept { return m_code; }

@@ -12,6 +12,7 @@
 #include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "serialization/Exception.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
@@ -296,33 +297,44 @@ TEST_F(CalendarStorageTest, NullCalendarGetsStandardLengthsOnLoad)
     EXPECT_EQ(ordinary.hoursPerWorkDay(), 8);
 }
 
-TEST_F(CalendarStorageTest, MissingFieldsStopTheRestore)
+TEST_F(CalendarStorageTest, MissingFieldsStopTheRestoreSayingWhatIsMissing)
 {
     Calendar& calendar = NewCalendar();
+    InTransaction([&] { calendar.SetName("Site"); });
     struct Case {
         const char* name;
         std::function<void(Memento&)> write;
+        const char* message;
     };
     const Case cases[] = {
-        {"no count", [](Memento&) {}},
+        {"no count", [](Memento&) {}, "Calendar \"Site\": the file holds no count of work-time generators"},
         {"no spans",
          [](Memento& memento) {
              memento.Set("generators", std::uint64_t(1));
              StoreHeader(memento, 0, 1);
-         }},
+         },
+         "Calendar \"Site\": the work-time generator field \"spans0\" is missing"},
         {"no name",
          [](Memento& memento) {
              memento.Set("generators", std::uint64_t(1));
              memento.Set("type0", std::int32_t(1));
-         }},
+         },
+         "Calendar \"Site\": the work-time generator field \"name0\" is missing"},
+        {"a count far beyond the stored generators",
+         [](Memento& memento) {
+             memento.Set("generators", std::uint64_t(9223372036854775807u));
+             StoreHeader(memento, 0, 1);
+         },
+         "Calendar \"Site\": the file holds 9223372036854775807 work-time generators, but the fields of 1"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         try {
             Reload(calendar, GeneratorFields(), test.write);
             ADD_FAILURE() << "restored";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "false");
+        } catch (const serialization::Exception& error) {
+            EXPECT_EQ(error.GetCode(), serialization::ExceptionCode::InvalidFieldFormat);
+            EXPECT_STREQ(error.what(), test.message);
         }
     }
 }

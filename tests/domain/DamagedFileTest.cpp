@@ -95,7 +95,7 @@ protected:
     /// `xml` with `from` replaced by `to` inside the element of `object`.
     std::string Edit(const serialization::StateObject& object, const std::string& from, const std::string& to) const
     {
-        return ReplaceInObject(xml, object.GetObjectId(), from, to);
+        return ReplaceInObjectElement(xml, object.GetObjectId(), from, to);
     }
     std::string EditParent(const serialization::StateObject& object, const std::string& parentId) const
     {
@@ -168,7 +168,7 @@ TEST_F(DamagedFileTest, ObjectsUnderAParentOfTheWrongKindMoveToWhereTheyBelong)
         ASSERT_NE(moved, nullptr);
         ASSERT_NE(moved->parent(), nullptr);
         EXPECT_EQ(moved->parent()->GetObjectId(), c.object->parent()->GetObjectId());
-        EXPECT_TRUE(Mentions(Repairs(project), Id(*c.object))) << ::testing::PrintToString(Repairs(project));
+        EXPECT_TRUE(Mentions(Repairs(project), c.object->DescribeStored())) << ::testing::PrintToString(Repairs(project));
         EXPECT_EQ(project.GetTasks(true).size(), 3u);
     }
 }
@@ -242,7 +242,7 @@ TEST_F(DamagedFileTest, AMissingRootTaskIsFoundAgainOrMadeAnew)
 TEST_F(DamagedFileTest, ParentCyclesAreBroken)
 {
     std::string damaged = EditParent(*cut1, Id(*cut2));
-    damaged = ReplaceInObject(damaged, cut2->GetObjectId(), UuidField("parent", Id(*GetProject().rootTask())),
+    damaged = ReplaceInObjectElement(damaged, cut2->GetObjectId(), UuidField("parent", Id(*GetProject().rootTask())),
                               UuidField("parent", Id(*cut1)));
     Project& project = OpenDamaged(damaged);
     EXPECT_EQ(project.GetTasks(true).size(), 3u);
@@ -293,7 +293,7 @@ TEST_F(DamagedFileTest, ProjectFuzzSeedsOpenOrFailWithAnError)
                       "</children>")},
             {"dependency-parent-location.xml", EditParent(*dependency, Id(*a))},
             {"root-task-missing.xml", noRoot},
-            {"parent-cycle.xml", ReplaceInObject(EditParent(*cut1, Id(*cut2)), cut2->GetObjectId(),
+            {"parent-cycle.xml", ReplaceInObjectElement(EditParent(*cut1, Id(*cut2)), cut2->GetObjectId(),
                                                  UuidField("parent", Id(root)), UuidField("parent", Id(*cut1)))},
             {"nan-numbers.xml",
              ReplaceInProjectElement(

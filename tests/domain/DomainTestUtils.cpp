@@ -118,17 +118,21 @@ std::string DomainTest::ReplaceInProjectElement(const std::string& xml, const st
     return edited;
 }
 
-std::string DomainTest::ReplaceInObject(std::string xml, const serialization::ObjectIdType& id,
-                                        const std::string& from, const std::string& to)
+std::string DomainTest::ReplaceInObjectElement(const std::string& xml, const serialization::ObjectIdType& id,
+                                               const std::string& from, const std::string& to)
 {
-    const auto start = xml.find("objectId=\"" + boost::uuids::to_string(id) + "\"");
-    const auto at = start == std::string::npos ? start : xml.find(from, start);
-    const auto end = start == std::string::npos ? start : xml.find("</mw__", start);
-    EXPECT_TRUE(at != std::string::npos && at < end) << from;
-    if (at != std::string::npos && at < end) {
-        xml.replace(at, from.size(), to);
+    const std::size_t begin = xml.find("objectId=\"" + boost::uuids::to_string(id) + "\"");
+    if (begin == std::string::npos) {
+        throw std::runtime_error("the archive holds no object " + boost::uuids::to_string(id));
     }
-    return xml;
+    const std::size_t end = xml.find("</mw__", begin);
+    const std::size_t at = xml.find(from, begin);
+    if (at == std::string::npos || at > end) {
+        throw std::runtime_error("not in the element of " + boost::uuids::to_string(id) + ": " + from);
+    }
+    std::string edited = xml;
+    edited.replace(at, from.size(), to);
+    return edited;
 }
 
 Project& DomainTest::RoundTrip()

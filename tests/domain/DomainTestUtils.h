@@ -68,10 +68,10 @@ protected:
     /// The archive text with `from` replaced by `to` inside the project's element; fails
     /// the test's expectations by throwing when `from` does not occur there.
     static std::string ReplaceInProjectElement(const std::string& xml, const std::string& from, const std::string& to);
-    /// `xml` with the first `from` inside the element of the object with `id` replaced by
-    /// `to`; a `from` that is not there fails the test.
-    static std::string ReplaceInObject(std::string xml, const serialization::ObjectIdType& id, const std::string& from,
-                                       const std::string& to);
+    /// The archive text with the first `from` after the start of the element of object `id`
+    /// replaced by `to`; throws when there is none before the element's first closing tag.
+    static std::string ReplaceInObjectElement(const std::string& xml, const serialization::ObjectIdType& id,
+                                              const std::string& from, const std::string& to);
 
 private:
     std::unique_ptr<serialization::StateManager> m_manager;

@@ -285,7 +285,7 @@ TEST_F(IntersectionTest, ReadingPutsBrokenEndsOnTheLastTopLevelLocation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project& reread = OpenXml(ReplaceInObject(xml, id, c.from, c.to));
+        Project& reread = OpenXml(ReplaceInObjectElement(xml, id, c.from, c.to));
         auto* read = dynamic_cast<Intersection*>(reread.GetManager().GetObjectManager().GetObject(id));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->locationFrom()->GetName(), c.expectedFrom);

@@ -181,7 +181,7 @@ TEST_F(MaterialGraphTest, AFileWithCircularMaterialDependenciesIsRefused)
     const auto field = [](const Material* material) {
         return "<predecessors type=\"uuid\">" + boost::uuids::to_string(material->GetObjectId()) + "</predecessors>";
     };
-    const std::string crafted = ReplaceInObject(xml, a->GetObjectId(), field(p), field(b));
+    const std::string crafted = ReplaceInObjectElement(xml, a->GetObjectId(), field(p), field(b));
     utils::LogCapture log;
     EXPECT_EQ(DomainErrorOf([&] { OpenXml(crafted); }), ExceptionCode::CIRCULAR_DEPENDENCY);
     EXPECT_NE(log.GetText().find("is its own predecessor"), std::string::npos) << log.GetText();

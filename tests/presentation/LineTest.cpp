@@ -1,7 +1,9 @@
 #include <any>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include <boost/uuid/uuid_io.hpp>
 #include <gtest/gtest.h>
 
 #include "GraphicsTestUtils.h"
@@ -51,14 +53,17 @@ TEST_F(LineTest, HeadTypesAcceptOnlyNamedNumbersAndKeepStoredOnes)
     EXPECT_EQ(line.endType(), Line::ARROW);
     EXPECT_TRUE(line.FindProperty("endType")->IsEnum());
 
-    // A number outside the four comes back from a file unchanged.
+    // A number outside the four is not taken from a file: the new line's type stays, noted.
     InTransaction([&] { line.startType.Set(static_cast<Line::HeadType>(7)); });
     const auto id = line.GetObjectId();
     Settings& settings = RoundTripSettings();
     auto* restored = dynamic_cast<Line*>(settings.GetManager().GetObjectManager().GetObject(id));
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(static_cast<int>(restored->startType()), 7);
+    EXPECT_EQ(restored->startType(), Line::FLAT);
     EXPECT_EQ(restored->endType(), Line::ARROW);
+    const std::vector<std::string>& repairs = settings.GetManager().GetObjectManager().GetRepairs();
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs.front(), "Line " + boost::uuids::to_string(id) + ": unknown startType 7 ignored");
 }
 
 void ExpectOutline(const Outline& actual, const Outline& expected)

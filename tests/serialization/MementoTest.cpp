@@ -20,9 +20,14 @@
 #include "common/TestUtils.h"
 
 #include "SnapshotTestAccess.h"
+#include "TestObjects.h"
 #include "serialization/Memento.h"
+#include "serialization/ObjectManager.h"
 
 using namespace mw::serialization;
+using mw::test::Document;
+using mw::test::Item;
+using mw::test::Shade;
 namespace pt = boost::posix_time;
 
 namespace {
@@ -511,4 +516,38 @@ TEST_F(MementoTest, ManageFieldFollowsTheOperation)
     auto validate = Make(Memento::VALIDATE);
     EXPECT_TRUE(validate.ManageField("values", values));
     EXPECT_EQ(values.size(), 1u);
+}
+
+TEST_F(MementoTest, NumbersOutsideAnEnumerationAreRefusedAndNotedWithTheObject)
+{
+    Document doc;
+    ObjectManager& objects = doc.manager.GetObjectManager();
+    m_object = &SnapshotTestAccess::AddObject(*m_snapshot, Item::kClassId, Document::MakeId(), 2,
+                                              pt::ptime(boost::gregorian::date(2020, 1, 1)),
+                                              pt::ptime(boost::gregorian::date(2020, 1, 1)));
+    AddText("name", "Pump");
+    AddRaw("shade", SnapshotField::FT_INT32, std::int32_t(3));
+    AddRaw("black", SnapshotField::FT_INT32, std::int32_t(4));
+    AddContainer("shades", 3);
+    AddRaw("shades[0]", SnapshotField::FT_INT32, std::int32_t(1));
+    AddRaw("shades[1]", SnapshotField::FT_INT32, std::int32_t(-8));
+    AddRaw("shades[2]", SnapshotField::FT_INT32, std::int32_t(2));
+
+    Memento memento(*m_snapshot, *m_object, Memento::RESTORE, &objects);
+    Shade shade = Shade::Dark;
+    EXPECT_FALSE(memento.Get("shade", shade));
+    EXPECT_EQ(shade, Shade::Dark);
+    EXPECT_TRUE(memento.Get("black", shade));
+    EXPECT_EQ(shade, Shade::Black);
+    std::vector<Shade> shades;
+    EXPECT_TRUE(memento.Get("shades", shades));
+    EXPECT_EQ(shades, (std::vector<Shade>{Shade::Light, Shade::Dark}));
+    EXPECT_EQ(objects.GetRepairs(), (std::vector<std::string>{"Item \"Pump\": unknown shade 3 ignored",
+                                                              "Item \"Pump\": unknown shades[1] -8 ignored"}));
+
+    // A scratch snapshot has no object manager to note it: refused all the same.
+    shade = Shade::Light;
+    EXPECT_FALSE(Memento(*m_snapshot, *m_object, Memento::RESTORE, nullptr).Get("shade", shade));
+    EXPECT_EQ(shade, Shade::Light);
+    EXPECT_EQ(objects.GetRepairs().size(), 2u);
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/string_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 
 #include "date/DateConversion.h"
 #include "domain/core/Exception.h"
@@ -277,15 +275,7 @@ bool Object::ManageChildIndexes() const
 
 std::string Object::DescribeStored() const
 {
-    std::string_view type = GetClassName();
-    if (const auto colons = type.rfind("::"); colons != std::string_view::npos) {
-        type.remove_prefix(colons + 2);
-    }
-    std::string text(type);
-    if (!name.GetStored().empty()) {
-        text.append(" \"").append(name.GetStored()).append("\"");
-    }
-    return text.append(" (").append(boost::uuids::to_string(GetObjectId())).append(")");
+    return serialization::DescribeObject(GetClassName(), name.GetStored(), GetObjectId());
 }
 
 void Object::PurgeRestoredChildren()

@@ -105,8 +105,8 @@ public:
     /// Called when a restore drops this object, before anything is validated: lets go of
     /// the registrations that other restored objects hold of it, which no watch guards yet.
     virtual void ReleaseRestoredLinks();
-    /// `Type "name" (object id)` from stored values only, safe on a damaged tree; for the
-    /// notes of repairs.
+    /// How repair notes name the object (`Task "Cut 3"`, or the class and the object id),
+    /// from stored values only, so that it is safe on a damaged tree.
     std::string DescribeStored() const;
 
     /// A copy by the copy constructor, announced as created; destroyed again when the

@@ -5,6 +5,7 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/HaulChecks.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -108,6 +109,9 @@ void ActualHaul::ManageState(serialization::Memento& memento)
         // Written by earlier versions; read after the current names so that they win.
         material.Restore(memento, "materialType");
         quantity.Restore(memento, "amount");
+    } else if (memento.GetOperation() == serialization::Memento::VALIDATE) {
+        // An unknown distance counts as none; a damaged quantity or position has no stand-in.
+        RepairNumber(*this, distance, 0.0, NumberRange::NonNegative);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/HaulChecks.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -232,8 +233,8 @@ void Haul::ManageState(serialization::Memento& memento)
         // Other non-finite numbers cannot be repaired; the location spans refuse them, so the
         // destination drops the haul when it is validated.
         if (!std::isfinite(destinationQuantity()) && std::isfinite(quantity()) && destination() != nullptr) {
-            NotifyChange();
-            destinationQuantity.Assign(quantity() * GetConversion(sourceMaterial(), *destination()));
+            RepairNumber(*this, destinationQuantity, quantity() * GetConversion(sourceMaterial(), *destination()),
+                         NumberRange::Finite);
         }
         break;
     }
@@ -293,7 +294,7 @@ bool Haul::HasFiniteValues() const
 
 Haul::LocationSpans Haul::GetHaulLocationSpans() const
 {
-    ASSERT(HasFiniteValues());
+    ASSERT_MSG(HasFiniteValues(), "the haul holds numbers that are not finite");
     const Task* sourceTask = GetSource();
     ASSERT_MSG(sourceTask != nullptr, "source()");
     ASSERT_MSG(destination() != nullptr, "destination()");

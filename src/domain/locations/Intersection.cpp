@@ -5,9 +5,8 @@
 
 #include <boost/uuid/string_generator.hpp>
 
-#include <boost/uuid/uuid_io.hpp>
-
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
@@ -21,12 +20,6 @@
 namespace mw::domain {
 
 namespace {
-
-/// How a repair names the object in the log.
-std::string Describe(const Intersection& object)
-{
-    return "Intersection \"" + object.GetName() + "\" (" + boost::uuids::to_string(object.GetObjectId()) + ")";
-}
 
 void CheckLength(double length)
 {
@@ -181,18 +174,9 @@ void Intersection::ManageState(serialization::Memento& memento)
         return;
     }
     // A file is not trusted: numbers that are not finite become 0 like negative lengths.
-    const auto repair = [this](auto& number, bool nonNegative) {
-        const double value = number.GetStored();
-        if (!std::isfinite(value) || (nonNegative && value < 0.0)) {
-            MW_LOG(utils::Severity::Warning) << Describe(*this) << ": invalid " << number.GetName()
-                                             << " replaced by 0";
-            NotifyChange();
-            number.Assign(0.0);
-        }
-    };
-    repair(stationFrom, false);
-    repair(stationTo, false);
-    repair(length, true);
+    RepairNumber(*this, stationFrom, 0.0, NumberRange::Finite);
+    RepairNumber(*this, stationTo, 0.0, NumberRange::Finite);
+    RepairNumber(*this, length, 0.0, NumberRange::NonNegative);
     Project& project = FindProject(*this);
     parent.Set(project.EnsureNonRoot(dynamic_cast<Location*>(parent())));
     if (Location* to = locationTo()) {

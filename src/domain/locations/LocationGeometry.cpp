@@ -7,24 +7,16 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include <boost/uuid/uuid_io.hpp>
-
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
 #include "geometry/Polygon.h"
 #include "utils/Exception.h"
-#include "utils/Log.h"
 #include "utils/Numeric.h"
 
 namespace mw::domain {
 
 namespace {
-
-/// How a repair names the object in the log.
-std::string Describe(const Location& object)
-{
-    return "Location \"" + object.GetName() + "\" (" + boost::uuids::to_string(object.GetObjectId()) + ")";
-}
 
 /// A position that is not a finite number would corrupt the station order of the
 /// centerline and every computed outline.
@@ -246,19 +238,15 @@ Location::Outline Location::CalculatePolygon(const Centerline& line) const
 void Location::RepairRestoredGeometry()
 {
     // A file is not trusted: non-finite numbers are dropped or replaced, never kept.
-    if (!std::isfinite(width()) || width() < 0.0) {
-        MW_LOG(utils::Severity::Warning) << Describe(*this) << ": invalid width replaced by 0";
-        NotifyChange();
-        width.Assign(0.0);
-    }
+    RepairNumber(*this, width, 0.0, NumberRange::NonNegative);
     const auto badEntry = [](const auto& entry) { return !std::isfinite(entry.first) || !IsFinitePoint(entry.second); };
     if (std::any_of(centerline().begin(), centerline().end(), badEntry)) {
-        MW_LOG(utils::Severity::Warning) << Describe(*this) << ": invalid centerline points dropped";
+        RecordRepair(*this, "invalid centerline points dropped");
         NotifyChange();
         std::erase_if(centerline.GetMutable(), badEntry);
     }
     if (std::any_of(polygon().begin(), polygon().end(), [](const auto& p) { return !IsFinitePoint(p); })) {
-        MW_LOG(utils::Severity::Warning) << Describe(*this) << ": invalid outline points dropped";
+        RecordRepair(*this, "invalid outline points dropped");
         NotifyChange();
         std::erase_if(polygon.GetMutable(), [](const auto& p) { return !IsFinitePoint(p); });
     }

@@ -7,6 +7,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/project/Project.h"
 #include "serialization/Memento.h"
 #include "utils/Exception.h"
@@ -217,38 +218,31 @@ void Material::ManageState(serialization::Memento& memento)
 
 void Material::RepairRestoredNumbers()
 {
-    bool repaired = false;
-    const auto repair = [&](double& value) {
-        if (!std::isfinite(value) || value < 0.0) {
-            if (!repaired) {
-                NotifyChange();
-            }
-            repaired = true;
-            value = 0.0;
-        }
+    // The two sides of a link each hold the coefficient, so a damaged one is noted by both.
+    const auto of = [](const char* what, const Material* other) {
+        return std::string(what) + " of " + (other != nullptr ? Describe(*other) : std::string("no material"));
     };
     for (auto& [source, entry] : sources.GetMutable()) {
-        repair(entry.first);
+        RepairNumber(*this, of("coefficient", source), entry.first, 0.0, NumberRange::NonNegative);
         for (auto& [refined, coefficient] : entry.second) {
-            repair(coefficient);
+            RepairNumber(*this, of("refining coefficient", refined), coefficient, 0.0, NumberRange::NonNegative);
         }
     }
     for (auto& [destination, coefficient] : destinations.GetMutable()) {
-        repair(coefficient);
+        RepairNumber(*this, of("coefficient", destination), coefficient, 0.0, NumberRange::NonNegative);
     }
     for (auto& [key, coefficient] : refiningSources.GetMutable()) {
-        repair(coefficient);
+        RepairNumber(*this, of("refining coefficient", key.first), coefficient, 0.0, NumberRange::NonNegative);
     }
-    const std::optional<double>& limit = maximumHaulDistance();
-    if (limit && (!std::isfinite(*limit) || *limit <= 0.0)) {
-        if (!repaired) {
-            NotifyChange();
+    RepairNumber(*this, maximumHaulDistance, std::nullopt, NumberRange::Positive);
+    for (auto it = unitConversions.GetMutable().begin(); it != unitConversions.GetMutable().end();) {
+        if (IsInRange(it->second, NumberRange::Positive)) {
+            ++it;
+            continue;
         }
-        repaired = true;
-        maximumHaulDistance.Assign(std::nullopt);
-    }
-    if (repaired) {
-        MW_LOG(utils::Severity::Warning) << "Material \"" << GetName() << "\": invalid coefficients or limit repaired";
+        RecordRepair(*this, "invalid unit conversion " + FormatNumber(it->second) + " to \"" + it->first + "\" dropped");
+        NotifyChange();
+        it = unitConversions.GetMutable().erase(it);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "domain/project/Project.h"
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/PendingRollUps.h"
@@ -164,11 +165,15 @@ void Project::ManageState(serialization::Memento& memento)
             NotifyChange();
             dependencyCalendar.Assign(DependencyCalendar::NullCalendar);
         }
+        RepairNumber(*this, maximumHaulDistance, std::nullopt, NumberRange::Positive);
+        RepairNumber(*this, stationResolution, kDefaultStationResolution, NumberRange::NonNegative);
         if (Calendar* calendar = defaultCalendar.Get()) {
             calendar->hoursPerWorkDay.Restore(memento, "hoursPerWorkDay");
             calendar->hoursPerWorkWeek.Restore(memento, "hoursPerWorkWeek");
             calendar->hoursPerWorkMonth.Restore(memento, "hoursPerWorkMonth");
             calendar->hoursPerWorkYear.Restore(memento, "hoursPerWorkYear");
+            // The calendar was validated before its project: the lengths read here are checked here.
+            calendar->RepairRestoredHours();
         }
         UpdateTimings(true);
         break;

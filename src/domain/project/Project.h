@@ -238,7 +238,9 @@ public:
         std::optional<double>, "maximumHaulDistance", DefaultGet,
         CustomSet<void (Project::*)(const std::optional<double>&), &Project::SetMaximumHaulDistance>>
         maximumHaulDistance{this};
-    ValueProperty<double, "stationResolution"> stationResolution{this, 20.0};
+    /// The station resolution of a new project, which a damaged one falls back to.
+    static constexpr double kDefaultStationResolution = 20.0;
+    ValueProperty<double, "stationResolution"> stationResolution{this, kDefaultStationResolution};
     ValueProperty<date::Interval, "timeResolution"> timeResolution{this, date::Interval::Second};
     ValueProperty<bool, "autoFinishTime", DefaultGet,
                                        CustomSet<void (Project::*)(bool), &Project::SetAutoFinishTime>>

@@ -15,7 +15,9 @@
 #include "date/Generator.h"
 #include "date/WorkWeekGenerator.h"
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/project/Project.h"
+#include "serialization/Exception.h"
 #include "serialization/Memento.h"
 #include "serialization/SnapshotField.h"
 #include "signals/Signal.h"
@@ -38,6 +40,37 @@ std::string FieldId(const char* word, std::size_t index)
 }
 
 using SpanPairs = std::vector<std::tuple<std::int32_t, std::int32_t>>;
+
+/// Refuses a calendar whose generator fields are damaged, saying what is wrong: the
+/// fields are stored data, so the failure is the archive's.
+[[noreturn]] void ThrowDamaged(const Calendar& calendar, const std::string& what)
+{
+    MW_THROW(serialization::Exception(serialization::ExceptionCode::InvalidFieldFormat,
+                                      Describe(calendar) + ": " + what));
+}
+
+/// The stored value of a field that every generator has.
+template <class T>
+T GetRequired(const Memento& memento, const Calendar& calendar, const std::string& id)
+{
+    T value{};
+    if (!memento.Get(id, value)) {
+        ThrowDamaged(calendar, "the work-time generator field \"" + id + "\" is missing");
+    }
+    return value;
+}
+
+/// A stored enumeration that every generator has; a value outside the enumeration (noted
+/// by the memento) keeps `current`.
+template <class E>
+E GetRequiredEnumerator(const Memento& memento, const Calendar& calendar, const std::string& id, E current)
+{
+    if (!memento.HasField(id)) {
+        ThrowDamaged(calendar, "the work-time generator field \"" + id + "\" is missing");
+    }
+    memento.Get(id, current);
+    return current;
+}
 
 /// A stored span list: absent for a null field, else the pairs in stored order. A missing
 /// field counts as absent.
@@ -184,6 +217,8 @@ void Calendar::ManageState(serialization::Memento& memento)
         const Project* project = FindProject();
         if (project == nullptr || project->nullCalendar() == nullptr || project->nullCalendar() == this) {
             AssignHours(date::HOURS_PER_DAY, date::HOURS_PER_WEEK, date::HOURS_PER_MONTH, date::HOURS_PER_YEAR);
+        } else {
+            RepairRestoredHours();
         }
         break;
     }
@@ -225,13 +260,26 @@ void Calendar::RestoreGenerators(serialization::Memento& memento)
     // The rebuild is the restored state itself, not an edit: nothing is recorded or emitted.
     signals::ScopedBlock block(changed);
     ClearGenerators();
-    const auto count = memento.Get<std::int64_t>("generators");
+    std::int64_t count = 0;
+    if (!memento.Get("generators", count)) {
+        ThrowDamaged(*this, "the file holds no count of work-time generators");
+    }
+    // Every generator has a type field; a count beyond them is damage, and must not drive
+    // the loop below. The search ends at the last field of the record.
+    std::int64_t present = 0;
+    while (present < count && memento.HasField(FieldId("type", static_cast<std::size_t>(present)))) {
+        ++present;
+    }
+    if (count < 0 || present < count) {
+        ThrowDamaged(*this, "the file holds " + std::to_string(count) + " work-time generators, but the fields of " +
+                                std::to_string(present));
+    }
     for (std::int64_t n = 0; n < count; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        const auto generatorName = memento.Get<std::string>(FieldId("name", i));
-        const auto begin = memento.Get<date::Date>(FieldId("begin", i));
-        const auto end = memento.Get<date::Date>(FieldId("end", i));
-        const auto type = memento.Get<std::int32_t>(FieldId("type", i));
+        const auto generatorName = GetRequired<std::string>(memento, *this, FieldId("name", i));
+        const auto begin = GetRequired<date::Date>(memento, *this, FieldId("begin", i));
+        const auto end = GetRequired<date::Date>(memento, *this, FieldId("end", i));
+        const auto type = GetRequired<std::int32_t>(memento, *this, FieldId("type", i));
         if (type == kWorkWeekType) {
             auto week = std::make_unique<date::WorkWeekGenerator>();
             week->SetName(generatorName);
@@ -240,7 +288,7 @@ void Calendar::RestoreGenerators(serialization::Memento& memento)
             const std::string spansId = FieldId("spans", i);
             const auto days = memento.RestoreContainerSize(spansId);
             if (!days) {
-                ASSERT(false);
+                ThrowDamaged(*this, "the work-time generator field \"" + spansId + "\" is missing");
             }
             std::array<std::optional<SpanPairs>, 7> weekDays;
             for (std::size_t k = 0; k < std::min<std::size_t>(*days, weekDays.size()); ++k) {
@@ -274,24 +322,26 @@ void Calendar::RestoreGenerators(serialization::Memento& memento)
                     exception->AddWorkTimeSpan(lower, upper);
                 }
             }
-            const auto repeat = memento.Get<std::int32_t>(FieldId("repeat", i));
-            const auto step = memento.Get<std::int32_t>(FieldId("step", i));
+            const auto repeat = GetRequired<std::int32_t>(memento, *this, FieldId("repeat", i));
+            const auto step = GetRequired<std::int32_t>(memento, *this, FieldId("step", i));
             const std::string flagsId = FieldId("weeklyWeekDays", i);
             const auto flagCount = memento.RestoreContainerSize(flagsId);
             if (!flagCount) {
-                ASSERT(false);
+                ThrowDamaged(*this, "the work-time generator field \"" + flagsId + "\" is missing");
             }
             date::WeekDayFlags flags{};
             for (std::size_t k = 0; k < std::min<std::size_t>(*flagCount, flags.size()); ++k) {
                 const std::string flagId = serialization::MakeSubfieldId(flagsId, k);
                 if (memento.HasField(flagId)) {
-                    flags[k] = memento.Get<bool>(flagId);
+                    flags[k] = GetRequired<bool>(memento, *this, flagId);
                 }
             }
-            const auto ordinal = memento.Get<std::int32_t>(FieldId("ordinal", i));
-            const auto weekDay = memento.Get<date::WeekDay>(FieldId("weekDay", i));
-            const auto day = memento.Get<std::int32_t>(FieldId("day", i));
-            const auto month = memento.Get<date::Month>(FieldId("yearlyMonth", i));
+            const auto ordinal = GetRequired<std::int32_t>(memento, *this, FieldId("ordinal", i));
+            const auto weekDay =
+                GetRequiredEnumerator(memento, *this, FieldId("weekDay", i), exception->GetWeekDay());
+            const auto day = GetRequired<std::int32_t>(memento, *this, FieldId("day", i));
+            const auto month =
+                GetRequiredEnumerator(memento, *this, FieldId("yearlyMonth", i), exception->GetMonth());
             switch (repeat) {
             case date::ExceptionGenerator::Daily:
                 exception->SetDaily(step);
@@ -373,6 +423,14 @@ void Calendar::AssignHours(double day, double week, double month, double year)
     hoursPerWorkMonth.Assign(month);
     NotifyChange();
     hoursPerWorkYear.Assign(year);
+}
+
+void Calendar::RepairRestoredHours()
+{
+    RepairNumber(*this, hoursPerWorkDay, date::HOURS_PER_DAY, NumberRange::Positive);
+    RepairNumber(*this, hoursPerWorkWeek, date::HOURS_PER_WEEK, NumberRange::Positive);
+    RepairNumber(*this, hoursPerWorkMonth, date::HOURS_PER_MONTH, NumberRange::Positive);
+    RepairNumber(*this, hoursPerWorkYear, date::HOURS_PER_YEAR, NumberRange::Positive);
 }
 
 void Calendar::UpdateHoursFromWorkWeek()

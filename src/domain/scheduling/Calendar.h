@@ -49,6 +49,9 @@ public:
     /// The four lengths from the first work week of the list (4 weeks a month, 52 a year);
     /// the standard lengths when there is none or it has no work.
     void UpdateHoursFromWorkWeek();
+    /// Puts the standard length in place of each length read from a file that is not a
+    /// positive number, noting the repair.
+    void RepairRestoredHours();
 
 protected:
     /// Every change of the generator list is recorded as a change of this object.

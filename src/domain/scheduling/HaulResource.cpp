@@ -5,6 +5,7 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -125,6 +126,8 @@ void HaulResource::ManageState(serialization::Memento& memento)
     if (memento.GetOperation() != serialization::Memento::VALIDATE) {
         return;
     }
+    RepairNumber(*this, speed, kDefaultSpeed, NumberRange::Positive);
+    RepairNumber(*this, maxDistance, std::nullopt, NumberRange::Positive);
     // A file may hold a special extra duration, which would make every haul's unit count
     // meaningless; it counts as no extra time.
     if (!extraDuration().IsValid()) {
@@ -136,6 +139,7 @@ void HaulResource::ManageState(serialization::Memento& memento)
         NotifyChange();
         capacities.GetMutable().erase(nullptr);
     }
+    DropInvalidNumbers(*this, capacities.GetName(), capacities.GetMutable(), NumberRange::Positive);
     SetRandomColorIfMissing(*this);
 }
 

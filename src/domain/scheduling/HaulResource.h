@@ -81,7 +81,9 @@ protected:
 
 public:
     /// Project length units per second; always above 0.
-    ValueProperty<double, "speed", DefaultGet, Setter<&HaulResource::SetSpeed>> speed{this, 100.0 / 9.0};
+    /// The speed of a new haul resource (40 km/h in metres per second), which a damaged one falls back to.
+    static constexpr double kDefaultSpeed = 100.0 / 9.0;
+    ValueProperty<double, "speed", DefaultGet, Setter<&HaulResource::SetSpeed>> speed{this, kDefaultSpeed};
     /// The fixed time of one round trip.
     ValueProperty<date::TimeDuration, "extraDuration", DefaultGet, Setter<&HaulResource::SetExtraDuration>>
         extraDuration{this, date::Seconds(0)};

@@ -1,11 +1,13 @@
 #include "domain/scheduling/Resource.h"
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/HaulResource.h"
@@ -222,6 +224,14 @@ void Resource::ManageState(serialization::Memento& memento)
             MW_LOG(utils::Severity::Error) << "Circular resource group: " << GetName();
             MW_THROW(Exception(ExceptionCode::CIRCULAR_RESOURCE_GROUP));
         }
+        // As SetMaxUnits reads 0, a limit of no units or fewer means no limit.
+        if (maxUnits() && *maxUnits() <= 0) {
+            RecordRepair(*this, "invalid maxUnits " + std::to_string(*maxUnits()) + " removed");
+            NotifyChange();
+            maxUnits.Assign(std::nullopt);
+        }
+        DropInvalidNumbers(*this, productionRates.GetName(), productionRates.GetMutable(), NumberRange::Positive);
+        DropInvalidNumbers(*this, resourceUnits.GetName(), resourceUnits.GetMutable(), NumberRange::Positive);
         SetRandomColorIfMissing(*this);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <boost/uuid/string_generator.hpp>
 
+#include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Resource.h"
@@ -97,6 +98,8 @@ void UsageBreak::ManageState(serialization::Memento& memento)
 {
     Object::ManageState(memento);
     if (memento.GetOperation() == serialization::Memento::VALIDATE) {
+        RepairNumber(*this, startStation, 0.0, NumberRange::Finite);
+        RepairNumber(*this, endStation, 0.0, NumberRange::Finite);
         // Through SetParent, so that a break stored under anything but a non-root
         // location ends up under one.
         Location* current = GetLocation();

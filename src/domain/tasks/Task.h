@@ -371,6 +371,8 @@ private:
 
     /// Validate pass of a restored task: repairs what older or damaged files lack.
     void ValidateState(serialization::Memento& memento);
+    /// Replaces or drops the numbers of a file that are not finite or out of range.
+    void RepairRestoredNumbers(const serialization::Memento& memento);
 
     /// Set while the taskParent setter re-parents the task.
     bool m_settingTaskParent = false;

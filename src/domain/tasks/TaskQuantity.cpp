@@ -4,8 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/locations/Haul.h"
@@ -13,7 +17,9 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/QuantityIntervalMap.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
+#include "serialization/Memento.h"
 #include "utils/Algorithm.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
@@ -120,6 +126,58 @@ void Task::CheckIntervals(const QuantityIntervalMap& map) const
             MW_THROW(Exception(ExceptionCode::NEGATIVE));
         }
     }
+}
+
+void Task::RepairRestoredNumbers(const serialization::Memento& memento)
+{
+    RepairNumber(*this, offset, 0.0, NumberRange::NonNegative);
+    RepairNumber(*this, completion, 0.0, NumberRange::NonNegative);
+    RepairNumber(*this, maximumHaulDistance, std::nullopt, NumberRange::Positive);
+    DropInvalidNumbers(*this, resourceUnits.GetName(), resourceUnits.GetMutable(), NumberRange::Positive);
+    const auto stations = [](double lower, double upper) {
+        return "[" + FormatNumber(lower) + ", " + FormatNumber(upper) + ")";
+    };
+    ActualList& done = actuals.GetMutable();
+    for (auto it = done.begin(); it != done.end();) {
+        auto& [lower, upper, amount, start, finish] = *it;
+        if (!std::isfinite(lower) || !std::isfinite(upper)) {
+            RecordRepair(*this, "invalid actual at stations " + stations(lower, upper) + " dropped");
+            NotifyChange();
+            it = done.erase(it);
+            continue;
+        }
+        RepairNumber(*this, "actual amount", amount, 0.0, NumberRange::NonNegative);
+        ++it;
+    }
+
+    // The stored elements decide, not the map made of them: an interval map leaves out
+    // elements whose bounds are not numbers without a word.
+    std::vector<std::tuple<double, double, double>> elements;
+    if (!memento.Get(intervals.GetName(), elements)) {
+        return;
+    }
+    const auto valid = [](const auto& element) {
+        const auto& [lower, upper, density] = element;
+        return std::isfinite(lower) && std::isfinite(upper) && IsInRange(density, NumberRange::NonNegative);
+    };
+    if (std::all_of(elements.begin(), elements.end(), valid)) {
+        return;
+    }
+    // Without finite bounds an element has no place; a damaged density leaves its
+    // stations without amount.
+    QuantityIntervalMap repaired;
+    for (auto [lower, upper, density] : elements) {
+        if (!std::isfinite(lower) || !std::isfinite(upper)) {
+            RecordRepair(*this, "invalid interval " + stations(lower, upper) + " dropped");
+            continue;
+        }
+        if (!IsInRange(density, NumberRange::NonNegative)) {
+            RepairNumber(*this, "density of " + stations(lower, upper), density, 0.0, NumberRange::NonNegative);
+        }
+        repaired.add(std::make_pair(QuantityInterval::right_open(lower, upper), density));
+    }
+    NotifyChange();
+    intervals.Assign(repaired);
 }
 
 bool HasIntervals(const Task& task)

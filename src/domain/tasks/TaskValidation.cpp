@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/core/Repair.h"
 #include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/UsageBreak.h"
@@ -171,6 +172,7 @@ void Task::ManageState(serialization::Memento& memento)
 
 void Task::ValidateState(serialization::Memento& memento)
 {
+    RepairRestoredNumbers(memento);
     NotifyChange();
     Project& project = GetProject();
     if (calendar() == nullptr) {
@@ -215,8 +217,7 @@ void Task::ValidateState(serialization::Memento& memento)
         } catch (const std::exception& exception) {
             NotifyChange();
             haul->ReleaseRestoredLinks();
-            objects.DropAfterRestore(*haul, DescribeStored() + ": incoming haul " + haul->DescribeStored() +
-                                                " removed: " + exception.what());
+            objects.DropAfterRestore(*haul, Describe(*this) + ": incoming haul removed: " + exception.what());
         }
     }
     std::erase(incomingHauls.GetMutable(), nullptr);

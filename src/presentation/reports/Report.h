@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/describe/enum.hpp>
+
 #include "date/Date.h"
 #include "domain/core/Object.h"
 #include "domain/core/Variant.h"
@@ -25,7 +27,9 @@ namespace mw::presentation {
 class Report : public domain::Object {
 public:
     enum Function { NONE = 0, SUM = 1, AVERAGE = 2, MINIMUM = 3, MAXIMUM = 4, COUNT = 5 };
+    BOOST_DESCRIBE_NESTED_ENUM(Function, NONE, SUM, AVERAGE, MINIMUM, MAXIMUM, COUNT)
     enum SortOrder { ASCENDING = 0, DESCENDING = 1 };
+    BOOST_DESCRIBE_NESTED_ENUM(SortOrder, ASCENDING, DESCENDING)
 
     using ColumnList = std::vector<std::string>;
     using IntervalList = std::vector<domain::Variant>;
