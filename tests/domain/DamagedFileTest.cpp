@@ -295,6 +295,10 @@ TEST_F(DamagedFileTest, ProjectFuzzSeedsOpenOrFailWithAnError)
             {"root-task-missing.xml", noRoot},
             {"parent-cycle.xml", ReplaceInObjectElement(EditParent(*cut1, Id(*cut2)), cut2->GetObjectId(),
                                                  UuidField("parent", Id(root)), UuidField("parent", Id(*cut1)))},
+            {"enum-out-of-range.xml", Edit(*cut1, "<constraintType type=\"int32\">-1<",
+                                           "<constraintType type=\"int32\">99<")},
+            {"calendar-generators.xml",
+             ReplaceOnce(xml, "<generators type=\"uint64\">1<", "<generators type=\"uint64\">9223372036854775807<")},
             {"nan-numbers.xml",
              ReplaceInProjectElement(
                  ReplaceInProjectElement(xml, "<maximumHaulDistance type=\"null\"></maximumHaulDistance>",
