@@ -4,12 +4,11 @@
 
 #include <boost/icl/interval_map.hpp>
 
+#include "date/DateIcl.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Router.h"
 #include "domain/project/Project.h"
-// The ICL traits that make Date a continuous domain.
-#include "domain/scheduling/ResourceUsage.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Task.h"
 

@@ -211,6 +211,71 @@ TEST_F(ReportGroupingTest, FoldRules)
     }
 }
 
+/// A source without a date or duration leaves it invalid; averages pass over such cells as
+/// over the empty cells of rows without a source.
+TEST_F(ReportGroupingTest, AveragesSkipMissingDatesAndDurations)
+{
+    Report& report = NewReport({"group", "source.value", "source.when", "source.span"});
+    InTransaction([&] { report.groupBy.Set({"group"}); });
+    const Variant none;
+    const Variant noDate = Date();
+    const Variant noSpan = date::TimeDuration();
+    struct Case {
+        const char* column;
+        std::vector<Variant> cells;  // empty: a row without source
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"source.value", {none, none}, none},
+        {"source.when", {Date(2024, 1, 1), Date(2024, 1, 3)}, Date(2024, 1, 2)},
+        {"source.when", {Date(2024, 1, 1), noDate, Date(2024, 1, 3)}, Date(2024, 1, 2)},
+        {"source.when", {noDate, Date(2024, 1, 1), Date(2024, 1, 3)}, Date(2024, 1, 2)},
+        {"source.when", {Date(2024, 1, 1), none, noDate, Date(2024, 1, 4)}, Date(2024, 1, 2, 12)},
+        {"source.when", {noDate, noDate}, none},
+        {"source.when", {none, none}, none},
+        {"source.span", {date::Hours(1.0), date::Hours(3.0)}, date::Hours(2.0)},
+        {"source.span", {date::Hours(1.0), noSpan, date::Hours(3.0)}, date::Hours(2.0)},
+        {"source.span", {noSpan, none, date::Hours(1.0), date::Hours(4.0)}, date::Hours(2.5)},
+        {"source.span", {noSpan, noSpan}, none},
+    };
+    const std::vector<std::string> columns = report.columns();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " case " + std::to_string(&c - cases));
+        std::vector<domain::Object*> made;
+        InTransaction([&] {
+            for (const std::string& column : columns) {
+                report.SetAggregate(column, Report::NONE);
+            }
+            report.SetAggregate(c.column, Report::AVERAGE);
+            for (const Variant& cell : c.cells) {
+                ReportRecord& record = MakeRecord(GetProject());
+                record.group.Set("G");
+                made.push_back(&record);
+                if (std::holds_alternative<std::monostate>(cell)) {
+                    continue;
+                }
+                const auto* when = std::get_if<Date>(&cell);
+                const auto* span = std::get_if<date::TimeDuration>(&cell);
+                ReportSource& source = NewSource(1.0, "p", when != nullptr ? *when : Date(2024, 1, 1),
+                                                 span != nullptr ? *span : date::Hours(1.0));
+                record.source.Set(&source);
+                made.push_back(&source);
+            }
+        });
+        const auto root = report.MakeRows();
+        const auto position = static_cast<std::size_t>(
+            std::find(columns.begin(), columns.end(), c.column) - columns.begin());
+        ASSERT_EQ(root->children.size(), 1u);
+        EXPECT_TRUE(Report::AreEqual(Cell(*root->children[0], position), c.expected));
+        EXPECT_TRUE(Report::AreEqual(Cell(*root, position), c.expected));
+        InTransaction([&] {
+            for (domain::Object* object : made) {
+                object->Destroy();
+            }
+        });
+    }
+}
+
 TEST_F(ReportGroupingTest, WeightedAverages)
 {
     Report& report = NewReport({"group", "weight", "amount", "kind"});

@@ -6,26 +6,7 @@
 #include <boost/icl/interval_set.hpp>
 
 #include "date/Date.h"
-
-// Date is a continuous domain for ICL: intervals of it carry their bounds at run time
-// (the usage maps hold a closed full range and right-open spans).
-namespace boost::icl {
-template <>
-struct is_continuous<mw::date::Date> {
-    using type = is_continuous<mw::date::Date>;
-    static constexpr bool value = true;
-};
-template <>
-struct is_discrete<mw::date::Date> {
-    using type = is_discrete<mw::date::Date>;
-    static constexpr bool value = false;
-};
-template <>
-struct has_difference<mw::date::Date> {
-    using type = has_difference<mw::date::Date>;
-    static constexpr bool value = false;
-};
-}  // namespace boost::icl
+#include "date/DateIcl.h"
 
 namespace mw::domain {
 

@@ -10,6 +10,7 @@
 #include <boost/icl/right_open_interval.hpp>
 
 #include "date/Date.h"
+#include "date/DateIcl.h"
 #include "date/TimeDuration.h"
 #include "geometry/Point.h"
 
@@ -19,23 +20,6 @@ class Material;
 class Object;
 class Project;
 }  // namespace mw::domain
-
-namespace boost::icl {
-// Dates form a continuous domain: intervals of them are right-open and never enumerated.
-template <>
-struct is_discrete<mw::date::Date> {
-    using type = is_discrete;
-    static constexpr bool value = false;
-};
-template <>
-struct difference_type_of<mw::date::Date> {
-    using type = mw::date::TimeDuration;
-};
-template <>
-struct size_type_of<mw::date::Date> {
-    using type = mw::date::TimeDuration;
-};
-}  // namespace boost::icl
 
 namespace mw::presentation {
 

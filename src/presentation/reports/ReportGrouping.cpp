@@ -24,6 +24,18 @@ bool IsEmpty(const domain::Variant& value)
     return std::holds_alternative<std::monostate>(value);
 }
 
+/// A date or duration cell of an object that has none (the invalid value).
+bool IsInvalidTime(const domain::Variant& value)
+{
+    if (const auto* date = std::get_if<date::Date>(&value)) {
+        return !date->IsValid();
+    }
+    if (const auto* duration = std::get_if<date::TimeDuration>(&value)) {
+        return !duration->IsValid();
+    }
+    return false;
+}
+
 bool IsZero(double value)
 {
     return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
@@ -192,12 +204,12 @@ struct FoldState {
 };
 
 /// Folds `incoming` into `value`. Empty values are skipped entirely, so they do not count
-/// towards an average.
+/// towards an average; neither do invalid dates and durations, which have no arithmetic.
 void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incoming, Report::Function f,
           std::optional<double> weightA = std::nullopt, std::optional<double> weightB = std::nullopt)
 {
     const Apply apply(f, state.count + 1, weightA, weightB);
-    if (IsEmpty(incoming)) {
+    if (IsEmpty(incoming) || (f == Report::AVERAGE && IsInvalidTime(incoming))) {
         return;
     }
     ++state.count;

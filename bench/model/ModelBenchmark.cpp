@@ -1,0 +1,726 @@
+// Time and memory of the model on generated plans: building a plan of tasks in summary
+// tasks of 50 with about two hard finish-to-start links per task, one work calendar with
+// holidays and one location shared by all tasks; its first commit (which runs the first
+// schedule), single edits, levelling, and a road project with cuts, fills and hauls that
+// is saved, opened again and closed.
+//
+// Every row runs once (Iterations(1)) on a plan of its own, made before the timed part.
+// Memory counters come from /proc/self/status:
+//   rss_MB    VmRSS after the timed part;
+//   delta_MB  the change of VmRSS over the timed part (what the row's work holds on to);
+//   peak_MB   VmHWM. The peak is reset at the start of each row (clear_refs), so it is the
+//             row's own peak, set-up included; where the kernel refuses the reset
+//             (peak_reset = 0) it is the process's peak so far.
+// Freed memory is given back to the system before each row (malloc_trim), so that a row's
+// delta is not hidden by what the rows before it left in the allocator.
+//
+// For figures free of earlier rows, run each row in a process of its own:
+//   for row in $(bench_model --benchmark_list_tests); do
+//       bench_model --benchmark_filter="^${row}\$"
+//   done
+//
+// Some rows grow quadratically today and run at smaller sizes only; the comments at their
+// registrations say why. The whole program takes about three minutes.
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/device/back_inserter.hpp>
+#include <boost/iostreams/filter/counter.hpp>
+#include <boost/iostreams/filter/gzip.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+
+#include "date/Date.h"
+#include "date/ExceptionGenerator.h"
+#include "date/WorkWeekGenerator.h"
+#include "domain/RegisterClasses.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/Scheduler.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/Snapshot.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
+#include "serialization/XmlInputArchive.h"
+#include "serialization/XmlOutputArchive.h"
+#include "serialization/XmlReadLimits.h"
+#include "utils/Log.h"
+
+namespace {
+
+using namespace mw;
+using domain::Task;
+using Clock = std::chrono::steady_clock;
+namespace io = boost::iostreams;
+
+constexpr int kTasksPerSummary = 50;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// ---- memory ----
+
+/// VmRSS and VmHWM in bytes (0 when /proc is not there).
+struct Memory {
+    double rss = 0.0;
+    double peak = 0.0;
+};
+
+Memory ReadMemory()
+{
+    Memory memory;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        double kilobytes = 0.0;
+        if (key == "VmRSS:" && status >> kilobytes) {
+            memory.rss = kilobytes * 1024.0;
+        } else if (key == "VmHWM:" && status >> kilobytes) {
+            memory.peak = kilobytes * 1024.0;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return memory;
+}
+
+/// The memory figures of one row: freed memory is returned and the peak reset when the row
+/// starts; Start() marks the beginning of the timed part, Report() its end.
+class RowMemory {
+public:
+    RowMemory()
+    {
+        malloc_trim(0);
+        std::ofstream clearRefs("/proc/self/clear_refs");
+        clearRefs << "5";
+        clearRefs.flush();
+        m_peakReset = clearRefs.good();
+    }
+
+    void Start() { m_start = ReadMemory().rss; }
+
+    /// Returns the change of VmRSS since Start().
+    double Report(benchmark::State& state)
+    {
+        const Memory now = ReadMemory();
+        state.counters["rss_MB"] = now.rss / kMiB;
+        state.counters["peak_MB"] = now.peak / kMiB;
+        state.counters["delta_MB"] = (now.rss - m_start) / kMiB;
+        state.counters["peak_reset"] = m_peakReset ? 1.0 : 0.0;
+        return now.rss - m_start;
+    }
+
+private:
+    double m_start = 0.0;
+    bool m_peakReset = false;
+};
+
+// ---- the plan ----
+
+/// Yearly holidays on top of the week: New Year, 1 May and Christmas.
+void AddHolidays(domain::Calendar& calendar)
+{
+    const std::pair<date::Month, int> days[] = {{date::January, 1}, {date::May, 1}, {date::December, 24},
+                                               {date::December, 25}, {date::December, 26}};
+    for (const auto& [month, day] : days) {
+        auto holiday = std::make_unique<date::ExceptionGenerator>();
+        holiday->SetYearly(month, day);
+        holiday->SetNonWorking();
+        calendar.SetGenerator(std::move(holiday), -1);
+    }
+}
+
+/// Monday to Friday, 07:00 to 16:00, with holidays.
+domain::Calendar* MakeWorkCalendar(domain::Project& project)
+{
+    domain::Calendar* calendar = domain::CreateCalendar(project);
+    auto week = std::make_unique<date::WorkWeekGenerator>();
+    for (int day = 0; day < 7; ++day) {
+        week->SetNonWorkDay(static_cast<date::WeekDay>(day));
+    }
+    for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
+        week->AddWorkTimeSpan(day, 7 * 3600, 16 * 3600);
+    }
+    calendar->ResetGenerators(std::move(week));
+    AddHolidays(*calendar);
+    return calendar;
+}
+
+/// One document: its state manager, the transaction that is open on it, and the objects the
+/// rows refer to. Destroying it closes the document.
+struct Plan {
+    std::unique_ptr<serialization::StateManager> manager;
+    std::optional<serialization::Transaction> transaction;
+    domain::Project* project = nullptr;
+    domain::Calendar* calendar = nullptr;
+    domain::Location* location = nullptr;
+    std::vector<Task*> summaries;
+    std::vector<Task*> tasks;
+    int links = 0;
+
+    void Begin() { transaction.emplace(manager->GetTransactionManager()); }
+    void Commit(const std::string& message)
+    {
+        transaction->Commit(message);
+        transaction.reset();
+    }
+};
+
+/// A new document with a project, its work calendar and (with `site`) the location that
+/// all tasks share, in an open transaction.
+std::unique_ptr<Plan> OpenPlan(bool site = true)
+{
+    domain::RegisterClasses();
+    auto plan = std::make_unique<Plan>();
+    plan->manager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+    plan->manager->SetTransactionRequired(true);
+    plan->manager->SetCurrentTime(
+        boost::posix_time::ptime(boost::gregorian::date(2024, 1, 8), boost::posix_time::hours(7)));
+    plan->Begin();
+    auto* project = new domain::Project(*plan->manager);
+    project->NotifyCreated();
+    plan->project = project;
+    project->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
+    plan->calendar = MakeWorkCalendar(*project);
+    project->defaultCalendar.Set(plan->calendar);
+    if (site) {
+        plan->location = new domain::Location(*project);
+        plan->location->NotifyCreated();
+        plan->location->name.Set("Site");
+    }
+    return plan;
+}
+
+/// `count` leaf tasks in summary tasks of kTasksPerSummary, all on the plan's location.
+/// `batched` defers the roll-ups and status updates to the end, as the scheduler does.
+void BuildTree(Plan& plan, int count, bool batched)
+{
+    std::optional<domain::RollUpBatch> batch;
+    if (batched) {
+        batch.emplace(*plan.project);
+    }
+    Task* summary = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % kTasksPerSummary == 0) {
+            summary = new Task(*plan.project);
+            summary->NotifyCreated();
+            plan.summaries.push_back(summary);
+        }
+        auto* task = new Task(*summary);
+        task->NotifyCreated();
+        task->location.Set(plan.location);
+        task->calendar.Set(plan.calendar);
+        task->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
+        task->duration.Set(date::Hours(4 + i % 13));
+        task->constraintType.Set(domain::Task::ConstraintType::AS_SOON_AS_POSSIBLE);
+        plan.tasks.push_back(task);
+    }
+}
+
+/// Finish-to-start links: each task follows the one before it in its summary task and the
+/// one at the same place in the summary task before (so task 1 pushes nearly the whole
+/// plan). `checked` makes them hard through the public constructor, which checks each one
+/// for a cycle; unchecked they are made soft and then hard by hand, which gives the same
+/// links without the checks (for set-ups, where the checks would dominate).
+void Link(Plan& plan, bool checked)
+{
+    const auto link = [&](Task& predecessor, Task& successor, int lagHours) {
+        auto* dependency = new domain::Dependency(predecessor, successor, domain::DependencyType::FinishStart,
+                                                  date::Hours(lagHours), true, checked);
+        dependency->NotifyCreated();
+        if (!checked) {
+            dependency->hard.Assign(true);
+        }
+        ++plan.links;
+    };
+    const auto count = static_cast<int>(plan.tasks.size());
+    for (int i = 0; i < count; ++i) {
+        Task& task = *plan.tasks[i];
+        if (i % kTasksPerSummary != 0) {
+            link(*plan.tasks[i - 1], task, 0);
+        }
+        if (i >= kTasksPerSummary) {
+            link(*plan.tasks[i - kTasksPerSummary], task, i % 3);
+        }
+    }
+}
+
+/// One crew that every task needs, with room for `maxUnits` tasks at once.
+void AddCrew(Plan& plan, int maxUnits)
+{
+    auto* crew = new domain::Resource(*plan.project);
+    crew->NotifyCreated();
+    crew->name.Set("Crew");
+    crew->maxUnits.Set(maxUnits);
+    crew->canLevel.Set(true);
+    for (Task* task : plan.tasks) {
+        task->SetResourceUnits(crew, 1.0);
+    }
+}
+
+/// A built, linked and committed plan of `count` tasks.
+std::unique_ptr<Plan> MakeCommittedPlan(int count, std::optional<int> crewUnits = std::nullopt, bool levelled = true)
+{
+    auto plan = OpenPlan();
+    BuildTree(*plan, count, true);
+    Link(*plan, false);
+    if (crewUnits) {
+        AddCrew(*plan, *crewUnits);
+    }
+    plan->project->autoLevelResources.Set(levelled);
+    plan->Commit("generate");
+    return plan;
+}
+
+void SetCounts(benchmark::State& state, const Plan& plan)
+{
+    state.counters["tasks"] = static_cast<double>(plan.tasks.size());
+    state.counters["links"] = static_cast<double>(plan.links);
+}
+
+// ---- the plan's rows ----
+
+/// The tree in the open transaction of a new document, without links; `state.range(1)` 1
+/// builds inside a roll-up batch. Without one every task's change updates the status of the
+/// shared location over all its tasks, so the plain build is quadratic: it runs at 5,000
+/// tasks at most (20,000 would take several minutes).
+void BM_BuildTree(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    std::unique_ptr<Plan> plan;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memory.Start();
+        plan = OpenPlan();
+        state.ResumeTiming();
+        BuildTree(*plan, count, state.range(1) != 0);
+        state.PauseTiming();
+        const double delta = memory.Report(state);
+        state.counters["B_per_task"] = delta / count;
+        state.ResumeTiming();
+    }
+    SetCounts(state, *plan);
+}
+BENCHMARK(BM_BuildTree)
+    ->Args({500, 0})
+    ->Args({5000, 0})
+    ->Args({500, 1})
+    ->Args({2000, 1})
+    ->Args({5000, 1})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_CreateLinks(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    auto plan = OpenPlan();
+    BuildTree(*plan, count, true);
+    for (auto _ : state) {
+        memory.Start();
+        Link(*plan, true);
+        state.PauseTiming();
+        const double delta = memory.Report(state);
+        state.counters["B_per_link"] = delta / plan->links;
+        state.ResumeTiming();
+    }
+    SetCounts(state, *plan);
+}
+// The cycle check of each link builds the whole task graph, so this row is quadratic: it runs
+// at 2,000 tasks at most (5,000 would take minutes, 20,000 hours).
+BENCHMARK(BM_CreateLinks)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FirstCommit(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    auto plan = OpenPlan();
+    BuildTree(*plan, count, true);
+    Link(*plan, false);
+    for (auto _ : state) {
+        memory.Start();
+        plan->Commit("generate");
+        state.PauseTiming();
+        const double delta = memory.Report(state);
+        state.counters["B_per_task"] = delta / count;
+        state.ResumeTiming();
+    }
+    SetCounts(state, *plan);
+    state.counters["finish_days"] =
+        static_cast<double>((plan->project->GetFinishTime() - plan->project->startTime()).GetTotalSeconds()) / 86400.0;
+}
+BENCHMARK(BM_FirstCommit)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// One committed duration edit: `state.range(1)` 0 edits the last task, which moves no other
+/// task; 1 edits task 1, which pushes nearly every chain.
+void BM_EditCommit(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    auto plan = MakeCommittedPlan(count);
+    Task& task = state.range(1) == 0 ? *plan->tasks.back() : *plan->tasks[1];
+    for (auto _ : state) {
+        memory.Start();
+        plan->Begin();
+        task.duration.Set(date::Hours(40));
+        plan->Commit("edit");
+        state.PauseTiming();
+        memory.Report(state);
+        state.ResumeTiming();
+    }
+    SetCounts(state, *plan);
+}
+BENCHMARK(BM_EditCommit)
+    ->ArgsProduct({{2000, 5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+/// A levelled plan (one crew for every task, room for 10 at once) and a committed edit that
+/// moves no date: a comment. A comment alone leaves the timings be; `state.range(1)` 1 also
+/// marks them, as every edit of a timing value does (a duration entered again, say), so that
+/// the commit runs the levelled schedule and finds nothing to move.
+void BM_LevelledCommentCommit(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    auto plan = MakeCommittedPlan(count, 10);
+    Task& task = *plan->tasks[count / 2];
+    const date::Date finish = plan->project->GetFinishTime();
+    for (auto _ : state) {
+        memory.Start();
+        plan->Begin();
+        task.comment.Set("checked on site");
+        if (state.range(1) != 0) {
+            plan->project->UpdateTimings(false);
+        }
+        plan->Commit("comment");
+        state.PauseTiming();
+        memory.Report(state);
+        state.ResumeTiming();
+    }
+    SetCounts(state, *plan);
+    state.counters["finish_moved"] = plan->project->GetFinishTime() != finish ? 1.0 : 0.0;
+}
+BENCHMARK(BM_LevelledCommentCommit)
+    ->ArgsProduct({{2000, 5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+/// The schedule of a plan whose tasks all need one crew (room for 10 at once), calculated
+/// once without levelling (the committed dates: nothing moves) and once with it. The row's
+/// time is the levelled calculation; `levelling_us_per_task` the difference per task. The
+/// commits after each calculation are not timed (a rollback would cost more than both).
+void BM_Levelling(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    auto plan = MakeCommittedPlan(count, 10, false);
+    const date::Date plainFinish = plan->project->GetFinishTime();
+    for (auto _ : state) {
+        memory.Start();
+        plan->Begin();
+        Clock::time_point start = Clock::now();
+        domain::Scheduler::CalculateTimings(*plan->project);
+        const double plain = Seconds(start);
+        plan->Commit("plain");
+
+        plan->Begin();
+        plan->project->autoLevelResources.Set(true);
+        start = Clock::now();
+        domain::Scheduler::CalculateTimings(*plan->project);
+        const double levelled = Seconds(start);
+        memory.Report(state);
+        plan->Commit("levelled");
+
+        state.SetIterationTime(levelled);
+        state.counters["plain_s"] = plain;
+        state.counters["levelled_s"] = levelled;
+        state.counters["levelled_us_per_task"] = levelled / count * 1e6;
+        state.counters["levelling_us_per_task"] = (levelled - plain) / count * 1e6;
+    }
+    SetCounts(state, *plan);
+    const auto days = [&](const date::Date& finish) {
+        return static_cast<double>((finish - plan->project->startTime()).GetTotalSeconds()) / 86400.0;
+    };
+    state.counters["plain_finish_days"] = days(plainFinish);
+    state.counters["levelled_finish_days"] = days(plan->project->GetFinishTime());
+}
+BENCHMARK(BM_Levelling)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// ---- the road project ----
+
+/// A road of `locations` consecutive stretches (stations 0 to 1000, joined end to start by
+/// two-way intersections) with `tasks` tasks in summary tasks of 50: along each stretch cuts
+/// and fills take turns. Each cut sends its material to the nearest fills ahead of it and
+/// behind it, `hauls` hauls in all, across the intersections in between.
+struct Road {
+    std::unique_ptr<Plan> plan;
+    std::vector<domain::Location*> locations;
+    std::vector<domain::Intersection*> intersections;
+    std::vector<int> taskLocation;
+    int hauls = 0;
+};
+
+constexpr double kStretch = 1000.0;
+
+/// The route from stretch `from` to stretch `to`: enter and leave every intersection between.
+domain::Route MakeRoute(const Road& road, int from, int to)
+{
+    domain::Route route;
+    for (int k = from; k < to; ++k) {
+        route.emplace_back(road.intersections[k], true);
+        route.emplace_back(road.intersections[k], false);
+    }
+    for (int k = from; k > to; --k) {
+        route.emplace_back(road.intersections[k - 1], false);
+        route.emplace_back(road.intersections[k - 1], true);
+    }
+    return route;
+}
+
+void BuildLocations(Road& road, int locations)
+{
+    domain::Project& project = *road.plan->project;
+    for (int k = 0; k < locations; ++k) {
+        auto* location = new domain::Location(project);
+        location->NotifyCreated();
+        location->name.Set("Km " + std::to_string(k));
+        road.locations.push_back(location);
+        if (k > 0) {
+            auto* joint = new domain::Intersection(*road.locations[k - 1], kStretch, *location, 0.0, 0.0, true);
+            joint->NotifyCreated();
+            road.intersections.push_back(joint);
+        }
+    }
+}
+
+void BuildRoadTasks(Road& road, int tasks, domain::Material& earth, domain::Material& fill)
+{
+    Plan& plan = *road.plan;
+    const auto locations = static_cast<int>(road.locations.size());
+    Task* summary = nullptr;
+    for (int i = 0; i < tasks; ++i) {
+        if (i % kTasksPerSummary == 0) {
+            summary = new Task(*plan.project);
+            summary->NotifyCreated();
+            plan.summaries.push_back(summary);
+        }
+        // The tasks of a stretch share it in equal parts.
+        const int k = static_cast<int>(static_cast<long long>(i) * locations / tasks);
+        const int first = static_cast<int>((static_cast<long long>(k) * tasks + locations - 1) / locations);
+        const int next = static_cast<int>((static_cast<long long>(k + 1) * tasks + locations - 1) / locations);
+        const double part = kStretch / (next - first);
+        const double from = (i - first) * part;
+        const bool cut = i % 2 == 0;
+        auto* task = new Task(*summary, cut ? &earth : &fill, road.locations[k], from, from + part, 1000.0);
+        task->NotifyCreated();
+        task->calendar.Set(plan.calendar);
+        task->duration.Set(date::Hours(8 + i % 9));
+        plan.tasks.push_back(task);
+        road.taskLocation.push_back(k);
+    }
+}
+
+void BuildHauls(Road& road, int hauls)
+{
+    const std::vector<Task*>& tasks = road.plan->tasks;
+    const auto count = static_cast<int>(tasks.size());
+    const int cuts = (count + 1) / 2;
+    // Fills at odd indexes; cut i sends to i+1, i-1, i+3, i-3, ... as far as its share goes.
+    const int perCut = (hauls + cuts - 1) / cuts;
+    for (int i = 0; i < count && road.hauls < hauls; i += 2) {
+        Task& source = *tasks[i];
+        int sent = 0;
+        for (int step = 1; sent < perCut && step < count && road.hauls < hauls; step += 2) {
+            for (const int j : {i + step, i - step}) {
+                if (sent == perCut || j < 0 || j >= count || road.hauls == hauls) {
+                    continue;
+                }
+                Task& destination = *tasks[j];
+                const int from = road.taskLocation[i];
+                const int to = road.taskLocation[j];
+                const double sourceCentre = *source.GetCenterOfMass();
+                const double destinationCentre = *destination.GetCenterOfMass();
+                const double distance =
+                    std::abs((to * kStretch + destinationCentre) - (from * kStretch + sourceCentre));
+                auto* haul = new domain::Haul(source, *source.GetStartStation(), sourceCentre, *source.GetEndStation(),
+                                              destination, *destination.GetStartStation(), destinationCentre,
+                                              *destination.GetEndStation(), 1000.0 / perCut, *source.GetMaterial(),
+                                              nullptr, distance, MakeRoute(road, from, to), date::Date(), date::Date(),
+                                              false);
+                haul->NotifyCreated();
+                ++sent;
+                ++road.hauls;
+            }
+        }
+    }
+}
+
+/// Builds, commits, saves (XML through gzip), opens again in a fresh state manager, checks
+/// and closes a road project; each phase is a counter in seconds, the row's time is the
+/// whole. Memory per location, task and haul comes from the growth of VmRSS while each kind
+/// is built (with the transaction's records of it).
+void BM_RoadProject(benchmark::State& state)
+{
+    const auto tasks = static_cast<int>(state.range(0));
+    const auto locations = static_cast<int>(state.range(1));
+    const auto hauls = static_cast<int>(state.range(2));
+    RowMemory memory;
+    for (auto _ : state) {
+        memory.Start();
+        Road road;
+        Clock::time_point start = Clock::now();
+        road.plan = OpenPlan(false);
+        domain::Project& project = *road.plan->project;
+        auto* earth = new domain::Material(static_cast<domain::Object&>(project));
+        earth->NotifyCreated();
+        earth->name.Set("Earth");
+        earth->unit.Set("m3");
+        auto* fill = new domain::Material(static_cast<domain::Object&>(project));
+        fill->NotifyCreated();
+        fill->name.Set("Fill");
+        fill->unit.Set("m3");
+        fill->AddOrUpdateSource(*earth, 1.0);
+
+        double rss = ReadMemory().rss;
+        const auto grew = [&rss] {
+            const double now = ReadMemory().rss;
+            const double delta = now - rss;
+            rss = now;
+            return delta;
+        };
+        Clock::time_point phase = Clock::now();
+        BuildLocations(road, locations);
+        state.counters["locations_s"] = Seconds(phase);
+        state.counters["B_per_location"] = grew() / locations;
+        phase = Clock::now();
+        BuildRoadTasks(road, tasks, *earth, *fill);
+        state.counters["tasks_s"] = Seconds(phase);
+        state.counters["B_per_task"] = grew() / tasks;
+        phase = Clock::now();
+        BuildHauls(road, hauls);
+        state.counters["hauls_s"] = Seconds(phase);
+        state.counters["B_per_haul"] = grew() / road.hauls;
+        state.counters["build_s"] = Seconds(start);
+
+        start = Clock::now();
+        road.plan->Commit("generate");
+        state.counters["commit_s"] = Seconds(start);
+        state.counters["commit_delta_MB"] = grew() / kMiB;
+        state.counters["built_rss_MB"] = rss / kMiB;
+
+        start = Clock::now();
+        std::string file;
+        io::counter* xmlBytes = nullptr;
+        {
+            io::filtering_ostream stream;
+            stream.push(io::counter());
+            stream.push(io::gzip_compressor());
+            stream.push(io::back_inserter(file));
+            xmlBytes = stream.component<io::counter>(0);
+            serialization::XmlOutputArchive(stream, "Marlowen", "0.1.0")
+                .WriteSnapshot(road.plan->manager->GetHistoryManager().GetFullSnapshot());
+            state.counters["xml_MB"] = static_cast<double>(xmlBytes->characters()) / kMiB;
+        }
+        state.counters["save_s"] = Seconds(start);
+        state.counters["gz_MB"] = static_cast<double>(file.size()) / kMiB;
+
+        start = Clock::now();
+        road.plan.reset();
+        state.counters["close_built_s"] = Seconds(start);
+        malloc_trim(0);
+        grew();
+        const double closedRss = rss;
+
+        start = Clock::now();
+        std::unique_ptr<serialization::Snapshot> snapshot;
+        {
+            io::filtering_istream stream;
+            stream.push(io::gzip_decompressor());
+            stream.push(io::array_source(file.data(), file.size()));
+            serialization::XmlInputArchive reader(stream, serialization::XmlReadLimits::ForFile(file.size(), true));
+            snapshot = reader.ReadSnapshot(file.size());
+        }
+        state.counters["read_s"] = Seconds(start);
+        state.counters["snapshot_MB"] = grew() / kMiB;
+
+        start = Clock::now();
+        auto reopened = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+        reopened->GetHistoryManager().LoadSnapshot(*snapshot);
+        state.counters["restore_s"] = Seconds(start);
+        start = Clock::now();
+        reopened->GetObjectManager().CheckObjects();
+        state.counters["check_s"] = Seconds(start);
+        state.counters["repairs"] = static_cast<double>(reopened->GetObjectManager().GetRepairs().size());
+        state.counters["objects"] = static_cast<double>(reopened->GetObjectManager().GetObjects().size());
+        state.counters["restore_delta_MB"] = grew() / kMiB;
+        snapshot.reset();
+        malloc_trim(0);
+        state.counters["opened_MB"] = (ReadMemory().rss - closedRss) / kMiB;
+
+        start = Clock::now();
+        reopened.reset();
+        state.counters["close_s"] = Seconds(start);
+        // What is left once both documents are closed and the allocator has given back
+        // what it keeps.
+        malloc_trim(0);
+        memory.Report(state);
+        state.counters["hauls"] = road.hauls;
+        state.counters["intersections"] = static_cast<double>(road.intersections.size());
+    }
+    state.counters["tasks"] = tasks;
+    state.counters["locations"] = locations;
+}
+BENCHMARK(BM_RoadProject)
+    ->Args({2000, 300, 5000})
+    ->Args({20000, 3000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Restores log their repairs as warnings; the generated projects should have none, and
+    // the `repairs` counter shows it.
+    utils::SetLogLevel(int(utils::Severity::Fatal));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
