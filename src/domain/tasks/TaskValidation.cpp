@@ -174,6 +174,7 @@ void Task::ValidateState(serialization::Memento& memento)
 {
     RepairRestoredNumbers(memento);
     NotifyChange();
+    RepairRestoredRegistrations();
     Project& project = GetProject();
     if (calendar() == nullptr) {
         calendar.Set(project.nullCalendar());
@@ -277,6 +278,29 @@ void Task::ValidateState(serialization::Memento& memento)
             SetDuration(automatic);
         }
     }
+}
+
+void Task::RepairRestoredRegistrations()
+{
+    // A file states these lists apart from the links and hauls they list; only entries that
+    // name this task at their own end are kept (a dropped link names no predecessor).
+    serialization::ObjectManager& objects = GetManager().GetObjectManager();
+    const auto removeIf = [&](auto& property, const char* what, auto&& stale) {
+        const std::size_t removed = std::erase_if(property.GetMutable(), stale);
+        if (removed != 0) {
+            objects.RecordRepair(Describe(*this) + ": " + std::to_string(removed) + " " + what +
+                                 " that are not its own removed");
+        }
+    };
+    removeIf(successors, "successor links", [this](const Dependency* link) {
+        return link == nullptr || link->parent.GetStored() != this;
+    });
+    removeIf(predecessors, "predecessor links", [this](const Dependency* link) {
+        return link == nullptr || link->successor.Get() != this;
+    });
+    removeIf(incomingHauls, "incoming hauls", [this](const Haul* haul) {
+        return haul == nullptr || haul->destination.Get() != this;
+    });
 }
 
 void Task::RestoreSubjects()
