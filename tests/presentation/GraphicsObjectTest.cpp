@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,7 +102,9 @@ TEST_F(GraphicsObjectTest, DestroyingRemovesExactlyItsEntry)
 
 TEST_F(GraphicsObjectTest, LinkIsClearedInTheDestroyingTransactionAndUndoRestoresIt)
 {
-    auto [object, location] = InTransaction([&] {
+    GraphicsObject* object = nullptr;
+    domain::Location* location = nullptr;
+    std::tie(object, location) = InTransaction([&] {
         auto* target = new domain::Location(GetProject());
         target->NotifyCreated();
         auto* graphics = new GraphicsObject(View());
