@@ -6,7 +6,9 @@
 # each module that has persistent classes offers an explicit registration
 # function that the document set-up and the tests call.
 
-set(MW_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+# -Wshadow=local is GCC's spelling; clang has no check limited to locals, and its
+# -Wshadow also flags members and globals, so clang builds go without it.
+set(MW_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 # mw_add_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(mw_add_module name)

@@ -133,9 +133,9 @@ TEST(DateTest, OtherConstructors)
 {
     EXPECT_EQ(Date(static_cast<std::time_t>(946'684'800)), Date::GetMinimum());
     EXPECT_EQ(Date(static_cast<std::time_t>(1'709'287'200)), Date(2024, 3, 1, 10, 0, 0));
-    EXPECT_EQ(GetDateErrorCode([] { Date(static_cast<std::time_t>(0)); }), OUT_OF_RANGE);
-    EXPECT_EQ(GetDateErrorCode([] { Date(std::numeric_limits<std::time_t>::max()); }), OUT_OF_RANGE);
-    EXPECT_EQ(GetDateErrorCode([] { Date(std::numeric_limits<std::time_t>::min()); }), OUT_OF_RANGE);
+    EXPECT_EQ(GetDateErrorCode([] { Date{static_cast<std::time_t>(0)}; }), OUT_OF_RANGE);
+    EXPECT_EQ(GetDateErrorCode([] { Date{std::numeric_limits<std::time_t>::max()}; }), OUT_OF_RANGE);
+    EXPECT_EQ(GetDateErrorCode([] { Date{std::numeric_limits<std::time_t>::min()}; }), OUT_OF_RANGE);
 
     EXPECT_FALSE(Date().IsValid());
     EXPECT_FALSE(Date(pt::ptime(pt::not_a_date_time)).IsValid());

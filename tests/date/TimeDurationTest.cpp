@@ -15,8 +15,8 @@ namespace {
 namespace pt = boost::posix_time;
 
 const TimeDuration kInvalid;
-const TimeDuration kPlusInfinity(pt::time_duration(pt::pos_infin));
-const TimeDuration kMinusInfinity(pt::time_duration(pt::neg_infin));
+const TimeDuration kPlusInfinity{pt::time_duration(pt::pos_infin)};
+const TimeDuration kMinusInfinity{pt::time_duration(pt::neg_infin)};
 
 TimeDuration Micro(long long microseconds)
 {

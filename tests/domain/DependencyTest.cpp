@@ -245,7 +245,7 @@ TEST_F(DependencyTest, LinksSurviveTheArchiveAndFilesWithoutTheFlagUseTheStoredC
 {
     InTransaction([&] { Link(*first, *second, true, true, DependencyType::StartFinish, Hours(3)); });
     Project& reopened = RoundTrip();
-    const std::vector<Dependency*> links = reopened.GetDependencies();
+    const std::vector<Dependency*> links = reopened.GetTaskDependencies();
     ASSERT_EQ(links.size(), 1u);
     const Dependency& link = *links.front();
     EXPECT_EQ(link.type(), DependencyType::StartFinish);
@@ -264,7 +264,7 @@ TEST_F(DependencyTest, LinksSurviveTheArchiveAndFilesWithoutTheFlagUseTheStoredC
     xml.erase(at, end + flag.size() + 3 - at);
     ASSERT_EQ(xml.find("<" + flag), std::string::npos);
     const Project& old = OpenXml(xml);
-    EXPECT_TRUE(old.GetDependencies().front()->customCalendar());
+    EXPECT_TRUE(old.GetTaskDependencies().front()->customCalendar());
 }
 
 TEST_F(DependencyTest, LagCountsInWorkTimeOfTheChosenCalendar)

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -28,7 +29,11 @@ protected:
 TEST_F(IntersectionTest, ConstructorRefusesLengthsAndStationsThatAreNotFiniteOrNegative)
 {
     const double nan = std::nan("");
-    auto [a, b] = InTransaction([&] { return std::pair<Location*, Location*>(&NewLocation("A"), &NewLocation("B")); });
+    Location* a = nullptr;
+    Location* b = nullptr;
+    std::tie(a, b) = InTransaction([&] {
+        return std::pair<Location*, Location*>(&NewLocation("A"), &NewLocation("B"));
+    });
     struct Case {
         const char* name;
         double stationFrom;

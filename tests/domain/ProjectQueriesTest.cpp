@@ -85,9 +85,9 @@ TEST_F(ProjectQueriesTest, EachDependencyOnceUnderItsSuccessor)
         second->NotifyCreated();
         return std::pair<Dependency*, Dependency*>(first, second);
     });
-    EXPECT_EQ(project.GetDependencies(false), (std::vector<Dependency*>{hard, soft}));
-    EXPECT_EQ(project.GetDependencies(true), (std::vector<Dependency*>{hard}));
-    EXPECT_EQ(project.GetConstDependencies(true), (std::vector<const Dependency*>{hard}));
+    EXPECT_EQ(project.GetTaskDependencies(false), (std::vector<Dependency*>{hard, soft}));
+    EXPECT_EQ(project.GetTaskDependencies(true), (std::vector<Dependency*>{hard}));
+    EXPECT_EQ(project.GetConstTaskDependencies(true), (std::vector<const Dependency*>{hard}));
 }
 
 TEST_F(ProjectQueriesTest, StatusTimeSpanIsOrdered)

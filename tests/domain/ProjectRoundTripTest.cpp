@@ -105,8 +105,8 @@ TEST_F(ProjectRoundTripTest, CompleteModelIsWrittenAgainByteForByte)
     EXPECT_EQ(reopened.GetTasks(true).size(), 4U);
     EXPECT_EQ(reopened.GetLocations(false).size(), 2U);
     EXPECT_EQ(reopened.GetIntersections().size(), 1U);
-    EXPECT_EQ(reopened.GetDependencies(false).size(), 2U);
-    EXPECT_EQ(reopened.GetDependencies(true).size(), 1U);
+    EXPECT_EQ(reopened.GetTaskDependencies(false).size(), 2U);
+    EXPECT_EQ(reopened.GetTaskDependencies(true).size(), 1U);
     EXPECT_EQ(reopened.GetMaterials().size(), 3U);
     EXPECT_EQ(reopened.GetResources().size(), 1U);
     EXPECT_EQ(reopened.GetHaulResources().size(), 1U);

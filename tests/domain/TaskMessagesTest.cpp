@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,7 +127,9 @@ TEST_F(TaskMessagesTest, ResourcesWithoutProductionRate)
 {
     Location& road = NewLocation({{0.0, geometry::Point(0, 0)}, {250.0, geometry::Point(250, 0)}});
     Task& task = NewTask(MakeMap({{0, 10, 1}}), &road);
-    auto [material, resource] = InTransaction([&] {
+    Material* material = nullptr;
+    Resource* resource = nullptr;
+    std::tie(material, resource) = InTransaction([&] {
         auto* newMaterial = new Material(GetProject());
         newMaterial->NotifyCreated();
         auto* newResource = new Resource(GetProject());

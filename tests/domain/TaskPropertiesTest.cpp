@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,9 @@ TEST_F(TaskPropertiesTest, PropertiesAnswerTheirKindTypeAndEditability)
 TEST_F(TaskPropertiesTest, SetValueTakesTheValueTypeItsOptionalOrAnEnumeratorNumber)
 {
     Project& project = GetProject();
-    auto [task, other] = InTransaction([&] {
+    Task* task = nullptr;
+    Task* other = nullptr;
+    std::tie(task, other) = InTransaction([&] {
         Task* a = &CreateTopTask(project);
         Task* b = &CreateTopTask(project);
         return std::make_pair(a, b);

@@ -316,10 +316,14 @@ TEST_F(TaskQuantityTest, SetCompletionStoresNoNegativeValue)
 {
     Task& task = NewTask();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<double, double> cases[] = {{-0.2, 0}, {1.5, 1.5}, {nan, 0}, {0.4, 0.4}};
-    for (const auto& [value, stored] : cases) {
-        InTransaction([&] { task.SetCompletion(value); });
-        EXPECT_EQ(task.completion.GetStored(), stored);
+    struct Case {
+        double value;
+        double stored;
+    };
+    const Case cases[] = {{-0.2, 0}, {1.5, 1.5}, {nan, 0}, {0.4, 0.4}};
+    for (const Case& c : cases) {
+        InTransaction([&] { task.SetCompletion(c.value); });
+        EXPECT_EQ(task.completion.GetStored(), c.stored);
     }
 }
 

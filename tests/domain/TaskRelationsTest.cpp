@@ -1,3 +1,4 @@
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,7 +120,10 @@ TEST_F(TaskRelationsTest, StationOverlapIsTheCommonRange)
 TEST_F(TaskRelationsTest, PreventCoversTheWholeSubtree)
 {
     Project& project = GetProject();
-    auto [top, middle, leaf] = InTransaction([&] {
+    Task* top = nullptr;
+    Task* middle = nullptr;
+    Task* leaf = nullptr;
+    std::tie(top, middle, leaf) = InTransaction([&] {
         Task& a = CreateTopTask(project);
         Task& b = Create<Task>(a);
         Task& c = Create<Task>(b);
@@ -219,7 +223,10 @@ TEST_F(TaskRelationsTest, IsPresentCoversTheHaulsOnBothEnds)
 TEST_F(TaskRelationsTest, DeleteDependenciesOnOneSide)
 {
     Project& project = GetProject();
-    auto [middle, before, after] = InTransaction([&] {
+    Task* middle = nullptr;
+    Task* before = nullptr;
+    Task* after = nullptr;
+    std::tie(middle, before, after) = InTransaction([&] {
         Task& m = CreateTopTask(project);
         Task& b = CreateTopTask(project);
         Task& a = CreateTopTask(project);
@@ -233,13 +240,17 @@ TEST_F(TaskRelationsTest, DeleteDependenciesOnOneSide)
     EXPECT_TRUE(before->successors().empty());
     EXPECT_EQ(middle->successors().size(), 1u);
     EXPECT_EQ(after->predecessors().size(), 1u);
-    EXPECT_EQ(project.GetDependencies().size(), 1u);
+    EXPECT_EQ(project.GetTaskDependencies().size(), 1u);
 }
 
 TEST_F(TaskRelationsTest, DestroyedLinksLeaveTheTaskLists)
 {
     Project& project = GetProject();
-    auto [task, excluded, dependency, successor] = InTransaction([&] {
+    Task* task = nullptr;
+    Task* excluded = nullptr;
+    Dependency* dependency = nullptr;
+    Task* successor = nullptr;
+    std::tie(task, excluded, dependency, successor) = InTransaction([&] {
         Task& t = CreateTopTask(project);
         Task& x = CreateTopTask(project);
         Task& s = CreateTopTask(project);
@@ -268,7 +279,9 @@ TEST_F(TaskRelationsTest, DestroyedLinksLeaveTheTaskLists)
 TEST_F(TaskRelationsTest, FacilityTasksNeverMustHaul)
 {
     Project& project = GetProject();
-    auto [task, cut] = InTransaction([&] {
+    Task* task = nullptr;
+    Material* cut = nullptr;
+    std::tie(task, cut) = InTransaction([&] {
         Material& source = Create<Material>(project);
         Material& refined = Create<Material>(project);
         Material& facility = CreateFacility(project, source, refined);

@@ -1,4 +1,5 @@
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -246,7 +247,9 @@ TEST_F(TaskTest, CopyOfAFacilityTaskNeitherHaulsNorKeepsAnOrder)
 TEST_F(TaskTest, DestroyingATaskDestroysTheDependenciesOnBothSides)
 {
     Project& project = GetProject();
-    auto [task, others] = InTransaction([&] {
+    Task* task = nullptr;
+    std::vector<Task*> others;
+    std::tie(task, others) = InTransaction([&] {
         Task& middle = CreateTopTask(project);
         std::vector<Task*> around;
         for (int i = 0; i < 4; ++i) {
@@ -259,11 +262,11 @@ TEST_F(TaskTest, DestroyingATaskDestroysTheDependenciesOnBothSides)
         return std::make_pair(&middle, around);
     });
     ASSERT_EQ(task->predecessors().size(), 3u);
-    ASSERT_EQ(project.GetDependencies().size(), 4u);
+    ASSERT_EQ(project.GetTaskDependencies().size(), 4u);
     const std::size_t registered = project.rootLocation()->objects().size();
 
     InTransaction([&] { task->Destroy(); });
-    EXPECT_TRUE(project.GetDependencies().empty());
+    EXPECT_TRUE(project.GetTaskDependencies().empty());
     for (Task* other : others) {
         EXPECT_TRUE(other->successors().empty());
         EXPECT_TRUE(other->predecessors().empty());
@@ -275,7 +278,10 @@ TEST_F(TaskTest, DestroyingATaskRollsItsParentUpWithoutIt)
 {
     Project& project = GetProject();
     const date::Date start(2024, 1, 8, 8, 0, 0);
-    auto [parentTask, kept, dropped] = InTransaction([&] {
+    Task* parentTask = nullptr;
+    Task* kept = nullptr;
+    Task* dropped = nullptr;
+    std::tie(parentTask, kept, dropped) = InTransaction([&] {
         Task& sum = CreateTopTask(project);
         Task& a = Create<Task>(sum);
         Task& b = Create<Task>(sum);

@@ -1,6 +1,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -197,7 +198,9 @@ TEST_F(ChartTest, StoredMembersSurviveAReopenAndClonesCarryEffectiveValues)
 TEST_F(ChartTest, ContainerEditsAlwaysRecordAChange)
 {
     Chart& chart = NewChart();
-    auto [material, location] = InTransaction([&] {
+    domain::Material* material = nullptr;
+    domain::Location* location = nullptr;
+    std::tie(material, location) = InTransaction([&] {
         domain::Material& m = NewMaterial("sand");
         domain::Location& l = NewLocation("area");
         chart.SetMaterialCoefficient(&m, 1.0);

@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,8 @@ TEST_F(GraphicsObjectTest, DestroyingRemovesExactlyItsEntry)
             objects.back()->NotifyCreated();
         }
     });
+    // Destroying frees the object; undo brings back a new one with the same id.
+    const auto destroyedId = objects[1]->GetObjectId();
     InTransaction([&] { objects[1]->Destroy(); });
     EXPECT_EQ(Layers(), (std::vector<Object*>{nullptr, objects[0], objects[2]}));
     Undo();
@@ -96,12 +99,14 @@ TEST_F(GraphicsObjectTest, DestroyingRemovesExactlyItsEntry)
     EXPECT_EQ(layers[1], objects[0]);
     EXPECT_EQ(layers[3], objects[2]);
     ASSERT_NE(layers[2], nullptr);
-    EXPECT_EQ(layers[2]->GetObjectId(), objects[1]->GetObjectId());
+    EXPECT_EQ(layers[2]->GetObjectId(), destroyedId);
 }
 
 TEST_F(GraphicsObjectTest, LinkIsClearedInTheDestroyingTransactionAndUndoRestoresIt)
 {
-    auto [object, location] = InTransaction([&] {
+    GraphicsObject* object = nullptr;
+    domain::Location* location = nullptr;
+    std::tie(object, location) = InTransaction([&] {
         auto* target = new domain::Location(GetProject());
         target->NotifyCreated();
         auto* graphics = new GraphicsObject(View());

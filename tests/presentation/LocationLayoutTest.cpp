@@ -170,7 +170,10 @@ TEST_F(LocationLayoutTest, SpansCutTheMainAxisAtInsertedSidesAndShareItWithStack
              return std::vector<ExpectedSpan>{{{{&main, 0, 100}}, 100.0 / 140}, {{{&a, 0, 20}}, 40.0 / 140}};
          }},
     };
-    const auto [main, a, b] = InTransaction([&] {
+    Location* main = nullptr;
+    Location* a = nullptr;
+    Location* b = nullptr;
+    std::tie(main, a, b) = InTransaction([&] {
         return std::tuple<Location*, Location*, Location*>(&NewLine(0, 100), &NewLine(0, 20), &NewLine(0, 40));
     });
     for (const Case& row : cases) {
@@ -393,7 +396,10 @@ TEST_F(LocationLayoutTest, PresenceFollowsTheLayoutsLocations)
 
 TEST_F(LocationLayoutTest, LayoutsGoWithTheirLocationAndComeBackOnUndo)
 {
-    const auto [main, side, root] = InTransaction([&] {
+    Location* main = nullptr;
+    Location* side = nullptr;
+    LocationLayout* root = nullptr;
+    std::tie(main, side, root) = InTransaction([&] {
         Location& mainLocation = NewLine(0, 100);
         Location& sideLocation = NewLine(0, 20);
         LocationLayout& created = NewRoot();
@@ -413,7 +419,10 @@ TEST_F(LocationLayoutTest, LayoutsGoWithTheirLocationAndComeBackOnUndo)
 
 TEST_F(LocationLayoutTest, CloneCopiesTheWholeTree)
 {
-    const auto [main, side, root] = InTransaction([&] {
+    Location* main = nullptr;
+    Location* side = nullptr;
+    LocationLayout* root = nullptr;
+    std::tie(main, side, root) = InTransaction([&] {
         Location& mainLocation = NewLine(0, 100);
         Location& sideLocation = NewLine(0, 20);
         LocationLayout& created = NewRoot();

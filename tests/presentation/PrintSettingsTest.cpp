@@ -92,21 +92,26 @@ TEST_F(PrintSettingsTest, DefaultsOfBothConstructors)
 TEST_F(PrintSettingsTest, HeadersAreAddressedByTypeAndPosition)
 {
     using P = PrintSettings;
-    const std::tuple<P::HeaderType, P::HeaderPosition, const char*> cases[] = {
+    struct Case {
+        P::HeaderType type;
+        P::HeaderPosition position;
+        const char* name;
+    };
+    const Case cases[] = {
         {P::HEADER, P::LEFT, "headerLeft"},     {P::HEADER, P::CENTER, "headerCenter"},
         {P::HEADER, P::RIGHT, "headerRight"},   {P::FOOTER, P::LEFT, "footerLeft"},
         {P::FOOTER, P::CENTER, "footerCenter"}, {P::FOOTER, P::RIGHT, "footerRight"},
     };
     PrintSettings& print = Print();
-    for (const auto& [type, position, name] : cases) {
-        const std::string text = std::string("text of ") + name;
-        InTransaction([&] { print.SetHeader(type, position, text); });
-        EXPECT_EQ(print.GetHeader(type, position), text);
-        for (const auto& [otherType, otherPosition, otherName] : cases) {
-            const std::string expected = std::string(otherName) == name ? text : "";
-            EXPECT_EQ(print.GetPropertyValue<std::string>(otherName, "?"), expected) << otherName;
+    for (const Case& c : cases) {
+        const std::string text = std::string("text of ") + c.name;
+        InTransaction([&] { print.SetHeader(c.type, c.position, text); });
+        EXPECT_EQ(print.GetHeader(c.type, c.position), text);
+        for (const Case& other : cases) {
+            const std::string expected = std::string(other.name) == c.name ? text : "";
+            EXPECT_EQ(print.GetPropertyValue<std::string>(other.name, "?"), expected) << other.name;
         }
-        InTransaction([&] { print.SetHeader(type, position, ""); });
+        InTransaction([&] { print.SetHeader(c.type, c.position, ""); });
     }
     EXPECT_THROW(print.GetHeader(static_cast<P::HeaderType>(2), P::LEFT), std::runtime_error);
     EXPECT_THROW(InTransaction([&] { print.SetHeader(P::HEADER, static_cast<P::HeaderPosition>(3), "x"); }),

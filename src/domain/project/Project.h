@@ -129,9 +129,9 @@ public:
     std::vector<Intersection*> GetIntersections() const;
     /// Each usage break once; the order carries no meaning.
     std::vector<UsageBreak*> GetUsageBreaks() const;
-    /// Every dependency once, listed under its successor.
-    std::vector<Dependency*> GetDependencies(bool onlyHard = false) const;
-    std::vector<const Dependency*> GetConstDependencies(bool onlyHard = false) const;
+    /// Every dependency once, listed under its successor. (GetDependencies() is the restore order's.)
+    std::vector<Dependency*> GetTaskDependencies(bool onlyHard = false) const;
+    std::vector<const Dependency*> GetConstTaskDependencies(bool onlyHard = false) const;
     std::unordered_set<std::string> GetRoadClasses() const;
     /// Live objects of exactly that class that one of the given objects presents.
     std::vector<Object*> GetPresentObjects(const ObjectPointerSet& objects,

@@ -151,7 +151,7 @@ std::vector<UsageBreak*> Project::GetUsageBreaks() const
     return std::vector<UsageBreak*>(breaks.begin(), breaks.end());
 }
 
-std::vector<Dependency*> Project::GetDependencies(bool onlyHard) const
+std::vector<Dependency*> Project::GetTaskDependencies(bool onlyHard) const
 {
     std::vector<Dependency*> dependencies;
     for (const Task* task : GetTasks(true)) {
@@ -164,9 +164,9 @@ std::vector<Dependency*> Project::GetDependencies(bool onlyHard) const
     return dependencies;
 }
 
-std::vector<const Dependency*> Project::GetConstDependencies(bool onlyHard) const
+std::vector<const Dependency*> Project::GetConstTaskDependencies(bool onlyHard) const
 {
-    const std::vector<Dependency*> dependencies = GetDependencies(onlyHard);
+    const std::vector<Dependency*> dependencies = GetTaskDependencies(onlyHard);
     return std::vector<const Dependency*>(dependencies.begin(), dependencies.end());
 }
 
