@@ -95,6 +95,16 @@ protected:
     Haul* haul = nullptr;
 };
 
+/// One damage of a saved file: `from` becomes `to` inside the element of `object`; `check`
+/// looks at the reopened project, `note` is the one repair note expected.
+struct DamageCase {
+    const Object* object;
+    std::string from;
+    std::string to;
+    std::function<void(Project&)> check;
+    std::string note;
+};
+
 TEST_F(RestoreRepairTest, NumbersOutOfTheirRangeAreRepairedAndNoted)
 {
     const std::string xml = SaveXml();
@@ -102,14 +112,7 @@ TEST_F(RestoreRepairTest, NumbersOutOfTheirRangeAreRepairedAndNoted)
     const auto number = [](const std::string& name, const std::string& value) {
         return Field(name, "double", value);
     };
-    struct Case {
-        const Object* object;
-        std::string from;
-        std::string to;
-        std::function<void(Project&)> check;
-        std::string note;
-    };
-    const std::vector<Case> cases{
+    const std::vector<DamageCase> cases{
         {&GetProject(), number("maximumHaulDistance", "900"), number("maximumHaulDistance", "nan"),
          [](Project& p) { EXPECT_EQ(p.maximumHaulDistance(), std::nullopt); },
          "Project \"Dam\": invalid maximumHaulDistance nan removed"},
@@ -167,7 +170,7 @@ TEST_F(RestoreRepairTest, NumbersOutOfTheirRangeAreRepairedAndNoted)
          "Calendar \"Site\": invalid hoursPerWorkYear -1 replaced by 8760"},
     };
     const std::regex special(">[-+]?(nan|inf)<");
-    for (const Case& c : cases) {
+    for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.note);
         Project& reopened = OpenXml(ReplaceInObjectElement(xml, c.object->GetObjectId(), c.from, c.to));
         c.check(reopened);
@@ -179,14 +182,7 @@ TEST_F(RestoreRepairTest, NumbersOutOfTheirRangeAreRepairedAndNoted)
 TEST_F(RestoreRepairTest, EnumeratorsOutsideTheirEnumerationKeepTheDefaultAndAreNoted)
 {
     const std::string xml = SaveXml();
-    struct Case {
-        const Object* object;
-        std::string from;
-        std::string to;
-        std::function<void(Project&)> check;
-        std::string note;
-    };
-    const std::vector<Case> cases{
+    const std::vector<DamageCase> cases{
         {task, Field("constraintType", "int32", "-1"), Field("constraintType", "int32", "99"),
          [&](Project& p) { EXPECT_EQ(Find(p, *task).constraintType(), TaskConstraintType::NO_CONSTRAINT); },
          "Task \"Cut\": unknown constraintType 99 ignored"},
@@ -203,7 +199,7 @@ TEST_F(RestoreRepairTest, EnumeratorsOutsideTheirEnumerationKeepTheDefaultAndAre
          [](Project& p) { EXPECT_EQ(p.firstDayOfWeek(), date::SUN); },
          "Project \"Dam\": unknown firstDayOfWeek 9 ignored"},
     };
-    for (const Case& c : cases) {
+    for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.note);
         Project& reopened = OpenXml(ReplaceInObjectElement(xml, c.object->GetObjectId(), c.from, c.to));
         c.check(reopened);
