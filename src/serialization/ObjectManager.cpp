@@ -79,7 +79,9 @@ void ObjectManager::DestroyObject(StateObject& object)
 
 void ObjectManager::DropAfterRestore(const StateObject& object, std::string reason)
 {
-    RecordRepair(std::move(reason));
+    if (!reason.empty()) {
+        RecordRepair(std::move(reason));
+    }
     if (m_drops.insert(object.GetObjectId()).second) {
         m_dropOrder.push_back(object.GetObjectId());
     }

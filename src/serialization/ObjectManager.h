@@ -60,7 +60,7 @@ public:
     const std::vector<std::string>& GetRepairs() const noexcept { return m_repairs; }
     void ClearRepairs() noexcept { m_repairs.clear(); }
 
-    /// For the reconciliation of a restore: records `reason` as a repair and has the object
+    /// During a restore: records `reason` as a repair (unless it is empty) and has the object
     /// destroyed once all restored objects are validated; it is not validated itself.
     /// Whatever else refers to it must have let go of it by then (or hold it through a
     /// watch connected at its own validation).

@@ -239,6 +239,21 @@ TEST_F(DamagedFileTest, AMissingRootTaskIsFoundAgainOrMadeAnew)
     }
 }
 
+TEST_F(DamagedFileTest, BothRootsLostKeepEveryTaskHaulAndLocation)
+{
+    std::string damaged = ReplaceInProjectElement(xml, UuidField("rootTask", Id(*GetProject().rootTask())),
+                                                  UuidField("rootTask", kMissing));
+    damaged = ReplaceInObjectElement(damaged, GetProject().rootLocation()->GetObjectId(),
+                                     UuidField("parent", Id(GetProject())), UuidField("parent", kMissing));
+    Project& project = OpenDamaged(damaged);
+    EXPECT_EQ(project.GetTasks(true).size(), 3u);
+    EXPECT_NE(Find<Location>(project, *a), nullptr);
+    EXPECT_NE(Find<Location>(project, *b), nullptr);
+    for (const Haul* haul : hauls) {
+        EXPECT_NE(Find<Haul>(project, *haul), nullptr);
+    }
+}
+
 TEST_F(DamagedFileTest, ParentCyclesAreBroken)
 {
     std::string damaged = EditParent(*cut1, Id(*cut2));
@@ -293,6 +308,11 @@ TEST_F(DamagedFileTest, ProjectFuzzSeedsOpenOrFailWithAnError)
                       "</children>")},
             {"dependency-parent-location.xml", EditParent(*dependency, Id(*a))},
             {"root-task-missing.xml", noRoot},
+            // Found by fuzzing: both roots made again, and intersections validated after
+            // them destroy hauls that a task not yet validated still lists.
+            {"both-roots-missing.xml", ReplaceInObjectElement(noRoot, GetProject().rootLocation()->GetObjectId(),
+                                                              UuidField("parent", Id(GetProject())),
+                                                              UuidField("parent", kMissing))},
             {"parent-cycle.xml", ReplaceInObjectElement(EditParent(*cut1, Id(*cut2)), cut2->GetObjectId(),
                                                  UuidField("parent", Id(root)), UuidField("parent", Id(*cut1)))},
             {"enum-out-of-range.xml", Edit(*cut1, "<constraintType type=\"int32\">-1<",

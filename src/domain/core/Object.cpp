@@ -278,6 +278,17 @@ std::string Object::DescribeStored() const
     return serialization::DescribeObject(GetClassName(), name.GetStored(), GetObjectId());
 }
 
+bool Object::ReadStoredIds(const Memento& memento, const char* field, std::vector<serialization::ObjectIdType>& ids)
+{
+    return memento.Get(field, ids);
+}
+
+serialization::StateObject* Object::FindLiveObject(const serialization::ObjectIdType& id) const
+{
+    serialization::ObjectManager& objects = GetManager().GetObjectManager();
+    return objects.IsDropQueued(id) ? nullptr : objects.GetObject(id);
+}
+
 void Object::PurgeRestoredChildren()
 {
     auto& list = children.GetMutable();

@@ -105,6 +105,27 @@ public:
     /// Called when a restore drops this object, before anything is validated: lets go of
     /// the registrations that other restored objects hold of it, which no watch guards yet.
     virtual void ReleaseRestoredLinks();
+    /// The live objects of class T among the ids that the container field `field` of the
+    /// object's stored record lists, in stored order, less those queued to be dropped. At
+    /// validation, restored pointers in registration lists may dangle (an object validated
+    /// earlier can destroy others through its watches); their ids cannot.
+    template <class T>
+    std::vector<T*> GetStoredLiveObjects(const Memento& memento, const char* field) const
+    {
+        std::vector<serialization::ObjectIdType> ids;
+        std::vector<T*> live;
+        if (!ReadStoredIds(memento, field, ids)) {
+            return live;
+        }
+        live.reserve(ids.size());
+        for (const serialization::ObjectIdType& stored : ids) {
+            if (auto* object = dynamic_cast<T*>(FindLiveObject(stored))) {
+                live.push_back(object);
+            }
+        }
+        return live;
+    }
+
     /// How repair notes name the object (`Task "Cut 3"`, or the class and the object id),
     /// from stored values only, so that it is safe on a damaged tree.
     std::string DescribeStored() const;
@@ -180,6 +201,9 @@ private:
     void Renumber(ObjectList::iterator from);
     void DestroyChildren() noexcept;
     void PurgeRestoredChildren();
+    static bool ReadStoredIds(const Memento& memento, const char* field, std::vector<serialization::ObjectIdType>& ids);
+    /// The live object with the id unless it is queued to be dropped; null otherwise.
+    serialization::StateObject* FindLiveObject(const serialization::ObjectIdType& id) const;
 
     friend class Project;
 

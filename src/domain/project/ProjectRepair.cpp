@@ -70,6 +70,10 @@ bool Object::IsValidParent(const Object& candidate) const
     if (Is<Location>(*this) || Is<Intersection>(*this) || Is<UsageBreak>(*this)) {
         return Is<Location>(candidate);
     }
+    // Old files hold resources below tasks; the task's validation removes them.
+    if (Is<Resource>(*this)) {
+        return Is<Task>(candidate);
+    }
     if (IsProjectChild(*this)) {
         return false;
     }
@@ -165,6 +169,13 @@ void Project::RepairRestoredTree()
     const auto adopt = [&](auto& property, auto* named, const char* what) {
         using T = std::remove_pointer_t<decltype(named)>;
         if (named != nullptr && named->parent.GetStored() == this) {
+            return;
+        }
+        // The named root keeps its place when only its own parent link is lost.
+        if (named != nullptr && (named->parent.GetStored() == nullptr || !Is<T>(*named->parent.GetStored()))) {
+            detach(*named);
+            attach(*named, *this);
+            objects.RecordRepair(named->DescribeStored() + ": the lost parent of the " + what + " restored");
             return;
         }
         T* found = nullptr;

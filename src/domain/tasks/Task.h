@@ -369,8 +369,9 @@ private:
     /// from the project, then numbered, registered with its location and timed.
     explicit Task(Object& parent);
 
-    /// Drops entries of the restored link and haul lists that do not name this task.
-    void RepairRestoredRegistrations();
+    /// Makes the restored link and haul lists again from their stored ids, without entries
+    /// that are gone or do not name this task.
+    void RepairRestoredRegistrations(const serialization::Memento& memento);
     /// Validate pass of a restored task: repairs what older or damaged files lack.
     void ValidateState(serialization::Memento& memento);
     /// Replaces or drops the numbers of a file that are not finite or out of range.

@@ -1,7 +1,9 @@
 // The consistency checks of a task, its state handling beyond the properties (older field
 // names, the repairs after loading) and its links to the objects it refers to.
 
+#include <algorithm>
 #include <exception>
+#include <type_traits>
 #include <optional>
 #include <vector>
 
@@ -174,7 +176,7 @@ void Task::ValidateState(serialization::Memento& memento)
 {
     RepairRestoredNumbers(memento);
     NotifyChange();
-    RepairRestoredRegistrations();
+    RepairRestoredRegistrations(memento);
     Project& project = GetProject();
     if (calendar() == nullptr) {
         calendar.Set(project.nullCalendar());
@@ -254,14 +256,13 @@ void Task::ValidateState(serialization::Memento& memento)
         }
     }
 
-    std::vector<Resource*> resources;
+    // Resources below a task come from old files and go. Other tasks not validated yet may
+    // still count units of them, without the watch that would clear those: they are
+    // destroyed once everything is validated.
     for (Object* child : children()) {
         if (auto* resource = dynamic_cast<Resource*>(child)) {
-            resources.push_back(resource);
+            objects.DropAfterRestore(*resource, {});
         }
-    }
-    for (Resource* resource : resources) {
-        resource->Destroy();
     }
 
     if (IsSumTask()) {
@@ -280,27 +281,31 @@ void Task::ValidateState(serialization::Memento& memento)
     }
 }
 
-void Task::RepairRestoredRegistrations()
+void Task::RepairRestoredRegistrations(const serialization::Memento& memento)
 {
-    // A file states these lists apart from the links and hauls they list; only entries that
-    // name this task at their own end are kept (a dropped link names no predecessor).
+    // A file states these lists apart from the links and hauls they list, and by now an
+    // object validated earlier may have destroyed some of them: the lists are made again
+    // from the stored ids, keeping only live entries that name this task at their own end
+    // (a dropped link names no predecessor).
     serialization::ObjectManager& objects = GetManager().GetObjectManager();
-    const auto removeIf = [&](auto& property, const char* what, auto&& stale) {
-        const std::size_t removed = std::erase_if(property.GetMutable(), stale);
-        if (removed != 0) {
-            objects.RecordRepair(Describe(*this) + ": " + std::to_string(removed) + " " + what +
+    const auto rebuild = [&](auto& property, const char* what, auto&& own) {
+        using Entry = std::remove_pointer_t<typename std::decay_t<decltype(property.Get())>::value_type>;
+        auto& list = property.GetMutable();
+        const std::size_t before = list.size();
+        list.clear();
+        for (Entry* entry : GetStoredLiveObjects<Entry>(memento, property.GetName())) {
+            if (own(*entry) && std::find(list.begin(), list.end(), entry) == list.end()) {
+                list.push_back(entry);
+            }
+        }
+        if (list.size() < before) {
+            objects.RecordRepair(Describe(*this) + ": " + std::to_string(before - list.size()) + " " + what +
                                  " that are not its own removed");
         }
     };
-    removeIf(successors, "successor links", [this](const Dependency* link) {
-        return link == nullptr || link->parent.GetStored() != this;
-    });
-    removeIf(predecessors, "predecessor links", [this](const Dependency* link) {
-        return link == nullptr || link->successor.Get() != this;
-    });
-    removeIf(incomingHauls, "incoming hauls", [this](const Haul* haul) {
-        return haul == nullptr || haul->destination.Get() != this;
-    });
+    rebuild(successors, "successor links", [this](const Dependency& link) { return link.parent.GetStored() == this; });
+    rebuild(predecessors, "predecessor links", [this](const Dependency& link) { return link.successor.Get() == this; });
+    rebuild(incomingHauls, "incoming hauls", [this](const Haul& haul) { return haul.destination.Get() == this; });
 }
 
 void Task::RestoreSubjects()
