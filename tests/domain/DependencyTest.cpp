@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,127 @@ TEST_F(DependencyTest, LagCountsInWorkTimeOfTheChosenCalendar)
         ASSERT_EQ(first->finishTime(), At(2024, 3, 4, 16));
         EXPECT_EQ(second->earlyStart(), c.earlyStart);
     }
+}
+
+/// Beside the three top-level tasks: a sum task with two leaves, and a task with a date
+/// (its hard successors without one get the minimum date).
+class HardDependencyBatchTest : public DependencyTest {
+protected:
+    HardDependencyBatchTest()
+    {
+        InTransaction([this] {
+            Task& sum = CreateTopTask(GetProject());
+            Task& leafA = Create<Task>(sum);
+            Task& leafB = Create<Task>(sum);
+            Task& dated = CreateTopTask(GetProject());
+            dated.startTime.Set(At(2024, 3, 4, 8));
+            tasks = {GetProject().rootTask(), first, second, third, &sum, &leafA, &leafB, &dated};
+        });
+    }
+
+    /// The links of the project and the error that `make` ended with, then rolled back.
+    std::string Outcome(const std::function<void()>& make)
+    {
+        serialization::Transaction transaction(Transactions());
+        std::ostringstream text;
+        try {
+            make();
+        } catch (const Exception& exception) {
+            text << "error " << static_cast<int>(exception.GetCode()) << "; ";
+        } catch (const std::runtime_error& error) {
+            text << "error \"" << error.what() << "\"; ";
+        }
+        for (const Task* task : GetProject().GetTasks(true)) {
+            for (const Dependency* link : task->successors()) {
+                const Task& successor = *link->successor();
+                text << Index(*task) << "->" << Index(successor) << " type " << static_cast<int>(link->type())
+                     << " lag " << link->delay().GetTotalSeconds() << (link->hard() ? " hard" : " soft")
+                     << (successor.startTime().IsValid() ? " dated" : "") << "; ";
+            }
+        }
+        return text.str();
+    }
+
+    std::size_t Index(const Task& task) const
+    {
+        return static_cast<std::size_t>(std::find(tasks.begin(), tasks.end(), &task) - tasks.begin());
+    }
+
+    // 0 the root task, 1-3 the top-level tasks, 4 the sum task, 5 and 6 its leaves, 7 dated.
+    std::vector<Task*> tasks;
+};
+
+TEST_F(HardDependencyBatchTest, MakesWhatTheConstructorMakesOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> existing;  // hard links made before the batch
+        std::vector<std::pair<int, int>> batch;
+        std::size_t made;  // links of the batch that stand afterwards
+        std::string error;
+    };
+    const std::string circular = "error " + std::to_string(static_cast<int>(ExceptionCode::CIRCULAR_DEPENDENCY)) + "; ";
+    const std::vector<Case> cases = {
+        {"no cycle, through the sum task", {}, {{1, 4}, {5, 6}, {4, 2}, {7, 3}, {7, 4}}, 5, ""},
+        {"a cycle within the batch", {}, {{1, 2}, {2, 3}, {3, 1}, {7, 3}}, 2, circular},
+        {"a cycle with an existing link", {{6, 1}}, {{7, 1}, {1, 4}, {2, 3}}, 1, circular},
+        {"a cycle only through a leaf that climbs", {{2, 5}}, {{4, 2}}, 0, circular},
+        {"one task at both ends", {}, {{1, 2}, {3, 3}, {2, 3}}, 1, circular},
+        {"a sum task to its own leaf", {}, {{4, 6}}, 0, circular},
+        {"the root task", {}, {{1, 2}, {0, 3}}, 1, "error \"!predecessor()->IsRoot() && !successor()->IsRoot()\"; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto makeExisting = [&] {
+            for (const auto& [from, to] : c.existing) {
+                Link(*tasks[from], *tasks[to], true, true);
+            }
+        };
+        std::vector<HardLink> links;
+        for (std::size_t i = 0; i < c.batch.size(); ++i) {
+            const auto& [from, to] = c.batch[i];
+            const auto type = static_cast<DependencyType>(i % 4);
+            links.push_back({tasks[from], tasks[to], type, Hours(static_cast<int>(i))});
+        }
+        std::vector<Dependency*> returned;
+        const std::string batch = Outcome([&] {
+            makeExisting();
+            returned = CreateHardDependencies(links);
+        });
+        const std::string single = Outcome([&] {
+            makeExisting();
+            for (const HardLink& link : links) {
+                Link(*link.predecessor, *link.successor, true, true, link.type, link.delay);
+            }
+        });
+        EXPECT_EQ(batch, single);
+        EXPECT_EQ(batch.rfind(c.error, 0), 0u) << batch;
+        std::size_t standing = 0;
+        for (std::size_t at = batch.find(" lag "); at != std::string::npos; at = batch.find(" lag ", at + 1)) {
+            ++standing;
+        }
+        EXPECT_EQ(standing, c.existing.size() + c.made) << batch;
+        if (c.error.empty()) {
+            ASSERT_EQ(returned.size(), links.size());
+        }
+    }
+    // What the batch gives back are its links, announced, in the given order.
+    InTransaction([&] {
+        const std::vector<HardLink> links = {{tasks[7], tasks[2], DependencyType::StartStart, Hours(3)},
+                                             {tasks[2], tasks[4]}};
+        const std::vector<Dependency*> made = CreateHardDependencies(links);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(made[0]->GetPredecessor(), tasks[7]);
+        EXPECT_EQ(made[0]->successor(), tasks[2]);
+        EXPECT_EQ(made[0]->type(), DependencyType::StartStart);
+        EXPECT_EQ(made[0]->delay(), Hours(3));
+        EXPECT_TRUE(made[0]->hard() && made[0]->min());
+        EXPECT_EQ(made[1]->GetPredecessor(), tasks[2]);
+        EXPECT_EQ(made[1]->type(), DependencyType::FinishStart);
+        EXPECT_TRUE(IsAlive(made[1]->GetObjectId()));
+        EXPECT_EQ(tasks[2]->startTime(), date::Date::GetMinimum());
+    });
+    EXPECT_TRUE(CreateHardDependencies({}).empty());
 }
 
 }  // namespace

@@ -1,12 +1,21 @@
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "domain/core/Exception.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
+#include "serialization/Transaction.h"
 #include "SchedulingTestUtils.h"
 
 namespace mw::domain::test {
@@ -155,6 +164,185 @@ TEST_F(TaskGraphTest, SumTasksActThroughTheirLeaves)
     EXPECT_TRUE(graph.GetOutgoingDependencies(s3).empty());
     EXPECT_TRUE(graph.GetIncomingDependencies(soft).empty());
     EXPECT_EQ(graph.MakeSchedulingOrder(), (Order{&p1, &p2, &s1, &s2, &s3, &soft}));
+}
+
+// The checks search from the edited edges only; these cases hold them to HasCycles of the
+// whole what-if graph on random plans.
+
+/// What each check answered when it built the whole what-if graph.
+bool FullGraphAllowsLink(const Project& project, const Task& predecessor, const Task& successor)
+{
+    return &predecessor != &successor && !TaskGraph(project, nullptr, nullptr, &predecessor, &successor).HasCycles();
+}
+
+bool FullGraphAllowsParent(const Project& project, const Task& parent, const Task& child)
+{
+    return !TaskGraph(project, &parent, &child).HasCycles();
+}
+
+/// A project of its own with a few tasks in a random tree, linked and moved at random through
+/// the public calls. Tasks are named by their index in `tasks`.
+class RandomPlan {
+public:
+    RandomPlan(std::mt19937& random, std::unique_ptr<serialization::StateManager> manager)
+        : m_random(random), m_manager(std::move(manager))
+    {
+        Change([&] {
+            m_project = new Project(*m_manager);
+            m_project->NotifyCreated();
+        });
+        const int count = Draw(4, 11);
+        for (int i = 0; i < count; ++i) {
+            // About a third at the top, the others under a task drawn so far.
+            Task* parent = tasks.empty() || Draw(0, 2) == 0 ? nullptr : tasks[Draw(0, Last())];
+            Change([&] {
+                Task* task = parent != nullptr ? new Task(*parent) : new Task(*m_project);
+                task->NotifyCreated();
+                tasks.push_back(task);
+            });
+        }
+    }
+
+    Project& GetProject() { return *m_project; }
+    int Draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    int Last() const { return static_cast<int>(tasks.size()) - 1; }
+    Task& Any() { return *tasks[Draw(0, Last())]; }
+    /// A task, or the root task once in a while.
+    Task& AnyOrRoot() { return Draw(0, 5) == 0 ? *m_project->rootTask() : Any(); }
+
+    /// Runs `action` in a committed transaction; a domain error rolls it back and comes back.
+    template <class F>
+    std::optional<ExceptionCode> Change(F&& action)
+    {
+        serialization::Transaction transaction(m_manager->GetTransactionManager());
+        try {
+            action();
+        } catch (const Exception& error) {
+            return error.GetCode();
+        }
+        transaction.Commit("random edit");
+        return std::nullopt;
+    }
+
+    std::string Name(const Task& task) const
+    {
+        const auto it = std::find(tasks.begin(), tasks.end(), &task);
+        return it == tasks.end() ? "root" : std::to_string(it - tasks.begin());
+    }
+
+    /// The tree and the links, for a failure message.
+    std::string Describe() const
+    {
+        std::ostringstream text;
+        for (const Task* task : tasks) {
+            text << Name(*task) << " under " << Name(*task->GetTaskParent()) << ":";
+            for (const Dependency* dependency : task->successors()) {
+                text << " -" << (dependency->hard() ? "hard" : "soft") << "-> " << Name(*dependency->successor());
+            }
+            text << "\n";
+        }
+        return text.str();
+    }
+
+    std::vector<Task*> tasks;
+
+private:
+    std::mt19937& m_random;
+    std::unique_ptr<serialization::StateManager> m_manager;
+    Project* m_project = nullptr;
+};
+
+TEST_F(TaskGraphTest, ChecksAgreeWithTheWholeGraphOnRandomPlans)
+{
+    std::mt19937 random(20240611);
+    int refusedLinks = 0;
+    int allowedLinks = 0;
+    int movesRefusedByLinks = 0;
+    int allowedMoves = 0;
+    int refusedBatches = 0;
+    for (int round = 0; round < 150; ++round) {
+        RandomPlan plan(random, MakeManager());
+        Project& project = plan.GetProject();
+        const auto expectLink = [&](const Task& predecessor, const Task& successor) {
+            const bool allowed = FullGraphAllowsLink(project, predecessor, successor);
+            EXPECT_EQ(CanAddDependency(project, predecessor, successor), allowed)
+                << "round " << round << ": link " << plan.Name(predecessor) << " -> " << plan.Name(successor)
+                << "\n"
+                << plan.Describe();
+            ++(allowed ? allowedLinks : refusedLinks);
+            return allowed;
+        };
+        const auto expectParent = [&](const Task& parent, const Task& child) {
+            const bool allowed = FullGraphAllowsParent(project, parent, child);
+            EXPECT_EQ(IsValidTaskParent(project, parent, child), allowed)
+                << "round " << round << ": " << plan.Name(child) << " under " << plan.Name(parent) << "\n"
+                << plan.Describe();
+            if (allowed) {
+                ++allowedMoves;
+            } else if (!child.IsAncestorOf(parent)) {
+                ++movesRefusedByLinks;
+            }
+            return allowed;
+        };
+
+        // Links and moves at random, each checked before it is made; the constructor, the
+        // hard setter and the parent setter must refuse exactly what the check refuses.
+        const int edits = plan.Draw(4, 24);
+        for (int edit = 0; edit < edits; ++edit) {
+            const int kind = plan.Draw(0, 5);
+            if (kind <= 2) {
+                Task& predecessor = plan.Any();
+                Task& successor = plan.Any();
+                const bool hard = kind != 0;
+                const bool allowed = expectLink(predecessor, successor) || (!hard && &predecessor != &successor);
+                const auto error = plan.Change([&] {
+                    (new Dependency(predecessor, successor, DependencyType::FinishStart, date::Seconds(0), true, hard))
+                        ->NotifyCreated();
+                });
+                EXPECT_EQ(error.has_value(), !allowed) << "round " << round << ", edit " << edit;
+            } else if (kind == 3) {
+                Task& task = plan.Any();
+                for (Dependency* dependency : task.successors()) {
+                    if (!dependency->hard()) {
+                        const bool allowed = expectLink(task, *dependency->successor());
+                        const auto error = plan.Change([&] { dependency->hard.Set(true); });
+                        EXPECT_EQ(error.has_value(), !allowed) << "round " << round << ", edit " << edit;
+                        break;
+                    }
+                }
+            } else {
+                Task& child = plan.Any();
+                Task& parent = plan.AnyOrRoot();
+                const bool allowed = expectParent(parent, child);
+                const auto error = plan.Change([&] { child.taskParent.Set(&parent); });
+                EXPECT_EQ(error.has_value(), !allowed) << "round " << round << ", edit " << edit;
+            }
+        }
+
+        // Then every pair on the plan as it came out, and a few batches of links.
+        for (const Task* first : plan.tasks) {
+            for (const Task* second : plan.tasks) {
+                expectLink(*first, *second);
+                expectParent(*first, *second);
+            }
+            expectParent(*project.rootTask(), *first);
+        }
+        for (int batch = 0; batch < 6; ++batch) {
+            std::vector<TaskGraph::LinkEnds> links(plan.Draw(1, 4));
+            for (TaskGraph::LinkEnds& link : links) {
+                link = {&plan.Any(), &plan.Any()};
+            }
+            const bool allowed = !TaskGraph(project, links).HasCycles();
+            EXPECT_EQ(CanAddDependencies(project, links), allowed) << "round " << round << ", batch " << batch;
+            refusedBatches += allowed ? 0 : 1;
+        }
+    }
+    // The plans must give both answers, and moves refused for their links alone.
+    EXPECT_GT(refusedLinks, 1000);
+    EXPECT_GT(allowedLinks, 1000);
+    EXPECT_GT(movesRefusedByLinks, 500);
+    EXPECT_GT(allowedMoves, 1000);
+    EXPECT_GT(refusedBatches, 200);
 }
 
 }  // namespace

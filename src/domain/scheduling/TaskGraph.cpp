@@ -1,9 +1,13 @@
 #include "domain/scheduling/TaskGraph.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <queue>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/exception.hpp>
@@ -47,14 +51,30 @@ TaskGraph::TaskGraph(const Project& project, const Task* extraParent, const Task
 {
     ASSERT((extraParent ? true : false) == (extraChild ? true : false));
     ASSERT((extraPredecessor ? true : false) == (extraSuccessor ? true : false));
+    std::vector<LinkEnds> extraLinks;
+    if (extraPredecessor != nullptr) {
+        extraLinks.emplace_back(extraPredecessor, extraSuccessor);
+    }
+    Build(extraParent, extraChild, extraLinks);
+}
 
-    const std::vector<Task*> tasks = project.GetTasks(true);
+TaskGraph::TaskGraph(const Project& project, const std::vector<LinkEnds>& extraLinks) : m_project(project)
+{
+    for (const auto& [predecessor, successor] : extraLinks) {
+        ASSERT(predecessor != nullptr && successor != nullptr);
+    }
+    Build(nullptr, nullptr, extraLinks);
+}
+
+void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks)
+{
+    const std::vector<Task*> tasks = m_project.GetTasks(true);
     m_tasks.reserve(tasks.size() + 1);
     for (const Task* task : tasks) {
         m_ids.emplace(task, m_tasks.size());
         m_tasks.push_back(task);
     }
-    if (const Task* root = project.rootTask()) {
+    if (const Task* root = m_project.rootTask()) {
         m_ids.emplace(root, m_tasks.size());
         m_tasks.push_back(root);
     }
@@ -121,10 +141,10 @@ TaskGraph::TaskGraph(const Project& project, const Task* extraParent, const Task
             }
         }
     }
-    if (extraPredecessor != nullptr) {
-        if (const OriginSet* successors = FindTimingOrigins(*extraSuccessor)) {
+    for (const auto& [predecessor, successor] : extraLinks) {
+        if (const OriginSet* successors = FindTimingOrigins(*successor)) {
             for (const Task* origin : *successors) {
-                AddEdge(*extraPredecessor, *origin);
+                AddEdge(*predecessor, *origin);
             }
         }
     }
@@ -270,9 +290,269 @@ std::vector<const Task*> TaskGraph::MakeSchedulingOrder() const
     return order;
 }
 
+namespace {
+
+/// Whether a dependency is an edge of the graph: hard, with `min`, to a task that has
+/// timing origins.
+bool IsGraphEdge(const Dependency& dependency)
+{
+    const Task* successor = dependency.successor();
+    return dependency.hard() && dependency.min() && successor != nullptr && !IsRootTask(*successor);
+}
+
+/// The task tree the graph is made of: as it stands, or with `movedChild` under `newParent`.
+class TreeView {
+public:
+    explicit TreeView(const Task& root, const Task* movedChild = nullptr, const Task* newParent = nullptr)
+        : m_root(root), m_movedChild(movedChild), m_newParent(newParent)
+    {
+    }
+
+    /// The end of the task's tree edge; null for none, as the root task takes no edges.
+    const Task* GetParent(const Task& task) const
+    {
+        const Task* parent = &task == m_movedChild ? m_newParent : dynamic_cast<const Task*>(task.parent());
+        return parent == &m_root ? nullptr : parent;
+    }
+
+    template <class F>
+    void ForEachChild(const Task& task, F&& action) const
+    {
+        for (const Object* child : task.children()) {
+            if (child == m_movedChild) {
+                continue;
+            }
+            if (const auto* childTask = dynamic_cast<const Task*>(child)) {
+                action(*childTask);
+            }
+        }
+        if (&task == m_newParent) {
+            action(*m_movedChild);
+        }
+    }
+
+private:
+    const Task& m_root;
+    const Task* m_movedChild;
+    const Task* m_newParent;
+};
+
+/// A search along the graph's edges without building the graph. A hard link leads to every
+/// leaf under its successor, and the leaves climb to every task in between, so the link
+/// reaches the successor's whole subtree at once. Each task is reached once and its subtree
+/// walked once: the cost is linear in what the search reaches.
+class EdgeSearch {
+public:
+    explicit EdgeSearch(const TreeView& tree) : m_tree(tree) {}
+
+    /// Reaches the task and every task under it.
+    void ReachSubtree(const Task& top)
+    {
+        std::vector<const Task*> pending{&top};
+        while (!pending.empty()) {
+            const Task* task = pending.back();
+            pending.pop_back();
+            if (!m_covered.insert(task).second) {
+                continue;
+            }
+            Reach(*task);
+            m_tree.ForEachChild(*task, [&](const Task& child) { pending.push_back(&child); });
+        }
+    }
+
+    /// Reaches the ends of the task's edges, without the task itself.
+    void ReachEdgeEnds(const Task& task)
+    {
+        if (const Task* parent = m_tree.GetParent(task)) {
+            Reach(*parent);
+        }
+        for (const Dependency* dependency : task.successors()) {
+            if (IsGraphEdge(*dependency)) {
+                ReachSubtree(*dependency->successor());
+            }
+        }
+    }
+
+    /// Follows the edges from what is reached until `isTarget` holds for a reached task.
+    template <class F>
+    bool Find(F&& isTarget)
+    {
+        while (!m_pending.empty()) {
+            const Task* task = m_pending.back();
+            m_pending.pop_back();
+            if (isTarget(*task)) {
+                return true;
+            }
+            ReachEdgeEnds(*task);
+        }
+        return false;
+    }
+
+private:
+    void Reach(const Task& task)
+    {
+        if (m_reached.insert(&task).second) {
+            m_pending.push_back(&task);
+        }
+    }
+
+    const TreeView& m_tree;
+    std::unordered_set<const Task*> m_reached;
+    std::unordered_set<const Task*> m_covered;
+    std::vector<const Task*> m_pending;
+};
+
+/// The task is the project's root task or lies under it.
+bool IsInTaskTree(const Project& project, const Task& task)
+{
+    const Task* root = project.rootTask();
+    return root != nullptr && root->IsAncestorOf(task);
+}
+
+/// HasCycles of the graph with hard links for `links` (tasks of the project's tree), found
+/// in a lean copy: each task stands for itself (vertex 2i) and for its whole subtree
+/// (2i + 1), which a link enters instead of reaching each leaf. The copy has a cycle
+/// exactly when the graph has one, and it grows with the tasks and links only.
+bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::LinkEnds>& links)
+{
+    const Task& root = *project.rootTask();
+    std::vector<const Task*> tasks{&root};
+    for (const Task* task : project.GetTasks(true)) {
+        tasks.push_back(task);
+    }
+    std::unordered_map<const Task*, std::size_t> ids;
+    ids.reserve(tasks.size());
+    for (std::size_t id = 0; id < tasks.size(); ++id) {
+        ids.emplace(tasks[id], id);
+    }
+    std::unordered_multimap<const Task*, const Task*> extraSuccessors;
+    for (const auto& [predecessor, successor] : links) {
+        extraSuccessors.emplace(predecessor, successor);
+    }
+    const auto appendEdgeEnds = [&](std::size_t vertex, std::vector<std::size_t>& ends) {
+        const Task& task = *tasks[vertex / 2];
+        if (vertex % 2 == 1) {
+            ends.push_back(vertex - 1);
+            for (const Object* child : task.children()) {
+                if (const auto* childTask = dynamic_cast<const Task*>(child)) {
+                    ends.push_back(2 * ids.at(childTask) + 1);
+                }
+            }
+            return;
+        }
+        // A link to the root task, or to a task outside the tree, has no leaves to reach.
+        const auto enter = [&](const Task& successor) {
+            if (IsRootTask(successor)) {
+                return;
+            }
+            if (const auto it = ids.find(&successor); it != ids.end()) {
+                ends.push_back(2 * it->second + 1);
+            }
+        };
+        // As in the graph, the root task takes no tree edge and gives none of its links.
+        if (&task != &root) {
+            if (const auto* parent = dynamic_cast<const Task*>(task.parent()); parent != &root) {
+                ends.push_back(2 * ids.at(parent));
+            }
+            for (const Dependency* dependency : task.successors()) {
+                if (IsGraphEdge(*dependency)) {
+                    enter(*dependency->successor());
+                }
+            }
+        }
+        const auto [first, last] = extraSuccessors.equal_range(&task);
+        for (auto it = first; it != last; ++it) {
+            enter(*it->second);
+        }
+    };
+
+    // Depth first without recursion; the open vertices keep their edge ends on one stack,
+    // each its own segment from `begin` to the next vertex's.
+    enum class Mark : std::uint8_t { New, Open, Done };
+    struct Frame {
+        std::size_t vertex;
+        std::size_t begin;
+        std::size_t next;
+    };
+    std::vector<Mark> marks(2 * tasks.size(), Mark::New);
+    std::vector<Frame> frames;
+    std::vector<std::size_t> ends;
+    const auto open = [&](std::size_t vertex) {
+        marks[vertex] = Mark::Open;
+        const std::size_t begin = ends.size();
+        appendEdgeEnds(vertex, ends);
+        frames.push_back({vertex, begin, begin});
+    };
+    for (std::size_t start = 0; start < marks.size(); ++start) {
+        if (marks[start] != Mark::New) {
+            continue;
+        }
+        open(start);
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.next == ends.size()) {
+                marks[frame.vertex] = Mark::Done;
+                ends.resize(frame.begin);
+                frames.pop_back();
+                continue;
+            }
+            const std::size_t end = ends[frame.next++];
+            if (marks[end] == Mark::Open) {
+                return true;
+            }
+            if (marks[end] == Mark::New) {
+                open(end);
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsValidTaskParent(const Project& project, const Task& parent, const Task& child)
 {
-    return !TaskGraph(project, &parent, &child).HasCycles();
+    const Task* root = project.rootTask();
+    if (!IsInTaskTree(project, parent) || !IsInTaskTree(project, child) || &child == root) {
+        // Not a move inside the tree: the full graph gives its answer or its error.
+        return !TaskGraph(project, &parent, &child).HasCycles();
+    }
+    if (child.IsAncestorOf(parent)) {
+        return false;
+    }
+    const Task* oldParent = child.GetTaskParent();
+    std::unordered_set<const Task*> oldAncestors;
+    for (const Task* task = oldParent; task != root; task = task->GetTaskParent()) {
+        oldAncestors.insert(task);
+    }
+    // The tasks that become ancestors of the child. Only a task under the child and one of
+    // these become related in the tree, so a new cycle takes a link between two such
+    // tasks; without any, the move opens no path that the graph did not have.
+    std::unordered_set<const Task*> newAncestors;
+    for (const Task* task = &parent; task != root && oldAncestors.count(task) == 0; task = task->GetTaskParent()) {
+        newAncestors.insert(task);
+    }
+    if (newAncestors.empty()) {
+        return true;
+    }
+    const TreeView moved(*root, &child, &parent);
+    // A link going down, into the child's subtree from a new ancestor or from what that
+    // reaches: the cycle climbs back up through the child.
+    EdgeSearch fromChild(moved);
+    fromChild.ReachEdgeEnds(child);
+    if (fromChild.Find([&](const Task& task) { return &task == &child; })) {
+        return false;
+    }
+    // A link going up, into a new ancestor, which now leads to every leaf under the child:
+    // a cycle when its predecessor is reached from the child's subtree.
+    EdgeSearch fromSubtree(moved);
+    fromSubtree.ReachSubtree(child);
+    return !fromSubtree.Find([&](const Task& task) {
+        const auto& links = task.successors();
+        return std::any_of(links.begin(), links.end(), [&](const Dependency* dependency) {
+            return IsGraphEdge(*dependency) && newAncestors.count(dependency->successor()) != 0;
+        });
+    });
 }
 
 bool CanAddDependency(const Project& project, const Task& predecessor, const Task& successor)
@@ -280,7 +560,31 @@ bool CanAddDependency(const Project& project, const Task& predecessor, const Tas
     if (&predecessor == &successor) {
         return false;
     }
-    return !TaskGraph(project, nullptr, nullptr, &predecessor, &successor).HasCycles();
+    if (!IsInTaskTree(project, predecessor) || !IsInTaskTree(project, successor)) {
+        // The full graph has no vertex for such a task and says so.
+        return !TaskGraph(project, nullptr, nullptr, &predecessor, &successor).HasCycles();
+    }
+    if (IsRootTask(successor)) {
+        // The root task has no timing origins: the link would add no edge.
+        return true;
+    }
+    // The new edges lead from the predecessor to the successor's leaves: a cycle when the
+    // predecessor is reached from them.
+    const TreeView tree(*project.rootTask());
+    EdgeSearch search(tree);
+    search.ReachSubtree(successor);
+    return !search.Find([&](const Task& task) { return &task == &predecessor; });
+}
+
+bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::LinkEnds>& links)
+{
+    for (const auto& [predecessor, successor] : links) {
+        if (predecessor == nullptr || successor == nullptr || !IsInTaskTree(project, *predecessor) ||
+            !IsInTaskTree(project, *successor)) {
+            return false;
+        }
+    }
+    return !HasCycleWithLinks(project, links);
 }
 
 }  // namespace mw::domain

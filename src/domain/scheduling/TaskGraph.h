@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace mw::domain {
@@ -23,12 +24,16 @@ public:
     using TaskId = std::size_t;
     using OriginSet = std::unordered_set<const Task*>;
     using DependencySet = std::unordered_set<const Dependency*>;
+    /// The predecessor and the successor of a hard dependency that is not made yet.
+    using LinkEnds = std::pair<const Task*, const Task*>;
 
     /// `extraParent`/`extraChild` build the graph as if the child stood under the parent;
     /// `extraPredecessor`/`extraSuccessor` add an edge as if a hard dependency linked them.
     /// Each pair is given together or not at all.
     explicit TaskGraph(const Project& project, const Task* extraParent = nullptr, const Task* extraChild = nullptr,
                        const Task* extraPredecessor = nullptr, const Task* extraSuccessor = nullptr);
+    /// The graph as if a hard dependency linked each of `extraLinks`.
+    TaskGraph(const Project& project, const std::vector<LinkEnds>& extraLinks);
     TaskGraph(const TaskGraph&) = delete;
     TaskGraph& operator=(const TaskGraph&) = delete;
     ~TaskGraph();
@@ -59,6 +64,7 @@ public:
 private:
     struct Graph;
 
+    void Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks);
     void AddEdge(const Task& from, const Task& to);
 
     const Project& m_project;
@@ -70,10 +76,19 @@ private:
     std::unordered_map<const Task*, DependencySet> m_outgoing;
 };
 
+// IsValidTaskParent and CanAddDependency answer as HasCycles of the what-if graph, but
+// search only from the edges that the edit adds, in time linear in what they reach. That
+// is exact while the project's own graph has no cycle, which the checked edits keep; in a
+// project read with a cycle they refuse only what closes a cycle through the new edges.
+
 /// No cycle when `child` is moved under `parent`.
 bool IsValidTaskParent(const Project& project, const Task& parent, const Task& child);
 /// False for the same task, or when a hard link from `predecessor` to `successor` would
 /// close a cycle.
 bool CanAddDependency(const Project& project, const Task& predecessor, const Task& successor);
+/// True when the graph with hard links for all of `links` has no cycle, in one pass over
+/// the whole graph: then each of them, made in turn, passes CanAddDependency. False also
+/// when an end is not a task of the project's tree.
+bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::LinkEnds>& links);
 
 }  // namespace mw::domain

@@ -1,6 +1,9 @@
 #include "domain/tasks/Dependency.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include <boost/uuid/string_generator.hpp>
 
@@ -12,6 +15,7 @@
 #include "serialization/Memento.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/ScopedValueRollback.h"
 
 namespace mw::domain {
 
@@ -33,6 +37,10 @@ const Object& GetTreeTop(const Object& object)
     }
     return *top;
 }
+
+/// The ends of the link that CreateHardDependencies is making after its whole batch passed
+/// one loop check: CheckForLoops lets that link pass without searching again.
+thread_local TaskGraph::LinkEnds t_checkedLink{nullptr, nullptr};
 
 }  // namespace
 
@@ -236,6 +244,9 @@ void Dependency::CheckForLoops() const
     const Task* predecessorTask = GetPredecessor();
     const Task* successorTask = successor();
     ASSERT(predecessorTask != nullptr && successorTask != nullptr);
+    if (t_checkedLink == TaskGraph::LinkEnds(predecessorTask, successorTask)) {
+        return;
+    }
     if (!CanAddDependency(GetProject(), *predecessorTask, *successorTask)) {
         MW_THROW(Exception(ExceptionCode::CIRCULAR_DEPENDENCY));
     }
@@ -361,6 +372,32 @@ void Dependency::RestoreSubjects()
     if (const Calendar* current = GetCalendar()) {
         WhenDestroyed(*current, [this] { calendar.Set(nullptr); });
     }
+}
+
+std::vector<Dependency*> CreateHardDependencies(const std::vector<HardLink>& links)
+{
+    std::vector<Dependency*> created;
+    if (links.empty()) {
+        return created;
+    }
+    std::vector<TaskGraph::LinkEnds> ends;
+    ends.reserve(links.size());
+    for (const HardLink& link : links) {
+        ASSERT(link.predecessor != nullptr && link.successor != nullptr);
+        ends.emplace_back(link.predecessor, link.successor);
+    }
+    const bool batchChecked = CanAddDependencies(links.front().predecessor->GetProject(), ends);
+    created.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const HardLink& link = links[i];
+        // After a failed batch check each link is checked on its own, so that the first one
+        // to close a cycle fails as the constructor alone would fail it.
+        utils::ScopedValueRollback checked(t_checkedLink, batchChecked ? ends[i] : TaskGraph::LinkEnds());
+        auto* dependency = new Dependency(*link.predecessor, *link.successor, link.type, link.delay, true, true);
+        dependency->NotifyCreated();
+        created.push_back(dependency);
+    }
+    return created;
 }
 
 const Calendar* GetDependencyCalendar(const Task& predecessor, const Task& successor)

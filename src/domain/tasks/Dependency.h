@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <boost/describe/enum.hpp>
 
@@ -109,6 +110,21 @@ private:
     /// Links this dependency into both tasks' lists and applies the hard-link rules.
     void Link();
 };
+
+/// One hard dependency (with `min`) for CreateHardDependencies.
+struct HardLink {
+    Task* predecessor = nullptr;
+    Task* successor = nullptr;
+    DependencyType type = DependencyType::FinishStart;
+    date::TimeDuration delay = date::Seconds(0);
+};
+
+/// Creates and announces hard dependencies for `links` (both ends set) in the given order,
+/// with what the constructor and NotifyCreated would do for each in turn, but with one loop
+/// check for the whole set. When the set would close a cycle, the links are made one by one
+/// instead: the first that the constructor refuses throws its error, those before it stay
+/// created and those after it are not attempted.
+std::vector<Dependency*> CreateHardDependencies(const std::vector<HardLink>& links);
 
 /// The calendar in which the lag between the two tasks counts, by the project's
 /// `dependencyCalendar`.
