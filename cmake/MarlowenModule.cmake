@@ -40,4 +40,6 @@ function(mw_add_benchmark name)
   add_executable(bench_${name} ${ARG_SOURCES})
   target_compile_options(bench_${name} PRIVATE ${MW_WARNING_FLAGS})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  # Helpers shared by the benchmark programs, as "common/...".
+  target_include_directories(bench_${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench")
 endfunction()

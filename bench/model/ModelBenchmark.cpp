@@ -44,6 +44,7 @@
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 
+#include "common/WorkCalendar.h"
 #include "date/Date.h"
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
@@ -141,34 +142,6 @@ private:
 
 // ---- the plan ----
 
-/// Yearly holidays on top of the week: New Year, 1 May and Christmas.
-void AddHolidays(domain::Calendar& calendar)
-{
-    const std::pair<date::Month, int> days[] = {{date::January, 1}, {date::May, 1}, {date::December, 24},
-                                               {date::December, 25}, {date::December, 26}};
-    for (const auto& [month, day] : days) {
-        auto holiday = std::make_unique<date::ExceptionGenerator>();
-        holiday->SetYearly(month, day);
-        holiday->SetNonWorking();
-        calendar.SetGenerator(std::move(holiday), -1);
-    }
-}
-
-/// Monday to Friday, 07:00 to 16:00, with holidays.
-domain::Calendar* MakeWorkCalendar(domain::Project& project)
-{
-    domain::Calendar* calendar = domain::CreateCalendar(project);
-    auto week = std::make_unique<date::WorkWeekGenerator>();
-    for (int day = 0; day < 7; ++day) {
-        week->SetNonWorkDay(static_cast<date::WeekDay>(day));
-    }
-    for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
-        week->AddWorkTimeSpan(day, 7 * 3600, 16 * 3600);
-    }
-    calendar->ResetGenerators(std::move(week));
-    AddHolidays(*calendar);
-    return calendar;
-}
 
 /// One document: its state manager, the transaction that is open on it, and the objects the
 /// rows refer to. Destroying it closes the document.
@@ -205,7 +178,7 @@ std::unique_ptr<Plan> OpenPlan(bool site = true)
     project->NotifyCreated();
     plan->project = project;
     project->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
-    plan->calendar = MakeWorkCalendar(*project);
+    plan->calendar = bench::MakeWorkCalendar(*project);
     project->defaultCalendar.Set(plan->calendar);
     if (site) {
         plan->location = new domain::Location(*project);

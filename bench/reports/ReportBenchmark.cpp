@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/uuid/string_generator.hpp>
 
+#include "common/WorkCalendar.h"
 #include "date/Date.h"
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
@@ -50,27 +51,6 @@ public:
     domain::ValueProperty<double, "crew"> crew{this, 1.0};
 };
 
-domain::Calendar* MakeCalendar(domain::Project& project)
-{
-    domain::Calendar* calendar = domain::CreateCalendar(project);
-    auto week = std::make_unique<date::WorkWeekGenerator>();
-    for (int day = 0; day < 7; ++day) {
-        week->SetNonWorkDay(static_cast<date::WeekDay>(day));
-    }
-    for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
-        week->AddWorkTimeSpan(day, 7 * 3600, 16 * 3600);
-    }
-    calendar->ResetGenerators(std::move(week));
-    const std::pair<date::Month, int> holidays[] = {
-        {date::January, 1}, {date::May, 1}, {date::December, 24}, {date::December, 25}, {date::December, 26}};
-    for (const auto& [month, day] : holidays) {
-        auto holiday = std::make_unique<date::ExceptionGenerator>();
-        holiday->SetYearly(month, day);
-        holiday->SetNonWorking();
-        calendar->SetGenerator(std::move(holiday), -1);
-    }
-    return calendar;
-}
 
 struct Document {
     std::unique_ptr<serialization::StateManager> manager;
@@ -95,7 +75,7 @@ Document& GetDocument(int count)
     project->finishTime.Set(date::Date(2026, 12, 31));
     auto* settings = new presentation::Settings(*project);
     settings->NotifyCreated();
-    domain::Calendar* calendar = MakeCalendar(*project);
+    domain::Calendar* calendar = bench::MakeWorkCalendar(*project);
     std::vector<domain::Resource*> resources;
     for (int i = 0; i < kResources; ++i) {
         auto* resource = new domain::Resource(*project);

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include "common/WorkCalendar.h"
 #include "date/Date.h"
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
@@ -29,35 +30,6 @@ using domain::Task;
 
 constexpr int kTasksPerSumTask = 50;
 constexpr int kResources = 40;
-
-/// Yearly holidays on top of a week: New Year, 1 May and Christmas.
-void AddHolidays(domain::Calendar& calendar)
-{
-    const std::pair<date::Month, int> days[] = {{date::January, 1}, {date::May, 1}, {date::December, 24},
-                                               {date::December, 25}, {date::December, 26}};
-    for (const auto& [month, day] : days) {
-        auto holiday = std::make_unique<date::ExceptionGenerator>();
-        holiday->SetYearly(month, day);
-        holiday->SetNonWorking();
-        calendar.SetGenerator(std::move(holiday), -1);
-    }
-}
-
-domain::Calendar* MakeCalendar(domain::Project& project, int firstHour, int lastHour,
-                               std::initializer_list<date::WeekDay> days)
-{
-    domain::Calendar* calendar = domain::CreateCalendar(project);
-    auto week = std::make_unique<date::WorkWeekGenerator>();
-    for (int day = 0; day < 7; ++day) {
-        week->SetNonWorkDay(static_cast<date::WeekDay>(day));
-    }
-    for (const date::WeekDay day : days) {
-        week->AddWorkTimeSpan(day, firstHour * 3600, lastHour * 3600);
-    }
-    calendar->ResetGenerators(std::move(week));
-    AddHolidays(*calendar);
-    return calendar;
-}
 
 struct Document {
     std::unique_ptr<serialization::StateManager> manager;
@@ -84,9 +56,9 @@ Document& GetDocument(int count)
     document.project = project;
     project->startTime.Set(date::Date(2024, 1, 8, 7, 0, 0));
     const domain::Calendar* calendars[] = {
-        MakeCalendar(*project, 7, 16, {date::MON, date::TUE, date::WED, date::THU, date::FRI}),
-        MakeCalendar(*project, 6, 18, {date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}),
-        MakeCalendar(*project, 0, 24, {date::SUN, date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}),
+        bench::MakeWorkCalendar(*project, 7, 16, {date::MON, date::TUE, date::WED, date::THU, date::FRI}),
+        bench::MakeWorkCalendar(*project, 6, 18, {date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}),
+        bench::MakeWorkCalendar(*project, 0, 24, {date::SUN, date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}),
     };
     std::vector<domain::Resource*> resources;
     for (int i = 0; i < kResources; ++i) {

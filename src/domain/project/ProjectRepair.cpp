@@ -39,12 +39,6 @@ bool IsProjectChild(const Object& object)
            Is<Baseline>(object) || Is<ActualHaul>(object);
 }
 
-template <class List, class T>
-void EraseFrom(List& list, T* item)
-{
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-
 }  // namespace
 
 bool Object::IsValidParent(const Object& candidate) const
@@ -102,14 +96,14 @@ void Object::ReleaseRestoredLinks()
 {
     if (auto* haul = dynamic_cast<Haul*>(this)) {
         if (Task* target = haul->destination.Get()) {
-            EraseFrom(target->incomingHauls.GetMutable(), haul);
+            std::erase(target->incomingHauls.GetMutable(), haul);
         }
     } else if (auto* dependency = dynamic_cast<Dependency*>(this)) {
         if (Task* target = dependency->successor.Get()) {
-            EraseFrom(target->predecessors.GetMutable(), dependency);
+            std::erase(target->predecessors.GetMutable(), dependency);
         }
         if (auto* owner = dynamic_cast<Task*>(parent.GetStored())) {
-            EraseFrom(owner->successors.GetMutable(), dependency);
+            std::erase(owner->successors.GetMutable(), dependency);
         }
     } else if (auto* intersection = dynamic_cast<Intersection*>(this)) {
         if (Location* target = intersection->locationTo.GetStored()) {
@@ -250,10 +244,10 @@ void Project::RepairRestoredTree()
         }
     }
 
-    std::sort(broken.begin(), broken.end());
-    broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
+    // In id order, once each (a loop's cut can be reached from several starts).
     std::sort(broken.begin(), broken.end(),
               [](const Object* a, const Object* b) { return a->GetObjectId() < b->GetObjectId(); });
+    broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
     for (Object* object : broken) {
         if (objects.IsDropQueued(object->GetObjectId())) {
             continue;

@@ -223,7 +223,6 @@ void Task::ValidateState(serialization::Memento& memento)
             objects.DropAfterRestore(*haul, Describe(*this) + ": incoming haul removed: " + exception.what());
         }
     }
-    std::erase(incomingHauls.GetMutable(), nullptr);
 
     bool asap = false;
     if (memento.Get("ASAP", asap)) {
