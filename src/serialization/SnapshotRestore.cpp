@@ -204,6 +204,12 @@ void Snapshot::RestoreAndValidateQueued(ObjectManager& objectManager) const
         validation.Advance();
     }
     objectManager.DestroyDroppedObjects();
+    // Last validated first: an object comes before those it names as its dependencies.
+    for (auto id = order.rbegin(); id != order.rend(); ++id) {
+        if (StateObject* object = objectManager.GetObject(*id)) {
+            object->FinishRestore(m_parent == nullptr);
+        }
+    }
 }
 
 void Snapshot::RestoreQueuedObjects(ObjectManager& objectManager) const

@@ -180,6 +180,8 @@ void StateObject::ManageState(Memento& memento)
 
 void StateObject::ReconcileRestored(ReconcilePass, bool) {}
 
+void StateObject::FinishRestore(bool) {}
+
 void StateObject::StoreDynamicProperties(Memento& memento) const
 {
     // std::map orders the names byte-wise (as unsigned), a prefix first.

@@ -71,6 +71,11 @@ public:
     /// the first pass only takes links apart, the second only makes them. `wholeDocument`
     /// is true when the restore builds a document from a file, false for an undo or redo.
     virtual void ReconcileRestored(ReconcilePass pass, bool wholeDocument);
+    /// Called once for every object of a restore that is still alive after validation, in
+    /// the reverse of the validation order (a domain object before its parent);
+    /// `wholeDocument` as for ReconcileRestored. Repairs that need the whole validated
+    /// model (lists that name many objects, a graph over many objects) belong here.
+    virtual void FinishRestore(bool wholeDocument);
     /// Records a change in the history; fails outside a transaction when one is required.
     virtual void NotifyChange() const;
 

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "HaulTestUtils.h"
+#include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "serialization/ObjectManager.h"
+#include "serialization/Transaction.h"
 
 namespace mw::domain::test {
 namespace {
@@ -262,6 +264,67 @@ TEST_F(DamagedFileTest, ParentCyclesAreBroken)
     Project& project = OpenDamaged(damaged);
     EXPECT_EQ(project.GetTasks(true).size(), 3u);
     EXPECT_FALSE(Repairs(project).empty());
+}
+
+// The checked edits never close a loop of hard links, but a file can hold one; the
+// scheduler's order needs a graph without cycles, so one link of the loop goes soft.
+TEST_F(DamagedFileTest, AHardLinkThatClosesALoopIsMadeSoft)
+{
+    Dependency* back = nullptr;
+    InTransaction([&] {
+        back = new Dependency(*fill, *cut2, DependencyType::FinishStart, date::Seconds(0), true, true);
+        back->NotifyCreated();
+    });
+    // fill -> cut2 becomes fill -> cut1, closing the loop cut1 -> fill -> cut1.
+    const std::string damaged = ReplaceInObjectElement(SaveXml(), back->GetObjectId(),
+                                                       UuidField("successor", Id(*cut2)),
+                                                       UuidField("successor", Id(*cut1)));
+    Project& project = OpenDamaged(damaged);
+    const Dependency* first = Find<Dependency>(project, *dependency);
+    const Dependency* second = Find<Dependency>(project, *back);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->successor(), Find<Task>(project, *cut1));
+    // The link met first in the tree's order stays hard.
+    EXPECT_TRUE(first->hard());
+    EXPECT_FALSE(second->hard());
+    EXPECT_TRUE(Mentions(Repairs(project), "made soft")) << ::testing::PrintToString(Repairs(project));
+    EXPECT_FALSE(CanAddDependency(project, *Find<Task>(project, *fill), *Find<Task>(project, *cut1)));
+    {
+        serialization::Transaction transaction(project.GetManager().GetTransactionManager());
+        EXPECT_NO_THROW(project.UpdateTimings(true));
+        transaction.Commit("schedule");
+    }
+
+    // Without a loop nothing changes.
+    Project& whole = OpenDamaged(SaveXml());
+    EXPECT_TRUE(Find<Dependency>(whole, *back)->hard());
+    EXPECT_TRUE(Repairs(whole).empty());
+}
+
+// A link or haul names its tasks itself; a task's list that misses it (an end edited by
+// hand) gets it back, whichever is validated first.
+TEST_F(DamagedFileTest, ListsGetTheLinksAndHaulsThatNameTheirTask)
+{
+    Task* otherFill = nullptr;
+    InTransaction([&] { otherFill = &NewTask(*earth, *b, 0, 100, 300); });
+    std::string damaged = ReplaceInObjectElement(SaveXml(), hauls[0]->GetObjectId(),
+                                                 UuidField("destination", Id(*fill)),
+                                                 UuidField("destination", Id(*otherFill)));
+    damaged = ReplaceInObjectElement(damaged, dependency->GetObjectId(), UuidField("successor", Id(*fill)),
+                                     UuidField("successor", Id(*otherFill)));
+    Project& project = OpenDamaged(damaged);
+    const Task* moved = Find<Task>(project, *otherFill);
+    const Task* left = Find<Task>(project, *fill);
+    const auto* haul = Find<Haul>(project, *hauls[0]);
+    const auto* link = Find<Dependency>(project, *dependency);
+    ASSERT_NE(haul, nullptr);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(moved->incomingHauls(), std::vector<Haul*>{const_cast<Haul*>(haul)});
+    EXPECT_EQ(moved->predecessors(), std::vector<Dependency*>{const_cast<Dependency*>(link)});
+    EXPECT_TRUE(left->predecessors().empty());
+    EXPECT_EQ(left->incomingHauls().size(), 2u);
+    EXPECT_TRUE(Mentions(Repairs(project), "incoming haul")) << ::testing::PrintToString(Repairs(project));
 }
 
 TEST_F(DamagedFileTest, AnObjectOfAnUnknownClassIsSkippedWithANote)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,21 @@ bool DropInvalidNumbers(const Object& object, std::string_view name, Map& map, N
         dropped = true;
     }
     return dropped;
+}
+
+/// After a restore: `entry` names `owner` at one of its ends, so it belongs in the list
+/// property `list` of `owner`; when it is missing there it is appended, noted as "<owner>:
+/// <what> <entry> added". For the lists a file states apart from the objects they list.
+template <class O, class P, class E>
+void EnsureListed(O& owner, P& list, E& entry, std::string_view what)
+{
+    const auto& entries = list.Get();
+    if (std::find(entries.begin(), entries.end(), &entry) != entries.end()) {
+        return;
+    }
+    owner.NotifyChange();
+    list.GetMutable().push_back(&entry);
+    RecordRepair(owner, std::string(what) + " " + Describe(entry) + " added");
 }
 
 }  // namespace mw::domain

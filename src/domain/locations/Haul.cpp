@@ -211,6 +211,16 @@ bool Haul::IsKindOf(const serialization::ClassIdType& classId) const
     return classId == GetStaticClassId() || Object::IsKindOf(classId);
 }
 
+void Haul::FinishRestore(bool wholeDocument)
+{
+    Object::FinishRestore(wholeDocument);
+    // The destination's list is made again from its stored ids at validation; a haul that
+    // it does not list (a file edited by hand) is added once all are validated.
+    if (Task* target = destination.Get()) {
+        EnsureListed(*target, target->incomingHauls, *this, "incoming haul");
+    }
+}
+
 void Haul::ManageState(serialization::Memento& memento)
 {
     Object::ManageState(memento);

@@ -61,6 +61,7 @@ public:
     void CheckObject() const override;
     bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
+    void FinishRestore(bool wholeDocument) override;
     Object* Clone() const override;
     bool IsCopyable() const override;
     /// The source and the destination: a restored haul repairs itself before the

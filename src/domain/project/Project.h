@@ -71,6 +71,8 @@ public:
     /// After its own reconciliation, the project repairs the restored tree as a whole: its
     /// root task and root location, and every object without a proper chain of parents.
     void ReconcileRestored(ReconcilePass pass, bool wholeDocument) override;
+    /// A file's hard links that close loops are made soft (see SoftenHardLinkCycles).
+    void FinishRestore(bool wholeDocument) override;
     /// Always fails with IS_NULL: a project cannot be copied.
     Object* Clone() const override;
     /// The project contains every object.

@@ -15,6 +15,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
+#include "domain/scheduling/TaskGraph.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Dependency.h"
@@ -118,6 +119,14 @@ void Project::ReconcileRestored(ReconcilePass pass, bool wholeDocument)
     // An undo or redo step restores states the document had: only a file can be damaged.
     if (pass == ReconcilePass::Attach && wholeDocument) {
         RepairRestoredTree();
+    }
+}
+
+void Project::FinishRestore(bool wholeDocument)
+{
+    Object::FinishRestore(wholeDocument);
+    if (wholeDocument) {
+        SoftenHardLinkCycles(*this);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <boost/graph/exception.hpp>
 #include <boost/graph/topological_sort.hpp>
 
+#include "domain/core/Repair.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
@@ -585,6 +586,42 @@ bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::Lin
         }
     }
     return !HasCycleWithLinks(project, links);
+}
+
+std::vector<Dependency*> SoftenHardLinkCycles(Project& project)
+{
+    if (project.rootTask() == nullptr || !HasCycleWithLinks(project, {})) {
+        return {};
+    }
+    // All soft first, so that the graph has no cycle and CanAddDependency is exact; then
+    // each link made hard again where it may be. The kept ones end as they were stored.
+    std::vector<Dependency*> links;
+    for (const Task* task : project.GetTasks(true)) {
+        for (Dependency* dependency : task->successors()) {
+            if (IsGraphEdge(*dependency)) {
+                links.push_back(dependency);
+            }
+        }
+    }
+    for (Dependency* dependency : links) {
+        dependency->hard.Assign(false);
+    }
+    std::vector<Dependency*> softened;
+    for (Dependency* dependency : links) {
+        const Task& predecessor = *dependency->GetPredecessor();
+        const Task& successor = *dependency->successor();
+        if (CanAddDependency(project, predecessor, successor)) {
+            dependency->hard.Assign(true);
+            continue;
+        }
+        dependency->hard.Assign(true);
+        dependency->NotifyChange();
+        dependency->hard.Assign(false);
+        RecordRepair(*dependency, "hard link from " + Describe(predecessor) + " to " + Describe(successor) +
+                                      " made soft: it closed a loop of hard links");
+        softened.push_back(dependency);
+    }
+    return softened;
 }
 
 }  // namespace mw::domain

@@ -91,4 +91,10 @@ bool CanAddDependency(const Project& project, const Task& predecessor, const Tas
 /// when an end is not a task of the project's tree.
 bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::LinkEnds>& links);
 
+/// For a project read from a file, whose hard links may close cycles (the checked edits
+/// never make one): when they do, the hard links are taken again in the tree's order, each
+/// only where it closes no cycle, and every other one is made soft with a repair note.
+/// Returns the links made soft; a project without such a cycle is left as it is.
+std::vector<Dependency*> SoftenHardLinkCycles(Project& project);
+
 }  // namespace mw::domain

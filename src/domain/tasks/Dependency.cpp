@@ -8,6 +8,7 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
+#include "domain/core/Repair.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/TaskGraph.h"
@@ -168,6 +169,19 @@ void Dependency::CheckObject() const
     ASSERT(std::find(successorPredecessors.begin(), successorPredecessors.end(), const_cast<Dependency*>(this)) !=
            successorPredecessors.end());
     ASSERT_MSG(GetCalendar() != nullptr, "calendar()");
+}
+
+void Dependency::FinishRestore(bool wholeDocument)
+{
+    Object::FinishRestore(wholeDocument);
+    // The tasks' link lists are made again from their stored ids at validation; a link
+    // whose task does not list it (a file edited by hand) is added once all are validated.
+    if (Task* predecessorTask = GetPredecessor()) {
+        EnsureListed(*predecessorTask, predecessorTask->successors, *this, "successor link");
+    }
+    if (Task* successorTask = successor()) {
+        EnsureListed(*successorTask, successorTask->predecessors, *this, "predecessor link");
+    }
 }
 
 void Dependency::ManageState(serialization::Memento& memento)

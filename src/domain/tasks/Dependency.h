@@ -49,6 +49,7 @@ public:
     void CheckObject() const override;
     bool IsKindOf(const ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
+    void FinishRestore(bool wholeDocument) override;
     Object* Clone() const override;
     bool IsCopyable() const override { return false; }
 
