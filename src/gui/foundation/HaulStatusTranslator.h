@@ -1,0 +1,25 @@
+#pragma once
+
+#include <unordered_map>
+
+#include <QString>
+
+#include "domain/locations/HaulChecker.h"
+
+namespace mw::gui {
+
+/// User texts of the haul statuses, translated once when the instance is first used.
+class HaulStatusTranslator {
+public:
+    static const HaulStatusTranslator& GetInstance();
+
+    /// The status's text; a shared empty text for a value without a row.
+    const QString& GetString(domain::HaulStatus status) const;
+
+private:
+    HaulStatusTranslator();
+
+    std::unordered_map<domain::HaulStatus, QString> m_strings;
+};
+
+}  // namespace mw::gui
