@@ -440,21 +440,30 @@ QColor MixColors(const QColor& first, const QColor& second, double weight)
 
 QColor GetRandomColor(double minimum, double maximum)
 {
-    static const std::vector<QColor> colors = [] {
-        std::vector<QColor> list;
+    struct NamedColor {
+        QColor color;
+        double luminance;
+    };
+    static const std::vector<NamedColor> colors = [] {
+        std::vector<NamedColor> list;
         for (const QString& name : QColor::colorNames()) {
             if (name != QLatin1String("transparent")) {
-                list.emplace_back(QColor::fromString(name));
+                const QColor color = QColor::fromString(name);
+                list.push_back({color, 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF()});
             }
         }
         return list;
     }();
+    // A range that no named colour meets would draw for ever.
+    const bool reachable = std::any_of(colors.begin(), colors.end(), [minimum, maximum](const NamedColor& entry) {
+        return minimum <= entry.luminance && entry.luminance <= maximum;
+    });
+    ASSERT(reachable);
     for (;;) {
         const auto index = static_cast<std::size_t>(std::floor(utils::GetRandomNumber() * colors.size()));
-        const QColor& color = colors[std::min(index, colors.size() - 1)];
-        const double luminance = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
-        if (minimum <= luminance && luminance <= maximum) {
-            return color;
+        const NamedColor& entry = colors[std::min(index, colors.size() - 1)];
+        if (minimum <= entry.luminance && entry.luminance <= maximum) {
+            return entry.color;
         }
     }
 }

@@ -80,7 +80,8 @@ inline QRectF ConstrainRect(const QRectF& rect, const QRectF& bounds, bool keepA
 QColor WithAlpha(const QColor& color, double alpha);
 /// first * weight + second * (1 - weight) per channel, opaque.
 QColor MixColors(const QColor& first, const QColor& second, double weight);
-/// A named colour whose luminance lies in [minimum, maximum]; loops forever when none does.
+/// A named colour whose luminance lies in [minimum, maximum]; a range that no named colour
+/// meets fails the internal check "reachable" instead of drawing for ever.
 QColor GetRandomColor(double minimum, double maximum);
 inline QColor RandomColor(double minimum, double maximum)
 {

@@ -304,8 +304,10 @@ bool FormatManager::RegisterFileTypes(Format format, bool allUsers)
     const QString application = QCoreApplication::applicationName();
     const QString executable = QCoreApplication::applicationFilePath();
     // A line break in the path cannot be written into an Exec line without changing its meaning.
-    if (extension.isEmpty() || application.isEmpty() || !QDir::isAbsolutePath(executable) ||
-        HasControlCharacter(executable)) {
+    // The application name becomes file names: it must not lead out of the folders.
+    if (extension.isEmpty() || application.isEmpty() || application.contains(QLatin1Char('/')) ||
+        application.startsWith(QLatin1Char('.')) || HasControlCharacter(application) ||
+        !QDir::isAbsolutePath(executable) || HasControlCharacter(executable)) {
         return false;
     }
     const QString progId = QStringLiteral("%1.%2file").arg(application, extension);

@@ -377,6 +377,14 @@ TEST(DrawingTest, ColourHelpers)
         EXPECT_LE(luminance, 0.4);
         EXPECT_EQ(color.alpha(), 255);
     }
+    // Black is the only named colour of luminance 0; a range beyond every colour is refused.
+    EXPECT_EQ(GetRandomColor(0.0, 0.0), QColor(Qt::black));
+    try {
+        GetRandomColor(1.5, 2.0);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "reachable");
+    }
 }
 
 TEST(DrawingTest, GrayscaleKeepsAlpha)

@@ -229,6 +229,15 @@ TEST_F(RegisterFileTypesTest, UnwritableUserFolderIsReported)
     EXPECT_FALSE(QFile::exists(ConfigPath(QStringLiteral("mimeapps.list"))));
 }
 
+TEST_F(RegisterFileTypesTest, ApplicationNameCannotLeadOutOfTheFolders)
+{
+    for (const char* name : {"../Marlowen", "a/b", ".hidden", "Mar\nlowen"}) {
+        QCoreApplication::setApplicationName(QString::fromUtf8(name));
+        EXPECT_FALSE(FormatManager::RegisterFileTypes(FormatManager::Project, false)) << name;
+    }
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 // Run by ProgramPathWithShellCharactersIsQuoted in a copy of this program at an awkward path.
 TEST(FormatManagerRegisterHelper, RegisterFromThisProgram)
 {
