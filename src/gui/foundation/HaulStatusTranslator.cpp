@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include "domain/locations/HaulChecker.h"
+
 namespace mw::gui {
 
 namespace {

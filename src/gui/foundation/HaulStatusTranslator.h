@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 
 #include <QString>
 
-#include "domain/locations/HaulChecker.h"
+namespace mw::domain {
+enum class HaulStatus : std::int32_t;
+}
 
 namespace mw::gui {
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/locations/HaulChecker.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/HaulStatusTranslator.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/locations/HaulChecker.h"
 #include "gui/foundation/HaulStatusTranslator.h"
 #include "gui/foundation/UnitTranslator.h"
 
