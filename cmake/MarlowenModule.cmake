@@ -19,16 +19,23 @@ function(mw_add_module name)
   target_link_libraries(mw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# mw_add_test(<folder> SOURCES ... DEPS ...)
+# mw_add_test(<folder> [OWN_MAIN] SOURCES ... DEPS ...)
 # One test executable per folder. It runs twice: once in the environment as
 # it is, and once under a German locale, which the test main installs the way
 # Qt does on Unix, so that locale-dependent number text shows up as failures.
+# OWN_MAIN: the sources bring their own main (one that must create an application
+# object first) instead of the shared test main.
 function(mw_add_test folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
   set(target test_${folder})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${MW_WARNING_FLAGS})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} mw_testmain GTest::gtest GTest::gmock)
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} mw_utils GTest::gtest GTest::gmock)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} mw_testmain GTest::gtest GTest::gmock)
+  endif()
   add_test(NAME ${folder} COMMAND ${target})
   add_test(NAME ${folder}_de_DE COMMAND ${target})
   set_tests_properties(${folder}_de_DE PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8")

@@ -1,0 +1,385 @@
+// Draws the program's icon set: every image at 16x16 and 32x32 under <out>/16x16 and <out>/32x32,
+// and <out>/marlowen_icons.qrc listing them under the prefix "/resources/bitmaps".
+// Runs at build time without a display: QImage and QPainter only, no text.
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+#include <QTextStream>
+
+namespace {
+
+using Draw = std::function<void(QPainter&)>;
+
+const QColor kOutline(60, 60, 60);
+
+void Frame(QPainter& p, const QColor& fill = Qt::white)
+{
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(fill);
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+}
+
+void Polyline(QPainter& p, std::initializer_list<QPointF> points, const QColor& color, double width)
+{
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF(QList<QPointF>(points)));
+}
+
+void Bars(QPainter& p, std::initializer_list<QRectF> bars, const QColor& color)
+{
+    p.setPen(QPen(color.darker(150), 0.8));
+    p.setBrush(color);
+    for (const QRectF& bar : bars) {
+        p.drawRect(bar);
+    }
+}
+
+void MapPanels(QPainter& p)
+{
+    const QPolygonF outline({{1, 3}, {5.5, 1.5}, {10.5, 3}, {15, 1.5}, {15, 13}, {10.5, 14.5}, {5.5, 13}, {1, 14.5}});
+    p.setPen(QPen(kOutline, 0.8));
+    p.setBrush(QColor(170, 215, 160));
+    p.drawPolygon(outline);
+    p.setBrush(QColor(140, 190, 230));
+    p.drawPolygon(QPolygonF({{5.5, 1.5}, {10.5, 3}, {10.5, 14.5}, {5.5, 13}}));
+}
+
+const std::map<QString, Draw>& GetIcons()
+{
+    static const std::map<QString, Draw> icons = {
+        {"calendar.png",
+         [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 40, 40));
+             for (int row = 0; row < 3; ++row) {
+                 for (int column = 0; column < 4; ++column) {
+                     p.fillRect(QRectF(3 + column * 2.7, 7 + row * 2.1, 1.6, 1.2), QColor(90, 90, 90));
+                 }
+             }
+         }},
+        {"intersection.png",
+         [](QPainter& p) {
+             Polyline(p, {{8, 1}, {8, 15}}, QColor(110, 110, 110), 4);
+             Polyline(p, {{1, 8}, {15, 8}}, QColor(110, 110, 110), 4);
+             Polyline(p, {{8, 1.5}, {8, 14.5}}, Qt::white, 0.6);
+         }},
+        {"shape_square.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 70, 150), 1));
+             p.setBrush(QColor(80, 130, 220));
+             p.drawRect(QRectF(2.5, 2.5, 11, 11));
+         }},
+        {"road.png",
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(100, 100, 100));
+             p.drawPolygon(QPolygonF({{6, 1}, {10, 1}, {15, 15}, {1, 15}}));
+             p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+             p.drawLine(QPointF(8, 2), QPointF(8, 15));
+         }},
+        {"helmet.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(150, 110, 0), 0.8));
+             p.setBrush(QColor(250, 200, 30));
+             p.drawChord(QRectF(2.5, 3, 11, 14), 0, 180 * 16);
+             p.drawRect(QRectF(1, 10, 14, 2));
+         }},
+        {"soil_layers.png",
+         [](QPainter& p) {
+             Bars(p, {QRectF(1.5, 2.5, 13, 3.5)}, QColor(120, 180, 80));
+             Bars(p, {QRectF(1.5, 6, 13, 3.5)}, QColor(170, 120, 70));
+             Bars(p, {QRectF(1.5, 9.5, 13, 4)}, QColor(210, 180, 130));
+         }},
+        {"link.png",
+         [](QPainter& p) {
+             p.setBrush(Qt::NoBrush);
+             p.setPen(QPen(QColor(90, 90, 160), 1.8));
+             p.drawRoundedRect(QRectF(1.5, 5, 8, 6), 3, 3);
+             p.drawRoundedRect(QRectF(6.5, 5, 8, 6), 3, 3);
+         }},
+        {"manual_move_mode.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(20, 110, 40), 0.8));
+             p.setBrush(QColor(60, 170, 80));
+             p.drawPolygon(QPolygonF({{1, 6}, {9, 6}, {9, 2.5}, {15, 8}, {9, 13.5}, {9, 10}, {1, 10}}));
+         }},
+        {"database.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 80, 130), 0.8));
+             p.setBrush(QColor(110, 160, 210));
+             p.drawRect(QRectF(3, 3.5, 10, 9));
+             p.drawEllipse(QRectF(3, 10.5, 10, 4));
+             p.drawEllipse(QRectF(3, 1.5, 10, 4));
+         }},
+        {"location_configuration.png",
+         [](QPainter& p) {
+             Bars(p, {QRectF(1.5, 3, 13, 2.5), QRectF(1.5, 7, 9, 2.5), QRectF(1.5, 11, 11, 2.5)},
+                  QColor(120, 120, 120));
+             p.setPen(QPen(QColor(150, 20, 20), 0.8));
+             p.setBrush(QColor(220, 50, 50));
+             p.drawEllipse(QRectF(10.5, 5.5, 5, 5));
+         }},
+        {"filter.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 70, 120), 0.8));
+             p.setBrush(QColor(90, 140, 210));
+             p.drawPolygon(QPolygonF({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}));
+         }},
+        {"masscurve.png",
+         [](QPainter& p) {
+             QPainterPath curve({1, 12});
+             curve.cubicTo(5, -2, 10, 18, 15, 4);
+             p.setPen(QPen(QColor(30, 90, 180), 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(curve);
+         }},
+        {"usage_break.png",
+         [](QPainter& p) {
+             Bars(p, {QRectF(3.5, 2.5, 3, 11), QRectF(9.5, 2.5, 3, 11)}, QColor(210, 60, 50));
+         }},
+        {"draw_polygon.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 100, 40), 1.2));
+             p.setBrush(QColor(130, 200, 120));
+             p.drawPolygon(QPolygonF({{8, 1.5}, {14.5, 6}, {12, 14}, {4, 14}, {1.5, 6}}));
+         }},
+        {"image.png",
+         [](QPainter& p) {
+             Frame(p, QColor(190, 225, 250));
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(70, 150, 60));
+             p.drawPolygon(QPolygonF({{2, 13}, {6.5, 7}, {9, 10}, {11, 8}, {14, 13}}));
+             p.setBrush(QColor(250, 200, 40));
+             p.drawEllipse(QRectF(10, 4, 3, 3));
+         }},
+        {"brick.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 50, 20), 0.8));
+             p.setBrush(QColor(200, 90, 50));
+             p.drawRect(QRectF(1.5, 4.5, 13, 7));
+             p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+             p.drawLine(QPointF(8, 4.5), QPointF(8, 8));
+             p.drawLine(QPointF(5, 8), QPointF(5, 11.5));
+             p.drawLine(QPointF(11, 8), QPointF(11, 11.5));
+         }},
+        {"map.png", [](QPainter& p) { MapPanels(p); }},
+        {"draw_line.png",
+         [](QPainter& p) {
+             Polyline(p, {{2.5, 13.5}, {13.5, 2.5}}, QColor(40, 40, 40), 1.4);
+             p.setBrush(QColor(220, 60, 60));
+             p.setPen(Qt::NoPen);
+             p.drawEllipse(QPointF(2.5, 13.5), 1.8, 1.8);
+             p.drawEllipse(QPointF(13.5, 2.5), 1.8, 1.8);
+         }},
+        {"mass_haul_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             p.setPen(QPen(QColor(200, 120, 30), 1.2));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(3, 5, 6, 10), 0, 180 * 16);
+             p.drawArc(QRectF(6, 3, 7, 14), 0, 180 * 16);
+         }},
+        {"gantt_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             Bars(p, {QRectF(3, 4, 5, 2), QRectF(6, 7, 5, 2), QRectF(9, 10, 4, 2)}, QColor(70, 130, 220));
+         }},
+        {"time_location_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{3, 12}, {8, 4}}, QColor(200, 50, 50), 1.3);
+             Polyline(p, {{7, 12}, {13, 5}}, QColor(50, 120, 200), 1.3);
+         }},
+        {"mass_curve_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             QPainterPath curve({3, 11});
+             curve.cubicTo(6, 2, 9, 14, 13, 5);
+             p.setPen(QPen(QColor(30, 90, 180), 1.2));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(curve);
+         }},
+        {"map_view.png",
+         [](QPainter& p) {
+             Frame(p, QColor(170, 215, 160));
+             Polyline(p, {{2, 11}, {6, 8}, {10, 9}, {14, 4}}, QColor(110, 110, 110), 1.6);
+         }},
+        {"resource_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             Bars(p, {QRectF(3, 8, 2, 5), QRectF(5.5, 5, 2, 8), QRectF(8, 9, 2, 4), QRectF(10.5, 6, 2, 7)},
+                  QColor(120, 170, 60));
+         }},
+        {"chart_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{3, 12}, {6, 8}, {9, 10}, {13, 4}}, QColor(200, 60, 60), 1.3);
+         }},
+        {"chart_line_edit.png",
+         [](QPainter& p) {
+             Polyline(p, {{1.5, 13}, {5, 8}, {8, 10}, {11, 5}}, QColor(200, 60, 60), 1.3);
+             p.setPen(QPen(QColor(120, 80, 20), 0.8));
+             p.setBrush(QColor(240, 190, 60));
+             p.drawPolygon(QPolygonF({{9, 14.5}, {9.5, 12}, {14, 7.5}, {15.5, 9}, {11, 13.5}}));
+         }},
+        {"draw_ellipse.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 40, 140), 1.2));
+             p.setBrush(QColor(200, 140, 220));
+             p.drawEllipse(QRectF(1.5, 4, 13, 8));
+         }},
+        {"text_large_cap.png",
+         [](QPainter& p) {
+             Polyline(p, {{2.5, 14}, {8, 2}, {13.5, 14}}, QColor(30, 30, 30), 2);
+             Polyline(p, {{5, 9.5}, {11, 9.5}}, QColor(30, 30, 30), 1.6);
+         }},
+        {"tipper.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 80, 0), 0.8));
+             p.setBrush(QColor(240, 180, 30));
+             p.drawPolygon(QPolygonF({{1, 4}, {10, 4}, {10, 11}, {1, 11}}));
+             p.setBrush(QColor(200, 60, 40));
+             p.drawRect(QRectF(10.5, 6.5, 4, 4.5));
+             p.setBrush(QColor(40, 40, 40));
+             p.drawEllipse(QRectF(2, 10.5, 3.5, 3.5));
+             p.drawEllipse(QRectF(10.5, 10.5, 3.5, 3.5));
+         }},
+        {"report.png",
+         [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.8));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(3, 1.5, 10, 13));
+             for (int line = 0; line < 5; ++line) {
+                 p.fillRect(QRectF(4.5, 3.5 + line * 2.2, line % 2 == 0 ? 7 : 5, 1), QColor(90, 110, 160));
+             }
+         }},
+        {"table.png",
+         [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(110, 150, 210));
+             p.setPen(QPen(QColor(120, 120, 120), 0.6));
+             for (double y : {5.5, 8.25, 11.0}) {
+                 p.drawLine(QPointF(2, y), QPointF(14, y));
+             }
+             for (double x : {6.0, 10.0}) {
+                 p.drawLine(QPointF(x, 3), QPointF(x, 13.5));
+             }
+         }},
+        {"map_torn.png",
+         [](QPainter& p) {
+             MapPanels(p);
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawPolygon(QPolygonF({{11, 1}, {16, 1}, {16, 16}, {12, 16}, {13.5, 12}, {11.5, 9}, {13.5, 6}, {11.5, 3}}));
+         }},
+        {"baseline.png",
+         [](QPainter& p) {
+             Bars(p, {QRectF(2.5, 3.5, 11, 4)}, QColor(70, 130, 220));
+             Bars(p, {QRectF(1.5, 9.5, 11, 3)}, QColor(160, 160, 160));
+         }},
+        {"chart.png",
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::white, 0.6));
+             p.setBrush(QColor(70, 130, 220));
+             p.drawPie(QRectF(1.5, 1.5, 13, 13), 90 * 16, 200 * 16);
+             p.setBrush(QColor(230, 150, 40));
+             p.drawPie(QRectF(1.5, 1.5, 13, 13), 290 * 16, 100 * 16);
+             p.setBrush(QColor(90, 180, 90));
+             p.drawPie(QRectF(1.5, 1.5, 13, 13), 30 * 16, 60 * 16);
+         }},
+        {"application_side_tree.png",
+         [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2), QColor(110, 150, 210));
+             p.fillRect(QRectF(2, 5, 5, 8.5), QColor(225, 232, 245));
+             p.setPen(QPen(QColor(90, 90, 90), 0.7));
+             p.drawLine(QPointF(3, 6.5), QPointF(3, 12));
+             for (double y : {7.5, 9.5, 11.5}) {
+                 p.drawLine(QPointF(3, y), QPointF(6, y));
+             }
+         }},
+        {"missing.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{4, 5}, {12, 11}}, QColor(210, 30, 30), 2);
+             Polyline(p, {{12, 5}, {4, 11}}, QColor(210, 30, 30), 2);
+         }},
+        {"plus.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 120, 120), 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(3.5, 3.5, 9, 9));
+             Polyline(p, {{5.5, 8}, {10.5, 8}}, QColor(30, 30, 30), 1.2);
+             Polyline(p, {{8, 5.5}, {8, 10.5}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"minus.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 120, 120), 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(3.5, 3.5, 9, 9));
+             Polyline(p, {{5.5, 8}, {10.5, 8}}, QColor(30, 30, 30), 1.2);
+         }},
+    };
+    return icons;
+}
+
+bool WriteIcon(const QString& path, int size, const Draw& draw)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    draw(painter);
+    painter.end();
+    return image.save(path, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QString qrc;
+    QTextStream stream(&qrc);
+    stream << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/resources/bitmaps\">\n";
+    for (const int size : {16, 32}) {
+        const QString folder = QStringLiteral("%1x%1").arg(size);
+        if (!out.mkpath(folder)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(out.filePath(folder)));
+            return 1;
+        }
+        for (const auto& [name, draw] : GetIcons()) {
+            const QString file = folder + QLatin1Char('/') + name;
+            if (!WriteIcon(out.filePath(file), size, draw)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
+                return 1;
+            }
+            stream << "  <file>" << file << "</file>\n";
+        }
+    }
+    stream << "</qresource>\n</RCC>\n";
+    stream.flush();
+    QFile file(out.filePath(QStringLiteral("marlowen_icons.qrc")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(qrc.toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "gui/foundation/WidgetUtils.h"
+
+#include <vector>
+
+#include <QComboBox>
+#include <QRect>
+#include <QScreen>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWidget>
+
+namespace mw::gui {
+
+QComboBox* MakeFontSizeComboBox(QWidget* parent)
+{
+    auto* comboBox = new QComboBox(parent);
+    comboBox->setFixedWidth(50);
+    comboBox->addItems({QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+                        QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
+                        QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
+                        QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")});
+    comboBox->setEditable(true);
+    comboBox->setInsertPolicy(QComboBox::NoInsert);
+    return comboBox;
+}
+
+QPoint GetPopupPosition(const QWidget& anchor, const QWidget& popup)
+{
+    const QScreen* screen = anchor.screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QSize size = popup.minimumSizeHint();
+    const QRect frame = anchor.frameGeometry();
+    const auto toGlobal = [&anchor](const QPoint& point) {
+        const QWidget* parent = anchor.parentWidget();
+        return parent != nullptr ? parent->mapToGlobal(point) : point;
+    };
+    QPoint below = toGlobal(frame.bottomLeft());
+    QPoint above = toGlobal(frame.topLeft());
+
+    QRect result(below, size);
+    if (result.right() > available.right()) {
+        below.setX(available.right() - size.width());
+        above.setX(below.x());
+    } else if (result.left() < available.left()) {
+        below.setX(available.left());
+        above.setX(below.x());
+    }
+    if (size.height() <= available.bottom() - below.y()) {
+        result.moveTopLeft(below);
+    } else if (size.height() <= above.y() - available.top()) {
+        result.moveBottomLeft(above);
+    }
+    return result.topLeft();
+}
+
+void FilterTreeWidget(QTreeWidget& tree, const QString& text, int column)
+{
+    std::vector<QTreeWidgetItem*> matching;
+    std::vector<QTreeWidgetItem*> others;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        QTreeWidgetItem* item = *it;
+        bool matches = text.isEmpty();
+        for (int c = column < 0 ? 0 : column; !matches && c < (column < 0 ? tree.columnCount() : column + 1); ++c) {
+            matches = item->text(c).contains(text, Qt::CaseInsensitive);
+        }
+        (matches ? matching : others).push_back(item);
+    }
+    for (QTreeWidgetItem* item : others) {
+        for (QTreeWidgetItem* node = item; node != nullptr; node = node->parent()) {
+            node->setHidden(true);
+            node->setExpanded(false);
+        }
+    }
+    for (QTreeWidgetItem* item : matching) {
+        for (QTreeWidgetItem* node = item; node != nullptr; node = node->parent()) {
+            node->setHidden(false);
+            node->setExpanded(true);
+        }
+    }
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,7 @@
+#include "gui/widgets/DurationEdit.h"
+
+namespace mw::gui {
+
+DurationEdit::DurationEdit(QWidget* parent) : QLineEdit(parent) {}
+
+}  // namespace mw::gui

@@ -1,0 +1,7 @@
+#include "gui/widgets/TimeEdit.h"
+
+namespace mw::gui {
+
+TimeEdit::TimeEdit(QWidget* parent) : QLineEdit(parent) {}
+
+}  // namespace mw::gui
