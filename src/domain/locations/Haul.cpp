@@ -400,12 +400,7 @@ Haul& Haul::CreatePart(double sourceStart, double sourceCenter, double sourceEnd
     auto* piece = new Haul(sourceTask, sourceStart, sourceCenter, sourceEnd, destinationTask, destinationStart,
                            destinationCenter, destinationEnd, quantity() * fraction, *sourceMaterial(), refined(),
                            distance(), route(), startTime(), finishTime(), calculated());
-    try {
-        piece->NotifyCreated();
-    } catch (...) {
-        piece->Destroy();
-        throw;
-    }
+    AnnounceCreated(piece);
     return *piece;
 }
 

@@ -267,12 +267,7 @@ ObjectFilter* Filter::MakeFilterForClass(const serialization::ClassIdType& class
         return existing;
     }
     auto* filter = new ObjectFilter(*this);
-    try {
-        filter->NotifyCreated();
-    } catch (...) {
-        filter->Destroy();
-        throw;
-    }
+    domain::AnnounceCreated(filter);
     SetFilterForClass(classId, filter);
     return filter;
 }

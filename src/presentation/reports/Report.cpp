@@ -96,12 +96,7 @@ void Report::Initialize()
         return;
     }
     auto* created = new ViewSettings(*this);
-    try {
-        created->NotifyCreated();
-    } catch (...) {
-        created->Destroy();
-        throw;
-    }
+    domain::AnnounceCreated(created);
     NotifyChange();
     viewSettings.Assign(created);
 }

@@ -38,12 +38,7 @@ template <class T, class... A>
 T* MakeChild(Settings& settings, A&&... arguments)
 {
     auto* child = new T(settings, std::forward<A>(arguments)...);
-    try {
-        child->NotifyCreated();
-    } catch (...) {
-        child->Destroy();
-        throw;
-    }
+    domain::AnnounceCreated(child);
     return child;
 }
 
