@@ -32,7 +32,7 @@ class StateObject;
 ///         std::call_once(once, [] {
 ///             mw::serialization::RegisterClasses();   // the modules below first
 ///             auto& factory = mw::serialization::ObjectFactory::Instance();
-///             factory.Register<Task>(Task::kClassId);
+///             factory.Register<Task>(Task::GetStaticClassId());
 ///         });
 ///     }
 ///

@@ -30,10 +30,10 @@ class StateManager;
 /// store/restore/reset/validate protocol, the links to referenced objects and the map of
 /// named properties.
 ///
-/// A persistent class derives from it, declares its properties as members, and overrides
-/// GetClassName, GetClassId, GetClassVersion and IsKindOf (true for its own id and its
-/// bases' ids); it registers with the ObjectFactory (see there) and has a constructor
-/// from (StateManager&, const ObjectIdType&). A created object ends only through Destroy.
+/// A persistent class derives from it, declares its properties as members, and states
+/// its name, id, version and base once with MW_PERSISTENT_CLASS (in PersistentClass.h);
+/// it registers with the ObjectFactory (see there) and has a constructor from
+/// (StateManager&, const ObjectIdType&). A created object ends only through Destroy.
 class StateObject : public signals::Observer {
 public:
     using PropertyMap = std::unordered_map<std::string, Property*>;

@@ -3,24 +3,10 @@
 #include <mutex>
 #include <string>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "serialization/Memento.h"
 #include "serialization/ObjectFactory.h"
 
 namespace mw::domain::test {
-
-const Object::ClassIdType& NumberingNode::GetStaticClassId()
-{
-    static const ClassIdType classId = boost::uuids::string_generator()("7d1e4f0a-3c2b-4e59-9a61-0b8f2c3d4e51");
-    return classId;
-}
-
-const Object::ClassIdType& CellNode::GetStaticClassId()
-{
-    static const ClassIdType classId = boost::uuids::string_generator()("2a9b6c1d-5e4f-4a38-8b27-c6d5e4f3a2b1");
-    return classId;
-}
 
 void CellNode::ManageState(Memento& memento)
 {

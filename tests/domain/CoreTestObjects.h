@@ -16,36 +16,23 @@ namespace mw::domain::test {
 /// A persistent class whose objects number their children, as tasks do.
 class NumberingNode : public Object {
 public:
-    static const ClassIdType& GetStaticClassId();
+    MW_PERSISTENT_CLASS(NumberingNode, Object, "mw::domain::test::NumberingNode",
+                        "7d1e4f0a-3c2b-4e59-9a61-0b8f2c3d4e51", 1)
 
     NumberingNode(StateManager& manager, const ObjectIdType& objectId) : Object(manager, objectId) {}
     explicit NumberingNode(Object& parentObject) : Object(parentObject) {}
 
-    const char* GetClassName() const override { return "mw::domain::test::NumberingNode"; }
-    ClassIdType GetClassId() const override { return GetStaticClassId(); }
-    VersionType GetClassVersion() const override { return 1; }
-    bool IsKindOf(const ClassIdType& classId) const override
-    {
-        return classId == GetStaticClassId() || Object::IsKindOf(classId);
-    }
     bool ManageChildIndexes() const override { return true; }
 };
 
 /// A persistent class that stores cell values, as reports do.
 class CellNode : public Object {
 public:
-    static const ClassIdType& GetStaticClassId();
+    MW_PERSISTENT_CLASS(CellNode, Object, "mw::domain::test::CellNode", "2a9b6c1d-5e4f-4a38-8b27-c6d5e4f3a2b1", 1)
 
     CellNode(StateManager& manager, const ObjectIdType& objectId) : Object(manager, objectId) {}
     explicit CellNode(Object& parentObject) : Object(parentObject) {}
 
-    const char* GetClassName() const override { return "mw::domain::test::CellNode"; }
-    ClassIdType GetClassId() const override { return GetStaticClassId(); }
-    VersionType GetClassVersion() const override { return 1; }
-    bool IsKindOf(const ClassIdType& classId) const override
-    {
-        return classId == GetStaticClassId() || Object::IsKindOf(classId);
-    }
     void ManageState(Memento& memento) override;
 
     /// Stored as the fields "cell0", "cell1", ...; the count as "cellCount".

@@ -19,6 +19,27 @@
 namespace mw::domain::test {
 namespace {
 
+/// A class declared with MW_OBJECT_CLASS whose copies refuse their announcement when the
+/// source asks for it, so that a Clone fails after the copy exists.
+class RefusingNode : public Object {
+public:
+    MW_OBJECT_CLASS(RefusingNode, Object, "mw::domain::test::RefusingNode", "9c3e5a71-2b4d-4f86-a0e1-7d2c6b5a4f30", 1)
+
+    explicit RefusingNode(Object& parentObject) : Object(parentObject) {}
+    RefusingNode(const RefusingNode& other) : Object(other), refuseCopies(other.refuseCopies), isCopy(true) {}
+
+    void Initialize() override
+    {
+        Object::Initialize();
+        if (isCopy && refuseCopies) {
+            throw std::runtime_error("announcement refused");
+        }
+    }
+
+    bool refuseCopies = false;
+    bool isCopy = false;
+};
+
 class ObjectTest : public DomainTest {
 protected:
     ObjectTest() { RegisterCoreTestClasses(); }
@@ -133,6 +154,33 @@ TEST_F(ObjectTest, CloneCopiesUnderTheSameParentWithFreshIds)
     EXPECT_EQ(source->parent()->children().back(), copy);
     EXPECT_TRUE(copy->children().empty());
     EXPECT_NO_THROW(copy->CheckObject());
+}
+
+TEST_F(ObjectTest, CloneOfADeclaredClassIsOfThatClassAndAFailedAnnouncementDropsTheCopy)
+{
+    RefusingNode* source = nullptr;
+    RefusingNode* copy = nullptr;
+    InTransaction([&] {
+        source = &MakeObject<RefusingNode>(GetProject());
+        copy = source->Clone();
+    });
+    ASSERT_NE(copy, nullptr);
+    const Object& asObject = *copy;
+    EXPECT_STREQ(asObject.GetClassName(), "mw::domain::test::RefusingNode");
+    EXPECT_EQ(asObject.GetClassId(), RefusingNode::GetStaticClassId());
+    EXPECT_TRUE(asObject.IsKindOf(RefusingNode::GetStaticClassId()));
+    EXPECT_TRUE(asObject.IsKindOf(Object::GetStaticClassId()));
+    EXPECT_FALSE(asObject.IsKindOf(NumberingNode::GetStaticClassId()));
+    EXPECT_TRUE(copy->IsCreated());
+    EXPECT_EQ(copy->parent(), &GetProject());
+
+    const auto& objects = GetProject().GetManager().GetObjectManager().GetObjects();
+    const std::size_t objectCount = objects.size();
+    const std::size_t childCount = GetProject().children().size();
+    source->refuseCopies = true;
+    InTransaction([&] { EXPECT_THROW(source->Clone(), std::runtime_error); });
+    EXPECT_EQ(objects.size(), objectCount);
+    EXPECT_EQ(GetProject().children().size(), childCount);
 }
 
 TEST_F(ObjectTest, CopyOfAnObjectWithoutParentFails)

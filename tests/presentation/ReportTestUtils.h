@@ -25,14 +25,7 @@ namespace mw::presentation::test {
 class ReportSource : public domain::Object {
 public:
     explicit ReportSource(domain::Object& parent) : Object(parent) {}
-    static const ClassIdType& GetStaticClassId()
-    {
-        static const ClassIdType id = boost::uuids::string_generator{}("0b6f7d0c-35a4-4c57-9d4e-3a1b2c9e0f11");
-        return id;
-    }
-    const char* GetClassName() const override { return "ReportSource"; }
-    ClassIdType GetClassId() const override { return GetStaticClassId(); }
-    VersionType GetClassVersion() const override { return 1; }
+    MW_PERSISTENT_CLASS(ReportSource, domain::Object, "ReportSource", "0b6f7d0c-35a4-4c57-9d4e-3a1b2c9e0f11", 1)
 
     domain::ValueProperty<double, "value"> value{this, 0.0};
     domain::ValueProperty<std::string, "label"> label{this};
@@ -45,14 +38,7 @@ class ReportRecord : public domain::Object {
 
 public:
     explicit ReportRecord(domain::Object& parent) : Object(parent) {}
-    static const ClassIdType& GetStaticClassId()
-    {
-        static const ClassIdType id = boost::uuids::string_generator{}("6c1d2e3f-4a5b-4c6d-8e7f-90a1b2c3d4e5");
-        return id;
-    }
-    const char* GetClassName() const override { return "ReportRecord"; }
-    ClassIdType GetClassId() const override { return GetStaticClassId(); }
-    VersionType GetClassVersion() const override { return 1; }
+    MW_PERSISTENT_CLASS(ReportRecord, domain::Object, "ReportRecord", "6c1d2e3f-4a5b-4c6d-8e7f-90a1b2c3d4e5", 1)
 
     domain::ValueProperty<date::Date, "startTime"> startTime{this};
     domain::ValueProperty<date::Date, "finishTime"> finishTime{this};

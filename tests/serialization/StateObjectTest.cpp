@@ -41,7 +41,41 @@ struct View : mw::signals::Observer {
     int calls = 0;
 };
 
+/// Declared over another declared class: the identity is its own, the kinds are both.
+class SpecialItem : public Item {
+public:
+    MW_PERSISTENT_CLASS(SpecialItem, Item, "mw::test::SpecialItem", "5e4d7e57-0000-4000-8000-0000000000a1", 3)
+    using Item::Item;
+};
+
 }  // namespace
+
+TEST(StateObjectTest, DeclaredClassesAnswerTheirOwnIdentityAndTheKindsOfTheirBases)
+{
+    Document doc;
+    const StateObject& special = doc.Create<SpecialItem>();
+    const StateObject& item = doc.Create<Item>();
+    EXPECT_STREQ(special.GetClassName(), "mw::test::SpecialItem");
+    EXPECT_EQ(special.GetClassId(), Id("5e4d7e57-0000-4000-8000-0000000000a1"));
+    EXPECT_EQ(special.GetClassId(), SpecialItem::GetStaticClassId());
+    EXPECT_EQ(special.GetClassVersion(), 3);
+    EXPECT_STREQ(item.GetClassName(), "mw::test::Item");
+    EXPECT_EQ(item.GetClassVersion(), 2);
+
+    struct Case {
+        const StateObject* object;
+        ClassIdType classId;
+        bool kind;
+    };
+    const Case cases[] = {
+        {&special, SpecialItem::GetStaticClassId(), true}, {&special, Item::kClassId, true},
+        {&special, Node::kClassId, false},                 {&special, ClassIdType{}, false},
+        {&item, Item::kClassId, true},                     {&item, SpecialItem::GetStaticClassId(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.object->IsKindOf(c.classId), c.kind) << c.object->GetClassName() << " " << UuidToString(c.classId);
+    }
+}
 
 TEST(StateObjectTest, PrintShowsTheClassNameOnlyOnceCreated)
 {

@@ -10,9 +10,9 @@
 
 namespace mw::test {
 
-const ClassIdType Item::kClassId = Id("5e4d7e57-0000-4000-8000-000000000001");
-const ClassIdType Node::kClassId = Id("5e4d7e57-0000-4000-8000-000000000002");
-const ClassIdType Other::kClassId = Id("5e4d7e57-0000-4000-8000-000000000003");
+const ClassIdType Item::kClassId = Item::GetStaticClassId();
+const ClassIdType Node::kClassId = Node::GetStaticClassId();
+const ClassIdType Other::kClassId = Other::GetStaticClassId();
 
 void RegisterTestClasses()
 {

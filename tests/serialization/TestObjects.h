@@ -11,6 +11,7 @@
 #include "serialization/HistoryManager.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
+#include "serialization/PersistentClass.h"
 #include "serialization/Property.h"
 #include "serialization/StateManager.h"
 #include "serialization/StateObject.h"
@@ -31,14 +32,11 @@ void RegisterTestClasses();
 /// A persistent class with the value kinds the model must handle.
 class Item : public StateObject {
 public:
+    MW_PERSISTENT_CLASS(Item, StateObject, "mw::test::Item", "5e4d7e57-0000-4000-8000-000000000001", 2)
+    /// The class id under the short name the tests use.
     static const ClassIdType kClassId;
 
     Item(StateManager& manager, const ObjectIdType& id) : StateObject(manager, id) { password.SetSensitive(true); }
-
-    const char* GetClassName() const override { return "mw::test::Item"; }
-    ClassIdType GetClassId() const override { return kClassId; }
-    VersionType GetClassVersion() const override { return 2; }
-    bool IsKindOf(const ClassIdType& id) const override { return id == kClassId || StateObject::IsKindOf(id); }
 
     void ManageState(Memento& memento) override
     {
@@ -89,14 +87,11 @@ protected:
 /// A node of a tree: validated before its parent, protected or taken along by others.
 class Node : public StateObject {
 public:
+    MW_PERSISTENT_CLASS(Node, StateObject, "mw::test::Node", "5e4d7e57-0000-4000-8000-000000000002", 1)
+    /// The class id under the short name the tests use.
     static const ClassIdType kClassId;
 
     Node(StateManager& manager, const ObjectIdType& id) : StateObject(manager, id) {}
-
-    const char* GetClassName() const override { return "mw::test::Node"; }
-    ClassIdType GetClassId() const override { return kClassId; }
-    VersionType GetClassVersion() const override { return 1; }
-    bool IsKindOf(const ClassIdType& id) const override { return id == kClassId || StateObject::IsKindOf(id); }
 
     void Initialize() override
     {
@@ -137,6 +132,8 @@ protected:
 /// reaches items through its reference.
 class Other : public StateObject {
 public:
+    MW_PERSISTENT_CLASS(Other, StateObject, "mw::test::Other", "5e4d7e57-0000-4000-8000-000000000003", 1)
+    /// The class id under the short name the tests use.
     static const ClassIdType kClassId;
 
     Other(StateManager& manager, const ObjectIdType& id) : StateObject(manager, id) { ++live; }
@@ -146,11 +143,6 @@ public:
         ++live;
     }
     ~Other() override { --live; }
-
-    const char* GetClassName() const override { return "mw::test::Other"; }
-    ClassIdType GetClassId() const override { return kClassId; }
-    VersionType GetClassVersion() const override { return 1; }
-    bool IsKindOf(const ClassIdType& id) const override { return id == kClassId || StateObject::IsKindOf(id); }
 
     StaticValueProperty<int, "value"> value{this};
     StaticValueProperty<Item*, "item"> item{this};

@@ -15,6 +15,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "serialization/ObjectFactory.h"
+#include "serialization/PersistentClass.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StateObject.h"
 #include "serialization/StringConversion.h"
@@ -70,17 +71,11 @@ inline Field& AddDate(Snapshot& snapshot, SnapshotObject& object, const std::str
 /// The persistent class the archive tests store; the writer only needs its name.
 class Thing : public StateObject {
 public:
-    static inline const ClassIdType kClassId = UuidFromString("3f2a7c1e-8d4b-4e6f-9a01-5c7d2e8b9f10");
+    MW_PERSISTENT_CLASS(Thing, StateObject, "mw::serialization::test::Thing", "3f2a7c1e-8d4b-4e6f-9a01-5c7d2e8b9f10", 1)
+    /// The class id under the short name the tests use.
+    static inline const ClassIdType kClassId = GetStaticClassId();
 
     using StateObject::StateObject;
-
-    const char* GetClassName() const override { return "mw::serialization::test::Thing"; }
-    ClassIdType GetClassId() const override { return kClassId; }
-    VersionType GetClassVersion() const override { return 1; }
-    bool IsKindOf(const ClassIdType& classId) const override
-    {
-        return classId == kClassId || StateObject::IsKindOf(classId);
-    }
 };
 
 /// Registers Thing once, the modules below first, as every module's RegisterClasses does.

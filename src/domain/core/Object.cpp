@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/string_generator.hpp>
 
 #include "date/DateConversion.h"
 #include "domain/core/Exception.h"
@@ -121,42 +120,6 @@ void Object::DestroyChildren() noexcept
     }
 }
 
-const char* Object::GetStaticClassName()
-{
-    return "mw::domain::Object";
-}
-
-const Object::ClassIdType& Object::GetStaticClassId()
-{
-    static const ClassIdType classId = boost::uuids::string_generator()("06c205e9-236a-4405-900a-2e32131e8b1a");
-    return classId;
-}
-
-Object::VersionType Object::GetStaticClassVersion()
-{
-    return 1;
-}
-
-const char* Object::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-Object::ClassIdType Object::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-Object::VersionType Object::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Object::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId();
-}
-
 Object::ObjectSet Object::GetDependencies() const
 {
     if (parent() == nullptr) {
@@ -223,14 +186,7 @@ void Object::ManageState(Memento& memento)
 
 Object* Object::Clone() const
 {
-    auto* copy = new Object(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
+    return AnnounceCreated(new Object(*this));
 }
 
 bool Object::IsPresent(const Object&) const

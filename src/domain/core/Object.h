@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "date/Date.h"
+#include "serialization/PersistentClass.h"
 #include "serialization/Property.h"
 #include "serialization/StateObject.h"
 #include "serialization/Types.h"
@@ -80,11 +81,9 @@ public:
     Object& operator=(const Object&) = delete;
     ~Object() override;
 
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
+    MW_PERSISTENT_CLASS(Object, serialization::StateObject, "mw::domain::Object",
+                        "06c205e9-236a-4405-900a-2e32131e8b1a", 1)
     void CheckObject() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
     void ManageState(Memento& memento) override;
     /// Marks the object created and draws its id when it has none.
     void NotifyCreated() override;
@@ -159,10 +158,6 @@ public:
     /// True makes the list operations keep the children's `childIndex` up to date.
     virtual bool ManageChildIndexes() const;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
     /// The object itself when it is a project, else the nearest ancestor that is one. An
     /// object outside any project tree fails the internal check.
     Project& GetProject();
@@ -236,4 +231,24 @@ public:
     ValueProperty<std::string, "comment"> comment;
 };
 
+/// Announces a newly built object (NotifyCreated); when the announcement fails, the object
+/// is destroyed again and the failure passes on. Ownership stays with the object manager.
+template <class T>
+T* AnnounceCreated(T* object)
+{
+    try {
+        object->NotifyCreated();
+    } catch (...) {
+        object->Destroy();
+        throw;
+    }
+    return object;
+}
+
 }  // namespace mw::domain
+
+/// MW_PERSISTENT_CLASS for a domain object, with a Clone that copies it by its copy
+/// constructor and announces the copy (AnnounceCreated).
+#define MW_OBJECT_CLASS(ClassName, BaseName, classNameText, classIdText, classVersion)                               \
+    MW_PERSISTENT_CLASS(ClassName, BaseName, classNameText, classIdText, classVersion)                               \
+    ClassName* Clone() const override { return ::mw::domain::AnnounceCreated(new ClassName(*this)); }

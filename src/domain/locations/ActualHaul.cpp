@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/HaulChecks.h"
@@ -32,23 +30,6 @@ Project& CheckedProject(Project& project, const geometry::Point& from, const geo
 }
 
 }  // namespace
-
-const char* ActualHaul::GetStaticClassName()
-{
-    return "mw::domain::ActualHaul";
-}
-
-const serialization::ClassIdType& ActualHaul::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator()("48a21772-9932-46d1-9051-59e07dc3910d");
-    return id;
-}
-
-serialization::VersionType ActualHaul::GetStaticClassVersion()
-{
-    return 1;
-}
 
 ActualHaul::ActualHaul(Project& project, const geometry::Point& from, const geometry::Point& to, double quantity,
                        const Material& material, double distance, const date::Date& startTime,
@@ -82,26 +63,6 @@ ActualHaul::ActualHaul(const ActualHaul& other) : Object(other)
 
 ActualHaul::~ActualHaul() = default;
 
-const char* ActualHaul::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ActualHaul::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ActualHaul::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool ActualHaul::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void ActualHaul::ManageState(serialization::Memento& memento)
 {
     Object::ManageState(memento);
@@ -113,18 +74,6 @@ void ActualHaul::ManageState(serialization::Memento& memento)
         // An unknown distance counts as none; a damaged quantity or position has no stand-in.
         RepairNumber(*this, distance, 0.0, NumberRange::NonNegative);
     }
-}
-
-Object* ActualHaul::Clone() const
-{
-    auto* copy = new ActualHaul(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool ActualHaul::IsCopyable() const

@@ -16,9 +16,7 @@ class Project;
 /// to no task, location or route, never changes once made and goes with its material.
 class ActualHaul : public Object {
 public:
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(ActualHaul, Object, "mw::domain::ActualHaul", "48a21772-9932-46d1-9051-59e07dc3910d", 1)
 
     /// Under the project. Refuses, in this order: a negative or non-finite distance
     /// (NEGATIVE), a quantity at or below 0 or non-finite (NEGATIVE_OR_ZERO), exactly one
@@ -31,12 +29,7 @@ public:
     ActualHaul(const ActualHaul& other);
     ~ActualHaul() override;
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
     bool IsCopyable() const override;
 
     Quantity get_quantity_u() const;

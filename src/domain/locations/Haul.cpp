@@ -4,8 +4,6 @@
 #include <cmath>
 #include <unordered_set>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/HaulChecks.h"
@@ -95,23 +93,6 @@ double GetStation(const Intersection& intersection, bool side)
     return side ? intersection.stationFrom() : intersection.stationTo();
 }
 
-const char* Haul::GetStaticClassName()
-{
-    return "mw::domain::Haul";
-}
-
-const serialization::ClassIdType& Haul::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator()("85742dd7-a1b3-5d1a-a8de-4c085441b10c");
-    return id;
-}
-
-serialization::VersionType Haul::GetStaticClassVersion()
-{
-    return 1;
-}
-
 Haul::Haul(Task& source, double sourceStartStation, double sourceCenterStation, double sourceEndStation,
            Task& destination, double destinationStartStation, double destinationCenterStation,
            double destinationEndStation, double quantity, const Material& sourceMaterial, const Material* refined,
@@ -170,21 +151,6 @@ Haul::Haul(const Haul& other) : Object(other)
 
 Haul::~Haul() = default;
 
-const char* Haul::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Haul::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Haul::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
 void Haul::CheckObject() const
 {
     Object::CheckObject();
@@ -204,11 +170,6 @@ void Haul::CheckObject() const
                "route().back().first->locationFrom() : route().back().first->locationTo()) == "
                "destination()->location())");
     ASSERT(HasFiniteValues());
-}
-
-bool Haul::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
 }
 
 void Haul::FinishRestore(bool wholeDocument)
@@ -251,18 +212,6 @@ void Haul::ManageState(serialization::Memento& memento)
     default:
         break;
     }
-}
-
-Object* Haul::Clone() const
-{
-    auto* copy = new Haul(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Haul::IsCopyable() const
@@ -461,12 +410,7 @@ Haul& Haul::CreatePart(double sourceStart, double sourceCenter, double sourceEnd
     auto* piece = new Haul(sourceTask, sourceStart, sourceCenter, sourceEnd, destinationTask, destinationStart,
                            destinationCenter, destinationEnd, quantity() * fraction, *sourceMaterial(), refined(),
                            distance(), route(), startTime(), finishTime(), calculated());
-    try {
-        piece->NotifyCreated();
-    } catch (...) {
-        piece->Destroy();
-        throw;
-    }
+    AnnounceCreated(piece);
     return *piece;
 }
 

@@ -32,9 +32,7 @@ public:
     using LocationSpan = std::tuple<const Location*, double, double>;
     using LocationSpans = std::vector<LocationSpan>;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Haul, Object, "mw::domain::Haul", "85742dd7-a1b3-5d1a-a8de-4c085441b10c", 1)
 
     /// Makes the haul a child of `source` and registers it with `destination`; the caller
     /// announces it with NotifyCreated. Refuses, in this order: a negative or non-finite
@@ -55,14 +53,9 @@ public:
     Haul(const Haul& other);
     ~Haul() override;
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
     void FinishRestore(bool wholeDocument) override;
-    Object* Clone() const override;
     bool IsCopyable() const override;
     /// The source and the destination: a restored haul repairs itself before the
     /// destination, which drops an incoming haul whose spans fail, is validated.

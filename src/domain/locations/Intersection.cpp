@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/Haul.h"
@@ -70,18 +68,6 @@ Project& FindProject(Object& object)
 
 }  // namespace
 
-const char* Intersection::GetStaticClassName()
-{
-    return "mw::domain::Intersection";
-}
-
-const serialization::ClassIdType& Intersection::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("6b28cf66-c351-5479-8284-5d233851dedf");
-    return id;
-}
-
 Intersection::Intersection(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
 {
@@ -138,26 +124,6 @@ Intersection::~Intersection()
     }
 }
 
-const char* Intersection::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Intersection::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Intersection::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Intersection::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void Intersection::CheckObject() const
 {
     Object::CheckObject();
@@ -196,18 +162,6 @@ void Intersection::RestoreSubjects()
         WhenDestroyedSelfDestruct(*to);
     }
     WhenDestroyedNullify(timingTask);
-}
-
-Intersection* Intersection::Clone() const
-{
-    auto* copy = new Intersection(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Intersection::IsPresent(const Object& object) const

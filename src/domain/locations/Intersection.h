@@ -36,17 +36,10 @@ public:
     Intersection& operator=(const Intersection&) = delete;
     ~Intersection() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Intersection, Object, "mw::domain::Intersection", "6b28cf66-c351-5479-8284-5d233851dedf", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
-    Intersection* Clone() const override;
     /// True for a haul whose route names this intersection at either end.
     bool IsPresent(const Object& object) const override;
     /// The parent is always a non-root location: any other request takes the project's

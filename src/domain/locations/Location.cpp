@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
@@ -40,18 +38,6 @@ Object& ParentForNewLocation(Project& project)
 
 }  // namespace
 
-const char* Location::GetStaticClassName()
-{
-    return "mw::domain::Location";
-}
-
-const serialization::ClassIdType& Location::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("98b9545f-3b6d-54c0-8b79-a71796178b43");
-    return id;
-}
-
 Location::Location(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
 {
@@ -74,26 +60,6 @@ Location::Location(const Location& other)
 }
 
 Location::~Location() = default;
-
-const char* Location::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Location::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Location::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Location::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
 
 void Location::CheckObject() const
 {
@@ -128,18 +94,6 @@ void Location::ManageState(serialization::Memento& memento)
         RepairRestoredGeometry();
         UpdatePolygon();
     }
-}
-
-Location* Location::Clone() const
-{
-    auto* copy = new Location(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Location::IsInvisible() const

@@ -55,17 +55,10 @@ public:
     Location& operator=(const Location&) = delete;
     ~Location() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Location, Object, "mw::domain::Location", "98b9545f-3b6d-54c0-8b79-a71796178b43", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
-    Location* Clone() const override;
     bool IsPresent(const Object& object) const override;
     /// True for the project's root location (no parent, or a parent without parent).
     bool IsInvisible() const override;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <boost/uuid/string_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "domain/core/Exception.h"
@@ -44,18 +43,6 @@ Material* Key(const Material& material)
 }
 
 }  // namespace
-
-const char* Material::GetStaticClassName()
-{
-    return "mw::domain::Material";
-}
-
-const serialization::ClassIdType& Material::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("aadf33c5-d197-5aa7-bc11-7c913f8beb84");
-    return id;
-}
 
 Material::Material(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -113,38 +100,6 @@ Material::~Material()
     } catch (const std::exception& error) {
         MW_LOG(utils::Severity::Error) << "Material: unlinking failed: " << error.what();
     }
-}
-
-const char* Material::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Material::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Material::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Material::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
-Material* Material::Clone() const
-{
-    auto* copy = new Material(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Material::IsInvisible() const

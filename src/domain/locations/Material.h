@@ -70,19 +70,12 @@ public:
     /// Unlinks every conversion and dependency first, so no material names a destroyed one.
     ~Material() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Material, Object, "mw::domain::Material", "aadf33c5-d197-5aa7-bc11-7c913f8beb84", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On validation also repairs non-finite numbers and refuses predecessor cycles
     /// (CIRCULAR_DEPENDENCY), which a crafted file can carry.
     void ManageState(serialization::Memento& memento) override;
-    Material* Clone() const override;
     /// True for the project's null material, and for every material while there is none.
     bool IsInvisible() const override;
 

@@ -11,7 +11,6 @@
 #include "serialization/HistoryManager.h"
 #include "serialization/Memento.h"
 #include "serialization/StateManager.h"
-#include "serialization/StringConversion.h"
 #include "serialization/Transaction.h"
 #include "utils/Algorithm.h"
 #include "utils/Exception.h"
@@ -29,13 +28,6 @@ boost::uuids::uuid MakeRandomUuid()
 
 }  // namespace
 
-const serialization::ClassIdType& Project::GetStaticClassId()
-{
-    static const serialization::ClassIdType classId =
-        serialization::UuidFromString("0e0c364a-0d3c-52b8-abaf-eeb482318529");
-    return classId;
-}
-
 Project::Project(serialization::StateManager& manager, const serialization::ObjectIdType& id)
     : Object(manager, id), m_instanceUuid(MakeRandomUuid())
 {
@@ -46,26 +38,6 @@ Project::Project(serialization::StateManager& manager, const serialization::Obje
 Project::Project(serialization::StateManager& manager) : Project(manager, MakeRandomObjectId()) {}
 
 Project::~Project() = default;
-
-const char* Project::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Project::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Project::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Project::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
 
 Object* Project::Clone() const
 {

@@ -49,9 +49,7 @@ public:
     using ObjectPointerSet = std::unordered_set<Object*>;
     using ConstObjectPointerSet = std::unordered_set<const Object*>;
 
-    static const serialization::ClassIdType& GetStaticClassId();
-    static const char* GetStaticClassName() { return "mw::domain::Project"; }
-    static serialization::VersionType GetStaticClassVersion() { return 3; }
+    MW_PERSISTENT_CLASS(Project, Object, "mw::domain::Project", "0e0c364a-0d3c-52b8-abaf-eeb482318529", 3)
 
     /// The factory constructor (used when a file is opened).
     Project(serialization::StateManager& manager, const serialization::ObjectIdType& id);
@@ -61,12 +59,8 @@ public:
     Project& operator=(const Project&) = delete;
     ~Project() override;
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
     void Initialize() override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
     /// After its own reconciliation, the project repairs the restored tree as a whole: its
     /// root task and root location, and every object without a proper chain of parents.

@@ -253,12 +253,7 @@ Baseline* Project::GetOrCreateBaseline()
 Calendar* CreateCalendar(Project& project)
 {
     auto* calendar = new Calendar(project);
-    try {
-        calendar->NotifyCreated();
-    } catch (...) {
-        calendar->Destroy();
-        throw;
-    }
+    AnnounceCreated(calendar);
     return calendar;
 }
 

@@ -9,8 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "date/ExceptionGenerator.h"
 #include "date/Generator.h"
 #include "date/WorkWeekGenerator.h"
@@ -85,23 +83,6 @@ std::optional<SpanPairs> ReadSpanPairs(const Memento& memento, const std::string
 
 }  // namespace
 
-const char* Calendar::GetStaticClassName()
-{
-    return "mw::domain::Calendar";
-}
-
-const serialization::ClassIdType& Calendar::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("2b47317a-5c5d-5a59-ad56-bee4ea0d93b9");
-    return id;
-}
-
-serialization::VersionType Calendar::GetStaticClassVersion()
-{
-    return 1;
-}
-
 Calendar::Calendar(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
 {
@@ -120,38 +101,6 @@ Calendar::Calendar(const Calendar& other)
 }
 
 Calendar::~Calendar() = default;
-
-const char* Calendar::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Calendar::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Calendar::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Calendar::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
-Object* Calendar::Clone() const
-{
-    auto* copy = new Calendar(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 const Project* Calendar::FindProject() const
 {

@@ -22,18 +22,11 @@ public:
     Calendar(const Calendar& other);
     ~Calendar() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Calendar, Object, "mw::domain::Calendar", "2b47317a-5c5d-5a59-ad56-bee4ea0d93b9", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// Stores the generator list beside the properties and rebuilds it on restore.
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
     /// True while the project has no null calendar yet, and for the null calendar.
     bool IsInvisible() const override;
     /// True for the project's default calendar.

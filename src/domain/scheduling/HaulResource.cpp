@@ -2,8 +2,6 @@
 
 #include <map>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
@@ -51,23 +49,6 @@ std::pair<std::string, double> GetSpeedUnit(const Project& project)
     return {(lengthUnit.empty() ? std::string("-") : lengthUnit) + "/s", 1.0};
 }
 
-const char* HaulResource::GetStaticClassName()
-{
-    return "mw::domain::HaulResource";
-}
-
-const serialization::ClassIdType& HaulResource::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("fd13c4a6-a04e-11e8-98d0-529269fb1459");
-    return id;
-}
-
-serialization::VersionType HaulResource::GetStaticClassVersion()
-{
-    return 1;
-}
-
 HaulResource::HaulResource(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId), capacities{this}
 {
@@ -87,38 +68,6 @@ HaulResource::HaulResource(const HaulResource& other)
 }
 
 HaulResource::~HaulResource() = default;
-
-const char* HaulResource::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType HaulResource::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType HaulResource::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool HaulResource::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
-Object* HaulResource::Clone() const
-{
-    auto* copy = new HaulResource(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 void HaulResource::ManageState(serialization::Memento& memento)
 {

@@ -38,16 +38,9 @@ public:
     HaulResource(const HaulResource& other);
     ~HaulResource() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(HaulResource, Object, "mw::domain::HaulResource", "fd13c4a6-a04e-11e8-98d0-529269fb1459", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
 
     /// 0 without an entry for the material.
     double GetCapacity(const Material* material) const;

@@ -4,8 +4,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/Material.h"
@@ -132,23 +130,6 @@ HaulResourceSet CollectHaulResources(const ResourceUnitsMap& units, const HaulRe
 
 // ---- Resource ----
 
-const char* Resource::GetStaticClassName()
-{
-    return "mw::domain::Resource";
-}
-
-const serialization::ClassIdType& Resource::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("c8a8d90f-ec4e-514b-aaca-9a0d62ce732e");
-    return id;
-}
-
-serialization::VersionType Resource::GetStaticClassVersion()
-{
-    return 1;
-}
-
 Resource::Resource(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId), productionRates{this}, resourceUnits{this}, haulResources{this}
 {
@@ -174,38 +155,6 @@ Resource::Resource(const Resource& other)
 }
 
 Resource::~Resource() = default;
-
-const char* Resource::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Resource::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Resource::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Resource::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
-Object* Resource::Clone() const
-{
-    auto* copy = new Resource(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 void Resource::ManageState(serialization::Memento& memento)
 {

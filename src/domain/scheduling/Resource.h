@@ -33,16 +33,9 @@ public:
     Resource(const Resource& other);
     ~Resource() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Resource, Object, "mw::domain::Resource", "c8a8d90f-ec4e-514b-aaca-9a0d62ce732e", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
 
     /// The effective rate for the material (own rates, else derived from the members); 0 without one.
     double GetProductionRate(const Material& material) const;

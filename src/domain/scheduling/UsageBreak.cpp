@@ -1,7 +1,5 @@
 #include "domain/scheduling/UsageBreak.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
@@ -21,23 +19,6 @@ Object& MakeParent(Object& context)
 
 }  // namespace
 
-const char* UsageBreak::GetStaticClassName()
-{
-    return "mw::domain::UsageBreak";
-}
-
-const serialization::ClassIdType& UsageBreak::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("6550234c-c1cd-5fb8-996c-2fb81dc12875");
-    return id;
-}
-
-serialization::VersionType UsageBreak::GetStaticClassVersion()
-{
-    return 1;
-}
-
 UsageBreak::UsageBreak(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId), location{this}, timingTask{this, nullptr}
 {
@@ -56,42 +37,10 @@ UsageBreak::UsageBreak(const UsageBreak& other)
 
 UsageBreak::~UsageBreak() = default;
 
-const char* UsageBreak::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType UsageBreak::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType UsageBreak::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool UsageBreak::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void UsageBreak::CheckObject() const
 {
     Object::CheckObject();
     ASSERT(location() && !location()->IsRoot());
-}
-
-Object* UsageBreak::Clone() const
-{
-    auto* copy = new UsageBreak(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 void UsageBreak::ManageState(serialization::Memento& memento)

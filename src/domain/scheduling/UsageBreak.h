@@ -26,17 +26,10 @@ public:
     UsageBreak(const UsageBreak& other);
     ~UsageBreak() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(UsageBreak, Object, "mw::domain::UsageBreak", "6550234c-c1cd-5fb8-996c-2fb81dc12875", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
     /// The parent becomes Project::EnsureNonRoot of `parent` viewed as a location.
     void SetParent(Object* parent) override;
 

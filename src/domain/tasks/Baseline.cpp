@@ -1,7 +1,5 @@
 #include "domain/tasks/Baseline.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Task.h"
@@ -20,17 +18,6 @@ const Calendar& GetTaskCalendar(const Task& task)
 
 }  // namespace
 
-const char* Baseline::GetStaticClassName()
-{
-    return "mw::domain::Baseline";
-}
-
-const Baseline::ClassIdType& Baseline::GetStaticClassId()
-{
-    static const ClassIdType classId = boost::uuids::string_generator()("0a0b4f0c-7f8b-41d0-8862-7f0936c5b7f0");
-    return classId;
-}
-
 Baseline::Baseline(serialization::StateManager& manager, const ObjectIdType& objectId) : Object(manager, objectId) {}
 
 Baseline::Baseline(Object& parent) : Object(parent)
@@ -42,26 +29,6 @@ Baseline::Baseline(const Baseline& other) : Object(other), tasks(this, other.tas
 
 Baseline::~Baseline() = default;
 
-const char* Baseline::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-Baseline::ClassIdType Baseline::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-Baseline::VersionType Baseline::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Baseline::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void Baseline::CheckObject() const
 {
     Object::CheckObject();
@@ -70,18 +37,6 @@ void Baseline::CheckObject() const
         ASSERT(!start.IsValid() || !finish.IsValid() ||
                (start <= finish && duration.IsValid() && duration >= mw::date::Seconds(0)));
     }
-}
-
-Object* Baseline::Clone() const
-{
-    auto* copy = new Baseline(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Baseline::IsDefault() const

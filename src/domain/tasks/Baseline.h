@@ -23,9 +23,7 @@ public:
     using Timing = std::tuple<date::Date, date::Date, date::TimeDuration>;
     using TaskTimings = std::unordered_map<const Task*, Timing>;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Baseline, Object, "mw::domain::Baseline", "0a0b4f0c-7f8b-41d0-8862-7f0936c5b7f0", 1)
 
     /// Factory constructor: empty.
     Baseline(serialization::StateManager& manager, const ObjectIdType& objectId);
@@ -34,12 +32,7 @@ public:
     Baseline(const Baseline& other);
     ~Baseline() override;
 
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
     /// This is the project's current baseline.
     bool IsDefault() const override;
 

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/project/Project.h"
@@ -44,17 +42,6 @@ const Object& GetTreeTop(const Object& object)
 thread_local TaskGraph::LinkEnds t_checkedLink{nullptr, nullptr};
 
 }  // namespace
-
-const char* Dependency::GetStaticClassName()
-{
-    return "mw::domain::Dependency";
-}
-
-const Dependency::ClassIdType& Dependency::GetStaticClassId()
-{
-    static const ClassIdType classId = boost::uuids::string_generator()("0d85e4ae-3f6a-5f3c-90f7-10df32821da6");
-    return classId;
-}
 
 Dependency::Dependency(serialization::StateManager& manager, const ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -133,26 +120,6 @@ void Dependency::Link()
     }
 }
 
-const char* Dependency::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-Dependency::ClassIdType Dependency::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-Dependency::VersionType Dependency::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Dependency::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void Dependency::CheckObject() const
 {
     Object::CheckObject();
@@ -203,18 +170,6 @@ void Dependency::ManageState(serialization::Memento& memento)
         default:
             break;
     }
-}
-
-Object* Dependency::Clone() const
-{
-    auto* copy = new Dependency(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 Task* Dependency::GetPredecessor() const

@@ -27,9 +27,7 @@ BOOST_DESCRIBE_ENUM(DependencyType, FinishFinish, StartFinish, FinishStart, Star
 /// predecessor's `successors` and in the successor's `predecessors`.
 class Dependency : public Object {
 public:
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Dependency, Object, "mw::domain::Dependency", "0d85e4ae-3f6a-5f3c-90f7-10df32821da6", 1)
 
     /// Factory constructor: nothing linked; the archive fills the fields and the parent.
     Dependency(serialization::StateManager& manager, const ObjectIdType& objectId);
@@ -43,14 +41,9 @@ public:
     Dependency(const Dependency& other);
     ~Dependency() override;
 
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
     void ManageState(serialization::Memento& memento) override;
     void FinishRestore(bool wholeDocument) override;
-    Object* Clone() const override;
     bool IsCopyable() const override { return false; }
 
     /// The parent as a task, null when the parent is not a task.

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/Exception.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/UsageBreak.h"
@@ -173,55 +171,6 @@ Task::~Task()
     } catch (const std::exception& exception) {
         MW_LOG(utils::Severity::Error) << "destroying task " << *this << ": " << exception.what();
     }
-}
-
-const char* Task::GetStaticClassName()
-{
-    return "mw::domain::Task";
-}
-
-const serialization::ClassIdType& Task::GetStaticClassId()
-{
-    static const serialization::ClassIdType classId =
-        boost::uuids::string_generator()("5b3a000f-0674-57e0-8456-d15af1877117");
-    return classId;
-}
-
-serialization::VersionType Task::GetStaticClassVersion()
-{
-    return 1;
-}
-
-const char* Task::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Task::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Task::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Task::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
-Task* Task::Clone() const
-{
-    auto* copy = new Task(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Task::IsInvisible() const

@@ -74,19 +74,11 @@ public:
     Task(const Task& source);
     ~Task() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Task, Object, "mw::domain::Task", "5b3a000f-0674-57e0-8456-d15af1877117", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     void CheckObject() const override;
     void ManageState(serialization::Memento& memento) override;
 
-    /// Builds the copy and announces it; a failed announcement destroys it again.
-    Task* Clone() const override;
     bool IsPresent(const Object& object) const override;
     bool IsInvisible() const override;
     bool ManageChildIndexes() const override;

@@ -53,12 +53,7 @@ Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
                           destination, model.destinationStartStation(), model.destinationCenterStation(),
                           model.destinationEndStation(), model.quantity(), *model.sourceMaterial(), model.refined(),
                           model.distance(), model.route(), model.startTime(), model.finishTime(), model.calculated());
-    try {
-        haul->NotifyCreated();
-    } catch (...) {
-        haul->Destroy();
-        throw;
-    }
+    AnnounceCreated(haul);
     return haul;
 }
 

@@ -1,21 +1,8 @@
 #include "presentation/charts/Chart.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "serialization/Memento.h"
 
 namespace mw::presentation {
-
-const char* Chart::GetStaticClassName()
-{
-    return "mw::presentation::Chart";
-}
-
-const serialization::ClassIdType& Chart::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("0033eb86-2320-4182-9f50-2f8ecfc4671d");
-    return id;
-}
 
 Chart::Chart(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -41,26 +28,6 @@ Chart::Chart(const Chart& other)
 
 Chart::~Chart() = default;
 
-const char* Chart::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Chart::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Chart::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Chart::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void Chart::ManageState(serialization::Memento& memento)
 {
     Object::ManageState(memento);
@@ -79,18 +46,6 @@ void Chart::ManageState(serialization::Memento& memento)
     }
     // A reference that the file could not resolve reads as null: never follow one.
     locations.GetMutable().erase(nullptr);
-}
-
-Chart* Chart::Clone() const
-{
-    auto* copy = new Chart(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 void Chart::RestoreSubjects()

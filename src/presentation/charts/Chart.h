@@ -32,18 +32,11 @@ public:
     Chart& operator=(const Chart&) = delete;
     ~Chart() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Chart, domain::Object, "mw::presentation::Chart", "0033eb86-2320-4182-9f50-2f8ecfc4671d", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On restore also reads the older keys "materialTypes", "plannedAmounts" and
     /// "actualAmounts".
     void ManageState(serialization::Memento& memento) override;
-    Chart* Clone() const override;
 
     // Container edits: each notifies a change, edits, and re-follows the entries, even
     // when nothing changes. No property signal, no log line.

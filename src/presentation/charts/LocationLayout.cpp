@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <boost/icl/interval_map.hpp>
-#include <boost/uuid/string_generator.hpp>
 
 #include "domain/core/Exception.h"
 #include "domain/locations/Haul.h"
@@ -89,17 +88,6 @@ using StationInterval = LayoutIntervalMap::interval_type;
 
 }  // namespace
 
-const char* LocationLayout::GetStaticClassName()
-{
-    return "mw::presentation::LocationLayout";
-}
-
-const serialization::ClassIdType& LocationLayout::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("2d670875-b177-575f-8a59-0711aa6cd70c");
-    return id;
-}
-
 LocationLayout::LocationLayout(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
 {
@@ -134,30 +122,10 @@ LocationLayout::LocationLayout(const LocationLayout& other)
 
 LocationLayout::~LocationLayout() = default;
 
-const char* LocationLayout::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType LocationLayout::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType LocationLayout::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
 void LocationLayout::CheckObject() const
 {
     Object::CheckObject();
     ASSERT(scale() > 0);
-}
-
-bool LocationLayout::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
 }
 
 void LocationLayout::ManageState(serialization::Memento& memento)
@@ -188,18 +156,6 @@ void LocationLayout::DestroyUnlocatedChildren()
             }
         }
     }
-}
-
-LocationLayout* LocationLayout::Clone() const
-{
-    auto* copy = new LocationLayout(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 void LocationLayout::RestoreSubjects()

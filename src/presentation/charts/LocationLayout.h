@@ -31,19 +31,13 @@ public:
     LocationLayout& operator=(const LocationLayout&) = delete;
     ~LocationLayout() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(LocationLayout, domain::Object, "mw::presentation::LocationLayout",
+                    "2d670875-b177-575f-8a59-0711aa6cd70c", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On validation repairs a scale <= 0 to 1 and destroys child layouts whose location
     /// could not be resolved.
     void ManageState(serialization::Memento& memento) override;
-    LocationLayout* Clone() const override;
     bool IsPresent(const domain::Object& object) const override;
     /// Main and side layouts are invisible; root layouts are not.
     bool IsInvisible() const override;

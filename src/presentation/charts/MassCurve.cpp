@@ -1,21 +1,8 @@
 #include "presentation/charts/MassCurve.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "serialization/Memento.h"
 
 namespace mw::presentation {
-
-const char* MassCurve::GetStaticClassName()
-{
-    return "mw::presentation::MassCurve";
-}
-
-const serialization::ClassIdType& MassCurve::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("29fd4a30-537c-4615-b50a-dfba0021476d");
-    return id;
-}
 
 MassCurve::MassCurve(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -36,26 +23,6 @@ MassCurve::MassCurve(const MassCurve& other)
 
 MassCurve::~MassCurve() = default;
 
-const char* MassCurve::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType MassCurve::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType MassCurve::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool MassCurve::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 void MassCurve::ManageState(serialization::Memento& memento)
 {
     Object::ManageState(memento);
@@ -68,18 +35,6 @@ void MassCurve::ManageState(serialization::Memento& memento)
     if (memento.Get("onlyMaximizeUsageTasks", flag)) {
         onlyMustHaulTasks.Assign(flag);
     }
-}
-
-MassCurve* MassCurve::Clone() const
-{
-    auto* copy = new MassCurve(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 void MassCurve::RestoreSubjects()

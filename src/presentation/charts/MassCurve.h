@@ -29,17 +29,10 @@ public:
     MassCurve& operator=(const MassCurve&) = delete;
     ~MassCurve() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(MassCurve, domain::Object, "mw::presentation::MassCurve", "29fd4a30-537c-4615-b50a-dfba0021476d", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On restore also reads the older keys "materialTypes" and "onlyMaximizeUsageTasks".
     void ManageState(serialization::Memento& memento) override;
-    MassCurve* Clone() const override;
 
     // Map edits: each notifies a change, edits, and re-follows the entries, even when
     // nothing changes. No property signal, no log line.

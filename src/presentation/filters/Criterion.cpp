@@ -3,8 +3,6 @@
 #include <cmath>
 #include <typeinfo>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/LegacyPropertyNames.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "serialization/Memento.h"
@@ -220,23 +218,6 @@ const char* GetOperatorText(Criterion::Operator op)
     return "";
 }
 
-const char* Criterion::GetStaticClassName()
-{
-    return "mw::presentation::Criterion";
-}
-
-const serialization::ClassIdType& Criterion::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("314b6307-093b-5ab7-bf96-c8392b455b6a");
-    return id;
-}
-
-serialization::VersionType Criterion::GetStaticClassVersion()
-{
-    return 1;
-}
-
 Criterion::Criterion(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId), op{this, Operator::AND}
 {
@@ -273,29 +254,9 @@ Criterion::Criterion(const Criterion& other)
 
 Criterion::~Criterion() = default;
 
-const char* Criterion::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Criterion::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Criterion::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
 void Criterion::CheckObject() const
 {
     Object::CheckObject();
-}
-
-bool Criterion::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
 }
 
 void Criterion::ManageState(serialization::Memento& memento)
@@ -307,18 +268,6 @@ void Criterion::ManageState(serialization::Memento& memento)
         domain::UpdateLegacyPropertyName(name);
         property.Assign(name);
     }
-}
-
-domain::Object* Criterion::Clone() const
-{
-    auto* copy = new Criterion(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 void Criterion::RestoreSubjects()

@@ -120,18 +120,11 @@ public:
     Criterion& operator=(const Criterion&) = delete;
     ~Criterion() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Criterion, domain::Object, "mw::presentation::Criterion", "314b6307-093b-5ab7-bf96-c8392b455b6a", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On validation rewrites property names of older files.
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
     /// Whether the object passes this node. Never throws for ordinary data.
     bool IsPresent(const Object& object) const override;
 

@@ -1,7 +1,5 @@
 #include "presentation/filters/Filter.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -49,23 +47,6 @@ bool Accepts(const ObjectFilter* filter, const domain::Object* object)
 
 }  // namespace
 
-const char* Filter::GetStaticClassName()
-{
-    return "mw::presentation::Filter";
-}
-
-const serialization::ClassIdType& Filter::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("ba2eae67-77f6-5fa8-bba5-a982a3d7f852");
-    return id;
-}
-
-serialization::VersionType Filter::GetStaticClassVersion()
-{
-    return 1;
-}
-
 Filter::Filter(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
 {
@@ -95,26 +76,6 @@ Filter::Filter(const Filter& other)
 }
 
 Filter::~Filter() = default;
-
-const char* Filter::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Filter::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Filter::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Filter::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
 
 void Filter::CheckObject() const
 {
@@ -154,18 +115,6 @@ void Filter::ManageState(serialization::Memento& memento)
     if (memento.GetOperation() != serialization::Memento::STORE) {
         MarkDirty();
     }
-}
-
-domain::Object* Filter::Clone() const
-{
-    auto* copy = new Filter(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Filter::IsInvisible() const
@@ -318,12 +267,7 @@ ObjectFilter* Filter::MakeFilterForClass(const serialization::ClassIdType& class
         return existing;
     }
     auto* filter = new ObjectFilter(*this);
-    try {
-        filter->NotifyCreated();
-    } catch (...) {
-        filter->Destroy();
-        throw;
-    }
+    domain::AnnounceCreated(filter);
     SetFilterForClass(classId, filter);
     return filter;
 }

@@ -52,18 +52,11 @@ public:
     Filter& operator=(const Filter&) = delete;
     ~Filter() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Filter, domain::Object, "mw::presentation::Filter", "ba2eae67-77f6-5fa8-bba5-a982a3d7f852", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// Also reads the field names of older files (see the stored form).
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
     /// Whether the object passes; objects of classes the filter does not know always pass.
     bool IsPresent(const Object& object) const override;
     /// The settings' default filter is invisible (and so has no running number).

@@ -1,28 +1,9 @@
 #include "presentation/filters/ObjectFilter.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "serialization/Memento.h"
 #include "utils/Exception.h"
 
 namespace mw::presentation {
-
-const char* ObjectFilter::GetStaticClassName()
-{
-    return "mw::presentation::ObjectFilter";
-}
-
-const serialization::ClassIdType& ObjectFilter::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("ea4aca43-dd85-57d9-80ac-1efc6eb661a2");
-    return id;
-}
-
-serialization::VersionType ObjectFilter::GetStaticClassVersion()
-{
-    return 1;
-}
 
 ObjectFilter::ObjectFilter(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -41,30 +22,10 @@ ObjectFilter::ObjectFilter(const ObjectFilter& other) : Object(other), cherries{
 
 ObjectFilter::~ObjectFilter() = default;
 
-const char* ObjectFilter::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ObjectFilter::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ObjectFilter::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
 void ObjectFilter::CheckObject() const
 {
     Object::CheckObject();
     ASSERT(!criterion() || criterion()->parent() == this);
-}
-
-bool ObjectFilter::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
 }
 
 void ObjectFilter::ManageState(serialization::Memento& memento)
@@ -74,18 +35,6 @@ void ObjectFilter::ManageState(serialization::Memento& memento)
         NotifyChange();
         cherries.GetMutable().erase(nullptr);
     }
-}
-
-domain::Object* ObjectFilter::Clone() const
-{
-    auto* copy = new ObjectFilter(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool ObjectFilter::IsPresent(const Object& object) const

@@ -33,18 +33,12 @@ public:
     ObjectFilter& operator=(const ObjectFilter&) = delete;
     ~ObjectFilter() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(ObjectFilter, domain::Object, "mw::presentation::ObjectFilter",
+                    "ea4aca43-dd85-57d9-80ac-1efc6eb661a2", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On validation drops the entry of a cherry that could not be resolved.
     void ManageState(serialization::Memento& memento) override;
-    Object* Clone() const override;
     /// The cherry's flag when the object is one, else the criterion's answer (false
     /// without criterion).
     bool IsPresent(const Object& object) const override;

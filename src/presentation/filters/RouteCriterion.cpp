@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -24,23 +22,6 @@ bool IsAtMost(double a, double b)
 }
 
 }  // namespace
-
-const char* RouteCriterion::GetStaticClassName()
-{
-    return "mw::presentation::RouteCriterion";
-}
-
-const serialization::ClassIdType& RouteCriterion::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("c741e100-adf9-11e9-a2a3-2a2ae2dbcce4");
-    return id;
-}
-
-serialization::VersionType RouteCriterion::GetStaticClassVersion()
-{
-    return 1;
-}
 
 const char* RouteCriterion::GetDirectionText(Direction value)
 {
@@ -76,38 +57,6 @@ RouteCriterion::RouteCriterion(const RouteCriterion& other)
 }
 
 RouteCriterion::~RouteCriterion() = default;
-
-const char* RouteCriterion::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType RouteCriterion::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType RouteCriterion::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool RouteCriterion::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Criterion::IsKindOf(classId);
-}
-
-domain::Object* RouteCriterion::Clone() const
-{
-    auto* copy = new RouteCriterion(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 void RouteCriterion::RestoreSubjects()
 {

@@ -38,15 +38,9 @@ public:
     RouteCriterion& operator=(const RouteCriterion&) = delete;
     ~RouteCriterion() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(RouteCriterion, Criterion, "mw::presentation::RouteCriterion",
+                    "c741e100-adf9-11e9-a2a3-2a2ae2dbcce4", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Object* Clone() const override;
     /// Whether the haul's route passes the test.
     bool IsPresent(const Object& object) const override;
 

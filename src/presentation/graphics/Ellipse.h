@@ -15,15 +15,7 @@ public:
     Ellipse& operator=(const Ellipse&) = delete;
     ~Ellipse() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Ellipse* Clone() const override;
+    MW_OBJECT_CLASS(Ellipse, GraphicsObject, "mw::presentation::Ellipse", "d6263e30-49d4-4103-b269-c93732e67db7", 1)
 
     domain::ValueProperty<double, "x1"> x1{this, 0.0};
     domain::ValueProperty<double, "y1"> y1{this, 0.0};

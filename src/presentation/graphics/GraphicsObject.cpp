@@ -2,26 +2,12 @@
 
 #include <exception>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "presentation/views/ViewSettings.h"
 #include "serialization/Memento.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 
 namespace mw::presentation {
-
-const char* GraphicsObject::GetStaticClassName()
-{
-    return "mw::presentation::GraphicsObject";
-}
-
-const serialization::ClassIdType& GraphicsObject::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("0703bbc9-3d73-4ab3-87eb-68641bd05702");
-    return id;
-}
 
 GraphicsObject::GraphicsObject(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -66,31 +52,11 @@ GraphicsObject::~GraphicsObject()
     }
 }
 
-const char* GraphicsObject::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType GraphicsObject::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType GraphicsObject::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
 void GraphicsObject::CheckObject() const
 {
     ASSERT(parent());
     ASSERT(dynamic_cast<ViewSettings*>(parent()));
     ASSERT(dynamic_cast<ViewSettings*>(parent())->IsGraphicsObjectChild(*this));
-}
-
-bool GraphicsObject::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
 }
 
 void GraphicsObject::ManageState(serialization::Memento& memento)
@@ -103,18 +69,6 @@ void GraphicsObject::ManageState(serialization::Memento& memento)
     if (viewSettings != nullptr && !viewSettings->IsGraphicsObjectChild(*this)) {
         viewSettings->AddGraphicsObject(*this);
     }
-}
-
-GraphicsObject* GraphicsObject::Clone() const
-{
-    auto* copy = new GraphicsObject(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 void GraphicsObject::RestoreSubjects()

@@ -26,19 +26,13 @@ public:
     /// Leaves the layer list while the parent is still a view settings object.
     ~GraphicsObject() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(GraphicsObject, domain::Object, "mw::presentation::GraphicsObject",
+                    "0703bbc9-3d73-4ab3-87eb-68641bd05702", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     /// Only the layer-list rule: a view settings parent that lists this object.
     void CheckObject() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// On validation joins the parent's layer list on top when the stored list lacks it.
     void ManageState(serialization::Memento& memento) override;
-    GraphicsObject* Clone() const override;
 
 protected:
     /// Clears `link` when the linked object is destroyed.

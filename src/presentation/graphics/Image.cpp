@@ -13,53 +13,8 @@
 #include <QSize>
 #include <QSizeF>
 #include <QTransform>
-#include <boost/uuid/string_generator.hpp>
-
 
 namespace mw::presentation {
-
-const char* Image::GetStaticClassName()
-{
-    return "mw::presentation::Image";
-}
-
-const serialization::ClassIdType& Image::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("070a4662-39bf-4e27-85b2-61628e4e7a5b");
-    return id;
-}
-
-const char* Image::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Image::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Image::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Image::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || GraphicsObject::IsKindOf(classId);
-}
-
-Image* Image::Clone() const
-{
-    auto* copy = new Image(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 Image::Image(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : GraphicsObject(manager, objectId)

@@ -31,15 +31,7 @@ public:
     Image& operator=(const Image&) = delete;
     ~Image() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Image* Clone() const override;
+    MW_OBJECT_CLASS(Image, GraphicsObject, "mw::presentation::Image", "070a4662-39bf-4e27-85b2-61628e4e7a5b", 1)
 
     /// Replaces the bytes: always records a change (no comparison), fires the changed signal
     /// of `data`, writes no log line.

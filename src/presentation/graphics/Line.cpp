@@ -4,54 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "presentation/views/ViewSettings.h"
 
 namespace mw::presentation {
-
-const char* Line::GetStaticClassName()
-{
-    return "mw::presentation::Line";
-}
-
-const serialization::ClassIdType& Line::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("b53a7fb3-dea9-45d5-840b-e008f88a842f");
-    return id;
-}
-
-const char* Line::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Line::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Line::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Line::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || GraphicsObject::IsKindOf(classId);
-}
-
-Line* Line::Clone() const
-{
-    auto* copy = new Line(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 Line::Line(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : GraphicsObject(manager, objectId)

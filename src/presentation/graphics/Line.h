@@ -26,15 +26,7 @@ public:
     Line& operator=(const Line&) = delete;
     ~Line() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Line* Clone() const override;
+    MW_OBJECT_CLASS(Line, GraphicsObject, "mw::presentation::Line", "b53a7fb3-dea9-45d5-840b-e008f88a842f", 1)
 
     /// The closed outline of this line between its two end points mapped to the device
     /// (see MakeLineOutline).

@@ -5,53 +5,8 @@
 
 #include <QString>
 #include <QUrl>
-#include <boost/uuid/string_generator.hpp>
-
 
 namespace mw::presentation {
-
-const char* Map::GetStaticClassName()
-{
-    return "mw::presentation::Map";
-}
-
-const serialization::ClassIdType& Map::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("c9aa1997-ac44-455e-aedd-ef44e6085b75");
-    return id;
-}
-
-const char* Map::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Map::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Map::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Map::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || GraphicsObject::IsKindOf(classId);
-}
-
-Map* Map::Clone() const
-{
-    auto* copy = new Map(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 Map::Map(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : GraphicsObject(manager, objectId)

@@ -19,15 +19,7 @@ public:
     Map& operator=(const Map&) = delete;
     ~Map() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Map* Clone() const override;
+    MW_OBJECT_CLASS(Map, GraphicsObject, "mw::presentation::Map", "c9aa1997-ac44-455e-aedd-ef44e6085b75", 1)
 };
 
 // Map-service and tile addresses come from project files that others share. The map view

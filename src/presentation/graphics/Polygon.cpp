@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include <boost/numeric/conversion/cast.hpp>
-#include <boost/uuid/string_generator.hpp>
 
 #include "presentation/views/ViewSettings.h"
 #include "utils/Exception.h"
@@ -18,49 +17,6 @@ int ToInt(std::size_t size)
 }
 
 }  // namespace
-
-const char* Polygon::GetStaticClassName()
-{
-    return "mw::presentation::Polygon";
-}
-
-const serialization::ClassIdType& Polygon::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("eef9c68b-8c08-49d9-b277-5dfba9acb05e");
-    return id;
-}
-
-const char* Polygon::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Polygon::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Polygon::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Polygon::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || GraphicsObject::IsKindOf(classId);
-}
-
-Polygon* Polygon::Clone() const
-{
-    auto* copy = new Polygon(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 Polygon::Polygon(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : GraphicsObject(manager, objectId)

@@ -20,15 +20,7 @@ public:
     Polygon& operator=(const Polygon&) = delete;
     ~Polygon() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Polygon* Clone() const override;
+    MW_OBJECT_CLASS(Polygon, GraphicsObject, "mw::presentation::Polygon", "eef9c68b-8c08-49d9-b277-5dfba9acb05e", 1)
 
     // Corner edits: each records a change (no equality test, no log line) and fires the
     // changed signal of `points`. Indexes are checked before anything is recorded.

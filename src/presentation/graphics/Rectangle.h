@@ -15,15 +15,7 @@ public:
     Rectangle& operator=(const Rectangle&) = delete;
     ~Rectangle() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    Rectangle* Clone() const override;
+    MW_OBJECT_CLASS(Rectangle, GraphicsObject, "mw::presentation::Rectangle", "c793fef3-1483-403d-8280-bc58d5a1a9b7", 1)
 
     domain::ValueProperty<double, "x1"> x1{this, 0.0};
     domain::ValueProperty<double, "y1"> y1{this, 0.0};

@@ -8,54 +8,9 @@
 #include <regex>
 #include <vector>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "presentation/views/ViewSettings.h"
 
 namespace mw::presentation {
-
-const char* TextBox::GetStaticClassName()
-{
-    return "mw::presentation::TextBox";
-}
-
-const serialization::ClassIdType& TextBox::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("c4d88027-f613-42fc-b81a-93abfe234839");
-    return id;
-}
-
-const char* TextBox::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType TextBox::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType TextBox::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool TextBox::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || GraphicsObject::IsKindOf(classId);
-}
-
-TextBox* TextBox::Clone() const
-{
-    auto* copy = new TextBox(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 TextBox::TextBox(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : GraphicsObject(manager, objectId)

@@ -28,15 +28,7 @@ public:
     TextBox& operator=(const TextBox&) = delete;
     ~TextBox() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    TextBox* Clone() const override;
+    MW_OBJECT_CLASS(TextBox, GraphicsObject, "mw::presentation::TextBox", "c4d88027-f613-42fc-b81a-93abfe234839", 1)
 
     /// Either size is -1: the view sizes the box to its text in both directions.
     bool IsFitToText() const;

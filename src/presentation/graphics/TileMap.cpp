@@ -1,54 +1,9 @@
 #include "presentation/graphics/TileMap.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/project/Project.h"
 #include "presentation/views/ViewSettings.h"
 
 namespace mw::presentation {
-
-const char* TileMap::GetStaticClassName()
-{
-    return "mw::presentation::TileMap";
-}
-
-const serialization::ClassIdType& TileMap::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("93d0a725-e7b8-439e-a5d1-1b7ec170a57e");
-    return id;
-}
-
-const char* TileMap::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType TileMap::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType TileMap::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool TileMap::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Map::IsKindOf(classId);
-}
-
-TileMap* TileMap::Clone() const
-{
-    auto* copy = new TileMap(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 TileMap::TileMap(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Map(manager, objectId)

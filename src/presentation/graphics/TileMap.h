@@ -24,15 +24,7 @@ public:
     TileMap& operator=(const TileMap&) = delete;
     ~TileMap() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    TileMap* Clone() const override;
+    MW_OBJECT_CLASS(TileMap, Map, "mw::presentation::TileMap", "93d0a725-e7b8-439e-a5d1-1b7ec170a57e", 1)
 
     /// The edit policy of the four bounds: editable only with a custom area of use.
     bool IsCustomAreaOfUse() const;

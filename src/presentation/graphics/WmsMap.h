@@ -17,15 +17,7 @@ public:
     WmsMap& operator=(const WmsMap&) = delete;
     ~WmsMap() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    WmsMap* Clone() const override;
+    MW_OBJECT_CLASS(WmsMap, Map, "mw::presentation::WmsMap", "7b806f2f-bc3d-4a76-afcf-7fff3bbf1c7c", 1)
 
     domain::ValueProperty<std::string, "url"> url{this};
     domain::ValueProperty<double, "westBoundLongitude"> westBoundLongitude{this, 0.0};

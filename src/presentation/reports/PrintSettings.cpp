@@ -1,22 +1,8 @@
 #include "presentation/reports/PrintSettings.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "utils/Exception.h"
 
 namespace mw::presentation {
-
-const char* PrintSettings::GetStaticClassName()
-{
-    return "mw::presentation::PrintSettings";
-}
-
-const serialization::ClassIdType& PrintSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("8e101255-e247-4ecd-81df-b8ba232fa0df");
-    return id;
-}
 
 PrintSettings::PrintSettings(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId)
@@ -54,38 +40,6 @@ PrintSettings::PrintSettings(const PrintSettings& other)
 }
 
 PrintSettings::~PrintSettings() = default;
-
-const char* PrintSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType PrintSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType PrintSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool PrintSettings::IsKindOf(const serialization::ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
-PrintSettings* PrintSettings::Clone() const
-{
-    auto* copy = new PrintSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 const std::string& PrintSettings::GetHeader(HeaderType type, HeaderPosition position) const
 {

@@ -24,15 +24,8 @@ public:
     PrintSettings& operator=(const PrintSettings&) = delete;
     ~PrintSettings() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
-
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
-    PrintSettings* Clone() const override;
+    MW_OBJECT_CLASS(PrintSettings, domain::Object, "mw::presentation::PrintSettings",
+                    "8e101255-e247-4ecd-81df-b8ba232fa0df", 1)
 
     /// The addressed header or footer text; an unknown type or position fails the check
     /// "false".

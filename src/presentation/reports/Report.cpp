@@ -45,18 +45,6 @@ Map RekeyMap(const Map& map, F&& rename)
 
 }  // namespace
 
-const char* Report::GetStaticClassName()
-{
-    return "mw::presentation::Report";
-}
-
-const serialization::ClassIdType& Report::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("9d811322-9cdf-4d58-a973-a801a6d086a7");
-    return id;
-}
-
 Report::Report(serialization::StateManager& manager, const serialization::ObjectIdType& objectId)
     : Object(manager, objectId), classId{this}, useHierarchy{this, false}, onlySummaries{this, false}
 {
@@ -95,26 +83,6 @@ Report::Report(const Report& other)
 
 Report::~Report() = default;
 
-const char* Report::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Report::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Report::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Report::IsKindOf(const serialization::ClassIdType& id) const
-{
-    return id == GetStaticClassId() || Object::IsKindOf(id);
-}
-
 void Report::CheckObject() const
 {
     Object::CheckObject();
@@ -128,12 +96,7 @@ void Report::Initialize()
         return;
     }
     auto* created = new ViewSettings(*this);
-    try {
-        created->NotifyCreated();
-    } catch (...) {
-        created->Destroy();
-        throw;
-    }
+    domain::AnnounceCreated(created);
     NotifyChange();
     viewSettings.Assign(created);
 }
@@ -144,18 +107,6 @@ void Report::RestoreSubjects()
     if (viewSettings() != nullptr) {
         WhenDestroyedThrow(viewSettings);
     }
-}
-
-Report* Report::Clone() const
-{
-    auto* copy = new Report(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
 }
 
 bool Report::CanRemoveChild(ObjectList::iterator position) const

@@ -98,21 +98,14 @@ public:
     Report& operator=(const Report&) = delete;
     ~Report() override;
 
-    static const char* GetStaticClassName();
-    static const serialization::ClassIdType& GetStaticClassId();
-    static serialization::VersionType GetStaticClassVersion() { return 1; }
+    MW_OBJECT_CLASS(Report, domain::Object, "mw::presentation::Report", "9d811322-9cdf-4d58-a973-a801a6d086a7", 1)
 
-    const char* GetClassName() const override;
-    serialization::ClassIdType GetClassId() const override;
-    serialization::VersionType GetClassVersion() const override;
     void CheckObject() const override;
     /// Creates the view settings when there are none.
     void Initialize() override;
-    bool IsKindOf(const serialization::ClassIdType& classId) const override;
     /// Maps in byte order of their keys; on validation brings legacy row classes and
     /// column names up to date.
     void ManageState(serialization::Memento& memento) override;
-    Report* Clone() const override;
     /// The current view settings cannot leave the report.
     bool CanRemoveChild(ObjectList::iterator position) const override;
 

@@ -1,7 +1,5 @@
 #include "presentation/views/ChartViewSettings.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "presentation/charts/Chart.h"
 #include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
@@ -30,55 +28,7 @@ ChartViewSettings::ChartViewSettings(const ChartViewSettings& other)
 {
 }
 
-const char* ChartViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::ChartViewSettings";
-}
-
-const serialization::ClassIdType& ChartViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("962a601b-7ada-48c4-bd79-a4b76d38b0c4");
-    return id;
-}
-
-serialization::VersionType ChartViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 ChartViewSettings::~ChartViewSettings() = default;
-
-const char* ChartViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ChartViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ChartViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool ChartViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ViewSettings::IsKindOf(classId);
-}
-
-domain::Object* ChartViewSettings::Clone() const
-{
-    auto* copy = new ChartViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 Chart* ChartViewSettings::GetChart() const
 {

@@ -15,15 +15,8 @@ public:
     ChartViewSettings(const ChartViewSettings& other);
     ~ChartViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(ChartViewSettings, ViewSettings, "mw::presentation::ChartViewSettings",
+                    "962a601b-7ada-48c4-bd79-a4b76d38b0c4", 1)
 
     /// The stored chart, else the first chart among the children of the presentation
     /// settings (this object's parent); null when there is none.

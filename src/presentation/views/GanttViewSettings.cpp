@@ -1,7 +1,5 @@
 #include "presentation/views/GanttViewSettings.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Task.h"
 #include "presentation/filters/Criterion.h"
@@ -62,55 +60,7 @@ GanttViewSettings::GanttViewSettings(const GanttViewSettings& other)
 {
 }
 
-const char* GanttViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::GanttViewSettings";
-}
-
-const serialization::ClassIdType& GanttViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("e3af64e9-ccfd-4f79-b1f7-21325d3fea48");
-    return id;
-}
-
-serialization::VersionType GanttViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 GanttViewSettings::~GanttViewSettings() = default;
-
-const char* GanttViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType GanttViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType GanttViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool GanttViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ObjectGridViewSettings::IsKindOf(classId);
-}
-
-domain::Object* GanttViewSettings::Clone() const
-{
-    auto* copy = new GanttViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 ObjectGridViewSettings::ColumnList GanttViewSettings::GetDefaultColumns(const ClassIdType& /*classId*/) const
 {

@@ -15,15 +15,8 @@ public:
     GanttViewSettings(const GanttViewSettings& other);
     ~GanttViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(GanttViewSettings, ObjectGridViewSettings, "mw::presentation::GanttViewSettings",
+                    "e3af64e9-ccfd-4f79-b1f7-21325d3fea48", 1)
 
     /// The Gantt columns, whatever the class id.
     ColumnList GetDefaultColumns(const ClassIdType& classId) const override;

@@ -13,15 +13,8 @@ public:
     MapViewSettings(const MapViewSettings& other);
     ~MapViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(MapViewSettings, ViewSettings, "mw::presentation::MapViewSettings",
+                    "adc4f900-631a-4173-99aa-9c07ae0bea22", 1)
 };
 
 }  // namespace mw::presentation

@@ -1,7 +1,5 @@
 #include "presentation/views/MassCurveViewSettings.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "presentation/charts/MassCurve.h"
 #include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
@@ -27,55 +25,7 @@ MassCurveViewSettings::MassCurveViewSettings(const MassCurveViewSettings& other)
 {
 }
 
-const char* MassCurveViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::MassCurveViewSettings";
-}
-
-const serialization::ClassIdType& MassCurveViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("51d43023-c446-4f02-9d5c-737eb13f4eda");
-    return id;
-}
-
-serialization::VersionType MassCurveViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 MassCurveViewSettings::~MassCurveViewSettings() = default;
-
-const char* MassCurveViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType MassCurveViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType MassCurveViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool MassCurveViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ViewSettings::IsKindOf(classId);
-}
-
-domain::Object* MassCurveViewSettings::Clone() const
-{
-    auto* copy = new MassCurveViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 MassCurve* MassCurveViewSettings::GetMassCurve() const
 {

@@ -15,15 +15,8 @@ public:
     MassCurveViewSettings(const MassCurveViewSettings& other);
     ~MassCurveViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(MassCurveViewSettings, ViewSettings, "mw::presentation::MassCurveViewSettings",
+                    "51d43023-c446-4f02-9d5c-737eb13f4eda", 1)
 
     /// The stored mass curve, else the first mass curve among the children of the
     /// presentation settings (this object's parent); null when there is none.

@@ -12,15 +12,8 @@ public:
     MassHaulViewSettings(const MassHaulViewSettings& other);
     ~MassHaulViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(MassHaulViewSettings, ViewSettings, "mw::presentation::MassHaulViewSettings",
+                    "53a31a94-51e0-4b37-b516-1d9843cb7c0f", 1)
 
     domain::ValueProperty<bool, "showTaskLabels"> showTaskLabels;
     domain::ValueProperty<DisplayMode, "displayMode"> displayMode;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/core/LegacyPropertyNames.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -29,23 +27,6 @@ const std::string kUnitColumn = "unit";
 
 }  // namespace
 
-const char* ObjectGridViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::ObjectGridViewSettings";
-}
-
-const serialization::ClassIdType& ObjectGridViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("6d0e21b5-2409-4284-a3e4-17b68fb4a852");
-    return id;
-}
-
-serialization::VersionType ObjectGridViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 ObjectGridViewSettings::ObjectGridViewSettings(StateManager& manager, const ObjectIdType& objectId)
     : ViewSettings(manager, objectId), columns{this}
 {
@@ -64,38 +45,6 @@ ObjectGridViewSettings::ObjectGridViewSettings(const ObjectGridViewSettings& oth
 }
 
 ObjectGridViewSettings::~ObjectGridViewSettings() = default;
-
-const char* ObjectGridViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ObjectGridViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ObjectGridViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool ObjectGridViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ViewSettings::IsKindOf(classId);
-}
-
-domain::Object* ObjectGridViewSettings::Clone() const
-{
-    auto* copy = new ObjectGridViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 ObjectGridViewSettings::ColumnList ObjectGridViewSettings::GetTableColumns(const ClassIdType& classId)
 {

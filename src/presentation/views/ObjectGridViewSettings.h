@@ -21,16 +21,10 @@ public:
     ObjectGridViewSettings(const ObjectGridViewSettings& other);
     ~ObjectGridViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(ObjectGridViewSettings, ViewSettings, "mw::presentation::ObjectGridViewSettings",
+                    "6d0e21b5-2409-4284-a3e4-17b68fb4a852", 1)
 
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
     void ManageState(Memento& memento) override;
-    Object* Clone() const override;
 
     /// A copy of the default columns of the grid of `classId` (task, material, resource,
     /// haul resource, location, intersection, usage break); empty for any other class.

@@ -1,7 +1,5 @@
 #include "presentation/views/ResourceGraphViewSettings.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/scheduling/Calendar.h"
 #include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
@@ -45,55 +43,7 @@ ResourceGraphViewSettings::ResourceGraphViewSettings(const ResourceGraphViewSett
 {
 }
 
-const char* ResourceGraphViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::ResourceGraphViewSettings";
-}
-
-const serialization::ClassIdType& ResourceGraphViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("b8f4ddae-4fba-4905-ba67-78cd6a8d982a");
-    return id;
-}
-
-serialization::VersionType ResourceGraphViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 ResourceGraphViewSettings::~ResourceGraphViewSettings() = default;
-
-const char* ResourceGraphViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ResourceGraphViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ResourceGraphViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool ResourceGraphViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ViewSettings::IsKindOf(classId);
-}
-
-domain::Object* ResourceGraphViewSettings::Clone() const
-{
-    auto* copy = new ResourceGraphViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 bool ResourceGraphViewSettings::HasResource(const domain::Object* resource) const
 {

@@ -18,15 +18,8 @@ public:
     ResourceGraphViewSettings(const ResourceGraphViewSettings& other);
     ~ResourceGraphViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(ResourceGraphViewSettings, ViewSettings, "mw::presentation::ResourceGraphViewSettings",
+                    "b8f4ddae-4fba-4905-ba67-78cd6a8d982a", 1)
 
     bool HasResource(const domain::Object* resource) const;
     /// Marks the object changed and inserts; no log line, no changed signal.

@@ -2,8 +2,6 @@
 
 #include <unordered_set>
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -40,12 +38,7 @@ template <class T, class... A>
 T* MakeChild(Settings& settings, A&&... arguments)
 {
     auto* child = new T(settings, std::forward<A>(arguments)...);
-    try {
-        child->NotifyCreated();
-    } catch (...) {
-        child->Destroy();
-        throw;
-    }
+    domain::AnnounceCreated(child);
     return child;
 }
 
@@ -84,43 +77,6 @@ Settings* FindSettings(const domain::Project& project)
 }
 
 // ---- identity ----
-
-const char* Settings::GetStaticClassName()
-{
-    return "mw::presentation::Settings";
-}
-
-const serialization::ClassIdType& Settings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("72c76a44-6b37-537e-ad7e-60f47a0d1b18");
-    return id;
-}
-
-serialization::VersionType Settings::GetStaticClassVersion()
-{
-    return 1;
-}
-
-const char* Settings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType Settings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType Settings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool Settings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
 
 bool Settings::IsInvisible() const
 {
@@ -197,18 +153,6 @@ Settings::Settings(const Settings& other)
 
 // The children go with the base object; the guards see that this object is being destroyed.
 Settings::~Settings() = default;
-
-domain::Object* Settings::Clone() const
-{
-    auto* copy = new Settings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 // ---- owned objects ----
 

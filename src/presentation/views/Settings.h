@@ -43,19 +43,12 @@ public:
     Settings(const Settings& other);
     ~Settings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(Settings, domain::Object, "mw::presentation::Settings", "72c76a44-6b37-537e-ad7e-60f47a0d1b18", 1)
 
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
     void CheckObject() const override;
     /// Creates each owned object that is still null.
     void Initialize() override;
-    bool IsKindOf(const ClassIdType& classId) const override;
     void ManageState(Memento& memento) override;
-    Object* Clone() const override;
     bool IsInvisible() const override;
 
     /// The grid settings of the task, material, resource, haul resource, location,

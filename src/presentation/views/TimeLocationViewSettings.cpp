@@ -1,7 +1,5 @@
 #include "presentation/views/TimeLocationViewSettings.h"
 
-#include <boost/uuid/string_generator.hpp>
-
 #include "domain/scheduling/Calendar.h"
 #include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
@@ -51,55 +49,7 @@ TimeLocationViewSettings::TimeLocationViewSettings(const TimeLocationViewSetting
 {
 }
 
-const char* TimeLocationViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::TimeLocationViewSettings";
-}
-
-const serialization::ClassIdType& TimeLocationViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id = boost::uuids::string_generator{}("f244b883-fa77-4c96-8194-6d9b8e66db48");
-    return id;
-}
-
-serialization::VersionType TimeLocationViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 TimeLocationViewSettings::~TimeLocationViewSettings() = default;
-
-const char* TimeLocationViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType TimeLocationViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType TimeLocationViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool TimeLocationViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ViewSettings::IsKindOf(classId);
-}
-
-domain::Object* TimeLocationViewSettings::Clone() const
-{
-    auto* copy = new TimeLocationViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 void TimeLocationViewSettings::RestoreSubjects()
 {

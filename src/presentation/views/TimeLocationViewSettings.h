@@ -50,15 +50,8 @@ public:
     TimeLocationViewSettings(const TimeLocationViewSettings& other);
     ~TimeLocationViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(TimeLocationViewSettings, ViewSettings, "mw::presentation::TimeLocationViewSettings",
+                    "f244b883-fa77-4c96-8194-6d9b8e66db48", 1)
 
 protected:
     void RestoreSubjects() override;

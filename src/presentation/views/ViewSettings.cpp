@@ -52,43 +52,6 @@ bool IsGraphicsObject(const domain::Object& object)
 
 // ---- identity ----
 
-const char* ViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::ViewSettings";
-}
-
-const serialization::ClassIdType& ViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("67315d46-98d6-416d-9a1c-373ee1b49300");
-    return id;
-}
-
-serialization::VersionType ViewSettings::GetStaticClassVersion()
-{
-    return 2;
-}
-
-const char* ViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool ViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || Object::IsKindOf(classId);
-}
-
 bool ViewSettings::IsInvisible() const
 {
     return true;
@@ -126,18 +89,6 @@ ViewSettings::ViewSettings(const ViewSettings& other)
 // The graphics objects are destroyed later by the base, when this is no longer a view
 // settings object, so they leave the list alone.
 ViewSettings::~ViewSettings() = default;
-
-domain::Object* ViewSettings::Clone() const
-{
-    auto* copy = new ViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 Settings* ViewSettings::FindSettings() const
 {
@@ -417,23 +368,6 @@ void ViewSettings::CheckObject() const
 
 // ---- project view settings ----
 
-const char* ProjectViewSettings::GetStaticClassName()
-{
-    return "mw::presentation::ProjectViewSettings";
-}
-
-const serialization::ClassIdType& ProjectViewSettings::GetStaticClassId()
-{
-    static const serialization::ClassIdType id =
-        boost::uuids::string_generator{}("7758ac6c-11bf-4ebc-b011-eab7d6b1ad53");
-    return id;
-}
-
-serialization::VersionType ProjectViewSettings::GetStaticClassVersion()
-{
-    return 1;
-}
-
 ProjectViewSettings::ProjectViewSettings(StateManager& manager, const ObjectIdType& objectId)
     : ViewSettings(manager, objectId)
 {
@@ -444,37 +378,5 @@ ProjectViewSettings::ProjectViewSettings(domain::Object& parent) : ViewSettings(
 ProjectViewSettings::ProjectViewSettings(const ProjectViewSettings& other) : ViewSettings(other) {}
 
 ProjectViewSettings::~ProjectViewSettings() = default;
-
-const char* ProjectViewSettings::GetClassName() const
-{
-    return GetStaticClassName();
-}
-
-serialization::ClassIdType ProjectViewSettings::GetClassId() const
-{
-    return GetStaticClassId();
-}
-
-serialization::VersionType ProjectViewSettings::GetClassVersion() const
-{
-    return GetStaticClassVersion();
-}
-
-bool ProjectViewSettings::IsKindOf(const ClassIdType& classId) const
-{
-    return classId == GetStaticClassId() || ViewSettings::IsKindOf(classId);
-}
-
-domain::Object* ProjectViewSettings::Clone() const
-{
-    auto* copy = new ProjectViewSettings(*this);
-    try {
-        copy->NotifyCreated();
-    } catch (...) {
-        copy->Destroy();
-        throw;
-    }
-    return copy;
-}
 
 }  // namespace mw::presentation

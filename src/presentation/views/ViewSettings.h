@@ -34,17 +34,11 @@ public:
     ViewSettings(const ViewSettings& other);
     ~ViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
+    MW_OBJECT_CLASS(ViewSettings, domain::Object, "mw::presentation::ViewSettings",
+                    "67315d46-98d6-416d-9a1c-373ee1b49300", 2)
 
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
     void CheckObject() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
     void ManageState(Memento& memento) override;
-    Object* Clone() const override;
     bool IsInvisible() const override;
 
     // The layer list. All but IsGraphicsObjectChild, IndexOfGraphicsObject and MoveUnder
@@ -116,15 +110,8 @@ public:
     ProjectViewSettings(const ProjectViewSettings& other);
     ~ProjectViewSettings() override;
 
-    static const char* GetStaticClassName();
-    static const ClassIdType& GetStaticClassId();
-    static VersionType GetStaticClassVersion();
-
-    const char* GetClassName() const override;
-    ClassIdType GetClassId() const override;
-    VersionType GetClassVersion() const override;
-    bool IsKindOf(const ClassIdType& classId) const override;
-    Object* Clone() const override;
+    MW_OBJECT_CLASS(ProjectViewSettings, ViewSettings, "mw::presentation::ProjectViewSettings",
+                    "7758ac6c-11bf-4ebc-b011-eab7d6b1ad53", 1)
 };
 
 }  // namespace mw::presentation
