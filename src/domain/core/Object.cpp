@@ -1,6 +1,7 @@
 #include "domain/core/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <unordered_set>
@@ -23,6 +24,13 @@ namespace mw::domain {
 
 namespace {
 
+std::atomic<std::uint64_t> g_restoreGeneration{1};
+
+void RaiseRestoreGeneration() noexcept
+{
+    g_restoreGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 /// The nearest project at or above the object, or null outside a project tree.
 const Project* FindProject(const Object& object)
 {
@@ -35,6 +43,11 @@ const Project* FindProject(const Object& object)
 }
 
 }  // namespace
+
+std::uint64_t GetRestoreGeneration() noexcept
+{
+    return g_restoreGeneration.load(std::memory_order_relaxed);
+}
 
 serialization::ObjectIdType MakeRandomObjectId()
 {
@@ -180,6 +193,9 @@ void Object::NotifyCreated()
 
 void Object::ManageState(Memento& memento)
 {
+    if (memento.GetOperation() != Memento::STORE) {
+        RaiseRestoreGeneration();
+    }
     StateObject::ManageState(memento);
     switch (memento.GetOperation()) {
     case Memento::RESTORE: {
@@ -329,6 +345,7 @@ void Object::PurgeRestoredChildren()
 
 void Object::ReconcileRestored(ReconcilePass pass, bool wholeDocument)
 {
+    RaiseRestoreGeneration();
     StateObject::ReconcileRestored(pass, wholeDocument);
     switch (pass) {
     case ReconcilePass::Detach:

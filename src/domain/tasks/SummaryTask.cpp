@@ -277,6 +277,7 @@ void Task::ApplyFloatRollUp()
 
 void Task::AddChild(Object* child)
 {
+    m_childStatusGeneration = 0;
     const bool wasSumTask = IsSumTask();
     Object::AddChild(child);
     // A task under construction still reports Object's class id; its constructor calls
@@ -293,6 +294,7 @@ void Task::AddChild(Object* child)
 
 void Task::RemoveChild(ObjectList::iterator position)
 {
+    m_childStatusGeneration = 0;
     const ClassIdType childClassId = (*position)->GetClassId();
     Object::RemoveChild(position);
     if (!IsSumTask()) {
