@@ -164,6 +164,13 @@ void Task::ApplyTimingRollUp()
 void Task::UpdateLocationFromChildren()
 {
     ASSERT(IsSumTask());
+    // The root task keeps the root location whatever its children share (asking for any
+    // other would only log a change that SetLocation refuses), so its children, the
+    // top-level tasks, need no scan on each of their changes.
+    if (IsRootOrDetached(*this)) {
+        location.Set(GetProject().rootLocation.Get());
+        return;
+    }
     const TaskList children = GetTasks(false);
     Location* common = children.front()->location.Get();
     for (const Task* child : children) {
@@ -171,11 +178,6 @@ void Task::UpdateLocationFromChildren()
             common = GetProject().rootLocation.Get();
             break;
         }
-    }
-    // The root task keeps the root location whatever its children share; asking for any
-    // other would only log a change that SetLocation refuses.
-    if (IsRootOrDetached(*this)) {
-        common = GetProject().rootLocation.Get();
     }
     location.Set(common);
 }
