@@ -15,7 +15,9 @@ struct TaskParentChange {
 /// Re-parents each task in the given order as its SetTaskParent would, inside one roll-up
 /// batch and with one loop check for the whole set. When the set fails that check, the
 /// tasks are re-parented one by one instead: the first that SetTaskParent refuses throws its
-/// error, those before it stay moved and those after it are not attempted.
+/// error, those before it stay moved and those after it are not attempted. As with
+/// SetTaskParent, a parent that becomes a sum task loses its hauls (no task or location goes,
+/// which the batch could not survive).
 void SetTaskParents(const std::vector<TaskParentChange>& changes);
 
 /// Moves `children` under `parent` in the given order, each as the last child, as
