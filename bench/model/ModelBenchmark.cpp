@@ -279,8 +279,7 @@ void SetCounts(benchmark::State& state, const Plan& plan)
 
 /// The tree in the open transaction of a new document, without links; `state.range(1)` 1
 /// builds inside a roll-up batch. Without one every task's change updates the status of the
-/// shared location over all its tasks, so the plain build is quadratic: it runs at 5,000
-/// tasks at most (20,000 would take several minutes).
+/// shared location, its summary task and the project at once (from counts kept per status).
 void BM_BuildTree(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -302,6 +301,7 @@ void BM_BuildTree(benchmark::State& state)
 BENCHMARK(BM_BuildTree)
     ->Args({500, 0})
     ->Args({5000, 0})
+    ->Args({20000, 0})
     ->Args({500, 1})
     ->Args({2000, 1})
     ->Args({5000, 1})

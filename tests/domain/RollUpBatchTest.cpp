@@ -4,6 +4,7 @@
 #include "TaskTestUtils.h"
 #include "TaskTimingTestUtils.h"
 #include "domain/tasks/TaskStatus.h"
+#include "serialization/HistoryManager.h"
 
 namespace mw::domain::test {
 namespace {
@@ -109,6 +110,63 @@ TEST_F(RollUpBatchTest, DeferredCascadesEndAsTheImmediateOnesAndUndoRestoresThem
     EXPECT_EQ(a->status(), S::Downtime);
     EXPECT_EQ(b->status(), S::NotStarted);
     EXPECT_EQ(outer->finishTime(), At(2024, 6, 11, 16));
+}
+
+TEST_F(RollUpBatchTest, CountedStatusesAgreeWithARecountThroughEditsUndoAndRedo)
+{
+    Project& project = GetProject();
+    const auto recount = [](const std::vector<Task*>& tasks) {
+        return GetStatusFromTasks(TaskSet(tasks.begin(), tasks.end()));
+    };
+    const auto check = [&](const char* step) {
+        EXPECT_EQ(a->status(), recount(a->GetTasks())) << step;
+        EXPECT_EQ(b->status(), recount(b->GetTasks())) << step;
+        EXPECT_EQ(project.status(), recount(project.GetTasks())) << step;
+        for (Task* task : project.GetTasks(true)) {
+            if (task->IsSumTask()) {
+                EXPECT_EQ(task->status(), recount(task->GetTasks())) << step << " " << task->name();
+            }
+        }
+    };
+    const auto redo = [&] {
+        Manager().SetTransactionRequired(false);
+        History().Redo();
+        Manager().SetTransactionRequired(true);
+    };
+    check("built");
+    InTransaction([&] { first->startTime.Set(At(2024, 5, 27, 8)); });
+    check("first in progress");
+    ASSERT_EQ(a->status(), S::InProgress);
+    InTransaction([&] { second->location.Set(b); });
+    check("second moved to b");
+    // The undo writes statuses and registrations behind the setters; the edits after it
+    // must count from what it restored.
+    Undo();
+    check("move undone");
+    InTransaction([&] { third->startTime.Set(At(2024, 4, 1, 8)); });
+    check("third finished");
+    EXPECT_EQ(b->status(), S::Finished);
+    Undo();
+    redo();
+    check("third redone");
+    InTransaction([&] { second->Destroy(); });
+    check("second destroyed");
+    InTransaction([&] { first->SetTaskParent(outer); });
+    check("first under outer");
+    Undo();
+    Undo();
+    check("destruction undone");
+    InTransaction([&] {
+        const RollUpBatch batch(project);
+        project.statusStartTime.Set(At(2024, 6, 1));
+        project.statusFinishTime.Set(At(2024, 6, 30));
+        first->location.Set(b);
+    });
+    check("new status period in a batch");
+    EXPECT_EQ(b->status(), S::Finished);  // first ends on May 31, third in April
+    InTransaction([&] { third->startTime.Set(At(2024, 6, 10, 8)); });
+    check("third in progress");
+    EXPECT_EQ(project.status(), S::InProgress);
 }
 
 }  // namespace

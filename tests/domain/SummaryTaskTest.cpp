@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,9 @@
 #include "TaskTestUtils.h"
 #include "TaskTimingTestUtils.h"
 #include "domain/core/Exception.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/TaskParents.h"
+#include "serialization/Transaction.h"
 
 namespace mw::domain::test {
 namespace {
@@ -131,6 +136,98 @@ TEST_F(SummaryTaskTest, ReparentingRefusesCyclesAndDefaultsToTheRootTask)
         EXPECT_EQ(leaf.parent(), &top);
         EXPECT_FALSE(middle.IsSumTask());
     });
+}
+
+/// Beside the root task: top-level tasks A, B and C, a sum task S with the leaves L1 and L2,
+/// and a hard link from L1 to A; all leaves dated.
+class TaskParentsBatchTest : public SummaryTaskTest {
+protected:
+    TaskParentsBatchTest()
+    {
+        InTransaction([this] {
+            Project& project = GetProject();
+            Task& a = NewLeaf(*project.rootTask(), weekdays, At(2024, 3, 4, 8), At(2024, 3, 5, 16));
+            Task& b = NewLeaf(*project.rootTask(), weekdays, At(2024, 3, 11, 8), At(2024, 3, 12, 16));
+            Task& c = NewLeaf(*project.rootTask(), nullptr, At(2024, 3, 18, 8), At(2024, 3, 19, 16));
+            Task& sum = CreateTopTask(project);
+            Task& l1 = NewLeaf(sum, weekdays, At(2024, 2, 5, 8), At(2024, 2, 6, 16));
+            Task& l2 = NewLeaf(sum, weekdays, At(2024, 2, 12, 8), At(2024, 2, 13, 16));
+            Create<Dependency>(l1, a, DependencyType::FinishStart, date::Seconds(0), true, true);
+            tasks = {project.rootTask(), &a, &b, &c, &sum, &l1, &l2};
+        });
+    }
+
+    /// The tree (each task's parent, in tree order), the sum tasks' roll-ups and the error
+    /// that `change` ended with; then rolled back.
+    std::string Outcome(const std::function<void()>& change)
+    {
+        serialization::Transaction transaction(Transactions());
+        std::ostringstream text;
+        try {
+            change();
+        } catch (const Exception& exception) {
+            text << "error " << static_cast<int>(exception.GetCode()) << "; ";
+        }
+        for (const Task* task : GetProject().GetTasks(true)) {
+            text << Index(*task) << " under " << Index(*task->GetTaskParent());
+            if (task->IsSumTask()) {
+                text << " from " << task->startTime() << " to " << task->finishTime() << " status "
+                     << static_cast<int>(task->status()) << (task->calendar() == weekdays ? " weekdays" : "");
+            }
+            text << "; ";
+        }
+        text << "project " << static_cast<int>(GetProject().status());
+        return text.str();
+    }
+
+    std::size_t Index(const Task& task) const
+    {
+        return static_cast<std::size_t>(std::find(tasks.begin(), tasks.end(), &task) - tasks.begin());
+    }
+
+    // 0 the root task, 1-3 A, B and C, 4 the sum task S, 5 and 6 its leaves L1 and L2.
+    std::vector<Task*> tasks;
+};
+
+TEST_F(TaskParentsBatchTest, MovesAsSetTaskParentOneByOne)
+{
+    constexpr int kRoot = -1;  // a null parent
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> moves;  // task, new parent
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"no cycle", {{1, 4}, {2, 1}, {3, kRoot}, {6, 3}}, false},
+        {"the root task by a null parent", {{5, kRoot}, {6, 1}}, false},
+        {"a cycle through the link", {{2, 3}, {4, 1}, {3, 2}}, true},
+        {"a task under its own leaf", {{2, 1}, {4, 5}}, true},
+        {"a cycle only after an earlier move", {{1, 2}, {3, 1}, {2, 1}}, true},
+        {"a task under itself", {{3, 3}}, true},
+    };
+    InTransaction([&] { GetProject().statusStartTime.Set(At(2024, 3, 1)); });
+    const std::string circular = "error " + std::to_string(static_cast<int>(ExceptionCode::CIRCULAR_DEPENDENCY)) + "; ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TaskParentChange> changes;
+        for (const auto& [task, parent] : c.moves) {
+            changes.push_back({tasks[task], parent == kRoot ? nullptr : tasks[parent]});
+        }
+        const std::string batch = Outcome([&] { SetTaskParents(changes); });
+        const std::string single = Outcome([&] {
+            for (const TaskParentChange& change : changes) {
+                change.task->SetTaskParent(change.parent);
+            }
+        });
+        EXPECT_EQ(batch, single);
+        EXPECT_EQ(batch.rfind(circular, 0) == 0, c.refused) << batch;
+    }
+    const std::string added = Outcome([&] { AddChildTasks(*tasks[4], {tasks[3], tasks[1]}); });
+    EXPECT_EQ(added, Outcome([&] {
+                  tasks[3]->SetTaskParent(tasks[4]);
+                  tasks[1]->SetTaskParent(tasks[4]);
+              }));
+    EXPECT_NE(added.find("3 under 4; 1 under 4"), std::string::npos) << added;
 }
 
 TEST_F(SummaryTaskTest, RootTaskStaysAtTheRootLocation)

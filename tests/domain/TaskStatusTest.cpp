@@ -78,6 +78,41 @@ TEST_F(TaskStatusTest, StatusOfATaskSet)
     });
 }
 
+TEST_F(TaskStatusTest, TallyAnswersAsTheCountOfTheTaskSetAfterAddingAndRemoving)
+{
+    constexpr std::array<S, 5> all{S::Unknown, S::NotStarted, S::InProgress, S::Finished, S::Downtime};
+    InTransaction([&] {
+        std::array<Task*, 3> tasks{};
+        for (Task*& task : tasks) {
+            task = &CreateTopTask(GetProject());
+        }
+        // Every sequence of three statuses; the tally also drops the first one again.
+        for (const S x : all) {
+            for (const S y : all) {
+                for (const S z : all) {
+                    const std::array<S, 3> statuses{x, y, z};
+                    StatusTally tally;
+                    TaskSet set;
+                    for (std::size_t i = 0; i < tasks.size(); ++i) {
+                        tasks[i]->NotifyChange();
+                        tasks[i]->status.Assign(statuses[i]);
+                        ASSERT_TRUE(tally.Add(statuses[i]));
+                        set.insert(tasks[i]);
+                        EXPECT_EQ(tally.GetStatus(), GetStatusFromTasks(set)) << i << ": " << int(x) << int(y) << int(z);
+                    }
+                    ASSERT_TRUE(tally.Remove(x));
+                    set.erase(tasks[0]);
+                    EXPECT_EQ(tally.GetStatus(), GetStatusFromTasks(set)) << int(x) << int(y) << int(z);
+                }
+            }
+        }
+    });
+    StatusTally tally;
+    EXPECT_FALSE(tally.Remove(S::Finished));  // nothing counted
+    EXPECT_FALSE(tally.Add(static_cast<S>(7)));
+    EXPECT_EQ(tally.GetStatus(), S::Unknown);
+}
+
 TEST_F(TaskStatusTest, LeafStatusAgainstTheStatusPeriodAndSumStatusFromTheChildren)
 {
     struct Case {

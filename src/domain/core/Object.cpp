@@ -1,6 +1,7 @@
 #include "domain/core/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <unordered_set>
@@ -22,6 +23,13 @@ namespace mw::domain {
 
 namespace {
 
+std::atomic<std::uint64_t> g_restoreGeneration{1};
+
+void RaiseRestoreGeneration() noexcept
+{
+    g_restoreGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 /// The nearest project at or above the object, or null outside a project tree.
 const Project* FindProject(const Object& object)
 {
@@ -34,6 +42,11 @@ const Project* FindProject(const Object& object)
 }
 
 }  // namespace
+
+std::uint64_t GetRestoreGeneration() noexcept
+{
+    return g_restoreGeneration.load(std::memory_order_relaxed);
+}
 
 serialization::ObjectIdType MakeRandomObjectId()
 {
@@ -143,6 +156,9 @@ void Object::NotifyCreated()
 
 void Object::ManageState(Memento& memento)
 {
+    if (memento.GetOperation() != Memento::STORE) {
+        RaiseRestoreGeneration();
+    }
     StateObject::ManageState(memento);
     switch (memento.GetOperation()) {
     case Memento::RESTORE: {
@@ -285,6 +301,7 @@ void Object::PurgeRestoredChildren()
 
 void Object::ReconcileRestored(ReconcilePass pass, bool wholeDocument)
 {
+    RaiseRestoreGeneration();
     StateObject::ReconcileRestored(pass, wholeDocument);
     switch (pass) {
     case ReconcilePass::Detach:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ using ObjectList = std::list<Object*>;
 
 /// A random version-4 object id from the operating system's random source.
 serialization::ObjectIdType MakeRandomObjectId();
+
+/// Raised whenever a domain object is restored, reset, reconciled or validated (file, undo,
+/// redo, rollback): those write values behind the setters, so a cache of derived values
+/// kept up to date by the setters is stale once this differs from the value it was built at.
+/// Never 0.
+std::uint64_t GetRestoreGeneration() noexcept;
 
 // The property families of the domain: the serialization families with a call operator
 // that reads the value, so that `task.location()` reads the property `location`.

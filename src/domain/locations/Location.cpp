@@ -147,6 +147,7 @@ void Location::PruneRegistrations()
         } else {
             NotifyChange();
             it = registered.erase(it);
+            InvalidateStatusTally();
         }
     }
 }
@@ -156,7 +157,9 @@ void Location::AddTask(Task& task)
     NotifyChange();
     ASSERT_MSG(task.location.GetStored() == this, "GetInternal(task.location) == this");
     NotifyChange();
-    objects.GetMutable().insert(&task);
+    if (objects.GetMutable().insert(&task).second && IsStatusTallyCurrent() && !m_statusTally.Add(task.status.Get())) {
+        InvalidateStatusTally();
+    }
     RestoreSubjects();
     UpdateStatus();
 }
@@ -166,7 +169,9 @@ void Location::RemoveTask(Task& task)
     NotifyChange();
     ASSERT_MSG(task.location.GetStored() == this, "GetInternal(task.location) == this");
     NotifyChange();
-    objects.GetMutable().erase(&task);
+    if (objects.GetMutable().erase(&task) != 0 && IsStatusTallyCurrent() && !m_statusTally.Remove(task.status.Get())) {
+        InvalidateStatusTally();
+    }
     RestoreSubjects();
     UpdateStatus();
 }
@@ -204,15 +209,39 @@ void Location::ApplyStatusUpdate()
     if (IsDestroying()) {
         return;
     }
-    TaskSet tasks;
-    for (Object* object : objects()) {
-        if (auto* task = dynamic_cast<Task*>(object)) {
-            tasks.insert(task);
+    if (!IsStatusTallyCurrent()) {
+        m_statusTally.Clear();
+        bool counted = true;
+        for (Object* object : objects()) {
+            if (auto* task = dynamic_cast<Task*>(object)) {
+                counted = m_statusTally.Add(task->status.Get()) && counted;
+            }
         }
+        m_statusTallyGeneration = counted ? GetRestoreGeneration() : 0;
     }
-    const TaskStatus computed = GetStatusFromTasks(tasks);
+    TaskStatus computed = m_statusTally.GetStatus();
+    if (!IsStatusTallyCurrent()) {
+        // A value outside the enumeration: the full count decides (or fails its check).
+        const std::vector<Task*> tasks = GetTasks();
+        computed = GetStatusFromTasks(TaskSet(tasks.begin(), tasks.end()));
+    }
     NotifyChange();
     status.Assign(computed);
+}
+
+void Location::OnTaskStatusChanged(const Task& task, TaskStatus from, TaskStatus to)
+{
+    if (from == to || !IsStatusTallyCurrent() || objects().count(const_cast<Task*>(&task)) == 0) {
+        return;
+    }
+    if (!m_statusTally.Remove(from) || !m_statusTally.Add(to)) {
+        InvalidateStatusTally();
+    }
+}
+
+bool Location::IsStatusTallyCurrent() const noexcept
+{
+    return m_statusTallyGeneration != 0 && m_statusTallyGeneration == GetRestoreGeneration();
 }
 
 // ---- queries ----

@@ -78,6 +78,9 @@ public:
     void UpdateStatus();
     /// The recomputation itself, without the batch check.
     void ApplyStatusUpdate();
+    /// The status of `task` changed from `from` to `to` (called by Task before it asks for
+    /// UpdateStatus); nothing unless the task is registered here.
+    void OnTaskStatusChanged(const Task& task, TaskStatus from, TaskStatus to);
 
     std::vector<Task*> GetTasks() const;
     /// The child intersections (starting here) with `own`, then those registered here
@@ -189,8 +192,16 @@ private:
     /// Repairs values that a crafted or damaged file may carry (non-finite numbers).
     void RepairRestoredGeometry();
 
+    /// Whether m_statusTally counts the registered tasks as they are now.
+    bool IsStatusTallyCurrent() const noexcept;
+    void InvalidateStatusTally() noexcept { m_statusTallyGeneration = 0; }
+
     /// Guards SetParent against re-entry through the parent property.
     bool m_settingParent = false;
+    /// The statuses of the registered tasks, kept per change so that a status update does
+    /// not count them all; valid while m_statusTallyGeneration is the restore generation.
+    StatusTally m_statusTally;
+    std::uint64_t m_statusTallyGeneration = 0;
 };
 
 }  // namespace mw::domain

@@ -202,13 +202,9 @@ void Project::UpdateStatus()
 
 void Project::ApplyStatusUpdate()
 {
-    TaskSet tasks;
-    if (rootTask.Get() != nullptr) {
-        for (Task* task : GetTasks(false)) {
-            tasks.insert(task);
-        }
-    }
-    const TaskStatus rolledUp = GetStatusFromTasks(tasks);
+    // The top-level tasks are the root task's children, which keep their counts per status.
+    Task* root = rootTask.Get();
+    const TaskStatus rolledUp = root != nullptr ? root->GetChildTasksStatus() : TaskStatus::Unknown;
     NotifyChange();
     status.Assign(rolledUp);
 }

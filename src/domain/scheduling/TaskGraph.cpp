@@ -414,7 +414,10 @@ bool IsInTaskTree(const Project& project, const Task& task)
 /// in a lean copy: each task stands for itself (vertex 2i) and for its whole subtree
 /// (2i + 1), which a link enters instead of reaching each leaf. The copy has a cycle
 /// exactly when the graph has one, and it grows with the tasks and links only.
-bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::LinkEnds>& links)
+/// Each of `moves` (child, new parent) adds the child under the new parent as well, keeping
+/// it under its old one: the union of every tree that the moves pass through in turn.
+bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::LinkEnds>& links,
+                       const std::vector<TaskGraph::LinkEnds>& moves = {})
 {
     const Task& root = *project.rootTask();
     std::vector<const Task*> tasks{&root};
@@ -430,6 +433,12 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
     for (const auto& [predecessor, successor] : links) {
         extraSuccessors.emplace(predecessor, successor);
     }
+    std::unordered_multimap<const Task*, const Task*> extraParents;
+    std::unordered_multimap<const Task*, const Task*> extraChildren;
+    for (const auto& [child, parent] : moves) {
+        extraParents.emplace(child, parent);
+        extraChildren.emplace(parent, child);
+    }
     const auto appendEdgeEnds = [&](std::size_t vertex, std::vector<std::size_t>& ends) {
         const Task& task = *tasks[vertex / 2];
         if (vertex % 2 == 1) {
@@ -438,6 +447,10 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
                 if (const auto* childTask = dynamic_cast<const Task*>(child)) {
                     ends.push_back(2 * ids.at(childTask) + 1);
                 }
+            }
+            const auto [first, last] = extraChildren.equal_range(&task);
+            for (auto it = first; it != last; ++it) {
+                ends.push_back(2 * ids.at(it->second) + 1);
             }
             return;
         }
@@ -454,6 +467,12 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
         if (&task != &root) {
             if (const auto* parent = dynamic_cast<const Task*>(task.parent()); parent != &root) {
                 ends.push_back(2 * ids.at(parent));
+            }
+            const auto [firstParent, lastParent] = extraParents.equal_range(&task);
+            for (auto it = firstParent; it != lastParent; ++it) {
+                if (it->second != &root) {
+                    ends.push_back(2 * ids.at(it->second));
+                }
             }
             for (const Dependency* dependency : task.successors()) {
                 if (IsGraphEdge(*dependency)) {
@@ -622,6 +641,18 @@ std::vector<Dependency*> SoftenHardLinkCycles(Project& project)
         softened.push_back(dependency);
     }
     return softened;
+}
+
+bool CanSetTaskParents(const Project& project, const std::vector<TaskGraph::LinkEnds>& moves)
+{
+    const Task* root = project.rootTask();
+    for (const auto& [child, parent] : moves) {
+        if (child == nullptr || parent == nullptr || child == parent || child == root ||
+            !IsInTaskTree(project, *child) || !IsInTaskTree(project, *parent)) {
+            return false;
+        }
+    }
+    return !HasCycleWithLinks(project, {}, moves);
 }
 
 }  // namespace mw::domain

@@ -90,6 +90,11 @@ bool CanAddDependency(const Project& project, const Task& predecessor, const Tas
 /// the whole graph: then each of them, made in turn, passes CanAddDependency. False also
 /// when an end is not a task of the project's tree.
 bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::LinkEnds>& links);
+/// True when no graph on the way through `moves` (child, new parent) made in turn has a
+/// cycle, checked in one pass over the whole graph: then each move, made in turn, passes
+/// IsValidTaskParent. False also for a null, the root task as a child, a task moved under
+/// itself, or a task outside the project's tree.
+bool CanSetTaskParents(const Project& project, const std::vector<TaskGraph::LinkEnds>& moves);
 
 /// For a project read from a file, whose hard links may close cycles (the checked edits
 /// never make one): when they do, the hard links are taken again in the tree's order, each

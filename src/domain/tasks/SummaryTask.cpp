@@ -10,6 +10,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Task.h"
+#include "domain/tasks/TaskParents.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
@@ -59,6 +60,10 @@ date::Date SubtractOrMinimum(const date::Date& value, const date::TimeDuration& 
         return date::Date::GetMinimum();
     }
 }
+
+/// The task whose move SetTaskParents is making after its whole set passed one loop check:
+/// SetTaskParent lets that move pass without searching again.
+thread_local const Task* t_checkedMove = nullptr;
 
 bool IsRootOrDetached(const Task& task)
 {
@@ -159,6 +164,13 @@ void Task::ApplyTimingRollUp()
 void Task::UpdateLocationFromChildren()
 {
     ASSERT(IsSumTask());
+    // The root task keeps the root location whatever its children share (asking for any
+    // other would only log a change that SetLocation refuses), so its children, the
+    // top-level tasks, need no scan on each of their changes.
+    if (IsRootOrDetached(*this)) {
+        location.Set(GetProject().rootLocation.Get());
+        return;
+    }
     const TaskList children = GetTasks(false);
     Location* common = children.front()->location.Get();
     for (const Task* child : children) {
@@ -166,11 +178,6 @@ void Task::UpdateLocationFromChildren()
             common = GetProject().rootLocation.Get();
             break;
         }
-    }
-    // The root task keeps the root location whatever its children share; asking for any
-    // other would only log a change that SetLocation refuses.
-    if (IsRootOrDetached(*this)) {
-        common = GetProject().rootLocation.Get();
     }
     location.Set(common);
 }
@@ -277,6 +284,7 @@ void Task::ApplyFloatRollUp()
 
 void Task::AddChild(Object* child)
 {
+    m_childStatusGeneration = 0;
     const bool wasSumTask = IsSumTask();
     Object::AddChild(child);
     // A task under construction still reports Object's class id; its constructor calls
@@ -293,6 +301,7 @@ void Task::AddChild(Object* child)
 
 void Task::RemoveChild(ObjectList::iterator position)
 {
+    m_childStatusGeneration = 0;
     const ClassIdType childClassId = (*position)->GetClassId();
     Object::RemoveChild(position);
     if (!IsSumTask()) {
@@ -318,7 +327,7 @@ void Task::SetTaskParent(Task* newParent)
 {
     utils::ScopedValueRollback settingTaskParent(m_settingTaskParent, true);
     Project& project = GetProject();
-    if (newParent != nullptr && !IsValidTaskParent(project, *newParent, *this)) {
+    if (newParent != nullptr && t_checkedMove != this && !IsValidTaskParent(project, *newParent, *this)) {
         MW_THROW(Exception(ExceptionCode::CIRCULAR_DEPENDENCY));
     }
     if (newParent == GetTaskParent()) {
@@ -327,6 +336,41 @@ void Task::SetTaskParent(Task* newParent)
     Object* target = newParent != nullptr ? static_cast<Object*>(newParent) : project.rootTask.Get();
     parent.Set(target);
     project.UpdateTimings(false);
+}
+
+void SetTaskParents(const std::vector<TaskParentChange>& changes)
+{
+    if (changes.empty()) {
+        return;
+    }
+    for (const TaskParentChange& change : changes) {
+        ASSERT(change.task != nullptr);
+    }
+    Project& project = changes.front().task->GetProject();
+    std::vector<TaskGraph::LinkEnds> moves;
+    moves.reserve(changes.size());
+    for (const TaskParentChange& change : changes) {
+        // A null parent is the root task, which SetTaskParent does not check.
+        moves.emplace_back(change.task, change.parent != nullptr ? change.parent : project.rootTask.Get());
+    }
+    const bool setChecked = CanSetTaskParents(project, moves);
+    const RollUpBatch batch(project);
+    for (const TaskParentChange& change : changes) {
+        // After a failed check of the set each move is checked on its own, so that the
+        // first one to close a cycle fails as SetTaskParent alone would fail it.
+        const utils::ScopedValueRollback checked(t_checkedMove, setChecked ? change.task : nullptr);
+        change.task->SetTaskParent(change.parent);
+    }
+}
+
+void AddChildTasks(Task& parent, const std::vector<Task*>& children)
+{
+    std::vector<TaskParentChange> changes;
+    changes.reserve(children.size());
+    for (Task* child : children) {
+        changes.push_back({child, &parent});
+    }
+    SetTaskParents(changes);
 }
 
 void Task::DeleteHauls(int flags)

@@ -210,6 +210,8 @@ public:
     void UpdateStatus();
     /// The status update itself, without the batch check.
     void ApplyStatusUpdate();
+    /// The status of the child tasks (Unknown without any), from counts kept per change.
+    TaskStatus GetChildTasksStatus();
 
     // Resources (TaskResources.cpp).
     double GetResourceUnits(const Resource* resource) const override;
@@ -368,9 +370,18 @@ private:
     void ValidateState(serialization::Memento& memento);
     /// Replaces or drops the numbers of a file that are not finite or out of range.
     void RepairRestoredNumbers(const serialization::Memento& memento);
+    /// Stores the status and tells the location, which keeps a count per status.
+    void AssignStatus(TaskStatus result);
+    /// A child task's status changed; adjusts the counts behind GetChildTasksStatus.
+    void OnChildStatusChanged(TaskStatus from, TaskStatus to);
 
     /// Set while the taskParent setter re-parents the task.
     bool m_settingTaskParent = false;
+    /// The statuses of the child tasks, kept per status change of a child; any change of the
+    /// children list drops them, and they are valid while m_childStatusGeneration is the
+    /// restore generation.
+    StatusTally m_childStatusTally;
+    std::uint64_t m_childStatusGeneration = 0;
 
 public:
     // Properties, in the order in which they are registered and stored.

@@ -74,31 +74,62 @@ TaskStatus GetStatusFromTasks(const TaskSet& tasks)
     if (any(TaskStatus::Unknown)) {
         return TaskStatus::Unknown;
     }
-    std::size_t notStarted = 0;
-    std::size_t finished = 0;
-    std::size_t downtime = 0;
+    StatusTally tally;
     for (const Task* task : tasks) {
-        switch (task->status.Get()) {
-            case TaskStatus::NotStarted:
-                ++notStarted;
-                break;
-            case TaskStatus::Finished:
-                ++finished;
-                break;
-            case TaskStatus::Downtime:
-                ++downtime;
-                break;
-            default:
-                ASSERT_MSG(false, "false");
-        }
+        const TaskStatus status = task->status.Get();
+        ASSERT_MSG(IsInEnumeration(status), "false");
+        tally.Add(status);
     }
-    if (notStarted == tasks.size()) {
+    return tally.GetStatus();
+}
+
+bool StatusTally::Add(TaskStatus status) noexcept
+{
+    if (!IsInEnumeration(status)) {
+        return false;
+    }
+    ++m_counts[static_cast<std::size_t>(static_cast<int>(status) + 1)];
+    return true;
+}
+
+bool StatusTally::Remove(TaskStatus status) noexcept
+{
+    if (!IsInEnumeration(status)) {
+        return false;
+    }
+    std::size_t& count = m_counts[static_cast<std::size_t>(static_cast<int>(status) + 1)];
+    if (count == 0) {
+        return false;
+    }
+    --count;
+    return true;
+}
+
+TaskStatus StatusTally::GetStatus() const noexcept
+{
+    const auto count = [this](TaskStatus status) { return m_counts[static_cast<std::size_t>(static_cast<int>(status) + 1)]; };
+    std::size_t total = 0;
+    for (const std::size_t each : m_counts) {
+        total += each;
+    }
+    if (total == 0) {
+        return TaskStatus::Unknown;
+    }
+    if (count(TaskStatus::InProgress) > 0) {
+        return TaskStatus::InProgress;
+    }
+    if (count(TaskStatus::Unknown) > 0) {
+        return TaskStatus::Unknown;
+    }
+    const std::size_t notStarted = count(TaskStatus::NotStarted);
+    const std::size_t finished = count(TaskStatus::Finished);
+    if (notStarted == total) {
         return TaskStatus::NotStarted;
     }
-    if (downtime == tasks.size()) {
+    if (count(TaskStatus::Downtime) == total) {
         return TaskStatus::Downtime;
     }
-    if (finished == tasks.size()) {
+    if (finished == total) {
         return TaskStatus::Finished;
     }
     if (notStarted > 0 && finished > 0) {
@@ -118,6 +149,48 @@ void Task::UpdateStatus()
     ApplyStatusUpdate();
 }
 
+void Task::AssignStatus(TaskStatus result)
+{
+    const TaskStatus previous = status.Get();
+    NotifyChange();
+    status.Assign(result);
+    if (Location* taskLocation = location.Get()) {
+        taskLocation->OnTaskStatusChanged(*this, previous, result);
+    }
+    if (Task* parentTask = GetTaskParent()) {
+        parentTask->OnChildStatusChanged(previous, result);
+    }
+}
+
+void Task::OnChildStatusChanged(TaskStatus from, TaskStatus to)
+{
+    if (from == to || m_childStatusGeneration != GetRestoreGeneration()) {
+        return;
+    }
+    if (!m_childStatusTally.Remove(from) || !m_childStatusTally.Add(to)) {
+        m_childStatusGeneration = 0;
+    }
+}
+
+TaskStatus Task::GetChildTasksStatus()
+{
+    if (m_childStatusGeneration == 0 || m_childStatusGeneration != GetRestoreGeneration()) {
+        m_childStatusTally.Clear();
+        bool counted = true;
+        for (const Task* child : GetTasks(false)) {
+            counted = m_childStatusTally.Add(child->status.Get()) && counted;
+        }
+        if (!counted) {
+            // A value outside the enumeration: the full count decides (or fails its check).
+            m_childStatusGeneration = 0;
+            const TaskList children = GetTasks(false);
+            return GetStatusFromTasks(TaskSet(children.begin(), children.end()));
+        }
+        m_childStatusGeneration = GetRestoreGeneration();
+    }
+    return m_childStatusTally.GetStatus();
+}
+
 void Task::ApplyStatusUpdate()
 {
     Project& project = GetProject();
@@ -133,16 +206,13 @@ void Task::ApplyStatusUpdate()
         } else if (periodStart < finish) {
             result = TaskStatus::InProgress;
         }
-        NotifyChange();
-        status.Assign(result);
+        AssignStatus(result);
     } else {
         TaskStatus result = TaskStatus::Unknown;
         if (!IsDestroying()) {
-            const TaskList children = GetTasks(false);
-            result = GetStatusFromTasks(TaskSet(children.begin(), children.end()));
+            result = GetChildTasksStatus();
         }
-        NotifyChange();
-        status.Assign(result);
+        AssignStatus(result);
         const Object* parentObject = parent();
         if (parentObject == nullptr || parentObject->parent() == nullptr) {
             project.UpdateStatus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <boost/describe/enum.hpp>
@@ -25,6 +27,22 @@ TaskStatus& operator+=(TaskStatus& left, const TaskStatus& right);
 
 /// The status of a set of tasks from their stored statuses; Unknown for an empty set.
 TaskStatus GetStatusFromTasks(const TaskSet& tasks);
+
+/// How many tasks of a set have each status: enough for the set's status, so that an owner
+/// of many tasks adjusts it per change instead of counting all of them again.
+class StatusTally {
+public:
+    /// False (and nothing counted) for a value outside the enumeration.
+    bool Add(TaskStatus status) noexcept;
+    /// False (and nothing changed) for a value outside the enumeration or not counted.
+    bool Remove(TaskStatus status) noexcept;
+    void Clear() noexcept { m_counts = {}; }
+    /// What GetStatusFromTasks answers for the counted tasks.
+    TaskStatus GetStatus() const noexcept;
+
+private:
+    std::array<std::size_t, 5> m_counts{};
+};
 
 /// Interval-map combiner that applies the status table with the stored value on the left.
 /// No status is a left identity of the table (NotStarted += Finished is Downtime), so the
