@@ -1,9 +1,11 @@
 #include "haulcalc/Model.h"
 
-#include <exception>
+#include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 #include "haulcalc/ModelTask.h"
+#include "haulcalc/ParallelFor.h"
 #include "haulcalc/SimplexRunner.h"
 #include "utils/Exception.h"
 
@@ -64,9 +66,10 @@ void Model::CheckCancel() const
 
 void Model::MakeConstraints()
 {
-    for (Task* task : GetTasks()) {
-        task->MakeConstraints();
-    }
+    // Each task builds only its own rows from the hauls at its ends.
+    const std::vector<Task*> tasks = GetTasks();
+    ParallelFor(static_cast<int>(tasks.size()),
+                [&tasks](int index) { tasks[static_cast<std::size_t>(index)]->MakeConstraints(); });
 }
 
 void Model::FindClosures()
@@ -108,34 +111,30 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     FindClosures();
     CheckCancel();
 
-    std::vector<const Haul*> result;
-    // An exception must not leave the parallel region: the first one is kept and raised
-    // after the join, the other workers skip what is left.
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
-    const int count = m_closureCount;
-#pragma omp parallel for schedule(static)
-    for (int index = 0; index < count; ++index) {
-        if ((m_cancel && m_cancel->load()) || failed.load()) {
-            continue;
-        }
-        try {
-            SimplexRunner runner(GetTasks(index));
-            std::vector<const Haul*> hauls = runner.Run();
-#pragma omp critical(mw_haulcalc_result)
-            result.insert(result.end(), hauls.begin(), hauls.end());
-        } catch (...) {
-#pragma omp critical(mw_haulcalc_failure)
-            {
-                if (!failure) {
-                    failure = std::current_exception();
-                }
-            }
-            failed = true;
+    // The largest programmes start first so that no thread is left with a big one at the
+    // end; the results are gathered by closure, in closure order.
+    const std::vector<Task*> tasks = GetTasks();
+    std::vector<std::size_t> sizes(static_cast<std::size_t>(m_closureCount), 0);
+    for (const Task* task : tasks) {
+        if (task->GetClosure()) {
+            sizes[static_cast<std::size_t>(*task->GetClosure())] += task->GetOutgoingHauls().size();
         }
     }
-    if (failure) {
-        std::rethrow_exception(failure);
+    std::vector<int> order(static_cast<std::size_t>(m_closureCount));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&sizes](int a, int b) {
+        return sizes[static_cast<std::size_t>(a)] > sizes[static_cast<std::size_t>(b)];
+    });
+    std::vector<std::vector<const Haul*>> solved(static_cast<std::size_t>(m_closureCount));
+    ParallelFor(m_closureCount, [&](int index) {
+        CheckCancel();
+        const int closure = order[static_cast<std::size_t>(index)];
+        SimplexRunner runner(GetTasks(closure));
+        solved[static_cast<std::size_t>(closure)] = runner.Run();
+    });
+    std::vector<const Haul*> result;
+    for (const std::vector<const Haul*>& hauls : solved) {
+        result.insert(result.end(), hauls.begin(), hauls.end());
     }
     CheckCancel();
     return result;
@@ -155,13 +154,11 @@ double Model::GetObjective() const
 void Model::Reset()
 {
     const std::vector<Task*> tasks = GetTasks();
-    // Every maximum first: fills and facilities read hauls that their sources own.
-    for (Task* task : tasks) {
-        task->UpdateMaximums();
-    }
-    for (Task* task : tasks) {
-        task->Reset();
-    }
+    // Every maximum first: fills and facilities read hauls that their sources own. Each
+    // task changes only its own maxima and frees only its own hauls.
+    const int count = static_cast<int>(tasks.size());
+    ParallelFor(count, [&tasks](int index) { tasks[static_cast<std::size_t>(index)]->UpdateMaximums(); });
+    ParallelFor(count, [&tasks](int index) { tasks[static_cast<std::size_t>(index)]->Reset(); });
     m_closureCount = 0;
 }
 

@@ -32,9 +32,9 @@ public:
     Facility& AddFacility(const domain::Material& material, int firstTimeSlot, int timeSlotCount);
 
     /// Builds the rows, numbers the closures and solves them; the hauls that carry an
-    /// amount, valid until Reset. Within a closure they are in column order; the order of
-    /// the closures varies. A set cancel flag raises UserCancelledException; an error of
-    /// one closure's solve is raised after all workers have joined.
+    /// amount, valid until Reset, closure by closure and within a closure in column order,
+    /// whatever the number of threads. A set cancel flag raises UserCancelledException; an
+    /// error of one closure's solve is raised after all workers have joined.
     std::vector<const Haul*> Solve(const std::atomic<bool>* cancel);
     /// Cost coefficient times amount summed over all hauls (slack costs not included).
     double GetObjective() const;
