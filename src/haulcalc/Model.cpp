@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_set>
 
 #include "haulcalc/ModelTask.h"
 #include "haulcalc/ParallelFor.h"
@@ -79,15 +78,15 @@ void Model::FindClosures()
         if (p->GetClosure() || (p->GetOutgoingHauls().empty() && p->GetIncomingHauls().empty())) {
             continue;
         }
+        // A task is numbered when it is queued, so the number doubles as the visited mark.
         std::vector<Task*> work{p};
-        std::unordered_set<Task*> queued{p};
+        p->SetClosure(m_closureCount);
         while (!work.empty()) {
             Task* q = work.back();
             work.pop_back();
-            ASSERT_MSG(!q->GetClosure(), "!p->GetClosure()");
-            q->SetClosure(m_closureCount);
             auto visit = [&](Task& other) {
-                if (!other.GetClosure() && queued.insert(&other).second) {
+                if (!other.GetClosure()) {
+                    other.SetClosure(m_closureCount);
                     work.push_back(&other);
                 }
             };
