@@ -1,6 +1,7 @@
 #include "haulcalc/HaulCalculator.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -204,13 +205,21 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
     for (const domain::Task* group : domain::Task::GetHaulCalculationScopes(m_task)) {
         CheckCancel();
         CreateCandidateHauls(*group);
-        const std::vector<const Haul*> solved = m_model->Solve(m_cancel);
-        const double objective = m_model->GetObjective();
+        // Each closure's results are made on the thread that solved it and kept in closure
+        // order.
+        std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
+        const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
+            std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
+            results.reserve(hauls.size());
+            for (const Haul* haul : hauls) {
+                results.push_back(MakeSolvedHaul(*haul));
+            }
+        });
         CheckCancel();
-        for (const Haul* haul : solved) {
-            m_solvedHauls.push_back(MakeSolvedHaul(*haul));
+        for (std::vector<SolvedHaul>& results : byClosure) {
+            m_solvedHauls.insert(m_solvedHauls.end(), std::make_move_iterator(results.begin()),
+                                 std::make_move_iterator(results.end()));
         }
-        m_model->Reset();
         m_objective += objective;
     }
     m_stage = Stage::Solved;

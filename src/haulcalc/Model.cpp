@@ -101,7 +101,7 @@ void Model::FindClosures()
     }
 }
 
-std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
+int Model::MakeClosures(const std::atomic<bool>* cancel)
 {
     m_cancel = cancel;
     CheckCancel();
@@ -109,10 +109,11 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     CheckCancel();
     FindClosures();
     CheckCancel();
+    return m_closureCount;
+}
 
-    // The largest programmes start first so that no thread is left with a big one at the
-    // end; the results are gathered by closure, in closure order.
-    const std::vector<Task*> tasks = GetTasks();
+std::vector<int> Model::GetSolveOrder(const std::vector<Task*>& tasks) const
+{
     std::vector<std::size_t> sizes(static_cast<std::size_t>(m_closureCount), 0);
     for (const Task* task : tasks) {
         if (task->GetClosure()) {
@@ -124,6 +125,13 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     std::stable_sort(order.begin(), order.end(), [&sizes](int a, int b) {
         return sizes[static_cast<std::size_t>(a)] > sizes[static_cast<std::size_t>(b)];
     });
+    return order;
+}
+
+std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
+{
+    MakeClosures(cancel);
+    const std::vector<int> order = GetSolveOrder(GetTasks());
     std::vector<std::vector<const Haul*>> solved(static_cast<std::size_t>(m_closureCount));
     ParallelFor(m_closureCount, [&](int index) {
         CheckCancel();
@@ -137,6 +145,55 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     }
     CheckCancel();
     return result;
+}
+
+double Model::SolveAndReset(const SolvedCallback& solved)
+{
+    const std::vector<Task*> tasks = GetTasks();
+    const std::vector<int> order = GetSolveOrder(tasks);
+    // The objective's terms of each task (model order), summed at the end in the order in
+    // which GetObjective sums them; hauls without an amount add exactly nothing there.
+    std::vector<std::vector<double>> terms(tasks.size());
+    ParallelFor(m_closureCount, [&](int index) {
+        CheckCancel();
+        const int closure = order[static_cast<std::size_t>(index)];
+        std::vector<Task*> members;
+        std::vector<std::size_t> positions;
+        for (std::size_t position = 0; position < tasks.size(); ++position) {
+            if (tasks[position]->GetClosure() == closure) {
+                members.push_back(tasks[position]);
+                positions.push_back(position);
+            }
+        }
+        SimplexRunner runner(members);
+        solved(closure, runner.Run());
+        for (std::size_t member = 0; member < members.size(); ++member) {
+            for (const auto& haul : members[member]->GetOutgoingHauls()) {
+                if (haul->GetAmount() != 0) {
+                    terms[positions[member]].push_back(haul->GetCostCoefficient() * haul->GetAmount());
+                }
+            }
+        }
+        // As Reset, for this closure alone: its tasks own and read only its hauls.
+        for (Task* task : members) {
+            task->UpdateMaximums();
+        }
+        for (Task* task : members) {
+            task->Reset();
+        }
+    });
+    CheckCancel();
+    for (Task* task : tasks) {
+        task->Reset();
+    }
+    m_closureCount = 0;
+    double objective = 0;
+    for (const std::vector<double>& taskTerms : terms) {
+        for (double term : taskTerms) {
+            objective += term;
+        }
+    }
+    return objective;
 }
 
 double Model::GetObjective() const
