@@ -1,9 +1,9 @@
 // The haul calculation of a generated road: 50 km of main line with a haul road beside
 // it, 2000 cut and fill tasks in 20 material families (each with its crusher and its
 // aggregate fills), so that the plan-mode model falls into 20 independent closures.
-// Reported in one run: Clp alone on the same programmes, the whole calculation on 1 and
-// 8 threads (x_clp: its time over Clp's), and the model's solve on 1 and 8 threads
-// (speedup: the one-thread time over the eight-thread time).
+// Reported in one run: Clp alone on the same programmes, the whole calculation on 1, 2, 4
+// and 8 threads (x_clp: its time over Clp's), and the model's solve on 1, 2, 4 and 8
+// threads (speedup: the one-thread time over the time on that many threads).
 
 #include <atomic>
 #include <chrono>
@@ -242,8 +242,14 @@ void BM_ModelSolve(benchmark::State& state)
 
 // Clp first: the later runs report their ratios to it and to their one-thread run.
 BENCHMARK(BM_ClpAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_WholeCalculation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ModelSolve)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Threads 1, 2, 4 and 8.
+BENCHMARK(BM_WholeCalculation)
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_ModelSolve)->RangeMultiplier(2)->Range(1, 8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

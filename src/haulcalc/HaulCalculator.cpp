@@ -1,10 +1,13 @@
 #include "haulcalc/HaulCalculator.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <unordered_set>
+
+#include <omp.h>
 
 #include "date/Calendar.h"
 #include "domain/locations/Haul.h"
@@ -17,6 +20,7 @@
 #include "domain/tasks/Task.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
+#include "haulcalc/ParallelFor.h"
 #include "haulcalc/RouterCache.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
@@ -150,17 +154,17 @@ HaulCalculator::HaulCalculator(domain::Project& project, domain::Task& task)
       m_useSchedule(project.useSchedule()),
       m_precision(utils::RoundToInt(project.stationResolution())),
       m_interval(project.timeResolution()),
-      m_model(std::make_unique<Model>()),
-      m_routerCache(std::make_unique<RouterCache>(project, m_useSchedule, false, m_interval))
+      m_model(std::make_unique<Model>())
 {
     if (project.stationResolution() < 0) {
         MW_THROW(std::runtime_error("HaulCalculator: negative precision"));
     }
+    m_routerCaches.push_back(std::make_unique<RouterCache>(project, m_useSchedule, false, m_interval));
 }
 
 HaulCalculator::~HaulCalculator()
 {
-    m_routerCache.reset();
+    m_routerCaches.clear();
     m_chunks.clear();
     m_timeSlotTasks.clear();
     m_model.reset();
@@ -201,13 +205,21 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
     for (const domain::Task* group : domain::Task::GetHaulCalculationScopes(m_task)) {
         CheckCancel();
         CreateCandidateHauls(*group);
-        const std::vector<const Haul*> solved = m_model->Solve(m_cancel);
-        const double objective = m_model->GetObjective();
+        // Each closure's results are made on the thread that solved it and kept in closure
+        // order.
+        std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
+        const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
+            std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
+            results.reserve(hauls.size());
+            for (const Haul* haul : hauls) {
+                results.push_back(MakeSolvedHaul(*haul));
+            }
+        });
         CheckCancel();
-        for (const Haul* haul : solved) {
-            m_solvedHauls.push_back(MakeSolvedHaul(*haul));
+        for (std::vector<SolvedHaul>& results : byClosure) {
+            m_solvedHauls.insert(m_solvedHauls.end(), std::make_move_iterator(results.begin()),
+                                 std::make_move_iterator(results.end()));
         }
-        m_model->Reset();
         m_objective += objective;
     }
     m_stage = Stage::Solved;
@@ -294,7 +306,7 @@ void HaulCalculator::CreateScheduleModelTasks()
     candidates.insert(candidates.begin(), &m_task);
     // Visited in tree order: the order carries no meaning, a fixed one keeps runs alike.
     std::vector<std::pair<domain::Task*, domain::ChunkVector>> staying;
-    std::set<date::Date> boundaries = m_routerCache->GetChangeDates();
+    std::set<date::Date> boundaries = m_routerCaches.front()->GetChangeDates();
     boundaries.insert(date::Date::GetMinimum());
     boundaries.insert(date::Date::GetMaximum());
     for (domain::Task* task : candidates) {
@@ -373,7 +385,8 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
 {
     const domain::ExternalHaulChecker checker(group);
 
-    // What the search asks of every model task, worked out once per call.
+    // What the search asks of every model task, worked out once before the search so that
+    // the workers only read it.
     struct Node {
         Task* task = nullptr;
         Cut* cut = nullptr;
@@ -385,6 +398,16 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         /// Per row: the row has capacity left (maxima do not change during the search).
         std::vector<char> rowCapacity;
         bool inGroup = false;
+    };
+    struct Slot {
+        int slot = 0;
+        date::Date queryDate;
+        std::vector<const Node*> nodes;
+    };
+    /// One unit of the search: the hauls of one source in one slot.
+    struct Item {
+        const Slot* slot = nullptr;
+        const Node* source = nullptr;
     };
     std::unordered_map<const Task*, Node> nodes;
     auto getNode = [&](Task* task) -> const Node& {
@@ -406,95 +429,135 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         }
         return it->second;
     };
-
+    std::vector<Slot> slots;
+    slots.reserve(m_timeSlotTasks.size());
     for (const auto& [slot, tasks] : m_timeSlotTasks) {
-        const date::Date queryDate = m_useSchedule ? GetTimeSlotBegin(slot) : date::Date();
-        std::vector<const Node*> slotNodes;
-        slotNodes.reserve(tasks.size());
+        Slot& entry = slots.emplace_back();
+        entry.slot = slot;
+        entry.queryDate = m_useSchedule ? GetTimeSlotBegin(slot) : date::Date();
+        entry.nodes.reserve(tasks.size());
         for (Task* task : tasks) {
-            slotNodes.push_back(&getNode(task));
+            entry.nodes.push_back(&getNode(task));
         }
-        for (const Node* s : slotNodes) {
-            CheckCancel();
-            if ((s->cut == nullptr && s->facility == nullptr) || !s->inGroup) {
-                continue;
-            }
-            const domain::Material& sourceMaterial = s->task->GetMaterial();
-            for (const Node* d : slotNodes) {
-                if (!s->domainTask->IsHaulAllowed(d->domainTask)) {
-                    continue;
-                }
-                if ((d->fill == nullptr && d->facility == nullptr) || !d->inGroup) {
-                    continue;
-                }
-                const domain::Material& destinationMaterial = d->task->GetMaterial();
-                std::vector<const domain::Material*> refined;
-                if (s->cut != nullptr) {
-                    if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
-                        continue;
-                    }
-                    if (d->facility != nullptr) {
-                        refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
-                        if (refined.empty()) {
-                            continue;
-                        }
-                    }
-                } else if (GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial).empty()) {
-                    continue;
-                }
-                if (checker.IsHaulExternalBetween(*s->domainTask, *d->domainTask)) {
-                    continue;
-                }
-                // A pair the model tasks would refuse for want of capacity needs no route.
-                if ((s->cut != nullptr && !s->task->HasTimeSlotCapacity(slot)) ||
-                    !d->task->HasTimeSlotCapacity(slot)) {
-                    continue;
-                }
-                for (int i = 0; i < s->task->GetRows(); ++i) {
-                    if ((s->cut != nullptr && s->rowCapacity[static_cast<std::size_t>(i)] == 0) ||
-                        !s->task->IsActiveInTimeSlot(i, slot)) {
-                        continue;
-                    }
-                    const domain::Chunk& from = (*s->chunks)[static_cast<std::size_t>(i)];
-                    for (int j = 0; j < d->task->GetRows(); ++j) {
-                        CheckCancel();
-                        if (d->rowCapacity[static_cast<std::size_t>(j)] == 0 || !d->task->IsActiveInTimeSlot(j, slot)) {
-                            continue;
-                        }
-                        const domain::Chunk& to = (*d->chunks)[static_cast<std::size_t>(j)];
-                        const std::optional<RouteResult> route =
-                            m_routerCache->FindRoute(*s->location, from.amountCenter, *d->location, to.amountCenter,
-                                                     queryDate, s->domainTask, d->domainTask, &sourceMaterial);
-                        if (!route) {
-                            continue;
-                        }
-                        if (s->cut != nullptr && d->fill != nullptr) {
-                            s->cut->AddHaul(i, slot, *d->fill, j, route->cost, route->distance, route->route);
-                        } else if (s->cut != nullptr) {
-                            for (const domain::Material* material : refined) {
-                                s->cut->AddHaul(i, slot, *d->facility, *material, route->cost, route->distance,
-                                                route->route);
-                            }
-                        } else {
-                            for (const domain::Material* output :
-                                 GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial)) {
-                                if (d->fill != nullptr) {
-                                    s->facility->AddHaul(slot, *d->fill, j, *output, route->cost, route->distance,
-                                                         route->route);
-                                    continue;
-                                }
-                                for (const domain::Material* material :
-                                     GetRefinedMaterials(destinationMaterial, *output)) {
-                                    s->facility->AddHaul(slot, *d->facility, *output, *material, route->cost,
-                                                         route->distance, route->route);
-                                }
-                            }
-                        }
-                    }
-                }
+    }
+    std::vector<Item> items;
+    for (const Slot& slot : slots) {
+        for (const Node* s : slot.nodes) {
+            if ((s->cut != nullptr || s->facility != nullptr) && s->inGroup) {
+                items.push_back({&slot, s});
             }
         }
     }
+
+    // The hauls of one item in the order of the loops; nothing of the model changes.
+    auto search = [&](const Item& item, RouterCache& routerCache, std::vector<std::unique_ptr<Haul>>& found) {
+        const int slot = item.slot->slot;
+        const Node* s = item.source;
+        auto keep = [&found](std::unique_ptr<Haul> haul) {
+            if (haul) {
+                found.push_back(std::move(haul));
+            }
+        };
+        CheckCancel();
+        const domain::Material& sourceMaterial = s->task->GetMaterial();
+        for (const Node* d : item.slot->nodes) {
+            if (!s->domainTask->IsHaulAllowed(d->domainTask)) {
+                continue;
+            }
+            if ((d->fill == nullptr && d->facility == nullptr) || !d->inGroup) {
+                continue;
+            }
+            const domain::Material& destinationMaterial = d->task->GetMaterial();
+            std::vector<const domain::Material*> refined;
+            if (s->cut != nullptr) {
+                if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
+                    continue;
+                }
+                if (d->facility != nullptr) {
+                    refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
+                    if (refined.empty()) {
+                        continue;
+                    }
+                }
+            } else if (GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial).empty()) {
+                continue;
+            }
+            if (checker.IsHaulExternalBetween(*s->domainTask, *d->domainTask)) {
+                continue;
+            }
+            // A pair the model tasks would refuse for want of capacity needs no route.
+            if ((s->cut != nullptr && !s->task->HasTimeSlotCapacity(slot)) || !d->task->HasTimeSlotCapacity(slot)) {
+                continue;
+            }
+            for (int i = 0; i < s->task->GetRows(); ++i) {
+                if ((s->cut != nullptr && s->rowCapacity[static_cast<std::size_t>(i)] == 0) ||
+                    !s->task->IsActiveInTimeSlot(i, slot)) {
+                    continue;
+                }
+                const domain::Chunk& from = (*s->chunks)[static_cast<std::size_t>(i)];
+                for (int j = 0; j < d->task->GetRows(); ++j) {
+                    CheckCancel();
+                    if (d->rowCapacity[static_cast<std::size_t>(j)] == 0 || !d->task->IsActiveInTimeSlot(j, slot)) {
+                        continue;
+                    }
+                    const domain::Chunk& to = (*d->chunks)[static_cast<std::size_t>(j)];
+                    const std::optional<RouteResult> route =
+                        routerCache.FindRoute(*s->location, from.amountCenter, *d->location, to.amountCenter,
+                                              item.slot->queryDate, s->domainTask, d->domainTask, &sourceMaterial);
+                    if (!route) {
+                        continue;
+                    }
+                    if (s->cut != nullptr && d->fill != nullptr) {
+                        keep(s->cut->MakeHaul(i, slot, *d->fill, j, route->cost, route->distance, route->route));
+                    } else if (s->cut != nullptr) {
+                        for (const domain::Material* material : refined) {
+                            keep(s->cut->MakeHaul(i, slot, *d->facility, *material, route->cost, route->distance,
+                                                  route->route));
+                        }
+                    } else {
+                        for (const domain::Material* output :
+                             GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial)) {
+                            if (d->fill != nullptr) {
+                                keep(s->facility->MakeHaul(slot, *d->fill, j, *output, route->cost, route->distance,
+                                                           route->route));
+                                continue;
+                            }
+                            for (const domain::Material* material : GetRefinedMaterials(destinationMaterial, *output)) {
+                                keep(s->facility->MakeHaul(slot, *d->facility, *output, *material, route->cost,
+                                                           route->distance, route->route));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    };
+
+    // The items run on the OpenMP team, each thread with its own route cache; the hauls
+    // are linked afterwards in item order, so the model is the same for any team size.
+    const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    if (m_routerCaches.size() < threads) {
+        m_routerCaches.resize(threads);
+    }
+    std::vector<std::vector<std::unique_ptr<Haul>>> found(items.size());
+    ParallelFor(static_cast<int>(items.size()), [&](int index) {
+        const auto position = static_cast<std::size_t>(index);
+        search(items[position], GetRouterCache(omp_get_thread_num()), found[position]);
+    });
+    for (std::vector<std::unique_ptr<Haul>>& hauls : found) {
+        for (std::unique_ptr<Haul>& haul : hauls) {
+            Task::LinkHaul(std::move(haul));
+        }
+    }
+}
+
+RouterCache& HaulCalculator::GetRouterCache(int thread)
+{
+    std::unique_ptr<RouterCache>& cache = m_routerCaches.at(static_cast<std::size_t>(thread));
+    if (!cache) {
+        cache = std::make_unique<RouterCache>(m_project, m_useSchedule, false, m_interval);
+    }
+    return *cache;
 }
 
 date::Date HaulCalculator::GetTimeSlotBegin(int slot) const

@@ -86,7 +86,9 @@ public:
     void CheckCancel() const;
     void CreatePlanModelTasks();
     void CreateScheduleModelTasks();
-    /// Offers the model the candidate hauls between the chunks of the group's subtree.
+    /// Offers the model the candidate hauls between the chunks of the group's subtree. The
+    /// search runs on the OpenMP team, one source and slot at a time; the model receives
+    /// the hauls in the same order for any number of threads.
     void CreateCandidateHauls(const domain::Task& group);
 
     date::Date GetTimeSlotBegin(int slot) const;
@@ -99,6 +101,8 @@ private:
     SolvedHaul MakeSolvedHaul(const Haul& haul) const;
     /// Creates one calculated domain haul and announces it.
     void CreateDomainHaul(const SolvedHaul& haul);
+    /// The route cache of one thread of the OpenMP team, made on first use.
+    RouterCache& GetRouterCache(int thread);
     /// The model task of one domain task with its chunks, listed under its slots.
     Task& AddModelTask(domain::Task& task, domain::ChunkVector chunks, int firstSlot, int slotCount);
 
@@ -114,7 +118,9 @@ private:
     std::unordered_map<const Task*, domain::ChunkVector> m_chunks;
     /// The domain task of each model task, writable for Apply (chunks hold const pointers).
     std::unordered_map<const Task*, domain::Task*> m_domainTasks;
-    std::unique_ptr<RouterCache> m_routerCache;
+    /// One route cache per thread of the candidate search, the calling thread's first;
+    /// made on first use and kept for the later groups.
+    std::vector<std::unique_ptr<RouterCache>> m_routerCaches;
     std::vector<date::Date> m_timeSlotDates;
     int m_timeSlots = 0;
     const std::atomic<bool>* m_cancel = nullptr;

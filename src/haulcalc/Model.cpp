@@ -1,9 +1,10 @@
 #include "haulcalc/Model.h"
 
-#include <exception>
-#include <unordered_set>
+#include <algorithm>
+#include <numeric>
 
 #include "haulcalc/ModelTask.h"
+#include "haulcalc/ParallelFor.h"
 #include "haulcalc/SimplexRunner.h"
 #include "utils/Exception.h"
 
@@ -64,9 +65,10 @@ void Model::CheckCancel() const
 
 void Model::MakeConstraints()
 {
-    for (Task* task : GetTasks()) {
-        task->MakeConstraints();
-    }
+    // Each task builds only its own rows from the hauls at its ends.
+    const std::vector<Task*> tasks = GetTasks();
+    ParallelFor(static_cast<int>(tasks.size()),
+                [&tasks](int index) { tasks[static_cast<std::size_t>(index)]->MakeConstraints(); });
 }
 
 void Model::FindClosures()
@@ -76,15 +78,15 @@ void Model::FindClosures()
         if (p->GetClosure() || (p->GetOutgoingHauls().empty() && p->GetIncomingHauls().empty())) {
             continue;
         }
+        // A task is numbered when it is queued, so the number doubles as the visited mark.
         std::vector<Task*> work{p};
-        std::unordered_set<Task*> queued{p};
+        p->SetClosure(m_closureCount);
         while (!work.empty()) {
             Task* q = work.back();
             work.pop_back();
-            ASSERT_MSG(!q->GetClosure(), "!p->GetClosure()");
-            q->SetClosure(m_closureCount);
             auto visit = [&](Task& other) {
-                if (!other.GetClosure() && queued.insert(&other).second) {
+                if (!other.GetClosure()) {
+                    other.SetClosure(m_closureCount);
                     work.push_back(&other);
                 }
             };
@@ -99,7 +101,7 @@ void Model::FindClosures()
     }
 }
 
-std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
+int Model::MakeClosures(const std::atomic<bool>* cancel)
 {
     m_cancel = cancel;
     CheckCancel();
@@ -107,38 +109,91 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     CheckCancel();
     FindClosures();
     CheckCancel();
+    return m_closureCount;
+}
 
-    std::vector<const Haul*> result;
-    // An exception must not leave the parallel region: the first one is kept and raised
-    // after the join, the other workers skip what is left.
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
-    const int count = m_closureCount;
-#pragma omp parallel for schedule(static)
-    for (int index = 0; index < count; ++index) {
-        if ((m_cancel && m_cancel->load()) || failed.load()) {
-            continue;
-        }
-        try {
-            SimplexRunner runner(GetTasks(index));
-            std::vector<const Haul*> hauls = runner.Run();
-#pragma omp critical(mw_haulcalc_result)
-            result.insert(result.end(), hauls.begin(), hauls.end());
-        } catch (...) {
-#pragma omp critical(mw_haulcalc_failure)
-            {
-                if (!failure) {
-                    failure = std::current_exception();
-                }
-            }
-            failed = true;
+std::vector<int> Model::GetSolveOrder(const std::vector<Task*>& tasks) const
+{
+    std::vector<std::size_t> sizes(static_cast<std::size_t>(m_closureCount), 0);
+    for (const Task* task : tasks) {
+        if (task->GetClosure()) {
+            sizes[static_cast<std::size_t>(*task->GetClosure())] += task->GetOutgoingHauls().size();
         }
     }
-    if (failure) {
-        std::rethrow_exception(failure);
+    std::vector<int> order(static_cast<std::size_t>(m_closureCount));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&sizes](int a, int b) {
+        return sizes[static_cast<std::size_t>(a)] > sizes[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
+{
+    MakeClosures(cancel);
+    const std::vector<int> order = GetSolveOrder(GetTasks());
+    std::vector<std::vector<const Haul*>> solved(static_cast<std::size_t>(m_closureCount));
+    ParallelFor(m_closureCount, [&](int index) {
+        CheckCancel();
+        const int closure = order[static_cast<std::size_t>(index)];
+        SimplexRunner runner(GetTasks(closure));
+        solved[static_cast<std::size_t>(closure)] = runner.Run();
+    });
+    std::vector<const Haul*> result;
+    for (const std::vector<const Haul*>& hauls : solved) {
+        result.insert(result.end(), hauls.begin(), hauls.end());
     }
     CheckCancel();
     return result;
+}
+
+double Model::SolveAndReset(const SolvedCallback& solved)
+{
+    const std::vector<Task*> tasks = GetTasks();
+    const std::vector<int> order = GetSolveOrder(tasks);
+    // The objective's terms of each task (model order), summed at the end in the order in
+    // which GetObjective sums them; hauls without an amount add exactly nothing there.
+    std::vector<std::vector<double>> terms(tasks.size());
+    ParallelFor(m_closureCount, [&](int index) {
+        CheckCancel();
+        const int closure = order[static_cast<std::size_t>(index)];
+        std::vector<Task*> members;
+        std::vector<std::size_t> positions;
+        for (std::size_t position = 0; position < tasks.size(); ++position) {
+            if (tasks[position]->GetClosure() == closure) {
+                members.push_back(tasks[position]);
+                positions.push_back(position);
+            }
+        }
+        SimplexRunner runner(members);
+        solved(closure, runner.Run());
+        for (std::size_t member = 0; member < members.size(); ++member) {
+            for (const auto& haul : members[member]->GetOutgoingHauls()) {
+                if (haul->GetAmount() != 0) {
+                    terms[positions[member]].push_back(haul->GetCostCoefficient() * haul->GetAmount());
+                }
+            }
+        }
+        // As Reset, for this closure alone: its tasks own and read only its hauls.
+        for (Task* task : members) {
+            task->UpdateMaximums();
+        }
+        for (Task* task : members) {
+            task->Reset();
+        }
+    });
+    CheckCancel();
+    for (Task* task : tasks) {
+        task->Reset();
+    }
+    m_closureCount = 0;
+    double objective = 0;
+    for (const std::vector<double>& taskTerms : terms) {
+        for (double term : taskTerms) {
+            objective += term;
+        }
+    }
+    return objective;
 }
 
 double Model::GetObjective() const
@@ -155,13 +210,11 @@ double Model::GetObjective() const
 void Model::Reset()
 {
     const std::vector<Task*> tasks = GetTasks();
-    // Every maximum first: fills and facilities read hauls that their sources own.
-    for (Task* task : tasks) {
-        task->UpdateMaximums();
-    }
-    for (Task* task : tasks) {
-        task->Reset();
-    }
+    // Every maximum first: fills and facilities read hauls that their sources own. Each
+    // task changes only its own maxima and frees only its own hauls.
+    const int count = static_cast<int>(tasks.size());
+    ParallelFor(count, [&tasks](int index) { tasks[static_cast<std::size_t>(index)]->UpdateMaximums(); });
+    ParallelFor(count, [&tasks](int index) { tasks[static_cast<std::size_t>(index)]->Reset(); });
     m_closureCount = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,10 +33,18 @@ public:
     Facility& AddFacility(const domain::Material& material, int firstTimeSlot, int timeSlotCount);
 
     /// Builds the rows, numbers the closures and solves them; the hauls that carry an
-    /// amount, valid until Reset. Within a closure they are in column order; the order of
-    /// the closures varies. A set cancel flag raises UserCancelledException; an error of
-    /// one closure's solve is raised after all workers have joined.
+    /// amount, valid until Reset, closure by closure and within a closure in column order,
+    /// whatever the number of threads. A set cancel flag raises UserCancelledException; an
+    /// error of one closure's solve is raised after all workers have joined.
     std::vector<const Haul*> Solve(const std::atomic<bool>* cancel);
+    /// Receives the hauls of one closure that carry an amount, in column order.
+    using SolvedCallback = std::function<void(int closure, const std::vector<const Haul*>& hauls)>;
+    /// Builds the rows and numbers the closures (the first steps of Solve); their number.
+    int MakeClosures(const std::atomic<bool>* cancel);
+    /// After MakeClosures: Solve, GetObjective and Reset in one, each closure reduced and
+    /// dropped by the thread that solved it as soon as `solved` has seen its hauls (on that
+    /// thread, closures at the same time). Returns what GetObjective would have returned.
+    double SolveAndReset(const SolvedCallback& solved);
     /// Cost coefficient times amount summed over all hauls (slack costs not included).
     double GetObjective() const;
     /// Reduces the maxima by the solved amounts, then drops all hauls, rows and closures.
@@ -49,6 +58,9 @@ public:
     void CheckCancel() const;
 
 private:
+    /// The closures, the largest first, so that no thread is left with a big one at the end.
+    std::vector<int> GetSolveOrder(const std::vector<Task*>& tasks) const;
+
     std::vector<std::unique_ptr<Cut>> m_cuts;
     std::vector<std::unique_ptr<Fill>> m_fills;
     std::vector<std::unique_ptr<Facility>> m_facilities;

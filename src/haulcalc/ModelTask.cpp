@@ -175,6 +175,13 @@ void Task::AddIncomingHaul(Haul& haul)
     m_incoming.push_back(&haul);
 }
 
+Haul& Task::LinkHaul(std::unique_ptr<Haul> haul)
+{
+    Haul& added = haul->GetSource().AddOutgoingHaul(std::move(haul));
+    added.GetDestination().AddIncomingHaul(added);
+    return added;
+}
+
 void Task::AddHaulToRowConstraint(int row, Haul& haul, double coefficient)
 {
     CheckRow(row);
@@ -231,22 +238,44 @@ Cut::Cut(const domain::Material& material, int rows, int firstTimeSlot, int time
 bool Cut::AddHaul(int row, int timeSlot, Fill& fill, int fillRow, double costCoefficient, double distance,
                   const Route& route)
 {
+    std::unique_ptr<Haul> haul = MakeHaul(row, timeSlot, fill, fillRow, costCoefficient, distance, route);
+    if (!haul) {
+        return false;
+    }
+    LinkHaul(std::move(haul));
+    return true;
+}
+
+bool Cut::AddHaul(int row, int timeSlot, Facility& facility, const domain::Material& destinationMaterial,
+                  double costCoefficient, double distance, const Route& route)
+{
+    std::unique_ptr<Haul> haul =
+        MakeHaul(row, timeSlot, facility, destinationMaterial, costCoefficient, distance, route);
+    if (!haul) {
+        return false;
+    }
+    LinkHaul(std::move(haul));
+    return true;
+}
+
+std::unique_ptr<Haul> Cut::MakeHaul(int row, int timeSlot, Fill& fill, int fillRow, double costCoefficient,
+                                    double distance, const Route& route)
+{
     const domain::Material& material = GetMaterial();
     if (!domain::IsSuitable(material, fill.GetMaterial(), false)) {
         MW_HAULCALC_FAIL("Cut::AddHaul: not suitable!");
     }
     if (utils::AreEqual(fill.GetMaterial().GetCoeffFrom(material), 0) || !HasRowCapacity(row) ||
         !HasTimeSlotCapacity(timeSlot) || !fill.HasRowCapacity(fillRow) || !fill.HasTimeSlotCapacity(timeSlot)) {
-        return false;
+        return nullptr;
     }
-    auto haul = std::make_unique<Haul>(*this, row, timeSlot, fill, fillRow, material, nullptr, costCoefficient,
-                                       distance, route);
-    fill.AddIncomingHaul(AddOutgoingHaul(std::move(haul)));
-    return true;
+    return std::make_unique<Haul>(*this, row, timeSlot, fill, fillRow, material, nullptr, costCoefficient, distance,
+                                  route);
 }
 
-bool Cut::AddHaul(int row, int timeSlot, Facility& facility, const domain::Material& destinationMaterial,
-                  double costCoefficient, double distance, const Route& route)
+std::unique_ptr<Haul> Cut::MakeHaul(int row, int timeSlot, Facility& facility,
+                                    const domain::Material& destinationMaterial, double costCoefficient,
+                                    double distance, const Route& route)
 {
     const domain::Material& material = GetMaterial();
     if (!facility.GetMaterial().IsRefinable(material, destinationMaterial)) {
@@ -255,12 +284,10 @@ bool Cut::AddHaul(int row, int timeSlot, Facility& facility, const domain::Mater
     if (utils::AreEqual(facility.GetMaterial().GetRefiningCoeff(material, destinationMaterial), 0) ||
         !HasRowCapacity(row) || !HasTimeSlotCapacity(timeSlot) || !facility.HasRowCapacity(0) ||
         !facility.HasTimeSlotCapacity(timeSlot)) {
-        return false;
+        return nullptr;
     }
-    auto haul = std::make_unique<Haul>(*this, row, timeSlot, facility, 0, material, &destinationMaterial,
-                                       costCoefficient, distance, route);
-    facility.AddIncomingHaul(AddOutgoingHaul(std::move(haul)));
-    return true;
+    return std::make_unique<Haul>(*this, row, timeSlot, facility, 0, material, &destinationMaterial,
+                                  costCoefficient, distance, route);
 }
 
 void Cut::MakeConstraints()
@@ -332,6 +359,31 @@ Facility::~Facility() = default;
 bool Facility::AddHaul(int timeSlot, Fill& fill, int fillRow, const domain::Material& sourceMaterial,
                        double costCoefficient, double distance, const Route& route)
 {
+    std::unique_ptr<Haul> haul = MakeHaul(timeSlot, fill, fillRow, sourceMaterial, costCoefficient, distance, route);
+    if (!haul) {
+        return false;
+    }
+    LinkHaul(std::move(haul));
+    return true;
+}
+
+bool Facility::AddHaul(int timeSlot, Facility& facility, const domain::Material& sourceMaterial,
+                       const domain::Material& destinationMaterial, double costCoefficient, double distance,
+                       const Route& route)
+{
+    std::unique_ptr<Haul> haul =
+        MakeHaul(timeSlot, facility, sourceMaterial, destinationMaterial, costCoefficient, distance, route);
+    if (!haul) {
+        return false;
+    }
+    LinkHaul(std::move(haul));
+    return true;
+}
+
+std::unique_ptr<Haul> Facility::MakeHaul(int timeSlot, Fill& fill, int fillRow,
+                                         const domain::Material& sourceMaterial, double costCoefficient,
+                                         double distance, const Route& route)
+{
     if (!GetMaterial().IsFacilityOutput(sourceMaterial)) {
         MW_HAULCALC_FAIL("Facility::AddHaul: impossible output material!");
     }
@@ -339,22 +391,20 @@ bool Facility::AddHaul(int timeSlot, Fill& fill, int fillRow, const domain::Mate
         MW_HAULCALC_FAIL("Facility::AddHaul: not suitable!");
     }
     if (utils::AreEqual(fill.GetMaterial().GetCoeffFrom(sourceMaterial), 0)) {
-        return false;
+        return nullptr;
     }
     CheckTimeSlot(timeSlot);
     if (!HasOutputCapacity(timeSlot, sourceMaterial) || !fill.HasRowCapacity(fillRow) ||
         !fill.HasTimeSlotCapacity(timeSlot)) {
-        return false;
+        return nullptr;
     }
-    auto haul = std::make_unique<Haul>(*this, 0, timeSlot, fill, fillRow, sourceMaterial, nullptr, costCoefficient,
-                                       distance, route);
-    fill.AddIncomingHaul(AddOutgoingHaul(std::move(haul)));
-    return true;
+    return std::make_unique<Haul>(*this, 0, timeSlot, fill, fillRow, sourceMaterial, nullptr, costCoefficient,
+                                  distance, route);
 }
 
-bool Facility::AddHaul(int timeSlot, Facility& facility, const domain::Material& sourceMaterial,
-                       const domain::Material& destinationMaterial, double costCoefficient, double distance,
-                       const Route& route)
+std::unique_ptr<Haul> Facility::MakeHaul(int timeSlot, Facility& facility, const domain::Material& sourceMaterial,
+                                         const domain::Material& destinationMaterial, double costCoefficient,
+                                         double distance, const Route& route)
 {
     if (!GetMaterial().IsFacilityOutput(sourceMaterial)) {
         MW_HAULCALC_FAIL("Facility::AddHaul: impossible output material!");
@@ -363,17 +413,15 @@ bool Facility::AddHaul(int timeSlot, Facility& facility, const domain::Material&
         MW_HAULCALC_FAIL("Facility::AddHaul: not suitable!");
     }
     if (utils::AreEqual(facility.GetMaterial().GetRefiningCoeff(sourceMaterial, destinationMaterial), 0)) {
-        return false;
+        return nullptr;
     }
     CheckTimeSlot(timeSlot);
     if (!HasOutputCapacity(timeSlot, sourceMaterial) || !facility.HasRowCapacity(0) ||
         !facility.HasTimeSlotCapacity(timeSlot)) {
-        return false;
+        return nullptr;
     }
-    auto haul = std::make_unique<Haul>(*this, 0, timeSlot, facility, 0, sourceMaterial, &destinationMaterial,
-                                       costCoefficient, distance, route);
-    facility.AddIncomingHaul(AddOutgoingHaul(std::move(haul)));
-    return true;
+    return std::make_unique<Haul>(*this, 0, timeSlot, facility, 0, sourceMaterial, &destinationMaterial,
+                                  costCoefficient, distance, route);
 }
 
 void Facility::SetOutputMaximum(int slot, const domain::Material& material, double maximum)

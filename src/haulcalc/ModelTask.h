@@ -63,6 +63,9 @@ public:
     /// Ownership of the haul passes to this task, its source.
     Haul& AddOutgoingHaul(std::unique_ptr<Haul> haul);
     void AddIncomingHaul(Haul& haul);
+    /// Adds a haul made by a MakeHaul to its source (which takes ownership) and to its
+    /// destination; the two lists grow in the order of the calls.
+    static Haul& LinkHaul(std::unique_ptr<Haul> haul);
 
 protected:
     Task(const domain::Material& material, int rows, int firstTimeSlot, int timeSlotCount);
@@ -102,6 +105,13 @@ public:
                  const Route& route);
     bool AddHaul(int row, int timeSlot, Facility& facility, const domain::Material& destinationMaterial,
                  double costCoefficient, double distance, const Route& route);
+    /// The haul AddHaul would add, linked to neither end (null when it could carry
+    /// nothing). Changes no task, so several threads may make hauls at once.
+    std::unique_ptr<Haul> MakeHaul(int row, int timeSlot, Fill& fill, int fillRow, double costCoefficient,
+                                   double distance, const Route& route);
+    std::unique_ptr<Haul> MakeHaul(int row, int timeSlot, Facility& facility,
+                                   const domain::Material& destinationMaterial, double costCoefficient,
+                                   double distance, const Route& route);
 
     void MakeConstraints() override;
     void UpdateMaximums() override;
@@ -135,6 +145,12 @@ public:
     bool AddHaul(int timeSlot, Facility& facility, const domain::Material& sourceMaterial,
                  const domain::Material& destinationMaterial, double costCoefficient, double distance,
                  const Route& route);
+    /// As Cut::MakeHaul: the haul AddHaul would add, linked to neither end.
+    std::unique_ptr<Haul> MakeHaul(int timeSlot, Fill& fill, int fillRow, const domain::Material& sourceMaterial,
+                                   double costCoefficient, double distance, const Route& route);
+    std::unique_ptr<Haul> MakeHaul(int timeSlot, Facility& facility, const domain::Material& sourceMaterial,
+                                   const domain::Material& destinationMaterial, double costCoefficient,
+                                   double distance, const Route& route);
 
     void SetOutputMaximum(int slot, const domain::Material& material, double maximum);
     bool HasOutputCapacity(int slot, const domain::Material& material) const;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include "CalculatorTestUtils.h"
 #include "TaskTimingTestUtils.h"
@@ -225,6 +227,87 @@ TEST_F(HaulCalculatorTest, IndependentGroupsGiveTheSameHaulsTogetherOrApart)
     EXPECT_NEAR(apartObjective, together.GetObjective(), 1e-6);
     EXPECT_EQ(together.GetSolvedHauls().size(), 6u);
     EXPECT_EQ(Key(apart), Key(together.GetSolvedHauls()));
+}
+
+TEST_F(HaulCalculatorTest, AnyNumberOfThreadsGivesTheSameHaulsInTheSameOrder)
+{
+    // A generated job on four roads: the first two joined by a ramp, the last two on
+    // their own, so the model falls into several closures solved side by side; a
+    // PreferInternal group on the first road adds a scope that is solved first. Each road
+    // has cuts, sand and gravel fills and a crusher, cut into rows by the resolution.
+    InTransaction([this] {
+        GetProject().stationResolution.Set(50.0);
+        std::mt19937 random(20261226);
+        std::uniform_real_distribution<double> station(0.0, 1800.0);
+        std::uniform_real_distribution<double> amount(100.0, 400.0);
+        std::vector<domain::Location*> roads;
+        for (int r = 0; r < 4; ++r) {
+            roads.push_back(&NewLocation("road " + std::to_string(r)));
+        }
+        NewIntersection(*roads[0], 1000, *roads[1], 0, 150);
+        Task& group = NewGroup();
+        group.haulConstraint.Set(domain::TaskHaulConstraint::PreferInternal);
+        for (domain::Location* location : roads) {
+            Task* parent = location == roads[0] ? &group : nullptr;
+            for (int i = 0; i < 6; ++i) {
+                const double from = station(random);
+                NewTask(*sand, *location, from, from + 200, amount(random), parent);
+            }
+            for (int i = 0; i < 4; ++i) {
+                const double from = station(random);
+                NewTask(*sandFill, *location, from, from + 200, amount(random), parent);
+            }
+            for (int i = 0; i < 2; ++i) {
+                const double from = station(random);
+                NewTask(*gravelFill, *location, from, from + 150, amount(random), parent);
+            }
+            const double at = station(random);
+            NewTask(*crusher, *location, at, at + 10, 2000, parent);
+        }
+    });
+    struct Run {
+        std::vector<SolvedHaul> hauls;
+        double objective = 0;
+    };
+    auto run = [this](int threads) {
+        omp_set_num_threads(threads);
+        std::atomic<bool> cancel{false};
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        calculator.Prepare(cancel);
+        calculator.Solve(cancel);
+        return Run{calculator.GetSolvedHauls(), calculator.GetObjective()};
+    };
+    // Puts back the team size of the other tests however this one ends.
+    struct RestoreThreads {
+        int count;
+        ~RestoreThreads() { omp_set_num_threads(count); }
+    } restore{omp_get_max_threads()};
+    const Run one = run(1);
+    ASSERT_GT(one.hauls.size(), 20u);
+    ASSERT_GT(one.objective, 0);
+    ASSERT_TRUE(std::any_of(one.hauls.begin(), one.hauls.end(), [](const SolvedHaul& h) { return !h.route.empty(); }));
+    for (int count : {2, 3, 8}) {
+        SCOPED_TRACE(count);
+        const Run many = run(count);
+        EXPECT_EQ(many.objective, one.objective);
+        ASSERT_EQ(many.hauls.size(), one.hauls.size());
+        for (std::size_t i = 0; i < one.hauls.size(); ++i) {
+            SCOPED_TRACE(i);
+            const SolvedHaul& a = one.hauls[i];
+            const SolvedHaul& b = many.hauls[i];
+            EXPECT_EQ(std::tie(a.source, a.destination, a.sourceMaterial, a.refined, a.route),
+                      std::tie(b.source, b.destination, b.sourceMaterial, b.refined, b.route));
+            EXPECT_EQ(std::tie(a.sourceStartStation, a.sourceCenterStation, a.sourceEndStation,
+                               a.destinationStartStation, a.destinationCenterStation, a.destinationEndStation),
+                      std::tie(b.sourceStartStation, b.sourceCenterStation, b.sourceEndStation,
+                               b.destinationStartStation, b.destinationCenterStation, b.destinationEndStation));
+            EXPECT_EQ(a.quantity, b.quantity);
+            EXPECT_EQ(a.distance, b.distance);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
 }
 
 TEST_F(HaulCalculatorTest, PrepareAndSolveOnlyReadTheProject)

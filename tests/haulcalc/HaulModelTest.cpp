@@ -1,4 +1,6 @@
 #include <atomic>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,62 @@ TEST_F(HaulModelTest, ParallelSolveGivesTheSameObjectiveAsOneThread)
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_NEAR(objectives[0], objectives[1], 1e-6);
     EXPECT_GT(objectives[0], 0);
+}
+
+TEST_F(HaulModelTest, SolveAndResetIsSolveObjectiveAndResetInOne)
+{
+    // The same model solved both ways: the hauls (closure by closure), the objective to the
+    // last bit and the reduced maxima agree, and nothing of the solve is left.
+    struct Outcome {
+        std::vector<std::pair<int, double>> hauls;  // (source row, amount)
+        double objective = 0;
+        std::vector<std::optional<double>> rowMaxima;
+    };
+    auto finish = [](Model& model, Outcome& outcome) {
+        for (Task* task : model.GetTasks()) {
+            EXPECT_TRUE(task->GetOutgoingHauls().empty());
+            EXPECT_TRUE(task->GetIncomingHauls().empty());
+            EXPECT_FALSE(task->GetClosure());
+            for (int row = 0; row < task->GetRows(); ++row) {
+                outcome.rowMaxima.push_back(task->GetRowMaximum(row));
+            }
+        }
+    };
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    Outcome apart;
+    {
+        Model model;
+        BuildGroups(model, *sand, *sandFill, 12);
+        for (const Haul* haul : model.Solve(nullptr)) {
+            apart.hauls.emplace_back(haul->GetSourceRow(), haul->GetAmount());
+        }
+        apart.objective = model.GetObjective();
+        model.Reset();
+        finish(model, apart);
+    }
+    Outcome together;
+    {
+        Model model;
+        BuildGroups(model, *sand, *sandFill, 12);
+        const int closures = model.MakeClosures(nullptr);
+        ASSERT_EQ(closures, 12);
+        std::vector<std::vector<std::pair<int, double>>> byClosure(static_cast<std::size_t>(closures));
+        together.objective = model.SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
+            for (const Haul* haul : hauls) {
+                byClosure[static_cast<std::size_t>(closure)].emplace_back(haul->GetSourceRow(), haul->GetAmount());
+            }
+        });
+        for (const auto& hauls : byClosure) {
+            together.hauls.insert(together.hauls.end(), hauls.begin(), hauls.end());
+        }
+        finish(model, together);
+    }
+    omp_set_num_threads(threads);
+    EXPECT_GT(apart.objective, 0);
+    EXPECT_EQ(together.objective, apart.objective);
+    EXPECT_EQ(together.hauls, apart.hauls);
+    EXPECT_EQ(together.rowMaxima, apart.rowMaxima);
 }
 
 TEST_F(HaulModelTest, CancelBeforeSolveBuildsNoRows)
