@@ -1,6 +1,8 @@
 #include <clocale>
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,17 @@ int main(int argc, char** argv)
     // Qt takes the C library locale from the environment on Unix; so does the suite, so
     // that number text that follows the locale fails it under LC_ALL=de_DE.
     std::setlocale(LC_ALL, "");
+    // Settings and data folders of the run stay in a folder of its own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
     // Widgets need the application object before anything else; the persistent classes
     // are registered once, as the program's start does.
     QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
+    QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     mw::presentation::RegisterClasses();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
