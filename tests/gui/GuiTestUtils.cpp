@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/shell/MainWindow.h"
@@ -36,6 +38,33 @@ domain::Project& GuiTest::Project() const
 serialization::HistoryManager& GuiTest::History() const
 {
     return Doc().GetStateManager().GetHistoryManager();
+}
+
+void GuiTest::SetProjectSetting(const char* name, int value)
+{
+    InTransaction([&] { Project().SetDynamicProperty(name, std::any(value)); });
+}
+
+domain::Calendar& GuiTest::MakeCalendar(int firstHour, int lastHour, double day, double week, double month,
+                                        double year)
+{
+    domain::Calendar* calendar = nullptr;
+    InTransaction([&] {
+        calendar = domain::CreateCalendar(Project());
+        auto workWeek = std::make_unique<date::WorkWeekGenerator>();
+        for (int weekDay = 0; weekDay < 7; ++weekDay) {
+            workWeek->SetNonWorkDay(static_cast<date::WeekDay>(weekDay));
+        }
+        for (const date::WeekDay weekDay : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
+            workWeek->AddWorkTimeSpan(weekDay, firstHour * 3600, lastHour * 3600);
+        }
+        calendar->ResetGenerators(std::move(workWeek));
+        calendar->SetHoursPerWorkDay(day);
+        calendar->SetHoursPerWorkWeek(week);
+        calendar->SetHoursPerWorkMonth(month);
+        calendar->SetHoursPerWorkYear(year);
+    });
+    return *calendar;
 }
 
 Transaction GuiTest::MakeTransaction() const

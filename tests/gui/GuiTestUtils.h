@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 
 #include <QString>
 
@@ -8,7 +9,14 @@
 
 #include "gui/document/Transaction.h"
 
+/// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
 namespace mw::domain {
+class Calendar;
 class Project;
 }
 namespace mw::serialization {
@@ -42,6 +50,12 @@ protected:
         action();
         transaction.Commit(message);
     }
+
+    /// Sets one of the project's presentation settings ("decimalPlaces", "durationResolution").
+    void SetProjectSetting(const char* name, int value);
+    /// A project calendar working Monday to Friday from `firstHour` to `lastHour`, with
+    /// the given work lengths per day, week, month and year.
+    domain::Calendar& MakeCalendar(int firstHour, int lastHour, double day, double week, double month, double year);
 
 private:
     Transaction MakeTransaction() const;

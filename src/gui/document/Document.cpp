@@ -4,6 +4,7 @@
 
 #include "date/Date.h"
 #include "domain/project/Project.h"
+#include "gui/foundation/ValueText.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
@@ -65,6 +66,10 @@ void Document::InitializeNewProject(domain::Project& project)
     project.name.Set(tr("Unnamed project").toStdString());
     const date::Date now = date::Date::Now();
     project.startTime.Set(date::Date(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0));
+    const QLocale locale;
+    project.firstDayOfWeek.Set(ToWeekDay(locale.firstDayOfWeek()));
+    // The United States count the week that holds 1 January as the first.
+    project.minimalDaysInFirstWeek.Set(locale.territory() == QLocale::UnitedStates ? 0 : 4);
 }
 
 }  // namespace mw::gui
