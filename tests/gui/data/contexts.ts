@@ -22,4 +22,8 @@
     <message><source>Yes</source><translation>Kyllä</translation></message>
     <message><source>(None)</source><translation>(Ei mitään)</translation></message>
 </context>
+<context>
+    <name>mw::gui::ExceptionCodeTranslator</name>
+    <message><source>Invalid hierarchy</source><translation>Virheellinen hierarkia</translation></message>
+</context>
 </TS>

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "domain/core/Exception.h"
 #include "domain/scheduling/Calendar.h"
+#include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ValueText.h"
 
@@ -38,6 +40,8 @@ TEST_F(TranslationContextsTest, TextsAreTranslatedInTheirContexts)
     EXPECT_TRUE(IsTrueText(QStringLiteral("kyllä")));
     EXPECT_EQ(ToString(MakeObjectItemVariant(static_cast<const domain::Object*>(nullptr))),
               QStringLiteral("(Ei mitään)"));
+    EXPECT_EQ(ExceptionCodeTranslator::GetString(domain::Exception(domain::ExceptionCode::INVALID_HIERARCHY)),
+              QStringLiteral("Virheellinen hierarkia"));
 }
 
 TEST_F(TranslationContextsTest, DurationUnitWordsComeFromTheReadingContext)
