@@ -16,6 +16,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     // Settings and data folders of the run stay in a folder of its own.
     QTemporaryDir home;
+    // Qt's test mode keeps settings under the home folder's ".qttest".
+    qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());

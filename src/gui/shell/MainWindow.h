@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+class QProgressBar;
+
 namespace mw::gui {
 
 class Document;
@@ -27,9 +29,17 @@ public:
     const QString& GetWorkingDirectory() const { return m_workingDirectory; }
     void SetWorkingDirectory(const QString& directory) { m_workingDirectory = directory; }
 
+    /// Raise and lower the count of running background tasks; the status bar shows a busy
+    /// bar while it is above 0. Lowering below 0 fails "m_backgroundTaskCount > 0".
+    void NotifyBackgroundProgressStarted();
+    void NotifyBackgroundProgressFinished();
+    int GetBackgroundTaskCount() const { return m_backgroundTaskCount; }
+
 private:
     std::unique_ptr<Document> m_document;
     QString m_workingDirectory;
+    QProgressBar* m_backgroundProgress = nullptr;
+    int m_backgroundTaskCount = 0;
 };
 
 }  // namespace mw::gui
