@@ -70,7 +70,9 @@ presentation::Settings* GetSettings()
 
 presentation::Filter* GetDefaultFilter()
 {
-    return GetSettings()->defaultFilter();
+    // Null rather than a crash when asked without a project.
+    presentation::Settings* settings = GetSettings();
+    return settings ? settings->defaultFilter() : nullptr;
 }
 
 Transaction StartTransaction(TransactionFlags flags)

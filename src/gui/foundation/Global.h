@@ -33,7 +33,7 @@ Document* GetDocument();
 domain::Project* GetProject();
 /// The first presentation settings among the project's children, in child order.
 presentation::Settings* GetSettings();
-/// Call only while a project with its settings is open.
+/// The settings' default filter; null without a project.
 presentation::Filter* GetDefaultFilter();
 
 /// A transaction on the current project's state manager; fails the internal check

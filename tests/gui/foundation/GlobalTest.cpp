@@ -25,6 +25,7 @@ TEST(GlobalWithoutMainWindowTest, AnswersNullAndRefusesTransactions)
     EXPECT_EQ(GetDocument(), nullptr);
     EXPECT_EQ(GetProject(), nullptr);
     EXPECT_EQ(GetSettings(), nullptr);
+    EXPECT_EQ(GetDefaultFilter(), nullptr);
     EXPECT_EQ(GetWorkingDirectory(), QString());
     EXPECT_EQ(mw::test::ErrorOf([] { StartTransaction(TransactionFlags::WaitCursor); }), "GetProject()");
 }
