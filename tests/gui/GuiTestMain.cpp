@@ -1,9 +1,12 @@
 #include <clocale>
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "gui/foundation/CustomTypes.h"
 #include "presentation/RegisterClasses.h"
 
 int main(int argc, char** argv)
@@ -11,10 +14,22 @@ int main(int argc, char** argv)
     // Qt takes the C library locale from the environment on Unix; so does the suite, so
     // that number text that follows the locale fails it under LC_ALL=de_DE.
     std::setlocale(LC_ALL, "");
+    // Settings and data folders of the run stay in a folder of its own.
+    QTemporaryDir home;
+    // Qt's test mode keeps settings under the home folder's ".qttest".
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
     // Widgets need the application object before anything else; the persistent classes
     // are registered once, as the program's start does.
     QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
+    QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     mw::presentation::RegisterClasses();
+    mw::gui::RegisterMetaTypes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

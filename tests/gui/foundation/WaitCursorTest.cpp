@@ -9,6 +9,7 @@
 #include "common/TestUtils.h"
 #include "gui/foundation/ScopedCursor.h"
 #include "gui/foundation/WaitCursor.h"
+#include "utils/Log.h"
 
 namespace mw::gui {
 namespace {
@@ -92,12 +93,14 @@ TEST_F(WaitCursorTest, ForeignOverrideCursorFailsTheCheck)
 
 TEST_F(WaitCursorTest, DestructorSurvivesAForeignOverrideCursor)
 {
+    utils::LogCapture log;
     {
         WaitCursor busy;
         QApplication::setOverrideCursor(Qt::ForbiddenCursor);
     }
     // The destructor popped one entry and logged the failed check instead of throwing.
     EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    EXPECT_NE(log.GetText().find("!QApplication::overrideCursor()"), std::string::npos) << log.GetText();
     ClearOverrideCursors();
     // The list is empty again: a new instance starts cleanly.
     WaitCursor next;

@@ -1,0 +1,379 @@
+#include "gui/foundation/CustomTypes.h"
+
+#include <algorithm>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFont>
+#include <QStringList>
+
+#include "domain/core/Object.h"
+#include "domain/project/Project.h"
+#include "gui/foundation/Collator.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("mw::gui::CustomTypes", text);
+}
+
+template <class T>
+bool Is(int type)
+{
+    return type == qMetaTypeId<T>();
+}
+
+QString ToQuantityText(const NumberItem& item)
+{
+    return ToString(domain::Quantity(*item.value, item.unit.toStdString()), QLocale(), item.decimals, false);
+}
+
+QString ToNumberText(const NumberItem& item)
+{
+    if (!item.value) {
+        return {};
+    }
+    switch (item.type) {
+    case 0:
+    case 1: return ToString(*item.value, QLocale(), item.decimals, false);
+    case 2:
+    case 3: return ToPercentage(*item.value);
+    case 4:
+    case 5: return ToString(*item.value, QLocale(), 0, false);
+    case 6:
+    case 7: return ToQuantityText(item);
+    default: ASSERT(false);
+    }
+}
+
+QString ToObjectText(const QVariant& value, const domain::Project* project, const QString& noneText)
+{
+    const domain::Object* object = ToObject(value, project);
+    if (!object || object->IsInvisible()) {
+        const QString& own = value.value<ObjectItem>().text;
+        if (!own.isEmpty()) {
+            return own;
+        }
+        return noneText.isEmpty() ? Tr("(None)") : noneText;
+    }
+    return QString::fromStdString(object->GetName());
+}
+
+QString ToMultiOptionText(const MultiOptionItem& item)
+{
+    QStringList texts;
+    for (const auto& [value, text] : item.selected) {
+        texts << text;
+    }
+    const Collator collator;
+    std::sort(texts.begin(), texts.end(),
+              [&collator](const QString& a, const QString& b) { return collator.Compare(a, b) < 0; });
+    return texts.join(QStringLiteral("; "));
+}
+
+/// The object named `text`: the first of the prototype's class, else the last of any class.
+const domain::Object* FindObjectByName(const QString& text, const serialization::ClassIdType& classId)
+{
+    const domain::Project* project = GetProject();
+    if (!project) {
+        return nullptr;
+    }
+    const std::string name = text.toStdString();
+    const domain::Object* candidate = nullptr;
+    for (const auto& entry : project->GetManager().GetObjectManager().GetObjects()) {
+        const auto* object = dynamic_cast<const domain::Object*>(entry.second);
+        if (!object || object->GetName() != name) {
+            continue;
+        }
+        if (object->GetClassId() == classId) {
+            return object;
+        }
+        candidate = object;
+    }
+    return candidate;
+}
+
+NumberItem ToNumberItem(const QString& text, const QVariant& prototype)
+{
+    NumberItem item = prototype.value<NumberItem>();
+    if (prototype.isValid()) {
+        switch (item.type) {
+        case 0:
+        case 1: item.value = ToDouble(text, QLocale()); break;
+        case 2:
+        case 3: item.value = FromPercentage(text, QLocale()); break;
+        case 4:
+        case 5: item.value = QLocale().toInt(text); break;
+        case 6:
+        case 7: {
+            const domain::Quantity quantity = ToQuantity(text);
+            item.value = quantity.IsValid() ? quantity.GetValue() : 0.0;
+            item.unit = QString::fromStdString(quantity.GetUnit());
+            break;
+        }
+        default: break;
+        }
+        return item;
+    }
+    // Without a prototype the text tells the kind: a number, a percentage, else a quantity.
+    bool ok = false;
+    const double number = ToDouble(text, QLocale(), &ok);
+    if (ok) {
+        item.type = 0;
+        item.value = number;
+        return item;
+    }
+    const double fraction = FromPercentage(text, QLocale(), &ok);
+    if (ok) {
+        item.type = 2;
+        item.value = fraction;
+        return item;
+    }
+    const domain::Quantity quantity = ToQuantity(text);
+    item.type = 6;
+    item.value = quantity.IsValid() ? quantity.GetValue() : 0.0;
+    item.unit = QString::fromStdString(quantity.GetUnit());
+    return item;
+}
+
+template <class From>
+void RegisterStringConverter()
+{
+    QMetaType::registerConverter<From, QString>([](const From& value) {
+        return ToString(QVariant::fromValue(value), QLocale(), {}, nullptr, QString());
+    });
+}
+
+}  // namespace
+
+void RegisterMetaTypes()
+{
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    RegisterStringConverter<OptionItem>();
+    RegisterStringConverter<ObjectItem>();
+    RegisterStringConverter<date::Date>();
+    RegisterStringConverter<date::TimeDuration>();
+    RegisterStringConverter<TimeItem>();
+    RegisterStringConverter<WorkDateItem>();
+    RegisterStringConverter<WorkTimeDurationItem>();
+    RegisterStringConverter<HierarchyItem>();
+    RegisterStringConverter<std::optional<bool>>();
+    RegisterStringConverter<boost::posix_time::ptime>();
+    RegisterStringConverter<boost::posix_time::time_duration>();
+    RegisterStringConverter<NumberItem>();
+    RegisterStringConverter<SymbolItem>();
+    RegisterStringConverter<MultiOptionItem>();
+    QMetaType::registerConverter<date::Date, QDateTime>([](const date::Date& value) {
+        return ToQDateTime(value, false);
+    });
+    QMetaType::registerConverter<WorkDateItem, QDateTime>([](const WorkDateItem& value) {
+        return ToQDateTime(value.date, false);
+    });
+    QMetaType::registerConverter<boost::posix_time::ptime, QDateTime>([](const boost::posix_time::ptime& value) {
+        return ToQDateTime(date::Date(value), false);
+    });
+    QMetaType::registerConverter<NumberItem, double>([](const NumberItem& value) { return value.value.value_or(0.0); });
+}
+
+QString ToString(const QVariant& value, const QLocale& locale, const OptionItem::StringMap& options,
+                 const domain::Project* project, const QString& noneText)
+{
+    if (!value.isValid()) {
+        return {};
+    }
+    const int type = value.userType();
+    switch (type) {
+    case QMetaType::Bool: return value.toBool() ? Tr("Yes") : Tr("No");
+    case QMetaType::Int: {
+        if (options.empty()) {
+            return ToString(value.toInt(), locale);
+        }
+        const auto it = options.find(value.toInt());
+        return it != options.end() ? it->second : QString();
+    }
+    case QMetaType::Double: return ToString(value.toDouble(), QLocale(), -1, false);
+    case QMetaType::QDateTime: return ToString(value.toDateTime(), QString());
+    case QMetaType::QDate: return ToString(value.toDate(), QString());
+    case QMetaType::QTime: return ToString(value.toTime(), QString());
+    case QMetaType::QColor: return ToString(value.value<QColor>());
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QStringList: return value.toStringList().join(QStringLiteral("; "));
+    case QMetaType::QFont: return value.value<QFont>().family();
+    default: break;
+    }
+    if (Is<std::optional<bool>>(type)) {
+        const auto flag = value.value<std::optional<bool>>();
+        return flag ? (*flag ? Tr("Yes") : Tr("No")) : QString();
+    }
+    if (Is<date::Date>(type)) {
+        return ToString(value.value<date::Date>(), QString(), false);
+    }
+    if (Is<boost::posix_time::ptime>(type)) {
+        return ToString(date::Date(value.value<boost::posix_time::ptime>()), QString(), false);
+    }
+    if (Is<WorkDateItem>(type)) {
+        const WorkDateItem item = value.value<WorkDateItem>();
+        return ToString(item.date, item.format, item.localTime);
+    }
+    if (Is<ObjectItem>(type)) {
+        return ToObjectText(value, project, noneText);
+    }
+    if (Is<OptionItem>(type)) {
+        const OptionItem item = value.value<OptionItem>();
+        if (item.mode != 0 && item.mode != 1) {
+            ASSERT(false);
+        }
+        return item.GetShownText();
+    }
+    if (Is<date::TimeDuration>(type)) {
+        return ToString(value.value<date::TimeDuration>(), nullptr);
+    }
+    if (Is<boost::posix_time::time_duration>(type)) {
+        return ToString(date::TimeDuration(value.value<boost::posix_time::time_duration>()), nullptr);
+    }
+    if (Is<WorkTimeDurationItem>(type)) {
+        const WorkTimeDurationItem item = value.value<WorkTimeDurationItem>();
+        return ToString(item.duration, item.calendar);
+    }
+    if (Is<TimeItem>(type)) {
+        return ToString(ToQTime(value.value<TimeItem>().time), QString());
+    }
+    if (Is<HierarchyItem>(type)) {
+        return value.value<HierarchyItem>().text;
+    }
+    if (Is<SymbolItem>(type)) {
+        return value.value<SymbolItem>().symbol;
+    }
+    if (Is<NumberItem>(type)) {
+        return ToNumberText(value.value<NumberItem>());
+    }
+    if (Is<MultiOptionItem>(type)) {
+        return ToMultiOptionText(value.value<MultiOptionItem>());
+    }
+    ASSERT(false);
+}
+
+QVariant FromString(const QString& text, const QVariant& prototype, int metaTypeId)
+{
+    const int type = metaTypeId == -1 ? prototype.userType() : metaTypeId;
+    switch (type) {
+    case QMetaType::UnknownType: return {};
+    case QMetaType::Bool: return IsTrueText(text);
+    case QMetaType::Int: return QLocale().toInt(text);
+    case QMetaType::Double: return ToDouble(text, QLocale());
+    case QMetaType::QString: return text;
+    case QMetaType::QStringList: return SplitList(text);
+    case QMetaType::QDate: return ToQDate(ToDate(text, NoAdjustment, nullptr, QString()), false);
+    case QMetaType::QDateTime: return ToQDateTime(ToDate(text, NoAdjustment, nullptr, QString()), false);
+    case QMetaType::QTime: return ToQTime(ToTimeOfDay(text));
+    case QMetaType::QFont: return QFont(text);
+    case QMetaType::QColor: return ToQColor(text);
+    default: break;
+    }
+    if (Is<OptionItem>(type)) {
+        OptionItem item = prototype.value<OptionItem>();
+        item.value = -1;
+        for (const auto& [key, optionText] : item.options) {
+            if (optionText == text) {
+                item.value = key;
+            }
+        }
+        return QVariant::fromValue(item);
+    }
+    if (Is<ObjectItem>(type)) {
+        return MakeObjectItemVariant(FindObjectByName(text, prototype.value<ObjectItem>().classId));
+    }
+    if (Is<date::Date>(type)) {
+        return QVariant::fromValue(ToDate(text, NoAdjustment, nullptr, QString()));
+    }
+    if (Is<date::TimeDuration>(type)) {
+        return QVariant::fromValue(ToDuration(text, nullptr));
+    }
+    if (Is<TimeItem>(type)) {
+        return QVariant::fromValue(TimeItem{ToTimeOfDay(text)});
+    }
+    if (Is<WorkDateItem>(type)) {
+        WorkDateItem item = prototype.value<WorkDateItem>();
+        item.date = ToDate(text, item.mode, item.calendar, item.format);
+        return QVariant::fromValue(item);
+    }
+    if (Is<WorkTimeDurationItem>(type)) {
+        WorkTimeDurationItem item = prototype.value<WorkTimeDurationItem>();
+        item.duration = ToDuration(text, item.calendar);
+        return QVariant::fromValue(item);
+    }
+    if (Is<HierarchyItem>(type)) {
+        HierarchyItem item = prototype.value<HierarchyItem>();
+        item.text = text;
+        return QVariant::fromValue(item);
+    }
+    if (Is<std::optional<bool>>(type)) {
+        std::optional<bool> flag;
+        if (IsTrueText(text)) {
+            flag = true;
+        } else if (IsFalseText(text)) {
+            flag = false;
+        }
+        return QVariant::fromValue(flag);
+    }
+    if (Is<boost::posix_time::ptime>(type)) {
+        return QVariant::fromValue(ToDate(text, NoAdjustment, nullptr, QString()).GetTime());
+    }
+    if (Is<boost::posix_time::time_duration>(type)) {
+        return QVariant::fromValue(ToDuration(text, nullptr).GetDuration());
+    }
+    if (Is<NumberItem>(type)) {
+        return QVariant::fromValue(ToNumberItem(text, prototype));
+    }
+    return {};
+}
+
+bool IsTrueText(const QString& text)
+{
+    for (const QString& word : {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"), Tr("Yes")}) {
+        if (text.compare(word, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsFalseText(const QString& text)
+{
+    for (const QString& word : {QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"), Tr("No")}) {
+        if (text.compare(word, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNumericType(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return true;
+    default: break;
+    }
+    return Is<date::Date>(metaTypeId) || Is<date::TimeDuration>(metaTypeId) || Is<TimeItem>(metaTypeId) ||
+           Is<WorkDateItem>(metaTypeId) || Is<WorkTimeDurationItem>(metaTypeId) ||
+           Is<boost::posix_time::ptime>(metaTypeId) || Is<boost::posix_time::time_duration>(metaTypeId) ||
+           Is<NumberItem>(metaTypeId);
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,60 @@
+#include "gui/foundation/ExceptionBarrier.h"
+
+#include "date/Exception.h"
+#include "domain/core/Exception.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionCodeTranslator.h"
+#include "gui/foundation/ValueText.h"
+#include "importexport/Exception.h"
+#include "serialization/Exception.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::gui {
+
+namespace {
+
+template <class E>
+void ReportModuleException(const char* prefix, const E& exception)
+{
+    MW_LOG(utils::Severity::Warning) << prefix << ExceptionCodeTranslator::GetString(exception);
+    ShowException(exception);
+}
+
+}  // namespace
+
+void ReportException(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const utils::UserCancelledException&) {
+        // The user chose to stop: nothing to tell.
+    } catch (const Exception& exception) {
+        MW_LOG(utils::Severity::Warning) << "mw::gui::Exception: " << exception.GetMessage();
+        detail::ShowWarningMessage(exception.GetMessage());
+    } catch (const domain::Exception& exception) {
+        ReportModuleException("mw::domain::Exception: ", exception);
+    } catch (const date::Exception& exception) {
+        ReportModuleException("mw::date::Exception: ", exception);
+    } catch (const importexport::Exception& exception) {
+        ReportModuleException("mw::importexport::Exception: ", exception);
+    } catch (const serialization::Exception& exception) {
+        ReportModuleException("mw::serialization::Exception: ", exception);
+    } catch (const std::exception& exception) {
+        MW_LOG(utils::Severity::Error) << exception.what();
+        ShowErrorMessage(QString::fromUtf8(exception.what()));
+    }
+}
+
+bool RunBehindBarrier(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception&) {
+        ReportException(std::current_exception());
+    }
+    return false;
+}
+
+}  // namespace mw::gui

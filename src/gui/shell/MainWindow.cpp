@@ -1,0 +1,49 @@
+#include "gui/shell/MainWindow.h"
+
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    SetMainWindow(this);
+    m_backgroundProgress = new QProgressBar(this);
+    // A range of 0 to 0 is Qt's busy indicator.
+    m_backgroundProgress->setRange(0, 0);
+    m_backgroundProgress->setMaximumWidth(120);
+    m_backgroundProgress->setVisible(false);
+    statusBar()->addPermanentWidget(m_backgroundProgress);
+}
+
+MainWindow::~MainWindow()
+{
+    // The document goes while the window is still registered, so that its destruction
+    // can reach the main window.
+    m_document.reset();
+    SetMainWindow(nullptr);
+}
+
+void MainWindow::NotifyBackgroundProgressStarted()
+{
+    ++m_backgroundTaskCount;
+    m_backgroundProgress->setVisible(true);
+}
+
+void MainWindow::NotifyBackgroundProgressFinished()
+{
+    ASSERT(m_backgroundTaskCount > 0);
+    --m_backgroundTaskCount;
+    m_backgroundProgress->setVisible(m_backgroundTaskCount > 0);
+}
+
+void MainWindow::SetDocument(std::unique_ptr<Document> document)
+{
+    m_document = std::move(document);
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QString>
+
+class QProgressBar;
+
+namespace mw::gui {
+
+class Document;
+
+/// The program's main window: holds at most one document and registers itself as the
+/// process-wide main window for as long as it lives.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// The current document, null when none is open.
+    Document* GetDocument() const { return m_document.get(); }
+    /// Replaces the current document (null closes it).
+    void SetDocument(std::unique_ptr<Document> document);
+
+    /// The folder in which file dialogs start.
+    const QString& GetWorkingDirectory() const { return m_workingDirectory; }
+    void SetWorkingDirectory(const QString& directory) { m_workingDirectory = directory; }
+
+    /// Raise and lower the count of running background tasks; the status bar shows a busy
+    /// bar while it is above 0. Lowering below 0 fails "m_backgroundTaskCount > 0".
+    void NotifyBackgroundProgressStarted();
+    void NotifyBackgroundProgressFinished();
+    int GetBackgroundTaskCount() const { return m_backgroundTaskCount; }
+
+private:
+    std::unique_ptr<Document> m_document;
+    QString m_workingDirectory;
+    QProgressBar* m_backgroundProgress = nullptr;
+    int m_backgroundTaskCount = 0;
+};
+
+}  // namespace mw::gui

@@ -1,0 +1,75 @@
+#include "GuiTestUtils.h"
+
+#include <QLocale>
+
+#include "date/WorkWeekGenerator.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/shell/MainWindow.h"
+#include "serialization/StateManager.h"
+
+namespace mw::gui::test {
+
+GuiTest::GuiTest()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_window = std::make_unique<MainWindow>();
+    m_window->SetDocument(std::make_unique<gui::Document>(QString()));
+}
+
+GuiTest::~GuiTest()
+{
+    m_window.reset();
+    QLocale::setDefault(QLocale::system());
+}
+
+gui::Document& GuiTest::Doc() const
+{
+    return *m_window->GetDocument();
+}
+
+domain::Project& GuiTest::Project() const
+{
+    return *Doc().GetProject();
+}
+
+serialization::HistoryManager& GuiTest::History() const
+{
+    return Doc().GetStateManager().GetHistoryManager();
+}
+
+void GuiTest::SetProjectSetting(const char* name, int value)
+{
+    InTransaction([&] { Project().SetDynamicProperty(name, std::any(value)); });
+}
+
+domain::Calendar& GuiTest::MakeCalendar(int firstHour, int lastHour, double day, double week, double month,
+                                        double year)
+{
+    domain::Calendar* calendar = nullptr;
+    InTransaction([&] {
+        calendar = domain::CreateCalendar(Project());
+        auto workWeek = std::make_unique<date::WorkWeekGenerator>();
+        for (int weekDay = 0; weekDay < 7; ++weekDay) {
+            workWeek->SetNonWorkDay(static_cast<date::WeekDay>(weekDay));
+        }
+        for (const date::WeekDay weekDay : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
+            workWeek->AddWorkTimeSpan(weekDay, firstHour * 3600, lastHour * 3600);
+        }
+        calendar->ResetGenerators(std::move(workWeek));
+        calendar->SetHoursPerWorkDay(day);
+        calendar->SetHoursPerWorkWeek(week);
+        calendar->SetHoursPerWorkMonth(month);
+        calendar->SetHoursPerWorkYear(year);
+    });
+    return *calendar;
+}
+
+Transaction GuiTest::MakeTransaction() const
+{
+    return Transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+}
+
+}  // namespace mw::gui::test

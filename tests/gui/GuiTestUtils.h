@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "gui/document/Transaction.h"
+
+/// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* stream)
+{
+    *stream << '"' << text.toStdString() << '"';
+}
+
+namespace mw::domain {
+class Calendar;
+class Project;
+}
+namespace mw::serialization {
+class HistoryManager;
+}
+
+namespace mw::gui {
+class Document;
+class MainWindow;
+}
+
+namespace mw::gui::test {
+
+/// A main window with a new document, as the program has after "New"; the default locale
+/// is en_US for the test and restored afterwards.
+class GuiTest : public ::testing::Test {
+protected:
+    GuiTest();
+    ~GuiTest() override;
+
+    MainWindow& Window() noexcept { return *m_window; }
+    gui::Document& Doc() const;
+    domain::Project& Project() const;
+    serialization::HistoryManager& History() const;
+
+    /// Runs `action` in a plain GUI transaction and commits it under `message`.
+    template <class F>
+    void InTransaction(F&& action, const QString& message = QStringLiteral("test"))
+    {
+        Transaction transaction = MakeTransaction();
+        action();
+        transaction.Commit(message);
+    }
+
+    /// Sets one of the project's presentation settings ("decimalPlaces", "durationResolution").
+    void SetProjectSetting(const char* name, int value);
+    /// A project calendar working Monday to Friday from `firstHour` to `lastHour`, with
+    /// the given work lengths per day, week, month and year.
+    domain::Calendar& MakeCalendar(int firstHour, int lastHour, double day, double week, double month, double year);
+
+private:
+    Transaction MakeTransaction() const;
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+}  // namespace mw::gui::test
