@@ -146,14 +146,25 @@ void AsyncRenderer::RenderAsync(QPainter& painter, bool grayscale, double scale,
 void AsyncRenderer::DrawStale(QPainter& painter) const
 {
     const QTransform current = painter.transform();
+    const QRectF deviceClip = current.mapRect(painter.clipBoundingRect());
     const auto draw = [&](const QTransform& transform, const QImage& image) {
         if (image.isNull()) {
             return;
         }
-        painter.save();
-        painter.setTransform(transform.inverted() * current);
-        painter.drawImage(QPointF(0, 0), image);
-        painter.restore();
+        const QTransform placement = transform.inverted() * current;
+        const QRectF target = placement.mapRect(QRectF(image.rect()));
+        // Most of a large cache lies outside the view: skip those before any drawing.
+        if (!target.intersects(deviceClip)) {
+            return;
+        }
+        if (placement.type() <= QTransform::TxScale && placement.m11() > 0 && placement.m22() > 0) {
+            // Zoom and pan only: the scaled blit is many times faster than a transformed one.
+            painter.resetTransform();
+            painter.drawImage(target, image);
+        } else {
+            painter.setTransform(placement);
+            painter.drawImage(QPointF(0, 0), image);
+        }
     };
     // From the least to the most recently used, so the most recent lies on top.
     for (auto it = m_cache.end(); it != m_cache.begin();) {
@@ -161,6 +172,7 @@ void AsyncRenderer::DrawStale(QPainter& painter) const
         draw(it->first.transform, it->second);
     }
     draw(m_transform, m_partial);
+    painter.setTransform(current);
 }
 
 void AsyncRenderer::Wait() const
