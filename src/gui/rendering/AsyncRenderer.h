@@ -34,9 +34,12 @@ public:
         QRectF rect;
         QTransform transform;
 
+        /// Exact, as the hash is: QRectF's fuzzy == could make two entries of one cache
+        /// equal under different hashes.
         bool operator==(const RenderOptions& other) const
         {
-            return rect == other.rect && transform == other.transform;
+            return rect.x() == other.rect.x() && rect.y() == other.rect.y() && rect.width() == other.rect.width() &&
+                   rect.height() == other.rect.height() && transform == other.transform;
         }
     };
 

@@ -215,6 +215,19 @@ TEST(AsyncRendererTest, CapacityIsClampedToWhatTheCacheCanServe)
     EXPECT_EQ(single.renders, 3);
 }
 
+TEST(AsyncRendererTest, GreyPicturesWeighTheChannelsAndKeepAlpha)
+{
+    FakeRenderer renderer;
+    QImage canvas(100, 100, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setClipRect(QRect(0, 0, 100, 100));
+    renderer.RenderAsync(painter, true, 0, true);
+    painter.end();
+    // Pure red: (11 * 255) / 32.
+    EXPECT_EQ(canvas.pixel(50, 50), qRgba(87, 87, 87, 255));
+}
+
 TEST(AsyncRendererTest, EqualKeysHashAlike)
 {
     const AsyncRenderer::RenderOptions a{QRectF(1, 2, 3, 4), QTransform::fromScale(2, 2)};
@@ -224,6 +237,10 @@ TEST(AsyncRendererTest, EqualKeysHashAlike)
     EXPECT_EQ(hash_value(a), hash_value(b));
     EXPECT_FALSE(a == moved);
     EXPECT_NE(hash_value(a), hash_value(moved));
+    // Keys that differ below QRectF's fuzziness still hash apart, so they must not be equal.
+    const AsyncRenderer::RenderOptions nudged{QRectF(1, 2, 3, 4 + 1e-13), a.transform};
+    EXPECT_NE(hash_value(a), hash_value(nudged));
+    EXPECT_FALSE(a == nudged);
 }
 
 }  // namespace
