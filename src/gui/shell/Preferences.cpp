@@ -15,6 +15,7 @@ void Preferences::Load()
     QSettings settings;
     const QString stored = settings.value(QStringLiteral("language"), QStringLiteral("en")).toString();
     language = GetLanguages().contains(stored) ? stored : QStringLiteral("en");
+    rendererCacheSize = settings.value(QStringLiteral("rendererCacheSize"), 10).toInt();
 }
 
 Preferences& GetPreferences()

@@ -10,6 +10,8 @@ namespace mw::gui {
 struct Preferences {
     /// The user-interface language; always one of GetLanguages().
     QString language = QStringLiteral("en");
+    /// How many pictures each PDF page keeps cached; the options dialog offers 1 to 1024.
+    int rendererCacheSize = 10;
 
     /// The accepted language codes.
     static const QStringList& GetLanguages();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
+#include <QRect>
 #include <QSize>
 #include <QSizeF>
 #include <QTransform>
@@ -235,6 +236,20 @@ QImage PdfPicture::Render(const QSize& size, bool grayscale) const
         options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Grayscale);
     }
     return m_impl->document.render(m_impl->page, size, options);
+}
+
+QImage PdfPicture::Render(const QSize& pageSize, const QRect& clip, bool grayscale) const
+{
+    if (!IsOk() || clip.isEmpty()) {
+        return {};
+    }
+    QPdfDocumentRenderOptions options;
+    if (grayscale) {
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Grayscale);
+    }
+    options.setScaledSize(pageSize);
+    options.setScaledClipRect(clip);
+    return m_impl->document.render(m_impl->page, clip.size(), options);
 }
 
 }  // namespace mw::presentation

@@ -9,6 +9,7 @@
 #include "presentation/graphics/UserSecret.h"
 
 class QImage;
+class QRect;
 class QSize;
 class QTransform;
 
@@ -97,6 +98,9 @@ public:
     /// The page rendered to `size` pixels (in grey levels on request); a null image after a
     /// failure.
     QImage Render(const QSize& size, bool grayscale) const;
+    /// Only the `clip` part of the page scaled to `pageSize` pixels: an image of the
+    /// clip's size; a null image after a failure.
+    QImage Render(const QSize& pageSize, const QRect& clip, bool grayscale) const;
 
 private:
     struct Impl;

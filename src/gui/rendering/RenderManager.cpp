@@ -1,0 +1,129 @@
+#include "gui/rendering/RenderManager.h"
+
+#include <string>
+
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/rendering/AsyncRenderer.h"
+#include "gui/rendering/PdfDocument.h"
+#include "presentation/graphics/Image.h"
+#include "presentation/graphics/Map.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/graphics/WmsMap.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "utils/Log.h"
+
+namespace mw::gui {
+
+namespace {
+
+/// Only web addresses reach a renderer; the refusal names the address without its secrets.
+bool IsAcceptedAddress(const char* manager, const std::string& url)
+{
+    if (presentation::IsFetchableUrl(url)) {
+        return true;
+    }
+    MW_LOG(utils::Severity::Warning) << manager << ": refused the address " << presentation::RedactUrl(url)
+                                     << ": only http and https are fetched";
+    return false;
+}
+
+}  // namespace
+
+template <class T>
+RenderManagerBase<T>::~RenderManagerBase()
+{
+    while (!m_renderers.empty()) {
+        RemoveRenderer(m_renderers.begin()->first);
+    }
+}
+
+template <class T>
+AsyncRenderer* RenderManagerBase<T>::GetRenderer(const serialization::ObjectIdType& id)
+{
+    if (auto it = m_renderers.find(id); it != m_renderers.end()) {
+        return it->second.get();
+    }
+    Document* document = GetDocument();
+    if (!document) {
+        return nullptr;
+    }
+    serialization::StateManager& stateManager = document->GetStateManager();
+    const auto* object = dynamic_cast<const T*>(stateManager.GetObjectManager().GetObject(id));
+    if (!object) {
+        return nullptr;
+    }
+    ConnectToSignal(stateManager);
+    std::unique_ptr<AsyncRenderer> renderer = CreateRenderer(*object);
+    if (!renderer) {
+        return nullptr;
+    }
+    // Queued: renders finish on pool threads, the items repaint on this one.
+    QObject::connect(
+        renderer.get(), &AsyncRenderer::RenderFinished, this, [this, id] { EmitRenderFinished(id); },
+        Qt::QueuedConnection);
+    return m_renderers.emplace(id, std::move(renderer)).first->second.get();
+}
+
+template <class T>
+void RenderManagerBase<T>::RemoveRenderer(const serialization::ObjectIdType& id)
+{
+    auto it = m_renderers.find(id);
+    if (it == m_renderers.end()) {
+        return;
+    }
+    it->second->Wait();
+    m_renderers.erase(it);
+}
+
+template <class T>
+void RenderManagerBase<T>::ConnectToSignal(const serialization::StateManager& stateManager)
+{
+    const auto& signal = stateManager.GetHistoryManager().GetChangesSignal();
+    if (signal.IsConnected(*this)) {
+        return;
+    }
+    signal.Connect(*this, [this](const serialization::DiffStats& stats) {
+        for (const auto* ids : {&stats.created, &stats.destroyed, &stats.changed}) {
+            for (const serialization::ObjectIdType& id : *ids) {
+                RemoveRenderer(id);
+            }
+        }
+    });
+}
+
+template class RenderManagerBase<presentation::Image>;
+template class RenderManagerBase<presentation::TileMap>;
+template class RenderManagerBase<presentation::WmsMap>;
+
+std::unique_ptr<AsyncRenderer> PdfRenderManager::CreateRenderer(const presentation::Image& image)
+{
+    const presentation::Image::Data& data = image.data();
+    return std::make_unique<PdfDocument>(data.data(), data.size(), image.pageNumber(),
+                                         QString::fromStdString(image.password()));
+}
+
+std::unique_ptr<AsyncRenderer> TileMapRenderManager::CreateRenderer(const presentation::TileMap& map)
+{
+    const std::vector<std::string>& subdomains = map.subdomains();
+    const std::string url =
+        presentation::FillTileUrl(map.url(), 0, 0, 0, subdomains.empty() ? std::string() : subdomains.front());
+    if (!IsAcceptedAddress("TileMapRenderManager", url)) {
+        return nullptr;
+    }
+    // The tile providers come with the map view.
+    return nullptr;
+}
+
+std::unique_ptr<AsyncRenderer> WmsRenderManager::CreateRenderer(const presentation::WmsMap& map)
+{
+    if (!IsAcceptedAddress("WmsRenderManager", map.url())) {
+        return nullptr;
+    }
+    // The map-service providers come with the map view.
+    return nullptr;
+}
+
+}  // namespace mw::gui
