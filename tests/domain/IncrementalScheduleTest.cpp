@@ -10,6 +10,7 @@
 
 #include "date/Date.h"
 #include "date/TimeDuration.h"
+#include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/Resource.h"
@@ -151,7 +152,7 @@ public:
     /// A description of the edit, for the failure message.
     std::string Apply(Plan& incremental, Plan& full)
     {
-        const int kind = static_cast<int>(m_random() % 12);
+        const int kind = static_cast<int>(m_random() % 13);
         const int index = static_cast<int>(m_random() % kTasks);
         const int other = static_cast<int>(m_random() % kTasks);
         const int value = static_cast<int>(m_random() % 40);
@@ -227,6 +228,17 @@ private:
         case 11:
             task.doNotLevel.Set(!task.doNotLevel());
             break;
+        case 12: {
+            // The second calendar's work time changes; its tasks keep their dates until the
+            // next calculation.
+            auto week = std::make_unique<date::WorkWeekGenerator>();
+            for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}) {
+                week->AddWorkTimeSpan(day, (6 + value % 4) * 3600, (12 + value % 10) * 3600);
+            }
+            week->SetNonWorkDay(date::SUN);
+            plan.calendars[1]->ResetGenerators(std::move(week));
+            break;
+        }
         default:
             // Nothing that the calculation reads, with the timings marked all the same.
             task.comment.Set("checked " + std::to_string(value));
@@ -242,8 +254,8 @@ class IncrementalScheduleTest : public DomainTest, public ::testing::WithParamIn
 
 // The calculation after each edit from the record of the previous run gives the dates
 // of the full calculation, over random durations, links made and removed, constraints,
-// calendars, lags, starts set by hand, priorities, the crew's room, tasks kept out of
-// levelling, edits that change nothing, and undo.
+// calendars and their work time, lags, starts set by hand, priorities, the crew's room,
+// tasks kept out of levelling, edits that change nothing, and undo.
 TEST_P(IncrementalScheduleTest, EditsGiveTheDatesOfTheFullCalculation)
 {
     const bool levelled = GetParam();
