@@ -6,6 +6,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/PendingRollUps.h"
 #include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/ScheduleCache.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
 #include "serialization/HistoryManager.h"

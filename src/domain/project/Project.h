@@ -34,6 +34,7 @@ class HaulResource;
 class Intersection;
 class Message;
 class Resource;
+class ScheduleCache;
 class UsageBreak;
 struct PendingRollUps;
 
@@ -81,6 +82,8 @@ public:
     const boost::uuids::uuid& GetInstanceUuid() const noexcept { return m_instanceUuid; }
     /// True only while UpdateTimings runs the scheduler.
     bool IsCalculating() const noexcept { return m_calculating; }
+    /// What the scheduler's last run saw; the next run recalculates what changed since.
+    ScheduleCache& GetScheduleCache();
 
     /// Recomputes `status` from the top-level tasks (always notifies); inside a roll-up
     /// batch only marks it.
@@ -190,6 +193,7 @@ private:
     bool m_calculating = false;
     int m_rollUpBatches = 0;
     std::unique_ptr<PendingRollUps> m_pendingRollUps;
+    std::unique_ptr<ScheduleCache> m_scheduleCache;
     NameGenerator m_nameGenerator;
     boost::uuids::uuid m_instanceUuid;
 

@@ -8,6 +8,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
+#include "domain/scheduling/ScheduleCache.h"
 #include "domain/scheduling/Scheduler.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Baseline.h"
@@ -210,6 +211,14 @@ std::pair<date::Date, date::Date> Project::GetStatusTimeSpan() const
     return {first, second};
 }
 
+ScheduleCache& Project::GetScheduleCache()
+{
+    if (m_scheduleCache == nullptr) {
+        m_scheduleCache = std::make_unique<ScheduleCache>();
+    }
+    return *m_scheduleCache;
+}
+
 void Project::UpdateTimings(bool force)
 {
     if (rootTask.Get() == nullptr || m_calculating) {
@@ -217,7 +226,7 @@ void Project::UpdateTimings(bool force)
     }
     if (force || GetManager().GetTransactionManager().GetTransactionCount() <= 0) {
         const utils::ScopedValueRollback calculating(m_calculating, true);
-        Scheduler::CalculateTimings(*this);
+        Scheduler::UpdateTimings(*this, GetScheduleCache());
         timingsDirty.Set(false);
     } else {
         timingsDirty.Set(true);

@@ -1,16 +1,21 @@
 #include "domain/scheduling/Scheduler.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "date/Date.h"
 #include "date/TimeDuration.h"
+#include "domain/locations/Material.h"
 #include "domain/locations/MaterialGraph.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/scheduling/ResourceUsage.h"
+#include "domain/scheduling/ScheduleCache.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
@@ -130,55 +135,64 @@ void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList&
     }
 }
 
+/// The late dates of one task from its successors and the project finish; true when an
+/// as-late-as-possible task moved (only with `moveAlap`).
+bool CalculateLateTime(const TaskGraph& graph, const Project& project, const Task* task, bool moveAlap)
+{
+    if (IsRootTask(*task) || task->IsSumTask()) {
+        return false;
+    }
+    bool moved = false;
+    const Date& projectStart = project.startTime();
+    Task& current = Mutable(*task);
+    const date::Calendar& calendar = GetCalendar(*task);
+    const TimeDuration dur = GetDur(*task);
+    Date lfs = LatestStartFromDependencies(graph, *task, false);
+    Date ls = LatestStartFromDependencies(graph, *task, true);
+    Date limit = calendar.AddWorkTime(project.GetFinishTime(), -dur, date::START);
+    limit = limit.IsValid() ? std::max(limit, projectStart) : projectStart;
+    lfs = std::min(lfs, limit);
+    ls = std::min(ls, limit);
+    lfs = std::min(lfs, ls);
+    if (task->HasConstraint()) {
+        const Date& cd = task->constraintDate();
+        switch (task->constraintType()) {
+        case ConstraintType::MUST_START_ON:
+        case ConstraintType::START_NO_LATER_THAN:
+            lfs = std::min(lfs, cd);
+            ls = std::min(ls, cd);
+            break;
+        case ConstraintType::MUST_FINISH_ON:
+        case ConstraintType::FINISH_NO_LATER_THAN: {
+            const Date cdStart = calendar.AddWorkTime(cd, -dur, date::START);
+            lfs = std::min(lfs, cdStart);
+            ls = std::min(ls, cdStart);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    current.SetLatestFreeStart(lfs);
+    current.SetLateStart(ls);
+    if (moveAlap && IsAsLateAsPossible(*task)) {
+        const Date lateFinish =
+            std::max(task->GetLateFinish(), calendar.AddWorkTime(projectStart, dur, date::FINISH));
+        if (lateFinish.IsValid() && lateFinish != task->finishTime()) {
+            current.InitializeFinishTime();
+            current.MoveFinishTime(lateFinish);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
 bool CalculateLateTimes(const TaskGraph& graph, const Project& project, const TaskOrderList& reverseOrder,
                         bool moveAlap)
 {
     bool moved = false;
-    const Date& projectStart = project.startTime();
     for (const Task* task : reverseOrder) {
-        if (IsRootTask(*task) || task->IsSumTask()) {
-            continue;
-        }
-        Task& current = Mutable(*task);
-        const date::Calendar& calendar = GetCalendar(*task);
-        const TimeDuration dur = GetDur(*task);
-        Date lfs = LatestStartFromDependencies(graph, *task, false);
-        Date ls = LatestStartFromDependencies(graph, *task, true);
-        Date limit = calendar.AddWorkTime(project.GetFinishTime(), -dur, date::START);
-        limit = limit.IsValid() ? std::max(limit, projectStart) : projectStart;
-        lfs = std::min(lfs, limit);
-        ls = std::min(ls, limit);
-        lfs = std::min(lfs, ls);
-        if (task->HasConstraint()) {
-            const Date& cd = task->constraintDate();
-            switch (task->constraintType()) {
-            case ConstraintType::MUST_START_ON:
-            case ConstraintType::START_NO_LATER_THAN:
-                lfs = std::min(lfs, cd);
-                ls = std::min(ls, cd);
-                break;
-            case ConstraintType::MUST_FINISH_ON:
-            case ConstraintType::FINISH_NO_LATER_THAN: {
-                const Date cdStart = calendar.AddWorkTime(cd, -dur, date::START);
-                lfs = std::min(lfs, cdStart);
-                ls = std::min(ls, cdStart);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-        current.SetLatestFreeStart(lfs);
-        current.SetLateStart(ls);
-        if (moveAlap && IsAsLateAsPossible(*task)) {
-            const Date lateFinish =
-                std::max(task->GetLateFinish(), calendar.AddWorkTime(projectStart, dur, date::FINISH));
-            if (lateFinish.IsValid() && lateFinish != task->finishTime()) {
-                current.InitializeFinishTime();
-                current.MoveFinishTime(lateFinish);
-                moved = true;
-            }
-        }
+        moved = CalculateLateTime(graph, project, task, moveAlap) || moved;
     }
     return moved;
 }
@@ -292,16 +306,13 @@ TaskPointerSet CollectAlapDependents(const TaskGraph& graph, const TaskOrderList
     return excluded;
 }
 
-}  // namespace
-
-void Scheduler::CalculateTimings(Project& project)
+/// The whole calculation over the graph and its scheduling order.
+void CalculateAll(Project& project, TaskGraph& graph, const TaskOrderList& order)
 {
     // Every task's dates change: the summary tasks, locations and the project recompute
     // once per pass instead of once per task change. The passes read leaf dates only,
     // except the effective project finish, which catches up on its own.
     RollUpBatch batch(project);
-    TaskGraph graph(project);
-    const TaskOrderList order = graph.MakeSchedulingOrder();
     const TaskOrderList reverseOrder(order.rbegin(), order.rend());
 
     TaskPointerSet excluded;
@@ -339,6 +350,212 @@ void Scheduler::CalculateTimings(Project& project)
     ASSERT(projectFinishTime == project.finishTime());
     CalculateLateTimes(graph, project, reverseOrder, false);
     ASSERT(project.finishTime() == projectFinishTime);
+}
+
+/// Positions in the scheduling order, handed out smallest (forward) or largest (backward)
+/// first, each at most once per pass.
+class PositionQueue {
+public:
+    PositionQueue(const std::unordered_map<const Task*, std::size_t>& positions, bool latestFirst)
+        : m_positions(positions), m_queued(positions.size(), false), m_latestFirst(latestFirst)
+    {
+    }
+
+    /// Tasks outside the order (on a cycle, or sum tasks) are never calculated.
+    void Push(const Task& task)
+    {
+        const auto it = m_positions.find(&task);
+        if (it == m_positions.end() || m_queued[it->second]) {
+            return;
+        }
+        m_queued[it->second] = true;
+        m_heap.push_back(m_latestFirst ? it->second : ~it->second);
+        std::push_heap(m_heap.begin(), m_heap.end());
+    }
+
+    bool IsEmpty() const { return m_heap.empty(); }
+
+    std::size_t Pop()
+    {
+        std::pop_heap(m_heap.begin(), m_heap.end());
+        const std::size_t top = m_heap.back();
+        m_heap.pop_back();
+        return m_latestFirst ? top : ~top;
+    }
+
+private:
+    const std::unordered_map<const Task*, std::size_t>& m_positions;
+    std::vector<bool> m_queued;
+    std::vector<std::size_t> m_heap;
+    bool m_latestFirst;
+};
+
+template <class F>
+void ForEachOrigin(const TaskGraph& graph, const Task& task, F&& action)
+{
+    if (const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(task)) {
+        for (const Task* origin : *origins) {
+            action(*origin);
+        }
+    }
+}
+
+/// The leaf tasks that the task's outgoing graph edges lead to.
+template <class F>
+void ForEachSuccessor(const TaskGraph& graph, const Task& task, F&& action)
+{
+    if (const TaskGraph::DependencySet* outgoing = graph.FindOutgoingDependencies(task)) {
+        for (const Dependency* dependency : *outgoing) {
+            ForEachOrigin(graph, *dependency->successor(), action);
+        }
+    }
+}
+
+/// The leaf tasks whose graph edges lead to the task.
+template <class F>
+void ForEachPredecessor(const TaskGraph& graph, const Task& task, F&& action)
+{
+    if (const TaskGraph::DependencySet* incoming = graph.FindIncomingDependencies(task)) {
+        for (const Dependency* dependency : *incoming) {
+            ForEachOrigin(graph, *dependency->GetPredecessor(), action);
+        }
+    }
+}
+
+/// The calculation of a plan without levelling, material dependencies or
+/// as-late-as-possible tasks, restricted to what the changes reach. Such a plan takes one
+/// forward pass and one backward pass, and each task's dates are a function of its own
+/// inputs and dates and those of its neighbours on one side, which leaves a calculated
+/// task as it is when calculated again. So a task whose inputs, dates and neighbours are
+/// as recorded keeps its dates, and only the tasks downstream (forward) and upstream
+/// (backward) of a change are calculated, in the order of the full passes. Returns the
+/// tasks calculated.
+std::vector<const Task*> CalculateReached(Project& project, TaskGraph& graph, const TaskOrderList& order,
+                                          const ScheduleCache& cache, const ScheduleCache::Changes& changes)
+{
+    RollUpBatch batch(project);
+    std::unordered_map<const Task*, std::size_t> positions;
+    positions.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        positions.emplace(order[i], i);
+    }
+
+    PositionQueue forward(positions, false);
+    PositionQueue backward(positions, true);
+    for (const Task* task : changes.tasks) {
+        forward.Push(*task);
+        backward.Push(*task);
+    }
+    for (const Task* successor : changes.linkSuccessors) {
+        ForEachOrigin(graph, *successor, [&](const Task& origin) { forward.Push(origin); });
+    }
+    for (const Task* predecessor : changes.linkPredecessors) {
+        ForEachOrigin(graph, *predecessor, [&](const Task& origin) { backward.Push(origin); });
+    }
+
+    // A task that leaves the forward pass changed moves its successors' early dates and its
+    // predecessors' late ones.
+    std::vector<const Task*> moved;
+    std::vector<const Task*> reached;
+    while (!forward.IsEmpty()) {
+        const Task& task = *order[forward.Pop()];
+        reached.push_back(&task);
+        Scheduler::ProcessTask(project, Mutable(task), graph, FIRST_PASS);
+        if (!cache.IsAsRecorded(task)) {
+            moved.push_back(&task);
+            ForEachSuccessor(graph, task, [&](const Task& successor) { forward.Push(successor); });
+        }
+    }
+    batch.Flush();
+
+    // Every late date is bounded by the project finish. When it moved, a task whose late
+    // dates lay below that bound at both finishes keeps them, as long as its successors do.
+    const Date recordedFinish = cache.GetProjectRecord()->finish;
+    const Date finish = project.GetFinishTime();
+    if (finish != recordedFinish) {
+        const Date& projectStart = project.startTime();
+        for (const Task* task : order) {
+            if (IsRootTask(*task)) {
+                continue;
+            }
+            const date::Calendar& calendar = GetCalendar(*task);
+            const TimeDuration dur = GetDur(*task);
+            const auto limitAt = [&](const Date& bound) {
+                const Date limit = calendar.AddWorkTime(bound, -dur, date::START);
+                return limit.IsValid() ? std::max(limit, projectStart) : projectStart;
+            };
+            const Date low = std::min(limitAt(recordedFinish), limitAt(finish));
+            const Date& lateStart = task->lateStart();
+            const Date& latestFreeStart = task->latestFreeStart();
+            if (!lateStart.IsValid() || !latestFreeStart.IsValid() || !(lateStart < low) ||
+                !(latestFreeStart < low)) {
+                backward.Push(*task);
+            }
+        }
+    }
+    for (const Task* task : moved) {
+        backward.Push(*task);
+        ForEachPredecessor(graph, *task, [&](const Task& predecessor) { backward.Push(predecessor); });
+    }
+    while (!backward.IsEmpty()) {
+        const Task& task = *order[backward.Pop()];
+        reached.push_back(&task);
+        CalculateLateTime(graph, project, &task, false);
+        if (!cache.IsAsRecorded(task)) {
+            ForEachPredecessor(graph, task, [&](const Task& predecessor) { backward.Push(predecessor); });
+        }
+    }
+    return reached;
+}
+
+/// True when some material has material dependencies, which a full run applies.
+bool HasMaterialDependencies(const Project& project)
+{
+    const std::vector<Material*> materials = project.GetMaterials();
+    return std::any_of(materials.begin(), materials.end(),
+                       [](const Material* material) { return material->HasDependencies(); });
+}
+
+}  // namespace
+
+void Scheduler::CalculateTimings(Project& project)
+{
+    TaskGraph graph(project);
+    CalculateAll(project, graph, graph.MakeSchedulingOrder());
+}
+
+void Scheduler::UpdateTimings(Project& project, ScheduleCache& cache)
+{
+    const ScheduleCache::Changes changes = cache.Compare(project);
+    // Material dependencies read what the records leave out, and as-late-as-possible tasks
+    // take passes whose in-between dates are not recorded: those plans take the full run.
+    const bool recordable = !changes.structure && !changes.asLateAsPossible && !HasMaterialDependencies(project);
+    if (recordable && changes.IsEmpty()) {
+        // Nothing that the calculation reads changed, so it would leave every date as it is.
+        return;
+    }
+    std::unique_ptr<TaskGraph> graph;
+    TaskOrderList order;
+    if (!changes.structure) {
+        graph = cache.TakeGraph();
+        order = cache.TakeOrder();
+    }
+    if (graph == nullptr || changes.edges) {
+        graph = std::make_unique<TaskGraph>(project);
+        order = graph->MakeSchedulingOrder();
+    } else if (changes.priorities) {
+        order = graph->MakeSchedulingOrder();
+    }
+    const bool levelling = project.autoLevelResources() && changes.levelling;
+    if (recordable && !levelling) {
+        std::vector<const Task*> reached = CalculateReached(project, *graph, order, cache, changes);
+        reached.insert(reached.end(), changes.tasks.begin(), changes.tasks.end());
+        reached.insert(reached.end(), changes.linkPredecessors.begin(), changes.linkPredecessors.end());
+        cache.Refresh(project, reached, std::move(graph), std::move(order));
+        return;
+    }
+    CalculateAll(project, *graph, order);
+    cache.Record(project, std::move(graph), std::move(order));
 }
 
 void Scheduler::ProcessTask(const Project& project, Task& task, TaskGraph& graph, SchedulerFlags flags)

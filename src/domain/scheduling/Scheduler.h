@@ -9,6 +9,7 @@ class Date;
 namespace mw::domain {
 
 class Project;
+class ScheduleCache;
 class Task;
 class TaskGraph;
 
@@ -38,6 +39,9 @@ class Scheduler {
 public:
     /// The whole calculation; must run inside an open transaction.
     static void CalculateTimings(Project& project);
+    /// The same result, calculating only what changed since the run that `cache` recorded
+    /// where that is exact, and recording this run in it.
+    static void UpdateTimings(Project& project, ScheduleCache& cache);
     /// Places one task in a forward pass and writes its early dates.
     static void ProcessTask(const Project& project, Task& task, TaskGraph& graph, SchedulerFlags flags);
 };
