@@ -73,6 +73,11 @@ std::string DescribeObject(std::string_view className, std::string_view name, co
 void ObjectManager::DestroyObject(StateObject& object)
 {
     Snapshot scratch(Snapshot::MakeTag(), {}, nullptr, 1);
+    DestroyObject(object, scratch);
+}
+
+void ObjectManager::DestroyObject(StateObject& object, Snapshot& scratch)
+{
     scratch.ResetObject(object);
     object.Destroy();
 }
@@ -106,9 +111,11 @@ void ObjectManager::DestroyObjects()
     for (const auto& entry : m_objects) {
         ids.push_back(entry.first);
     }
+    // One scratch snapshot for all: a reset adds no record to it.
+    Snapshot scratch(Snapshot::MakeTag(), {}, nullptr, 1);
     for (const ObjectIdType& id : ids) {
         if (StateObject* object = GetObject(id)) {
-            DestroyObject(*object);
+            DestroyObject(*object, scratch);
         }
     }
 }

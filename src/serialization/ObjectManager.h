@@ -11,6 +11,7 @@
 
 namespace mw::serialization {
 
+class Snapshot;
 class StateManager;
 class StateObject;
 
@@ -79,6 +80,8 @@ public:
     CreatedSignal& GetCreatedSignal() const noexcept { return m_createdSignal; }
 
 private:
+    void DestroyObject(StateObject& object, Snapshot& scratch);
+
     mutable CreatedSignal m_createdSignal;
     ObjectMap m_objects;
     StateManager& m_manager;

@@ -267,6 +267,40 @@ void Snapshot::CopyObjects(const Snapshot& other)
 void Snapshot::MergeChild(Snapshot& child)
 {
     ASSERT(this == child.GetParent());
+    // The root before the first step holds nothing but the destroyed marks that step
+    // propagated to it.
+    if (m_parent == nullptr && m_objects.empty() && m_created.empty() && m_changed.empty() &&
+        child.m_changed.empty() && child.m_destroyed.empty()) {
+        TakeCreatedObjects(child);
+    } else {
+        MergeChildRecords(child);
+    }
+
+    std::vector<Snapshot*> grandchildren = child.m_children;
+    for (Snapshot* grandchild : grandchildren) {
+        child.RemoveChild(*grandchild);
+        AddChild(*grandchild);
+    }
+    delete &child;
+}
+
+void Snapshot::TakeCreatedObjects(Snapshot& child)
+{
+    // The records move with the bytes they point to, in the order in which a copy would
+    // add them; the child is deleted next and needs neither.
+    std::swap(m_storage, child.m_storage);
+    for (auto& [id, record] : child.m_objects) {
+        m_objects.emplace(id, std::move(record));
+    }
+    child.m_objects.clear();
+    for (const ObjectIdType& id : child.m_created) {
+        MarkCreated(id, true);
+    }
+    PurgeObjects(true);
+}
+
+void Snapshot::MergeChildRecords(Snapshot& child)
+{
     if (m_parent != nullptr) {
         // The parent must hold the state at this snapshot of every object the child
         // changes or destroys, so that the propagation below can mark it there.
@@ -286,13 +320,6 @@ void Snapshot::MergeChild(Snapshot& child)
         m_parent->PurgeObjects(true);
     }
     PurgeObjects(true);
-
-    std::vector<Snapshot*> grandchildren = child.m_children;
-    for (Snapshot* grandchild : grandchildren) {
-        child.RemoveChild(*grandchild);
-        AddChild(*grandchild);
-    }
-    delete &child;
 }
 
 void Snapshot::PurgeObjects(bool changesOnly)

@@ -146,6 +146,11 @@ private:
     void ValidateObject(StateObject& object, ObjectManager& objectManager) const;
     /// The record with which `object` is stored (times as StoreObject chooses them).
     static SnapshotObject MakeRecord(const StateObject& object);
+    /// MergeChild into a root without records or created and changed marks (the first step
+    /// of a history): the child's records and their bytes move here instead of being copied.
+    void TakeCreatedObjects(Snapshot& child);
+    /// MergeChild's general case: the child's records are copied.
+    void MergeChildRecords(Snapshot& child);
     /// CopyObject from a record that need not be in a snapshot (its bytes must outlive it).
     void CopyRecord(const SnapshotObject& record);
 

@@ -51,6 +51,10 @@ void StateManager::DestroyAllObjects() noexcept
 {
     SetTransactionRequired(false);
     try {
+        // The pending changes go with the history; only the destructions' bookkeeping is
+        // left, in a set that does not grow step by step.
+        m_historyManager->ClearPendingChanges();
+        m_historyManager->ReserveDestructions(m_objectManager->GetObjects().size());
         m_objectManager->DestroyObjects();
         return;
     } catch (const std::exception& exception) {

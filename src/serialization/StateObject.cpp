@@ -142,23 +142,26 @@ void StateObject::ManageState(Memento& memento)
     }
 
     static const Property::IdType kOwnName;
-    for (const auto& entry : m_properties) {
-        Property* property = entry.second;
-        if (property->IsDynamic()) {
-            continue;
-        }
-        switch (operation) {
-        case Memento::RESTORE:
-            property->Restore(memento, kOwnName);
-            break;
-        case Memento::STORE:
-            property->Store(memento);
-            break;
-        case Memento::RESET:
-            property->Reset(memento);
-            break;
-        case Memento::VALIDATE:
-            break;
+    // Validation reads no property here; a walk over all of them would be idle.
+    if (operation != Memento::VALIDATE) {
+        for (const auto& entry : m_properties) {
+            Property* property = entry.second;
+            if (property->IsDynamic()) {
+                continue;
+            }
+            switch (operation) {
+            case Memento::RESTORE:
+                property->Restore(memento, kOwnName);
+                break;
+            case Memento::STORE:
+                property->Store(memento);
+                break;
+            case Memento::RESET:
+                property->Reset(memento);
+                break;
+            case Memento::VALIDATE:
+                break;
+            }
         }
     }
 

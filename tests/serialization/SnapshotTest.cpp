@@ -572,6 +572,39 @@ TEST(SnapshotTest, MergeChildOfARootPurgesOnlyItself)
     EXPECT_TRUE(root->GetChildren().empty());
 }
 
+TEST(SnapshotTest, MergeChildOfARootWithoutRecordsTakesTheStepsRecords)
+{
+    // The first step of a history: the root holds only the destroyed marks the step
+    // propagated to it, and one more of its own.
+    auto root = Access::MakeRoot();
+    Snapshot& child = Access::MakeChild(*root);
+    Snapshot& grandchild = Access::MakeChild(child);
+    for (const unsigned n : {1u, 2u}) {
+        Store(child, n, std::int32_t(10 * n));
+        child.MarkCreated(Id(n), true);
+    }
+    Store(child, 4, 40);  // without a mark
+    root->MarkDestroyed(Id(3), false);
+    ASSERT_EQ(Sorted(root->GetDestroyed()), (Ids{Id(1), Id(2), Id(3)}));
+
+    root->MergeChild(child);
+
+    // Read after the child is gone: the records must not point into its bytes.
+    EXPECT_EQ(Stored(*root), (Ids{Id(1), Id(2)}));
+    EXPECT_EQ(ValueOf(*root, 1), 10);
+    EXPECT_EQ(ValueOf(*root, 2), 20);
+    EXPECT_EQ(Sorted(root->GetCreated()), (Ids{Id(1), Id(2)}));
+    EXPECT_TRUE(root->GetChanged().empty());
+    EXPECT_EQ(Sorted(root->GetDestroyed()), Ids{Id(3)});
+    EXPECT_EQ(root->GetChildren(), std::vector<Snapshot*>{&grandchild});
+    EXPECT_EQ(grandchild.GetParent(), root.get());
+
+    // Records added later go to the root's own bytes and leave the taken ones intact.
+    Store(*root, 5, 50);
+    EXPECT_EQ(ValueOf(*root, 5), 50);
+    EXPECT_EQ(ValueOf(*root, 1), 10);
+}
+
 class SnapshotPathTest : public testing::Test {
 protected:
     // root has the children a and b; a has the children a1 and a2.
