@@ -13,6 +13,7 @@
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Property.h"
+#include "serialization/PropertyLayout.h"
 #include "serialization/SnapshotObject.h"
 #include "serialization/StateManager.h"
 #include "serialization/StringConversion.h"
@@ -142,11 +143,10 @@ void StateObject::ManageState(Memento& memento)
     }
 
     static const Property::IdType kOwnName;
-    for (const auto& entry : m_properties) {
-        Property* property = entry.second;
-        if (property->IsDynamic()) {
-            continue;
-        }
+    static const std::vector<PropertyLayout::Entry> kNoEntries;
+    const auto& entries = m_layout != nullptr ? m_layout->GetEntries() : kNoEntries;
+    for (const PropertyLayout::Entry& entry : entries) {
+        Property* property = reinterpret_cast<Property*>(reinterpret_cast<char*>(this) + entry.offset);
         switch (operation) {
         case Memento::RESTORE:
             property->Restore(memento, kOwnName);
@@ -209,14 +209,13 @@ void StateObject::RestoreDynamicProperties(Memento& memento)
         if (!IsValidPropertyName(name)) {
             MW_THROW(Exception(ExceptionCode::InvalidFieldId));
         }
-        if (name.find('.') != std::string::npos || m_properties.count(name) != 0 || !IsStorableValue(value)) {
+        if (name.find('.') != std::string::npos || FindStaticProperty(name) != nullptr || !IsStorableValue(value)) {
             MW_LOG(utils::Severity::Warning) << *this << ": stored dynamic property \"" << name << "\" ignored";
             continue;
         }
         auto property = std::make_unique<DynamicProperty>(this, name);
         // Direct, like every other restored member: no notice, log line or signal.
         property->Assign(std::move(value));
-        m_properties.emplace(name, property.get());
         m_dynamicProperties.emplace(name, std::move(property));
     }
 }
