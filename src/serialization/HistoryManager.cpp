@@ -98,7 +98,11 @@ HistoryManager::HistoryManager(ObjectManager& objectManager, const ClassIdType& 
 {
 }
 
-HistoryManager::~HistoryManager() = default;
+HistoryManager::~HistoryManager()
+{
+    // The steps share bytes with the full snapshot: they go first.
+    m_root.reset();
+}
 
 bool HistoryManager::BelongsToTree(const Snapshot& snapshot) const noexcept
 {
@@ -168,6 +172,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             }
         }
 
+        // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());
             for (const ObjectIdType& id : m_createdSinceCommit) {
@@ -177,7 +182,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 full.StoreObject(object);
                 full.MarkCreated(id, false);
                 headJournal.Save(id, false);
-                step->CopyObject(full, id);
+                step->ShareObject(full, id);
                 step->MarkCreated(id, true);
                 result.created.insert(id);
                 scope.Advance();
@@ -205,7 +210,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 if (committed != nullptr) {
                     head.CopyRecord(*committed);
                 }
-                step->CopyObject(full, id);
+                step->ShareObject(full, id);
                 step->MarkChanged(id, true);
                 result.changed.insert(id);
                 scope.Advance();

@@ -12,6 +12,20 @@
 namespace mw::serialization {
 
 class Snapshot;
+class SnapshotFieldMap;
+
+namespace detail {
+
+/// A field id kept once for all fields that carry it (the same names recur in every object
+/// of a class); ids are never released.
+struct InternedFieldId {
+    std::string text;
+    std::size_t hash;
+};
+
+const InternedFieldId* InternFieldId(std::string_view text);
+
+}  // namespace detail
 
 /// One typed value of a stored object. The field does not own its bytes: they live in the
 /// storage of the snapshot that holds the field, so fields copy freely as values.
@@ -48,7 +62,7 @@ public:
     SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size);
     SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size);
 
-    const IdType& GetId() const noexcept { return m_id; }
+    const IdType& GetId() const noexcept { return m_id->text; }
     Type GetType() const noexcept { return m_type; }
     /// The number of data bytes; for a container, its element count.
     SizeType GetDataSize() const noexcept { return m_size; }
@@ -74,7 +88,7 @@ public:
 
 private:
     friend class Snapshot;
-
+    friend class SnapshotFieldMap;
     /// Only the snapshot assigns, after it has copied the bytes into its storage.
     void Assign(const Type& type, const DataType* data, const SizeType& size) noexcept
     {
@@ -83,7 +97,7 @@ private:
         m_size = size;
     }
 
-    IdType m_id;
+    const detail::InternedFieldId* m_id;
     Type m_type;
     SizeType m_size;
     const DataType* m_data;
