@@ -156,6 +156,11 @@ void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, c
     const SnapshotField::DataType* copied = nullptr;
     if (size != 0 && data != nullptr) {
         ASSERT(type != SnapshotField::FT_NULL);
+        if (size <= SnapshotField::kInlineSize) {
+            // Most values are numbers, dates and short texts: they need no storage.
+            field.AssignInline(type, data, size);
+            return;
+        }
         copied = m_storage->Copy(data, size);
     }
     field.Assign(type, copied, size);

@@ -115,10 +115,10 @@ SnapshotField::SnapshotField(IdType&& id, const Type& type, const DataType* data
 std::string_view SnapshotField::GetString() const
 {
     ASSERT_MSG(m_type == FT_STRING || m_type == FT_BINARY, "not a string");
-    if (m_data == nullptr) {
+    if (GetData() == nullptr) {
         return {};
     }
-    return {m_data, std::size_t(m_size)};
+    return {GetData(), std::size_t(m_size)};
 }
 
 bool SnapshotField::operator==(const SnapshotField& other) const noexcept
@@ -127,25 +127,27 @@ bool SnapshotField::operator==(const SnapshotField& other) const noexcept
     if (m_id != other.m_id || m_type != other.m_type || m_size != other.m_size) {
         return false;
     }
-    if (m_data == nullptr || other.m_data == nullptr) {
-        return m_data == other.m_data;
+    const DataType* data = GetData();
+    const DataType* otherData = other.GetData();
+    if (data == nullptr || otherData == nullptr) {
+        return data == otherData;
     }
-    return std::memcmp(m_data, other.m_data, std::size_t(m_size)) == 0;
+    return std::memcmp(data, otherData, std::size_t(m_size)) == 0;
 }
 
 bool SnapshotField::IsValid() const noexcept
 {
     switch (m_type) {
     case FT_NULL:
-        return m_size == 0 && m_data == nullptr;
+        return m_size == 0 && GetData() == nullptr;
     case FT_STRING:
     case FT_BINARY:
-        return (m_size == 0) == (m_data == nullptr);
+        return (m_size == 0) == (GetData() == nullptr);
     case FT_CONTAINER:
-        return m_data == nullptr;
+        return GetData() == nullptr;
     default: {
         const TypeInfo* info = FindType(m_type);
-        return info != nullptr && m_data != nullptr && m_size == info->size;
+        return info != nullptr && GetData() != nullptr && m_size == info->size;
     }
     }
 }

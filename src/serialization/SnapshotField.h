@@ -66,7 +66,7 @@ public:
     Type GetType() const noexcept { return m_type; }
     /// The number of data bytes; for a container, its element count.
     SizeType GetDataSize() const noexcept { return m_size; }
-    const DataType* GetData() const noexcept { return m_data; }
+    const DataType* GetData() const noexcept { return m_inline ? m_bytes : m_data; }
 
     /// The bytes of a string or binary field; fails with "not a string" for other types.
     std::string_view GetString() const;
@@ -93,14 +93,29 @@ private:
     void Assign(const Type& type, const DataType* data, const SizeType& size) noexcept
     {
         m_type = type;
+        m_inline = false;
         m_data = data;
         m_size = size;
     }
+    /// Keeps bytes that fit in the place of the pointer within the field itself.
+    void AssignInline(const Type& type, const DataType* data, const SizeType& size) noexcept
+    {
+        m_type = type;
+        m_inline = true;
+        std::memmove(m_bytes, data, std::size_t(size));
+        m_size = size;
+    }
+
+    static constexpr SizeType kInlineSize = 8;
 
     const detail::InternedFieldId* m_id;
     Type m_type;
+    bool m_inline = false;
     SizeType m_size;
-    const DataType* m_data;
+    union {
+        const DataType* m_data;
+        DataType m_bytes[kInlineSize];
+    };
 };
 
 /// The value of a fixed-size field read from its bytes. The caller makes sure the field

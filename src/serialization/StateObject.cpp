@@ -340,7 +340,10 @@ void StateObject::ThrowIndestructible()
 
 void StateObject::Follow(const StateObject& other, std::function<void()> reaction, bool selfDestruct)
 {
-    auto [it, inserted] = m_followed.try_emplace(&other);
+    if (!m_followed) {
+        m_followed = std::make_unique<std::unordered_map<const StateObject*, Followed>>();
+    }
+    auto [it, inserted] = m_followed->try_emplace(&other);
     Followed& followed = it->second;
     const bool connected = !inserted && other.m_destroyedSignal.IsConnected(*this);
     if (!connected || followed.generation != other.m_followGeneration) {
@@ -360,8 +363,11 @@ void StateObject::Follow(const StateObject& other, std::function<void()> reactio
 
 void StateObject::OnFollowedDestroyed(const StateObject& other)
 {
-    const auto it = m_followed.find(&other);
-    if (it == m_followed.end() || it->second.generation != other.m_followGeneration) {
+    if (!m_followed) {
+        return;
+    }
+    const auto it = m_followed->find(&other);
+    if (it == m_followed->end() || it->second.generation != other.m_followGeneration) {
         return;
     }
     if (it->second.selfDestruct) {
@@ -379,7 +385,9 @@ void StateObject::OnFollowedDestroyed(const StateObject& other)
 void StateObject::StopFollowing()
 {
     DisconnectAll();
-    m_followed.clear();
+    if (m_followed) {
+        m_followed->clear();
+    }
 }
 
 void StateObject::DetachFollowers()

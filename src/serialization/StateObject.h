@@ -276,7 +276,11 @@ private:
     boost::posix_time::ptime m_creationTime;
     boost::posix_time::ptime m_modificationTime;
     DestroyedSignal m_destroyedSignal;
-    std::unordered_map<const StateObject*, Followed> m_followed;
+    /// Made on the first follow: many objects follow nothing.
+    std::unique_ptr<std::unordered_map<const StateObject*, Followed>> m_followed;
+    using PropertySignals = std::unordered_map<const Property*, signals::Signal<void()>>;
+    /// The changed signals of the properties that were asked for one (few ever are).
+    std::unique_ptr<PropertySignals> m_propertySignals;
     /// The properties of this object alone.
     std::unordered_map<std::string, std::unique_ptr<DynamicProperty>> m_dynamicProperties;
 };

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/Exception.h"
+
 namespace mw::signals {
 
 class Observer;
