@@ -67,7 +67,10 @@ std::any ToDynamicValue(const DynamicValueVariant& value)
 
 DynamicProperty::DynamicProperty(StateObject* owner, const std::string& name) : m_owner(owner), m_name(name) {}
 
-DynamicProperty::~DynamicProperty() = default;
+DynamicProperty::~DynamicProperty()
+{
+    DropChangedSignal(*m_owner);
+}
 
 void DynamicProperty::Store(Memento& memento) const
 {
@@ -100,7 +103,7 @@ bool DynamicProperty::SetValue(const std::any& value)
     if (IsChangeLogOn(*m_owner)) {
         LogChange(*m_owner, value);
     }
-    GetChangedSignal().Emit();
+    EmitChanged();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -26,8 +27,18 @@ public:
     /// the record also leaves the snapshot (the caller stores a new one).
     void Save(const ObjectIdType& id, bool take)
     {
-        auto [it, inserted] = m_entries.try_emplace(id);
         auto record = m_snapshot.m_objects.find(id);
+        if (m_fresh.count(id) != 0) {
+            return;
+        }
+        if (record == m_snapshot.m_objects.end() && m_entries.count(id) == 0 && m_snapshot.m_created.count(id) == 0 &&
+            m_snapshot.m_changed.count(id) == 0 && m_snapshot.m_destroyed.count(id) == 0) {
+            // Neither stored nor marked (every object of a first commit): the id alone is
+            // enough to undo what the commit adds.
+            m_fresh.insert(id);
+            return;
+        }
+        auto [it, inserted] = m_entries.try_emplace(id);
         if (inserted) {
             Entry& entry = it->second;
             entry.created = m_snapshot.m_created.count(id) != 0;
@@ -55,6 +66,12 @@ public:
 
     void Rollback()
     {
+        for (const ObjectIdType& id : m_fresh) {
+            m_snapshot.m_objects.erase(id);
+            m_snapshot.m_created.erase(id);
+            m_snapshot.m_changed.erase(id);
+            m_snapshot.m_destroyed.erase(id);
+        }
         for (auto& [id, entry] : m_entries) {
             if (entry.record) {
                 m_snapshot.m_objects.insert_or_assign(id, std::move(*entry.record));
@@ -86,6 +103,8 @@ private:
 
     Snapshot& m_snapshot;
     std::unordered_map<ObjectIdType, Entry, ObjectIdHash> m_entries;
+    /// Ids saved while neither stored nor marked.
+    std::unordered_set<ObjectIdType, ObjectIdHash> m_fresh;
 };
 
 HistoryManager::HistoryManager(ObjectManager& objectManager, const ClassIdType& rootClassId, std::uint8_t logMode)
@@ -98,7 +117,11 @@ HistoryManager::HistoryManager(ObjectManager& objectManager, const ClassIdType& 
 {
 }
 
-HistoryManager::~HistoryManager() = default;
+HistoryManager::~HistoryManager()
+{
+    // The steps share bytes with the full snapshot: they go first.
+    m_root.reset();
+}
 
 bool HistoryManager::BelongsToTree(const Snapshot& snapshot) const noexcept
 {
@@ -168,6 +191,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             }
         }
 
+        // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());
             for (const ObjectIdType& id : m_createdSinceCommit) {
@@ -177,7 +201,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 full.StoreObject(object);
                 full.MarkCreated(id, false);
                 headJournal.Save(id, false);
-                step->CopyObject(full, id);
+                step->ShareObject(full, id);
                 step->MarkCreated(id, true);
                 result.created.insert(id);
                 scope.Advance();
@@ -205,7 +229,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 if (committed != nullptr) {
                     head.CopyRecord(*committed);
                 }
-                step->CopyObject(full, id);
+                step->ShareObject(full, id);
                 step->MarkChanged(id, true);
                 result.changed.insert(id);
                 scope.Advance();

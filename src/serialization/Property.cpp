@@ -4,12 +4,32 @@
 
 namespace mw::serialization {
 
-Property::~Property()
+Property::~Property() = default;
+
+Property::ChangedSignal& Property::GetChangedSignal() const
 {
-    try {
-        m_changedSignal.DisconnectAll();
-    } catch (const std::exception& exception) {
-        MW_LOG(utils::Severity::Error) << "property destruction: " << exception.what();
+    StateObject& owner = *GetOwner();
+    if (!owner.m_propertySignals) {
+        owner.m_propertySignals = std::make_unique<StateObject::PropertySignals>();
+    }
+    ChangedSignal& signal = (*owner.m_propertySignals)[this];
+    m_hasChangedSignal = true;
+    return signal;
+}
+
+void Property::EmitChanged() const
+{
+    if (m_hasChangedSignal) {
+        GetChangedSignal().Emit();
+    }
+}
+
+void Property::DropChangedSignal(StateObject& owner) noexcept
+{
+    if (m_hasChangedSignal && owner.m_propertySignals) {
+        // The signal's own destruction ends its connections and never throws.
+        owner.m_propertySignals->erase(this);
+        m_hasChangedSignal = false;
     }
 }
 

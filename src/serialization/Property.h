@@ -55,8 +55,9 @@ public:
     virtual StateObject* GetOwner() const = 0;
     virtual bool IsDynamic() const = 0;
 
-    /// Emitted after every completed change made through Set.
-    ChangedSignal& GetChangedSignal() const noexcept { return m_changedSignal; }
+    /// Emitted after every completed change made through Set. Made on first use and kept
+    /// by the owner: most properties are never watched.
+    ChangedSignal& GetChangedSignal() const;
 
     /// A sensitive value (a password) shows as "***" in the change log and the printer.
     bool IsSensitive() const noexcept { return m_sensitive; }
@@ -67,6 +68,11 @@ public:
 
 protected:
     virtual void PrintCurrentValue(std::ostream& stream) const = 0;
+
+    /// Emits the changed signal when one was made.
+    void EmitChanged() const;
+    /// Ends the changed signal; derived destructors call it while they still know the owner.
+    void DropChangedSignal(StateObject& owner) noexcept;
 
     static bool IsChangeLogOn(const StateObject& owner);
     static void RestoreOwnerSubjects(StateObject& owner);
@@ -89,8 +95,8 @@ protected:
     }
 
 private:
-    mutable ChangedSignal m_changedSignal;
     bool m_sensitive = false;
+    mutable bool m_hasChangedSignal = false;
 };
 
 /// The compile-time name of a static property: StaticValueProperty<int, "count"> .
@@ -187,6 +193,7 @@ public:
     using ValueType = T;
 
     explicit StaticProperty(StateObject* owner) : m_owner(owner) { owner->AddStaticProperty(*this, Name.value); }
+    ~StaticProperty() override { this->DropChangedSignal(*m_owner); }
 
     virtual bool Set(const T& value) = 0;
 
@@ -269,7 +276,7 @@ protected:
             LogChange(*m_owner, value);
         }
         RestoreOwnerSubjects(*m_owner);
-        GetChangedSignal().Emit();
+        this->EmitChanged();
         return true;
     }
 

@@ -8,6 +8,7 @@
 #include "serialization/ObjectFactory.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Property.h"
+#include "serialization/PropertyLayout.h"
 #include "serialization/StateManager.h"
 #include "serialization/StateObject.h"
 #include "utils/Exception.h"
@@ -57,32 +58,49 @@ void CollectPaths(const ClassIdType& classId, const StateManager* manager, int d
 
 void StateObject::AddStaticProperty(Property& property, const char* name)
 {
-    std::string key(name);
-    if (!IsValidPropertyName(key)) {
-        MW_THROW(Exception(ExceptionCode::InvalidFieldId));
+    const auto offset = reinterpret_cast<const char*>(&property) - reinterpret_cast<const char*>(this);
+    m_layout = PropertyLayout::Extend(m_layout, name, offset);
+}
+
+const Property* StateObject::FindStaticProperty(std::string_view name) const
+{
+    std::ptrdiff_t offset = 0;
+    if (m_layout == nullptr || !m_layout->Find(name, offset)) {
+        return nullptr;
     }
-    m_properties.emplace(std::move(key), &property);
+    return reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + offset);
+}
+
+const Property* StateObject::FindOwnProperty(const std::string& name) const
+{
+    if (const Property* property = FindStaticProperty(name)) {
+        return property;
+    }
+    const auto dynamic = m_dynamicProperties.find(name);
+    return dynamic != m_dynamicProperties.end() ? dynamic->second.get() : nullptr;
 }
 
 const Property* StateObject::FindProperty(const std::string& name) const
 {
     const StateObject* object = this;
     std::string_view rest(name);
+    std::string key;
     for (;;) {
         // An exact key wins over a path, on every object along the way.
-        const auto exact = object->m_properties.find(std::string(rest));
-        if (exact != object->m_properties.end()) {
-            return exact->second;
+        key.assign(rest);
+        if (const Property* exact = object->FindOwnProperty(key)) {
+            return exact;
         }
         const std::size_t dot = rest.find('.');
         if (rest.empty() || dot == std::string_view::npos) {
             return nullptr;
         }
-        const auto head = object->m_properties.find(std::string(rest.substr(0, dot)));
-        if (head == object->m_properties.end()) {
+        key.assign(rest.substr(0, dot));
+        const Property* head = object->FindOwnProperty(key);
+        if (head == nullptr) {
             return nullptr;
         }
-        const std::any value = head->second->GetValue();
+        const std::any value = head->GetValue();
         const auto* next = std::any_cast<StateObject*>(&value);
         if (next == nullptr || *next == nullptr) {
             return nullptr;
@@ -97,14 +115,27 @@ Property* StateObject::FindProperty(const std::string& name)
     return const_cast<Property*>(std::as_const(*this).FindProperty(name));
 }
 
+StateObject::PropertyMap StateObject::GetProperties() const
+{
+    PropertyMap result = GetStaticProperties();
+    result.reserve(result.size() + m_dynamicProperties.size());
+    for (const auto& [name, property] : m_dynamicProperties) {
+        result.emplace(name, property.get());
+    }
+    return result;
+}
+
 StateObject::PropertyMap StateObject::GetStaticProperties() const
 {
     PropertyMap result;
-    result.reserve(m_properties.size() - m_dynamicProperties.size());
-    for (const auto& entry : m_properties) {
-        if (m_dynamicProperties.count(entry.first) == 0) {
-            result.insert(entry);
-        }
+    if (m_layout == nullptr) {
+        return result;
+    }
+    const auto& entries = m_layout->GetEntries();
+    result.reserve(entries.size());
+    for (const PropertyLayout::Entry& entry : entries) {
+        const auto* property = reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + entry.offset);
+        result.emplace(std::string(entry.name), const_cast<Property*>(property));
     }
     return result;
 }
@@ -148,7 +179,6 @@ bool StateObject::SetDynamicProperty(const std::string& name, const std::any& va
         NotifyChange();
         auto created = std::make_unique<DynamicProperty>(this, name);
         property = created.get();
-        m_properties.emplace(name, property);
         m_dynamicProperties.emplace(name, std::move(created));
     }
     Property* p = property;
@@ -159,24 +189,14 @@ bool StateObject::SetDynamicProperty(const std::string& name, const std::any& va
 bool StateObject::RemoveDynamicProperty(const std::string& name)
 {
     NotifyChange();
-    const auto entry = m_properties.find(name);
-    if (entry == m_properties.end()) {
+    if (m_dynamicProperties.erase(name) != 0) {
         return true;
     }
-    const auto owned = m_dynamicProperties.find(name);
-    if (owned == m_dynamicProperties.end()) {
-        return false;
-    }
-    m_properties.erase(entry);
-    m_dynamicProperties.erase(owned);
-    return true;
+    return FindStaticProperty(name) == nullptr;
 }
 
 void StateObject::RemoveDynamicProperties()
 {
-    for (const auto& entry : m_dynamicProperties) {
-        m_properties.erase(entry.first);
-    }
     m_dynamicProperties.clear();
 }
 
@@ -214,8 +234,8 @@ std::optional<PropertyInfo> StateObject::GetPropertyInfo(const ClassIdType& clas
     if (prototype == nullptr) {
         return std::nullopt;
     }
-    if (const auto it = prototype->m_properties.find(path); it != prototype->m_properties.end()) {
-        return Describe(*it->second, path);
+    if (const Property* property = prototype->FindOwnProperty(path)) {
+        return Describe(*property, path);
     }
     if (manager != nullptr) {
         for (const auto& entry : manager->GetObjectManager().GetObjects()) {
@@ -223,8 +243,8 @@ std::optional<PropertyInfo> StateObject::GetPropertyInfo(const ClassIdType& clas
             if (object->GetClassId() != classId) {
                 continue;
             }
-            if (const auto it = object->m_properties.find(path); it != object->m_properties.end()) {
-                return Describe(*it->second, path);
+            if (const Property* property = object->FindOwnProperty(path)) {
+                return Describe(*property, path);
             }
         }
     }

@@ -156,6 +156,11 @@ void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, c
     const SnapshotField::DataType* copied = nullptr;
     if (size != 0 && data != nullptr) {
         ASSERT(type != SnapshotField::FT_NULL);
+        if (size <= SnapshotField::kInlineSize) {
+            // Most values are numbers, dates and short texts: they need no storage.
+            field.AssignInline(type, data, size);
+            return;
+        }
         copied = m_storage->Copy(data, size);
     }
     field.Assign(type, copied, size);
@@ -203,6 +208,16 @@ void Snapshot::CopyObject(const Snapshot& other, const ObjectIdType& id)
     CopyRecord(other.GetObject(id));
 }
 
+void Snapshot::ShareObject(const Snapshot& owner, const ObjectIdType& id)
+{
+    const SnapshotObject& record = owner.GetObject(id);
+    if (m_objects.count(id) != 0) {
+        CopyRecord(record);
+        return;
+    }
+    m_objects.try_emplace(id, record);
+}
+
 void Snapshot::CopyRecord(const SnapshotObject& otherObject)
 {
     const ObjectIdType& id = otherObject.GetObjectId();
@@ -218,16 +233,15 @@ void Snapshot::CopyRecord(const SnapshotObject& otherObject)
     ASSERT(o.GetVersion() == otherObject.GetVersion());
     ASSERT(o.GetCreationTime() == otherObject.GetCreationTime());
 
-    auto& fields = o.GetMutableFields();
-    if (fields.empty()) {
-        fields.reserve(otherObject.GetFields().size());
-    }
+    o.GetMutableFields().reserve(otherObject.GetFields().size());
     for (const auto& [fieldId, otherField] : otherObject.GetFields()) {
-        const auto existing = fields.find(fieldId);
-        if (existing != fields.end()) {
-            SetField(existing->second, otherField.GetType(), otherField.GetData(), otherField.GetDataSize());
+        if (SnapshotField* existing = o.GetMutableField(fieldId)) {
+            SetField(*existing, otherField.GetType(), otherField.GetData(), otherField.GetDataSize());
         } else {
-            AddField(o, fieldId, otherField.GetType(), otherField.GetDataSize(), otherField.GetData());
+            // A copy keeps the interned id; only the bytes move into this snapshot.
+            SnapshotField field(otherField);
+            SetField(field, otherField.GetType(), otherField.GetData(), otherField.GetDataSize());
+            o.AddField(std::move(field));
         }
     }
 }
@@ -237,6 +251,11 @@ void Snapshot::CopyObjects(const Snapshot& other)
     for (const auto& entry : other.m_objects) {
         CopyObject(other, entry.first);
     }
+    TakeMarks(other);
+}
+
+void Snapshot::TakeMarks(const Snapshot& other)
+{
     for (const ObjectIdType& id : other.m_created) {
         MarkCreated(id, true);
     }
@@ -315,7 +334,15 @@ void Snapshot::MergeChildRecords(Snapshot& child)
         copyIntoParent(child.m_changed);
         copyIntoParent(child.m_destroyed);
     }
-    CopyObjects(child);
+    if (m_objects.empty()) {
+        // The child goes: its records and their bytes move here instead of being copied,
+        // which is what a first commit into an empty step would otherwise double.
+        m_objects.swap(child.m_objects);
+        m_storage.swap(child.m_storage);
+        TakeMarks(child);
+    } else {
+        CopyObjects(child);
+    }
     if (m_parent != nullptr) {
         m_parent->PurgeObjects(true);
     }

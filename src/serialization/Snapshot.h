@@ -93,6 +93,10 @@ public:
     /// Copies the other's record of `id` into this snapshot, overwriting fields of the
     /// same id and keeping the others.
     void CopyObject(const Snapshot& other, const ObjectIdType& id);
+    /// CopyObject for an id that is not stored here yet, except that the record shares the
+    /// fields and their bytes with `owner`, which must outlive this snapshot's record (the
+    /// full snapshot and the steps of its history).
+    void ShareObject(const Snapshot& owner, const ObjectIdType& id);
     /// Copies every object of `other` and takes over its marks.
     void CopyObjects(const Snapshot& other);
     /// Folds the child step into this snapshot, which then stands for the child's state;
@@ -137,6 +141,8 @@ private:
 
     static Tag MakeTag() noexcept { return Tag(); }
 
+    /// The marks part of CopyObjects, for records that are here already.
+    void TakeMarks(const Snapshot& other);
     void RestoreQueuedObjects(ObjectManager& objectManager) const;
     /// Restores the queued objects, reconciles them, validates them and destroys what the
     /// reconciliation or the validation dropped.

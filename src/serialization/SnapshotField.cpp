@@ -2,7 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "utils/Exception.h"
 
@@ -68,50 +71,83 @@ const TypeInfo& GetTypeInfo(SnapshotField::Type type)
 
 }  // namespace
 
-SnapshotField::SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size)
-    : SnapshotField(IdType(id), type, data, size)
+namespace detail {
+
+const InternedFieldId* InternFieldId(std::string_view text)
 {
+    // Each thread finds the ids it has seen without the lock; the keys point into the pool.
+    thread_local std::unordered_map<std::string_view, const InternedFieldId*> seen;
+    if (const auto it = seen.find(text); it != seen.end()) {
+        return it->second;
+    }
+    static std::mutex mutex;
+    static auto* pool = new std::unordered_map<std::string_view, std::unique_ptr<InternedFieldId>>();
+    const InternedFieldId* id = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        auto it = pool->find(text);
+        if (it == pool->end()) {
+            auto created = std::make_unique<InternedFieldId>(
+                InternedFieldId{std::string(text), std::hash<std::string_view>{}(text)});
+            const std::string_view key(created->text);
+            it = pool->emplace(key, std::move(created)).first;
+        }
+        id = it->second.get();
+    }
+    seen.emplace(std::string_view(id->text), id);
+    return id;
+}
+
+}  // namespace detail
+
+SnapshotField::SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size)
+    : m_id(nullptr), m_type(type), m_size(size), m_data(data)
+{
+    ASSERT_MSG(!id.empty(), "field id cannot be empty");
+    m_id = detail::InternFieldId(id);
 }
 
 SnapshotField::SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size)
-    : m_id(std::move(id)), m_type(type), m_size(size), m_data(data)
+    : SnapshotField(static_cast<const IdType&>(id), type, data, size)
 {
-    ASSERT_MSG(!m_id.empty(), "field id cannot be empty");
 }
 
 std::string_view SnapshotField::GetString() const
 {
     ASSERT_MSG(m_type == FT_STRING || m_type == FT_BINARY, "not a string");
-    if (m_data == nullptr) {
+    if (GetData() == nullptr) {
         return {};
     }
-    return {m_data, std::size_t(m_size)};
+    return {GetData(), std::size_t(m_size)};
 }
 
 bool SnapshotField::operator==(const SnapshotField& other) const noexcept
 {
+    // Interned ids are equal exactly when they are the same.
     if (m_id != other.m_id || m_type != other.m_type || m_size != other.m_size) {
         return false;
     }
-    if (m_data == nullptr || other.m_data == nullptr) {
-        return m_data == other.m_data;
+    const DataType* data = GetData();
+    const DataType* otherData = other.GetData();
+    if (data == nullptr || otherData == nullptr) {
+        return data == otherData;
     }
-    return std::memcmp(m_data, other.m_data, std::size_t(m_size)) == 0;
+    return std::memcmp(data, otherData, std::size_t(m_size)) == 0;
 }
 
 bool SnapshotField::IsValid() const noexcept
 {
     switch (m_type) {
     case FT_NULL:
-        return m_size == 0 && m_data == nullptr;
+        return m_size == 0 && GetData() == nullptr;
     case FT_STRING:
     case FT_BINARY:
-        return (m_size == 0) == (m_data == nullptr);
+        return (m_size == 0) == (GetData() == nullptr);
     case FT_CONTAINER:
-        return m_data == nullptr;
+        return GetData() == nullptr;
     default: {
         const TypeInfo* info = FindType(m_type);
-        return info != nullptr && m_data != nullptr && m_size == info->size;
+        return info != nullptr && GetData() != nullptr && m_size == info->size;
     }
     }
 }

@@ -12,6 +12,20 @@
 namespace mw::serialization {
 
 class Snapshot;
+class SnapshotFieldMap;
+
+namespace detail {
+
+/// A field id kept once for all fields that carry it (the same names recur in every object
+/// of a class); ids are never released.
+struct InternedFieldId {
+    std::string text;
+    std::size_t hash;
+};
+
+const InternedFieldId* InternFieldId(std::string_view text);
+
+}  // namespace detail
 
 /// One typed value of a stored object. The field does not own its bytes: they live in the
 /// storage of the snapshot that holds the field, so fields copy freely as values.
@@ -48,11 +62,11 @@ public:
     SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size);
     SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size);
 
-    const IdType& GetId() const noexcept { return m_id; }
+    const IdType& GetId() const noexcept { return m_id->text; }
     Type GetType() const noexcept { return m_type; }
     /// The number of data bytes; for a container, its element count.
     SizeType GetDataSize() const noexcept { return m_size; }
-    const DataType* GetData() const noexcept { return m_data; }
+    const DataType* GetData() const noexcept { return m_inline ? m_bytes : m_data; }
 
     /// The bytes of a string or binary field; fails with "not a string" for other types.
     std::string_view GetString() const;
@@ -74,19 +88,34 @@ public:
 
 private:
     friend class Snapshot;
-
+    friend class SnapshotFieldMap;
     /// Only the snapshot assigns, after it has copied the bytes into its storage.
     void Assign(const Type& type, const DataType* data, const SizeType& size) noexcept
     {
         m_type = type;
+        m_inline = false;
         m_data = data;
         m_size = size;
     }
+    /// Keeps bytes that fit in the place of the pointer within the field itself.
+    void AssignInline(const Type& type, const DataType* data, const SizeType& size) noexcept
+    {
+        m_type = type;
+        m_inline = true;
+        std::memmove(m_bytes, data, std::size_t(size));
+        m_size = size;
+    }
 
-    IdType m_id;
+    static constexpr SizeType kInlineSize = 8;
+
+    const detail::InternedFieldId* m_id;
     Type m_type;
+    bool m_inline = false;
     SizeType m_size;
-    const DataType* m_data;
+    union {
+        const DataType* m_data;
+        DataType m_bytes[kInlineSize];
+    };
 };
 
 /// The value of a fixed-size field read from its bytes. The caller makes sure the field

@@ -1,17 +1,107 @@
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "serialization/SnapshotField.h"
 #include "serialization/Types.h"
 
 namespace mw::serialization {
 
+/// The fields of one stored object by id, in the order of their insertion. Fields keep
+/// their addresses while fields are added (a reader holds on to open containers); the
+/// storage grows in blocks and an index by id is kept only above a handful of fields.
+/// Copies share the storage until one of them is changed (a history step and the full
+/// snapshot hold the same record). Elements read as (id, field) pairs of references.
+class SnapshotFieldMap {
+    struct Storage;
+    using Blocks = std::vector<std::vector<SnapshotField>>;
+
+public:
+    using value_type = std::pair<const SnapshotField::IdType&, const SnapshotField&>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = SnapshotFieldMap::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = value_type;
+        struct pointer {
+            value_type pair;
+            const value_type* operator->() const noexcept { return &pair; }
+        };
+
+        const_iterator() = default;
+        reference operator*() const
+        {
+            const SnapshotField& field = (*m_blocks)[m_block][m_offset];
+            return {field.GetId(), field};
+        }
+        pointer operator->() const { return pointer{**this}; }
+        const_iterator& operator++()
+        {
+            if (++m_offset == (*m_blocks)[m_block].size()) {
+                ++m_block;
+                m_offset = 0;
+            }
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator previous = *this;
+            ++*this;
+            return previous;
+        }
+        bool operator==(const const_iterator& other) const noexcept
+        {
+            return m_block == other.m_block && m_offset == other.m_offset;
+        }
+
+    private:
+        friend class SnapshotFieldMap;
+        const_iterator(const Blocks* blocks, std::size_t block) noexcept : m_blocks(blocks), m_block(block) {}
+
+        const Blocks* m_blocks = nullptr;
+        std::size_t m_block = 0;
+        std::size_t m_offset = 0;
+    };
+    using iterator = const_iterator;
+
+    SnapshotFieldMap() = default;
+
+    std::size_t size() const noexcept;
+    bool empty() const noexcept { return size() == 0; }
+    const_iterator begin() const noexcept;
+    const_iterator end() const noexcept;
+    /// Room for `count` fields in all; exact when the map is empty.
+    void reserve(std::size_t count);
+    /// One block of exactly the fields held (moves them: no field may be referred to).
+    void shrink_to_fit();
+
+    const SnapshotField* Find(std::string_view id) const noexcept;
+    /// A field that may be changed: a shared storage is copied first.
+    SnapshotField* Find(std::string_view id);
+    /// Adds the field unless one with its id is there; the field with that id and whether
+    /// it was added.
+    std::pair<SnapshotField*, bool> Insert(const SnapshotField& field);
+
+private:
+    /// The storage that this map alone holds.
+    Storage& GetOwnStorage();
+
+    std::shared_ptr<Storage> m_storage;
+};
+
 /// The stored form of one persistent object: identity, class version, times and fields.
 /// The record owns its fields; the bytes they point to belong to the snapshot.
 class SnapshotObject {
 public:
-    using FieldMap = std::unordered_map<SnapshotField::IdType, SnapshotField>;
+    using FieldMap = SnapshotFieldMap;
 
     /// Fails with "class id cannot be null", "object id cannot be null" or, when the
     /// modification time is before the creation time as tick counts, "mtime is before ctime".
@@ -39,6 +129,7 @@ private:
     friend class Snapshot;
 
     FieldMap& GetMutableFields() noexcept { return m_fields; }
+    SnapshotField* GetMutableField(const SnapshotField::IdType& id) noexcept { return m_fields.Find(id); }
     void SetModificationTime(const DateType& time) { m_modificationTime = time; }
 
     ClassIdType m_classId;

@@ -40,6 +40,8 @@ void Snapshot::StoreObject(const StateObject& object)
         Memento memento(*this, it->second, Memento::STORE, nullptr);
         // Storing reads the object only; ManageState is one routine for all operations.
         const_cast<StateObject&>(object).ManageState(memento);
+        // Stored once and then only read: no room beyond what the record holds.
+        it->second.GetMutableFields().shrink_to_fit();
     } catch (...) {
         // No half-stored record: the snapshot stays as it was.
         m_objects.erase(id);

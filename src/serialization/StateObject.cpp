@@ -13,6 +13,7 @@
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Property.h"
+#include "serialization/PropertyLayout.h"
 #include "serialization/SnapshotObject.h"
 #include "serialization/StateManager.h"
 #include "serialization/StringConversion.h"
@@ -144,11 +145,10 @@ void StateObject::ManageState(Memento& memento)
     static const Property::IdType kOwnName;
     // Validation reads no property here; a walk over all of them would be idle.
     if (operation != Memento::VALIDATE) {
-        for (const auto& entry : m_properties) {
-            Property* property = entry.second;
-            if (property->IsDynamic()) {
-                continue;
-            }
+        static const std::vector<PropertyLayout::Entry> kNoEntries;
+        const auto& entries = m_layout != nullptr ? m_layout->GetEntries() : kNoEntries;
+        for (const PropertyLayout::Entry& entry : entries) {
+            Property* property = reinterpret_cast<Property*>(reinterpret_cast<char*>(this) + entry.offset);
             switch (operation) {
             case Memento::RESTORE:
                 property->Restore(memento, kOwnName);
@@ -214,14 +214,13 @@ void StateObject::RestoreDynamicProperties(Memento& memento)
         if (!IsValidPropertyName(name)) {
             MW_THROW(Exception(ExceptionCode::InvalidFieldId));
         }
-        if (name.find('.') != std::string::npos || m_properties.count(name) != 0 || !IsStorableValue(value)) {
+        if (name.find('.') != std::string::npos || FindStaticProperty(name) != nullptr || !IsStorableValue(value)) {
             MW_LOG(utils::Severity::Warning) << *this << ": stored dynamic property \"" << name << "\" ignored";
             continue;
         }
         auto property = std::make_unique<DynamicProperty>(this, name);
         // Direct, like every other restored member: no notice, log line or signal.
         property->Assign(std::move(value));
-        m_properties.emplace(name, property.get());
         m_dynamicProperties.emplace(name, std::move(property));
     }
 }
@@ -346,7 +345,10 @@ void StateObject::ThrowIndestructible()
 
 void StateObject::Follow(const StateObject& other, std::function<void()> reaction, bool selfDestruct)
 {
-    auto [it, inserted] = m_followed.try_emplace(&other);
+    if (!m_followed) {
+        m_followed = std::make_unique<std::unordered_map<const StateObject*, Followed>>();
+    }
+    auto [it, inserted] = m_followed->try_emplace(&other);
     Followed& followed = it->second;
     const bool connected = !inserted && other.m_destroyedSignal.IsConnected(*this);
     if (!connected || followed.generation != other.m_followGeneration) {
@@ -366,8 +368,11 @@ void StateObject::Follow(const StateObject& other, std::function<void()> reactio
 
 void StateObject::OnFollowedDestroyed(const StateObject& other)
 {
-    const auto it = m_followed.find(&other);
-    if (it == m_followed.end() || it->second.generation != other.m_followGeneration) {
+    if (!m_followed) {
+        return;
+    }
+    const auto it = m_followed->find(&other);
+    if (it == m_followed->end() || it->second.generation != other.m_followGeneration) {
         return;
     }
     if (it->second.selfDestruct) {
@@ -385,7 +390,9 @@ void StateObject::OnFollowedDestroyed(const StateObject& other)
 void StateObject::StopFollowing()
 {
     DisconnectAll();
-    m_followed.clear();
+    if (m_followed) {
+        m_followed->clear();
+    }
 }
 
 void StateObject::DetachFollowers()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,7 @@ class DynamicProperty;
 class Memento;
 class ObjectFactory;
 class Property;
+class PropertyLayout;
 class Snapshot;
 class StateManager;
 
@@ -126,7 +128,8 @@ public:
     /// By exact name first, else along a dotted path through object references; or null.
     Property* FindProperty(const std::string& name);
     const Property* FindProperty(const std::string& name) const;
-    const PropertyMap& GetProperties() const noexcept { return m_properties; }
+    /// Static and dynamic properties by name (a copy: the static ones are kept per class).
+    PropertyMap GetProperties() const;
     PropertyMap GetStaticProperties() const;
     PropertyMap GetDynamicProperties() const;
 
@@ -258,13 +261,17 @@ private:
     void DetachFollowers();
     void CheckTransaction() const;
     bool SetPropertyFromAny(const std::string& name, const std::any& value);
+    /// The static or dynamic property with exactly this name, or null; no paths.
+    const Property* FindOwnProperty(const std::string& name) const;
+    const Property* FindStaticProperty(std::string_view name) const;
     void SetCreated() noexcept { m_created = true; }
     void RestoreDynamicProperties(Memento& memento);
     void StoreDynamicProperties(Memento& memento) const;
 
     StateManager& m_manager;
     ObjectIdType m_objectId;
-    PropertyMap m_properties;
+    /// The static properties, shared by the objects of a class; null before the first.
+    const PropertyLayout* m_layout = nullptr;
     bool m_created = false;
     bool m_destroying = false;
     bool m_restoringSubjects = false;
@@ -274,9 +281,12 @@ private:
     boost::posix_time::ptime m_creationTime;
     boost::posix_time::ptime m_modificationTime;
     DestroyedSignal m_destroyedSignal;
-    std::unordered_map<const StateObject*, Followed> m_followed;
-    /// The owned part of m_properties; kept apart so that the destructor never calls into
-    /// static properties, which are gone by then.
+    /// Made on the first follow: many objects follow nothing.
+    std::unique_ptr<std::unordered_map<const StateObject*, Followed>> m_followed;
+    using PropertySignals = std::unordered_map<const Property*, signals::Signal<void()>>;
+    /// The changed signals of the properties that were asked for one (few ever are).
+    std::unique_ptr<PropertySignals> m_propertySignals;
+    /// The properties of this object alone.
     std::unordered_map<std::string, std::unique_ptr<DynamicProperty>> m_dynamicProperties;
 };
 

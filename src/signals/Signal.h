@@ -8,28 +8,71 @@
 #include <utility>
 #include <vector>
 
-#include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/sequenced_index.hpp>
-#include <boost/multi_index_container.hpp>
-
 #include "utils/Exception.h"
 
 namespace mw::signals {
 
 class Observer;
 
-/// What an observer sees of the signals it is connected to.
+/// What an observer sees of the signals it is connected to, and everything of a signal
+/// that does not depend on its arguments. A signal that was never connected or blocked
+/// is one null pointer: most signals (one per property of every object) never are.
 class SignalBase {
 public:
-    virtual ~SignalBase() = default;
-    virtual void Disconnect(const Observer& observer) = 0;
-    virtual void Block() = 0;
-    virtual void Unblock() = 0;
+    SignalBase(const SignalBase&) = delete;
+    SignalBase& operator=(const SignalBase&) = delete;
+
+    void Disconnect(const Observer& observer);
+    void DisconnectAll() const;
+    bool IsConnected(const Observer& observer) const;
+    std::size_t GetConnectionCount() const noexcept;
+
+    void Block();
+    void Unblock() noexcept;
+    bool IsBlocked() const noexcept;
 
 protected:
+    /// The callable of one connection; the typed signal derives the real one.
+    struct Slot {
+        virtual ~Slot() = default;
+        /// Drops the callable (and what it captured) of a connection that ended.
+        virtual void Clear() noexcept = 0;
+    };
+    struct State;
+    /// What the emissions running on one signal share; it outlives a signal destroyed from
+    /// a callback, so that those emissions end without touching freed memory.
+    struct Emission;
+
+    SignalBase() noexcept;
+    ~SignalBase();
+
+    /// Adds a connection at the end; fails the internal check when `observer` is connected.
+    void Add(const Observer& observer, std::shared_ptr<Slot> slot) const;
+    /// The slot that `observer` held before its disconnection in the running emission, or null.
+    std::shared_ptr<Slot> TakeDetached(const Observer& observer) const;
+    /// The slots to call, in connection order; empty when blocked or unconnected.
+    bool CollectSlots(std::vector<std::shared_ptr<Slot>>& slots) const;
+
+    /// Marks one emission as running for the length of a scope (emissions may nest).
+    class EmissionGuard {
+    public:
+        explicit EmissionGuard(const SignalBase& signal);
+        EmissionGuard(const EmissionGuard&) = delete;
+        EmissionGuard& operator=(const EmissionGuard&) = delete;
+        ~EmissionGuard();
+
+    private:
+        std::shared_ptr<Emission> m_emission;
+        const SignalBase* m_signal;
+    };
+
+private:
+    friend class EmissionGuard;
     static void AddToObserver(const Observer& observer, SignalBase* signal);
     static void RemoveFromObserver(const Observer& observer, SignalBase* signal);
+    State& GetState() const;
+
+    mutable std::unique_ptr<State> m_state;
 };
 
 /// Base of everything that connects to signals. Destroying an observer ends all its
@@ -66,40 +109,18 @@ public:
     /// Connections belong to one signal object; a copy starts empty.
     Signal(const Signal&) : Signal() {}
     Signal& operator=(const Signal&) { return *this; }
-
-    ~Signal() override
-    {
-        try {
-            DisconnectAll();
-        } catch (...) {
-            // DisconnectAll only fails its internal check on a broken table; a
-            // destructor must not throw.
-        }
-        if (m_emission) {
-            m_emission->alive = false;
-        }
-    }
+    ~Signal() = default;
 
     void Connect(const Observer& observer, const Function& function) const
     {
-        auto& observers = GetTable().template get<1>();
-        ASSERT_MSG(observers.find(&observer) == observers.end(), "m_observers.find(&observer) == m_observers.end()");
-        std::shared_ptr<Slot> slot;
-        if (m_emission) {
-            // Reconnected before its turn in a running emission: keep its place there.
-            auto detached = m_emission->detached.find(&observer);
-            if (detached != m_emission->detached.end()) {
-                slot = std::move(detached->second);
-                m_emission->detached.erase(detached);
-                ASSERT(!slot->function);
-                slot->function = function;
-            }
+        std::shared_ptr<Slot> slot = TakeDetached(observer);
+        if (slot) {
+            // Reconnected before its turn in a running emission: it keeps its place there.
+            static_cast<TypedSlot&>(*slot).function = function;
+        } else {
+            slot = std::make_shared<TypedSlot>(function);
         }
-        if (!slot) {
-            slot = std::make_shared<Slot>(Slot{function});
-        }
-        m_table->push_back(Connection{&observer, std::move(slot)});
-        AddToObserver(observer, const_cast<Signal*>(this));
+        Add(observer, std::move(slot));
     }
 
     /// Connects a member function of an object that is its own observer.
@@ -115,132 +136,29 @@ public:
         Connect(static_cast<const Observer&>(object), [&object, method] { (object.*method)(); });
     }
 
-    void Disconnect(const Observer& observer) override { DisconnectImpl(observer); }
-
-    void DisconnectAll() const
-    {
-        if (!m_table) {
-            return;
-        }
-        auto& observers = m_table->template get<1>();
-        while (!observers.empty()) {
-            DisconnectImpl(*observers.begin()->observer);
-        }
-        ASSERT_MSG(m_table->empty(), "m_container.empty()");
-    }
-
-    bool IsConnected(const Observer& observer) const
-    {
-        return m_table && m_table->template get<1>().count(&observer) != 0;
-    }
-    std::size_t GetConnectionCount() const { return m_table ? m_table->size() : 0; }
-
-    void Block() override { m_blocked = true; }
-    void Unblock() override { m_blocked = false; }
-    bool IsBlocked() const { return m_blocked; }
-
     void Emit(Args... args) const
     {
-        if (m_blocked || !m_table || m_table->empty()) {
+        std::vector<std::shared_ptr<Slot>> slots;
+        if (!CollectSlots(slots)) {
             return;
         }
-        std::vector<std::shared_ptr<Slot>> snapshot;
-        snapshot.reserve(m_table->size());
-        for (const auto& connection : *m_table) {
-            snapshot.push_back(connection.slot);
-        }
         EmissionGuard guard(*this);
-        for (const auto& slot : snapshot) {
-            if (slot->function) {
-                Function function = slot->function;
+        for (const auto& slot : slots) {
+            const auto& typed = static_cast<const TypedSlot&>(*slot);
+            if (typed.function) {
+                // A copy: the observer may disconnect itself, which clears the slot.
+                Function function = typed.function;
                 function(args...);
             }
         }
     }
 
 private:
-    struct Slot {
+    struct TypedSlot final : Slot {
+        explicit TypedSlot(Function f) : function(std::move(f)) {}
+        void Clear() noexcept override { function = nullptr; }
         Function function;
     };
-
-    struct Connection {
-        const Observer* observer;
-        std::shared_ptr<Slot> slot;
-    };
-
-    using Container = boost::multi_index_container<
-        Connection,
-        boost::multi_index::indexed_by<
-            boost::multi_index::sequenced<>,
-            boost::multi_index::hashed_unique<
-                boost::multi_index::member<Connection, const Observer*, &Connection::observer>>>>;
-
-    /// State shared by the emissions running on this signal (an observer may emit the
-    /// same signal again). It outlives the signal when the signal is destroyed from a
-    /// callback, so the running emissions end without touching freed memory.
-    struct Emission {
-        int depth = 0;
-        bool alive = true;
-        std::unordered_map<const Observer*, std::shared_ptr<Slot>> detached;
-    };
-
-    class EmissionGuard {
-    public:
-        explicit EmissionGuard(const Signal& signal)
-        {
-            if (!signal.m_emission) {
-                signal.m_emission = std::make_shared<Emission>();
-            }
-            m_emission = signal.m_emission;
-            m_owner = &signal;
-            ++m_emission->depth;
-        }
-        EmissionGuard(const EmissionGuard&) = delete;
-        EmissionGuard& operator=(const EmissionGuard&) = delete;
-        ~EmissionGuard()
-        {
-            if (--m_emission->depth == 0 && m_emission->alive) {
-                m_owner->m_emission.reset();
-            }
-        }
-
-    private:
-        std::shared_ptr<Emission> m_emission;
-        const Signal* m_owner = nullptr;
-    };
-
-    void DisconnectImpl(const Observer& observer) const
-    {
-        if (!m_table) {
-            return;
-        }
-        auto& observers = m_table->template get<1>();
-        auto it = observers.find(&observer);
-        if (it == observers.end()) {
-            return;
-        }
-        std::shared_ptr<Slot> slot = it->slot;
-        RemoveFromObserver(observer, const_cast<Signal*>(this));
-        observers.erase(it);
-        if (m_emission) {
-            slot->function = nullptr;
-            m_emission->detached[&observer] = std::move(slot);
-        }
-    }
-
-    /// The connection table, made on the first Connect: most signals (one per property of
-    /// every object) are never connected, and an empty hashed table still costs its buckets.
-    Container& GetTable() const
-    {
-        if (!m_table) {
-            m_table = std::make_unique<Container>();
-        }
-        return *m_table;
-    }
-
-    mutable std::unique_ptr<Container> m_table;
-    mutable std::shared_ptr<Emission> m_emission;
-    bool m_blocked = false;
 };
 
 /// Blocks a signal for the length of a scope. Blocking does not nest: the end of the

@@ -232,3 +232,33 @@ TEST(PropertyAccessTest, ReplacePathComponentsChangesWholeComponents)
         EXPECT_EQ(ReplaceInPropertyPath(c.path, c.pattern, c.replacement), c.expected) << c.path;
     }
 }
+
+TEST(PropertyAccessTest, ObjectsOfOneClassFindTheirOwnProperties)
+{
+    // The names of a class are kept once for all its objects: each lookup must still reach
+    // the asking object's member, and a dynamic property only the object that holds it.
+    Document doc;
+    Item& first = doc.Create<Item>();
+    Twice& derived = doc.Create<Twice>();
+    Item& second = doc.Create<Item>();
+    EXPECT_TRUE(second.SetProperty("extra", 7));
+
+    for (Item* item : {&first, &second, static_cast<Item*>(&derived)}) {
+        EXPECT_EQ(item->FindProperty("count"), &item->count);
+        EXPECT_EQ(item->FindProperty("name"), &item->name);
+        EXPECT_EQ(item->FindProperty("name")->GetOwner(), item);
+        const StateObject::PropertyMap properties = item->GetProperties();
+        EXPECT_EQ(properties.size(), kItemProperties.size() + (item == &second ? 1 : 0));
+        EXPECT_EQ(properties.at("shade"), item->FindProperty("shade"));
+    }
+    EXPECT_EQ(first.FindProperty("extra"), nullptr);
+    EXPECT_EQ(derived.FindProperty("extra"), nullptr);
+    ASSERT_NE(second.FindProperty("extra"), nullptr);
+    EXPECT_EQ(second.FindProperty("extra")->GetOwner(), &second);
+    EXPECT_FALSE(first.RemoveDynamicProperty("count"));
+    EXPECT_TRUE(first.RemoveDynamicProperty("extra"));
+    EXPECT_NE(second.FindProperty("extra"), nullptr);
+    EXPECT_TRUE(second.RemoveDynamicProperty("extra"));
+    EXPECT_EQ(second.FindProperty("extra"), nullptr);
+    EXPECT_EQ(second.FindProperty("count"), &second.count);
+}

@@ -308,3 +308,41 @@ TEST(ValuePrinterTest, FormsOfValues)
         EXPECT_EQ(c.printed, c.expected);
     }
 }
+
+TEST(PropertyChangedSignalTest, SignalsBelongToTheirPropertyAndEndWithIt)
+{
+    // The owner keeps the signals of the properties that were asked for one.
+    Document doc;
+    Item& a = doc.Create<Item>();
+    Item& b = doc.Create<Item>();
+    mw::signals::Observer observer;
+    int aCount = 0;
+    int bCount = 0;
+    int aName = 0;
+    a.count.GetChangedSignal().Connect(observer, [&] { ++aCount; });
+    b.count.GetChangedSignal().Connect(observer, [&] { ++bCount; });
+    a.name.GetChangedSignal().Connect(observer, [&] { ++aName; });
+    EXPECT_NE(&a.count.GetChangedSignal(), &b.count.GetChangedSignal());
+    a.count.Set(1);
+    b.count.Set(2);
+    b.count.Set(3);
+    a.name.Set("x");
+    a.serial.Set(4);
+    EXPECT_EQ(aCount, 1);
+    EXPECT_EQ(bCount, 2);
+    EXPECT_EQ(aName, 1);
+
+    ASSERT_TRUE(a.SetProperty("extra", 1));
+    int extra = 0;
+    a.FindProperty("extra")->GetChangedSignal().Connect(observer, [&] { ++extra; });
+    EXPECT_TRUE(a.SetProperty("extra", 2));
+    EXPECT_EQ(extra, 1);
+    EXPECT_EQ(observer.GetSignalCount(), 4u);
+    EXPECT_TRUE(a.RemoveDynamicProperty("extra"));
+    EXPECT_EQ(observer.GetSignalCount(), 3u);
+
+    b.Destroy();
+    EXPECT_EQ(observer.GetSignalCount(), 2u);
+    a.count.Set(5);
+    EXPECT_EQ(aCount, 2);
+}

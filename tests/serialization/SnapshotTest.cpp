@@ -557,6 +557,99 @@ TEST(SnapshotTest, MergeChildFoldsTheStepAndKeepsTheParentsStates)
     EXPECT_EQ(p->GetChildren(), (std::vector<Snapshot*>{&s}));
 }
 
+TEST(SnapshotTest, MergeChildIntoAnEmptyStepTakesTheChildsRecords)
+{
+    // P -> S -> C with S holding nothing (a transaction's step before its first commit):
+    // S ends with C's records and marks, and P is marked as by a copy.
+    auto p = Access::MakeRoot();
+    Snapshot& s = Access::MakeChild(*p, "s");
+    Snapshot& c = Access::MakeChild(s, "c");
+    enum : unsigned { x = 1, w, z };
+    Store(*p, w, 1);
+    Store(*p, z, 1);
+    Store(c, x, 3);
+    c.MarkCreated(Id(x), true);
+    Store(c, w, 3);
+    c.MarkChanged(Id(w), true);
+    c.MarkDestroyed(Id(z), true);
+
+    s.MergeChild(c);
+
+    EXPECT_TRUE(s.GetChildren().empty());
+    EXPECT_EQ(Sorted(s.GetCreated()), Ids{Id(x)});
+    EXPECT_EQ(Sorted(s.GetChanged()), Ids{Id(w)});
+    EXPECT_EQ(Sorted(s.GetDestroyed()), Ids{Id(z)});
+    EXPECT_EQ(Stored(s), (Ids{Id(x), Id(w)}));
+    EXPECT_EQ(ValueOf(s, x), 3);
+    EXPECT_EQ(ValueOf(s, w), 3);
+    EXPECT_EQ(Sorted(p->GetDestroyed()), Ids{Id(x)});
+    EXPECT_EQ(Sorted(p->GetChanged()), Ids{Id(w)});
+    EXPECT_EQ(Sorted(p->GetCreated()), Ids{Id(z)});
+    EXPECT_EQ(ValueOf(*p, w), 1);
+
+    // The bytes came along: new fields in S do not disturb them.
+    for (unsigned n = 10; n < 200; ++n) {
+        Store(s, n, static_cast<std::int32_t>(n));
+    }
+    EXPECT_EQ(ValueOf(s, x), 3);
+    EXPECT_EQ(ValueOf(s, 150), 150);
+}
+
+TEST(SnapshotTest, FieldsKeepTheirAddressesAndAreFoundAmongMany)
+{
+    // A reader holds on to an open container while its elements are added.
+    auto snapshot = Access::MakeRoot();
+    SnapshotObject& object = Access::AddObject(*snapshot, kClass, Id(1), 1, Time(0), Time(0));
+    const SnapshotField& first = Access::AddField(*snapshot, object, "list", SnapshotField::FT_CONTAINER, 0, nullptr);
+    for (std::int32_t i = 0; i < 300; ++i) {
+        Access::AddField(*snapshot, object, MakeSubfieldId("list", std::size_t(i)), SnapshotField::FT_INT32, 4,
+                         reinterpret_cast<const char*>(&i));
+    }
+    EXPECT_EQ(object.GetField("list"), &first);
+    EXPECT_EQ(object.GetFields().size(), 301u);
+    EXPECT_EQ(object.GetField("list[300]"), nullptr);
+    EXPECT_EQ(ErrorOf([&] { Access::AddField(*snapshot, object, "list[7]", SnapshotField::FT_NULL, 0, nullptr); }),
+              "field already exists");
+    std::set<std::string> seen;
+    for (const auto& [id, field] : object.GetFields()) {
+        EXPECT_EQ(object.GetField(id), &field);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 301u);
+    for (const std::int32_t i : {0, 8, 9, 299}) {
+        EXPECT_EQ(ReadValue<std::int32_t>(*object.GetField(MakeSubfieldId("list", std::size_t(i)))), i);
+    }
+    const SnapshotObject copy = object;
+    EXPECT_TRUE(copy == object);
+}
+
+TEST(SnapshotTest, SharedRecordsPartOnTheFirstChange)
+{
+    // A step shares its record with the full snapshot; a change on either side leaves the
+    // other as it was.
+    auto full = Access::MakeRoot("full");
+    auto root = Access::MakeRoot();
+    Snapshot& step = Access::MakeChild(*root, "step");
+    Store(*full, 1, 1);
+    step.ShareObject(*full, Id(1));
+    EXPECT_TRUE(step.GetObject(Id(1)) == full->GetObject(Id(1)));
+
+    const std::int32_t two = 2;
+    Access::SetField(*full, *full->GetObject(Id(1)).GetField("value"), SnapshotField::FT_INT32,
+                     reinterpret_cast<const char*>(&two), 4);
+    EXPECT_EQ(ValueOf(*full, 1), 2);
+    EXPECT_EQ(ValueOf(step, 1), 1);
+
+    Access::AddField(step, step.GetObject(Id(1)), "extra", SnapshotField::FT_NULL, 0, nullptr);
+    EXPECT_EQ(step.GetObject(Id(1)).GetFields().size(), 2u);
+    EXPECT_EQ(full->GetObject(Id(1)).GetFields().size(), 1u);
+
+    // A second share of a stored id overwrites like CopyObject.
+    step.ShareObject(*full, Id(1));
+    EXPECT_EQ(ValueOf(step, 1), 2);
+    EXPECT_EQ(step.GetObject(Id(1)).GetFields().size(), 2u);
+}
+
 TEST(SnapshotTest, MergeChildOfARootPurgesOnlyItself)
 {
     auto root = Access::MakeRoot();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -182,4 +183,58 @@ TEST(SignalTest, ReentrantEmissionAndSignalDestroyedFromCallback)
     EXPECT_FALSE(survivorCalled);
     EXPECT_EQ(killer.GetSignalCount(), 0u);
     EXPECT_EQ(survivor.GetSignalCount(), 0u);
+}
+
+TEST(SignalTest, OrderAndLookupHoldForSmallAndLargeTables)
+{
+    // Large tables index their observers and compact ended connections; the order seen by
+    // emissions must not depend on that.
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<int> log;
+        std::vector<std::unique_ptr<Observer>> observers;
+        Signal<void()> signal;
+        const auto connect = [&](int i) { signal.Connect(*observers[i], [&log, i] { log.push_back(i); }); };
+        // The driver drops every even observer and reconnects the last even one before its
+        // turn: that one keeps its place in this emission only.
+        const int lastEven = (count - 1) / 2 * 2;
+        Observer driver;
+        signal.Connect(driver, [&] {
+            log.push_back(-1);
+            for (int i = 0; i < count; i += 2) {
+                signal.Disconnect(*observers[i]);
+            }
+            if (!signal.IsConnected(*observers[lastEven])) {
+                connect(lastEven);
+            }
+        });
+        for (int i = 0; i < count; ++i) {
+            observers.push_back(std::make_unique<Observer>());
+            connect(i);
+        }
+        signal.Emit();
+        std::vector<int> expected{-1};
+        for (int i = 1; i < count; i += 2) {
+            expected.push_back(i);
+            if (i + 1 == lastEven) {
+                expected.push_back(lastEven);
+            }
+        }
+        EXPECT_EQ(log, expected);
+
+        log.clear();
+        observers[1].reset();
+        signal.Emit();
+        expected = {-1};
+        for (int i = 3; i < count; i += 2) {
+            expected.push_back(i);
+        }
+        expected.push_back(lastEven);
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(signal.GetConnectionCount(), expected.size());
+        for (int i = 0; i < count; ++i) {
+            const bool connected = std::find(expected.begin(), expected.end(), i) != expected.end();
+            EXPECT_EQ(observers[i] && signal.IsConnected(*observers[i]), connected) << i;
+        }
+    }
 }
