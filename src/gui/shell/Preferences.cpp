@@ -1,5 +1,7 @@
 #include "gui/shell/Preferences.h"
 
+#include <algorithm>
+
 #include <QSettings>
 
 namespace mw::gui {
@@ -15,6 +17,9 @@ void Preferences::Load()
     QSettings settings;
     const QString stored = settings.value(QStringLiteral("language"), QStringLiteral("en")).toString();
     language = GetLanguages().contains(stored) ? stored : QStringLiteral("en");
+    autoSave = settings.value(QStringLiteral("autoSave"), true).toBool();
+    // A time below one second would write on every change.
+    autoSaveTime = std::max(1, settings.value(QStringLiteral("autoSaveTime"), 600).toInt());
 }
 
 Preferences& GetPreferences()

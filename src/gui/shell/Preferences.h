@@ -10,6 +10,10 @@ namespace mw::gui {
 struct Preferences {
     /// The user-interface language; always one of GetLanguages().
     QString language = QStringLiteral("en");
+    /// Changes are written to an auto-save file; off with the option `noautosave`.
+    bool autoSave = true;
+    /// Seconds from the first change after an auto-save to the next auto-save.
+    int autoSaveTime = 600;
 
     /// The accepted language codes.
     static const QStringList& GetLanguages();
