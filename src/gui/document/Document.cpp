@@ -445,6 +445,13 @@ QString Document::MakeRepairsMessage() const
     return message;
 }
 
+void Document::ShowRepairs() const
+{
+    if (!m_repairs.empty()) {
+        detail::ShowWarningMessage(MakeRepairsMessage());
+    }
+}
+
 bool Document::CanUndo() const
 {
     return m_stateManager->GetHistoryManager().CanUndo();

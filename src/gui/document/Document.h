@@ -74,6 +74,9 @@ public:
     const std::vector<std::string>& GetRepairs() const noexcept { return m_repairs; }
     /// The one message that lists the repairs for the user; empty without repairs.
     QString MakeRepairsMessage() const;
+    /// Shows that message in a warning box over the main window, without waiting; nothing
+    /// without repairs.
+    void ShowRepairs() const;
 
     bool CanUndo() const;
     bool CanRedo() const;

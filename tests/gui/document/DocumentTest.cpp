@@ -1,9 +1,11 @@
+#include <cstring>
 #include <functional>
 #include <random>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 #include "gui/document/Document.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
 #include "importexport/Exception.h"
 #include "serialization/StateManager.h"
@@ -199,6 +202,39 @@ TEST_F(DocumentTest, LegacyConversionFailuresNeverOpenAHalfConvertedProject)
     EXPECT_FALSE(converted.CanUndo());
     EXPECT_NO_THROW(Document::MakeStateManager(Path("old.mwp"), &readOnly));
     EXPECT_TRUE(readOnly);
+}
+
+TEST_F(DocumentTest, RepairsOfADamagedFileAreShownInOneMessageAfterOpening)
+{
+    const std::string unknown = "f00dcafe-0000-4000-8000-000000000001";
+    const std::string thing = "<mw__later__Thing classId=\"" + unknown +
+                              "\" objectId=\"0badf00d-0000-4000-8000-000000000002\" version=\"1\" "
+                              "creationTime=\"2024-03-05T07:00:00\" modificationTime=\"2024-03-05T07:00:00\">"
+                              "</mw__later__Thing>";
+    QByteArray xml = SavedXml("Damaged");
+    const qsizetype end = xml.indexOf("</mw__domain__Project>");
+    ASSERT_GE(end, 0);
+    xml.insert(end + qsizetype(std::strlen("</mw__domain__Project>")), QByteArray::fromStdString("\n" + thing));
+    // The project lists the object of a class this program does not know among its children.
+    const QByteArray children("<children type=\"container\">");
+    const qsizetype list = xml.indexOf(children, xml.indexOf("<mw__domain__Project "));
+    ASSERT_GE(list, 0);
+    xml.insert(list + children.size(), "<children type=\"uuid\">0badf00d-0000-4000-8000-000000000002</children>");
+    WriteAll(Path("damaged.xml"), xml);
+    {
+        Document intact(Path("source.xml"), true);
+        EXPECT_TRUE(intact.GetRepairs().empty());
+        EXPECT_TRUE(intact.MakeRepairsMessage().isEmpty());
+    }
+
+    MainWindow window;
+    window.SetDocument(std::make_unique<Document>(Path("damaged.xml")));
+    const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front()->icon(), QMessageBox::Warning);
+    EXPECT_TRUE(boxes.front()->text().startsWith("The file was damaged."));
+    EXPECT_TRUE(boxes.front()->text().contains(QString::fromStdString(unknown))) << boxes.front()->text().toStdString();
+    EXPECT_EQ(window.GetDocument()->GetProject()->name(), "Damaged");
 }
 
 TEST_F(DocumentTest, SaveInsideATransactionFailsAndWritesNothing)
