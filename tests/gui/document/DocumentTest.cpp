@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -350,6 +353,33 @@ TEST_F(DocumentTest, AutoSaveNamesFitAFileNameAndDecodeToTheirPath)
         // A normal close leaves no auto-save file, nor the file that keeps a hashed name.
         EXPECT_TRUE(QDir(Document::GetAutoSaveDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+TEST_F(DocumentTest, AnAutoSaveThatEndsAfterTheCloseLeavesNoFile)
+{
+    GetPreferences().autoSaveTime = 1;
+    QString autoSave;
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    std::vector<QFuture<void>> blockers;
+    {
+        Document document(QString{});
+        document.Save(Path("p.mwproj"));
+        autoSave = document.MakeAutoSaveName();
+        // Every pool thread busy: the auto-save write waits in the queue past the close.
+        for (int i = 0; i < pool.maxThreadCount(); ++i) {
+            blockers.push_back(QtConcurrent::run(&pool, [&release] { release.acquire(); }));
+        }
+        Rename(document, "late");
+        QTest::qWait(1500);
+        EXPECT_FALSE(QFile::exists(autoSave));
+    }
+    release.release(int(blockers.size()));
+    for (QFuture<void>& blocker : blockers) {
+        blocker.waitForFinished();
+    }
+    pool.waitForDone();
+    EXPECT_FALSE(QFile::exists(autoSave));
 }
 
 TEST_F(DocumentTest, RepeatedAutoSaveFailuresAreReported)
