@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cstring>
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/DocumentHelper.h"
 #include "gui/foundation/CustomTypes.h"
 #include "presentation/RegisterClasses.h"
 
@@ -14,6 +16,16 @@ int main(int argc, char** argv)
     // Qt takes the C library locale from the environment on Unix; so does the suite, so
     // that number text that follows the locale fails it under LC_ALL=de_DE.
     std::setlocale(LC_ALL, "");
+    // A child process of the document tests shares the folders of its parent.
+    if (argc >= 2 && std::strcmp(argv[1], mw::gui::test::kDocumentHelperOption) == 0) {
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication application(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
+        QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
+        mw::presentation::RegisterClasses();
+        mw::gui::RegisterMetaTypes();
+        return mw::gui::test::RunDocumentHelper(argc, argv);
+    }
     // Settings and data folders of the run stay in a folder of its own.
     QTemporaryDir home;
     // Qt's test mode keeps settings under the home folder's ".qttest".

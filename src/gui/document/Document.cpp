@@ -1,75 +1,706 @@
 #include "gui/document/Document.h"
 
+#include <ios>
+#include <stdexcept>
+
+#include <boost/iostreams/categories.hpp>
+#include <boost/iostreams/filter/gzip.hpp>
+#include <boost/iostreams/filter/zlib.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+#include <boost/iostreams/positioning.hpp>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLocale>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "date/Date.h"
 #include "domain/project/Project.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/shell/Preferences.h"
+#include "importexport/Exception.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/Snapshot.h"
 #include "serialization/StateManager.h"
 #include "serialization/Transaction.h"
+#include "serialization/XmlInputArchive.h"
+#include "serialization/XmlOutputArchive.h"
+#include "serialization/XmlReadLimits.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/Progress.h"
+#include "utils/StringConversion.h"
 
 namespace mw::gui {
 
 namespace {
 
-/// Folds everything up to the head into the root step: the state a document starts from
-/// cannot be undone, and the bottom of the undo list reads "New project".
-void ResetHistory(serialization::HistoryManager& history)
+const char* const kAutoSaveExtension = "autosave";
+/// Beside a hashed auto-save file: the document name it stands for, as UTF-8.
+const char* const kAutoSaveNameExtension = "name";
+/// The longest file name the usual file systems take, in bytes.
+constexpr int kMaxFileNameBytes = 255;
+/// Auto-saves that may fail in a row before the user hears of it.
+constexpr int kReportedAutoSaveFailures = 3;
+constexpr int kStreamBufferSize = 4096;
+
+const QByteArray kLegacyMagic = QByteArrayLiteral("VORKAL's ArchiveDriver File\x1A");
+
+QString Tr(const char* text)
 {
-    history.MergeInto(history.GetRoot(), history.GetHead());
-    history.Commit(QObject::tr("New project").toStdString(),
-                   serialization::HistoryManager::AllowEmpty | serialization::HistoryManager::Amend);
+    return QCoreApplication::translate("mw::gui::Document", text);
+}
+
+/// A seekable boost.iostreams device over a QIODevice it does not own.
+class Device {
+public:
+    using char_type = char;
+    using category = boost::iostreams::seekable_device_tag;
+
+    explicit Device(QIODevice& device) : m_device(&device) {}
+
+    std::streamsize read(char* buffer, std::streamsize count)
+    {
+        const qint64 read = m_device->read(buffer, count);
+        if (read < 0) {
+            throw std::ios_base::failure(m_device->errorString().toStdString());
+        }
+        return read == 0 ? -1 : static_cast<std::streamsize>(read);
+    }
+
+    std::streamsize write(const char* buffer, std::streamsize count)
+    {
+        if (m_device->write(buffer, count) != count) {
+            throw std::ios_base::failure(m_device->errorString().toStdString());
+        }
+        return count;
+    }
+
+    std::streampos seek(boost::iostreams::stream_offset offset, std::ios_base::seekdir way)
+    {
+        qint64 position = 0;
+        if (way == std::ios_base::beg) {
+            position = offset;
+        } else if (way == std::ios_base::cur) {
+            position = m_device->pos() + offset;
+        } else if (way == std::ios_base::end) {
+            position = m_device->size() + offset;
+        } else {
+            ASSERT_MSG(false, "unknown seekdir");
+        }
+        ASSERT_MSG(m_device->seek(position), "unable to seek");
+        return boost::iostreams::offset_to_position(m_device->pos());
+    }
+
+private:
+    QIODevice* m_device;
+};
+
+Document::LegacyImporter& GetLegacyImporter()
+{
+    static Document::LegacyImporter importer;
+    return importer;
+}
+
+Document::MsProjectImporter& GetMsProjectImporter()
+{
+    static Document::MsProjectImporter importer;
+    return importer;
+}
+
+/// Runs a reading task for `title`. Stands in for the modal progress dialog until the
+/// widgets library has it: the task runs at once on the calling thread and cannot be
+/// cancelled.
+void RunReadingTask(const QString& title, const std::function<void(const std::atomic_bool&)>& task)
+{
+    MW_LOG(utils::Severity::Info) << "Document: " << title.toStdString();
+    const std::atomic_bool cancel{false};
+    task(cancel);
+}
+
+/// The lock of a project file, or none when the lock file may not be created.
+std::unique_ptr<QLockFile> TryLock(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    auto lock = std::make_unique<QLockFile>(info.dir().filePath(QStringLiteral(".~") + info.fileName() + "#"));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        return lock;
+    }
+    switch (lock->error()) {
+    case QLockFile::LockFailedError:
+        MW_THROW(Exception(Tr("File is in use by another user")));
+    case QLockFile::PermissionError:
+        return nullptr;
+    case QLockFile::NoError:
+    case QLockFile::UnknownError:
+        break;
+    }
+    MW_THROW(Exception(Tr("Unknown error while creating lock file")));
+}
+
+template <class T>
+T* FindFirst(serialization::ObjectManager& objects)
+{
+    for (auto& [id, object] : objects.GetObjects()) {
+        if (auto* found = dynamic_cast<T*>(object)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+/// The write of a save, on a pool thread: only its own copies of the snapshot and name.
+void WriteSnapshotFile(const std::shared_ptr<const serialization::Snapshot>& snapshot, const QString& fileName)
+{
+    QFileInfo(fileName).dir().mkpath(QStringLiteral("."));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        MW_THROW(Exception(file.errorString()));
+    }
+    try {
+        namespace io = boost::iostreams;
+        io::filtering_ostream stream;
+        if (!fileName.endsWith(QStringLiteral(".xml"))) {
+            io::gzip_params params(io::zlib::default_compression);
+            params.window_bits = 15;
+            params.mem_level = 8;
+            params.strategy = io::zlib::default_strategy;
+            stream.push(io::gzip_compressor(params, kStreamBufferSize));
+        }
+        stream.push(Device(file), kStreamBufferSize);
+        {
+            serialization::XmlOutputArchive archive(stream, QCoreApplication::applicationName().toStdString(),
+                                                    QCoreApplication::applicationVersion().toStdString());
+            archive.WriteSnapshot(*snapshot);
+        }
+        stream.flush();
+        if (!stream) {
+            MW_THROW(Exception(file.errorString()));
+        }
+        // Closing the chain finishes the gzip member.
+        stream.reset();
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        MW_THROW(Exception(QString::fromUtf8(error.what())));
+    }
+    if (!file.commit()) {
+        MW_THROW(Exception(file.errorString()));
+    }
+}
+
+/// The hashed auto-save name of a document name too long for the plain form.
+QString HashedAutoSaveBase(const QString& fileName)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString NameFileOf(const QString& autoSaveFile)
+{
+    return autoSaveFile + "." + kAutoSaveNameExtension;
 }
 
 }  // namespace
 
 Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName), m_readOnly(readOnly)
 {
-    // Reading project files comes with the document's file containers.
-    ASSERT(fileName.isEmpty());
-
-    MW_LOG(utils::Severity::Info) << "Document: Create";
-    m_stateManager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 1);
-    auto* project = new domain::Project(*m_stateManager);
-    project->NotifyCreated();
-    m_project = project;
-    InitializeNewProject(*project);
-
-    auto* settings = new presentation::Settings(*m_project);
-    settings->NotifyCreated();
-    m_settings = settings;
-    // Only settings made here take the page size of the locale; read ones keep theirs.
-    presentation::PrintSettings* print = settings->printSettings();
-    const bool imperial = QLocale().measurementSystem() != QLocale::MetricSystem;
-    print->layoutPageSizeWidth.Set(imperial ? 612 : 595);
-    print->layoutPageSizeHeight.Set(imperial ? 792 : 842);
+    if (!fileName.isEmpty()) {
+        MW_LOG(utils::Severity::Info) << "Document: Open " << fileName.toStdString();
+        if (!m_readOnly) {
+            m_lock = TryLock(fileName);
+            m_readOnly = !m_lock;
+        }
+        m_stateManager = MakeStateManager(fileName, m_readOnly ? nullptr : &m_readOnly);
+        if (m_readOnly) {
+            // A file that may not be written back needs no lock; another user may save it.
+            m_lock.reset();
+        }
+        auto& objects = m_stateManager->GetObjectManager();
+        m_repairs = objects.GetRepairs();
+        m_project = FindFirst<domain::Project>(objects);
+        m_settings = FindFirst<presentation::Settings>(objects);
+    } else {
+        MW_LOG(utils::Severity::Info) << "Document: Create";
+        m_stateManager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 1);
+        auto* project = new domain::Project(*m_stateManager);
+        project->NotifyCreated();
+        m_project = project;
+        InitializeNewProject(*project);
+    }
+    if (!m_project) {
+        MW_THROW(Exception(Tr("No Project object in file")));
+    }
+    if (!m_settings) {
+        auto* settings = new presentation::Settings(*m_project);
+        settings->NotifyCreated();
+        m_settings = settings;
+        // Only settings made here take the page size of the locale; read ones keep theirs.
+        presentation::PrintSettings* print = settings->printSettings();
+        const bool imperial = QLocale().measurementSystem() != QLocale::MetricSystem;
+        print->layoutPageSizeWidth.Set(imperial ? 612 : 595);
+        print->layoutPageSizeHeight.Set(imperial ? 792 : 842);
+    }
 
     m_stateManager->SetTransactionRequired(true);
-    ResetHistory(m_stateManager->GetHistoryManager());
+    ResetHistory();
+    MarkSaved();
+    m_stateManager->GetHistoryManager().GetPreCommitSignal().Connect(*this, [this] { m_committing = true; });
+    m_stateManager->GetHistoryManager().GetChangesSignal().Connect(
+        *this, [this](const serialization::DiffStats&) { OnHistoryChanged(); });
     m_stateManager->GetTransactionManager().GetChangesSignal().Connect(
         *this, [this](const serialization::DiffStats&) { Q_EMIT Modified(); });
+
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setSingleShot(true);
+    connect(this, &Document::Modified, this, &Document::ScheduleAutoSave);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &Document::AutoSave);
+    m_autoSaveWatcher = new QFutureWatcher<void>(this);
+    connect(m_autoSaveWatcher, &QFutureWatcher<void>::finished, this, &Document::CheckAutoSaveResult);
 }
 
 Document::~Document()
 {
     MW_LOG(utils::Severity::Info) << "Document: Destroy";
+    try {
+        RemoveAutoSave();
+    } catch (const std::exception& error) {
+        MW_LOG(utils::Severity::Warning) << "Document: auto-save file not removed: " << error.what();
+    }
+    m_lock.reset();
     DisconnectAll();
+    m_stateManager.reset();
+}
+
+std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QString& fileName, bool* readOnly)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MW_THROW(Exception(file.errorString()));
+    }
+    if (readOnly) {
+        *readOnly = !QFileInfo(file).isWritable();
+    }
+    auto stateManager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 1);
+    Transaction transaction(stateManager->GetTransactionManager(), TransactionFlags::WaitCursor);
+
+    const QByteArray head = file.read(32);
+    file.reset();
+    if (head.startsWith(kLegacyMagic)) {
+        if (readOnly) {
+            *readOnly = true;
+        }
+        const LegacyImporter& importer = GetLegacyImporter();
+        if (!importer) {
+            MW_THROW(Exception(Tr("Project files of earlier Marlowen versions cannot be opened yet.")));
+        }
+        RunReadingTask(Tr("Converting Marlowen project..."), [&](const std::atomic_bool& cancel) {
+            utils::ProgressScope scope(1);
+            try {
+                importer(fileName, *stateManager, cancel);
+            } catch (const importexport::Exception& error) {
+                if (error.GetCode() == importexport::ExceptionCode::INVALID_FILE_VERSION) {
+                    MW_THROW(Exception(Tr("The file version is too old.\n\n"
+                                          "Please open and save it with the latest version of Marlowen.")));
+                }
+                // Whatever else stopped the conversion left a half-made project.
+                MW_THROW(Exception(ExceptionCodeTranslator::GetString(error)));
+            }
+        });
+    } else {
+        namespace io = boost::iostreams;
+        io::filtering_istream stream;
+        qint64 expectedSize = file.size();
+        bool compressed = true;
+        if (head.startsWith("\x1F\x8B")) {
+            stream.push(io::gzip_decompressor(15, kStreamBufferSize));
+            // The trailer holds the inflated length modulo 2^32, so a huge file shows a
+            // smaller total but still opens.
+            quint32 trailerSize = 0;
+            if (file.size() >= 4 && file.seek(file.size() - 4)) {
+                const QByteArray trailer = file.read(4);
+                for (int i = trailer.size() - 1; i >= 0; --i) {
+                    trailerSize = (trailerSize << 8) | static_cast<unsigned char>(trailer[i]);
+                }
+            }
+            expectedSize = trailerSize;
+            file.reset();
+        } else if (head.startsWith("\x78\x01") || head.startsWith("\x78\x9C") || head.startsWith("\x78\xDA")) {
+            io::zlib_params params;
+            params.window_bits = 15;
+            stream.push(io::zlib_decompressor(params, kStreamBufferSize));
+            expectedSize = 0;
+        } else if (head.startsWith("<?xml ")) {
+            compressed = false;
+        } else {
+            MW_THROW(Exception(Tr("Unknown file format")));
+        }
+
+        if (!compressed && IsMsProjectXml(fileName)) {
+            const MsProjectImporter& importer = GetMsProjectImporter();
+            if (!importer) {
+                MW_THROW(Exception(Tr("Microsoft Project files cannot be opened yet.")));
+            }
+            RunReadingTask(Tr("Opening Microsoft Project project..."), [&](const std::atomic_bool&) {
+                utils::ProgressScope scope(1);
+                importer(fileName, *stateManager);
+                scope.Advance();
+            });
+            if (readOnly) {
+                *readOnly = true;
+            }
+        } else {
+            stream.push(Device(file), kStreamBufferSize);
+            RunReadingTask(Tr("Opening project..."), [&](const std::atomic_bool&) {
+                utils::ProgressScope scope(2);
+                serialization::XmlInputArchive archive(
+                    stream, serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
+                const std::unique_ptr<serialization::Snapshot> snapshot =
+                    archive.ReadSnapshot(static_cast<std::size_t>(expectedSize));
+                scope.Advance();
+                stateManager->GetHistoryManager().RestoreObjects(*snapshot);
+            });
+        }
+    }
+    transaction.Commit(Tr("Open document"));
+    stateManager->GetObjectManager().CheckObjects();
+    return stateManager;
+}
+
+std::unique_ptr<Document> Document::NewFromTemplate(const QString& fileName)
+{
+    auto document = std::make_unique<Document>(fileName, true);
+    document->m_fileName.clear();
+    document->m_repairs.clear();
+    serialization::StateManager& stateManager = *document->m_stateManager;
+    stateManager.SetTransactionRequired(false);
+    stateManager.GetObjectManager().RenewObjectIds();
+    InitializeNewProject(*document->m_project);
+    stateManager.SetTransactionRequired(true);
+    document->ResetHistory();
+    document->MarkSaved();
+    return document;
+}
+
+std::unique_ptr<Document> Document::OpenAutoSave(const QString& autoSaveFile)
+{
+    const QString fileName = DecodeAutoSaveName(autoSaveFile);
+    auto document = std::make_unique<Document>(autoSaveFile, true);
+    document->m_fileName = fileName;
+    if (fileName.isEmpty()) {
+        // An unnamed project has no file of its own to protect.
+        document->m_readOnly = false;
+    } else {
+        try {
+            document->m_lock = TryLock(fileName);
+        } catch (const Exception& error) {
+            MW_LOG(utils::Severity::Warning) << "Document: recovered without lock: " << error.GetMessage().toStdString();
+        }
+        document->m_readOnly = !document->m_lock;
+    }
+    // The recovered work is in the auto-save file only: it stays modified until saved, and
+    // keeps auto-saving there even while the document may not write to its own name.
+    document->m_savedHead = nullptr;
+    document->m_modified = true;
+    document->m_recovered = true;
+    return document;
+}
+
+void Document::SetLegacyImporter(LegacyImporter importer)
+{
+    GetLegacyImporter() = std::move(importer);
+}
+
+void Document::SetMsProjectImporter(MsProjectImporter importer)
+{
+    GetMsProjectImporter() = std::move(importer);
+}
+
+QString Document::MakeRepairsMessage() const
+{
+    if (m_repairs.empty()) {
+        return {};
+    }
+    QString message = Tr("The file was damaged. These parts were repaired or dropped while it was read:");
+    message += '\n';
+    for (const std::string& repair : m_repairs) {
+        message += QStringLiteral("\n\u2022 ") + QString::fromStdString(repair);
+    }
+    return message;
+}
+
+void Document::ShowRepairs() const
+{
+    if (!m_repairs.empty()) {
+        detail::ShowWarningMessage(MakeRepairsMessage());
+    }
+}
+
+bool Document::CanUndo() const
+{
+    return m_stateManager->GetHistoryManager().CanUndo();
+}
+
+bool Document::CanRedo() const
+{
+    return m_stateManager->GetHistoryManager().CanRedo();
+}
+
+void Document::Undo()
+{
+    // A commit that failed after its start left the flag raised.
+    m_committing = false;
+    m_stateManager->SetTransactionRequired(false);
+    try {
+        m_stateManager->GetHistoryManager().Undo();
+    } catch (...) {
+        m_stateManager->SetTransactionRequired(true);
+        throw;
+    }
+    m_stateManager->SetTransactionRequired(true);
+    Q_EMIT Modified();
+}
+
+void Document::Redo()
+{
+    // A commit that failed after its start left the flag raised.
+    m_committing = false;
+    m_stateManager->SetTransactionRequired(false);
+    try {
+        m_stateManager->GetHistoryManager().Redo();
+    } catch (...) {
+        m_stateManager->SetTransactionRequired(true);
+        throw;
+    }
+    m_stateManager->SetTransactionRequired(true);
+    Q_EMIT Modified();
+}
+
+QString Document::GetUndoText() const
+{
+    return QString::fromStdString(m_stateManager->GetHistoryManager().GetHead().GetMessage());
+}
+
+void Document::Save(const QString& fileName)
+{
+    ASSERT_MSG(!fileName.isEmpty(), "!filename.isEmpty()");
+    // Inside a transaction the state is that of a half-made edit: saving it would report a
+    // success without writing.
+    ASSERT_MSG(m_stateManager->GetTransactionManager().GetTransactionCount() == 0,
+               "GetTransactionCount() == 0");
+    // A document without a lock (recovered, or read-only) locks the target even under its
+    // own name.
+    std::unique_ptr<QLockFile> newLock;
+    if (fileName != m_fileName || !m_lock) {
+        newLock = TryLock(fileName);
+    }
+    ASSERT_MSG(m_lock || newLock, "m_lock || newLock");
+    const bool wasReadOnly = m_readOnly;
+    // A recovered document was read-only for want of the lock it now holds.
+    if (fileName == m_fileName && newLock && m_recovered) {
+        m_readOnly = false;
+    }
+    try {
+        SaveImpl(fileName);
+        m_future.waitForFinished();
+    } catch (...) {
+        m_readOnly = wasReadOnly;
+        throw;
+    }
+    RemoveAutoSave();
+    m_fileName = fileName;
+    m_readOnly = false;
+    if (newLock) {
+        m_lock = std::move(newLock);
+    }
+    ASSERT(m_lock);
+    RemoveAutoSave();
+    MarkSaved();
+    m_autoSaveFailures = 0;
+}
+
+bool Document::SaveImpl(const QString& fileName)
+{
+    MW_LOG(utils::Severity::Info) << "Document: Save " << fileName.toStdString();
+    ASSERT_MSG(!fileName.isEmpty(), "!filename.isEmpty()");
+    if (m_stateManager->GetTransactionManager().GetTransactionCount() > 0) {
+        return false;
+    }
+    if (fileName == m_fileName && m_readOnly) {
+        MW_THROW(Exception(Tr("File is read-only")));
+    }
+    m_stateManager->GetObjectManager().CheckObjects();
+    auto snapshot =
+        std::make_shared<const serialization::Snapshot>(m_stateManager->GetHistoryManager().GetFullSnapshot());
+    // A write still running (an auto-save) finishes first, so two writes never race for
+    // one file and a later removal of the auto-save file is final.
+    WaitForWrite();
+    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [snapshot, fileName] {
+        WriteSnapshotFile(snapshot, fileName);
+    });
+    return true;
+}
+
+void Document::WaitForWrite()
+{
+    try {
+        m_future.waitForFinished();
+    } catch (const Exception&) {
+        // The failure of the previous write belongs to that write; an auto-save's is
+        // counted from m_autoSaveFuture.
+    }
+    CheckAutoSaveResult();
+}
+
+void Document::CheckAutoSaveResult()
+{
+    if (!m_autoSaveFuture.isValid() || !m_autoSaveFuture.isFinished()) {
+        return;
+    }
+    QFuture<void> finished = m_autoSaveFuture;
+    m_autoSaveFuture = {};
+    try {
+        finished.waitForFinished();
+        m_autoSaveFailures = 0;
+    } catch (const Exception& error) {
+        ++m_autoSaveFailures;
+        MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
+        if (m_autoSaveFailures == kReportedAutoSaveFailures) {
+            Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
+        }
+    }
+}
+
+void Document::RemoveAutoSave()
+{
+    WaitForWrite();
+    const QString autoSaveFile = MakeAutoSaveName();
+    QFile::remove(autoSaveFile);
+    QFile::remove(NameFileOf(autoSaveFile));
+}
+
+void Document::ScheduleAutoSave()
+{
+    m_modified = &m_stateManager->GetHistoryManager().GetHead() != m_savedHead;
+    CheckAutoSaveResult();
+    const Preferences& preferences = GetPreferences();
+    if (!m_autoSaveTimer->isActive() && preferences.autoSave) {
+        m_autoSaveTimer->start(preferences.autoSaveTime * 1000);
+    }
+}
+
+void Document::AutoSave()
+{
+    if (m_readOnly && !m_recovered) {
+        return;
+    }
+    const QString autoSaveFile = MakeAutoSaveName();
+    try {
+        if (QFileInfo(autoSaveFile).completeBaseName() == HashedAutoSaveBase(m_fileName)) {
+            // The hashed name does not say which document it stands for: the file beside it does.
+            QDir().mkpath(GetAutoSaveDirectory());
+            QSaveFile nameFile(NameFileOf(autoSaveFile));
+            if (!nameFile.open(QIODevice::WriteOnly) || nameFile.write(m_fileName.toUtf8()) < 0 ||
+                !nameFile.commit()) {
+                MW_THROW(Exception(nameFile.errorString()));
+            }
+        }
+        if (SaveImpl(autoSaveFile)) {
+            m_autoSaveFuture = m_future;
+            m_autoSaveWatcher->setFuture(m_future);
+        }
+    } catch (const Exception& error) {
+        ++m_autoSaveFailures;
+        MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
+        if (m_autoSaveFailures == kReportedAutoSaveFailures) {
+            Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
+        }
+    }
+}
+
+QString Document::MakeAutoSaveName() const
+{
+    const QByteArray encoded = QUrl::toPercentEncoding(m_fileName);
+    const QByteArray suffix = QByteArray(".") + kAutoSaveExtension;
+    if (encoded.size() + suffix.size() <= kMaxFileNameBytes) {
+        return QDir(GetAutoSaveDirectory()).filePath(QString::fromUtf8(encoded + suffix));
+    }
+    // Too long for a file name: a hash names it, and a file beside it keeps the path.
+    return QDir(GetAutoSaveDirectory()).filePath(HashedAutoSaveBase(m_fileName) + QString::fromUtf8(suffix));
+}
+
+QString Document::GetAutoSaveDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/autosave";
+}
+
+QString Document::DecodeAutoSaveName(const QString& autoSaveFile)
+{
+    ASSERT_MSG(autoSaveFile.endsWith(QString(".") + kAutoSaveExtension),
+               "filename.endsWith(QString(\".\") + AUTOSAVE_EXTENSION)");
+    QFile nameFile(NameFileOf(autoSaveFile));
+    if (nameFile.open(QIODevice::ReadOnly)) {
+        return QString::fromUtf8(nameFile.readAll());
+    }
+    return QUrl::fromPercentEncoding(QFileInfo(autoSaveFile).completeBaseName().toUtf8());
 }
 
 void Document::InitializeNewProject(domain::Project& project)
 {
-    project.name.Set(tr("Unnamed project").toStdString());
+    project.name.Set(Tr("Unnamed project").toStdString());
     const date::Date now = date::Date::Now();
     project.startTime.Set(date::Date(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0));
     const QLocale locale;
     project.firstDayOfWeek.Set(ToWeekDay(locale.firstDayOfWeek()));
     // The United States count the week that holds 1 January as the first.
     project.minimalDaysInFirstWeek.Set(locale.territory() == QLocale::UnitedStates ? 0 : 4);
+}
+
+void Document::ResetHistory()
+{
+    // The state a document starts from cannot be undone, and the bottom of the undo list
+    // reads "New project".
+    serialization::HistoryManager& history = m_stateManager->GetHistoryManager();
+    history.MergeInto(history.GetRoot(), history.GetHead());
+    history.Commit(Tr("New project").toStdString(),
+                   serialization::HistoryManager::AllowEmpty | serialization::HistoryManager::Amend);
+}
+
+void Document::MarkSaved()
+{
+    m_savedHead = &m_stateManager->GetHistoryManager().GetHead();
+    m_modified = false;
+}
+
+void Document::OnHistoryChanged()
+{
+    // A commit leaves a head that is not the saved state even at the saved address: an
+    // amended step, or a new step where a freed one lived.
+    if (m_committing && &m_stateManager->GetHistoryManager().GetHead() == m_savedHead) {
+        m_savedHead = nullptr;
+    }
+    m_committing = false;
+}
+
+bool IsMsProjectXml(const QString& fileName)
+{
+    return utils::ReadXMLRootElement(std::string(fileName.toUtf8().constData())) == "Project";
 }
 
 }  // namespace mw::gui

@@ -1,15 +1,26 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include "signals/Signal.h"
 
+class QLockFile;
+class QTimer;
+template <typename T>
+class QFutureWatcher;
+
 namespace mw::serialization {
+class Snapshot;
 class StateManager;
-}
+}  // namespace mw::serialization
 namespace mw::domain {
 class Project;
 }
@@ -19,34 +30,120 @@ class Settings;
 
 namespace mw::gui {
 
-/// The open project: owns the state manager with every object of the project. Owned by
-/// the main window.
+/// The open project: owns the state manager with every object of the project, the lock on
+/// its file and its auto-save. Created without a parent; owned by the main window.
 class Document : public QObject, public signals::Observer {
     Q_OBJECT
 
 public:
-    /// An empty `fileName` creates a new project.
+    /// Reads a legacy archive into the state manager; `cancel` is raised when the user
+    /// cancels. Registered by the legacy import.
+    using LegacyImporter = std::function<void(const QString& fileName, serialization::StateManager& stateManager,
+                                              const std::atomic_bool& cancel)>;
+    /// Imports a Microsoft Project XML file into a new project on the state manager.
+    using MsProjectImporter =
+        std::function<void(const QString& fileName, serialization::StateManager& stateManager)>;
+
+    /// An empty `fileName` creates a new project; otherwise the file is opened. `readOnly`
+    /// opens it without a lock and never writes back to that name.
     explicit Document(const QString& fileName, bool readOnly = false);
+    /// Waits for a running auto-save first, so that no auto-save file outlives a normal close.
     ~Document() override;
+
+    /// Reads a project file of any container into a new state manager. `readOnly` may be
+    /// null; otherwise it becomes true when the file must not be written back.
+    static std::unique_ptr<serialization::StateManager> MakeStateManager(const QString& fileName, bool* readOnly);
+    /// A new, unnamed project whose content comes from a template file.
+    static std::unique_ptr<Document> NewFromTemplate(const QString& fileName);
+    /// Reopens an auto-save file as a modified document bearing the file name it stands
+    /// for; it takes the lock of that name when it can, so that it saves under its own name.
+    static std::unique_ptr<Document> OpenAutoSave(const QString& autoSaveFile);
+
+    /// Hooks of the import modules, which sit above this library; empty until registered.
+    static void SetLegacyImporter(LegacyImporter importer);
+    static void SetMsProjectImporter(MsProjectImporter importer);
 
     domain::Project* GetProject() const { return m_project; }
     presentation::Settings* GetSettings() const { return m_settings; }
     serialization::StateManager& GetStateManager() const { return *m_stateManager; }
     const QString& GetFileName() const { return m_fileName; }
     bool IsReadOnly() const { return m_readOnly; }
+    /// The history head differs from the one the document was loaded or last saved at.
+    bool IsModified() const { return m_modified; }
+    /// The repairs and drops that validation made while the file was read, one line each.
+    const std::vector<std::string>& GetRepairs() const noexcept { return m_repairs; }
+    /// The one message that lists the repairs for the user; empty without repairs.
+    QString MakeRepairsMessage() const;
+    /// Shows that message in a warning box over the main window, without waiting; nothing
+    /// without repairs.
+    void ShowRepairs() const;
+
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
+    QString GetUndoText() const;
+
+    /// Saves under `fileName`, waits for the write, takes over the lock of that name and
+    /// marks the document unmodified. Fails inside a transaction.
+    void Save(const QString& fileName);
+
+    /// The auto-save file of the current file name.
+    QString MakeAutoSaveName() const;
+    static QString GetAutoSaveDirectory();
+    /// The file name an auto-save file stands for; empty for an unnamed project.
+    static QString DecodeAutoSaveName(const QString& autoSaveFile);
+    /// Removes the auto-save file of the current name (and the file that keeps the name of
+    /// a hashed one) once no auto-save writes any more.
+    void RemoveAutoSave();
+
+    /// How many auto-saves in a row have failed.
+    int GetAutoSaveFailures() const noexcept { return m_autoSaveFailures; }
 
 Q_SIGNALS:
-    /// After the outermost transaction ends, committed or rolled back.
+    /// After the outermost transaction ends, committed or rolled back, and after undo/redo.
     void Modified();
+    /// Auto-saves failed several times in a row; `message` says why, for the status bar.
+    void AutoSaveFailed(const QString& message);
 
 private:
-    void InitializeNewProject(domain::Project& project);
+    static void InitializeNewProject(domain::Project& project);
+    void ResetHistory();
+    void MarkSaved();
+    void OnHistoryChanged();
+    void ScheduleAutoSave();
+    void AutoSave();
+    /// Starts the background write; false when a transaction is open and nothing is written.
+    bool SaveImpl(const QString& fileName);
+    void WaitForWrite();
+    void CheckAutoSaveResult();
 
     std::unique_ptr<serialization::StateManager> m_stateManager;
     domain::Project* m_project = nullptr;
     presentation::Settings* m_settings = nullptr;
     QString m_fileName;
+    std::unique_ptr<QLockFile> m_lock;
+    QFuture<void> m_future;
+    /// The last auto-save whose outcome is not counted yet.
+    QFuture<void> m_autoSaveFuture;
+    QTimer* m_autoSaveTimer = nullptr;
+    /// Counts the outcome of an auto-save as soon as it ends.
+    QFutureWatcher<void>* m_autoSaveWatcher = nullptr;
     bool m_readOnly = false;
+    bool m_modified = false;
+    /// A recovered document auto-saves even while it may not write to its own name.
+    bool m_recovered = false;
+    /// Between the start of a commit and its changes signal.
+    bool m_committing = false;
+    /// The history head at load or save; null when no head is the saved state. Compared by
+    /// address only: a commit that ends on that address (amend or reuse) clears it.
+    const serialization::Snapshot* m_savedHead = nullptr;
+    int m_autoSaveFailures = 0;
+    std::vector<std::string> m_repairs;
 };
+
+/// The file's XML root element is "Project": Microsoft Project XML. A compressed file never
+/// is, since it is read as plain XML.
+bool IsMsProjectXml(const QString& fileName);
 
 }  // namespace mw::gui

@@ -44,6 +44,10 @@ void MainWindow::NotifyBackgroundProgressFinished()
 void MainWindow::SetDocument(std::unique_ptr<Document> document)
 {
     m_document = std::move(document);
+    // A damaged file that validation repaired must not open silently.
+    if (m_document) {
+        m_document->ShowRepairs();
+    }
 }
 
 }  // namespace mw::gui

@@ -1,5 +1,7 @@
 #include "gui/shell/Preferences.h"
 
+#include <algorithm>
+
 #include <QSettings>
 
 namespace mw::gui {
@@ -16,6 +18,9 @@ void Preferences::Load()
     const QString stored = settings.value(QStringLiteral("language"), QStringLiteral("en")).toString();
     language = GetLanguages().contains(stored) ? stored : QStringLiteral("en");
     rendererCacheSize = settings.value(QStringLiteral("rendererCacheSize"), 10).toInt();
+    autoSave = settings.value(QStringLiteral("autoSave"), true).toBool();
+    // A time below one second would write on every change.
+    autoSaveTime = std::max(1, settings.value(QStringLiteral("autoSaveTime"), 600).toInt());
 }
 
 Preferences& GetPreferences()

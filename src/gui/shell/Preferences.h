@@ -12,6 +12,10 @@ struct Preferences {
     QString language = QStringLiteral("en");
     /// How many pictures each PDF page keeps cached; the options dialog offers 1 to 1024.
     int rendererCacheSize = 10;
+    /// Changes are written to an auto-save file; off with the option `noautosave`.
+    bool autoSave = true;
+    /// Seconds from the first change after an auto-save to the next auto-save.
+    int autoSaveTime = 600;
 
     /// The accepted language codes.
     static const QStringList& GetLanguages();

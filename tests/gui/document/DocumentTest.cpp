@@ -1,0 +1,550 @@
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "GuiTestUtils.h"
+#include "document/DocumentHelper.h"
+#include "domain/project/Project.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Exception.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Preferences.h"
+#include "importexport/Exception.h"
+#include "serialization/StateManager.h"
+
+namespace mw::gui {
+namespace {
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    return file.readAll();
+}
+
+void WriteAll(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+/// A zlib stream (RFC 1950) of `bytes`; the level chooses the second header byte.
+QByteArray ZlibCompress(const QByteArray& bytes, int level)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uLong>(bytes.size()), level),
+              Z_OK);
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+void Rename(Document& document, const std::string& name)
+{
+    Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    document.GetProject()->name.Set(name);
+    transaction.Commit(QStringLiteral("Rename"));
+}
+
+QString OpenFailure(const QString& fileName)
+{
+    try {
+        Document document(fileName, true);
+    } catch (const Exception& error) {
+        return error.GetMessage();
+    }
+    return QStringLiteral("(opened)");
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    DocumentTest()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        GetPreferences() = Preferences();
+        QDir(Document::GetAutoSaveDirectory()).removeRecursively();
+    }
+    ~DocumentTest() override
+    {
+        Document::SetLegacyImporter({});
+        Document::SetMsProjectImporter({});
+        GetPreferences() = Preferences();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    /// A saved project named `name` as plain XML.
+    QByteArray SavedXml(const std::string& name)
+    {
+        Document document(QString{});
+        Rename(document, name);
+        document.Save(Path("source.xml"));
+        return ReadAll(Path("source.xml"));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DocumentTest, EachContainerMagicOpensAndNearMissesAreUnknown)
+{
+    const QByteArray xml = SavedXml("Road works");
+    ASSERT_TRUE(xml.startsWith("<?xml "));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"plain", xml, true},
+        {"zlib best", ZlibCompress(xml, 9), true},
+        {"zlib fastest", ZlibCompress(xml, 1), true},
+        {"zlib default", ZlibCompress(xml, Z_DEFAULT_COMPRESSION), true},
+        {"zlib level 3 (78 5E)", ZlibCompress(xml, 3), false},
+        {"byte-order mark", QByteArray("\xEF\xBB\xBF") + xml, false},
+        {"leading space", QByteArray(" ") + xml, false},
+        {"declaration without space", QByteArray("<?xml") , false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path("case.mwproj");
+        WriteAll(file, c.bytes);
+        if (c.opens) {
+            Document document(file);
+            EXPECT_EQ(document.GetProject()->name(), "Road works");
+            EXPECT_FALSE(document.IsModified());
+            EXPECT_EQ(document.GetUndoText(), "New project");
+        } else {
+            EXPECT_EQ(OpenFailure(file), "Unknown file format");
+        }
+    }
+}
+
+TEST_F(DocumentTest, GzipOpensAndTheXmlRuleIsCaseSensitive)
+{
+    Document document(QString{});
+    Rename(document, "Bridge");
+    const QByteArray header("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF", 10);
+    for (const char* name : {"a.mwproj", "a.XML"}) {
+        SCOPED_TRACE(name);
+        document.Save(Path(name));
+        EXPECT_EQ(ReadAll(Path(name)).left(10), header);
+        Document reopened(Path(name), true);
+        EXPECT_EQ(reopened.GetProject()->name(), "Bridge");
+    }
+    document.Save(Path("a.xml"));
+    EXPECT_TRUE(ReadAll(Path("a.xml")).startsWith("<?xml "));
+}
+
+TEST_F(DocumentTest, ForeignFormatsFailUntilTheirReaderIsRegistered)
+{
+    WriteAll(Path("old.mwp"), QByteArray("VORKAL's ArchiveDriver File\x1A", 28) + QByteArray(100, 'x'));
+    WriteAll(Path("ms.xml"), "<?xml version=\"1.0\"?>\n<Project xmlns=\"http://schemas.microsoft.com/project\"/>");
+    EXPECT_TRUE(IsMsProjectXml(Path("ms.xml")));
+    EXPECT_EQ(OpenFailure(Path("old.mwp")), "Project files of earlier Marlowen versions cannot be opened yet.");
+    EXPECT_EQ(OpenFailure(Path("ms.xml")), "Microsoft Project files cannot be opened yet.");
+
+    // The same content compressed is not taken for Microsoft Project XML.
+    WriteAll(Path("ms.mwproj"), ZlibCompress(ReadAll(Path("ms.xml")), 9));
+    bool called = false;
+    Document::SetMsProjectImporter([&](const QString&, serialization::StateManager&) { called = true; });
+    EXPECT_NE(OpenFailure(Path("ms.mwproj")), "(opened)");
+    EXPECT_FALSE(called);
+}
+
+TEST_F(DocumentTest, LegacyConversionFailuresNeverOpenAHalfConvertedProject)
+{
+    WriteAll(Path("old.mwp"), QByteArray("VORKAL's ArchiveDriver File\x1A", 28));
+    using importexport::ExceptionCode;
+    struct Case {
+        ExceptionCode code;
+        const char* expected;
+    };
+    for (const Case& c : {Case{ExceptionCode::INVALID_FILE_VERSION,
+                                "The file version is too old.\n\nPlease open and save it with the latest version of "
+                                "Marlowen."},
+                           Case{ExceptionCode::UNKNOWN_FORMAT, nullptr}}) {
+        Document::SetLegacyImporter([&](const QString&, serialization::StateManager& manager, const std::atomic_bool&) {
+            // A project made before the failure must not reach the user.
+            (new domain::Project(manager))->NotifyCreated();
+            throw importexport::Exception(c.code);
+        });
+        const QString failure = OpenFailure(Path("old.mwp"));
+        EXPECT_NE(failure, "(opened)");
+        if (c.expected) {
+            EXPECT_EQ(failure, c.expected);
+        }
+    }
+    Document::SetLegacyImporter([](const QString&, serialization::StateManager& manager, const std::atomic_bool&) {
+        (new domain::Project(manager))->NotifyCreated();
+    });
+    bool readOnly = false;
+    Document converted(Path("old.mwp"));
+    EXPECT_TRUE(converted.IsReadOnly());
+    EXPECT_FALSE(QFile::exists(Path(".~old.mwp#")));
+    EXPECT_FALSE(converted.CanUndo());
+    EXPECT_NO_THROW(Document::MakeStateManager(Path("old.mwp"), &readOnly));
+    EXPECT_TRUE(readOnly);
+}
+
+TEST_F(DocumentTest, RepairsOfADamagedFileAreShownInOneMessageAfterOpening)
+{
+    const std::string unknown = "f00dcafe-0000-4000-8000-000000000001";
+    const std::string thing = "<mw__later__Thing classId=\"" + unknown +
+                              "\" objectId=\"0badf00d-0000-4000-8000-000000000002\" version=\"1\" "
+                              "creationTime=\"2024-03-05T07:00:00\" modificationTime=\"2024-03-05T07:00:00\">"
+                              "</mw__later__Thing>";
+    QByteArray xml = SavedXml("Damaged");
+    const qsizetype end = xml.indexOf("</mw__domain__Project>");
+    ASSERT_GE(end, 0);
+    xml.insert(end + qsizetype(std::strlen("</mw__domain__Project>")), QByteArray::fromStdString("\n" + thing));
+    // The project lists the object of a class this program does not know among its children.
+    const QByteArray children("<children type=\"container\">");
+    const qsizetype list = xml.indexOf(children, xml.indexOf("<mw__domain__Project "));
+    ASSERT_GE(list, 0);
+    xml.insert(list + children.size(), "<children type=\"uuid\">0badf00d-0000-4000-8000-000000000002</children>");
+    WriteAll(Path("damaged.xml"), xml);
+    {
+        Document intact(Path("source.xml"), true);
+        EXPECT_TRUE(intact.GetRepairs().empty());
+        EXPECT_TRUE(intact.MakeRepairsMessage().isEmpty());
+    }
+
+    MainWindow window;
+    window.SetDocument(std::make_unique<Document>(Path("damaged.xml")));
+    const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front()->icon(), QMessageBox::Warning);
+    EXPECT_TRUE(boxes.front()->text().startsWith("The file was damaged."));
+    EXPECT_TRUE(boxes.front()->text().contains(QString::fromStdString(unknown))) << boxes.front()->text().toStdString();
+    EXPECT_EQ(window.GetDocument()->GetProject()->name(), "Damaged");
+}
+
+TEST_F(DocumentTest, SaveInsideATransactionFailsAndWritesNothing)
+{
+    Document document(QString{});
+    Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    document.GetProject()->name.Set("half made");
+    EXPECT_THROW(document.Save(Path("p.mwproj")), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(Path("p.mwproj")));
+    EXPECT_FALSE(QFile::exists(Path(".~p.mwproj#")));
+}
+
+TEST_F(DocumentTest, ModifiedFollowsTheSavedHistoryHead)
+{
+    Document document(QString{});
+    QSignalSpy modified(&document, &Document::Modified);
+    Rename(document, "one");
+    EXPECT_TRUE(document.IsModified());
+    document.Save(Path("p.mwproj"));
+    EXPECT_FALSE(document.IsModified());
+    // Undo below the saved state: the file holds "one", the document does not.
+    document.Undo();
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_TRUE(document.IsModified());
+    document.Redo();
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(modified.count(), 3);
+    // A new step after undo replaces the saved one; its head is never the saved state.
+    document.Undo();
+    Rename(document, "two");
+    EXPECT_TRUE(document.IsModified());
+    // A rolled-back edit changes nothing.
+    document.Save(Path("p.mwproj"));
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        document.GetProject()->name.Set("dropped");
+    }
+    EXPECT_FALSE(document.IsModified());
+}
+
+TEST_F(DocumentTest, SaveAsMovesTheLockAndASecondOpenIsRefused)
+{
+    Document document(QString{});
+    document.Save(Path("old.mwproj"));
+    EXPECT_TRUE(QFile::exists(Path(".~old.mwproj#")));
+    EXPECT_EQ(OpenFailure(Path("old.mwproj")), "(opened)");  // read-only takes no lock
+    try {
+        Document second(Path("old.mwproj"));
+        ADD_FAILURE() << "opened a locked file";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.GetMessage(), "File is in use by another user");
+    }
+    Rename(document, "moved");
+    document.Save(Path("new.mwproj"));
+    EXPECT_TRUE(QFile::exists(Path(".~new.mwproj#")));
+    EXPECT_FALSE(QFile::exists(Path(".~old.mwproj#")));
+    EXPECT_EQ(document.GetFileName(), Path("new.mwproj"));
+    {
+        Document reopened(Path("old.mwproj"));
+        EXPECT_TRUE(QFile::exists(Path(".~old.mwproj#")));
+    }
+    EXPECT_FALSE(QFile::exists(Path(".~old.mwproj#")));
+}
+
+TEST_F(DocumentTest, AReadOnlyDocumentSavesOnlyUnderAnotherName)
+{
+    {
+        Document document(QString{});
+        document.Save(Path("p.mwproj"));
+    }
+    Document readOnly(Path("p.mwproj"), true);
+    Rename(readOnly, "edited");
+    try {
+        readOnly.Save(Path("p.mwproj"));
+        ADD_FAILURE() << "saved a read-only document under its name";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.GetMessage(), "File is read-only");
+    }
+    // The failed save keeps no lock and leaves the document as it was.
+    EXPECT_FALSE(QFile::exists(Path(".~p.mwproj#")));
+    EXPECT_TRUE(readOnly.IsReadOnly());
+    EXPECT_TRUE(readOnly.IsModified());
+    readOnly.Save(Path("q.mwproj"));
+    EXPECT_FALSE(readOnly.IsReadOnly());
+    EXPECT_TRUE(QFile::exists(Path(".~q.mwproj#")));
+    EXPECT_EQ(Document(Path("p.mwproj"), true).GetProject()->name(), "Unnamed project");
+}
+
+TEST_F(DocumentTest, AutoSaveNamesFitAFileNameAndDecodeToTheirPath)
+{
+    Document document(QString{});
+    EXPECT_EQ(QFileInfo(document.MakeAutoSaveName()).fileName(), ".autosave");
+    EXPECT_EQ(Document::DecodeAutoSaveName(document.MakeAutoSaveName()), "");
+    EXPECT_EQ(Document::DecodeAutoSaveName("/x/C%3A%2FWork%2Fa%20b.mwproj.autosave"), "C:/Work/a b.mwproj");
+    EXPECT_THROW(Document::DecodeAutoSaveName("/x/a.mwproj.autosav"), std::runtime_error);
+
+    GetPreferences().autoSaveTime = 1;
+    for (const QString& folder : {QStringLiteral("short"), QString(120, QChar(0x00E4))}) {
+        SCOPED_TRACE(folder.size());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(folder));
+        const QString file = QDir(Path(folder)).filePath("p.mwproj");
+        {
+            Document named(QString{});
+            named.Save(file);
+            const QString autoSave = named.MakeAutoSaveName();
+            EXPECT_LE(QFileInfo(autoSave).fileName().toUtf8().size(), 255);
+            EXPECT_TRUE(autoSave.endsWith(".autosave"));
+            Rename(named, "work");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(autoSave); }, 20000));
+            EXPECT_EQ(Document::DecodeAutoSaveName(autoSave), file);
+            EXPECT_EQ(named.GetAutoSaveFailures(), 0);
+        }
+        // A normal close leaves no auto-save file, nor the file that keeps a hashed name.
+        EXPECT_TRUE(QDir(Document::GetAutoSaveDirectory()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(DocumentTest, AnAutoSaveThatEndsAfterTheCloseLeavesNoFile)
+{
+    GetPreferences().autoSaveTime = 1;
+    QString autoSave;
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    std::vector<QFuture<void>> blockers;
+    {
+        Document document(QString{});
+        document.Save(Path("p.mwproj"));
+        autoSave = document.MakeAutoSaveName();
+        // Every pool thread busy: the auto-save write waits in the queue past the close.
+        for (int i = 0; i < pool.maxThreadCount(); ++i) {
+            blockers.push_back(QtConcurrent::run(&pool, [&release] { release.acquire(); }));
+        }
+        Rename(document, "late");
+        QTest::qWait(1500);
+        EXPECT_FALSE(QFile::exists(autoSave));
+    }
+    release.release(int(blockers.size()));
+    for (QFuture<void>& blocker : blockers) {
+        blocker.waitForFinished();
+    }
+    pool.waitForDone();
+    EXPECT_FALSE(QFile::exists(autoSave));
+}
+
+TEST_F(DocumentTest, RepeatedAutoSaveFailuresAreReported)
+{
+    GetPreferences().autoSaveTime = 1;
+    // A file where the folder should be makes every auto-save fail.
+    QDir().mkpath(QFileInfo(Document::GetAutoSaveDirectory()).path());
+    WriteAll(Document::GetAutoSaveDirectory(), "in the way");
+    Document document(QString{});
+    QSignalSpy failed(&document, &Document::AutoSaveFailed);
+    for (int i = 0; i < 4; ++i) {
+        Rename(document, "change " + std::to_string(i));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return document.GetAutoSaveFailures() > i; }, 20000));
+    }
+    QFile::remove(Document::GetAutoSaveDirectory());
+    EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(DocumentTest, RecoveredWorkStaysModifiedAndSavesUnderItsOwnName)
+{
+    GetPreferences().autoSaveTime = 1;
+    const QString file = Path("p.mwproj");
+    QString autoSave;
+    {
+        Document document(QString{});
+        document.Save(file);
+        Rename(document, "unsaved work");
+        autoSave = document.MakeAutoSaveName();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(autoSave); }, 20000));
+        // Simulate the crash: keep the auto-save file the destructor removes.
+        QFile::copy(autoSave, autoSave + ".kept");
+    }
+    QFile::rename(autoSave + ".kept", autoSave);
+    std::unique_ptr<Document> recovered = Document::OpenAutoSave(autoSave);
+    EXPECT_EQ(recovered->GetFileName(), file);
+    EXPECT_EQ(recovered->GetProject()->name(), "unsaved work");
+    EXPECT_TRUE(recovered->IsModified());
+    // A rolled-back edit does not make the recovered work look saved.
+    {
+        Transaction transaction(recovered->GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        recovered->GetProject()->name.Set("dropped");
+    }
+    EXPECT_TRUE(recovered->IsModified());
+    recovered->Save(file);
+    EXPECT_FALSE(recovered->IsModified());
+    EXPECT_FALSE(QFile::exists(autoSave));
+    EXPECT_EQ(Document(file, true).GetProject()->name(), "unsaved work");
+}
+
+/// Runs the test binary as a child with `arguments`, sharing this run's folders.
+std::unique_ptr<QProcess> StartHelper(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationFilePath(), QStringList{test::kDocumentHelperOption} + arguments);
+    EXPECT_TRUE(process->waitForStarted(20000));
+    return process;
+}
+
+bool WaitForLine(QProcess& process, const QByteArray& prefix)
+{
+    while (process.state() == QProcess::Running || process.canReadLine()) {
+        if (!process.canReadLine() && !process.waitForReadyRead(30000)) {
+            return false;
+        }
+        while (process.canReadLine()) {
+            if (process.readLine().startsWith(prefix)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(DocumentTest, ASaveKilledAtRandomMomentsLeavesTheFileOpenable)
+{
+    const QString file = Path("killed.mwproj");
+    {
+        Document document(QString{});
+        Rename(document, "round 0");
+        document.Save(file);
+    }
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::unique_ptr<QProcess> child = StartHelper({"save-loop", file});
+        ASSERT_TRUE(WaitForLine(*child, "started"));
+        QTest::qWait(std::uniform_int_distribution<int>(0, 400)(random));
+        child->kill();
+        child->waitForFinished(20000);
+        Document reopened(file, true);
+        EXPECT_EQ(reopened.GetProject()->name().rfind("round ", 0), 0u);
+    }
+}
+
+TEST_F(DocumentTest, AnAutoSaveRecoversTheWorkAfterKill)
+{
+    const QString file = Path("crash.mwproj");
+    {
+        Document document(QString{});
+        document.Save(file);
+    }
+    std::unique_ptr<QProcess> child = StartHelper({"auto-save", file});
+    ASSERT_TRUE(WaitForLine(*child, "ready"));
+    child->kill();
+    child->waitForFinished(20000);
+
+    const QStringList found = QDir(Document::GetAutoSaveDirectory()).entryList({"*.autosave"}, QDir::Files);
+    ASSERT_EQ(found.size(), 1);
+    std::unique_ptr<Document> recovered =
+        Document::OpenAutoSave(QDir(Document::GetAutoSaveDirectory()).filePath(found.front()));
+    EXPECT_EQ(recovered->GetProject()->name(), "work of the child");
+    EXPECT_EQ(recovered->GetFileName(), file);
+    recovered->Save(file);
+    recovered.reset();
+    EXPECT_EQ(Document(file, true).GetProject()->name(), "work of the child");
+    EXPECT_FALSE(QFile::exists(Path(".~crash.mwproj#")));
+}
+
+}  // namespace
+
+namespace test {
+
+int RunDocumentHelper(int argc, char** argv)
+{
+    if (argc < 4) {
+        return 2;
+    }
+    const QString mode = QString::fromUtf8(argv[2]);
+    const QString file = QString::fromUtf8(argv[3]);
+    GetPreferences() = Preferences();
+    if (mode == "save-loop") {
+        Document document(file);
+        // A large name that compresses badly makes each write last long enough to be hit.
+        std::mt19937 random(7);
+        std::string filler(1 << 21, 'a');
+        for (char& c : filler) {
+            c = static_cast<char>('a' + random() % 26);
+        }
+        std::printf("started\n");
+        std::fflush(stdout);
+        for (int round = 1;; ++round) {
+            Rename(document, "round " + std::to_string(round) + " " + filler);
+            document.Save(file);
+        }
+    }
+    if (mode == "auto-save") {
+        GetPreferences().autoSaveTime = 1;
+        Document document(file);
+        Rename(document, "work of the child");
+        const QString autoSave = document.MakeAutoSaveName();
+        while (!QFile::exists(autoSave)) {
+            QTest::qWait(20);
+        }
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;) {
+            QTest::qWait(1000);
+        }
+    }
+    return 2;
+}
+
+}  // namespace test
+}  // namespace mw::gui
