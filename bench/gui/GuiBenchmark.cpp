@@ -2,9 +2,9 @@
 //   AbbreviatedNumberText     240,000 abbreviated number texts, against QLocaleToString
 //                             (the locale's text of the same numbers alone; limit 3x);
 //   SortObjectItemRows        20,000 ObjectItem cells sorted as a table column sorts them
-//                             (QVariant::compare), against SortNamesWithOneCollator (their
+//                             (SortColumnCells), against SortNamesWithOneCollator (their
 //                             names sorted with one collator; limit 3x);
-//   CollatorSortObjects       20,000 automatically named calendars sorted with one Collator,
+//   CollatorSortObjects       20,000 automatically named calendars sorted by one Collator,
 //                             against NaturalCompareOnPreparedNames (the same names, fetched
 //                             beforehand, sorted with NaturalCompare; limit 1.5x). Its counter
 //                             name_fetches_per_object shows that each name is made once.
@@ -133,9 +133,7 @@ void SortObjectItemRows(benchmark::State& state)
     }
     for (auto _ : state) {
         std::vector<QVariant> sorted = cells;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant& a, const QVariant& b) {
-            return QVariant::compare(a, b) == QPartialOrdering::Less;
-        });
+        SortColumnCells(sorted);
         benchmark::DoNotOptimize(sorted.data());
     }
 }
@@ -188,9 +186,7 @@ void CollatorSortObjects(benchmark::State& state)
         const long long before = plan.fetches;
         // One collator per sort, as a list does.
         const Collator collator;
-        std::sort(sorted.begin(), sorted.end(), [&collator](const domain::Object* a, const domain::Object* b) {
-            return collator.Compare(a, b) < 0;
-        });
+        collator.Sort(sorted);
         fetches += plan.fetches - before;
         benchmark::DoNotOptimize(sorted.data());
     }

@@ -1,5 +1,6 @@
 #include "gui/foundation/Collator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QString>
@@ -16,11 +17,17 @@ Collator::Collator()
     setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-const std::string& Collator::GetLabel(const domain::Object& object) const
+std::size_t Collator::GetLabelIndex(const domain::Object& object) const
 {
-    auto it = m_labels.find(&object);
-    if (it == m_labels.end()) {
-        it = m_labels.emplace(&object, object.GetName()).first;
+    // One probe for a new object as for a known one.
+    const auto [it, added] = m_labelIndex.try_emplace(&object, m_labels.size());
+    if (added) {
+        try {
+            m_labels.push_back(object.GetName());
+        } catch (...) {
+            m_labelIndex.erase(it);
+            throw;
+        }
     }
     return it->second;
 }
@@ -31,26 +38,55 @@ int Collator::Compare(const domain::Object* a, const domain::Object* b) const
     if (a == b) {
         return 0;
     }
-    const std::string& nameA = GetLabel(*a);
-    const std::string& nameB = GetLabel(*b);
-    if (const int result = utils::NaturalCompare(nameA.c_str(), nameB.c_str(), true); result != 0) {
+    // Both indices first: fetching b's name may move a's.
+    const std::size_t labelA = GetLabelIndex(*a);
+    const std::size_t labelB = GetLabelIndex(*b);
+    return CompareNamed(*a, m_labels[labelA].c_str(), *b, m_labels[labelB].c_str());
+}
+
+int Collator::CompareNamed(const domain::Object& a, const char* nameA, const domain::Object& b, const char* nameB)
+{
+    if (const int result = utils::NaturalCompare(nameA, nameB, true); result != 0) {
         return result;
     }
-    if (a->GetClassId() == b->GetClassId()) {
-        const int idA = a->id();
-        const int idB = b->id();
+    if (a.GetClassId() == b.GetClassId()) {
+        const int idA = a.id();
+        const int idB = b.id();
         if (idA != idB) {
             return idA < idB ? -1 : 1;
         }
     }
-    const auto objectIdA = a->GetObjectId();
-    const auto objectIdB = b->GetObjectId();
+    const auto objectIdA = a.GetObjectId();
+    const auto objectIdB = b.GetObjectId();
     const int bytes = std::memcmp(objectIdA.data, objectIdB.data, objectIdA.size());
     if (bytes == 0) {
         // Two distinct objects never share an object id.
         ASSERT(false);
     }
     return bytes < 0 ? -1 : 1;
+}
+
+void Collator::Sort(std::vector<const domain::Object*>& objects) const
+{
+    // The names stay where m_labels keeps them: reserved below, so that no push moves them.
+    struct Key {
+        const char* name;
+        const domain::Object* object;
+    };
+    std::vector<Key> keys;
+    keys.reserve(objects.size());
+    m_labelIndex.reserve(m_labelIndex.size() + objects.size());
+    m_labels.reserve(m_labels.size() + objects.size());
+    for (const domain::Object* object : objects) {
+        ASSERT(object);
+        keys.push_back({m_labels[GetLabelIndex(*object)].c_str(), object});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.object != b.object && CompareNamed(*a.object, a.name, *b.object, b.name) < 0;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        objects[i] = keys[i].object;
+    }
 }
 
 int Collator::Compare(const std::string& a, const std::string& b) const

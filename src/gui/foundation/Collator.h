@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include <QCollator>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 class QString;
 
@@ -27,10 +30,20 @@ public:
     int Compare(const std::string& a, const std::string& b) const;
     int Compare(const QString& a, const QString& b) const;
 
-private:
-    const std::string& GetLabel(const domain::Object& object) const;
+    /// Sorts the objects into Compare's order. Names come from what this collator saw
+    /// already or are fetched once and kept; the sort then runs over a flat list of them
+    /// instead of looking names up at every comparison. Null pointers fail "object".
+    void Sort(std::vector<const domain::Object*>& objects) const;
 
-    mutable std::unordered_map<const domain::Object*, std::string> m_labels;
+private:
+    /// The object's place in m_labels; its name is fetched on first sight.
+    std::size_t GetLabelIndex(const domain::Object& object) const;
+    /// Compare's order of two distinct objects whose names are given.
+    static int CompareNamed(const domain::Object& a, const char* nameA, const domain::Object& b, const char* nameB);
+
+    /// Flat storage: a sort looks names up at every comparison, and node maps miss the cache.
+    mutable boost::unordered_flat_map<const domain::Object*, std::size_t> m_labelIndex;
+    mutable std::vector<std::string> m_labels;
 };
 
 }  // namespace mw::gui

@@ -13,6 +13,7 @@
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/widgets/MultiOptionComboBox.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
@@ -66,18 +67,6 @@ QString ToObjectText(const QVariant& value, const domain::Project* project, cons
         return noneText.isEmpty() ? Tr("(None)") : noneText;
     }
     return QString::fromStdString(object->GetName());
-}
-
-QString ToMultiOptionText(const MultiOptionItem& item)
-{
-    QStringList texts;
-    for (const auto& [value, text] : item.selected) {
-        texts << text;
-    }
-    const Collator collator;
-    std::sort(texts.begin(), texts.end(),
-              [&collator](const QString& a, const QString& b) { return collator.Compare(a, b) < 0; });
-    return texts.join(QStringLiteral("; "));
 }
 
 /// The object named `text`: the first of the prototype's class, else the last of any class.
@@ -261,7 +250,7 @@ QString ToString(const QVariant& value, const QLocale& locale, const OptionItem:
         return ToNumberText(value.value<NumberItem>());
     }
     if (Is<MultiOptionItem>(type)) {
-        return ToMultiOptionText(value.value<MultiOptionItem>());
+        return MultiOptionComboBox::MakeText(value.value<MultiOptionItem>().selected);
     }
     ASSERT(false);
 }
@@ -337,6 +326,11 @@ QVariant FromString(const QString& text, const QVariant& prototype, int metaType
     }
     if (Is<NumberItem>(type)) {
         return QVariant::fromValue(ToNumberItem(text, prototype));
+    }
+    if (Is<MultiOptionItem>(type)) {
+        MultiOptionItem item = prototype.value<MultiOptionItem>();
+        item.selected = MultiOptionComboBox::Parse(text, item.options);
+        return QVariant::fromValue(item);
     }
     return {};
 }

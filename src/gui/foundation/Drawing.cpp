@@ -18,6 +18,7 @@
 #include <QVector2D>
 
 #include "geometry/Point.h"
+#include "gui/foundation/ValueText.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
 
@@ -30,11 +31,6 @@ constexpr double kTextBoxSize = 32767.0;
 constexpr double kTextBoxHalf = 16383.5;
 constexpr int kCentred = Qt::AlignCenter;
 constexpr int kCentredWrapped = Qt::AlignCenter | Qt::TextWordWrap;
-
-geometry::Point ToPoint(const QPointF& point)
-{
-    return {point.x(), point.y()};
-}
 
 struct FitScales {
     double horizontal;

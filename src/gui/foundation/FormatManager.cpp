@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QException>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,24 +10,12 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include "gui/foundation/Exception.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
 
 namespace {
-
-// Temporary stand-in for the GUI exception of the error-text share, until it lands here: it
-// carries the user's message and crosses futures like the real one.
-class Exception : public QException {
-public:
-    explicit Exception(QString message) : m_message(std::move(message)) {}
-    void raise() const override { throw *this; }
-    Exception* clone() const override { return new Exception(*this); }
-    const QString& GetMessage() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 /// The product word of the format descriptions, never translated.
 const QString kProductName = QStringLiteral("Marlowen");

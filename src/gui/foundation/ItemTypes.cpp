@@ -1,6 +1,8 @@
 #include "gui/foundation/ItemTypes.h"
 
+#include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include <QDataStream>
 #include <QLocale>
@@ -167,6 +169,39 @@ QDataStream& operator<<(QDataStream& stream, const SymbolItem&) { return stream;
 QDataStream& operator>>(QDataStream& stream, SymbolItem& item) { return ReadNothing(stream, item); }
 QDataStream& operator<<(QDataStream& stream, const MultiOptionItem&) { return stream; }
 QDataStream& operator>>(QDataStream& stream, MultiOptionItem& item) { return ReadNothing(stream, item); }
+
+void SortColumnCells(std::vector<QVariant>& cells)
+{
+    const int objectItemType = qMetaTypeId<ObjectItem>();
+    const bool objectColumn = std::all_of(cells.begin(), cells.end(), [objectItemType](const QVariant& cell) {
+        return cell.userType() == objectItemType;
+    });
+    if (!objectColumn) {
+        std::stable_sort(cells.begin(), cells.end(), [](const QVariant& a, const QVariant& b) {
+            return QVariant::compare(a, b) == QPartialOrdering::Less;
+        });
+        return;
+    }
+    // Equal items have equal names, so comparing the names alone keeps QVariant::compare's order.
+    struct Key {
+        QString name;
+        std::size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        keys.push_back({GetCurrentName(*static_cast<const ObjectItem*>(cells[i].constData())), i});
+    }
+    const Collator& collator = GetItemCollator();
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&collator](const Key& a, const Key& b) { return collator.Compare(a.name, b.name) < 0; });
+    std::vector<QVariant> sorted;
+    sorted.reserve(cells.size());
+    for (const Key& key : keys) {
+        sorted.push_back(std::move(cells[key.index]));
+    }
+    cells.swap(sorted);
+}
 
 QVariant MakeObjectItemVariant(const serialization::StateObject* object, int flags)
 {

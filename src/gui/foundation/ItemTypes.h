@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QMetaType>
 #include <QString>
@@ -169,6 +170,10 @@ QDataStream& operator<<(QDataStream& stream, const SymbolItem&);
 QDataStream& operator>>(QDataStream& stream, SymbolItem& item);
 QDataStream& operator<<(QDataStream& stream, const MultiOptionItem&);
 QDataStream& operator>>(QDataStream& stream, MultiOptionItem& item);
+
+/// Sorts cells as a table column does: stable, by QVariant::compare, Less first. A column of
+/// object references resolves each object and its name once instead of at every comparison.
+void SortColumnCells(std::vector<QVariant>& cells);
 
 /// A cell value referring to the object (nil ids for null); flags -1 stands for 3.
 QVariant MakeObjectItemVariant(const serialization::StateObject* object, int flags = -1);

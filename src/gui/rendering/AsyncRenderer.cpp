@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <exception>
 
-#include <QFutureWatcher>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "gui/foundation/Drawing.h"
 #include "gui/foundation/WaitCursor.h"
-#include "gui/widgets/ScopedStatusMessage.h"
+#include "gui/shell/BackgroundTaskWatcher.h"
 #include "utils/Log.h"
 
 namespace mw::gui {
@@ -26,37 +26,7 @@ QMutex& RenderMutex()
     return mutex;
 }
 
-/// grey = (11 R + 16 G + 5 B) / 32, alpha kept.
-QImage ToGrayscale(const QImage& image)
-{
-    QImage result = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < result.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x) {
-            const QRgb pixel = line[x];
-            const int grey = (11 * qRed(pixel) + 16 * qGreen(pixel) + 5 * qBlue(pixel)) / 32;
-            line[x] = qRgba(grey, grey, grey, qAlpha(pixel));
-        }
-    }
-    return result;
-}
-
 }  // namespace
-
-/// Shows "Rendering..." in the status bar until the render's future finishes.
-class AsyncRenderer::Watcher {
-public:
-    Watcher(const QFuture<void>& future, const QString& text)
-        : m_message(std::make_unique<ScopedStatusMessage>(text))
-    {
-        QObject::connect(&m_watcher, &QFutureWatcher<void>::finished, &m_watcher, [this] { m_message.reset(); });
-        m_watcher.setFuture(future);
-    }
-
-private:
-    std::unique_ptr<ScopedStatusMessage> m_message;
-    QFutureWatcher<void> m_watcher;
-};
 
 std::size_t hash_value(const AsyncRenderer::RenderOptions& options)
 {
@@ -136,7 +106,7 @@ void AsyncRenderer::RenderAsync(QPainter& painter, bool grayscale, double scale,
     m_rendering = true;
     m_future = QtConcurrent::run(QThreadPool::globalInstance(),
                                  [this, grayscale, key] { RunRender(grayscale, key); });
-    m_watcher = std::make_unique<Watcher>(m_future, tr("Rendering..."));
+    m_watcher = std::make_unique<BackgroundTaskWatcher>(m_future, tr("Rendering..."));
     if (wait) {
         Wait();
         drawCached();

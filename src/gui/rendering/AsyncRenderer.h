@@ -18,6 +18,8 @@ class QPainter;
 
 namespace mw::gui {
 
+class BackgroundTaskWatcher;
+
 /// Base of the objects whose pictures are slow to draw (PDF pages, web maps). A paint
 /// draws at once what is cached (the exact picture, or else earlier pictures stretched into
 /// the view plus the latest partial result) and renders the exact picture on Qt's global
@@ -71,7 +73,6 @@ Q_SIGNALS:
     void RenderFinished();
 
 private:
-    class Watcher;
     using Cache = utils::LruCache<RenderOptions, QImage, boost::hash<RenderOptions>>;
 
     void RunRender(bool grayscale, const RenderOptions& key) const;
@@ -83,7 +84,7 @@ private:
     mutable QFuture<void> m_future;
     /// A render runs: set by the GUI thread, cleared by the task once its picture is cached.
     mutable std::atomic<bool> m_rendering{false};
-    mutable std::unique_ptr<Watcher> m_watcher;
+    mutable std::unique_ptr<BackgroundTaskWatcher> m_watcher;
     mutable QTransform m_transform;
     mutable QImage m_partial;
 };

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include "gui/foundation/Drawing.h"
 #include "gui/shell/Preferences.h"
 #include "presentation/graphics/Image.h"
 #include "utils/Log.h"
@@ -44,17 +45,6 @@ int ToErrorCode(const presentation::PdfPicture& picture)
         }
     }
     return -1;
-}
-
-/// Red, with the text centred in white: the view shows why the page is missing.
-QImage MakeTextImage(int width, int height, const QString& text)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextWordWrap, text);
-    return image;
 }
 
 std::size_t GetCacheCapacityPreference()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "date/Date.h"
+#include "gui/foundation/ItemTypes.h"
 
 namespace mw::domain {
 class Calendar;
@@ -22,16 +23,15 @@ public:
     const QString& GetFormat() const { return m_format; }
     void SetCalendar(const domain::Calendar* calendar) { m_calendar = calendar; }
     const domain::Calendar* GetCalendar() const { return m_calendar; }
-    /// A work-date mode: 0 no adjustment, 1 the beginning, 2 the end of the day's work.
-    void SetMode(int mode) { m_mode = mode; }
-    int GetMode() const { return m_mode; }
+    void SetMode(WorkDateMode mode) { m_mode = mode; }
+    WorkDateMode GetMode() const { return m_mode; }
     void SetDefaultDate(const date::Date& date) { m_defaultDate = date; }
     const date::Date& GetDefaultDate() const { return m_defaultDate; }
 
 private:
     QString m_format;
     const domain::Calendar* m_calendar = nullptr;
-    int m_mode = 0;
+    WorkDateMode m_mode = NoAdjustment;
     date::Date m_defaultDate;
 };
 

@@ -4,22 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include <QCollator>
 #include <QStringList>
+
+#include "gui/foundation/Collator.h"
 
 namespace mw::gui {
 
 namespace {
-
-// Temporary stand-in for the Collator of the collation share until it lands here: numeric
-// mode, case-insensitive, in the default locale.
-int CompareTexts(const QString& a, const QString& b)
-{
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(a, b);
-}
 
 const qint32* FindOption(const QString& part, const MultiOptionComboBox::OptionMap& options)
 {
@@ -44,8 +35,9 @@ QString MultiOptionComboBox::MakeText(const OptionMap& selected)
     for (const auto& entry : selected) {
         texts.append(entry.second);
     }
+    const Collator collator;
     std::stable_sort(texts.begin(), texts.end(),
-                     [](const QString& a, const QString& b) { return CompareTexts(a, b) < 0; });
+                     [&collator](const QString& a, const QString& b) { return collator.Compare(a, b) < 0; });
     return texts.join(QStringLiteral("; "));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
-
 #include <QComboBox>
 #include <QString>
+
+#include "gui/foundation/ItemTypes.h"
 
 namespace mw::gui {
 
@@ -13,7 +13,7 @@ class MultiOptionComboBox : public QComboBox {
 
 public:
     /// Option value -> option text.
-    using OptionMap = std::map<qint32, QString>;
+    using OptionMap = OptionItem::StringMap;
 
     MultiOptionComboBox(OptionMap options, OptionMap selected, QWidget* parent = nullptr);
 

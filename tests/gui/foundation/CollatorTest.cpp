@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,61 @@ TEST_F(CollatorTest, NamesAreFetchedOncePerCollator)
     EXPECT_LT(Collator().Compare(&a, &b), 0);
     EXPECT_EQ(collator.Compare(&a, &a), 0);
     EXPECT_EQ(mw::test::ErrorOf([&] { collator.Compare(&a, nullptr); }), "a && b");
+}
+
+TEST_F(CollatorTest, SortFollowsCompareAndFetchesEachNameOnce)
+{
+    std::vector<const domain::Object*> objects;
+    for (const char* name : {"Task 10", "task 2", "Task 2", "Cut", "x01", "Äpple", "Apple", "", "x1", "B"}) {
+        objects.push_back(&MakeTask(name));
+    }
+    objects.push_back(&MakeLocation("cut"));
+    objects.push_back(&MakeLocation("Task 3"));
+    // Generated names, so that every fetch is counted.
+    std::map<const domain::Object*, std::string> names;
+    for (const domain::Object* object : objects) {
+        names[object] = object->GetName();
+    }
+    int fetches = 0;
+    Project().SetNameGenerator([&](const domain::Object& object) {
+        ++fetches;
+        return names.at(&object);
+    });
+    InTransaction([&] {
+        for (const domain::Object* object : objects) {
+            const_cast<domain::Object*>(object)->autoname.Set(true);
+        }
+    });
+
+    std::vector<const domain::Object*> expected = objects;
+    const Collator comparing;
+    std::sort(expected.begin(), expected.end(),
+              [&comparing](const domain::Object* a, const domain::Object* b) { return comparing.Compare(a, b) < 0; });
+
+    std::vector<const domain::Object*> sorted = objects;
+    std::reverse(sorted.begin(), sorted.end());
+    sorted.push_back(objects[3]);
+    fetches = 0;
+    const Collator collator;
+    collator.Sort(sorted);
+    EXPECT_EQ(fetches, static_cast<int>(objects.size()));
+    const auto twice = std::find(expected.begin(), expected.end(), objects[3]);
+    expected.insert(twice, objects[3]);
+    EXPECT_EQ(sorted, expected);
+
+    // The names of the sort stay for the collator's comparisons, and the other way round.
+    names[objects[0]] = "0";
+    EXPECT_GT(collator.Compare(objects[0], objects[1]), 0);
+    const Collator second;
+    EXPECT_LT(second.Compare(objects[0], objects[9]), 0);
+    names[objects[0]] = "Z";
+    std::vector<const domain::Object*> pair = {objects[9], objects[0]};
+    second.Sort(pair);
+    EXPECT_EQ(pair.front(), objects[0]);
+    EXPECT_EQ(fetches, static_cast<int>(objects.size()) + 2);
+
+    std::vector<const domain::Object*> withNull = {objects[0], nullptr};
+    EXPECT_EQ(mw::test::ErrorOf([&] { collator.Sort(withNull); }), "object");
 }
 
 TEST_F(CollatorTest, TextsByTheLocalesNumericCaseInsensitiveCollation)

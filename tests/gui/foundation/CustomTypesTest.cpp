@@ -185,6 +185,15 @@ TEST_F(CustomTypesTest, ReadingKeepsThePrototypesFields)
     const WorkTimeDurationItem length{date::TimeDuration(), &calendar};
     EXPECT_EQ(FromString(QStringLiteral("1"), QVariant::fromValue(length)).value<WorkTimeDurationItem>().duration,
               date::Hours(9));
+
+    const MultiOptionItem choices{domain::Task::GetStaticClassId(),
+                                  {{1, QStringLiteral("Rock")}, {2, QStringLiteral("Sand")}, {3, "Clay"}},
+                                  {{3, "Clay"}}};
+    const MultiOptionItem picked =
+        FromString(QStringLiteral("sand; Rock (m3); Gravel"), QVariant::fromValue(choices)).value<MultiOptionItem>();
+    EXPECT_EQ(picked.classId, choices.classId);
+    EXPECT_EQ(picked.options, choices.options);
+    EXPECT_EQ(picked.selected, (OptionItem::StringMap{{1, QStringLiteral("Rock (m3)")}, {2, QStringLiteral("sand")}}));
 }
 
 TEST_F(CustomTypesTest, NumbersFromTextByKindOrGuessed)

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QException>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/foundation/Exception.h"
 #include "gui/foundation/FormatManager.h"
 
 namespace mw::gui {
@@ -76,7 +76,13 @@ TEST(FormatManagerTest, FindFormatKeepsMatchingNamesInOrder)
 TEST(FormatManagerTest, RetiredExchangeFormatIsRefused)
 {
     for (const char* name : {"Old.TXL", "x.txlzip", "/data/Project.TxlZip"}) {
-        EXPECT_THROW(FormatManager::CheckSupported(QString::fromUtf8(name)), QException) << name;
+        try {
+            FormatManager::CheckSupported(QString::fromUtf8(name));
+            ADD_FAILURE() << "no exception for " << name;
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.GetMessage(), QStringLiteral("TAVRIK XML (.txl/.txlzip) is no longer supported."))
+                << name;
+        }
     }
     for (const char* name : {"x.txl.bak", "x.mwproj", "txl", "archive.zip"}) {
         EXPECT_NO_THROW(FormatManager::CheckSupported(QString::fromUtf8(name))) << name;
@@ -244,6 +250,10 @@ TEST(FormatManagerRegisterHelper, RegisterFromThisProgram)
     if (qEnvironmentVariableIsEmpty("MW_TEST_REGISTER_FILE_TYPES")) {
         GTEST_SKIP() << "run by another test";
     }
+    // The test main gave this run folders of its own; the caller's folder is named here.
+    const QDir target(qEnvironmentVariable("MW_TEST_REGISTER_FILE_TYPES"));
+    qputenv("XDG_DATA_HOME", target.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", target.filePath(QStringLiteral("config")).toUtf8());
     QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     EXPECT_TRUE(FormatManager::RegisterFileTypes(FormatManager::Project, false));
 }
@@ -257,7 +267,7 @@ TEST_F(RegisterFileTypesTest, ProgramPathWithShellCharactersIsQuoted)
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MW_TEST_REGISTER_FILE_TYPES"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("MW_TEST_REGISTER_FILE_TYPES"), m_dir.path());
     process.setProcessEnvironment(environment);
     process.start(program, {QStringLiteral("--gtest_filter=FormatManagerRegisterHelper.*")});
     ASSERT_TRUE(process.waitForFinished(120000));

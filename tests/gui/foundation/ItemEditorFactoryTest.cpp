@@ -16,7 +16,9 @@
 
 #include "date/Date.h"
 #include "date/TimeDuration.h"
+#include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ItemEditorFactory.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/widgets/ColorEdit.h"
 #include "gui/widgets/DateTimeEdit.h"
 #include "gui/widgets/DurationEdit.h"
@@ -27,33 +29,22 @@
 namespace mw::gui {
 namespace {
 
-// Temporary stand-ins for the item types of the item-type share, registered under their
-// names until the real records land here.
-struct NumberItemStandIn {};
-struct WorkDateItemStandIn {};
-struct WorkTimeDurationItemStandIn {};
-struct TimeItemStandIn {};
-struct SymbolItemStandIn {};
-struct OptionItemStandIn {};
-struct MultiOptionItemStandIn {};
-struct ObjectItemStandIn {};
-struct HierarchyItemStandIn {};
-
+/// The ids of the cell value types that the test main registered.
 struct Types {
-    int optionalBool = qRegisterMetaType<std::optional<bool>>("std::optional<bool>");
-    int date = qRegisterMetaType<date::Date>("mw::date::Date");
-    int duration = qRegisterMetaType<date::TimeDuration>("mw::date::TimeDuration");
-    int ptime = qRegisterMetaType<boost::posix_time::ptime>("boost::posix_time::ptime");
-    int timeDuration = qRegisterMetaType<boost::posix_time::time_duration>("boost::posix_time::time_duration");
-    int numberItem = qRegisterMetaType<NumberItemStandIn>("mw::gui::NumberItem");
-    int workDateItem = qRegisterMetaType<WorkDateItemStandIn>("mw::gui::WorkDateItem");
-    int workTimeDurationItem = qRegisterMetaType<WorkTimeDurationItemStandIn>("mw::gui::WorkTimeDurationItem");
-    int timeItem = qRegisterMetaType<TimeItemStandIn>("mw::gui::TimeItem");
-    int symbolItem = qRegisterMetaType<SymbolItemStandIn>("mw::gui::SymbolItem");
-    int optionItem = qRegisterMetaType<OptionItemStandIn>("mw::gui::OptionItem");
-    int multiOptionItem = qRegisterMetaType<MultiOptionItemStandIn>("mw::gui::MultiOptionItem");
-    int objectItem = qRegisterMetaType<ObjectItemStandIn>("mw::gui::ObjectItem");
-    int hierarchyItem = qRegisterMetaType<HierarchyItemStandIn>("mw::gui::HierarchyItem");
+    int optionalBool = qMetaTypeId<std::optional<bool>>();
+    int date = qMetaTypeId<date::Date>();
+    int duration = qMetaTypeId<date::TimeDuration>();
+    int ptime = qMetaTypeId<boost::posix_time::ptime>();
+    int timeDuration = qMetaTypeId<boost::posix_time::time_duration>();
+    int numberItem = qMetaTypeId<NumberItem>();
+    int workDateItem = qMetaTypeId<WorkDateItem>();
+    int workTimeDurationItem = qMetaTypeId<WorkTimeDurationItem>();
+    int timeItem = qMetaTypeId<TimeItem>();
+    int symbolItem = qMetaTypeId<SymbolItem>();
+    int optionItem = qMetaTypeId<OptionItem>();
+    int multiOptionItem = qMetaTypeId<MultiOptionItem>();
+    int objectItem = qMetaTypeId<ObjectItem>();
+    int hierarchyItem = qMetaTypeId<HierarchyItem>();
 };
 
 const Types& GetTypes()

@@ -67,6 +67,36 @@ TEST_F(ItemTypesTest, ObjectColumnsSortByTheObjectsCurrentNames)
     EXPECT_EQ(text(sorted[3]), QStringLiteral("Fill 1"));
 }
 
+TEST_F(ItemTypesTest, PreparedColumnSortKeepsTheOrderOfQVariantCompare)
+{
+    std::vector<QVariant> objects;
+    for (const char* name : {"cut 10", "Cut 2", "Fill 1", "cut 2", "", "CUT 2", "Äpple", "Apple"}) {
+        InTransaction([&] {
+            auto* task = new domain::Task(*Project().rootTask());
+            task->NotifyCreated();
+            task->name.Set(name);
+            objects.push_back(MakeObjectItemVariant(task));
+            // The same object once more, in another item: equal names, unequal items.
+            objects.push_back(MakeObjectItemVariant(task, 1));
+        });
+    }
+    objects.push_back(MakeObjectItemVariant(static_cast<const domain::Object*>(nullptr)));
+    objects.push_back(objects[2]);
+    NumberItem two;
+    two.value = 2.0;
+    const std::vector<QVariant> mixed = {QVariant::fromValue(two), objects[0], QVariant::fromValue(NumberItem()),
+                                         objects[3], QVariant::fromValue(two)};
+    for (const std::vector<QVariant>& column : {objects, mixed}) {
+        std::vector<QVariant> sorted = column;
+        SortColumnCells(sorted);
+        ASSERT_EQ(sorted.size(), column.size());
+        const std::vector<QVariant> expected = SortColumn(column);
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            EXPECT_EQ(sorted[i], expected[i]) << i;
+        }
+    }
+}
+
 TEST_F(ItemTypesTest, OptionAndHierarchyColumnsSortByTheirShownText)
 {
     OptionItem b{1, {{1, "Beta 10"}, {2, "beta 9"}}, 0, {}};

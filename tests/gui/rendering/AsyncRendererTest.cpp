@@ -9,10 +9,14 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "GuiTestUtils.h"
 #include "gui/rendering/AsyncRenderer.h"
+#include "gui/shell/MainWindow.h"
 #include "utils/Log.h"
 
 namespace mw::gui {
@@ -226,6 +230,38 @@ TEST(AsyncRendererTest, GreyPicturesWeighTheChannelsAndKeepAlpha)
     painter.end();
     // Pure red: (11 * 255) / 32.
     EXPECT_EQ(canvas.pixel(50, 50), qRgba(87, 87, 87, 255));
+}
+
+class AsyncRendererWindowTest : public test::GuiTest {};
+
+TEST_F(AsyncRendererWindowTest, ARunningRenderIsABackgroundTaskOfTheMainWindow)
+{
+    Window().statusBar()->showMessage(QStringLiteral("Ready"));
+    FakeRenderer renderer;
+    renderer.gate.Close();
+    Paint(renderer);
+    EXPECT_EQ(Window().GetBackgroundTaskCount(), 1);
+    EXPECT_EQ(Window().statusBar()->currentMessage(), QStringLiteral("Rendering..."));
+    renderer.gate.Open();
+    Settle(renderer);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window().GetBackgroundTaskCount() == 0; }, 5000));
+    EXPECT_EQ(Window().statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+    // A render that follows a finished one, and one still running when the renderer goes,
+    // each give their count back once.
+    renderer.gate.Close();
+    Paint(renderer, 2.0);
+    EXPECT_EQ(Window().GetBackgroundTaskCount(), 1);
+    {
+        FakeRenderer second;
+        second.gate.Close();
+        Paint(second);
+        EXPECT_EQ(Window().GetBackgroundTaskCount(), 2);
+    }
+    EXPECT_EQ(Window().GetBackgroundTaskCount(), 1);
+    renderer.gate.Open();
+    Settle(renderer);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window().GetBackgroundTaskCount() == 0; }, 5000));
 }
 
 TEST(AsyncRendererTest, EqualKeysHashAlike)
