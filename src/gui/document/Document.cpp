@@ -29,8 +29,13 @@
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/shell/BackgroundTaskWatcher.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "importexport/Exception.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/views/Settings.h"
@@ -124,16 +129,6 @@ Document::MsProjectImporter& GetMsProjectImporter()
     return importer;
 }
 
-/// Runs a reading task for `title`. Stands in for the modal progress dialog until the
-/// widgets library has it: the task runs at once on the calling thread and cannot be
-/// cancelled.
-void RunReadingTask(const QString& title, const std::function<void(const std::atomic_bool&)>& task)
-{
-    MW_LOG(utils::Severity::Info) << "Document: " << title.toStdString();
-    const std::atomic_bool cancel{false};
-    task(cancel);
-}
-
 /// The lock of a project file, or none when the lock file may not be created.
 std::unique_ptr<QLockFile> TryLock(const QString& fileName)
 {
@@ -222,6 +217,7 @@ QString NameFileOf(const QString& autoSaveFile)
 Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName), m_readOnly(readOnly)
 {
     if (!fileName.isEmpty()) {
+        FormatManager::CheckSupported(fileName);
         MW_LOG(utils::Severity::Info) << "Document: Open " << fileName.toStdString();
         if (!m_readOnly) {
             m_lock = TryLock(fileName);
@@ -283,6 +279,8 @@ Document::~Document()
     } catch (const std::exception& error) {
         MW_LOG(utils::Severity::Warning) << "Document: auto-save file not removed: " << error.what();
     }
+    // Gives the main window's task count back while the window still exists.
+    m_saveWatcher.reset();
     m_lock.reset();
     DisconnectAll();
     m_stateManager.reset();
@@ -290,6 +288,7 @@ Document::~Document()
 
 std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QString& fileName, bool* readOnly)
 {
+    FormatManager::CheckSupported(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         MW_THROW(Exception(file.errorString()));
@@ -310,7 +309,8 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
         if (!importer) {
             MW_THROW(Exception(Tr("Project files of earlier Marlowen versions cannot be opened yet.")));
         }
-        RunReadingTask(Tr("Converting Marlowen project..."), [&](const std::atomic_bool& cancel) {
+        ProgressDialog dialog(Tr("Converting Marlowen project..."), GetMainWindow());
+        dialog.RunTask([&](std::atomic<bool>& cancel) {
             utils::ProgressScope scope(1);
             try {
                 importer(fileName, *stateManager, cancel);
@@ -357,7 +357,8 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
             if (!importer) {
                 MW_THROW(Exception(Tr("Microsoft Project files cannot be opened yet.")));
             }
-            RunReadingTask(Tr("Opening Microsoft Project project..."), [&](const std::atomic_bool&) {
+            ProgressDialog dialog(Tr("Opening Microsoft Project project..."), GetMainWindow());
+            dialog.Run([&] {
                 utils::ProgressScope scope(1);
                 importer(fileName, *stateManager);
                 scope.Advance();
@@ -367,7 +368,8 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
             }
         } else {
             stream.push(Device(file), kStreamBufferSize);
-            RunReadingTask(Tr("Opening project..."), [&](const std::atomic_bool&) {
+            ProgressDialog dialog(Tr("Opening project..."), GetMainWindow());
+            dialog.Run([&] {
                 utils::ProgressScope scope(2);
                 serialization::XmlInputArchive archive(
                     stream, serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
@@ -500,6 +502,7 @@ QString Document::GetUndoText() const
 void Document::Save(const QString& fileName)
 {
     ASSERT_MSG(!fileName.isEmpty(), "!filename.isEmpty()");
+    FormatManager::CheckSupported(fileName);
     // Inside a transaction the state is that of a half-made edit: saving it would report a
     // success without writing.
     ASSERT_MSG(m_stateManager->GetTransactionManager().GetTransactionCount() == 0,
@@ -554,6 +557,9 @@ bool Document::SaveImpl(const QString& fileName)
     m_future = QtConcurrent::run(QThreadPool::globalInstance(), [snapshot, fileName] {
         WriteSnapshotFile(snapshot, fileName);
     });
+    // The new watcher comes first, so that the status bar never loses "Saving..." in between.
+    std::unique_ptr<BackgroundTaskWatcher> watcher = std::make_unique<BackgroundTaskWatcher>(m_future, Tr("Saving..."));
+    std::swap(m_saveWatcher, watcher);
     return true;
 }
 

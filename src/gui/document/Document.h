@@ -30,6 +30,8 @@ class Settings;
 
 namespace mw::gui {
 
+class BackgroundTaskWatcher;
+
 /// The open project: owns the state manager with every object of the project, the lock on
 /// its file and its auto-save. Created without a parent; owned by the main window.
 class Document : public QObject, public signals::Observer {
@@ -124,6 +126,8 @@ private:
     QString m_fileName;
     std::unique_ptr<QLockFile> m_lock;
     QFuture<void> m_future;
+    /// Shows "Saving..." for the last background write.
+    std::unique_ptr<BackgroundTaskWatcher> m_saveWatcher;
     /// The last auto-save whose outcome is not counted yet.
     QFuture<void> m_autoSaveFuture;
     QTimer* m_autoSaveTimer = nullptr;

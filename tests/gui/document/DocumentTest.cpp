@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -5,7 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMutex>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -26,8 +34,11 @@
 #include "gui/foundation/Exception.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "importexport/Exception.h"
 #include "serialization/StateManager.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace mw::gui {
 namespace {
@@ -74,6 +85,27 @@ QString OpenFailure(const QString& fileName)
     }
     return QStringLiteral("(opened)");
 }
+
+/// Records every combined progress fraction, from whichever thread reports.
+class ProgressRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double fraction) override
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_fractions.push_back(fraction);
+    }
+    /// The fraction reported just before the first report of exactly `value`; -1 without one.
+    double LastBefore(double value)
+    {
+        const QMutexLocker locker(&m_mutex);
+        const auto found = std::find(m_fractions.begin(), m_fractions.end(), value);
+        return found == m_fractions.end() || found == m_fractions.begin() ? -1 : *(found - 1);
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<double> m_fractions;
+};
 
 class DocumentTest : public ::testing::Test {
 protected:
@@ -547,4 +579,123 @@ int RunDocumentHelper(int argc, char** argv)
 }
 
 }  // namespace test
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+TEST_F(DocumentTest, RetiredFormatsAreRefusedOnOpenAndSave)
+{
+    const QString expected = QStringLiteral("TAVRIK XML (.txl/.txlzip) is no longer supported.");
+    Document document(QString{});
+    for (const char* name : {"plan.txl", "plan.TXLZIP"}) {
+        SCOPED_TRACE(name);
+        // Refused before the file is looked at: none of these exists.
+        EXPECT_EQ(OpenFailure(Path(name)), expected);
+        try {
+            Document::MakeStateManager(Path(name), nullptr);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.GetMessage(), expected);
+        }
+        try {
+            document.Save(Path(name));
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.GetMessage(), expected);
+        }
+        EXPECT_FALSE(QFile::exists(Path(name)));
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral(".~") + name + "#")));
+    }
+}
+
+TEST_F(DocumentTest, TheOpeningProgressIsMeasuredAgainstTheGzipTrailer)
+{
+    Document document(QString{});
+    // Long enough for many read blocks, so that the bar moves while the XML is read.
+    Rename(document, std::string(50000, 'n'));
+    document.Save(Path("true.mwproj"));
+    QByteArray lying = ReadAll(Path("true.mwproj"));
+    quint32 size = 0;
+    std::memcpy(&size, lying.constData() + lying.size() - 4, 4);
+    size *= 2;
+    std::memcpy(lying.data() + lying.size() - 4, &size, 4);
+    WriteAll(Path("double.mwproj"), lying);
+
+    struct Case {
+        const char* name;
+        double minimum;
+        double maximum;
+    };
+    // Reading is the first of two steps: the bar reaches one half just as the last block is
+    // read when the trailer is true, and a quarter when it claims twice the length.
+    for (const Case& c : {Case{"true.mwproj", 0.45, 0.5}, Case{"double.mwproj", 0.2, 0.3}}) {
+        SCOPED_TRACE(c.name);
+        ProgressRecorder recorder;
+        bool opened = true;
+        try {
+            Document reopened(Path(c.name), true);
+        } catch (const std::exception&) {
+            // The gzip check of the wrong length fails only after the whole file was read.
+            opened = false;
+        }
+        EXPECT_TRUE(opened || c.minimum < 0.45);
+        const double beforeHalf = recorder.LastBefore(0.5);
+        EXPECT_GT(beforeHalf, c.minimum);
+        EXPECT_LT(beforeHalf, c.maximum);
+    }
+}
+
+TEST_F(DocumentTest, TheConversionDialogCancelsTheConversion)
+{
+    WriteAll(Path("old.mwp"), QByteArray("VORKAL's ArchiveDriver File\x1A", 28));
+    Document::SetLegacyImporter([](const QString&, serialization::StateManager&, const std::atomic_bool& cancel) {
+        for (int i = 0; i < 2000 && !cancel; ++i) {
+            QThread::msleep(10);
+        }
+        if (cancel) {
+            throw utils::UserCancelledException();
+        }
+    });
+    QString shownText;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        shownText = dialog->findChild<QLabel*>()->text();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        clicker.stop();
+    });
+    clicker.start(10);
+    EXPECT_THROW(Document(Path("old.mwp"), true), utils::UserCancelledException);
+    EXPECT_EQ(shownText, "Converting Marlowen project...");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(DocumentTest, TheMainWindowShowsSavingAndAutoSaveFailures)
+{
+    MainWindow window;
+    window.SetDocument(std::make_unique<Document>(QString{}));
+    Document& document = *window.GetDocument();
+    Rename(document, "Bridge");
+    document.Save(Path("a.mwproj"));
+    // The write is over, but the watcher hears of it only through the event loop.
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Saving...");
+    EXPECT_EQ(window.GetBackgroundTaskCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.GetBackgroundTaskCount() == 0; }, 10000));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "");
+
+    Q_EMIT document.AutoSaveFailed(QStringLiteral("Auto-save failed: disk full"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Auto-save failed: disk full");
+
+    // A document still writing when the window replaces it gives its count back.
+    Rename(document, "Tunnel");
+    document.Save(Path("a.mwproj"));
+    window.SetDocument(nullptr);
+    EXPECT_EQ(window.GetBackgroundTaskCount(), 0);
+}
+
+}  // namespace
 }  // namespace mw::gui
