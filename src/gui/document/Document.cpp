@@ -25,7 +25,19 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "date/Date.h"
+#include "date/Generator.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/tasks/Task.h"
+#include "geometry/AreaOfUse.h"
+#include "gui/document/ObjectLabel.h"
+#include "gui/foundation/Drawing.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/graphics/TileMap.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
@@ -254,9 +266,15 @@ Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName
         print->layoutPageSizeHeight.Set(imperial ? 792 : 842);
     }
 
+    m_project->SetNameGenerator([](const domain::Object& object) {
+        return GetObjectLabel(object, GetDefaultNamePattern(object)).toStdString();
+    });
+
     m_stateManager->SetTransactionRequired(true);
     ResetHistory();
     MarkSaved();
+    m_stateManager->GetObjectManager().GetCreatedSignal().Connect(
+        *this, [this](serialization::StateObject* object) { ApplyNewObjectDefaults(object); });
     m_stateManager->GetHistoryManager().GetPreCommitSignal().Connect(*this, [this] { m_committing = true; });
     m_stateManager->GetHistoryManager().GetChangesSignal().Connect(
         *this, [this](const serialization::DiffStats&) { OnHistoryChanged(); });
@@ -686,6 +704,44 @@ void Document::ResetHistory()
     history.MergeInto(history.GetRoot(), history.GetHead());
     history.Commit(Tr("New project").toStdString(),
                    serialization::HistoryManager::AllowEmpty | serialization::HistoryManager::Amend);
+}
+
+void Document::ApplyNewObjectDefaults(serialization::StateObject* stateObject)
+{
+    auto* object = dynamic_cast<domain::Object*>(stateObject);
+    if (!object || object->IsInvisible()) {
+        return;
+    }
+    const serialization::ClassIdType classId = object->GetClassId();
+    const bool coloured = classId == domain::Location::GetStaticClassId() ||
+                          classId == domain::Material::GetStaticClassId() ||
+                          classId == domain::Task::GetStaticClassId() ||
+                          classId == presentation::MassCurve::GetStaticClassId() ||
+                          classId == domain::Resource::GetStaticClassId() ||
+                          classId == domain::HaulResource::GetStaticClassId();
+    if (coloured && !object->FindProperty("color")) {
+        // Light enough colours stay apart from the black of texts and outlines.
+        object->SetProperty("color", serialization::Color(RandomColor(0, 0.9).rgba()));
+    }
+    if (auto* calendar = dynamic_cast<domain::Calendar*>(object); calendar && !calendar->GetGenerators().empty()) {
+        // The list changes only through the calendar's own calls, which record the change.
+        std::vector<std::unique_ptr<date::Generator>> generators;
+        for (const auto& generator : calendar->GetGenerators()) {
+            generators.push_back(generator->Clone());
+        }
+        generators.front()->SetName(Tr("(Default)").toStdString());
+        calendar->ClearGenerators();
+        for (auto& generator : generators) {
+            calendar->SetGenerator(std::move(generator), -1);
+        }
+    }
+    if (auto* tileMap = dynamic_cast<presentation::TileMap*>(object); tileMap && !m_project->coordinateSystem().empty()) {
+        const geometry::Box area = geometry::GetAreaOfUse(m_project->coordinateSystem());
+        tileMap->westBoundLongitude.Set(area.GetMin().x);
+        tileMap->southBoundLatitude.Set(area.GetMin().y);
+        tileMap->eastBoundLongitude.Set(area.GetMax().x);
+        tileMap->northBoundLatitude.Set(area.GetMax().y);
+    }
 }
 
 void Document::MarkSaved()

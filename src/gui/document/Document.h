@@ -19,6 +19,7 @@ class QFutureWatcher;
 
 namespace mw::serialization {
 class Snapshot;
+class StateObject;
 class StateManager;
 }  // namespace mw::serialization
 namespace mw::domain {
@@ -112,6 +113,9 @@ private:
     static void InitializeNewProject(domain::Project& project);
     void ResetHistory();
     void MarkSaved();
+    /// What the user expects of a new object: a palette colour, a named default work time,
+    /// a tile map covering the project's coordinate system. Inside the creating transaction.
+    void ApplyNewObjectDefaults(serialization::StateObject* object);
     void OnHistoryChanged();
     void ScheduleAutoSave();
     void AutoSave();

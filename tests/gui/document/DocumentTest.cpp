@@ -28,7 +28,22 @@
 
 #include "GuiTestUtils.h"
 #include "document/DocumentHelper.h"
+#include "date/Generator.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/ObjectLabel.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/reports/PrintSettings.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/Color.h"
+#include "serialization/ObjectManager.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/document/Document.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
@@ -695,6 +710,169 @@ TEST_F(DocumentTest, TheMainWindowShowsSavingAndAutoSaveFailures)
     document.Save(Path("a.mwproj"));
     window.SetDocument(nullptr);
     EXPECT_EQ(window.GetBackgroundTaskCount(), 0);
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+template <class Make>
+auto Create(Document& document, Make make)
+{
+    Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    auto* object = make(*document.GetProject());
+    object->NotifyCreated();
+    transaction.Commit(QStringLiteral("Create"));
+    return object;
+}
+
+TEST_F(DocumentTest, ANewDocumentTakesItsDefaultsFromTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        int minimalDays;
+        int width;
+        int height;
+        Qt::DayOfWeek firstDay;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0, 612, 792, Qt::Sunday},
+        {QLocale(QLocale::German, QLocale::Germany), 4, 595, 842, Qt::Monday},
+        {QLocale(QLocale::Finnish, QLocale::Finland), 4, 595, 842, Qt::Monday},
+        // An imperial system other than the American one still takes Letter, but counts weeks
+        // the ISO way.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 4, 612, 792, Qt::Monday},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        Document document(QString{});
+        EXPECT_EQ(document.GetProject()->minimalDaysInFirstWeek(), c.minimalDays);
+        EXPECT_EQ(document.GetProject()->firstDayOfWeek(), ToWeekDay(c.firstDay));
+        const presentation::PrintSettings* print = document.GetSettings()->printSettings();
+        EXPECT_EQ(print->layoutPageSizeWidth(), c.width);
+        EXPECT_EQ(print->layoutPageSizeHeight(), c.height);
+        document.Save(Path("defaults.xml"));
+        // Read settings keep their page size in any locale.
+        QLocale::setDefault(QLocale(c.width == 612 ? QLocale::German : QLocale::English,
+                                    c.width == 612 ? QLocale::Germany : QLocale::UnitedStates));
+        Document reopened(Path("defaults.xml"), true);
+        EXPECT_EQ(reopened.GetSettings()->printSettings()->layoutPageSizeWidth(), c.width);
+    }
+}
+
+TEST_F(DocumentTest, NewObjectsGetAPaletteColourAndTheirKindsDefaults)
+{
+    Document document(QString{});
+    std::vector<domain::Object*> coloured{
+        Create(document, [](domain::Project& project) { return new domain::Task(*project.rootTask()); }),
+        Create(document, [](domain::Project& project) { return new domain::Location(project); }),
+        Create(document, [](domain::Project& project) { return new domain::Material(project); }),
+        Create(document, [](domain::Project& project) { return new presentation::MassCurve(project); }),
+    };
+    for (domain::Object* object : coloured) {
+        SCOPED_TRACE(object->GetClassName());
+        ASSERT_NE(object->FindProperty("color"), nullptr);
+        const auto color = object->GetPropertyValue<serialization::Color>("color", serialization::Color());
+        const QColor shown = QColor::fromRgba(color.GetValue());
+        EXPECT_EQ(shown.alpha(), 255);
+        const double luminance = 0.2126 * shown.redF() + 0.7152 * shown.greenF() + 0.0722 * shown.blueF();
+        EXPECT_LE(luminance, 0.9);
+        const QStringList names = QColor::colorNames();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const QString& name) { return QColor::fromString(name) == shown; }));
+    }
+    // Part of the creating step: one undo takes the object and its colour away together.
+    EXPECT_EQ(document.GetUndoText(), "Create");
+
+    auto* calendar = Create(document, [](domain::Project& project) { return new domain::Calendar(project); });
+    ASSERT_FALSE(calendar->GetGenerators().empty());
+    EXPECT_EQ(calendar->GetGenerators().front()->GetName(), "(Default)");
+
+    // Objects read from a file keep what the file says.
+    const auto saved = coloured.front()->GetPropertyValue<serialization::Color>("color", serialization::Color());
+    document.Save(Path("colours.xml"));
+    Document reopened(Path("colours.xml"), true);
+    const serialization::StateObject* task =
+        reopened.GetStateManager().GetObjectManager().GetObject(coloured.front()->GetObjectId());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetPropertyValue<serialization::Color>("color", serialization::Color()).GetValue(),
+              saved.GetValue());
+}
+
+TEST_F(DocumentTest, ANewTileMapCoversTheProjectsCoordinateSystem)
+{
+    struct Case {
+        const char* system;
+        double west;
+        double south;
+        double east;
+        double north;
+    };
+    // No system keeps the tile map's own bounds (the Web Mercator world); an unknown one gives
+    // the empty box.
+    for (const Case& c : {Case{"", -180, -85.06, 180, 85.06}, Case{"EPSG:3067", 19.08, 58.84, 31.59, 70.09},
+                          Case{"EPSG:999999", 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.system);
+        Document document(QString{});
+        {
+            Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+            document.GetProject()->coordinateSystem.Set(c.system);
+            transaction.Commit(QStringLiteral("System"));
+        }
+        auto* view = Create(document, [&](domain::Project&) { return new presentation::ViewSettings(*document.GetSettings()); });
+        auto* tileMap = Create(document, [&](domain::Project&) { return new presentation::TileMap(*view); });
+        EXPECT_NEAR(tileMap->westBoundLongitude(), c.west, 0.01);
+        EXPECT_NEAR(tileMap->southBoundLatitude(), c.south, 0.01);
+        EXPECT_NEAR(tileMap->eastBoundLongitude(), c.east, 0.01);
+        EXPECT_NEAR(tileMap->northBoundLatitude(), c.north, 0.01);
+    }
+}
+
+TEST_F(DocumentTest, AutomaticNamesFillThePatternOfTheObjectsKind)
+{
+    Document document(QString{});
+    domain::Project& project = *document.GetProject();
+    auto* material = Create(document, [](domain::Project& p) { return new domain::Material(p); });
+    auto* task = Create(document, [&](domain::Project& p) {
+        return new domain::Task(*p.rootTask(), material, nullptr);
+    });
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        material->name.Set("Gravel");
+        task->autoname.Set(true);
+        transaction.Commit(QStringLiteral("Names"));
+    }
+    const QString materialBased = QString::number(task->materialBasedId());
+    struct Case {
+        const domain::Object* object;
+        QString pattern;
+        QString expected;
+    };
+    const Case cases[] = {
+        {task, "[material] [materialBasedId]", "Gravel " + materialBased},
+        // A field the object lacks, and its own name, stay as written.
+        {task, "[noSuchField]/[name]", "[noSuchField]/[name]"},
+        {task, "No fields", "No fields"},
+        {project.rootTask(), "[material] [materialBasedId]", "(None)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        EXPECT_EQ(GetObjectLabel(*c.object, c.pattern), c.expected);
+    }
+    EXPECT_EQ(GetDefaultNamePattern(*task), "[material] [materialBasedId]");
+    EXPECT_EQ(GetDefaultNamePattern(*material), "[className] [id]");
+    EXPECT_EQ(task->GetName(), ("Gravel " + materialBased).toStdString());
+
+    // The project's setting replaces the default pattern.
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        project.SetProperty("defaultTaskName", std::string("Task [id] of [material]"));
+        transaction.Commit(QStringLiteral("Pattern"));
+    }
+    EXPECT_EQ(task->GetName(), ("Task " + QString::number(task->id()) + " of Gravel").toStdString());
 }
 
 }  // namespace
