@@ -35,10 +35,8 @@
 #include "domain/tasks/Task.h"
 #include "geometry/AreaOfUse.h"
 #include "gui/document/ObjectLabel.h"
-#include "gui/foundation/Drawing.h"
-#include "presentation/charts/MassCurve.h"
-#include "presentation/graphics/TileMap.h"
 #include "gui/document/Transaction.h"
+#include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/FormatManager.h"
@@ -49,6 +47,8 @@
 #include "gui/shell/Preferences.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "importexport/Exception.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/graphics/TileMap.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
@@ -575,9 +575,10 @@ bool Document::SaveImpl(const QString& fileName)
     m_future = QtConcurrent::run(QThreadPool::globalInstance(), [snapshot, fileName] {
         WriteSnapshotFile(snapshot, fileName);
     });
-    // The new watcher comes first, so that the status bar never loses "Saving..." in between.
-    std::unique_ptr<BackgroundTaskWatcher> watcher = std::make_unique<BackgroundTaskWatcher>(m_future, Tr("Saving..."));
-    std::swap(m_saveWatcher, watcher);
+    // The previous write has ended (WaitForWrite): its watcher goes first, so that the status
+    // text it puts back cannot hide this one's.
+    m_saveWatcher.reset();
+    m_saveWatcher = std::make_unique<BackgroundTaskWatcher>(m_future, Tr("Saving..."));
     return true;
 }
 

@@ -699,6 +699,10 @@ TEST_F(DocumentTest, TheMainWindowShowsSavingAndAutoSaveFailures)
     // The write is over, but the watcher hears of it only through the event loop.
     EXPECT_EQ(window.statusBar()->currentMessage(), "Saving...");
     EXPECT_EQ(window.GetBackgroundTaskCount(), 1);
+    // A second save before those events: the first watcher's leaving must not hide its text.
+    document.Save(Path("b.mwproj"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Saving...");
+    EXPECT_EQ(window.GetBackgroundTaskCount(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.GetBackgroundTaskCount() == 0; }, 10000));
     EXPECT_EQ(window.statusBar()->currentMessage(), "");
 
