@@ -22,13 +22,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "common/RoadProject.h"
 #include "common/WorkCalendar.h"
-#include "domain/locations/Haul.h"
-#include "domain/locations/Intersection.h"
-#include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
-#include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/document/Transaction.h"
 #include "presentation/RegisterClasses.h"
@@ -46,10 +43,8 @@ constexpr int kTasks = 20000;
 constexpr int kLocations = 3000;
 constexpr int kHauls = 50000;
 constexpr int kTasksPerSummary = 50;
-constexpr double kStretch = 1000.0;
 
-/// A road of consecutive stretches joined by intersections; cuts and fills take turns along
-/// it, and each cut sends its material to the nearest fills ahead and behind.
+/// The road project of the model benchmark at its large size, built in one transaction.
 void BuildRoad(gui::Document& document)
 {
     domain::Project& project = *document.GetProject();
@@ -63,77 +58,10 @@ void BuildRoad(gui::Document& document)
     fill->name.Set("Fill");
     fill->AddOrUpdateSource(*earth, 1.0);
 
-    std::vector<domain::Location*> locations;
-    std::vector<domain::Intersection*> intersections;
-    for (int k = 0; k < kLocations; ++k) {
-        auto* location = new domain::Location(project);
-        location->NotifyCreated();
-        location->name.Set("Km " + std::to_string(k));
-        locations.push_back(location);
-        if (k > 0) {
-            auto* joint = new domain::Intersection(*locations[k - 1], kStretch, *location, 0.0, 0.0, true);
-            joint->NotifyCreated();
-            intersections.push_back(joint);
-        }
-    }
-    std::vector<domain::Task*> tasks;
-    std::vector<int> taskLocation;
-    domain::Task* summary = nullptr;
-    for (int i = 0; i < kTasks; ++i) {
-        if (i % kTasksPerSummary == 0) {
-            summary = new domain::Task(project);
-            summary->NotifyCreated();
-        }
-        const int k = static_cast<int>(static_cast<long long>(i) * kLocations / kTasks);
-        const int first = static_cast<int>((static_cast<long long>(k) * kTasks + kLocations - 1) / kLocations);
-        const int next = static_cast<int>((static_cast<long long>(k + 1) * kTasks + kLocations - 1) / kLocations);
-        const double part = kStretch / (next - first);
-        const double from = (i - first) * part;
-        auto* task = new domain::Task(*summary, i % 2 == 0 ? earth : fill, locations[k], from, from + part, 1000.0);
-        task->NotifyCreated();
-        task->calendar.Set(calendar);
-        task->duration.Set(date::Hours(8 + i % 9));
-        tasks.push_back(task);
-        taskLocation.push_back(k);
-    }
-    const auto route = [&](int from, int to) {
-        domain::Route result;
-        for (int k = from; k < to; ++k) {
-            result.emplace_back(intersections[k], true);
-            result.emplace_back(intersections[k], false);
-        }
-        for (int k = from; k > to; --k) {
-            result.emplace_back(intersections[k - 1], false);
-            result.emplace_back(intersections[k - 1], true);
-        }
-        return result;
-    };
-    const int perCut = (kHauls + kTasks / 2 - 1) / (kTasks / 2);
-    int hauls = 0;
-    for (int i = 0; i < kTasks && hauls < kHauls; i += 2) {
-        domain::Task& source = *tasks[i];
-        int sent = 0;
-        for (int step = 1; sent < perCut && step < kTasks && hauls < kHauls; step += 2) {
-            for (const int j : {i + step, i - step}) {
-                if (sent == perCut || j < 0 || j >= kTasks || hauls == kHauls) {
-                    continue;
-                }
-                domain::Task& destination = *tasks[j];
-                const double sourceCentre = *source.GetCenterOfMass();
-                const double destinationCentre = *destination.GetCenterOfMass();
-                const double distance = std::abs((taskLocation[j] * kStretch + destinationCentre) -
-                                                 (taskLocation[i] * kStretch + sourceCentre));
-                auto* haul = new domain::Haul(source, *source.GetStartStation(), sourceCentre, *source.GetEndStation(),
-                                              destination, *destination.GetStartStation(), destinationCentre,
-                                              *destination.GetEndStation(), 1000.0 / perCut, *source.GetMaterial(),
-                                              nullptr, distance, route(taskLocation[i], taskLocation[j]),
-                                              date::Date(), date::Date(), false);
-                haul->NotifyCreated();
-                ++sent;
-                ++hauls;
-            }
-        }
-    }
+    bench::RoadProject road;
+    bench::BuildRoadLocations(project, road, kLocations);
+    bench::BuildRoadTasks(project, road, kTasks, kTasksPerSummary, *earth, *fill, calendar);
+    bench::BuildRoadHauls(road, kHauls);
     transaction.Commit(std::string("Build road"));
 }
 

@@ -44,6 +44,7 @@
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 
+#include "common/RoadProject.h"
 #include "common/WorkCalendar.h"
 #include "date/Date.h"
 #include "date/ExceptionGenerator.h"
@@ -454,112 +455,10 @@ BENCHMARK(BM_Levelling)
 
 // ---- the road project ----
 
-/// A road of `locations` consecutive stretches (stations 0 to 1000, joined end to start by
-/// two-way intersections) with `tasks` tasks in summary tasks of 50: along each stretch cuts
-/// and fills take turns. Each cut sends its material to the nearest fills ahead of it and
-/// behind it, `hauls` hauls in all, across the intersections in between.
-struct Road {
+/// The generated road project, on the plan that holds its state manager.
+struct Road : bench::RoadProject {
     std::unique_ptr<Plan> plan;
-    std::vector<domain::Location*> locations;
-    std::vector<domain::Intersection*> intersections;
-    std::vector<int> taskLocation;
-    int hauls = 0;
 };
-
-constexpr double kStretch = 1000.0;
-
-/// The route from stretch `from` to stretch `to`: enter and leave every intersection between.
-domain::Route MakeRoute(const Road& road, int from, int to)
-{
-    domain::Route route;
-    for (int k = from; k < to; ++k) {
-        route.emplace_back(road.intersections[k], true);
-        route.emplace_back(road.intersections[k], false);
-    }
-    for (int k = from; k > to; --k) {
-        route.emplace_back(road.intersections[k - 1], false);
-        route.emplace_back(road.intersections[k - 1], true);
-    }
-    return route;
-}
-
-void BuildLocations(Road& road, int locations)
-{
-    domain::Project& project = *road.plan->project;
-    for (int k = 0; k < locations; ++k) {
-        auto* location = new domain::Location(project);
-        location->NotifyCreated();
-        location->name.Set("Km " + std::to_string(k));
-        road.locations.push_back(location);
-        if (k > 0) {
-            auto* joint = new domain::Intersection(*road.locations[k - 1], kStretch, *location, 0.0, 0.0, true);
-            joint->NotifyCreated();
-            road.intersections.push_back(joint);
-        }
-    }
-}
-
-void BuildRoadTasks(Road& road, int tasks, domain::Material& earth, domain::Material& fill)
-{
-    Plan& plan = *road.plan;
-    const auto locations = static_cast<int>(road.locations.size());
-    Task* summary = nullptr;
-    for (int i = 0; i < tasks; ++i) {
-        if (i % kTasksPerSummary == 0) {
-            summary = new Task(*plan.project);
-            summary->NotifyCreated();
-            plan.summaries.push_back(summary);
-        }
-        // The tasks of a stretch share it in equal parts.
-        const int k = static_cast<int>(static_cast<long long>(i) * locations / tasks);
-        const int first = static_cast<int>((static_cast<long long>(k) * tasks + locations - 1) / locations);
-        const int next = static_cast<int>((static_cast<long long>(k + 1) * tasks + locations - 1) / locations);
-        const double part = kStretch / (next - first);
-        const double from = (i - first) * part;
-        const bool cut = i % 2 == 0;
-        auto* task = new Task(*summary, cut ? &earth : &fill, road.locations[k], from, from + part, 1000.0);
-        task->NotifyCreated();
-        task->calendar.Set(plan.calendar);
-        task->duration.Set(date::Hours(8 + i % 9));
-        plan.tasks.push_back(task);
-        road.taskLocation.push_back(k);
-    }
-}
-
-void BuildHauls(Road& road, int hauls)
-{
-    const std::vector<Task*>& tasks = road.plan->tasks;
-    const auto count = static_cast<int>(tasks.size());
-    const int cuts = (count + 1) / 2;
-    // Fills at odd indexes; cut i sends to i+1, i-1, i+3, i-3, ... as far as its share goes.
-    const int perCut = (hauls + cuts - 1) / cuts;
-    for (int i = 0; i < count && road.hauls < hauls; i += 2) {
-        Task& source = *tasks[i];
-        int sent = 0;
-        for (int step = 1; sent < perCut && step < count && road.hauls < hauls; step += 2) {
-            for (const int j : {i + step, i - step}) {
-                if (sent == perCut || j < 0 || j >= count || road.hauls == hauls) {
-                    continue;
-                }
-                Task& destination = *tasks[j];
-                const int from = road.taskLocation[i];
-                const int to = road.taskLocation[j];
-                const double sourceCentre = *source.GetCenterOfMass();
-                const double destinationCentre = *destination.GetCenterOfMass();
-                const double distance =
-                    std::abs((to * kStretch + destinationCentre) - (from * kStretch + sourceCentre));
-                auto* haul = new domain::Haul(source, *source.GetStartStation(), sourceCentre, *source.GetEndStation(),
-                                              destination, *destination.GetStartStation(), destinationCentre,
-                                              *destination.GetEndStation(), 1000.0 / perCut, *source.GetMaterial(),
-                                              nullptr, distance, MakeRoute(road, from, to), date::Date(), date::Date(),
-                                              false);
-                haul->NotifyCreated();
-                ++sent;
-                ++road.hauls;
-            }
-        }
-    }
-}
 
 /// Builds, commits, saves (XML through gzip), opens again in a fresh state manager, checks
 /// and closes a road project; each phase is a counter in seconds, the row's time is the
@@ -595,15 +494,15 @@ void BM_RoadProject(benchmark::State& state)
             return delta;
         };
         Clock::time_point phase = Clock::now();
-        BuildLocations(road, locations);
+        bench::BuildRoadLocations(project, road, locations);
         state.counters["locations_s"] = Seconds(phase);
         state.counters["B_per_location"] = grew() / locations;
         phase = Clock::now();
-        BuildRoadTasks(road, tasks, *earth, *fill);
+        bench::BuildRoadTasks(project, road, tasks, kTasksPerSummary, *earth, *fill, road.plan->calendar);
         state.counters["tasks_s"] = Seconds(phase);
         state.counters["B_per_task"] = grew() / tasks;
         phase = Clock::now();
-        BuildHauls(road, hauls);
+        bench::BuildRoadHauls(road, hauls);
         state.counters["hauls_s"] = Seconds(phase);
         state.counters["B_per_haul"] = grew() / road.hauls;
         state.counters["build_s"] = Seconds(start);

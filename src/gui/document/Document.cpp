@@ -25,13 +25,30 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "date/Date.h"
+#include "date/Generator.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/tasks/Task.h"
+#include "geometry/AreaOfUse.h"
+#include "gui/document/ObjectLabel.h"
 #include "gui/document/Transaction.h"
+#include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/shell/BackgroundTaskWatcher.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "importexport/Exception.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/graphics/TileMap.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
@@ -124,16 +141,6 @@ Document::MsProjectImporter& GetMsProjectImporter()
     return importer;
 }
 
-/// Runs a reading task for `title`. Stands in for the modal progress dialog until the
-/// widgets library has it: the task runs at once on the calling thread and cannot be
-/// cancelled.
-void RunReadingTask(const QString& title, const std::function<void(const std::atomic_bool&)>& task)
-{
-    MW_LOG(utils::Severity::Info) << "Document: " << title.toStdString();
-    const std::atomic_bool cancel{false};
-    task(cancel);
-}
-
 /// The lock of a project file, or none when the lock file may not be created.
 std::unique_ptr<QLockFile> TryLock(const QString& fileName)
 {
@@ -222,6 +229,7 @@ QString NameFileOf(const QString& autoSaveFile)
 Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName), m_readOnly(readOnly)
 {
     if (!fileName.isEmpty()) {
+        FormatManager::CheckSupported(fileName);
         MW_LOG(utils::Severity::Info) << "Document: Open " << fileName.toStdString();
         if (!m_readOnly) {
             m_lock = TryLock(fileName);
@@ -258,9 +266,15 @@ Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName
         print->layoutPageSizeHeight.Set(imperial ? 792 : 842);
     }
 
+    m_project->SetNameGenerator([](const domain::Object& object) {
+        return GetObjectLabel(object, GetDefaultNamePattern(object)).toStdString();
+    });
+
     m_stateManager->SetTransactionRequired(true);
     ResetHistory();
     MarkSaved();
+    m_stateManager->GetObjectManager().GetCreatedSignal().Connect(
+        *this, [this](serialization::StateObject* object) { ApplyNewObjectDefaults(object); });
     m_stateManager->GetHistoryManager().GetPreCommitSignal().Connect(*this, [this] { m_committing = true; });
     m_stateManager->GetHistoryManager().GetChangesSignal().Connect(
         *this, [this](const serialization::DiffStats&) { OnHistoryChanged(); });
@@ -283,6 +297,8 @@ Document::~Document()
     } catch (const std::exception& error) {
         MW_LOG(utils::Severity::Warning) << "Document: auto-save file not removed: " << error.what();
     }
+    // Gives the main window's task count back while the window still exists.
+    m_saveWatcher.reset();
     m_lock.reset();
     DisconnectAll();
     m_stateManager.reset();
@@ -290,6 +306,7 @@ Document::~Document()
 
 std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QString& fileName, bool* readOnly)
 {
+    FormatManager::CheckSupported(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         MW_THROW(Exception(file.errorString()));
@@ -310,7 +327,8 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
         if (!importer) {
             MW_THROW(Exception(Tr("Project files of earlier Marlowen versions cannot be opened yet.")));
         }
-        RunReadingTask(Tr("Converting Marlowen project..."), [&](const std::atomic_bool& cancel) {
+        ProgressDialog dialog(Tr("Converting Marlowen project..."), GetMainWindow());
+        dialog.RunTask([&](std::atomic<bool>& cancel) {
             utils::ProgressScope scope(1);
             try {
                 importer(fileName, *stateManager, cancel);
@@ -357,7 +375,8 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
             if (!importer) {
                 MW_THROW(Exception(Tr("Microsoft Project files cannot be opened yet.")));
             }
-            RunReadingTask(Tr("Opening Microsoft Project project..."), [&](const std::atomic_bool&) {
+            ProgressDialog dialog(Tr("Opening Microsoft Project project..."), GetMainWindow());
+            dialog.Run([&] {
                 utils::ProgressScope scope(1);
                 importer(fileName, *stateManager);
                 scope.Advance();
@@ -367,7 +386,8 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
             }
         } else {
             stream.push(Device(file), kStreamBufferSize);
-            RunReadingTask(Tr("Opening project..."), [&](const std::atomic_bool&) {
+            ProgressDialog dialog(Tr("Opening project..."), GetMainWindow());
+            dialog.Run([&] {
                 utils::ProgressScope scope(2);
                 serialization::XmlInputArchive archive(
                     stream, serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
@@ -500,6 +520,7 @@ QString Document::GetUndoText() const
 void Document::Save(const QString& fileName)
 {
     ASSERT_MSG(!fileName.isEmpty(), "!filename.isEmpty()");
+    FormatManager::CheckSupported(fileName);
     // Inside a transaction the state is that of a half-made edit: saving it would report a
     // success without writing.
     ASSERT_MSG(m_stateManager->GetTransactionManager().GetTransactionCount() == 0,
@@ -554,6 +575,10 @@ bool Document::SaveImpl(const QString& fileName)
     m_future = QtConcurrent::run(QThreadPool::globalInstance(), [snapshot, fileName] {
         WriteSnapshotFile(snapshot, fileName);
     });
+    // The previous write has ended (WaitForWrite): its watcher goes first, so that the status
+    // text it puts back cannot hide this one's.
+    m_saveWatcher.reset();
+    m_saveWatcher = std::make_unique<BackgroundTaskWatcher>(m_future, Tr("Saving..."));
     return true;
 }
 
@@ -680,6 +705,44 @@ void Document::ResetHistory()
     history.MergeInto(history.GetRoot(), history.GetHead());
     history.Commit(Tr("New project").toStdString(),
                    serialization::HistoryManager::AllowEmpty | serialization::HistoryManager::Amend);
+}
+
+void Document::ApplyNewObjectDefaults(serialization::StateObject* stateObject)
+{
+    auto* object = dynamic_cast<domain::Object*>(stateObject);
+    if (!object || object->IsInvisible()) {
+        return;
+    }
+    const serialization::ClassIdType classId = object->GetClassId();
+    const bool coloured = classId == domain::Location::GetStaticClassId() ||
+                          classId == domain::Material::GetStaticClassId() ||
+                          classId == domain::Task::GetStaticClassId() ||
+                          classId == presentation::MassCurve::GetStaticClassId() ||
+                          classId == domain::Resource::GetStaticClassId() ||
+                          classId == domain::HaulResource::GetStaticClassId();
+    if (coloured && !object->FindProperty("color")) {
+        // Light enough colours stay apart from the black of texts and outlines.
+        object->SetProperty("color", serialization::Color(RandomColor(0, 0.9).rgba()));
+    }
+    if (auto* calendar = dynamic_cast<domain::Calendar*>(object); calendar && !calendar->GetGenerators().empty()) {
+        // The list changes only through the calendar's own calls, which record the change.
+        std::vector<std::unique_ptr<date::Generator>> generators;
+        for (const auto& generator : calendar->GetGenerators()) {
+            generators.push_back(generator->Clone());
+        }
+        generators.front()->SetName(Tr("(Default)").toStdString());
+        calendar->ClearGenerators();
+        for (auto& generator : generators) {
+            calendar->SetGenerator(std::move(generator), -1);
+        }
+    }
+    if (auto* tileMap = dynamic_cast<presentation::TileMap*>(object); tileMap && !m_project->coordinateSystem().empty()) {
+        const geometry::Box area = geometry::GetAreaOfUse(m_project->coordinateSystem());
+        tileMap->westBoundLongitude.Set(area.GetMin().x);
+        tileMap->southBoundLatitude.Set(area.GetMin().y);
+        tileMap->eastBoundLongitude.Set(area.GetMax().x);
+        tileMap->northBoundLatitude.Set(area.GetMax().y);
+    }
 }
 
 void Document::MarkSaved()

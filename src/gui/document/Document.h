@@ -19,6 +19,7 @@ class QFutureWatcher;
 
 namespace mw::serialization {
 class Snapshot;
+class StateObject;
 class StateManager;
 }  // namespace mw::serialization
 namespace mw::domain {
@@ -29,6 +30,8 @@ class Settings;
 }
 
 namespace mw::gui {
+
+class BackgroundTaskWatcher;
 
 /// The open project: owns the state manager with every object of the project, the lock on
 /// its file and its auto-save. Created without a parent; owned by the main window.
@@ -110,6 +113,9 @@ private:
     static void InitializeNewProject(domain::Project& project);
     void ResetHistory();
     void MarkSaved();
+    /// What the user expects of a new object: a palette colour, a named default work time,
+    /// a tile map covering the project's coordinate system. Inside the creating transaction.
+    void ApplyNewObjectDefaults(serialization::StateObject* object);
     void OnHistoryChanged();
     void ScheduleAutoSave();
     void AutoSave();
@@ -124,6 +130,8 @@ private:
     QString m_fileName;
     std::unique_ptr<QLockFile> m_lock;
     QFuture<void> m_future;
+    /// Shows "Saving..." for the last background write.
+    std::unique_ptr<BackgroundTaskWatcher> m_saveWatcher;
     /// The last auto-save whose outcome is not counted yet.
     QFuture<void> m_autoSaveFuture;
     QTimer* m_autoSaveTimer = nullptr;

@@ -44,6 +44,11 @@ void MainWindow::NotifyBackgroundProgressFinished()
 void MainWindow::SetDocument(std::unique_ptr<Document> document)
 {
     m_document = std::move(document);
+    if (m_document) {
+        // Failed auto-saves put the recovery of the user's work at risk: say so where it is seen.
+        connect(m_document.get(), &Document::AutoSaveFailed, this,
+                [this](const QString& message) { statusBar()->showMessage(message); });
+    }
     // A damaged file that validation repaired must not open silently.
     if (m_document) {
         m_document->ShowRepairs();

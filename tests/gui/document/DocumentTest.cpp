@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -5,7 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMutex>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -20,14 +28,32 @@
 
 #include "GuiTestUtils.h"
 #include "document/DocumentHelper.h"
+#include "date/Generator.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/ObjectLabel.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/reports/PrintSettings.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/Color.h"
+#include "serialization/ObjectManager.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/document/Document.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "importexport/Exception.h"
 #include "serialization/StateManager.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace mw::gui {
 namespace {
@@ -74,6 +100,27 @@ QString OpenFailure(const QString& fileName)
     }
     return QStringLiteral("(opened)");
 }
+
+/// Records every combined progress fraction, from whichever thread reports.
+class ProgressRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double fraction) override
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_fractions.push_back(fraction);
+    }
+    /// The fraction reported just before the first report of exactly `value`; -1 without one.
+    double LastBefore(double value)
+    {
+        const QMutexLocker locker(&m_mutex);
+        const auto found = std::find(m_fractions.begin(), m_fractions.end(), value);
+        return found == m_fractions.end() || found == m_fractions.begin() ? -1 : *(found - 1);
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<double> m_fractions;
+};
 
 class DocumentTest : public ::testing::Test {
 protected:
@@ -547,4 +594,290 @@ int RunDocumentHelper(int argc, char** argv)
 }
 
 }  // namespace test
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+TEST_F(DocumentTest, RetiredFormatsAreRefusedOnOpenAndSave)
+{
+    const QString expected = QStringLiteral("TAVRIK XML (.txl/.txlzip) is no longer supported.");
+    Document document(QString{});
+    for (const char* name : {"plan.txl", "plan.TXLZIP"}) {
+        SCOPED_TRACE(name);
+        // Refused before the file is looked at: none of these exists.
+        EXPECT_EQ(OpenFailure(Path(name)), expected);
+        try {
+            Document::MakeStateManager(Path(name), nullptr);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.GetMessage(), expected);
+        }
+        try {
+            document.Save(Path(name));
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.GetMessage(), expected);
+        }
+        EXPECT_FALSE(QFile::exists(Path(name)));
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral(".~") + name + "#")));
+    }
+}
+
+TEST_F(DocumentTest, TheOpeningProgressIsMeasuredAgainstTheGzipTrailer)
+{
+    Document document(QString{});
+    // Long enough for many read blocks, so that the bar moves while the XML is read.
+    Rename(document, std::string(50000, 'n'));
+    document.Save(Path("true.mwproj"));
+    QByteArray lying = ReadAll(Path("true.mwproj"));
+    quint32 size = 0;
+    std::memcpy(&size, lying.constData() + lying.size() - 4, 4);
+    size *= 2;
+    std::memcpy(lying.data() + lying.size() - 4, &size, 4);
+    WriteAll(Path("double.mwproj"), lying);
+
+    struct Case {
+        const char* name;
+        double minimum;
+        double maximum;
+    };
+    // Reading is the first of two steps: the bar reaches one half just as the last block is
+    // read when the trailer is true, and a quarter when it claims twice the length.
+    for (const Case& c : {Case{"true.mwproj", 0.45, 0.5}, Case{"double.mwproj", 0.2, 0.3}}) {
+        SCOPED_TRACE(c.name);
+        ProgressRecorder recorder;
+        bool opened = true;
+        try {
+            Document reopened(Path(c.name), true);
+        } catch (const std::exception&) {
+            // The gzip check of the wrong length fails only after the whole file was read.
+            opened = false;
+        }
+        EXPECT_TRUE(opened || c.minimum < 0.45);
+        const double beforeHalf = recorder.LastBefore(0.5);
+        EXPECT_GT(beforeHalf, c.minimum);
+        EXPECT_LT(beforeHalf, c.maximum);
+    }
+}
+
+TEST_F(DocumentTest, TheConversionDialogCancelsTheConversion)
+{
+    WriteAll(Path("old.mwp"), QByteArray("VORKAL's ArchiveDriver File\x1A", 28));
+    Document::SetLegacyImporter([](const QString&, serialization::StateManager&, const std::atomic_bool& cancel) {
+        for (int i = 0; i < 2000 && !cancel; ++i) {
+            QThread::msleep(10);
+        }
+        if (cancel) {
+            throw utils::UserCancelledException();
+        }
+    });
+    QString shownText;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        shownText = dialog->findChild<QLabel*>()->text();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        clicker.stop();
+    });
+    clicker.start(10);
+    EXPECT_THROW(Document(Path("old.mwp"), true), utils::UserCancelledException);
+    EXPECT_EQ(shownText, "Converting Marlowen project...");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(DocumentTest, TheMainWindowShowsSavingAndAutoSaveFailures)
+{
+    MainWindow window;
+    window.SetDocument(std::make_unique<Document>(QString{}));
+    Document& document = *window.GetDocument();
+    Rename(document, "Bridge");
+    document.Save(Path("a.mwproj"));
+    // The write is over, but the watcher hears of it only through the event loop.
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Saving...");
+    EXPECT_EQ(window.GetBackgroundTaskCount(), 1);
+    // A second save before those events: the first watcher's leaving must not hide its text.
+    document.Save(Path("b.mwproj"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Saving...");
+    EXPECT_EQ(window.GetBackgroundTaskCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.GetBackgroundTaskCount() == 0; }, 10000));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "");
+
+    Q_EMIT document.AutoSaveFailed(QStringLiteral("Auto-save failed: disk full"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Auto-save failed: disk full");
+
+    // A document still writing when the window replaces it gives its count back.
+    Rename(document, "Tunnel");
+    document.Save(Path("a.mwproj"));
+    window.SetDocument(nullptr);
+    EXPECT_EQ(window.GetBackgroundTaskCount(), 0);
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+template <class Make>
+auto Create(Document& document, Make make)
+{
+    Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    auto* object = make(*document.GetProject());
+    object->NotifyCreated();
+    transaction.Commit(QStringLiteral("Create"));
+    return object;
+}
+
+TEST_F(DocumentTest, ANewDocumentTakesItsDefaultsFromTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        int minimalDays;
+        int width;
+        int height;
+        Qt::DayOfWeek firstDay;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0, 612, 792, Qt::Sunday},
+        {QLocale(QLocale::German, QLocale::Germany), 4, 595, 842, Qt::Monday},
+        {QLocale(QLocale::Finnish, QLocale::Finland), 4, 595, 842, Qt::Monday},
+        // An imperial system other than the American one still takes Letter, but counts weeks
+        // the ISO way.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 4, 612, 792, Qt::Monday},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        Document document(QString{});
+        EXPECT_EQ(document.GetProject()->minimalDaysInFirstWeek(), c.minimalDays);
+        EXPECT_EQ(document.GetProject()->firstDayOfWeek(), ToWeekDay(c.firstDay));
+        const presentation::PrintSettings* print = document.GetSettings()->printSettings();
+        EXPECT_EQ(print->layoutPageSizeWidth(), c.width);
+        EXPECT_EQ(print->layoutPageSizeHeight(), c.height);
+        document.Save(Path("defaults.xml"));
+        // Read settings keep their page size in any locale.
+        QLocale::setDefault(QLocale(c.width == 612 ? QLocale::German : QLocale::English,
+                                    c.width == 612 ? QLocale::Germany : QLocale::UnitedStates));
+        Document reopened(Path("defaults.xml"), true);
+        EXPECT_EQ(reopened.GetSettings()->printSettings()->layoutPageSizeWidth(), c.width);
+    }
+}
+
+TEST_F(DocumentTest, NewObjectsGetAPaletteColourAndTheirKindsDefaults)
+{
+    Document document(QString{});
+    std::vector<domain::Object*> coloured{
+        Create(document, [](domain::Project& project) { return new domain::Task(*project.rootTask()); }),
+        Create(document, [](domain::Project& project) { return new domain::Location(project); }),
+        Create(document, [](domain::Project& project) { return new domain::Material(project); }),
+        Create(document, [](domain::Project& project) { return new presentation::MassCurve(project); }),
+    };
+    for (domain::Object* object : coloured) {
+        SCOPED_TRACE(object->GetClassName());
+        ASSERT_NE(object->FindProperty("color"), nullptr);
+        const auto color = object->GetPropertyValue<serialization::Color>("color", serialization::Color());
+        const QColor shown = QColor::fromRgba(color.GetValue());
+        EXPECT_EQ(shown.alpha(), 255);
+        const double luminance = 0.2126 * shown.redF() + 0.7152 * shown.greenF() + 0.0722 * shown.blueF();
+        EXPECT_LE(luminance, 0.9);
+        const QStringList names = QColor::colorNames();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const QString& name) { return QColor::fromString(name) == shown; }));
+    }
+    // Part of the creating step: one undo takes the object and its colour away together.
+    EXPECT_EQ(document.GetUndoText(), "Create");
+
+    auto* calendar = Create(document, [](domain::Project& project) { return new domain::Calendar(project); });
+    ASSERT_FALSE(calendar->GetGenerators().empty());
+    EXPECT_EQ(calendar->GetGenerators().front()->GetName(), "(Default)");
+
+    // Objects read from a file keep what the file says.
+    const auto saved = coloured.front()->GetPropertyValue<serialization::Color>("color", serialization::Color());
+    document.Save(Path("colours.xml"));
+    Document reopened(Path("colours.xml"), true);
+    const serialization::StateObject* task =
+        reopened.GetStateManager().GetObjectManager().GetObject(coloured.front()->GetObjectId());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetPropertyValue<serialization::Color>("color", serialization::Color()).GetValue(),
+              saved.GetValue());
+}
+
+TEST_F(DocumentTest, ANewTileMapCoversTheProjectsCoordinateSystem)
+{
+    struct Case {
+        const char* system;
+        double west;
+        double south;
+        double east;
+        double north;
+    };
+    // No system keeps the tile map's own bounds (the Web Mercator world); an unknown one gives
+    // the empty box.
+    for (const Case& c : {Case{"", -180, -85.06, 180, 85.06}, Case{"EPSG:3067", 19.08, 58.84, 31.59, 70.09},
+                          Case{"EPSG:999999", 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.system);
+        Document document(QString{});
+        {
+            Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+            document.GetProject()->coordinateSystem.Set(c.system);
+            transaction.Commit(QStringLiteral("System"));
+        }
+        auto* view = Create(document, [&](domain::Project&) { return new presentation::ViewSettings(*document.GetSettings()); });
+        auto* tileMap = Create(document, [&](domain::Project&) { return new presentation::TileMap(*view); });
+        EXPECT_NEAR(tileMap->westBoundLongitude(), c.west, 0.01);
+        EXPECT_NEAR(tileMap->southBoundLatitude(), c.south, 0.01);
+        EXPECT_NEAR(tileMap->eastBoundLongitude(), c.east, 0.01);
+        EXPECT_NEAR(tileMap->northBoundLatitude(), c.north, 0.01);
+    }
+}
+
+TEST_F(DocumentTest, AutomaticNamesFillThePatternOfTheObjectsKind)
+{
+    Document document(QString{});
+    domain::Project& project = *document.GetProject();
+    auto* material = Create(document, [](domain::Project& p) { return new domain::Material(p); });
+    auto* task = Create(document, [&](domain::Project& p) {
+        return new domain::Task(*p.rootTask(), material, nullptr);
+    });
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        material->name.Set("Gravel");
+        task->autoname.Set(true);
+        transaction.Commit(QStringLiteral("Names"));
+    }
+    const QString materialBased = QString::number(task->materialBasedId());
+    struct Case {
+        const domain::Object* object;
+        QString pattern;
+        QString expected;
+    };
+    const Case cases[] = {
+        {task, "[material] [materialBasedId]", "Gravel " + materialBased},
+        // A field the object lacks, and its own name, stay as written.
+        {task, "[noSuchField]/[name]", "[noSuchField]/[name]"},
+        {task, "No fields", "No fields"},
+        {project.rootTask(), "[material] [materialBasedId]", "(None)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        EXPECT_EQ(GetObjectLabel(*c.object, c.pattern), c.expected);
+    }
+    EXPECT_EQ(GetDefaultNamePattern(*task), "[material] [materialBasedId]");
+    EXPECT_EQ(GetDefaultNamePattern(*material), "[className] [id]");
+    EXPECT_EQ(task->GetName(), ("Gravel " + materialBased).toStdString());
+
+    // The project's setting replaces the default pattern.
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        project.SetProperty("defaultTaskName", std::string("Task [id] of [material]"));
+        transaction.Commit(QStringLiteral("Pattern"));
+    }
+    EXPECT_EQ(task->GetName(), ("Task " + QString::number(task->id()) + " of Gravel").toStdString());
+}
+
+}  // namespace
 }  // namespace mw::gui
