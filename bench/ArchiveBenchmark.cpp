@@ -20,6 +20,7 @@
 #include <boost/iostreams/filtering_stream.hpp>
 #include <expat.h>
 
+#include "common/GunzipExpat.h"
 #include "serialization/ObjectFactory.h"
 #include "serialization/Snapshot.h"
 #include "serialization/SnapshotTestAccess.h"
@@ -209,22 +210,10 @@ void BM_GunzipBareExpat(benchmark::State& state)
     const Data& data = GetData();
     const auto blockSize = std::size_t(state.range(0));
     for (auto _ : state) {
-        io::filtering_istream gunzip;
-        gunzip.push(io::gzip_decompressor());
-        gunzip.push(io::array_source(data.compressed.data(), data.compressed.size()));
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        bool last = false;
-        while (!last) {
-            void* block = XML_GetBuffer(parser, int(blockSize));
-            gunzip.read(static_cast<char*>(block), std::streamsize(blockSize));
-            const auto count = gunzip.gcount();
-            last = gunzip.peek() == std::istream::traits_type::eof();
-            if (XML_ParseBuffer(parser, int(count), last) == XML_STATUS_ERROR) {
-                state.SkipWithError("parse error");
-                break;
-            }
+        if (!mw::bench::GunzipAndParse(data.compressed.data(), data.compressed.size(), blockSize)) {
+            state.SkipWithError("parse error");
+            break;
         }
-        XML_ParserFree(parser);
     }
     SetCounters(state, data);
 }

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "common/GunzipExpat.h"
 #include "common/RoadProject.h"
 #include "common/WorkCalendar.h"
 #include "domain/locations/Material.h"
@@ -157,22 +158,10 @@ void BM_GunzipBareExpat(benchmark::State& state)
     const Data& data = GetData();
     constexpr std::size_t kBlock = 4096;
     for (auto _ : state) {
-        io::filtering_istream gunzip;
-        gunzip.push(io::gzip_decompressor());
-        gunzip.push(io::array_source(data.compressed.data(), data.compressed.size()));
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        bool last = false;
-        while (!last) {
-            void* block = XML_GetBuffer(parser, int(kBlock));
-            gunzip.read(static_cast<char*>(block), std::streamsize(kBlock));
-            const auto count = gunzip.gcount();
-            last = gunzip.peek() == std::istream::traits_type::eof();
-            if (XML_ParseBuffer(parser, int(count), last) == XML_STATUS_ERROR) {
-                state.SkipWithError("parse error");
-                break;
-            }
+        if (!bench::GunzipAndParse(data.compressed.data(), data.compressed.size(), kBlock)) {
+            state.SkipWithError("parse error");
+            break;
         }
-        XML_ParserFree(parser);
     }
     SetCounters(state, data);
 }
