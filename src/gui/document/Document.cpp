@@ -530,6 +530,12 @@ void Document::Save(const QString& fileName)
     std::unique_ptr<QLockFile> newLock;
     if (fileName != m_fileName || !m_lock) {
         newLock = TryLock(fileName);
+        // No lock file may be made beside the target: its folder is not writable, so
+        // the write would fail too, and the document would hold no lock on its new name.
+        if (!newLock) {
+            MW_THROW(Exception(Tr("No permission to write in the folder of %1")
+                                   .arg(QDir::toNativeSeparators(fileName))));
+        }
     }
     ASSERT_MSG(m_lock || newLock, "m_lock || newLock");
     const bool wasReadOnly = m_readOnly;

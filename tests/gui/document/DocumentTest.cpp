@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "GuiTestUtils.h"
@@ -525,6 +526,123 @@ TEST_F(DocumentTest, ASaveKilledAtRandomMomentsLeavesTheFileOpenable)
     }
 }
 
+/// The files of the permission cases under `dir`: "ro" is a writable folder with a file
+/// that may only be read, "closed" a folder that may not be written with a writable file.
+void PreparePermissionCases(const QString& dir)
+{
+    for (const QString& folder : {QStringLiteral("ro"), QStringLiteral("closed")}) {
+        ASSERT_TRUE(QDir(dir).mkpath(folder));
+        Document document(QString{});
+        Rename(document, "old " + folder.toStdString());
+        document.Save(dir + "/" + folder + "/p.mwproj");
+    }
+    const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(dir, all | exec | write));
+    ASSERT_TRUE(QFile::setPermissions(dir + "/ro", all | exec | write));
+    ASSERT_TRUE(QFile::setPermissions(dir + "/ro/p.mwproj", all));
+    ASSERT_TRUE(QFile::setPermissions(dir + "/closed/p.mwproj", all | write));
+    ASSERT_TRUE(QFile::setPermissions(dir + "/closed", all | exec));
+}
+
+/// Runs the permission cases as the current user; each failure is one line of the result.
+QStringList CheckPermissionCases(const QString& dir)
+{
+    QStringList failures;
+    const auto expect = [&failures](bool condition, const QString& what) {
+        if (!condition) {
+            failures << what;
+        }
+    };
+    const auto lockOf = [](const QString& file) {
+        const QFileInfo info(file);
+        return info.dir().filePath(".~" + info.fileName() + "#");
+    };
+    const QString readOnlyFile = dir + "/ro/p.mwproj";
+    const QString closedFile = dir + "/closed/p.mwproj";
+    GetPreferences().autoSave = false;
+    try {
+        {
+            Document document(readOnlyFile);
+            expect(document.IsReadOnly(), "a file that may not be written opens writable");
+            expect(!QFile::exists(lockOf(readOnlyFile)), "a read-only file keeps a lock file");
+            expect(document.GetProject()->name() == "old ro", "the read-only file reads wrong");
+            // The folder is writable, so the lock the document did not keep does not hold a
+            // second opening off.
+            Document second(readOnlyFile);
+            expect(second.IsReadOnly(), "the second opening is writable");
+        }
+        expect(!QFile::exists(lockOf(readOnlyFile)), "closing a read-only file leaves a lock file");
+        {
+            Document document(closedFile);
+            expect(document.IsReadOnly(), "a file whose folder may not be written opens writable");
+            expect(!QFile::exists(lockOf(closedFile)), "a lock file appeared in a closed folder");
+            Rename(document, "new");
+            for (const QString& target : {closedFile, dir + "/closed/other.mwproj"}) {
+                try {
+                    document.Save(target);
+                    failures << "saving into a closed folder succeeded: " + target;
+                } catch (const Exception& error) {
+                    expect(!error.GetMessage().isEmpty(), "the failed save gives no reason");
+                }
+            }
+            expect(!QFile::exists(dir + "/closed/other.mwproj"), "a failed save left a new file");
+            expect(document.GetFileName() == closedFile, "a failed save renamed the document");
+            expect(document.IsModified(), "a failed save marked the document saved");
+            // The same work still saves where the user may write.
+            document.Save(dir + "/ro/saved.mwproj");
+            expect(QFile::exists(lockOf(dir + "/ro/saved.mwproj")), "a save elsewhere took no lock");
+            expect(!document.IsReadOnly(), "a save elsewhere stayed read-only");
+        }
+        expect(Document(closedFile, true).GetProject()->name() == "old closed",
+               "a failed save damaged the old file");
+        expect(Document(dir + "/ro/saved.mwproj", true).GetProject()->name() == "new",
+               "the save elsewhere holds the wrong work");
+    } catch (const Exception& error) {
+        failures << "unexpected error: " + error.GetMessage();
+    }
+    return failures;
+}
+
+TEST_F(DocumentTest, WithoutWritePermissionFilesOpenReadOnlyAndSavesFailCleanly)
+{
+    const QString dir = Path("perm");
+    ASSERT_NO_FATAL_FAILURE(PreparePermissionCases(dir));
+    if (::geteuid() != 0) {
+        EXPECT_EQ(CheckPermissionCases(dir).join("\n"), QString());
+    } else {
+        // Root writes anywhere: the cases run in a child with the rights of a plain user.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty()) {
+            QFile::setPermissions(dir + "/closed", QFile::permissions(dir + "/closed") | QFile::WriteOwner);
+            GTEST_SKIP() << "running as root and setpriv is missing to drop the rights";
+        }
+        ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ExeOther |
+                                                            QFile::ReadOther));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", dir);
+        environment.insert("XDG_DATA_HOME", dir);
+        environment.insert("XDG_CONFIG_HOME", dir);
+        environment.insert("XDG_CACHE_HOME", dir);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                              QCoreApplication::applicationFilePath(), test::kDocumentHelperOption,
+                              "permissions", dir});
+        ASSERT_TRUE(child.waitForStarted(20000));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(output, "ok");
+    }
+    // The temporary folder must be removable again.
+    QFile::setPermissions(dir + "/closed", QFile::permissions(dir + "/closed") | QFile::WriteOwner);
+}
+
 TEST_F(DocumentTest, AnAutoSaveRecoversTheWorkAfterKill)
 {
     const QString file = Path("crash.mwproj");
@@ -575,6 +693,12 @@ int RunDocumentHelper(int argc, char** argv)
             Rename(document, "round " + std::to_string(round) + " " + filler);
             document.Save(file);
         }
+    }
+    if (mode == "permissions") {
+        const QStringList failures = CheckPermissionCases(file);
+        std::printf("%s\n", failures.isEmpty() ? "ok" : failures.join("\n").toUtf8().constData());
+        std::fflush(stdout);
+        return failures.isEmpty() ? 0 : 1;
     }
     if (mode == "auto-save") {
         GetPreferences().autoSaveTime = 1;
