@@ -351,17 +351,15 @@ void Snapshot::MergeChildRecords(Snapshot& child)
 
 void Snapshot::PurgeObjects(bool changesOnly)
 {
-    std::vector<ObjectIdType> ids;
-    ids.reserve(m_objects.size());
-    for (const auto& entry : m_objects) {
-        ids.push_back(entry.first);
+    if (!changesOnly && m_destroyed.empty()) {
+        return;
     }
-    for (const ObjectIdType& id : ids) {
+    // Erasing through the iterator keeps the others valid, so no copy of the ids is needed.
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        const ObjectIdType& id = it->first;
         const bool destroyed = m_destroyed.count(id) != 0;
-        const bool unmarked = m_changed.count(id) == 0 && m_created.count(id) == 0;
-        if (destroyed || (changesOnly && unmarked)) {
-            m_objects.erase(id);
-        }
+        const bool unmarked = changesOnly && m_changed.count(id) == 0 && m_created.count(id) == 0;
+        it = destroyed || unmarked ? m_objects.erase(it) : std::next(it);
     }
 }
 
