@@ -1,0 +1,9 @@
+#include "importexport/Hooks.h"
+
+namespace mw::importexport {
+
+void InstallDocumentHooks()
+{
+}
+
+}  // namespace mw::importexport

@@ -1,0 +1,33 @@
+#include <clocale>
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "gui/foundation/CustomTypes.h"
+#include "importexport/Hooks.h"
+#include "presentation/RegisterClasses.h"
+
+int main(int argc, char** argv)
+{
+    // Number text follows the locale of the environment, as in the program.
+    std::setlocale(LC_ALL, "");
+    // Settings, lock and auto-save files of the run stay in a folder of its own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
+    QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
+    mw::presentation::RegisterClasses();
+    mw::gui::RegisterMetaTypes();
+    mw::importexport::InstallDocumentHooks();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
