@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/GuiBenchmarkMain.h"
+
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
 
@@ -68,10 +70,5 @@ BENCHMARK(BM_RibbonResize)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mw::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -180,20 +180,41 @@ public:
     QSize minimumSize() const override { return itemAt(0) ? itemAt(0)->sizeHint() : QSize(0, 0); }
 };
 
-/// The geometry of the last pass: a pass with the same rectangle does nothing.
-constexpr QRect kNoGeometry{};
+/// A group's item layout: states no minimum of its own, and lays its items out again only
+/// when its rectangle changes.
+class GroupItemLayout : public QLayout {
+public:
+    GroupItemLayout()
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+
+    QSize minimumSize() const override { return {-1, -1}; }
+    void setGeometry(const QRect& rect) final
+    {
+        QLayout::setGeometry(rect);
+        if (rect == m_lastGeometry) {
+            return;
+        }
+        m_lastGeometry = rect;
+        Relayout(rect);
+    }
+
+protected:
+    virtual void Relayout(const QRect& rect) = 0;
+
+private:
+    QRect m_lastGeometry;
+};
 
 enum class LayoutPass { Original, Current, Apply };
 
 /// Columns of up to `m_rows` items: large buttons stand alone, labeled widgets only among
 /// themselves.
-class RibbonGroupGridLayout : public QLayout {
+class RibbonGroupGridLayout : public GroupItemLayout {
 public:
-    RibbonGroupGridLayout(int rows, QWidget* content) : m_rows(rows), m_content(content)
-    {
-        setContentsMargins(0, 0, 0, 0);
-        setSpacing(0);
-    }
+    RibbonGroupGridLayout(int rows, QWidget* content) : m_rows(rows), m_content(content) {}
     ~RibbonGroupGridLayout() override { qDeleteAll(m_items); }
 
     void addItem(QLayoutItem* item) override
@@ -214,18 +235,6 @@ public:
     int count() const override { return static_cast<int>(m_items.size()); }
 
     QSize sizeHint() const override { return DoLayout(LayoutPass::Original, QRect()); }
-    QSize minimumSize() const override { return {-1, -1}; }
-
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        if (rect == m_lastGeometry) {
-            return;
-        }
-        m_lastGeometry = rect;
-        Fit(rect.width());
-        DoLayout(LayoutPass::Apply, rect.marginsRemoved(contentsMargins()));
-    }
 
     void ResetButtons()
     {
@@ -283,6 +292,13 @@ public:
             w = DoLayout(LayoutPass::Current, QRect()).width();
         }
         return w;
+    }
+
+protected:
+    void Relayout(const QRect& rect) override
+    {
+        Fit(rect.width());
+        DoLayout(LayoutPass::Apply, rect.marginsRemoved(contentsMargins()));
     }
 
 private:
@@ -434,19 +450,14 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_rows;
-    QRect m_lastGeometry = kNoGeometry;
     /// The group's content widget, which holds this layout unless the popup borrows it.
     QWidget* m_content;
 };
 
 /// Two fixed rows of items at their own sizes; box groups never compact.
-class RibbonGroupBoxLayout : public QLayout {
+class RibbonGroupBoxLayout : public GroupItemLayout {
 public:
-    explicit RibbonGroupBoxLayout(int rows) : m_rows(static_cast<std::size_t>(rows))
-    {
-        setContentsMargins(0, 0, 0, 0);
-        setSpacing(0);
-    }
+    explicit RibbonGroupBoxLayout(int rows) : m_rows(static_cast<std::size_t>(rows)) {}
     ~RibbonGroupBoxLayout() override
     {
         for (auto& row : m_rows) {
@@ -507,16 +518,9 @@ public:
     }
 
     QSize sizeHint() const override { return DoLayout(false, QRect()); }
-    QSize minimumSize() const override { return {-1, -1}; }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        if (rect == m_lastGeometry) {
-            return;
-        }
-        m_lastGeometry = rect;
-        DoLayout(true, rect.marginsRemoved(contentsMargins()));
-    }
+
+protected:
+    void Relayout(const QRect& rect) override { DoLayout(true, rect.marginsRemoved(contentsMargins())); }
 
 private:
     QSize DoLayout(bool apply, const QRect& rect) const
@@ -554,7 +558,6 @@ private:
     }
 
     std::vector<QList<QLayoutItem*>> m_rows;
-    QRect m_lastGeometry = kNoGeometry;
 };
 
 /// The single entry of a collapsed group's drop-down: while the menu shows, it borrows the
