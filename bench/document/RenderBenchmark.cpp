@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/GuiBenchmarkMain.h"
+
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/PdfDocument.h"
 
@@ -140,12 +142,5 @@ BENCHMARK(BM_A1PageQtPdfAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mw::bench::RunGuiBenchmarks(argc, argv);
 }
