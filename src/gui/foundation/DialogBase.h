@@ -70,7 +70,7 @@ protected:
             return T::event(event);
         }
         // Without a registered help action the key does nothing.
-        if (QAction* action = ActionManager::GetInstance().GetAction(QStringLiteral("Help"))) {
+        if (QAction* action = ActionManager::GetInstance()->GetAction(QStringLiteral("Help"))) {
             action->trigger();
         }
         QWhatsThis::leaveWhatsThisMode();

@@ -1,30 +1,79 @@
 #pragma once
 
+#include <unordered_map>
+
+#include <boost/functional/hash.hpp>
+#include <boost/uuid/uuid_hash.hpp>
+
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
+#include "serialization/Types.h"
+
 namespace mw::gui {
 
-/// The user's program-wide settings that belong to no project, read from the settings
-/// store on first use.
+/// Per object class, the names the views' context menus offer (command ids or property
+/// names), in menu order.
+using ContextMenuMap = std::unordered_map<serialization::ClassIdType, QStringList, boost::hash<serialization::ClassIdType>>;
+
+/// The user's program-wide settings that belong to no project. The settings key of each
+/// field is the field's name; the defaults are those `Load` gives an empty store.
 struct Preferences {
-    /// The user-interface language; always one of GetLanguages().
+    bool showStartupDialog = true;
+    /// Default font of object texts.
+    QString fontFamily = QStringLiteral("Calibri");
+    int fontSize = 11;
+    QColor fontColor = QColor(0, 0, 0);
+    /// Colour of drawn objects without a colour of their own.
+    QColor objectColor = QColor(0, 0, 0);
+    QColor locationColor = QColor(255, 255, 255);
+    /// Display format of dates and times in property values; the locale's short date
+    /// format when nothing is stored.
+    QString dateTimeFormat;
+    /// The user-interface language; always one of GetLanguages() after loading.
     QString language = QStringLiteral("en");
-    /// How many pictures each PDF page keeps cached; the options dialog offers 1 to 1024.
-    int rendererCacheSize = 10;
-    /// Changes are written to an auto-save file; off with the option `noautosave`.
+    /// Default pen style of drawn objects, in Qt's numbering (1 is a solid line).
+    int lineStyle = 1;
     bool autoSave = true;
     /// Seconds from the first change after an auto-save to the next auto-save.
     int autoSaveTime = 600;
+    QColor actualsColor = QColor(0, 0, 255);
+    int recentFileCount = 10;
+    /// How many pictures each asynchronous renderer keeps cached.
+    int rendererCacheSize = 10;
+    bool showWarnings = true;
+    bool showInfos = true;
+    bool autoUpdate = true;
+    int tileCacheSize = 256;
+    /// Bytes of the network disk cache.
+    int diskCacheSize = 52428800;
+    /// False: the wheel zooms while Ctrl is held; true: while it is not.
+    bool invertZoomModifier = false;
+    /// 0 alpha, 1 beta, 2 release candidate, 3 stable.
+    int updateChannel = 3;
+    ContextMenuMap contextMenuProperties;
+    ContextMenuMap contextMenuActions;
 
     /// The accepted language codes.
     static const QStringList& GetLanguages();
-    /// Reads the record from the settings store; a stored language outside the accepted
-    /// list gives "en", since the code names a data folder.
+
+    /// Reads every key from the settings store, defaults for those absent. Never fails.
     void Load();
+    /// Writes every field; a context-menu map equal to its default table is removed from
+    /// the store instead, so that a later Load takes the defaults again.
+    void Save() const;
+    /// Removes every key of the application's settings store (window state and all), then
+    /// loads the defaults.
+    void Reset();
 };
 
 /// The process's preferences record, loaded on the first call. GUI thread only.
 Preferences& GetPreferences();
+
+/// The built-in context-menu commands per class (command ids of the action manager).
+ContextMenuMap MakeDefaultContextMenuActions();
+/// The built-in context-menu properties per class.
+ContextMenuMap MakeDefaultContextMenuProperties();
 
 }  // namespace mw::gui

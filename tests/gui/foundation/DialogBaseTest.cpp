@@ -129,14 +129,14 @@ TEST_F(DialogBaseTest, HelpKeyTriggersTheHelpActionAndTheDialogStays)
 
     QAction help(QStringLiteral("Help"));
     QSignalSpy triggered(&help, &QAction::triggered);
-    ActionManager::GetInstance().AddAction(QStringLiteral("Help"), &help);
+    ActionManager::GetInstance()->Register(QStringLiteral("Help"), &help, QStringLiteral("Global"));
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(triggered.count(), 1);
     EXPECT_TRUE(dialog.isVisible());
     QEvent whatsThis(QEvent::EnterWhatsThisMode);
     QApplication::sendEvent(&dialog, &whatsThis);
     EXPECT_EQ(triggered.count(), 2);
-    ActionManager::GetInstance().AddAction(QStringLiteral("Help"), nullptr);
+    ActionManager::GetInstance()->Clear();
     dialog.hide();
 }
 
