@@ -1,0 +1,33 @@
+#include <clocale>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "gui/foundation/CustomTypes.h"
+#include "gui/shell/Application.h"
+#include "gui/shell/Logging.h"
+#include "presentation/RegisterClasses.h"
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    // Settings, logs and the single-instance guard of the run stay in folders of its own: the
+    // guard's key file lies in the temporary folder, so parallel runs do not meet.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QTemporaryDir temporary;
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    mw::gui::Application application(argc, argv, false);
+    mw::gui::SetLogLevel(2);
+    mw::presentation::RegisterClasses();
+    mw::gui::RegisterMetaTypes();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
