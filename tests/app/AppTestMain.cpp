@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TemporaryHome.h"
+
 #include "gui/foundation/CustomTypes.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
@@ -16,11 +18,7 @@ int main(int argc, char** argv)
     // Settings, logs and the single-instance guard of the run stay in folders of its own: the
     // guard's key file lies in the temporary folder, so parallel runs do not meet.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    mw::test::UseTemporaryHome(home);
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
