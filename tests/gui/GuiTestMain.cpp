@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TemporaryHome.h"
+
 #include "document/DocumentHelper.h"
 #include "gui/foundation/CustomTypes.h"
 #include "presentation/RegisterClasses.h"
@@ -29,11 +31,7 @@ int main(int argc, char** argv)
     // Settings and data folders of the run stay in a folder of its own.
     QTemporaryDir home;
     // Qt's test mode keeps settings under the home folder's ".qttest".
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    mw::test::UseTemporaryHome(home);
     QStandardPaths::setTestModeEnabled(true);
     // Widgets need the application object before anything else; the persistent classes
     // are registered once, as the program's start does.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TemporaryHome.h"
+
 #include "gui/foundation/CustomTypes.h"
 #include "importexport/Hooks.h"
 #include "presentation/RegisterClasses.h"
@@ -16,11 +18,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     // Settings, lock and auto-save files of the run stay in a folder of its own.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    mw::test::UseTemporaryHome(home);
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));

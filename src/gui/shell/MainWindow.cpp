@@ -1,9 +1,11 @@
 #include "gui/shell/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QStatusBar>
 
 #include "gui/document/Document.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "utils/Exception.h"
 
@@ -18,6 +20,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_backgroundProgress->setMaximumWidth(120);
     m_backgroundProgress->setVisible(false);
     statusBar()->addPermanentWidget(m_backgroundProgress);
+}
+
+MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWidget*>(nullptr))
+{
+    m_startOptions = options;
+    setWindowTitle(QCoreApplication::applicationName());
+    resize(1280, 800);
+    if (options.maximized) {
+        showMaximized();
+    } else {
+        show();
+    }
+    if (!options.file.isEmpty()) {
+        RunBehindBarrier([this, &options] { SetDocument(std::make_unique<Document>(options.file)); });
+    }
 }
 
 MainWindow::~MainWindow()

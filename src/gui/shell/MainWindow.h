@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "gui/shell/StartOptions.h"
+
 class QProgressBar;
 
 namespace mw::gui {
@@ -18,7 +20,12 @@ class MainWindow : public QMainWindow {
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    /// The program's window: shows itself (maximized when asked) and opens the file of the
+    /// command line, if any.
+    explicit MainWindow(const StartOptions& options);
     ~MainWindow() override;
+
+    const StartOptions& GetStartOptions() const { return m_startOptions; }
 
     /// The current document, null when none is open.
     Document* GetDocument() const { return m_document.get(); }
@@ -36,6 +43,7 @@ public:
     int GetBackgroundTaskCount() const { return m_backgroundTaskCount; }
 
 private:
+    StartOptions m_startOptions;
     std::unique_ptr<Document> m_document;
     QString m_workingDirectory;
     QProgressBar* m_backgroundProgress = nullptr;

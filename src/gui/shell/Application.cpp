@@ -1,0 +1,162 @@
+#include "gui/shell/Application.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QOperatingSystemVersion>
+#include <QSharedMemory>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include "date/Exception.h"
+#include "domain/core/Exception.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/shell/Logging.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/standins/Migration.h"
+#include "importexport/Exception.h"
+#include "serialization/Exception.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::gui {
+
+namespace {
+
+const QString kInstanceGuardKey = QStringLiteral("TAVRIKProject_instance_guard");
+
+/// An internal error that escaped an event handler: logged with its throw site, and a
+/// critical box on the GUI thread.
+void ReportInternalError(const std::string& details)
+{
+    MW_LOG(utils::Severity::Error) << details;
+    if (IsGuiThread()) {
+        auto* box = new QMessageBox(QMessageBox::Critical, QString(),
+                                    QCoreApplication::translate("mw::gui::Application", "Internal error"),
+                                    QMessageBox::Ok, GetMainWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv, bool migrate) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
+    setOrganizationDomain(QStringLiteral("tellvarin.fi"));
+    setApplicationName(QStringLiteral("Marlowen"));
+    setApplicationVersion(QStringLiteral("8.1.0+ga62a297c00a6"));
+    setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    if (migrate) {
+        MigrateLegacyData();
+    }
+    setFont(QApplication::font("QMenu"));
+    OpenLogFile();
+    EnsureSingleInstance();
+    CheckWindowsVersion();
+}
+
+Application::~Application() = default;
+
+void Application::OpenLogFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/logs");
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("%1-%2.log").arg(QStringLiteral("Marlowen"), MakeTimestamp());
+    InitLogging(QDir(folder).filePath(name).toStdString());
+    // No filter until the program entry sets the level, so that the first records always
+    // reach the file.
+    SetLogLevel(0);
+    MW_LOG(utils::Severity::Info) << applicationName().toStdString() << ' ' << applicationVersion().toStdString();
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    // Qt knows version numbers of Windows and macOS only; elsewhere the kernel's stand in.
+    const std::string version = os.majorVersion() >= 0 ? QStringLiteral("%1.%2.%3")
+                                                             .arg(os.majorVersion())
+                                                             .arg(std::max(os.minorVersion(), 0))
+                                                             .arg(std::max(os.microVersion(), 0))
+                                                             .toStdString()
+                                                       : QSysInfo::kernelVersion().toStdString();
+    MW_LOG(utils::Severity::Info) << "OS: " << QSysInfo::prettyProductName().toStdString() << ' ' << version;
+    MW_LOG(utils::Severity::Info) << "Qt: " << qVersion();
+    for (const QString& argument : arguments()) {
+        MW_LOG(utils::Severity::Info) << "Arguments: " << argument.toStdString();
+    }
+    std::atexit(&CloseLog);
+    qInstallMessageHandler(&MessageHandler);
+}
+
+bool Application::AcquireInstanceGuard(QSharedMemory& guard)
+{
+    // A segment left by a process that ended without detaching goes with the last detach.
+    if (guard.attach(QSharedMemory::ReadWrite)) {
+        guard.detach();
+    }
+    return guard.create(1, QSharedMemory::ReadWrite);
+}
+
+void Application::EnsureSingleInstance()
+{
+    m_instanceGuard = new QSharedMemory(kInstanceGuardKey, this);
+    if (AcquireInstanceGuard(*m_instanceGuard)) {
+        return;
+    }
+    MW_LOG(utils::Severity::Fatal) << "Another instance is already running";
+    QMessageBox::information(nullptr, QString(),
+                             tr("Another instance of %1 is already running.").arg(applicationName()));
+    std::exit(0);
+}
+
+void Application::CheckWindowsVersion()
+{
+    const QOperatingSystemVersion current = QOperatingSystemVersion::current();
+    if (current.type() != QOperatingSystemVersion::Windows ||
+        current >= QOperatingSystemVersion(QOperatingSystemVersion::Windows, 10, 0)) {
+        return;
+    }
+    QMessageBox::warning(nullptr, QString(), tr("Unsupported Windows version"));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    const bool shown = event->type() == QEvent::Show;
+    if ((shown || event->type() == QEvent::Close) && receiver->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(receiver);
+        if (qobject_cast<QDialog*>(widget) || qobject_cast<QMainWindow*>(widget)) {
+            MW_LOG(utils::Severity::Info) << (shown ? "Show" : "Close") << ": " << widget->internalWinId() << ": \""
+                                          << widget->windowTitle().toStdString() << '"';
+        }
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const utils::UserCancelledException&) {
+    } catch (const Exception&) {
+        ReportException(std::current_exception());
+    } catch (const domain::Exception&) {
+        ReportException(std::current_exception());
+    } catch (const date::Exception&) {
+        ReportException(std::current_exception());
+    } catch (const importexport::Exception&) {
+        ReportException(std::current_exception());
+    } catch (const serialization::Exception&) {
+        ReportException(std::current_exception());
+    } catch (const boost::exception& error) {
+        // Internal checks carry their expression, function and position.
+        ReportInternalError(boost::diagnostic_information(error));
+    } catch (const std::exception& error) {
+        ReportInternalError(error.what());
+    }
+    return false;
+}
+
+}  // namespace mw::gui

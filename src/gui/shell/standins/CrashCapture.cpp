@@ -1,0 +1,24 @@
+#include "gui/shell/standins/CrashCapture.h"
+
+namespace mw::gui {
+
+QVariantMap MakeCrashEventDefaults()
+{
+    return {};
+}
+
+QString GetCrashReportFolder()
+{
+    return {};
+}
+
+CrashCaptureHandle InitializeCrashCapture(const QVariantMap& /*eventDefaults*/, const QString& /*folder*/)
+{
+    return {};
+}
+
+void CloseCrashCapture(CrashCaptureHandle& /*handle*/)
+{
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace mw::gui {
+
+/// Crash capture is not part of this build: these keep the start-up sequence in its place
+/// and do nothing.
+struct CrashCaptureHandle {};
+
+QVariantMap MakeCrashEventDefaults();
+QString GetCrashReportFolder();
+CrashCaptureHandle InitializeCrashCapture(const QVariantMap& eventDefaults, const QString& folder);
+void CloseCrashCapture(CrashCaptureHandle& handle);
+
+}  // namespace mw::gui

@@ -1,0 +1,9 @@
+#include "gui/shell/standins/Migration.h"
+
+namespace mw::gui {
+
+void MigrateLegacyData()
+{
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,175 @@
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "AppTestUtils.h"
+
+namespace mw::gui {
+namespace {
+
+/// One run of the program, offscreen, in a home folder of its own; `guardFolder` is the
+/// temporary folder that holds the single-instance guard's key.
+class Program {
+public:
+    Program(const QString& home, const QString& guardFolder)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        environment.insert(QStringLiteral("TMPDIR"), guardFolder);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+        m_home = home;
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+            ReleaseGuard(m_process.processEnvironment().value(QStringLiteral("TMPDIR")));
+        }
+    }
+
+    /// A killed program leaves its guard behind, as a crash does; the next start would release
+    /// it, but a test may end first, and a guard left in the system could meet the key of a
+    /// later run. Released as the next start would release it.
+    static void ReleaseGuard(const QString& guardFolder)
+    {
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", guardFolder.toUtf8());
+        QSharedMemory guard(QStringLiteral("TAVRIKProject_instance_guard"));
+        if (guard.attach()) {
+            guard.detach();
+        }
+        qputenv("TMPDIR", previous);
+    }
+
+    void Start(const QStringList& arguments)
+    {
+        m_process.start(QStringLiteral(MW_MARLOWEN_PROGRAM), arguments);
+        ASSERT_TRUE(m_process.waitForStarted());
+    }
+
+    QString LogFolder() const { return m_home + QStringLiteral("/data/Tellvarin Oy Ab/Marlowen/logs"); }
+    QString Log() const { return test::ReadNewestLog(LogFolder()); }
+
+    /// Waits until the log holds `text`; false after 30 s or when the program ended first.
+    bool WaitForLog(const QString& text)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (Log().contains(text)) {
+                return true;
+            }
+            if (m_process.state() == QProcess::NotRunning) {
+                return Log().contains(text);
+            }
+            m_process.waitForFinished(50);
+        }
+        return false;
+    }
+
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_home;
+};
+
+/// The main window's record once it shows.
+const QString kWindowShown = QStringLiteral(": \"Marlowen\"\n");
+
+class ProgramTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_home;
+    /// One key file for the guard through all runs of this process, as on a user's machine:
+    /// the guard of a killed run is then found and released by the next one.
+    static QString GuardFolder()
+    {
+        static QTemporaryDir folder;
+        return folder.path();
+    }
+};
+
+TEST_F(ProgramTest, AnUnknownOptionEndsTheProgramWithStatusOne)
+{
+    Program program(m_home.path(), GuardFolder());
+    program.Start({QStringLiteral("--help")});
+    ASSERT_TRUE(program.Process().waitForFinished(30000));
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 1);
+    EXPECT_TRUE(program.Process().readAllStandardError().contains("Unknown option 'help'"));
+    EXPECT_TRUE(program.Log().endsWith(QStringLiteral("] [info] Exit\n"))) << program.Log().toStdString();
+}
+
+TEST_F(ProgramTest, TheDefaultLevelShowsTheWindowAndNamesTheArguments)
+{
+    Program program(m_home.path(), GuardFolder());
+    program.Start({});
+    ASSERT_TRUE(program.WaitForLog(kWindowShown));
+    const QString log = program.Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("] [info] Marlowen 8.1.0+ga62a297c00a6\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("] [info] Arguments: " MW_MARLOWEN_PROGRAM "\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("[debug]")));
+}
+
+TEST_F(ProgramTest, LogLevels)
+{
+    {
+        // A rejected level leaves no filter at all.
+        Program program(m_home.path(), GuardFolder());
+        program.Start({QStringLiteral("--loglevel"), QStringLiteral("DEBUG")});
+        ASSERT_TRUE(program.WaitForLog(kWindowShown));
+        const QString log = program.Log();
+        EXPECT_TRUE(log.contains(QStringLiteral("] [info] Log level: DEBUG\n")));
+        EXPECT_TRUE(log.contains(QStringLiteral("] [error] Unknown log level\n")));
+    }
+    QThread::sleep(1);  // log files are named by the second
+    {
+        // At the warning level the window's "Show" is filtered; the failed open still shows.
+        Program program(m_home.path(), GuardFolder());
+        program.Start({QStringLiteral("--loglevel=warning"), m_home.filePath(QStringLiteral("missing.mwproj"))});
+        ASSERT_TRUE(program.WaitForLog(QStringLiteral("Exception: ")));
+        const QString log = program.Log();
+        EXPECT_TRUE(log.contains(QStringLiteral("] [info] Log level: warning\n")));
+        EXPECT_FALSE(log.contains(kWindowShown));
+    }
+}
+
+TEST_F(ProgramTest, ASecondInstanceStopsAtTheGuard)
+{
+    QTemporaryDir secondHome;
+    Program first(m_home.path(), GuardFolder());
+    first.Start({});
+    ASSERT_TRUE(first.WaitForLog(kWindowShown));
+    Program second(secondHome.path(), GuardFolder());
+    second.Start({m_home.filePath(QStringLiteral("other.mwproj"))});
+    ASSERT_TRUE(second.WaitForLog(QStringLiteral("] [fatal] Another instance is already running\n")));
+    EXPECT_FALSE(second.Log().contains(kWindowShown));
+}
+
+TEST_F(ProgramTest, NoSettingsClearsTheWholeStore)
+{
+    {
+        QSettings stored(m_home.filePath(QStringLiteral("config/Tellvarin Oy Ab/Marlowen.conf")), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("geometry"), QStringLiteral("saved"));
+        stored.setValue(QStringLiteral("fontSize"), 20);
+    }
+    Program program(m_home.path(), GuardFolder());
+    program.Start({QStringLiteral("--nosettings")});
+    ASSERT_TRUE(program.WaitForLog(kWindowShown));
+    QSettings after(m_home.filePath(QStringLiteral("config/Tellvarin Oy Ab/Marlowen.conf")), QSettings::IniFormat);
+    EXPECT_FALSE(after.contains(QStringLiteral("geometry")));
+    EXPECT_FALSE(after.contains(QStringLiteral("fontSize")));
+}
+
+}  // namespace
+}  // namespace mw::gui
