@@ -9,8 +9,6 @@
 #include "date/Date.h"
 #include "gui/foundation/ItemTypes.h"
 
-class QToolButton;
-
 namespace mw::domain {
 class Calendar;
 }
@@ -51,6 +49,8 @@ public:
     void SetDateTime(const QDateTime& dateTime);
     /// Midnight of the day.
     void SetDate(const QDate& day);
+    /// The same as SetDateTime: the date as the format shows it.
+    void SetDate(const date::Date& date) { SetDateTime(date); }
 
     /// The open calendar pop-up, or null.
     QWidget* GetPopup() const { return m_popup; }
@@ -77,47 +77,5 @@ private:
 /// A new editor of days without a time of day, in the locale's short date format.
 /// Ownership goes to `parent`.
 DateTimeEdit* CreateDateEdit(QWidget* parent);
-
-/// Two day entries for the first and the last day of a span, between buttons that step the
-/// span to the previous and the next period. Spans run from midnight of the first day to
-/// the midnight after the last day.
-class DateSpanWidget : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit DateSpanWidget(QWidget* parent = nullptr);
-
-    /// `finish` is exclusive; the finish entry shows the day before it.
-    void SetSpan(const date::Date& start, const date::Date& finish);
-    void SetStart(const date::Date& start);
-    void SetFinish(const date::Date& finish);
-    /// Midnight of the first day; invalid when the entry holds no date.
-    date::Date GetStart() const;
-    /// Midnight after the last day; invalid when the entry holds no date.
-    date::Date GetFinish() const;
-    void Clear();
-
-    /// A whole year or calendar month moves by a year or a month, other spans by their length.
-    void StepPrevious();
-    void StepNext();
-
-    DateTimeEdit* GetStartEdit() const { return m_startEdit; }
-    DateTimeEdit* GetFinishEdit() const { return m_finishEdit; }
-    QToolButton* GetPreviousButton() const { return m_previousButton; }
-    QToolButton* GetNextButton() const { return m_nextButton; }
-
-Q_SIGNALS:
-    void StartDateChanged();
-    void FinishDateChanged();
-
-private:
-    void Step(int direction);
-    void UpdateButtons();
-
-    DateTimeEdit* m_startEdit;
-    DateTimeEdit* m_finishEdit;
-    QToolButton* m_previousButton;
-    QToolButton* m_nextButton;
-};
 
 }  // namespace mw::gui

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 
 #include "gui/foundation/ClassIdTranslator.h"
@@ -119,6 +120,7 @@ MultiOptionComboBox::MultiOptionComboBox(const serialization::ClassIdType& class
     }
     connect(m_model, &QStandardItemModel::dataChanged, this, &MultiOptionComboBox::OnCheckChanged);
     view()->setMinimumWidth(view()->sizeHintForColumn(0));
+    view()->viewport()->installEventFilter(this);
     setCurrentIndex(-1);
 }
 
@@ -134,6 +136,21 @@ MultiOptionComboBox::MultiOptionComboBox(const OptionMap& options, const OptionM
 }
 
 MultiOptionComboBox::~MultiOptionComboBox() = default;
+
+bool MultiOptionComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid() && (index.flags() & Qt::ItemIsUserCheckable)) {
+            const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            m_model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            // Consumed: the list would otherwise toggle a second time on the check box.
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
 
 MultiOptionComboBox::OptionMap MultiOptionComboBox::GetOptions() const
 {

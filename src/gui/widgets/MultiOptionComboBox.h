@@ -40,6 +40,10 @@ public:
     /// See ParseSelectedOptions.
     static OptionMap Parse(const QString& text, const OptionMap& options);
 
+protected:
+    /// A click anywhere on a row of the list toggles its mark, not only on the check box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnCheckChanged();
 

@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -12,6 +13,7 @@
 #include "date/TimeDuration.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/widgets/CalendarWidget.h"
+#include "gui/widgets/DateSpanWidget.h"
 #include "gui/widgets/DateTimeEdit.h"
 #include "gui/widgets/DurationEdit.h"
 #include "gui/widgets/TimeEdit.h"
@@ -130,6 +132,34 @@ TEST_F(DateTimeEditTest, PickingADayPlacesItAndSignalsEvenWhenUnchanged)
         EXPECT_EQ(changed.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(DateTimeEditTest, ClickingADayInThePopupPicksIt)
+{
+    QWidget window;
+    auto* edit = new DateTimeEdit(QStringLiteral("yyyy-MM-dd HH:mm"), &window);
+    edit->SetDateTime(date::Date(2024, 3, 12, 9, 0));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy picked(edit, &DateTimeEdit::DatePicked);
+    edit->showPopup();
+    auto* popup = qobject_cast<CalendarWidget*>(edit->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    QWidget* viewport = popup->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))->viewport();
+    viewport->grab();
+    QPoint cell;
+    for (int y = 0; y < viewport->height() && cell.isNull(); ++y) {
+        for (int x = 0; x < viewport->width() && cell.isNull(); ++x) {
+            if (popup->GetDayAt(QPoint(x, y)) == date::Date(2024, 3, 20)) {
+                cell = QPoint(x + 4, y + 4);
+            }
+        }
+    }
+    ASSERT_FALSE(cell.isNull());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+    EXPECT_EQ(picked.count(), 1);
+    EXPECT_EQ(edit->currentText(), QStringLiteral("2024-03-20 00:00"));
+    EXPECT_EQ(edit->GetPopup(), nullptr);
 }
 
 TEST_F(DateTimeEditTest, DateEditShowsDaysOnly)

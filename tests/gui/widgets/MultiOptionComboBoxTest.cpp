@@ -1,4 +1,7 @@
+#include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,32 @@ TEST(MultiOptionComboBoxTest, RowsSortNaturallyWithTheClassIcon)
     MultiOptionComboBox withIcon(task, OptionMap{{1, "Class 10"}});
     EXPECT_FALSE(withIcon.itemIcon(0).isNull());
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(MultiOptionComboBoxTest, ClickingARowInTheListTicksItAndKeepsTheListOpen)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "the drop-down list needs a real X server (run under xvfb-run)";
+    }
+    QWidget window;
+    auto* box = new MultiOptionComboBox(kRoads, &window);
+    box->SetSelected({{3, "Street: narrow"}});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect road = list->visualRect(box->model()->index(box->findText("Road"), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, road.center());
+    EXPECT_EQ(box->currentText(), QStringLiteral("Road; Street: narrow"));
+    EXPECT_TRUE(IsTicked(*box, "Road"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(box->currentIndex(), -1);
+    // A click on the check box itself toggles once as well.
+    const QRect street = list->visualRect(box->model()->index(box->findText("Street"), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(street.left() + 6, street.center().y()));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Road"));
+    box->hidePopup();
 }
 
 }  // namespace
