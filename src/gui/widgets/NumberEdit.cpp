@@ -73,7 +73,11 @@ void NumberEdit::SetType(Type type, bool fixed)
     // Without the Unicode option \w, [[:alpha:]] and \d would miss "m³" and non-Latin units.
     const QRegularExpression expression(QString::fromLatin1(GetPattern(type)),
                                         QRegularExpression::UseUnicodePropertiesOption);
-    lineEdit()->setValidator(new QRegularExpressionValidator(expression, this));
+    auto* validator = new QRegularExpressionValidator(expression, this);
+    lineEdit()->setValidator(validator);
+    // Steps of an editor whose type follows its values retype it each time.
+    delete m_validator;
+    m_validator = validator;
     setButtonSymbols(type == Real ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
 }
 

@@ -5,6 +5,8 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
+class QValidator;
+
 namespace mw::domain {
 class Quantity;
 }
@@ -75,6 +77,8 @@ private:
     /// Switches to `type` unless the type is fixed.
     void Retype(Type type);
 
+    /// The validator of the current type, owned by the editor.
+    QValidator* m_validator = nullptr;
     Type m_type = Real;
     int m_decimals = -1;
     bool m_fixedType = false;

@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpressionValidator>
 #include <QTest>
 #include <QValidator>
 
@@ -195,6 +196,12 @@ TEST_F(NumberEditTest, SettersRetypeOnlyAnEditorWhoseTypeIsNotFixed)
     EXPECT_EQ(m_edit.GetType(), NumberEdit::Integer);
     m_edit.SetType(5, true);
     EXPECT_EQ(m_edit.GetType(), NumberEdit::NonNegativeInteger);
+    // Retyping replaces the validator instead of piling them up.
+    for (int step = 0; step < 20; ++step) {
+        m_edit.SetType(NumberEdit::NonNegativeReal, false);
+        m_edit.stepBy(1);
+    }
+    EXPECT_EQ(m_edit.findChildren<QRegularExpressionValidator*>().size(), 1);
 }
 
 TEST_F(NumberEditTest, ValuesWithoutAProjectShowNoDecimals)
