@@ -69,6 +69,25 @@ const std::map<QString, Draw>& GetIcons()
                  }
              }
          }},
+        {"empty_color.png",
+         [](QPainter& p) {
+             p.setPen(QPen(kOutline, 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(2.5, 2.5, 11, 11));
+             Polyline(p, {{3.5, 12.5}, {12.5, 3.5}}, QColor(210, 30, 30), 1.5);
+         }},
+        {"color_wheel.png",
+         [](QPainter& p) {
+             const QRectF circle(1.5, 1.5, 13, 13);
+             for (int segment = 0; segment < 6; ++segment) {
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(QColor::fromHsv(segment * 60, 220, 240));
+                 p.drawPie(circle, segment * 60 * 16, 60 * 16);
+             }
+             p.setPen(QPen(kOutline, 0.8));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(circle);
+         }},
         {"intersection.png",
          [](QPainter& p) {
              Polyline(p, {{8, 1}, {8, 15}}, QColor(110, 110, 110), 4);

@@ -40,7 +40,7 @@ QWidget* CreateEditorOfType(int userType, QWidget* parent)
         return new DateTimeEdit(QLocale().dateTimeFormat(QLocale::ShortFormat), parent);
     }
     if (userType == QMetaType::QDate) {
-        return new DateTimeEdit(QLocale().dateFormat(QLocale::ShortFormat), parent);
+        return CreateDateEdit(parent);
     }
     if (IsAnyOf<TimeItem>(userType)) {
         return new TimeEdit(parent);

@@ -465,13 +465,27 @@ QString ToString(const boost::posix_time::ptime& time)
     return ToString(date::Date(time), QString(), false);
 }
 
+namespace {
+
+/// The format writes the year with two digits ("yy" not within "yyyy").
+bool HasTwoDigitYear(const QString& format)
+{
+    static const QRegularExpression twoDigits(QStringLiteral("(?<!y)yy(?!y)"));
+    return twoDigits.match(format).hasMatch();
+}
+
+}  // namespace
+
 date::Date ToDate(const QString& text, WorkDateMode mode, const domain::Calendar* calendar, const QString& format)
 {
     const QLocale locale;
     QDateTime read;
     bool hasTime = false;
+    // The format that read the text, for the width of its year.
+    QString readFormat;
     if (!format.isEmpty()) {
         read = QDateTime::fromString(text, format);
+        readFormat = format;
         hasTime = format.contains(QLatin1Char('h')) || format.contains(QLatin1Char('H')) ||
                   format.contains(QLatin1Char('m')) || format.contains(QLatin1Char('s'));
     }
@@ -480,6 +494,7 @@ date::Date ToDate(const QString& text, WorkDateMode mode, const domain::Calendar
             break;
         }
         read = locale.toDateTime(text, type);
+        readFormat = locale.dateTimeFormat(type);
         hasTime = true;
     }
     for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
@@ -487,14 +502,17 @@ date::Date ToDate(const QString& text, WorkDateMode mode, const domain::Calendar
             break;
         }
         read = QDateTime(locale.toDate(text, type), QTime(0, 0));
+        readFormat = locale.dateFormat(type);
         hasTime = false;
     }
     if (!read.isValid() && text.size() == 10) {
         read = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+        readFormat.clear();
         hasTime = false;
     }
     if (!read.isValid() && text.size() > 10) {
         read = QDateTime::fromString(text, Qt::ISODate);
+        readFormat.clear();
         hasTime = true;
     }
     if (!read.isValid()) {
@@ -502,14 +520,10 @@ date::Date ToDate(const QString& text, WorkDateMode mode, const domain::Calendar
     }
     // The clock time read is UTC; rebuilding from the fields keeps it whatever the local zone.
     QDate day = read.date();
-    // Qt reads a two-digit year as 19xx; only those move into our century, while a year
-    // typed with four digits keeps its value and its range error.
-    if (day.year() >= 1900 && day.year() <= 1999) {
-        static const QRegularExpression fourDigits(QStringLiteral("(?<!\\d)(19\\d\\d)(?!\\d)"));
-        const QRegularExpressionMatch typed = fourDigits.match(text);
-        if (!typed.hasMatch() || typed.captured(1).toInt() != day.year()) {
-            day = day.addYears(100);
-        }
+    // Qt reads a two-digit year as 19xx; only such a year moves into our century, while a
+    // year typed with four digits keeps its value and its range error.
+    if (day.year() >= 1900 && day.year() <= 1999 && HasTwoDigitYear(readFormat)) {
+        day = day.addYears(100);
     }
     const date::Date result = ToDate(QDateTime(day, read.time(), Qt::UTC));
     return hasTime ? result : ApplyWorkDateMode(result, mode, calendar);

@@ -2,35 +2,66 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 
 #include "gui/foundation/ItemTypes.h"
+#include "serialization/Types.h"
+
+class QStandardItemModel;
 
 namespace mw::gui {
 
-/// Box of a set of checkable options; its text lists the selected options.
+/// Box of a set of checkable options; its text lists the selected options and is what the
+/// getter reads. Ticking a row rewrites the text; typing changes only the text, and the
+/// check marks follow at the next change of the selection.
 class MultiOptionComboBox : public QComboBox {
     Q_OBJECT
 
 public:
-    /// Option value -> option text.
+    /// Option value -> option text (for a selection: the text it was chosen under).
     using OptionMap = OptionItem::StringMap;
 
-    MultiOptionComboBox(OptionMap options, OptionMap selected, QWidget* parent = nullptr);
+    /// Rows sorted by text; each shows the class's icon unless the class id is nil.
+    MultiOptionComboBox(const serialization::ClassIdType& classId, const OptionMap& options, QWidget* parent = nullptr);
+    explicit MultiOptionComboBox(const OptionMap& options, QWidget* parent = nullptr);
+    /// The options, then the selection.
+    MultiOptionComboBox(const OptionMap& options, const OptionMap& selected, QWidget* parent = nullptr);
+    ~MultiOptionComboBox() override;
 
-    const OptionMap& GetOptions() const { return m_options; }
-    void SetSelected(OptionMap selected) { m_selected = std::move(selected); }
-    const OptionMap& GetSelected() const { return m_selected; }
+    /// Every row's value and text.
+    OptionMap GetOptions() const;
+    /// The selection that the edit text names; the check marks are not consulted.
+    OptionMap GetSelected() const;
+    /// Writes the text form of the selection and ticks exactly its rows.
+    void SetSelected(const OptionMap& selected);
 
-    /// The texts of the selected options in the collator's order, joined with "; ".
+    /// The text form of a selection: its texts in collator order joined with "; ".
     static QString MakeText(const OptionMap& selected);
-    /// The options named in a text: its parts between ';', trimmed, each matching an option text
-    /// case-insensitively, or else once cut before its last '(' (a part "Rock (m3)" finds "Rock");
-    /// unmatched parts are dropped. Maps each found value to the trimmed part's text.
+    /// See ParseSelectedOptions.
     static OptionMap Parse(const QString& text, const OptionMap& options);
 
+protected:
+    /// A click anywhere on a row of the list toggles its mark, not only on the check box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    OptionMap m_options;
-    OptionMap m_selected;
+    void OnCheckChanged();
+
+    QStandardItemModel* m_model;
+    serialization::ClassIdType m_classId{};
+    bool m_settingSelection = false;
+    bool m_handlingChange = false;
 };
+
+/// The options that a text names: its parts between ';', trimmed, each matching an option
+/// text case-insensitively (the smallest value first), or else once cut before its last ':'
+/// or, failing that, its last '(' (so "Road: two lanes" and "Rock (m3)" find Road and Rock).
+/// The value -1 is never chosen; unmatched parts are dropped; a later part of the same option
+/// wins. Maps each found value to the trimmed part.
+OptionItem::StringMap ParseSelectedOptions(const QString& text, const OptionItem::StringMap& options);
+/// The texts in collator order (natural, case-insensitive).
+QStringList SortOptionTexts(const OptionItem::StringMap& options);
+/// The texts numbered 0, 1, 2... in list order.
+OptionItem::StringMap ToStringMap(const QStringList& texts);
 
 }  // namespace mw::gui

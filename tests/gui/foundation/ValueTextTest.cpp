@@ -258,6 +258,9 @@ TEST_F(ValueTextTest, TypedDatesPerWorkDateMode)
     // Four typed digits keep their year, and with it the range error.
     EXPECT_THROW(ToDate(QStringLiteral("1999-05-03"), NoAdjustment, nullptr, QString()), date::Exception);
     EXPECT_EQ(ToDate(QStringLiteral("5/3/1999"), NoAdjustment, nullptr, QString()), date::Date());
+    // The width of the year comes from the format that read it, also when digits run together.
+    EXPECT_THROW(ToDate(QStringLiteral("19990101"), NoAdjustment, nullptr, QStringLiteral("yyyyMMdd")), date::Exception);
+    EXPECT_EQ(ToDate(QStringLiteral("990101"), NoAdjustment, nullptr, QStringLiteral("yyMMdd")), date::Date(2099, 1, 1));
 }
 
 TEST_F(ValueTextWithoutProjectTest, DaysAndInstants)
