@@ -7,6 +7,7 @@
 
 #include "common/TemporaryHome.h"
 
+#include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     mw::gui::SetLogLevel(2);
     mw::presentation::RegisterClasses();
     mw::gui::RegisterMetaTypes();
+    mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

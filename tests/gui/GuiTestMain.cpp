@@ -10,6 +10,7 @@
 #include "common/TemporaryHome.h"
 
 #include "document/DocumentHelper.h"
+#include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
 #include "presentation/RegisterClasses.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
         mw::presentation::RegisterClasses();
         mw::gui::RegisterMetaTypes();
+    mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
         return mw::gui::test::RunDocumentHelper(argc, argv);
     }
     // Settings and data folders of the run stay in a folder of its own.
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     mw::presentation::RegisterClasses();
     mw::gui::RegisterMetaTypes();
+    mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

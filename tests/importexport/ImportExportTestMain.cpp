@@ -8,6 +8,7 @@
 
 #include "common/TemporaryHome.h"
 
+#include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
 #include "importexport/Hooks.h"
 #include "presentation/RegisterClasses.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     mw::presentation::RegisterClasses();
     mw::gui::RegisterMetaTypes();
+    mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     mw::importexport::InstallDocumentHooks();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

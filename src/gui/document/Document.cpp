@@ -33,7 +33,7 @@
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
-#include "geometry/AreaOfUse.h"
+#include "geometry/CoordinateSystemManager.h"
 #include "gui/document/ObjectLabel.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
@@ -743,7 +743,7 @@ void Document::ApplyNewObjectDefaults(serialization::StateObject* stateObject)
         }
     }
     if (auto* tileMap = dynamic_cast<presentation::TileMap*>(object); tileMap && !m_project->coordinateSystem().empty()) {
-        const geometry::Box area = geometry::GetAreaOfUse(m_project->coordinateSystem());
+        const geometry::Box area = geometry::CoordinateSystemManager::GetInstance().GetAreaOfUse(m_project->coordinateSystem());
         tileMap->westBoundLongitude.Set(area.GetMin().x);
         tileMap->southBoundLatitude.Set(area.GetMin().y);
         tileMap->eastBoundLongitude.Set(area.GetMax().x);

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include "geometry/CoordinateSystemManager.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
@@ -25,6 +26,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWidget*>(nullptr))
 {
     m_startOptions = options;
+    // The coordinate systems are read once, before any map is shown.
+    geometry::CoordinateSystemManager::SetDataFilePath(GetDataPath(QStringLiteral("proj.db")).toStdString());
+    geometry::CoordinateSystemManager::GetInstance();
     setWindowTitle(QCoreApplication::applicationName());
     resize(1280, 800);
     if (options.maximized) {
