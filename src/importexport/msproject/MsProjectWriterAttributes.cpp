@@ -56,8 +56,12 @@ std::optional<ElementValue> ConvertAttributeValue(const std::any& value)
         return *number ? std::optional<ElementValue>(static_cast<double>(**number)) : std::nullopt;
     }
     if (const auto* object = std::any_cast<serialization::StateObject*>(&value)) {
+        // The invisible objects (the null material, the root location) stand for none.
         const auto* domainObject = dynamic_cast<const domain::Object*>(*object);
-        return domainObject != nullptr ? std::optional<ElementValue>(domainObject->GetName()) : std::nullopt;
+        if (domainObject == nullptr || domainObject->IsInvisible()) {
+            return std::nullopt;
+        }
+        return ElementValue(domainObject->GetName());
     }
     return std::nullopt;
 }

@@ -129,14 +129,11 @@ TEST_F(MsProjectWriterTest, FrameHeaderAndSectionOrder)
 TEST_F(MsProjectWriterTest, EmptyNameGivesEmptyElements)
 {
     Change([&] { GetProject().name.Set(""); });
+    // Without a name generator the automatic name is empty.
+    ASSERT_EQ(GetProject().GetName(), "");
     const std::string text = ExportText();
-    // An autonamed project may still have a generated name; take what the writer sees.
-    const std::string name = MakeValueText(GetProject().GetName());
-    EXPECT_NE(text.find("\t<Title>" + name + "</Title>\n"), std::string::npos);
-    EXPECT_NE(text.find("\t<Name>" + name + "</Name>\n"), std::string::npos);
-    if (name.empty()) {
-        EXPECT_NE(text.find("\t<Title></Title>\n"), std::string::npos);
-    }
+    EXPECT_NE(text.find("\n\t<Title></Title>\n"), std::string::npos);
+    EXPECT_NE(text.find("\n\t<Name></Name>\n"), std::string::npos);
 }
 
 TEST_F(MsProjectWriterTest, WorkHoursOfTheDefaultCalendar)
