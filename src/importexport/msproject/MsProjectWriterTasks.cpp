@@ -241,16 +241,20 @@ void MsProjectWriter::WriteTaskAttributes(const domain::Task& task)
         MarkHandled(*property);
     }
 
-    // The rest in the order of their names, so that the same project always gives the
-    // same fields.
+    // The listed properties and the user's own, in the order of their names, so that the
+    // same project always gives the same fields. A listed name is looked up on the task
+    // itself, never along a path to another object.
     std::vector<std::pair<std::string, const serialization::Property*>> remaining;
-    for (const auto& [name, property] : task.GetProperties()) {
-        if (m_handledProperties.count(property) != 0) {
-            continue;
+    for (const auto& [name, text] : m_propertyTexts) {
+        const serialization::Property* property = task.FindProperty(name);
+        if (property != nullptr && property->GetOwner() == &task && name == property->GetName() &&
+            m_handledProperties.count(property) == 0) {
+            remaining.emplace_back(text, property);
         }
-        if (const auto text = m_propertyTexts.find(name); text != m_propertyTexts.end()) {
-            remaining.emplace_back(text->second, property);
-        } else if (std::string_view(name).substr(0, kCustomPrefix.size()) == kCustomPrefix) {
+    }
+    for (const auto& [name, property] : task.GetDynamicProperties()) {
+        if (m_handledProperties.count(property) == 0 && m_propertyTexts.count(name) == 0 &&
+            std::string_view(name).substr(0, kCustomPrefix.size()) == kCustomPrefix) {
             remaining.emplace_back(name, property);
         }
     }
