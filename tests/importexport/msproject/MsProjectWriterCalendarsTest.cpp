@@ -114,7 +114,8 @@ TEST_F(MsProjectWriterCalendarsTest, WeekDaysOfTheBaseWeek)
         EXPECT_EQ(Spans(*days[i]), "08:00:00-12:00:00 13:00:00-17:00:00");
     }
 
-    const std::vector<const XmlNode*> six = FindCalendar(document, partialCalendar.id.Get()).Child("WeekDays").All("WeekDay");
+    const std::vector<const XmlNode*> six =
+        FindCalendar(document, partialCalendar.id.Get()).Child("WeekDays").All("WeekDay");
     ASSERT_EQ(six.size(), 6u);
     EXPECT_EQ(six.back()->Text("DayType"), "6");
     EXPECT_EQ(Spans(*six.front()), "06:00:00-00:00:00");
@@ -148,7 +149,8 @@ TEST_F(MsProjectWriterCalendarsTest, LaterWorkWeeksHoldForTheirPeriod)
     const domain::Calendar& calendar = MakeCalendar("Seasons", std::move(generators));
 
     const XmlNode document = Export();
-    const std::vector<const XmlNode*> weeks = FindCalendar(document, calendar.id.Get()).Child("WorkWeeks").All("WorkWeek");
+    const std::vector<const XmlNode*> weeks =
+        FindCalendar(document, calendar.id.Get()).Child("WorkWeeks").All("WorkWeek");
     ASSERT_EQ(weeks.size(), 2u);
     EXPECT_EQ(weeks[0]->ChildNames(), (std::vector<std::string>{"TimePeriod", "Name", "WeekDays"}));
     EXPECT_EQ(weeks[0]->Child("TimePeriod").Text("FromDate"), "2024-06-01T00:00:00");

@@ -40,6 +40,10 @@ TEST(MsProjectWriterValueText, EveryAlternative)
         {std::string("A & B <c> 'd' \"e\""), "A &amp; B &lt;c&gt; &apos;d&apos; &quot;e&quot;"},
         {std::string("x\r\ny\nz"), "x y z"},
         {std::string(), ""},
+        // A lone carriage return is kept as a reference, which a parser does not turn into a
+        // line feed; a control character XML cannot carry becomes a private-use character.
+        {std::string("a\rb"), "a&#13;b"},
+        {std::string("a\x01" "b"), "a\xEE\x80\x81" "b"},
         {std::string("Pölkky €"), "Pölkky €"},
         {date::Date(2024, 1, 2, 7, 30, 0), "2024-01-02T07:30:00"},
         {date::Date(2099, 12, 31, 23, 59, 59), "2099-12-31T23:59:59"},

@@ -81,7 +81,7 @@ TEST_F(MsProjectWriterResourcesTest, WorkAndMaterialResources)
         resources[6]->name.Set("Excavator");
         resources[6]->maxUnits.Set(3);
     });
-    domain::Material& unused = MakeMaterial("Unused", "t");
+    MakeMaterial("Unused", "t");
     domain::Material& earth = MakeMaterial("Earth, wet", "m3");
     domain::Material& rock = MakeMaterial("Rock", std::string(40, 'k'));
     ASSERT_EQ(rock.id.Get(), 3);
@@ -89,7 +89,6 @@ TEST_F(MsProjectWriterResourcesTest, WorkAndMaterialResources)
     MakeQuantityTask(summary, &earth, 100.0);
     MakeQuantityTask(summary, &rock, 50.0);
     MakeQuantityTask(summary, &earth, 20.0);
-    (void)unused;
 
     const XmlNode document = Export();
     const std::vector<const XmlNode*> written = document.Child("Resources").All("Resource");
@@ -127,7 +126,7 @@ TEST_F(MsProjectWriterResourcesTest, Assignments)
     domain::Material& earth = MakeMaterial("Earth", "m3");
     domain::Task& summary = MakeTask();
     domain::Task& cut = MakeQuantityTask(summary, &earth, 250.0);
-    domain::Task& empty = MakeQuantityTask(summary, &earth, 0.0);
+    MakeQuantityTask(summary, &earth, 0.0);
     domain::Task& plain = MakeTask(&summary);
     Change([&] {
         cut.SetResourceUnits(&crew, 2.0);
@@ -136,7 +135,6 @@ TEST_F(MsProjectWriterResourcesTest, Assignments)
         plain.startTime.Set(date::Date(2024, 4, 2, 8, 0, 0));
         plain.SetResourceUnits(&crew, 1.5);
     });
-    (void)empty;
 
     const XmlNode document = Export();
     const std::vector<const XmlNode*> assignments = document.Child("Assignments").All("Assignment");

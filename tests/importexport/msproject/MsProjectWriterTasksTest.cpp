@@ -184,9 +184,9 @@ TEST_F(MsProjectWriterTasksTest, OutlineAndSiblingOrder)
     domain::Task& summary = MakeNamedTask("Summary");
     domain::Task& row5 = MakeNamedTask("Row 5", &summary);
     domain::Task& row2 = MakeNamedTask("Row 2", &summary);
-    domain::Task& none1 = MakeNamedTask("No row 1", &summary);
+    MakeNamedTask("No row 1", &summary);
     domain::Task& none2 = MakeNamedTask("No row 2", &summary);
-    domain::Task& deep = MakeNamedTask("Deep", &row5);
+    MakeNamedTask("Deep", &row5);
     domain::Task& top = MakeNamedTask("Top");
     Change([&] {
         row5.SetDynamicProperty("GanttView/row", std::any(5));
@@ -195,11 +195,10 @@ TEST_F(MsProjectWriterTasksTest, OutlineAndSiblingOrder)
         none2.SetDynamicProperty("GanttView/row", std::any(std::string("1")));
         top.SetDynamicProperty("GanttView/row", std::any(0));
     });
-    (void)none1;
-    (void)deep;
     const XmlNode document = Export();
     const std::vector<const XmlNode*> tasks = Tasks(document);
-    EXPECT_EQ(Names(tasks), (std::vector<std::string>{"Top", "Summary", "Row 2", "Row 5", "Deep", "No row 1", "No row 2"}));
+    EXPECT_EQ(Names(tasks),
+              (std::vector<std::string>{"Top", "Summary", "Row 2", "Row 5", "Deep", "No row 1", "No row 2"}));
     std::vector<std::string> levels;
     std::vector<std::string> ids;
     std::vector<std::string> summaries;

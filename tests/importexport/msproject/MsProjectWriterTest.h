@@ -152,7 +152,10 @@ protected:
         });
     }
 
-    std::string Path(const std::string& name) const { return m_folder.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return m_folder.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     static std::string ReadFile(const std::string& path)
     {
