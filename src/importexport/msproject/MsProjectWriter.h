@@ -3,7 +3,6 @@
 #include <any>
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -134,8 +133,8 @@ private:
     void WriteTask(const domain::Task& task, int outlineLevel, int& nextId, bool summary);
     void WritePredecessorLinks(const domain::Task& task);
     void WriteTaskAttributes(const domain::Task& task);
-    template <class T>
-    void WriteProperty(std::string_view name, const serialization::Property& property, const T& value);
+    /// Writes the property's value as a leaf and marks the property handled.
+    void WriteProperty(std::string_view name, const serialization::Property& property, const ElementValue& value);
     void MarkHandled(const serialization::Property& property);
 
     // Resources and assignments.

@@ -102,8 +102,8 @@ std::any GetAttributeValue(const serialization::Property& property)
 
 }  // namespace
 
-template <class T>
-void MsProjectWriter::WriteProperty(std::string_view name, const serialization::Property& property, const T& value)
+void MsProjectWriter::WriteProperty(std::string_view name, const serialization::Property& property,
+                                    const ElementValue& value)
 {
     MarkHandled(property);
     WriteElement(name, value);

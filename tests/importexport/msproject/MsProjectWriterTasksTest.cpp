@@ -234,6 +234,9 @@ TEST_F(MsProjectWriterTasksTest, PredecessorLinks)
         {DependencyType::FinishFinish, date::Seconds(0), "0", "0"},
         {DependencyType::StartFinish, date::Minutes(1.5), "2", "15"},
         {DependencyType::StartStart, -date::Hours(2.0), "3", "-1200"},
+        // Beyond what the format's integer holds.
+        {DependencyType::FinishStart, date::Hours(4.0e6), "1", "2147483647"},
+        {DependencyType::FinishStart, -date::Hours(4.0e6), "1", "-2147483648"},
     };
     domain::Task& successor = MakeNamedTask("Successor");
     std::vector<domain::Task*> predecessors;
