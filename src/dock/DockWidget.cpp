@@ -335,7 +335,8 @@ void DockWidget::showEvent(QShowEvent* event)
     if (Frame* frame = GetFrame()) {
         if (frame->IndexOf(*this) == -1) {
             frame->AddDockWidget(*this, -1);
-        } else if (frame->GetCurrentDockWidget() != this) {
+        } else if (frame->GetTabWidget().currentWidget() != this) {
+            // Asked of the page stack: inside insertTab the tab bar does not know the tab yet.
             frame->SetCurrentDockWidget(*this);
         }
         if (!frame->isVisible()) {
