@@ -151,6 +151,12 @@ void Frame::AddDockWidget(DockWidget& dockWidget, int index)
         ASSERT(dockWidget.GetFrame() == this);
         return;
     }
+    // An emptied frame is still found by its name until the event loop deletes it; one that
+    // takes a dock widget again lives on.
+    if (m_deleteScheduled) {
+        QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
+        m_deleteScheduled = false;
+    }
     if (Frame* other = dockWidget.GetFrame(); other && other != this) {
         other->RemoveDockWidgetImpl(dockWidget, false);
     }
@@ -182,7 +188,7 @@ void Frame::RemoveDockWidgetImpl(DockWidget& dockWidget, bool keepPlaceholder)
                 area->ReplaceWithPlaceholder(*this);
             }
         }
-        deleteLater();
+        ScheduleDelete();
         return;
     }
     UpdateTitle();
@@ -444,8 +450,14 @@ void Frame::RestoreState(QXmlStreamReader& reader)
     }
     m_tabWidget->setCurrentIndex(currentIndex);
     if (!m_documentMode && GetDockWidgetCount() == 0) {
-        deleteLater();
+        ScheduleDelete();
     }
+}
+
+void Frame::ScheduleDelete()
+{
+    m_deleteScheduled = true;
+    deleteLater();
 }
 
 }  // namespace mw::dock

@@ -92,6 +92,7 @@ protected:
 
 private:
     void UpdateTitle();
+    void ScheduleDelete();
     void ShowContextMenu(const QPoint& pos);
     void OnFocusChanged(QWidget* old, QWidget* now);
     void ToggleAutoHide();
@@ -101,6 +102,7 @@ private:
     TitleBar* m_titleBar = nullptr;
     bool m_documentMode;
     bool m_destroying = false;
+    bool m_deleteScheduled = false;
     QMenu* m_menu = nullptr;
     QAction* m_floatAction = nullptr;
     QAction* m_dockAction = nullptr;
