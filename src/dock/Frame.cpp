@@ -44,6 +44,9 @@ TabWidget::TabWidget(bool documentMode, QWidget* parent) : QTabWidget(parent), m
     setTabPosition(documentMode ? QTabWidget::North : QTabWidget::South);
     setTabBarAutoHide(!documentMode);
     setFocusPolicy(Qt::ClickFocus);
+    // QTabWidget hands its focus to the tab bar, which hides itself while there is one tab;
+    // the focus goes to the current dock widget instead (focusInEvent).
+    setFocusProxy(nullptr);
 }
 
 TabBar& TabWidget::GetTabBar() const
