@@ -95,6 +95,12 @@ bool DragManager::eventFilter(QObject* watched, QEvent* event)
 
 bool DragManager::OnMousePress(Draggable& draggable, bool nonClient, const QPoint& globalPos)
 {
+    // While the floating window holds the grab every press goes to it: a second press there
+    // cancels the drag too. A press that a child passes up to its floating window does not.
+    if (m_state != STATE_NONE && m_floatingWindow && dynamic_cast<QWidget*>(&draggable) == m_floatingWindow) {
+        SetState(STATE_NONE);
+        return false;
+    }
     m_nonClientDrag = nonClient;
     const bool isWindow = dynamic_cast<FloatingWindow*>(&draggable) != nullptr;
     if (nonClient != isWindow) {
@@ -154,6 +160,10 @@ bool DragManager::OnMouseMove(Draggable& draggable, const QPoint& globalPos)
         }
         m_dropArea->ShowOverlay(true);
         WindowStack::GetInstance().Raise(*m_floatingWindow);
+    }
+    if (!m_dropArea) {
+        // Still over no drop area.
+        return true;
     }
     m_dropArea->UpdateDropIndicator(*m_floatingWindow, globalPos);
     return true;
