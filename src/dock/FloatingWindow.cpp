@@ -1,6 +1,10 @@
 #include "dock/FloatingWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QXmlStreamReader>
@@ -11,6 +15,28 @@
 #include "dock/WindowStack.h"
 
 namespace mw::dock {
+
+namespace {
+
+/// A saved place may lie off every screen of this session (another monitor set-up): such a
+/// window is moved into the primary screen, keeping its size where it fits.
+QRect KeepOnScreen(const QRect& rect)
+{
+    if (QGuiApplication::screenAt(rect.topLeft()) || QGuiApplication::screenAt(rect.center())) {
+        return rect;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return rect;
+    }
+    const QRect available = screen->availableGeometry();
+    QRect moved(rect.topLeft(), rect.size().boundedTo(available.size()));
+    moved.moveLeft(std::clamp(moved.left(), available.left(), available.right() - moved.width() + 1));
+    moved.moveTop(std::clamp(moved.top(), available.top(), available.bottom() - moved.height() + 1));
+    return moved;
+}
+
+}  // namespace
 
 FloatingWindow::FloatingWindow() : DropArea(Qt::Horizontal, FindMainWindow())
 {
@@ -92,7 +118,7 @@ void FloatingWindow::RestoreState(QXmlStreamReader& reader)
     const int width = attributes.value(QLatin1String("width")).toInt();
     const int y = attributes.value(QLatin1String("y")).toInt();
     const int x = attributes.value(QLatin1String("x")).toInt();
-    setGeometry(QRect(x, y, width, height));
+    setGeometry(KeepOnScreen(QRect(x, y, width, height)));
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("DropArea")) {
             DropArea::RestoreState(reader);

@@ -104,7 +104,12 @@ Frame::Frame(const QString& name, bool documentMode, QWidget* parent) : QFrame(p
             };
         };
         connect(m_floatAction, &QAction::triggered, this, onCurrent(&DockWidget::Float));
-        connect(m_dockAction, &QAction::triggered, this, onCurrent(&DockWidget::Dock));
+        connect(m_dockAction, &QAction::triggered, this, [this, dock = onCurrent(&DockWidget::Dock)] {
+            // Without a central drop area a dock widget has nowhere to dock.
+            if (DockManager::GetInstance().GetCentralDropArea()) {
+                dock();
+            }
+        });
         connect(m_dockAsTabbedDocumentAction, &QAction::triggered, this, &Frame::DockAsTabbedDocument);
         connect(m_autoHideAction, &QAction::triggered, this, &Frame::ToggleAutoHide);
         connect(m_closeAction, &QAction::triggered, this, &Frame::CloseCurrentDockWidget);
@@ -333,7 +338,7 @@ void Frame::UpdateActions()
     }
     const Placement placement = GetPlacement();
     m_floatAction->setEnabled(placement != PLACEMENT_FLOATING);
-    m_dockAction->setEnabled(placement != PLACEMENT_DOCKED);
+    m_dockAction->setEnabled(placement != PLACEMENT_DOCKED && DockManager::GetInstance().GetCentralDropArea());
     m_autoHideAction->setEnabled(placement == PLACEMENT_DOCKED || placement == PLACEMENT_NONE);
     if (m_titleBar) {
         m_titleBar->SetPinned(placement == PLACEMENT_PINNED);

@@ -243,6 +243,20 @@ TEST_F(DockStateTest, WrittenElementsAndAttributes)
     EXPECT_TRUE(state.contains(QStringLiteral("<DockWidget id=\"props\"/>")));
 }
 
+TEST_F(DockStateTest, OrientationsQSplitterDoesNotKnowReadAsHorizontal)
+{
+    DockManager::GetInstance().RestoreState(QStringLiteral(
+        "<DockState><CentralDropArea><DropArea><Splitter orientation=\"0\" sizes=\"\">"
+        "<Frame id=\"centralFrame\" documentMode=\"1\" currentIndex=\"0\"/>"
+        "<Splitter orientation=\"5\" sizes=\"\"/><Splitter orientation=\"2\" sizes=\"\"/></Splitter></DropArea>"
+        "</CentralDropArea></DockState>"));
+    Splitter* root = m_central->GetRoot();
+    EXPECT_EQ(root->orientation(), Qt::Horizontal);
+    ASSERT_EQ(root->count(), 3);
+    EXPECT_EQ(static_cast<QSplitter*>(root->widget(1))->orientation(), Qt::Horizontal);
+    EXPECT_EQ(static_cast<QSplitter*>(root->widget(2))->orientation(), Qt::Vertical);
+}
+
 TEST_F(DockStateTest, EmptySplitterReadsBackEmpty)
 {
     DockManager::GetInstance().RestoreState(QStringLiteral(

@@ -1,4 +1,6 @@
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 
 #include "DockFixture.h"
 #include "dock/DockManager.h"
@@ -147,6 +149,27 @@ TEST_F(FloatingWindowTest, RestoreWithoutSizeAsksForNothingAndShows)
     EXPECT_EQ(window->geometry().topLeft(), QPoint(40, 50));
     // Asked for 0 x 0; the layout's minimum gives the window its size.
     EXPECT_FALSE(window->size().isEmpty());
+}
+
+TEST_F(FloatingWindowTest, RestoreOffEveryScreenMovesTheWindowOnScreen)
+{
+    auto& window = Own(new FloatingWindow());
+    QXmlStreamReader reader(QStringLiteral("<FloatingWindow x=\"-5000\" y=\"9000\" width=\"300\" height=\"200\"/>"));
+    reader.readNextStartElement();
+    window.RestoreState(reader);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y();
+    EXPECT_EQ(window.geometry().size(), QSize(300, 200));
+}
+
+TEST_F(FloatingWindowTest, DockDoesNothingWithoutACentralDropArea)
+{
+    DockWidget& a = MakeDockWidget(QStringLiteral("a"));
+    a.show();
+    Frame* frame = a.GetFrame();
+    EXPECT_FALSE(frame->GetDockAction()->isEnabled());
+    frame->GetDockAction()->trigger();
+    EXPECT_TRUE(a.IsFloating());
 }
 
 }  // namespace

@@ -156,6 +156,36 @@ TEST_F(FrameTest, ActionsFollowThePlacement)
     EXPECT_EQ(m_central->GetCentralFrame()->GetCurrentDockWidget(), &pane);
 }
 
+TEST_F(FrameTest, ContextMenuOfATabMakesItCurrent)
+{
+    MakeMainWindow();
+    DockWidget& a = MakeDockWidget(QStringLiteral("a"));
+    DockWidget& b = MakeDockWidget(QStringLiteral("b"));
+    m_central->Split(a, Qt::RightDockWidgetArea, nullptr);
+    a.AddTab(b);
+    Frame* frame = a.GetFrame();
+    TabWidget& tabs = frame->GetTabWidget();
+    const QPoint onFirst = tabs.tabBar()->mapTo(&tabs, tabs.tabBar()->tabRect(0).center());
+    Q_EMIT tabs.customContextMenuRequested(onFirst);
+    EXPECT_EQ(frame->GetCurrentDockWidget(), &a);
+    EXPECT_TRUE(frame->GetMenu()->isVisible());
+    frame->GetMenu()->hide();
+    // Outside every tab nothing opens.
+    frame->SetCurrentDockWidget(b);
+    Q_EMIT tabs.customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(frame->GetCurrentDockWidget(), &b);
+    EXPECT_FALSE(frame->GetMenu()->isVisible());
+    const QStringList texts = [&] {
+        QStringList list;
+        for (const QAction* action : frame->GetMenu()->actions()) {
+            list.append(action->text());
+        }
+        return list;
+    }();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Float"), QStringLiteral("Dock"), QStringLiteral("Dock as tabbed document"),
+                                  QStringLiteral("Auto hide"), QStringLiteral("Close")}));
+}
+
 TEST_F(FrameTest, CloseAsksFromTheLastTabAndStopsAtARefusal)
 {
     MakeMainWindow();
