@@ -76,8 +76,16 @@ void ToolBar::ToggleWidget(QWidget* widget)
         widget->hide();
         return;
     }
+    PlaceWidget(*widget);
+    widget->show();
+    widget->raise();
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+void ToolBar::PlaceWidget(QWidget& widget) const
+{
     const QRect bar = geometry();
-    QRect rect(QPoint(0, 0), widget->size());
+    QRect rect(QPoint(0, 0), widget.size());
     switch (m_area) {
     case Qt::LeftDockWidgetArea:
         rect.setHeight(bar.height());
@@ -96,10 +104,7 @@ void ToolBar::ToggleWidget(QWidget* widget)
         rect.moveBottomLeft(bar.topLeft() - QPoint(0, 1));
         break;
     }
-    widget->setGeometry(rect);
-    widget->show();
-    widget->raise();
-    widget->setFocus(Qt::OtherFocusReason);
+    widget.setGeometry(rect);
 }
 
 void ToolBar::Clear()
@@ -152,15 +157,23 @@ void ToolBar::RestoreState(QXmlStreamReader& reader)
 void ToolBar::resizeEvent(QResizeEvent* event)
 {
     QToolBar::resizeEvent(event);
+    FollowBar();
+}
+
+void ToolBar::moveEvent(QMoveEvent* event)
+{
+    QToolBar::moveEvent(event);
+    FollowBar();
+}
+
+void ToolBar::FollowBar()
+{
+    // A slid-out frame stays against the bar and as long as it when the layout moves the bar.
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QWidget* widget = it.key();
-        if (!widget->isVisible()) {
-            continue;
-        }
-        if (m_area == Qt::LeftDockWidgetArea || m_area == Qt::RightDockWidgetArea) {
-            widget->resize(widget->width(), height());
-        } else {
-            widget->resize(width(), widget->height());
+        if (widget->isVisible()) {
+            PlaceWidget(*widget);
+            widget->raise();
         }
     }
 }

@@ -28,8 +28,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    /// Puts a frame against the bar, as long as the bar, keeping its own depth.
+    void PlaceWidget(QWidget& widget) const;
+    void FollowBar();
+
     Qt::DockWidgetArea m_area;
     QHash<QWidget*, QAction*> m_actions;
 };

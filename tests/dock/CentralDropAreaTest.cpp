@@ -223,6 +223,12 @@ TEST_F(ToolBarTest, SlidOutFrameFollowsTheBarsLength)
     m_mainWindow->resize(900, 500);
     QApplication::processEvents();
     EXPECT_EQ(frame.height(), bar->height());
+    // A bar on the top side pushes the left bar down: the frame moves along.
+    MakePinned(QStringLiteral("top"), Qt::TopDockWidgetArea);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.geometry().top(), bar->geometry().top());
+    EXPECT_EQ(frame.height(), bar->height());
+    EXPECT_EQ(frame.geometry().left(), bar->geometry().right() + 1);
 }
 
 TEST_F(ToolBarTest, ButtonFollowsTheFramesTitle)

@@ -109,6 +109,13 @@ TEST_F(RealXTest, NewUserDragsDocksPinsAndRestores)
     m_central->GetRoot()->setSizes({400, 300});
     Settle();
     Shot(QStringLiteral("03-default"));
+    // Focus inside a frame lights its title bar up.
+    m_mainWindow->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_mainWindow));
+    locations.GetWidget()->setFocusPolicy(Qt::StrongFocus);
+    locations.GetWidget()->setFocus();
+    EXPECT_TRUE(locations.GetFrame()->GetTitleBar()->IsActive());
+    Shot(QStringLiteral("03b-active"));
 
     // Drag the Tasks frame out by its title bar and over the main window.
     tasks.GetFrame()->SetCurrentDockWidget(tasks);
@@ -160,6 +167,18 @@ TEST_F(RealXTest, NewUserDragsDocksPinsAndRestores)
     EXPECT_TRUE(locations.GetFrame()->isVisible());
     Shot(QStringLiteral("07-pinned-open"));
 
+    // A second pane pinned on the left: its button reads from top to bottom.
+    DockWidget& notes = MakeDockWidget(QStringLiteral("Notes"));
+    m_central->Split(notes, Qt::LeftDockWidgetArea, nullptr);
+    notes.Pin(Qt::LeftDockWidgetArea);
+    FlushDeferredDeletes();
+    EXPECT_TRUE(m_central->GetToolBar(Qt::LeftDockWidgetArea)->isVisible());
+    Shot(QStringLiteral("07b-left-bar"));
+    if (!qEnvironmentVariableIsEmpty("MW_DOCK_SCREENSHOTS")) {
+        m_central->GetToolBar(Qt::LeftDockWidgetArea)->grab().save(qEnvironmentVariable("MW_DOCK_SCREENSHOTS") +
+                                                                   QStringLiteral("/07c-left-bar-close.png"));
+    }
+
     // Save, clear and restore.
     log.Float();
     log.GetFrame()->GetFloatingWindow()->setGeometry(500, 300, 260, 200);
@@ -172,6 +191,7 @@ TEST_F(RealXTest, NewUserDragsDocksPinsAndRestores)
     DockManager::GetInstance().RestoreState(state);
     FlushDeferredDeletes();
     EXPECT_TRUE(locations.IsPinned());
+    EXPECT_TRUE(notes.IsPinned());
     EXPECT_TRUE(log.IsFloating());
     EXPECT_EQ(log.GetFrame()->GetFloatingWindow()->geometry(), QRect(500, 300, 260, 200));
     EXPECT_EQ(tasks.GetFrame(), m_central->GetCentralFrame());
