@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMainWindow>
 
+#include "dock/FloatingWindow.h"
+
 namespace mw::dock {
 
 WindowStack& WindowStack::GetInstance()
@@ -41,6 +43,10 @@ QList<QWidget*> WindowStack::GetWindows() const
         if (window) {
             windows.append(window);
         }
+    }
+    // A main window shown before the stack existed still lies at the bottom.
+    if (QMainWindow* mainWindow = FindMainWindow(); mainWindow && !windows.contains(mainWindow)) {
+        windows.prepend(mainWindow);
     }
     return windows;
 }

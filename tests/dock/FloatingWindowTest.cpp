@@ -138,6 +138,17 @@ TEST_F(FloatingWindowTest, WindowStackPicksTheWindowBelow)
     EXPECT_NE(manager.GetDropAreaAt(lower.geometry().center(), lower), &lower);
 }
 
+TEST_F(FloatingWindowTest, AMainWindowTheStackNeverSawLiesAtTheBottom)
+{
+    // Shown while the stack looked away: no Show event reaches it.
+    auto& mainWindow = Own(new QMainWindow());
+    QCoreApplication::instance()->removeEventFilter(&WindowStack::GetInstance());
+    mainWindow.show();
+    QCoreApplication::instance()->installEventFilter(&WindowStack::GetInstance());
+    ASSERT_FALSE(WindowStack::GetInstance().GetWindows().isEmpty());
+    EXPECT_EQ(WindowStack::GetInstance().GetWindows().first(), &mainWindow);
+}
+
 TEST_F(FloatingWindowTest, RestoreWithoutSizeAsksForNothingAndShows)
 {
     auto* window = new FloatingWindow();
