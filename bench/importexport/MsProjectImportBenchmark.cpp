@@ -6,16 +6,25 @@
 // Rows, at 5,000 and 20,000 tasks:
 //   BM_ExpatPass            a bare Expat parse of the same bytes, the yardstick;
 //   BM_MsProjectImport      the import into a new project inside an open transaction;
-//   BM_MsProjectImportCommit the commit of that transaction alone (the first schedule).
-// The import row reports `x_expat`, its time over the Expat pass of the same file.
+//   BM_MsProjectImportCommit the commit of that transaction alone (the first schedule);
+//   BM_MsProjectImportFlat  the import of the same plan without summary tasks, at smaller
+//                           sizes: every new top-level task makes the root task rescan all
+//                           its children (hauls, calendar and actual dates), so this row grows
+//                           quadratically until the model's roll-ups are batched.
+// The import rows report `x_expat`, their time over the Expat pass of the same file.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -102,9 +111,9 @@ void AppendLink(std::string& xml, int predecessor, int type, int lag)
            "</LinkLag>\n\t\t\t\t<LagFormat>7</LagFormat>\n\t\t\t</PredecessorLink>\n";
 }
 
-/// The file's text: `count` leaf tasks under sum tasks of 50, two links into each leaf task
-/// after the first two.
-std::string MakeFile(int count)
+/// The file's text: `count` leaf tasks under sum tasks of 50 (or all at the top level when
+/// `flat`), two links into each leaf task after the first.
+std::string MakeFile(int count, bool flat)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
@@ -119,11 +128,13 @@ std::string MakeFile(int count)
     int leaves = 0;
     int previousLeaf = 0;
     while (leaves < count) {
-        AppendTask(xml, uid++, 1, true);
-        xml += "\t\t</Task>\n";
+        if (!flat) {
+            AppendTask(xml, uid++, 1, true);
+            xml += "\t\t</Task>\n";
+        }
         for (int i = 0; i < kTasksPerSumTask && leaves < count; ++i, ++leaves) {
             const int self = uid++;
-            AppendTask(xml, self, 2, false);
+            AppendTask(xml, self, flat ? 1 : 2, false);
             if (previousLeaf != 0) {
                 AppendLink(xml, previousLeaf, 1, (leaves % 5 - 2) * 600);
                 // Every type, from a task further back (read before, so never a loop).
@@ -155,22 +166,24 @@ struct File {
     double expatSeconds = 0;
 };
 
-/// One file per size, written once under the temporary folder and removed at exit.
-const File& GetFile(int count)
+/// One file per size and shape, written once under the temporary folder and removed at exit.
+const File& GetFile(int count, bool flat = false)
 {
-    static std::map<int, File> files;
-    File& file = files[count];
+    static std::map<std::pair<int, bool>, File> files;
+    File& file = files[{count, flat}];
     if (file.path.empty()) {
-        file.text = MakeFile(count);
+        file.text = MakeFile(count, flat);
         file.path = (std::filesystem::temp_directory_path() /
-                     ("msproject-import-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".xml"))
+                     ("msproject-import-" + std::to_string(::getpid()) + "-" + std::to_string(count) +
+                      (flat ? "-flat" : "") + ".xml"))
                         .string();
         std::ofstream(file.path, std::ios::binary) << file.text;
-        std::atexit([] {
-            for (const auto& [size, each] : files) {
+        static const bool removedAtExit = std::atexit([] {
+            for (const auto& [key, each] : files) {
                 std::remove(each.path.c_str());
             }
-        });
+        }) == 0;
+        (void)removedAtExit;
     }
     return file;
 }
@@ -216,9 +229,8 @@ struct Target {
     domain::Project* project = nullptr;
 };
 
-void BM_MsProjectImport(benchmark::State& state)
+void RunImport(benchmark::State& state, const File& file)
 {
-    const File& file = GetFile(static_cast<int>(state.range(0)));
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -236,7 +248,18 @@ void BM_MsProjectImport(benchmark::State& state)
     state.counters["x_expat"] = seconds / static_cast<double>(state.iterations()) / expat;
     state.counters["tasks"] = static_cast<double>(state.range(0));
 }
+
+void BM_MsProjectImport(benchmark::State& state)
+{
+    RunImport(state, GetFile(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_MsProjectImport)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MsProjectImportFlat(benchmark::State& state)
+{
+    RunImport(state, GetFile(static_cast<int>(state.range(0)), true));
+}
+BENCHMARK(BM_MsProjectImportFlat)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MsProjectImportCommit(benchmark::State& state)
 {
