@@ -14,7 +14,7 @@
 #include "msproject/MsProjectImportFixture.h"
 #include "serialization/StringConversion.h"
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 namespace {
 
 using date::Date;
@@ -382,4 +382,4 @@ TEST_F(MsProjectImportTest, TimesOfDay)
 }
 
 }  // namespace
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader

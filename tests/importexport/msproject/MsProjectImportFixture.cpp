@@ -7,7 +7,7 @@
 #include "domain/tasks/Task.h"
 #include "importexport/msproject/MsProjectReader.h"
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 
 MsProjectImportTest::MsProjectImportTest()
 {
@@ -96,4 +96,4 @@ domain::Calendar& MsProjectImportTest::GetCalendar(const std::string& name) cons
     throw std::runtime_error("no calendar named " + name);
 }
 
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader

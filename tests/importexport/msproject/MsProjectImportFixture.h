@@ -13,7 +13,7 @@
 #include "serialization/StateManager.h"
 #include "serialization/Transaction.h"
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 
 /// A new project in an open transaction, as the document gives the reader, and the folder
 /// for the files the test writes.
@@ -48,4 +48,4 @@ protected:
     domain::Project* m_project = nullptr;
 };
 
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader

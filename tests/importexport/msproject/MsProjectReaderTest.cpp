@@ -20,7 +20,7 @@
 #include "importexport/msproject/MsProjectReader.h"
 #include "msproject/MsProjectImportFixture.h"
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 namespace {
 
 using date::Date;
@@ -282,4 +282,4 @@ TEST_F(MsProjectImportTest, DetectionTakesTheRootElementAsStored)
 }
 
 }  // namespace
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader

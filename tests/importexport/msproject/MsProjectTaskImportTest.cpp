@@ -19,7 +19,7 @@
 #include "serialization/Color.h"
 #include "serialization/StringConversion.h"
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 namespace {
 
 using date::Date;
@@ -304,4 +304,4 @@ TEST_F(MsProjectImportTest, OfTwoTasksLinkedBothWaysTheLinkReadFirstStays)
 }
 
 }  // namespace
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader

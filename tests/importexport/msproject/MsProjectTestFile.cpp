@@ -2,7 +2,7 @@
 
 #include "serialization/XmlText.h"
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 
 
 XmlElement& XmlElement::Add(const std::string& name, const std::string& text)
@@ -130,4 +130,4 @@ std::string MakeFile(const std::vector<XmlElement>& children)
     return text + "</Project>\n";
 }
 
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader

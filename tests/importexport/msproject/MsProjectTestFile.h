@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace mw::importexport::test {
+namespace mw::importexport::test::reader {
 
 /// One element of a Microsoft Project XML file that a test writes: a text or child elements,
 /// in the order added. Names and texts are written as given (texts escaped).
@@ -56,4 +56,4 @@ XmlElement Link(int predecessorUid, int type, std::optional<int> lag = std::null
 /// these children.
 std::string MakeFile(const std::vector<XmlElement>& children);
 
-}  // namespace mw::importexport::test
+}  // namespace mw::importexport::test::reader
