@@ -191,7 +191,12 @@ TEST_F(MsProjectImportTest, AManualTaskKeepsItsDatesOutsideItsCalendar)
             XmlElement("Tasks")
                 .Add(Task(1, 1, "manual weekend").Add("CalendarUID", 1).Add("Start", "2024-03-09T10:00:00").Add("Manual", 1))
                 .Add(Task(2, 1, "manual weekday").Add("CalendarUID", 1).Add("Start", "2024-03-04T08:00:00").Add("Manual", 1))
-                .Add(Task(3, 1, "automatic weekend").Add("CalendarUID", 1).Add("Start", "2024-03-09T10:00:00"))});
+                .Add(Task(3, 1, "automatic weekend").Add("CalendarUID", 1).Add("Start", "2024-03-09T10:00:00"))
+                .Add(Task(4, 1, "manual finish on the weekend")
+                         .Add("CalendarUID", 1)
+                         .Add("Start", "2024-03-04T08:00:00")
+                         .Add("Finish", "2024-03-09T10:00:00")
+                         .Add("Manual", 1))});
     const domain::Calendar& office = GetCalendar("Office");
     const domain::Task& weekend = GetTask("manual weekend");
     EXPECT_EQ(weekend.calendar.Get(), GetProject().nullCalendar.Get());
@@ -202,6 +207,11 @@ TEST_F(MsProjectImportTest, AManualTaskKeepsItsDatesOutsideItsCalendar)
     const domain::Task& automatic = GetTask("automatic weekend");
     EXPECT_EQ(automatic.calendar.Get(), &office);
     EXPECT_EQ(automatic.startTime.Get(), Date(2024, 3, 11, 8, 0, 0));
+    // The start fits the calendar, the finish does not: both are set again without it.
+    const domain::Task& finish = GetTask("manual finish on the weekend");
+    EXPECT_EQ(finish.calendar.Get(), GetProject().nullCalendar.Get());
+    EXPECT_EQ(finish.startTime.Get(), Date(2024, 3, 4, 8, 0, 0));
+    EXPECT_EQ(finish.finishTime.Get(), Date(2024, 3, 9, 10, 0, 0));
 }
 
 TEST_F(MsProjectImportTest, EachTaskGetsAnOpaqueColourOfItsOwn)
