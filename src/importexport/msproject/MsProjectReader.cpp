@@ -1,0 +1,235 @@
+#include "importexport/msproject/MsProjectReader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include "date/DateConversion.h"
+#include "date/Exception.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Task.h"
+#include "importexport/Exception.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+#include "utils/Progress.h"
+
+namespace mw::importexport {
+
+namespace {
+
+/// The format nests about ten levels deep; the tree parser recurses once per level, so a
+/// hostile file must not reach it with thousands.
+constexpr int kMaxNestingDepth = 32;
+
+/// Moves `i` past the next `end` in `text`, or to the end of the text.
+void SkipPast(std::string_view text, std::size_t& i, std::string_view end)
+{
+    const std::size_t found = text.find(end, i);
+    i = found == std::string_view::npos ? text.size() : found + end.size();
+}
+
+/// Fails with UNKNOWN_FORMAT when elements nest deeper than kMaxNestingDepth. The scan reads
+/// markup as the tree parser does (declarations, comments, character data and document
+/// types are no elements; a NUL ends the document), so it never counts less than the parser
+/// would build.
+void CheckNestingDepth(std::string_view text, const std::string& path)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        text = text.substr(0, nul);
+    }
+    int depth = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t open = text.find('<', i);
+        if (open == std::string_view::npos || open + 1 >= text.size()) {
+            return;
+        }
+        i = open + 1;
+        const std::string_view rest = text.substr(i);
+        if (rest.front() == '/') {
+            --depth;
+            SkipPast(text, i, ">");
+        } else if (rest.front() == '?') {
+            SkipPast(text, i, "?>");
+        } else if (rest.starts_with("!--")) {
+            i += 3;
+            SkipPast(text, i, "-->");
+        } else if (rest.starts_with("![CDATA[")) {
+            i += 8;
+            SkipPast(text, i, "]]>");
+        } else if (rest.starts_with("!DOCTYPE") && rest.size() > 8 &&
+                   (rest[8] == ' ' || rest[8] == '\t' || rest[8] == '\n' || rest[8] == '\r')) {
+            // An internal subset in brackets may hold '>'; outside it the first '>' ends.
+            while (i < text.size() && text[i] != '>') {
+                if (text[i] == '[') {
+                    int brackets = 1;
+                    for (++i; i < text.size() && brackets > 0; ++i) {
+                        brackets += text[i] == '[' ? 1 : text[i] == ']' ? -1 : 0;
+                    }
+                } else {
+                    ++i;
+                }
+            }
+            ++i;
+        } else if (rest.front() == '!') {
+            SkipPast(text, i, ">");
+        } else {
+            // A start tag: quoted attribute values may hold '>'.
+            char quote = 0;
+            bool empty = false;
+            for (; i < text.size(); ++i) {
+                const char c = text[i];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    empty = text[i - 1] == '/';
+                    ++i;
+                    break;
+                }
+            }
+            if (!empty && ++depth > kMaxNestingDepth) {
+                MW_LOG(utils::Severity::Warning) << "MsProjectReader: " << path << " nests elements deeper than "
+                                                 << kMaxNestingDepth << " levels";
+                MW_THROW(Exception(ExceptionCode::UNKNOWN_FORMAT));
+            }
+        }
+    }
+}
+
+/// The whole file; the parser's error when it cannot be read.
+std::string ReadFile(const std::string& path)
+{
+    const std::u8string utf8(path.begin(), path.end());
+    std::ifstream file(std::filesystem::path(utf8), std::ios::binary);
+    if (!file) {
+        MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot open file", path, 0));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot read file", path, 0));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+MsProjectReader::MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project)
+    : m_files(files), m_project(project)
+{
+}
+
+MsProjectReader::~MsProjectReader() = default;
+
+void MsProjectReader::Import()
+{
+    utils::ProgressScope scope(m_files.size());
+    for (const std::string& path : m_files) {
+        ImportFile(path);
+        scope.Advance();
+    }
+}
+
+void MsProjectReader::ImportFile(const std::string& path)
+{
+    utils::ProgressScope scope(5);
+    m_fileUids.clear();
+    {
+        const std::string bytes = ReadFile(path);
+        CheckNestingDepth(bytes, path);
+        std::istringstream stream(bytes);
+        m_tree.clear();
+        boost::property_tree::xml_parser::read_xml_internal(stream, m_tree, 0, path);
+    }
+    scope.Advance();
+    // Read in place: the file's tree is not changed while it is read.
+    const ptree& projectNode = m_tree.get_child(ptree::path_type("Project", '\0'));
+    ReadCalendars(projectNode);
+    scope.Advance();
+    ReadTasks(projectNode);
+    scope.Advance();
+    ReadLinks(projectNode);
+    scope.Advance();
+    ReadHeader(projectNode);
+    scope.Advance();
+}
+
+void MsProjectReader::Register(domain::Object& object, int uid)
+{
+    const UidKey key(object.GetClassId(), uid);
+    if (!m_fileUids.insert(key).second) {
+        MW_LOG(utils::Severity::Warning) << "MsProjectReader: the UID " << uid << " is used twice by "
+                                         << object.GetClassName() << " elements of one file";
+        MW_THROW(Exception(ExceptionCode::INVALID_ID));
+    }
+    m_uidMap[key] = &object;
+}
+
+domain::Object* MsProjectReader::FindObject(const serialization::ClassIdType& classId, int uid) const
+{
+    const auto found = m_uidMap.find(UidKey(classId, uid));
+    return found == m_uidMap.end() ? nullptr : found->second;
+}
+
+template <class T>
+T* MsProjectReader::Find(int uid) const
+{
+    return dynamic_cast<T*>(FindObject(T::GetStaticClassId(), uid));
+}
+
+template domain::Calendar* MsProjectReader::Find<domain::Calendar>(int uid) const;
+template domain::Task* MsProjectReader::Find<domain::Task>(int uid) const;
+
+void MsProjectReader::ReadHeader(const ptree& projectNode)
+{
+    if (const auto title = projectNode.get_optional<std::string>("Title")) {
+        m_project.name.Set(*title);
+    }
+    if (const auto start = ReadDate(projectNode, "StartDate")) {
+        m_project.startTime.Set(*start);
+    }
+    if (const auto calendarUid = projectNode.get_optional<int>("CalendarUID")) {
+        m_project.defaultCalendar.Set(Find<domain::Calendar>(*calendarUid));
+    }
+    domain::Calendar* calendar = m_project.defaultCalendar.Get();
+    if (calendar == nullptr || calendar == m_project.nullCalendar.Get()) {
+        return;
+    }
+    if (const auto minutes = projectNode.get_optional<int>("MinutesPerDay"); minutes && *minutes != 0) {
+        calendar->hoursPerWorkDay.Set(*minutes / 60.0);
+    }
+    if (const auto minutes = projectNode.get_optional<int>("MinutesPerWeek"); minutes && *minutes != 0) {
+        calendar->hoursPerWorkWeek.Set(*minutes / 60.0);
+    }
+    if (const auto days = projectNode.get_optional<int>("DaysPerMonth"); days && *days != 0) {
+        calendar->hoursPerWorkMonth.Set(*days * calendar->hoursPerWorkDay.Get());
+    }
+}
+
+std::optional<date::Date> ReadDate(const boost::property_tree::ptree& node, const std::string& path)
+{
+    const auto text = node.get_optional<std::string>(boost::property_tree::ptree::path_type(path, '\0'));
+    if (!text) {
+        return std::nullopt;
+    }
+    if (text->size() == 10) {
+        return date::Date(boost::gregorian::from_simple_string(*text));
+    }
+    // The special texts of the ISO reader ("", "-inf", "+inf") are no dates of a file.
+    const boost::posix_time::ptime time = date::ParseIsoString(*text);
+    if (time.is_special()) {
+        MW_THROW(date::Exception(time.is_not_a_date_time() ? date::ExceptionCode::INVALID_DATE
+                                                           : date::ExceptionCode::DATE_OUT_OF_RANGE));
+    }
+    return date::Date(time);
+}
+
+}  // namespace mw::importexport

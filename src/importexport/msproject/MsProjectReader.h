@@ -1,0 +1,105 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <boost/property_tree/ptree.hpp>
+
+#include "date/Date.h"
+#include "serialization/Types.h"
+
+namespace mw::date {
+class ExceptionGenerator;
+class WorkWeekGenerator;
+}  // namespace mw::date
+
+namespace mw::domain {
+class Calendar;
+class Object;
+class Project;
+class Task;
+}  // namespace mw::domain
+
+namespace mw::importexport {
+
+/// Reads Microsoft Project XML files into a project: the calendars, the task outline with
+/// its predecessor links and a few header values; everything else of the file is passed
+/// over. One reader per import: construct, call Import once, destroy. Every object it makes
+/// is created in the project's state manager, so the caller's transaction must be open.
+class MsProjectReader {
+public:
+    using ptree = boost::property_tree::ptree;
+
+    /// `files` are UTF-8 paths. Does not take ownership of the project.
+    MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project);
+    MsProjectReader(const MsProjectReader&) = delete;
+    MsProjectReader& operator=(const MsProjectReader&) = delete;
+    ~MsProjectReader();
+
+    /// Reads every file into the project. Any error ends the import by its exception; a link
+    /// that the task model refuses is dropped alone.
+    void Import();
+
+    /// Remembers the object under its class and the file's "UID". The same UID twice among
+    /// one file's calendars, or among its tasks, fails with INVALID_ID; a later file's
+    /// registration replaces an earlier file's.
+    void Register(domain::Object& object, int uid);
+    /// The object registered under T's class and the UID, or null.
+    template <class T>
+    T* Find(int uid) const;
+
+private:
+    /// The class id of the object's class, then the file's UID.
+    using UidKey = std::pair<serialization::ClassIdType, int>;
+
+    void ImportFile(const std::string& path);
+    void ReadCalendars(const ptree& projectNode);
+    void ReadTasks(const ptree& projectNode);
+    void ReadLinks(const ptree& projectNode);
+    void ReadHeader(const ptree& projectNode);
+    domain::Object* FindObject(const serialization::ClassIdType& classId, int uid) const;
+
+    ptree m_tree;
+    std::unordered_set<std::string> m_files;
+    domain::Project& m_project;
+    std::map<UidKey, domain::Object*> m_uidMap;
+    /// The keys registered while the current file is read.
+    std::set<UidKey> m_fileUids;
+};
+
+/// The date or date and time at `path` below `node`: absent without that child; ten
+/// characters are a day (year, month, day) at midnight, any other length an ISO date and
+/// time. Malformed text throws the parser's error, a year outside 2000 to 2099
+/// DATE_OUT_OF_RANGE.
+std::optional<date::Date> ReadDate(const boost::property_tree::ptree& node, const std::string& path);
+
+/// Seconds of a "PT<h>H<m>M<s>S" duration; 0 for any other form (days included). Parts
+/// that are not whole numbers, or a total beyond the range of int, throw
+/// boost::bad_lexical_cast.
+int ParseDurationText(const std::string& text);
+
+/// Seconds since midnight of an "HH:MM:SS" text; 0 unless it has exactly eight characters.
+int ParseTimeOfDay(const std::string& text);
+
+// The calendar parts of the file, for the calendar reader.
+
+/// A work week named "Default" over the whole date range, with the days of a "WeekDays"
+/// element.
+std::unique_ptr<date::WorkWeekGenerator> ReadWeekDays(const boost::property_tree::ptree& weekDays);
+/// The child "TimePeriod" of `parent` as [begin, end) with the end moved to the following
+/// midnight; absent without the child or when it ends before it begins.
+std::optional<std::pair<date::Date, date::Date>> ReadTimePeriod(const boost::property_tree::ptree& parent);
+/// The rule of one "Exception" element; null when the file names a weekday or month that
+/// does not exist (the exception is passed over).
+std::unique_ptr<date::ExceptionGenerator> ReadException(const boost::property_tree::ptree& exception);
+/// The (begin, end) seconds since midnight of the usable working times of a
+/// "WorkingTimes" element, in order.
+std::vector<std::pair<int, int>> ReadWorkingTimes(const boost::property_tree::ptree& workingTimes);
+
+}  // namespace mw::importexport
