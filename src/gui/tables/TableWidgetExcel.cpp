@@ -1,5 +1,7 @@
 // The table widget written as an Excel workbook.
 
+#include <clocale>
+#include <locale.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -37,6 +39,31 @@ void Check(lxw_error error)
         MW_THROW(std::runtime_error(lxw_strerror(error)));
     }
 }
+
+/// The C number format on this thread for its lifetime: the library prints numbers with the
+/// thread's locale, and a decimal comma would corrupt the workbook.
+class ScopedCNumericLocale {
+public:
+    ScopedCNumericLocale() : m_locale(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE)))
+    {
+        if (m_locale != locale_t(nullptr)) {
+            m_previous = uselocale(m_locale);
+        }
+    }
+    ScopedCNumericLocale(const ScopedCNumericLocale&) = delete;
+    ScopedCNumericLocale& operator=(const ScopedCNumericLocale&) = delete;
+    ~ScopedCNumericLocale()
+    {
+        if (m_locale != locale_t(nullptr)) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
 
 /// Everything that distinguishes one cell format from another.
 struct CellStyle {
@@ -207,6 +234,7 @@ void TableWidget::ExportToExcel(const QString& fileName, unsigned flags, int dec
     const auto cellCount = boost::numeric_cast<std::size_t>(static_cast<long long>(lastRow + 1 + (withTop ? 1 : 0)) *
                                                             (lastColumn + 1 + (withLeft ? 1 : 0)));
     utils::ProgressScope progress(cellCount + 1);
+    const ScopedCNumericLocale numericLocale;
 
     // An export that fails on the way frees its workbook without writing a partial file.
     std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> workbook(workbook_new(fileName.toUtf8().constData()),
