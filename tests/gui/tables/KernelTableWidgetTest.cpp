@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,19 +102,36 @@ QList<QMessageBox*> OpenMessageBoxes()
     return boxes;
 }
 
-/// Runs `action` on the next visible top-level widget of class T that opens.
+/// Runs `action` on the next visible top-level widget of class T that opens; when none opens
+/// within five seconds, fails and closes whatever pop-up or dialog waits, so that the test
+/// ends instead of hanging.
 template <class T>
 void OnNext(std::function<void(T*)> action)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* found = qobject_cast<T*>(widget); found != nullptr && found->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
+                delete clock;
                 action(found);
                 return;
+            }
+        }
+        if (clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->reject();
             }
         }
     });
