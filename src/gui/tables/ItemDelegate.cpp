@@ -252,22 +252,23 @@ ItemDelegate::ObjectFilter ItemDelegate::GetObjectFilter(const QModelIndex& inde
 
 QRect ItemDelegate::GetDecorationRect(const QRect& cellRect, const QModelIndex& index) const
 {
-    QStyleOptionViewItem option;
-    option.rect = cellRect;
-    option.widget = m_tableView != nullptr ? static_cast<QWidget*>(m_tableView) : m_treeView;
-    initStyleOption(&option, index);
-    const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
-    return style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, option.widget);
+    return GetSubElementRect(QStyle::SE_ItemViewItemDecoration, cellRect, index);
 }
 
 QRect ItemDelegate::GetCheckRect(const QRect& cellRect, const QModelIndex& index) const
+{
+    return GetSubElementRect(QStyle::SE_ItemViewItemCheckIndicator, cellRect, index);
+}
+
+QRect ItemDelegate::GetSubElementRect(QStyle::SubElement element, const QRect& cellRect,
+                                      const QModelIndex& index) const
 {
     QStyleOptionViewItem option;
     option.rect = cellRect;
     option.widget = m_tableView != nullptr ? static_cast<QWidget*>(m_tableView) : m_treeView;
     initStyleOption(&option, index);
     const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
-    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, option.widget);
+    return style->subElementRect(element, &option, option.widget);
 }
 
 QVariant ItemDelegate::FromText(const QString& text, const QModelIndex& index) const

@@ -104,6 +104,8 @@ private:
     /// Whether setModelData served the cell; false hands it to Qt's writer.
     bool WriteEditorValue(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index, int type) const;
     void ConnectCommitOnChoice(QWidget* editor) const;
+    /// The style's rectangle of the element in a cell laid out as initStyleOption lays it out.
+    QRect GetSubElementRect(QStyle::SubElement element, const QRect& cellRect, const QModelIndex& index) const;
 
     int m_editorType = 0;
     std::optional<int> m_objectFlags;

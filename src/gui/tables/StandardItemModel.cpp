@@ -116,10 +116,11 @@ QVariant StandardItemModel::data(const QModelIndex& index, int role) const
 
 bool StandardItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    const std::size_t slot = GetSlot(index.row(), index.column());
-    StandardItem* item = slot < m_items.size() && index.column() < m_columns ? m_items[slot] : nullptr;
+    // The checked slot throws for an invalid index before anything changes.
+    GetSlot(index.row(), index.column());
+    boost::numeric_cast<std::size_t>(index.column());
+    StandardItem* item = GetItem(index.row(), index.column());
     if (item == nullptr) {
-        boost::numeric_cast<std::size_t>(index.column());
         item = MakeItem();
         SetItem(index.row(), index.column(), item);
     }
@@ -680,8 +681,8 @@ void SetColumnCount(QAbstractItemModel& model, int count)
 
 void Clear(QAbstractItemModel& model)
 {
-    // The model's own protected reset calls are reached through its meta-object-free public
-    // surface: removing everything inside a reset is what a reset means here.
+    // beginResetModel and endResetModel are protected; member pointers named through a
+    // derived class reach them on any model.
     struct ResetAccess : QAbstractItemModel {
         static void Begin(QAbstractItemModel& m) { (m.*(&ResetAccess::beginResetModel))(); }
         static void End(QAbstractItemModel& m) { (m.*(&ResetAccess::endResetModel))(); }

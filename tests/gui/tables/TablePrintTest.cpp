@@ -1,6 +1,9 @@
 #include <QHeaderView>
 #include <QImage>
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,45 @@ TEST(TablePrintTest, RenderLeavesHiddenRowsOutAndScalesToTheDevice)
     EXPECT_EQ(FirstRowOf(twice, 80, Qt::blue), 2 * (header + 30) + 1);
     EXPECT_EQ(twice.pixelColor(2 * 80 - 4, 2 * header + 10), QColor(Qt::red));
     EXPECT_NE(twice.pixelColor(2 * 80 + 4, 2 * header + 10), QColor(Qt::red));
+}
+
+TEST(TablePrintTest, RowPagesPrintedToPdfReadBackPageByPage)
+{
+    PrintTable table(9, 2, 80, 40);
+    for (int row = 0; row < 9; ++row) {
+        table.SetBackground(row, 0, QColor(Qt::red));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(table.logicalDpiY());
+    writer.setPageSize(QPageSize(QSizeF(400, 180), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const double pageHeight = writer.height();
+    const TableWidget::PageList pages = table.GetRowPages(pageHeight);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages.back().second, 8);
+    {
+        QPainter painter(&writer);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.newPage();
+            }
+            table.Render(painter, pages[i].first, pages[i].second, 0, 1);
+            EXPECT_LT(table.GetRowsHeight(pages[i].first, pages[i].second), pageHeight);
+        }
+    }
+    buffer.close();
+    QBuffer input(&buffer.buffer());
+    input.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&input);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(document.pageCount(), static_cast<int>(pages.size()));
+    const QImage image = document.render(0, QSize(400, 180));
+    const QColor cell = image.pixelColor(40, 180 * (table.horizontalHeader()->height() + 20) / static_cast<int>(pageHeight));
+    EXPECT_GT(cell.red(), 200);
+    EXPECT_LT(cell.green(), 60);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -255,6 +257,28 @@ TEST_F(TableWidgetTest, RowNumbersAndColumnLetters)
     EXPECT_EQ(m_table.GetData(2, -1), QVariant(3));
     EXPECT_EQ(m_table.GetData(-1, 2).toString(), QStringLiteral("C"));
     EXPECT_EQ(m_table.GetData(-1, 26).toString(), QStringLiteral("AA"));
+}
+
+TEST_F(TableWidgetTest, OneResizeDragGivesOneSignal)
+{
+    FillTexts(2, 3);
+    m_table.SetColumnsResizable(true);
+    m_table.show();
+    QHeaderView* header = m_table.horizontalHeader();
+    QSignalSpy ended(&m_table, &TableWidget::ColumnResizeEnded);
+    const int border = header->sectionViewportPosition(1) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    for (int dx = 5; dx <= 30; dx += 5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(border + dx, y), header->viewport()->mapToGlobal(QPointF(border + dx, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+    }
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 30, y));
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(border - 20, y));
+    EXPECT_EQ(ended.count(), 1);
 }
 
 // Clipboard and selection edits.
