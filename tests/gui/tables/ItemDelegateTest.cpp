@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "domain/scheduling/Calendar.h"
+#include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/foundation/ItemEditorFactory.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/tables/StandardItemModel.h"
@@ -129,6 +132,36 @@ TEST_F(ItemDelegateTest, HierarchyCellsReserveTheirIndentation)
     EXPECT_EQ(leaf.decorationSize, QSize(16, 16));
     EXPECT_TRUE(leaf.icon.isNull());
     EXPECT_EQ(leaf.text, QStringLiteral("leaf"));
+}
+
+TEST_F(ItemDelegateTest, AnObjectThatIsGoneShowsTheIconOfItsOnlyClass)
+{
+    ObjectItem item;
+    item.objectId = ToUuid(QUuid::createUuid());
+    Set(0, 0, QVariant::fromValue(item));
+    EXPECT_FALSE(Style(0, 0).features.testFlag(QStyleOptionViewItem::HasDecoration));
+    item.classId = domain::Calendar::GetStaticClassId();
+    Set(0, 0, QVariant::fromValue(item));
+    const QStyleOptionViewItem option = Style(0, 0);
+    EXPECT_TRUE(option.features.testFlag(QStyleOptionViewItem::HasDecoration));
+    EXPECT_EQ(option.icon.cacheKey(), GetClassIcon(item.classId, true).cacheKey());
+    m_delegate->SetNoneText("(None)");
+    EXPECT_EQ(m_delegate->displayText(MakeObjectItemVariant(static_cast<const domain::Object*>(nullptr)), QLocale()),
+              QStringLiteral("(None)"));
+}
+
+TEST_F(ItemDelegateTest, WordWrapWrapsAtTheColumnWidth)
+{
+    Set(0, 0, QStringLiteral("a long text"));
+    m_view.setColumnWidth(0, 37);
+    EXPECT_FALSE(Style(0, 0).features.testFlag(QStyleOptionViewItem::WrapText));
+    QSignalSpy sizeHint(m_delegate, &QAbstractItemDelegate::sizeHintChanged);
+    m_delegate->SetWordWrap(true, Cell(0, 0));
+    m_delegate->SetWordWrap(true, Cell(0, 0));
+    EXPECT_EQ(sizeHint.count(), 1);
+    const QStyleOptionViewItem option = Style(0, 0);
+    EXPECT_TRUE(option.features.testFlag(QStyleOptionViewItem::WrapText));
+    EXPECT_EQ(option.rect.width(), 37);
 }
 
 TEST_F(ItemDelegateTest, CheckBoxesToggleOnReleaseInsideAndOnSpace)

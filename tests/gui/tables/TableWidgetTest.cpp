@@ -417,6 +417,23 @@ TEST_F(TableWidgetTest, ToggleSetsTheSelectionOrTheCellAlone)
     EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 1, 0, 0}));
 }
 
+TEST_F(TableWidgetTest, ClickingACheckBoxKeepsTheSelectionAndSetsIt)
+{
+    m_table.SetColumnCount(2);
+    m_table.SetColumnType(0, QMetaType::Bool);
+    for (int row = 0; row < 4; ++row) {
+        m_table.SetData(row, 0, false);
+    }
+    m_table.show();
+    m_table.SelectRange(0, 0, 2, 0, true);
+    const QModelIndex cell = m_table.GetModel().index(1, 0);
+    const auto* delegate = qobject_cast<ItemDelegate*>(m_table.itemDelegateForIndex(cell));
+    const QPoint box = delegate->GetCheckRect(m_table.visualRect(cell), cell).center();
+    QTest::mouseClick(m_table.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(Cells(m_table, 0), QStringLiteral("Yes,Yes,Yes,No"));
+    EXPECT_EQ(Selection(m_table), QStringLiteral("00 10 20"));
+}
+
 // Keyboard navigation.
 
 TEST_F(TableWidgetTest, ReturnComesBackToTheAnchorColumn)
