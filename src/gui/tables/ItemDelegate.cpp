@@ -145,7 +145,8 @@ std::optional<NumberItem> ReadNumberItem(NumberEdit& edit, NumberItem item)
     switch (item.type) {
     case 0:
     case 1: {
-        const auto value = Read<std::optional<double>>(edit, [](auto& e) -> decltype(e.GetValue()) { return e.GetValue(); });
+        const auto value =
+            Read<std::optional<double>>(edit, [](auto& e) -> decltype(e.GetValue()) { return e.GetValue(); });
         if (!value) {
             return std::nullopt;
         }
@@ -164,7 +165,8 @@ std::optional<NumberItem> ReadNumberItem(NumberEdit& edit, NumberItem item)
     }
     case 4:
     case 5: {
-        const auto value = Read<std::optional<int>>(edit, [](auto& e) -> decltype(e.GetInteger()) { return e.GetInteger(); });
+        const auto value =
+            Read<std::optional<int>>(edit, [](auto& e) -> decltype(e.GetInteger()) { return e.GetInteger(); });
         if (!value) {
             return std::nullopt;
         }
@@ -549,8 +551,10 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     bool loaded = true;
     if (auto* comboBox = qobject_cast<ObjectComboBox*>(editor); comboBox != nullptr && Is<ObjectItem>(type)) {
         domain::Object* object = ToObject(value);
-        Load(*comboBox, [object](auto& e) -> decltype(e.SetCurrentObject(object)) { return e.SetCurrentObject(object); });
-    } else if (auto* fontBox = qobject_cast<HackFontComboBox*>(editor); fontBox != nullptr && type == QMetaType::QFont) {
+        Load(*comboBox,
+             [object](auto& e) -> decltype(e.SetCurrentObject(object)) { return e.SetCurrentObject(object); });
+    } else if (auto* fontBox = qobject_cast<HackFontComboBox*>(editor);
+               fontBox != nullptr && type == QMetaType::QFont) {
         fontBox->setCurrentFont(QFont(value.value<QFont>().family(), -1, -1, false));
     } else if (auto* dateEdit = qobject_cast<DateTimeEdit*>(editor)) {
         date::Date day;
@@ -726,7 +730,8 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
         if (!Is<TimeItem>(type)) {
             return false;
         }
-        const auto time = Read<date::TimeDuration>(*timeEdit, [](auto& e) -> decltype(e.GetTime()) { return e.GetTime(); });
+        const auto time =
+            Read<date::TimeDuration>(*timeEdit, [](auto& e) -> decltype(e.GetTime()) { return e.GetTime(); });
         if (time) {
             result = QVariant::fromValue(TimeItem{*time});
         }
@@ -736,14 +741,14 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
                 result = QVariant::fromValue(*item);
             }
         } else if (type == QMetaType::Double) {
-            const auto x =
-                Read<std::optional<double>>(*numberEdit, [](auto& e) -> decltype(e.GetValue()) { return e.GetValue(); });
+            const auto x = Read<std::optional<double>>(*numberEdit,
+                                                       [](auto& e) -> decltype(e.GetValue()) { return e.GetValue(); });
             if (x) {
                 result = x->value_or(0.0);
             }
         } else if (type == QMetaType::Int) {
-            const auto n =
-                Read<std::optional<int>>(*numberEdit, [](auto& e) -> decltype(e.GetInteger()) { return e.GetInteger(); });
+            const auto n = Read<std::optional<int>>(*numberEdit,
+                                                    [](auto& e) -> decltype(e.GetInteger()) { return e.GetInteger(); });
             if (n) {
                 result = n->value_or(0);
             }

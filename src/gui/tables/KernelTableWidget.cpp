@@ -63,9 +63,10 @@ KernelTableWidget::KernelTableWidget(const QStringList& headerLabels, QWidget* p
     SetHorizontalHeaderLabels(headerLabels);
     connect(this, &TableWidget::ItemChanged, this,
             [this](int row, int column) { RunHook([&] { OnItemChanged(row, column); }); });
-    connect(this, &TableWidget::ItemRangeChanged, this, [this](int firstRow, int lastRow, int firstColumn, int lastColumn) {
-        RunHook([&] { OnItemRangeChanged(firstRow, lastRow, firstColumn, lastColumn); });
-    });
+    connect(this, &TableWidget::ItemRangeChanged, this,
+            [this](int firstRow, int lastRow, int firstColumn, int lastColumn) {
+                RunHook([&] { OnItemRangeChanged(firstRow, lastRow, firstColumn, lastColumn); });
+            });
     connect(this, &TableWidget::DeletePressed, this, [this] { RunHook([this] { OnDeletePressed(); }); });
     connect(this, &TableWidget::InsertPressed, this, [this] { RunHook([this] { OnInsertPressed(GetCurrentRow()); }); });
     m_updateTimer->setSingleShot(true);

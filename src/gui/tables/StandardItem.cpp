@@ -166,7 +166,8 @@ void StandardItem::SetSizeHint(const QSize& size)
 
 Qt::ItemFlags StandardItem::GetFlags() const
 {
-    const Qt::ItemFlags defaultFlags = m_model != nullptr ? m_model->GetDefaultFlags() : StandardItemModel::DefaultFlags;
+    const Qt::ItemFlags defaultFlags =
+        m_model != nullptr ? m_model->GetDefaultFlags() : StandardItemModel::DefaultFlags;
     const QVariant value = GetData(FlagsRole);
     return value.isValid() ? Qt::ItemFlags(value.toInt()) : defaultFlags;
 }

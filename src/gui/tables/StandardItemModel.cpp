@@ -327,7 +327,8 @@ StandardItem* StandardItemModel::GetHorizontalHeaderItem(int column)
 const StandardItem* StandardItemModel::GetHorizontalHeaderItem(int column) const
 {
     ASSERT(column >= 0);
-    return static_cast<std::size_t>(column) < m_horizontalHeaderItems.size() ? m_horizontalHeaderItems[column] : nullptr;
+    return static_cast<std::size_t>(column) < m_horizontalHeaderItems.size() ? m_horizontalHeaderItems[column]
+                                                                             : nullptr;
 }
 
 StandardItem* StandardItemModel::GetVerticalHeaderItem(int row)

@@ -56,9 +56,10 @@ void TableWidget::CopyToClipboard()
     std::sort(indexes.begin(), indexes.end(), [](const QModelIndex& a, const QModelIndex& b) {
         return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
     });
-    const int minColumn = std::min_element(indexes.begin(), indexes.end(), [](const QModelIndex& a, const QModelIndex& b) {
-                              return a.column() < b.column();
-                          })->column();
+    const int minColumn =
+        std::min_element(indexes.begin(), indexes.end(), [](const QModelIndex& a, const QModelIndex& b) {
+            return a.column() < b.column();
+        })->column();
     int previousRow = indexes.front().row();
     int previousColumn = minColumn;
     QString text;

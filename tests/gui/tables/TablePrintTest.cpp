@@ -153,7 +153,8 @@ TEST(TablePrintTest, RowPagesPrintedToPdfReadBackPageByPage)
     ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
     EXPECT_EQ(document.pageCount(), static_cast<int>(pages.size()));
     const QImage image = document.render(0, QSize(400, 180));
-    const QColor cell = image.pixelColor(40, 180 * (table.horizontalHeader()->height() + 20) / static_cast<int>(pageHeight));
+    const QColor cell =
+        image.pixelColor(40, 180 * (table.horizontalHeader()->height() + 20) / static_cast<int>(pageHeight));
     EXPECT_GT(cell.red(), 200);
     EXPECT_LT(cell.green(), 60);
 }

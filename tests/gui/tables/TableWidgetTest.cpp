@@ -87,7 +87,10 @@ protected:
         QTest::keyClick(&m_table, key, modifiers);
     }
 
-    QString Current() const { return QStringLiteral("%1%2").arg(m_table.GetCurrentRow()).arg(m_table.GetCurrentColumn()); }
+    QString Current() const
+    {
+        return QStringLiteral("%1%2").arg(m_table.GetCurrentRow()).arg(m_table.GetCurrentColumn());
+    }
 
     TableWidget m_table;
 };
@@ -270,8 +273,9 @@ TEST_F(TableWidgetTest, OneResizeDragGivesOneSignal)
     const int y = header->height() / 2;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
     for (int dx = 5; dx <= 30; dx += 5) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(border + dx, y), header->viewport()->mapToGlobal(QPointF(border + dx, y)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(border + dx, y),
+                         header->viewport()->mapToGlobal(QPointF(border + dx, y)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &move);
     }
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 30, y));

@@ -87,7 +87,9 @@ Workbook ReadWorkbook(const QString& fileName)
             if (!xml.isStartElement()) {
                 continue;
             }
-            const auto attribute = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+            const auto attribute = [&xml](const char* name) {
+                return xml.attributes().value(QLatin1String(name)).toString();
+            };
             const QStringView name = xml.name();
             if (name == QLatin1String("numFmt")) {
                 numberFormats[attribute("numFmtId").toInt()] = attribute("formatCode");
