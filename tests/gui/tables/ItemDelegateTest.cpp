@@ -298,6 +298,20 @@ TEST_F(ItemDelegateTest, TextTypesRoundTripThroughTheirEditors)
     EXPECT_THROW(m_delegate->setEditorData(listEditor.get(), Cell(1, 1)), std::runtime_error);
 }
 
+TEST_F(ItemDelegateTest, ChoosingAFontEndsTheEditAtOnce)
+{
+    Set(0, 0, QFont(QStringLiteral("DejaVu Sans")));
+    auto* fontBox = qobject_cast<HackFontComboBox*>(Open(0, 0));
+    ASSERT_NE(fontBox, nullptr);
+    ASSERT_GT(fontBox->count(), 1);
+    QSignalSpy closed(m_delegate, &QAbstractItemDelegate::closeEditor);
+    const int other = fontBox->currentIndex() == 0 ? 1 : 0;
+    fontBox->setCurrentIndex(other);
+    Q_EMIT fontBox->activated(other);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(m_model.data(Cell(0, 0)).toString(), fontBox->itemText(other));
+}
+
 TEST_F(ItemDelegateTest, WithoutSelectAllTheTextOpensUnselected)
 {
     m_delegate->m_selectAll = false;
