@@ -1,0 +1,221 @@
+#include "gui/tables/KernelTableWidget.h"
+
+#include <any>
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include "date/Exception.h"
+#include "domain/core/Exception.h"
+#include "domain/project/Project.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/ExceptionCodeTranslator.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Icons.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "importexport/Exception.h"
+#include "serialization/Exception.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::gui {
+
+namespace {
+
+/// Handles the exceptions that the hook and export barriers share: a user cancellation and
+/// the GUI's and the modules' own. False for anything else, which is still in flight.
+bool ReportKnownException(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const utils::UserCancelledException&) {
+    } catch (const Exception&) {
+        ReportException(error);
+    } catch (const domain::Exception&) {
+        ReportException(error);
+    } catch (const date::Exception&) {
+        ReportException(error);
+    } catch (const importexport::Exception&) {
+        ReportException(error);
+    } catch (const serialization::Exception&) {
+        ReportException(error);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+KernelTableWidget::KernelTableWidget(const QStringList& headerLabels, QWidget* parent)
+    : TableWidget(parent), m_updateTimer(new QTimer(this))
+{
+    setEditTriggers(QAbstractItemView::EditTriggers(30));
+    SetHorizontalHeaderLabels(headerLabels);
+    connect(this, &TableWidget::ItemChanged, this,
+            [this](int row, int column) { RunHook([&] { OnItemChanged(row, column); }); });
+    connect(this, &TableWidget::ItemRangeChanged, this,
+            [this](int firstRow, int lastRow, int firstColumn, int lastColumn) {
+                RunHook([&] { OnItemRangeChanged(firstRow, lastRow, firstColumn, lastColumn); });
+            });
+    connect(this, &TableWidget::DeletePressed, this, [this] { RunHook([this] { OnDeletePressed(); }); });
+    connect(this, &TableWidget::InsertPressed, this, [this] { RunHook([this] { OnInsertPressed(GetCurrentRow()); }); });
+    m_updateTimer->setSingleShot(true);
+    connect(m_updateTimer, &QTimer::timeout, this, &KernelTableWidget::RunUpdate);
+    m_updateTimer->start(0);
+}
+
+void KernelTableWidget::ScheduleUpdate()
+{
+    m_updateTimer->start(0);
+}
+
+void KernelTableWidget::CancelUpdate()
+{
+    m_updateTimer->stop();
+}
+
+void KernelTableWidget::OnItemRangeChanged(int, int, int, int) {}
+
+void KernelTableWidget::OnInsertPressed(int) {}
+
+bool KernelTableWidget::CanInsert() const
+{
+    return true;
+}
+
+bool KernelTableWidget::CanDelete() const
+{
+    return true;
+}
+
+template <class Hook>
+void KernelTableWidget::RunHook(Hook&& hook)
+{
+    try {
+        hook();
+    } catch (...) {
+        if (!ReportKnownException(std::current_exception())) {
+            throw;
+        }
+    }
+    ScheduleUpdate();
+}
+
+void KernelTableWidget::RunUpdate()
+{
+    if (!m_autoUpdate) {
+        return;
+    }
+    BeginUpdate();
+    // However Update ends, the model comes back to the view and the table reports again.
+    struct EndUpdateGuard {
+        KernelTableWidget& table;
+        ~EndUpdateGuard() { table.EndUpdate(); }
+    } guard{*this};
+    // A failed rebuild is reported but not retried: it would fail again at once.
+    try {
+        Update();
+    } catch (...) {
+        if (!ReportKnownException(std::current_exception())) {
+            throw;
+        }
+    }
+    if (m_newRow) {
+        InsertRow(-1);
+        SetRowEditable(GetRowCount() - 1, true);
+    }
+}
+
+void KernelTableWidget::PasteFromClipboard()
+{
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    TableWidget::PasteFromClipboard();
+    transaction.Commit(tr("Paste"));
+}
+
+bool KernelTableWidget::IsLastRowPrinted() const
+{
+    return !m_newRow;
+}
+
+void KernelTableWidget::MoveCurrentCell(int step)
+{
+    if (m_newRow && step == ItemDelegate::NEXT_ROW && GetCurrentRow() == GetRowCount() - 1) {
+        InsertRow(-1);
+    }
+    TableWidget::MoveCurrentCell(step);
+}
+
+void KernelTableWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    if (CanInsert()) {
+        QAction* insert = menu.addAction(MakeIcon(QStringLiteral("table-insert-row.png")), tr("Insert"));
+        insert->setShortcut(QKeySequence(Qt::Key_Insert));
+        connect(insert, &QAction::triggered, this, &TableWidget::InsertPressed);
+    }
+    if (CanDelete()) {
+        QAction* remove = menu.addAction(MakeIcon(QStringLiteral("table-delete-row.png")), tr("Delete"));
+        remove->setShortcut(QKeySequence(Qt::Key_Delete));
+        connect(remove, &QAction::triggered, this, &TableWidget::DeletePressed);
+    }
+    if (CanInsert() || CanDelete()) {
+        menu.addSeparator();
+    }
+    QAction* exportAction = menu.addAction(MakeIcon(QStringLiteral("excel_exports.png")), tr("Export to Excel"));
+    connect(exportAction, &QAction::triggered, this, [this] { ExportToExcel(); });
+    menu.exec(event->globalPos());
+}
+
+void KernelTableWidget::ExportToExcel()
+{
+    auto* dialog = new QFileDialog(this, tr("Export"), GetWorkingDirectory() + QLatin1Char('/') + tr("data.xlsx"),
+                                   FormatManager::GetFilter(FormatManager::Excel));
+    std::unique_ptr<QFileDialog> owner(dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // A typed name of another kind ("x.desktop") must never reach the system launcher.
+    dialog->setDefaultSuffix(QStringLiteral("xlsx"));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return;
+    }
+    QString fileName = dialog->selectedFiles().first();
+    owner.reset();
+    if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        fileName += QStringLiteral(".xlsx");
+    }
+    const QString message = tr("Unable to export Excel file");
+    try {
+        int decimals = 0;
+        if (const domain::Project* project = GetProject()) {
+            decimals = std::any_cast<int>(GetPropertyValue(*project, QStringLiteral("decimalPlaces")));
+        }
+        TableWidget::ExportToExcel(fileName, 255, decimals);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (ReportKnownException(error)) {
+            return;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const boost::exception& exception) {
+            MW_LOG(utils::Severity::Error) << message << ": " << boost::diagnostic_information(exception);
+            ShowErrorMessage(message);
+        } catch (const std::exception& exception) {
+            MW_LOG(utils::Severity::Error) << message << ": " << exception.what();
+            ShowErrorMessage(message);
+        }
+    }
+}
+
+}  // namespace mw::gui

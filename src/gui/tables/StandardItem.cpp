@@ -1,0 +1,297 @@
+#include "gui/tables/StandardItem.h"
+
+#include <algorithm>
+
+#include <boost/numeric/conversion/cast.hpp>
+
+#include "gui/tables/StandardItemModel.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+int NormaliseRole(int role)
+{
+    return role == Qt::EditRole ? Qt::DisplayRole : role;
+}
+
+}  // namespace
+
+StandardItem::StandardItem(const StandardItem& other) : m_data(other.m_data) {}
+
+StandardItem::~StandardItem()
+{
+    const std::vector<StandardItem*> children = std::move(m_children);
+    m_children.clear();
+    for (StandardItem* child : children) {
+        child->m_parent = nullptr;
+    }
+    if (m_parent != nullptr) {
+        StandardItem* parent = m_parent;
+        for (StandardItem* child : children) {
+            parent->SetChild(*child);
+        }
+        parent->RemoveChild(*this);
+    }
+}
+
+StandardItem* StandardItem::Clone() const
+{
+    return new StandardItem(*this);
+}
+
+QVariant StandardItem::GetData(int role) const
+{
+    role = NormaliseRole(role);
+    for (const auto& [r, value] : m_data) {
+        if (r == role) {
+            return value;
+        }
+    }
+    return {};
+}
+
+void StandardItem::SetData(const QVariant& value, int role)
+{
+    role = NormaliseRole(role);
+    auto it = std::find_if(m_data.begin(), m_data.end(), [role](const auto& pair) { return pair.first == role; });
+    if (it != m_data.end()) {
+        if (it->second.metaType() == value.metaType() && it->second == value) {
+            return;
+        }
+        it->second = value;
+    } else {
+        m_data.emplace_back(role, value);
+    }
+    if (m_model != nullptr) {
+        m_model->ItemChanged(*this);
+    }
+}
+
+template <class T>
+T StandardItem::Get(int role, T defaultValue) const
+{
+    const QVariant value = GetData(role);
+    if (!value.isValid()) {
+        return defaultValue;
+    }
+    if (value.metaType() == QMetaType::fromType<T>()) {
+        return value.value<T>();
+    }
+    T result = defaultValue;
+    QMetaType::convert(value.metaType(), value.constData(), QMetaType::fromType<T>(), &result);
+    return result;
+}
+
+QString StandardItem::GetText() const
+{
+    return Get<QString>(Qt::DisplayRole, {});
+}
+
+void StandardItem::SetText(const QString& text)
+{
+    SetData(text, Qt::DisplayRole);
+}
+
+QString StandardItem::GetToolTip() const
+{
+    return Get<QString>(Qt::ToolTipRole, {});
+}
+
+void StandardItem::SetToolTip(const QString& text)
+{
+    SetData(text, Qt::ToolTipRole);
+}
+
+QFont StandardItem::GetFont() const
+{
+    return Get<QFont>(Qt::FontRole, QFont());
+}
+
+void StandardItem::SetFont(const QFont& font)
+{
+    SetData(font, Qt::FontRole);
+}
+
+int StandardItem::GetTextAlignment() const
+{
+    return Get<int>(Qt::TextAlignmentRole, 0);
+}
+
+void StandardItem::SetTextAlignment(int alignment)
+{
+    SetData(alignment, Qt::TextAlignmentRole);
+}
+
+QBrush StandardItem::GetBackground() const
+{
+    return Get<QBrush>(Qt::BackgroundRole, QBrush());
+}
+
+void StandardItem::SetBackground(const QBrush& brush)
+{
+    SetData(brush, Qt::BackgroundRole);
+}
+
+QBrush StandardItem::GetForeground() const
+{
+    return Get<QBrush>(Qt::ForegroundRole, QBrush());
+}
+
+void StandardItem::SetForeground(const QBrush& brush)
+{
+    SetData(brush, Qt::ForegroundRole);
+}
+
+int StandardItem::GetCheckState() const
+{
+    return Get<int>(Qt::CheckStateRole, 0);
+}
+
+void StandardItem::SetCheckState(int state)
+{
+    SetData(state, Qt::CheckStateRole);
+}
+
+QSize StandardItem::GetSizeHint() const
+{
+    return Get<QSize>(Qt::SizeHintRole, QSize(-1, -1));
+}
+
+void StandardItem::SetSizeHint(const QSize& size)
+{
+    SetData(size, Qt::SizeHintRole);
+}
+
+Qt::ItemFlags StandardItem::GetFlags() const
+{
+    const Qt::ItemFlags defaultFlags =
+        m_model != nullptr ? m_model->GetDefaultFlags() : StandardItemModel::DefaultFlags;
+    const QVariant value = GetData(FlagsRole);
+    return value.isValid() ? Qt::ItemFlags(value.toInt()) : defaultFlags;
+}
+
+void StandardItem::SetFlags(Qt::ItemFlags flags)
+{
+    SetData(static_cast<int>(flags.toInt()), FlagsRole);
+}
+
+void StandardItem::SetFlag(Qt::ItemFlag flag, bool on)
+{
+    Qt::ItemFlags flags = GetFlags();
+    flags.setFlag(flag, on);
+    SetFlags(flags);
+}
+
+StandardItem* StandardItem::GetChild(int i) const
+{
+    const auto n = boost::numeric_cast<std::size_t>(i);
+    return n < m_children.size() ? m_children[n] : nullptr;
+}
+
+int StandardItem::GetLevel() const
+{
+    int level = 0;
+    for (const StandardItem* item = m_parent; item != nullptr && item->m_parent != nullptr; item = item->m_parent) {
+        ++level;
+    }
+    return level;
+}
+
+void StandardItem::SetChild(StandardItem& item)
+{
+    ASSERT((!GetParent() || GetColumn() == 0) && item.GetColumn() == 0);
+    if (item.m_parent == this) {
+        return;
+    }
+    if (item.m_parent != nullptr) {
+        item.m_parent->RemoveChild(item);
+    }
+    item.m_parent = this;
+    m_children.push_back(&item);
+    if (m_model != nullptr) {
+        m_model->ItemChanged(*this);
+    }
+}
+
+void StandardItem::RemoveChild(StandardItem& item)
+{
+    item.m_parent = nullptr;
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), &item), m_children.end());
+}
+
+bool StandardItem::IsChildOf(const StandardItem& ancestor) const
+{
+    for (const StandardItem* item = m_parent; item != nullptr; item = item->m_parent) {
+        if (item == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Select>
+void StandardItem::RemoveChildrenBy(int first, int count, Select select)
+{
+    for (StandardItem* child : m_children) {
+        child->RemoveChildrenBy(first, count, select);
+    }
+    std::vector<StandardItem*> kept;
+    std::vector<StandardItem*> left;
+    kept.reserve(m_children.size());
+    for (StandardItem* child : m_children) {
+        const int n = select(*child);
+        ASSERT(-1 != n);
+        (n >= first && n < first + count ? left : kept).push_back(child);
+    }
+    if (left.empty()) {
+        return;
+    }
+    m_children = std::move(kept);
+    for (StandardItem* child : left) {
+        child->m_parent = nullptr;
+        const std::vector<StandardItem*> grandChildren = std::move(child->m_children);
+        child->m_children.clear();
+        for (StandardItem* grandChild : grandChildren) {
+            grandChild->m_parent = nullptr;
+            SetChild(*grandChild);
+        }
+    }
+}
+
+void StandardItem::RemoveChildrenByRow(int first, int count)
+{
+    RemoveChildrenBy(first, count, [](const StandardItem& item) { return item.GetRow(); });
+}
+
+void StandardItem::RemoveChildrenByCol(int first, int count)
+{
+    RemoveChildrenBy(first, count, [](const StandardItem& item) { return item.GetColumn(); });
+}
+
+QModelIndex StandardItem::GetIndex() const
+{
+    return m_model != nullptr ? m_model->MakeIndex(*this) : QModelIndex();
+}
+
+int StandardItem::GetRow() const
+{
+    return m_model != nullptr ? m_model->GetRow(*this) : -1;
+}
+
+int StandardItem::GetColumn() const
+{
+    return m_model != nullptr ? m_model->GetColumn(*this) : -1;
+}
+
+void StandardItem::SetModel(StandardItemModel* model, int position)
+{
+    m_model = model;
+    m_position = position;
+    if (m_model != nullptr) {
+        m_model->ItemChanged(*this);
+    }
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,270 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <QBrush>
+#include <QPersistentModelIndex>
+#include <QRect>
+#include <QTableView>
+
+#include "gui/foundation/ItemTypes.h"
+#include "gui/tables/ItemDelegate.h"
+#include "gui/tables/StandardItemModel.h"
+#include "gui/views/Renderable.h"
+
+namespace mw::serialization {
+class StateObject;
+}
+namespace mw::domain {
+class Object;
+}
+
+namespace mw::gui {
+
+class HeaderView;
+
+/// The spreadsheet-like grid of the program over its own StandardItemModel: typed columns
+/// with their own delegates, an optional hierarchy column that shows the rows as a tree,
+/// cells addressed by row and column (row -1: the column's header item, column -1: the row's
+/// header item), clipboard and keyboard work as in a spreadsheet, printing and Excel export.
+/// Edits come back as ItemChanged and ItemRangeChanged, never while the table is rebuilt.
+/// GUI thread only.
+class TableWidget : public QTableView, public Renderable {
+    Q_OBJECT
+
+public:
+    /// (first, last) sections per printed page.
+    using PageList = std::vector<std::pair<int, int>>;
+    /// Export flags of ExportToExcel.
+    enum ExportFlag : unsigned {
+        ExportHorizontalHeader = 1,
+        ExportVerticalHeader = 2,
+        ExportLastRow = 4,
+        ExportLastColumn = 8,
+    };
+
+    explicit TableWidget(QWidget* parent = nullptr);
+    ~TableWidget() override;
+
+    StandardItemModel& GetModel() const { return *m_model; }
+
+    /// The header or cell item, created (and the table grown) when missing. Never null.
+    StandardItem* GetItem(int row, int column);
+    /// Program writes of Qt::EditRole are mirrored in Qt::UserRole + 1.
+    void SetData(int row, int column, const QVariant& value, int role = Qt::EditRole);
+    /// Invalid for a missing item; never creates one.
+    QVariant GetData(int row, int column, int role = Qt::EditRole) const;
+    void SetObject(int row, int column, const serialization::StateObject* object, int role = Qt::EditRole);
+    void SetObject(int row, int column, const domain::Object* object, int role = Qt::EditRole);
+    template <class T>
+    void SetItemData(int row, int column, const T& value, int role = Qt::EditRole)
+    {
+        SetData(row, column, QVariant::fromValue(value), role);
+    }
+    template <class T>
+    T GetValue(int row, int column, const T& defaultValue, int role = Qt::EditRole) const
+    {
+        const QVariant value = GetData(row, column, role);
+        return value.canConvert<T>() ? value.value<T>() : defaultValue;
+    }
+    template <class T>
+    std::optional<T> GetOptionalValue(int row, int column, int role = Qt::EditRole) const
+    {
+        const QVariant value = GetData(row, column, role);
+        return value.canConvert<T>() ? std::optional<T>(value.value<T>()) : std::nullopt;
+    }
+
+    void SetEditable(int row, int column, bool on);
+    void SetCheckable(int row, int column, bool on);
+    void SetEnabled(int row, int column, bool on);
+    bool IsEditable(int row, int column) const;
+    bool IsEnabled(int row, int column) const;
+    void SetAlignment(int row, int column, Qt::Alignment alignment);
+    void SetBold(int row, int column, bool on);
+    void SetItalic(int row, int column, bool on);
+    void SetUnderline(int row, int column, bool on);
+    void SetFontFamily(int row, int column, const QString& family);
+    void SetFontSize(int row, int column, int points);
+    bool IsBold(int row, int column) const;
+    bool IsItalic(int row, int column) const;
+    bool IsUnderline(int row, int column) const;
+    QString GetFontFamily(int row, int column) const;
+    int GetFontSize(int row, int column) const;
+    void SetForeground(int row, int column, const QBrush& brush);
+    void SetBackground(int row, int column, const QBrush& brush);
+    QBrush GetForeground(int row, int column) const;
+    QBrush GetBackground(int row, int column) const;
+
+    int GetRowCount() const;
+    int GetColumnCount() const;
+    void SetRowCount(int count);
+    /// A hierarchy column beyond the new count is dropped first.
+    void SetColumnCount(int count);
+    /// -1 appends.
+    void InsertRow(int row);
+    void RemoveRows(int row, int count);
+    /// Removes the rows; columns, their headers, delegates and the hierarchy column stay.
+    void Clear();
+    void SetHorizontalHeaderLabels(const QStringList& labels);
+    /// Row headers 1, 2, 3 ... for the rows first to last - 1 (-1: to the end).
+    void NumberRows(int first, int last = -1);
+    /// Column headers A, B, ... AA for the columns first to last - 1 (-1: to the end).
+    void LetterColumns(int first, int last = -1);
+    void SetColumnsResizable(bool on);
+    void UpdateLayout();
+
+    /// The HierarchyItem type makes the column the hierarchy column.
+    void SetColumnType(int column, int metaTypeId);
+    void SetRowType(int row, int metaTypeId);
+    /// The next four need a delegate of the column's own (SetColumnType or SetOptionColumn first).
+    void SetColumnObjectFlags(int column, int flags);
+    void SetColumnClassIds(int column, const ItemDelegate::ClassIdSet& classIds);
+    void SetColumnNoneText(int column, const std::string& text);
+    void SetColumnObjectFilter(int column, ItemDelegate::ObjectFilter filter);
+    void SetOptionColumn(int column, const OptionItem::StringMap& texts);
+    void SetOptionColumn(int column, const QStringList& texts);
+    void SetRowOptions(int row, const QStringList& texts);
+    void SetColumnWordWrap(int column, bool on);
+    bool IsColumnWordWrap(int column) const;
+    void SetRowEditable(int row, bool on);
+    void SetColumnEditable(int column, bool on);
+    void SetAllEditable(bool on);
+
+    /// -1 without a current cell.
+    int GetCurrentRow() const;
+    int GetCurrentColumn() const;
+    void SetCurrentCell(int row, int column);
+    QModelIndexList GetSelectedIndexes() const;
+    bool IsSelected(int row, int column) const;
+    void SelectRange(int row1, int column1, int row2, int column2, bool select);
+    void FindNext(const QString& text, Qt::MatchFlags flags);
+    void FindPrevious(const QString& text, Qt::MatchFlags flags);
+    void ReplaceNext(const QString& find, const QString& replace, Qt::MatchFlags flags);
+    void ReplaceAll(const QString& find, const QString& replace, Qt::MatchFlags flags);
+    /// A non-empty `rows` sorts only those rows among their own places.
+    void SortByColumn(int column, Qt::SortOrder order, const std::vector<int>& rows);
+    void Sort(std::function<bool(int, int)> lessThan, const std::vector<int>& rows);
+
+    /// The column-0 item of `row` goes below that of `parentRow` (-1: top level). Call
+    /// UpdateHierarchyItems (or EndUpdate) afterwards.
+    void SetRowParent(int row, int parentRow);
+    int GetRowParent(int row) const;
+    int GetRowLevel(int row) const;
+    bool HasChildRows(int row) const;
+    bool IsExpanded(int row) const;
+    void Expand(int row);
+    void Collapse(int row);
+    void SetExpanded(int row, bool expanded);
+    /// Writes the hierarchy cells and hides the rows of collapsed branches; the rows must
+    /// stand in pre-order ("level == 0" fails otherwise).
+    void UpdateHierarchyItems();
+
+    /// Remembers current cell, selection and scroll position, detaches the model and removes
+    /// the rows; no change signals until EndUpdate.
+    virtual void BeginUpdate();
+    /// Reattaches the model and restores what BeginUpdate remembered, clipped to the new size.
+    virtual void EndUpdate();
+    /// The selected cells as tab-separated lines.
+    virtual void CopyToClipboard();
+    /// Copies, then emits DeletePressed.
+    virtual void CutToClipboard();
+    /// Writes the clipboard text from the selection's top-left cell, clipped to a selection
+    /// of more than one row or column, and reports the written block once.
+    virtual void PasteFromClipboard();
+    virtual bool IsLastRowPrinted() const;
+    /// A step of ItemDelegate::EndEditHint.
+    virtual void MoveCurrentCell(int step);
+    /// Sets the check boxes of the selection (or of the cell alone) to `value`.
+    virtual bool OnToggled(const QModelIndex& index, bool value);
+
+    void Render(QPainter& painter) override;
+    void Render(QPaintDevice* device) override;
+    /// Paints the block, hidden rows and columns left out, with the visible headers.
+    void Render(QPainter& painter, int firstRow, int lastRow, int firstColumn, int lastColumn);
+    /// Pages of the columns in view; empty when one column does not fit.
+    PageList GetColumnPages(double pageWidth) const;
+    /// Pages of all rows; empty when one row does not fit.
+    PageList GetRowPages(double pageHeight) const;
+    int GetColumnsWidth(int first, int last) const;
+    int GetRowsHeight(int first, int last) const;
+
+    /// Writes the table as one worksheet; library errors pass on as exceptions, a negative
+    /// cell count (an empty table without its last row) as boost::numeric::bad_numeric_cast.
+    void ExportToExcel(const QString& fileName, unsigned flags, int decimals);
+
+    /// Does nothing: typing never jumps to a matching row.
+    void keyboardSearch(const QString& search) override;
+
+Q_SIGNALS:
+    void ItemChanged(int row, int column);
+    void ItemRangeChanged(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void DeletePressed();
+    void InsertPressed();
+    void ItemDoubleClicked(int row, int column);
+    void Resized();
+    void Expanded(int row);
+    void Collapsed(int row);
+    void RowResizeEnded(int row);
+    void ColumnResizeEnded(int column);
+    void SelectionChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void commitData(QWidget* editor) override;
+
+protected:
+    /// False leaves the last column out of the printout.
+    bool m_printLastColumn = true;
+
+private:
+    struct CellRect {
+        int top;
+        int left;
+        int bottom;
+        int right;
+    };
+    struct PersistentIndexHash {
+        std::size_t operator()(const QPersistentModelIndex& index) const { return qHash(index); }
+    };
+
+    ItemDelegate* CreateDelegate(int metaTypeId);
+    ItemDelegate* GetColumnDelegate(int column) const;
+    StandardItem* NewItem() const;
+    const StandardItem* FindItem(int row, int column) const;
+    /// Rows of the subtree that starts at `row` (-1 without a hierarchy column).
+    int UpdateHierarchyRows(int row);
+    void StepCurrentCell(int step);
+    /// The change report of a written block: ItemChanged per cell, then ItemRangeChanged.
+    void ReportBlock(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void PrintSection(HeaderView& header, QPainter& painter, const QRectF& rect, int section);
+
+    StandardItemModel* m_model;
+    int m_savedCurrentRow = -1;
+    int m_savedCurrentColumn = -1;
+    bool m_updating = false;
+    QModelIndex m_anchorIndex;
+    std::vector<CellRect> m_savedSelection;
+    int m_hierarchyColumn = -1;
+    std::unordered_set<QPersistentModelIndex, PersistentIndexHash> m_collapsedRows;
+    int m_savedHorizontalScroll = 0;
+    int m_savedVerticalScroll = 0;
+    bool m_committing = false;
+};
+
+}  // namespace mw::gui

@@ -1,0 +1,338 @@
+// The table widget written as an Excel workbook.
+
+#include <clocale>
+#include <locale.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include <QApplication>
+#include <QHeaderView>
+
+#include <boost/date_time/posix_time/conversion.hpp>
+#include <boost/numeric/conversion/cast.hpp>
+#include <xlsxwriter.h>
+
+#include "date/Date.h"
+#include "domain/project/Project.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/tables/ExcelExport.h"
+#include "gui/tables/TableWidget.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
+
+namespace mw::gui {
+
+namespace {
+
+/// The number format of date-time cells; the library writes dates as plain numbers otherwise.
+const char* const kDateTimeFormat = "yyyy-mm-dd hh:mm:ss";
+
+void Check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR) {
+        MW_THROW(std::runtime_error(lxw_strerror(error)));
+    }
+}
+
+/// The C number format on this thread for its lifetime: the library prints numbers with the
+/// thread's locale, and a decimal comma would corrupt the workbook.
+class ScopedCNumericLocale {
+public:
+    ScopedCNumericLocale() : m_locale(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE)))
+    {
+        if (m_locale != locale_t(nullptr)) {
+            m_previous = uselocale(m_locale);
+        }
+    }
+    ScopedCNumericLocale(const ScopedCNumericLocale&) = delete;
+    ScopedCNumericLocale& operator=(const ScopedCNumericLocale&) = delete;
+    ~ScopedCNumericLocale()
+    {
+        if (m_locale != locale_t(nullptr)) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
+
+/// Everything that distinguishes one cell format from another.
+struct CellStyle {
+    std::string numberFormat;
+    bool hasFont = false;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    double size = 0;
+    std::uint32_t color = 0;
+    std::string fontName;
+    bool hasFill = false;
+    std::uint32_t fill = 0;
+
+    auto Key() const
+    {
+        return std::tie(numberFormat, hasFont, bold, italic, underline, size, color, fontName, hasFill, fill);
+    }
+    bool IsPlain() const { return numberFormat.empty() && !hasFont && !hasFill; }
+    friend bool operator<(const CellStyle& a, const CellStyle& b) { return a.Key() < b.Key(); }
+};
+
+/// One library format per distinct style, however many cells share it.
+class FormatCache {
+public:
+    explicit FormatCache(lxw_workbook* workbook) : m_workbook(workbook) {}
+
+    lxw_format* Get(const CellStyle& style)
+    {
+        if (style.IsPlain()) {
+            return nullptr;
+        }
+        auto [it, inserted] = m_formats.try_emplace(style, nullptr);
+        if (!inserted) {
+            return it->second;
+        }
+        lxw_format* format = workbook_add_format(m_workbook);
+        if (format == nullptr) {
+            MW_THROW(std::runtime_error("Unable to create an Excel cell format"));
+        }
+        if (!style.numberFormat.empty()) {
+            format_set_num_format(format, style.numberFormat.c_str());
+        }
+        if (style.hasFont) {
+            if (style.bold) {
+                format_set_bold(format);
+            }
+            if (style.italic) {
+                format_set_italic(format);
+            }
+            format_set_underline(format, style.underline ? LXW_UNDERLINE_SINGLE : LXW_UNDERLINE_NONE);
+            if (style.size > 0) {
+                format_set_font_size(format, style.size);
+            }
+            format_set_font_color(format, style.color);
+            if (!style.fontName.empty()) {
+                format_set_font_name(format, style.fontName.c_str());
+            }
+        }
+        if (style.hasFill) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, style.fill);
+        }
+        it->second = format;
+        return format;
+    }
+
+private:
+    lxw_workbook* m_workbook;
+    std::map<CellStyle, lxw_format*> m_formats;
+};
+
+/// The date of a date-like value; invalid for any other.
+date::Date GetCellDate(const QVariant& value)
+{
+    const int type = value.userType();
+    if (type == QMetaType::QDate) {
+        return ToDate(value.toDate(), false);
+    }
+    if (type == QMetaType::QDateTime) {
+        return ToDate(value.toDateTime());
+    }
+    if (type == qMetaTypeId<date::Date>()) {
+        return value.value<date::Date>();
+    }
+    if (type == qMetaTypeId<WorkDateItem>()) {
+        return value.value<WorkDateItem>().date;
+    }
+    if (type == qMetaTypeId<boost::posix_time::ptime>()) {
+        return date::Date(value.value<boost::posix_time::ptime>());
+    }
+    return {};
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+}  // namespace
+
+void SetWorkbookProperties(lxw_workbook& workbook)
+{
+    const std::string creator = ToUtf8(
+        QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion()));
+    std::string title;
+    if (const domain::Project* project = GetProject()) {
+        QString text = QString::fromStdString(project->GetName());
+        const Document* document = GetDocument();
+        if (document != nullptr && !document->GetFileName().isEmpty()) {
+            text += QStringLiteral(" (%1)").arg(document->GetFileName());
+        }
+        title = ToUtf8(text);
+    }
+    lxw_doc_properties properties{};
+    properties.author = const_cast<char*>(creator.c_str());
+    properties.title = title.empty() ? nullptr : const_cast<char*>(title.c_str());
+    properties.created = boost::posix_time::to_time_t(date::Date::Now().GetTime());
+    Check(workbook_set_properties(&workbook, &properties));
+}
+
+lxw_datetime MakeExcelDateTime(const date::Date& date)
+{
+    ASSERT(date.IsValid());
+    const boost::posix_time::ptime& time = date.GetTime();
+    const auto day = time.date();
+    const auto clock = time.time_of_day();
+    return lxw_datetime{static_cast<int>(day.year()), static_cast<int>(day.month()), static_cast<int>(day.day()),
+                        static_cast<int>(clock.hours()), static_cast<int>(clock.minutes()),
+                        static_cast<double>(clock.seconds())};
+}
+
+QString MakeNumberFormat(int decimals, const QString& unit)
+{
+    QString format;
+    if (decimals == -128) {
+        format = QStringLiteral("General");
+    } else {
+        format = QStringLiteral("0");
+        if (decimals > 0) {
+            format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+        }
+    }
+    if (!unit.isEmpty()) {
+        format += QStringLiteral("\" %1\"").arg(unit);
+    }
+    return format;
+}
+
+std::uint32_t MakeExcelColor(const QColor& color)
+{
+    const std::uint32_t rgb = (static_cast<std::uint32_t>(color.red()) << 16) |
+                              (static_cast<std::uint32_t>(color.green()) << 8) |
+                              static_cast<std::uint32_t>(color.blue());
+    return rgb == 0 ? static_cast<std::uint32_t>(LXW_COLOR_BLACK) : rgb;
+}
+
+void TableWidget::ExportToExcel(const QString& fileName, unsigned flags, int decimals)
+{
+    const bool withTop = horizontalHeader() != nullptr && !horizontalHeader()->isHidden() &&
+                         (flags & ExportHorizontalHeader) != 0;
+    const bool withLeft = verticalHeader() != nullptr && !verticalHeader()->isHidden() &&
+                          (flags & ExportVerticalHeader) != 0;
+    const std::string defaultNumberFormat = ToUtf8(MakeNumberFormat(decimals, QString()));
+    const QColor defaultTextColor = palette().color(QPalette::Current, QPalette::Text);
+    const int lastRow = (flags & ExportLastRow) != 0 ? GetRowCount() - 1 : GetRowCount() - 2;
+    const int lastColumn = (flags & ExportLastColumn) != 0 ? GetColumnCount() - 1 : GetColumnCount() - 2;
+    const auto cellCount = boost::numeric_cast<std::size_t>(static_cast<long long>(lastRow + 1 + (withTop ? 1 : 0)) *
+                                                            (lastColumn + 1 + (withLeft ? 1 : 0)));
+    utils::ProgressScope progress(cellCount + 1);
+    const ScopedCNumericLocale numericLocale;
+
+    // An export that fails on the way frees its workbook without writing a partial file.
+    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> workbook(workbook_new(fileName.toUtf8().constData()),
+                                                                    &lxw_workbook_free);
+    if (!workbook) {
+        MW_THROW(std::runtime_error("Unable to create the Excel workbook"));
+    }
+    SetWorkbookProperties(*workbook);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    if (sheet == nullptr) {
+        MW_THROW(std::runtime_error("Unable to create the Excel worksheet"));
+    }
+    FormatCache formats(workbook.get());
+    const QFont applicationFont = QApplication::font();
+    for (int r = withTop ? -1 : 0; r <= lastRow; ++r) {
+        for (int c = withLeft ? -1 : 0; c <= lastColumn; ++c) {
+            progress.Advance();
+            if (r == -1 && c == -1) {
+                continue;
+            }
+            const auto sheetRow = static_cast<lxw_row_t>(r + (withTop ? 1 : 0));
+            const auto sheetColumn = static_cast<lxw_col_t>(c + (withLeft ? 1 : 0));
+            const StandardItem* item = FindItem(r, c);
+            if (item == nullptr) {
+                continue;
+            }
+            CellStyle style;
+            const QFont font = item->GetFont();
+            const QColor foreground = item->GetForeground().color();
+            if (font != applicationFont || foreground != defaultTextColor) {
+                style.hasFont = true;
+                style.bold = font.weight() > QFont::Medium;
+                style.italic = font.style() != QFont::StyleNormal;
+                style.underline = font.underline();
+                style.size = font.pointSizeF();
+                style.color = MakeExcelColor(foreground != defaultTextColor ? foreground : QColor(Qt::black));
+                if (font.family() != applicationFont.family()) {
+                    style.fontName = ToUtf8(font.family());
+                }
+            }
+            const QBrush background = item->GetBackground();
+            if (background != QBrush() && background.style() == Qt::SolidPattern) {
+                style.hasFill = true;
+                style.fill = MakeExcelColor(background.color());
+            }
+            const QVariant value = item->GetData(Qt::EditRole);
+            const auto blank = [&] {
+                if (lxw_format* format = formats.Get(style)) {
+                    Check(worksheet_write_blank(sheet, sheetRow, sheetColumn, format));
+                }
+            };
+            if (!value.isValid()) {
+                blank();
+                continue;
+            }
+            if (value.userType() == QMetaType::Bool) {
+                Check(worksheet_write_boolean(sheet, sheetRow, sheetColumn, value.toBool(), formats.Get(style)));
+                continue;
+            }
+            if (const date::Date day = GetCellDate(value); day.IsValid()) {
+                style.numberFormat = kDateTimeFormat;
+                lxw_datetime dateTime = MakeExcelDateTime(day);
+                Check(worksheet_write_datetime(sheet, sheetRow, sheetColumn, &dateTime, formats.Get(style)));
+                continue;
+            }
+            if (value.userType() == qMetaTypeId<NumberItem>()) {
+                const NumberItem number = value.value<NumberItem>();
+                switch (number.type) {
+                case 0:
+                case 1: style.numberFormat = ToUtf8(MakeNumberFormat(number.decimals, QString())); break;
+                case 2:
+                case 3: style.numberFormat = "0%"; break;
+                case 4:
+                case 5: style.numberFormat = "0"; break;
+                case 6:
+                case 7: style.numberFormat = ToUtf8(MakeNumberFormat(number.decimals, number.unit)); break;
+                default: break;
+                }
+                if (number.value) {
+                    Check(worksheet_write_number(sheet, sheetRow, sheetColumn, *number.value, formats.Get(style)));
+                } else {
+                    blank();
+                }
+                continue;
+            }
+            bool isNumber = false;
+            const double x = value.toDouble(&isNumber);
+            if (isNumber) {
+                style.numberFormat = defaultNumberFormat;
+                Check(worksheet_write_number(sheet, sheetRow, sheetColumn, x, formats.Get(style)));
+                continue;
+            }
+            const std::string text = ToUtf8(ToString(value, QLocale(), {}, nullptr, QString()));
+            Check(worksheet_write_string(sheet, sheetRow, sheetColumn, text.c_str(), formats.Get(style)));
+        }
+    }
+    progress.Advance();
+    Check(workbook_close(workbook.release()));
+}
+
+}  // namespace mw::gui
