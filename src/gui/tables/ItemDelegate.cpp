@@ -32,6 +32,7 @@
 #include "gui/widgets/MultiOptionComboBox.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/ObjectComboBox.h"
+#include "gui/widgets/OptionComboBox.h"
 #include "gui/widgets/SymbolEdit.h"
 #include "gui/widgets/TimeEdit.h"
 #include "utils/Exception.h"
@@ -51,26 +52,20 @@ bool IsBoolType(int type)
     return type == QMetaType::Bool || Is<std::optional<bool>>(type);
 }
 
-// The editors grow their value members (SetValue, GetDuration and the like) apart from this
-// delegate. Each call below is written as a generic lambda whose return type names the
-// member, so it is made only where the editor class has that member; where it has not, the
-// editor stays unloaded and the cell unwritten instead of receiving a value of another type.
+// Editor calls go through Load and Read with a generic lambda whose return type names the
+// member; the assertion turns a member that an editor lacks into a compile error at the call.
 template <class Edit, class Call>
 void Load(Edit& edit, Call&& call)
 {
-    if constexpr (std::is_invocable_v<Call, Edit&>) {
-        call(edit);
-    }
+    static_assert(std::is_invocable_v<Call, Edit&>, "missing editor member");
+    call(edit);
 }
 
 template <class R, class Edit, class Call>
 std::optional<R> Read(Edit& edit, Call&& call)
 {
-    if constexpr (std::is_invocable_v<Call, Edit&>) {
-        return R(call(edit));
-    } else {
-        return std::nullopt;
-    }
+    static_assert(std::is_invocable_v<Call, Edit&>, "missing editor member");
+    return R(call(edit));
 }
 
 QLineEdit* FindTextField(QWidget* editor)
@@ -458,6 +453,8 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         const QString noneText = !m_noneText.empty() ? QString::fromStdString(m_noneText) : item.text;
         Load(*comboBox, [&noneText](auto& e) -> decltype(e.SetNoneText(noneText)) { return e.SetNoneText(noneText); });
         editor = comboBox;
+    } else if (Is<OptionItem>(type)) {
+        editor = new OptionComboBox(GetOptions(value), parent);
     } else if (type == QMetaType::QFont) {
         editor = new HackFontComboBox(parent);
     } else if (Is<WorkDateItem>(type)) {
@@ -508,28 +505,16 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void ItemDelegate::ConnectCommitOnChoice(QWidget* editor) const
 {
-    const char* signal = nullptr;
-    if (qobject_cast<DateTimeEdit*>(editor) != nullptr) {
-        signal = "DatePicked()";
-    } else if (qobject_cast<ColorEdit*>(editor) != nullptr) {
-        signal = "ColorPicked()";
-    } else if (qobject_cast<SymbolEdit*>(editor) != nullptr) {
-        signal = "SymbolPicked()";
-    } else if (qobject_cast<QComboBox*>(editor) != nullptr && qobject_cast<MultiOptionComboBox*>(editor) == nullptr) {
-        signal = "activated(int)";
+    auto* self = const_cast<ItemDelegate*>(this);
+    if (auto* dateEdit = qobject_cast<DateTimeEdit*>(editor)) {
+        connect(dateEdit, &DateTimeEdit::DatePicked, self, &ItemDelegate::OnEditorPicked);
+    } else if (auto* colorEdit = qobject_cast<ColorEdit*>(editor)) {
+        connect(colorEdit, &ColorEdit::ColorPicked, self, &ItemDelegate::OnEditorPicked);
+    } else if (auto* comboBox = qobject_cast<QComboBox*>(editor);
+               comboBox != nullptr && qobject_cast<MultiOptionComboBox*>(editor) == nullptr) {
+        connect(comboBox, &QComboBox::activated, self, &ItemDelegate::OnEditorPicked);
     }
-    if (signal == nullptr) {
-        return;
-    }
-    // Looked up by name, so that an editor class that has no pick signal is left alone.
-    const QMetaObject* editorClass = editor->metaObject();
-    const int signalIndex = editorClass->indexOfSignal(signal);
-    if (signalIndex < 0) {
-        return;
-    }
-    const QMetaObject& delegateClass = ItemDelegate::staticMetaObject;
-    connect(editor, editorClass->method(signalIndex), this,
-            delegateClass.method(delegateClass.indexOfSlot("OnEditorPicked()")));
+    // The symbol editor has no pick signal yet: its choice is taken when the edit ends.
 }
 
 void ItemDelegate::OnEditorPicked()
@@ -553,6 +538,18 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         domain::Object* object = ToObject(value);
         Load(*comboBox,
              [object](auto& e) -> decltype(e.SetCurrentObject(object)) { return e.SetCurrentObject(object); });
+    } else if (auto* optionBox = qobject_cast<OptionComboBox*>(editor);
+               optionBox != nullptr && Is<OptionItem>(type)) {
+        if (!m_options.empty()) {
+            optionBox->SetCurrentValue(value.toInt());
+        } else if (value.canConvert<OptionItem>()) {
+            const OptionItem item = value.value<OptionItem>();
+            if (item.mode == 0) {
+                optionBox->SetCurrentValue(item.value);
+            } else {
+                optionBox->SetCurrentText(item.text);
+            }
+        }
     } else if (auto* fontBox = qobject_cast<HackFontComboBox*>(editor);
                fontBox != nullptr && type == QMetaType::QFont) {
         fontBox->setCurrentFont(QFont(value.value<QFont>().family(), -1, -1, false));
@@ -669,6 +666,21 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
                 item.objectId = (*object)->GetObjectId();
             } else {
                 item.objectId = serialization::ObjectIdType();
+            }
+            result = QVariant::fromValue(item);
+        }
+    } else if (auto* optionBox = qobject_cast<OptionComboBox*>(editor)) {
+        if (!Is<OptionItem>(type)) {
+            return false;
+        }
+        if (!m_options.empty()) {
+            result = QVariant(optionBox->GetCurrentValue());
+        } else {
+            OptionItem item = value.value<OptionItem>();
+            if (item.mode == 0) {
+                item.value = optionBox->GetCurrentValue();
+            } else {
+                item.text = optionBox->currentText();
             }
             result = QVariant::fromValue(item);
         }

@@ -20,17 +20,11 @@
 #include "gui/widgets/DurationEdit.h"
 #include "gui/widgets/MultiOptionComboBox.h"
 #include "gui/widgets/NumberEdit.h"
+#include "gui/widgets/OptionComboBox.h"
 #include "gui/widgets/TimeEdit.h"
 
 namespace mw::gui {
 namespace {
-
-// Round trips through editor members that the editors gain in their own change run once
-// those members exist and skip before.
-template <class E>
-constexpr bool kHasGetDuration = requires(E& e) { e.GetDuration(); };
-template <class E>
-constexpr bool kHasGetInteger = requires(E& e) { e.GetInteger(); };
 
 /// Shows initStyleOption's result.
 class ProbeDelegate : public ItemDelegate {
@@ -223,6 +217,7 @@ TEST_F(ItemDelegateTest, EditorChoicePerValueType)
         {QVariant::fromValue(WorkTimeDurationItem{}), "mw::gui::DurationEdit"},
         {QVariant::fromValue(TimeItem{}), "mw::gui::TimeEdit"},
         {QVariant::fromValue(MultiOptionItem{{}, {{1, QStringLiteral("a")}}, {}}), "mw::gui::MultiOptionComboBox"},
+        {QVariant::fromValue(OptionItem{1, {{1, QStringLiteral("a")}}, 0, {}}), "mw::gui::OptionComboBox"},
         {QVariant(QPointF(1, 2)), nullptr},
     };
     for (const Case& c : cases) {
@@ -354,13 +349,12 @@ TEST_F(ItemDelegateTest, KeysCommitCloseAndTellWhereToGo)
     }
 }
 
-/// Edits a work-time duration twice through the duration editor `Edit`.
-template <class Edit>
-void CheckDurationKeepsCalendar(const domain::Calendar& calendar)
+class ItemDelegateProjectTest : public test::GuiTest {};
+
+TEST_F(ItemDelegateProjectTest, WorkTimeDurationKeepsItsCalendar)
 {
-    if constexpr (!kHasGetDuration<Edit>) {
-        GTEST_SKIP() << "the duration editor cannot report its duration yet";
-    } else {
+    const domain::Calendar& calendar = MakeCalendar(8, 16, 8, 40, 160, 1920);
+    {
         StandardItemModel model;
         QTableView view;
         view.setModel(&model);
@@ -373,7 +367,7 @@ void CheckDurationKeepsCalendar(const domain::Calendar& calendar)
             QWidget parent;
             std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
             delegate.setEditorData(editor.get(), model.index(0, 0));
-            EXPECT_EQ(qobject_cast<Edit*>(editor.get())->GetCalendar(), &calendar);
+            EXPECT_EQ(qobject_cast<DurationEdit*>(editor.get())->GetCalendar(), &calendar);
             delegate.setModelData(editor.get(), &model, model.index(0, 0));
             const auto item = model.data(model.index(0, 0)).value<WorkTimeDurationItem>();
             EXPECT_EQ(item.calendar, &calendar);
@@ -382,33 +376,52 @@ void CheckDurationKeepsCalendar(const domain::Calendar& calendar)
     }
 }
 
-class ItemDelegateProjectTest : public test::GuiTest {};
-
-TEST_F(ItemDelegateProjectTest, WorkTimeDurationKeepsItsCalendar)
+TEST_F(ItemDelegateTest, WholeNumberItemsOpenCutTowardZero)
 {
-    CheckDurationKeepsCalendar<DurationEdit>(MakeCalendar(8, 16, 8, 40, 160, 1920));
-}
-
-/// Loads whole-number items into the number editor `Edit` and reads them back.
-template <class Edit>
-void CheckWholeNumbersCutTowardZero(ItemDelegate& delegate, StandardItemModel& model)
-{
-    if constexpr (!kHasGetInteger<Edit>) {
-        GTEST_SKIP() << "the number editor cannot report its number yet";
-    } else {
-        for (const double x : {2.6, -2.6}) {
-            model.setData(model.index(0, 0), QVariant::fromValue(NumberItem{x, 4, 0, false, {}}));
-            QWidget parent;
-            std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
-            delegate.setEditorData(editor.get(), model.index(0, 0));
-            EXPECT_EQ(qobject_cast<Edit*>(editor.get())->GetInteger(), std::optional<int>(x > 0 ? 2 : -2));
-        }
+    for (const double x : {2.6, -2.6}) {
+        Set(0, 0, QVariant::fromValue(NumberItem{x, 4, 0, false, {}}));
+        QWidget parent;
+        std::unique_ptr<QWidget> editor(m_delegate->createEditor(&parent, QStyleOptionViewItem(), Cell(0, 0)));
+        m_delegate->setEditorData(editor.get(), Cell(0, 0));
+        EXPECT_EQ(qobject_cast<NumberEdit*>(editor.get())->GetInteger(), std::optional<int>(x > 0 ? 2 : -2));
     }
 }
 
-TEST_F(ItemDelegateTest, WholeNumberItemsOpenCutTowardZero)
+TEST_F(ItemDelegateTest, OptionCellsRoundTripThroughTheOptionComboBox)
 {
-    CheckWholeNumbersCutTowardZero<NumberEdit>(*m_delegate, m_model);
+    const OptionItem::StringMap options{{1, QStringLiteral("Cut")}, {2, QStringLiteral("Fill")}, {5, QStringLiteral("Both")}};
+    // The value is chosen (kind 0) or the text is (kind 1).
+    Set(0, 0, QVariant::fromValue(OptionItem{2, options, 0, {}}));
+    Set(1, 0, QVariant::fromValue(OptionItem{0, options, 1, QStringLiteral("Both")}));
+    QWidget parent;
+    std::unique_ptr<QWidget> editor(m_delegate->createEditor(&parent, QStyleOptionViewItem(), Cell(0, 0)));
+    auto* box = qobject_cast<OptionComboBox*>(editor.get());
+    ASSERT_NE(box, nullptr);
+    m_delegate->setEditorData(box, Cell(0, 0));
+    EXPECT_EQ(box->GetCurrentValue(), 2);
+    box->SetCurrentValue(5);
+    m_delegate->setModelData(box, &m_model, Cell(0, 0));
+    const auto chosen = m_model.data(Cell(0, 0)).value<OptionItem>();
+    EXPECT_EQ(chosen.value, 5);
+    EXPECT_EQ(chosen.options, options);
+
+    std::unique_ptr<QWidget> textEditor(m_delegate->createEditor(&parent, QStyleOptionViewItem(), Cell(1, 0)));
+    auto* textBox = qobject_cast<OptionComboBox*>(textEditor.get());
+    ASSERT_NE(textBox, nullptr);
+    m_delegate->setEditorData(textBox, Cell(1, 0));
+    EXPECT_EQ(textBox->currentText(), QStringLiteral("Both"));
+    textBox->SetCurrentValue(1);
+    m_delegate->setModelData(textBox, &m_model, Cell(1, 0));
+    EXPECT_EQ(m_model.data(Cell(1, 0)).value<OptionItem>().text, QStringLiteral("Cut"));
+
+    // Choosing an entry ends the edit at once.
+    auto* opened = qobject_cast<OptionComboBox*>(Open(0, 0));
+    ASSERT_NE(opened, nullptr);
+    QSignalSpy closed(m_delegate, &QAbstractItemDelegate::closeEditor);
+    opened->SetCurrentValue(1);
+    Q_EMIT opened->activated(opened->currentIndex());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(m_model.data(Cell(0, 0)).value<OptionItem>().value, 1);
 }
 
 }  // namespace
