@@ -62,6 +62,11 @@ void MainWindow::NotifyBackgroundProgressFinished()
     m_backgroundProgress->setVisible(m_backgroundTaskCount > 0);
 }
 
+void MainWindow::SetStatusText(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
 void MainWindow::SetDocument(std::unique_ptr<Document> document)
 {
     m_document = std::move(document);

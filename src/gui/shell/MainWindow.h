@@ -12,6 +12,7 @@ class QProgressBar;
 namespace mw::gui {
 
 class Document;
+class View;
 
 /// The program's main window: holds at most one document and registers itself as the
 /// process-wide main window for as long as it lives.
@@ -42,7 +43,19 @@ public:
     void NotifyBackgroundProgressFinished();
     int GetBackgroundTaskCount() const { return m_backgroundTaskCount; }
 
+    /// The view that last had the focus, null when none. Stand-in until focus tracking lands.
+    View* GetCurrentView() const { return m_currentView; }
+    /// Stand-in: records the current view.
+    void SetCurrentView(View* view) { m_currentView = view; }
+    /// Stand-in: the status bar's message.
+    void SetStatusText(const QString& text);
+    /// Stand-in: the position indicator's text.
+    void SetPositionText(const QString& text) { m_positionText = text; }
+    const QString& GetPositionText() const { return m_positionText; }
+
 private:
+    View* m_currentView = nullptr;
+    QString m_positionText;
     StartOptions m_startOptions;
     std::unique_ptr<Document> m_document;
     QString m_workingDirectory;

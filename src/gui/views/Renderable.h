@@ -5,13 +5,13 @@ class QPaintDevice;
 
 namespace mw::gui {
 
-/// A widget that draws its whole visible content onto any painter, for printing and image
-/// export, in widget pixels.
+/// A widget that can draw its whole visible content onto any painter, so that printing and
+/// image export reproduce what is on screen.
 class Renderable {
 public:
     virtual ~Renderable() = default;
 
-    /// Draws as the paint event would, in the painter's current coordinates.
+    /// Draws as the paint event would, in the painter's current coordinates (widget pixels).
     virtual void Render(QPainter& painter) = 0;
     /// Opens a painter on the device and draws with it.
     virtual void Render(QPaintDevice* device) = 0;

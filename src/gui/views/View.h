@@ -1,0 +1,156 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QFrame>
+#include <QIcon>
+#include <QPoint>
+#include <QString>
+
+#include "gui/views/ViewTypes.h"
+#include "serialization/Types.h"
+#include "signals/Signal.h"
+
+class QColor;
+class QMenu;
+class QTimer;
+
+namespace mw::presentation {
+class ViewSettings;
+}
+
+namespace mw::gui {
+
+class Table;
+class WaitCursor;
+
+using ClassIdType = serialization::ClassIdType;
+using ObjectIdType = serialization::ObjectIdType;
+
+/// The base of every view: identity and names, the selection (kept by object id as well, so
+/// that it survives undo and reloads), the per-view clipboard, the refresh cycle and
+/// activation. GUI thread only; neither copyable nor movable.
+class View : public QFrame, public signals::Observer {
+    Q_OBJECT
+
+public:
+    using ObjectMap = std::unordered_map<ObjectIdType, domain::Object*, serialization::ObjectIdHash>;
+
+    View(const ViewIdType& id, QWidget* parent);
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    const ViewIdType& GetId() const { return m_id; }
+    /// The view-settings class name without "Settings" (or with "View" appended), or the id's
+    /// text for an object id. Names log records, settings keys, contexts and the view action.
+    QString GetViewName() const;
+    const ObjectSet& GetSelection() const { return m_selection; }
+    void SetSelection(const ObjectSet& objects);
+    void ResetSelection();
+    bool IsSelected(const domain::Object* object) const;
+    /// Whether this view is the main window's current view.
+    bool IsActiveView() const;
+    /// One Refresh from the event loop; calls before it runs merge into it.
+    void ScheduleRefresh();
+
+    const ObjectSet& GetClipboard() const { return m_clipboard; }
+    bool IsClipboardCut() const { return m_cut; }
+
+    virtual void SetFontBold(bool bold);
+    virtual void SetFontItalic(bool italic);
+    virtual void SetFontUnderline(bool underline);
+    virtual void SetFontFamily(const QString& family);
+    virtual void SetFontSize(int size);
+    virtual void SetFontColor(const QColor& color);
+    virtual void SetFillColor(const QColor& color);
+    virtual void OnProperties();
+    virtual void OnDelete();
+    virtual void OnDuplicate();
+    /// Starts inserting an object of the class; false when this view cannot.
+    virtual bool InsertObject(const ClassIdType& classId);
+    /// Ends an insertion in progress; false when there was none.
+    virtual bool CancelInsertObject(const ClassIdType& classId);
+    virtual void OnCopy();
+    virtual void OnCut();
+    virtual void OnPaste();
+    /// Called by OnPaste with the pasted objects before it commits.
+    virtual void OnObjectsPasted(const ObjectSet& pasted);
+    /// "<view name>/<key>".
+    virtual QString MakeSettingsKey(const QString& key) const;
+    virtual void OnRename();
+    /// The first refresh step: revalidates selection and clipboard; true when the other
+    /// steps are to run.
+    virtual bool Update();
+    virtual void UpdateContents();
+    virtual void FinishUpdate();
+    virtual const presentation::ViewSettings* GetViewSettings() const = 0;
+    virtual presentation::ViewSettings* GetViewSettings() = 0;
+    virtual void ShowViewSettingsDialog();
+    virtual void UpdateActions();
+    virtual void UpdateWindowTitle();
+    virtual void ShowObjects(const ObjectSet& objects);
+    virtual void ExpandAll();
+    virtual void CollapseAll();
+    virtual void Expand();
+    virtual void Collapse();
+    virtual void OnActivated();
+    virtual void OnDeactivated();
+    virtual void ShowObjectSelectionDialog();
+    virtual ObjectSet GetSelectableObjects() const = 0;
+    virtual std::unordered_set<const domain::Object*> GetShownObjects() const = 0;
+    virtual bool CanShowObject(const domain::Object& object) const;
+    virtual std::unordered_map<ClassIdType, std::vector<domain::Object*>, serialization::ObjectIdHash>
+    GetSelectionByClass() const;
+    virtual void OnSelectionChanged(const ObjectSet& selection, const ObjectSet& previous);
+    virtual void AddContextMenuActions(QMenu& menu, Table* table);
+    virtual void AddShowInMenu(QMenu& menu);
+    /// Called when the view closes; views write their settings under MakeSettingsKey keys.
+    virtual void SaveState();
+    /// Called once, before the first show.
+    virtual void RestoreState();
+    /// Where a context menu opened from the keyboard appears, in view coordinates.
+    virtual QPoint GetContextMenuPosition() const;
+    virtual QString MakeStatusInfo(const ObjectSet& objects) const;
+    virtual void UpdateFontActions();
+    /// False only when the object's "<view name>/visible" property is false.
+    virtual bool IsObjectShown(const domain::Object& object) const;
+    virtual void UpdateEditActions();
+    virtual QString MakeTitle() const;
+    virtual QIcon MakeIcon() const;
+    /// Update, then, when it reports a change, UpdateContents and FinishUpdate.
+    virtual void Refresh();
+
+Q_SIGNALS:
+    void SelectionChanged(const mw::gui::ObjectSet& selection, const mw::gui::ObjectSet& previous);
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    /// Replaces the clipboard and its id map; `cut` tells whether Cut filled it.
+    void SetClipboard(const ObjectSet& objects, bool cut);
+    void ClearClipboard();
+
+private:
+    /// The objects of the map that the project still holds; the map loses the others.
+    static ObjectSet Revalidate(ObjectMap& ids);
+
+    ObjectSet m_selection;
+    ObjectSet m_clipboard;
+    bool m_cut = false;
+    const ViewIdType m_id;
+    bool m_stateRestored = false;
+    std::unique_ptr<WaitCursor> m_waitCursor;
+    ObjectMap m_selectionIds;
+    ObjectMap m_clipboardIds;
+    QTimer* m_refreshTimer = nullptr;
+};
+
+}  // namespace mw::gui
+
+Q_DECLARE_METATYPE(mw::gui::ObjectSet)
