@@ -206,6 +206,9 @@ TEST_F(MsProjectRoundTripTest, CalendarsComeBackRuleForRule)
     sunday[date::SUN] = true;
     open->SetWeekly(1, sunday);
     generators.push_back(std::move(open));
+    // An exception that keeps the work time of its days.
+    generators.push_back(MakeException("Open day", date::Date(2024, 5, 1), 1,
+                                       [](ExceptionGenerator& e) { e.ResetWorkTimeSpans(); }));
     // A period in which the rule never occurs stays without days.
     auto none = std::make_unique<ExceptionGenerator>();
     none->SetName("Never");
@@ -218,6 +221,13 @@ TEST_F(MsProjectRoundTripTest, CalendarsComeBackRuleForRule)
     std::vector<std::unique_ptr<date::Generator>> office;
     office.push_back(WorkWeekGenerator::MakeOfficeWeek());
     const domain::Calendar& officeCalendar = MakeCalendar("Office", std::move(office));
+
+    // Without a week of its own a calendar has no work but its exceptions.
+    std::vector<std::unique_ptr<date::Generator>> shutdownList;
+    shutdownList.push_back(MakeException("Works", date::Date(2024, 8, 5), 5, [](ExceptionGenerator& e) {
+        e.AddWorkTimeSpan(7 * 3600, 15 * 3600);
+    }));
+    const domain::Calendar& shutdown = MakeCalendar("Shutdown", std::move(shutdownList));
 
     domain::Resource& digger = Make<domain::Resource>();
     Change([&] {
@@ -235,6 +245,15 @@ TEST_F(MsProjectRoundTripTest, CalendarsComeBackRuleForRule)
         ASSERT_NE(back, nullptr) << calendar->GetName();
         ExpectSameGenerators(*calendar, *back, ends);
     }
+    const domain::Calendar* shutdownBack = FindCalendar(imported, "Shutdown");
+    ASSERT_NE(shutdownBack, nullptr);
+    ASSERT_EQ(shutdownBack->GetGenerators().size(), 2u);
+    const auto* noWeek = dynamic_cast<const WorkWeekGenerator*>(shutdownBack->GetGenerators().front().get());
+    ASSERT_NE(noWeek, nullptr);
+    for (int day = date::SUN; day <= date::SAT; ++day) {
+        EXPECT_TRUE(noWeek->IsUndefinedDay(static_cast<date::WeekDay>(day))) << day;
+    }
+    EXPECT_TRUE(*shutdownBack->GetGenerators().back() == *shutdown.GetGenerators().front());
     // No header names a default calendar: the import keeps its own null calendar.
     EXPECT_EQ(imported.defaultCalendar.Get(), imported.nullCalendar.Get());
     // The null calendar and the resource's derived calendar come back as calendars of their
@@ -256,7 +275,7 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
     domain::Task& earthworks = MakeNamedTask("Earthworks");
     domain::Task& cut = MakeNamedTask("Cut", &earthworks);
     domain::Task& fill = MakeNamedTask("Fill", &earthworks);
-    domain::Task& compact = MakeNamedTask("Compact", &earthworks);
+    domain::Task& compact = MakeNamedTask("Tiivistys & <Compact> \"1\"", &earthworks);
     domain::Task& survey = MakeNamedTask("Survey", &cut);
     domain::Task& handover = MakeNamedTask("Handover");
     domain::Task& setup = MakeNamedTask("Site set-up");
@@ -309,9 +328,10 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
     // The import appends children in file order, which is the exported row order.
     EXPECT_EQ(childNames(*imported.rootTask.Get()),
               (std::vector<std::string>{"Site set-up", "Earthworks", "Handover"}));
-    EXPECT_EQ(childNames(back("Earthworks")), (std::vector<std::string>{"Fill", "Cut", "Compact"}));
+    EXPECT_EQ(childNames(back("Earthworks")), (std::vector<std::string>{"Fill", "Cut", compact.name.Get()}));
     EXPECT_EQ(childNames(back("Cut")), (std::vector<std::string>{"Survey"}));
 
+    EXPECT_EQ(imported.startTime.Get(), GetProject().startTime.Get());
     const domain::Calendar* officeBack = FindCalendar(imported, "Office");
     const domain::Calendar* allDay = FindCalendar(imported, "24h");
     ASSERT_NE(officeBack, nullptr);
