@@ -279,6 +279,7 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
     domain::Task& survey = MakeNamedTask("Survey", &cut);
     domain::Task& handover = MakeNamedTask("Handover");
     domain::Task& setup = MakeNamedTask("Site set-up");
+    domain::Task& inspect = MakeNamedTask("Inspection", &earthworks);
     Change([&] {
         // Rows put the set-up first and fill before cut, against the order of creation.
         setup.SetDynamicProperty("GanttView/row", std::any(0));
@@ -306,6 +307,12 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
         compact.startTime.Set(date::Date(2024, 5, 20, 7, 0, 0));
         compact.duration.Set(date::Hours(30.0));
 
+        // A manual task inside the work time of its calendar keeps the calendar.
+        inspect.calendar.Set(&officeCalendar);
+        inspect.constraintType.Set(ConstraintType::NO_CONSTRAINT);
+        inspect.startTime.Set(date::Date(2024, 5, 22, 13, 0, 0));
+        inspect.duration.Set(date::Hours(3.0));
+
         handover.milestone.Set(true);
         handover.constraintType.Set(ConstraintType::FINISH_NO_LATER_THAN);
         handover.constraintDate.Set(date::Date(2024, 6, 28, 17, 0, 0));
@@ -328,7 +335,7 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
     // The import appends children in file order, which is the exported row order.
     EXPECT_EQ(childNames(*imported.rootTask.Get()),
               (std::vector<std::string>{"Site set-up", "Earthworks", "Handover"}));
-    EXPECT_EQ(childNames(back("Earthworks")), (std::vector<std::string>{"Fill", "Cut", compact.name.Get()}));
+    EXPECT_EQ(childNames(back("Earthworks")), (std::vector<std::string>{"Fill", "Cut", compact.name.Get(), "Inspection"}));
     EXPECT_EQ(childNames(back("Cut")), (std::vector<std::string>{"Survey"}));
 
     EXPECT_EQ(imported.startTime.Get(), GetProject().startTime.Get());
@@ -336,7 +343,7 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
     const domain::Calendar* allDay = FindCalendar(imported, "24h");
     ASSERT_NE(officeBack, nullptr);
     ASSERT_NE(allDay, nullptr);
-    for (const domain::Task* original : {&setup, &earthworks, &cut, &fill, &compact, &survey, &handover}) {
+    for (const domain::Task* original : {&setup, &earthworks, &cut, &fill, &compact, &inspect, &survey, &handover}) {
         const std::string& name = original->name.Get();
         const domain::Task& task = back(name);
         EXPECT_EQ(task.startTime.Get(), original->startTime.Get()) << name;
