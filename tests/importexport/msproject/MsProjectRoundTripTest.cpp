@@ -173,6 +173,11 @@ TEST_F(MsProjectRoundTripTest, CalendarsComeBackRuleForRule)
     partial->SetBegin(date::Date(2024, 11, 4));
     partial->SetNonWorkDay(date::FRI);
     generators.push_back(std::move(partial));
+    // A later week over the whole supported range.
+    auto always = std::make_unique<WorkWeekGenerator>();
+    always->SetName("Always");
+    always->AddWorkTimeSpan(date::SAT, 8 * 3600, 10 * 3600 + 15 * 60 + 30);
+    generators.push_back(std::move(always));
 
     generators.push_back(MakeException("Holidays", date::Date(2024, 12, 24), 3, [](ExceptionGenerator&) {}));
     generators.push_back(MakeException("Every other day", date::Date(2024, 3, 4), 5, [](ExceptionGenerator& e) {
@@ -415,6 +420,41 @@ TEST_F(MsProjectRoundTripTest, LinksComeBackHardWithLagsInTenthsOfAMinute)
         EXPECT_TRUE(link.hard.Get());
         EXPECT_TRUE(link.min.Get());
     }
+}
+
+TEST_F(MsProjectRoundTripTest, CalendarsPastAThousandKeepTheirTasks)
+{
+    // Calendar 1000 and the calendar of resource 1000 would share a UID under the plain
+    // offsets, which fails the import.
+    domain::Calendar* last = nullptr;
+    Change([&] {
+        for (int i = 0; i < 1000; ++i) {
+            last = domain::CreateCalendar(GetProject());
+        }
+        last->name.Set("Last");
+        last->ResetGenerators(WorkWeekGenerator::MakeOfficeWeek());
+        for (int i = 0; i < 1000; ++i) {
+            (new domain::Resource(GetProject()))->NotifyCreated();
+        }
+    });
+    ASSERT_EQ(last->id.Get(), 1000);
+    domain::Task& task = MakeNamedTask("Late");
+    Change([&] {
+        task.calendar.Set(last);
+        task.constraintType.Set(ConstraintType::AS_SOON_AS_POSSIBLE);
+        task.duration.Set(date::Hours(4.0));
+    });
+
+    const domain::Project& imported = RoundTrip();
+
+    // The null calendar, the project's calendars and the resources' calendars.
+    EXPECT_EQ(imported.GetCalendars().size(), 1u + 1u + 1000u + 1000u);
+    const domain::Calendar* lastBack = FindCalendar(imported, "Last");
+    ASSERT_NE(lastBack, nullptr);
+    const domain::Task* late = FindTask(imported, "Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->calendar.Get(), lastBack);
+    EXPECT_EQ(late->startTime.Get(), task.startTime.Get());
 }
 
 }  // namespace
