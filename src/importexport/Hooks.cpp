@@ -8,6 +8,7 @@
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
 #include "importexport/msproject/MsProjectReader.h"
+#include "importexport/msproject/MsProjectWriter.h"
 #include "serialization/StateManager.h"
 
 namespace mw::importexport {
@@ -19,6 +20,9 @@ void InstallDocumentHooks()
         project->NotifyCreated();
         MsProjectReader reader({fileName.toUtf8().toStdString()}, *project);
         reader.Import();
+    });
+    gui::Document::SetMsProjectExporter([](const domain::Project& project, const QString& fileName) {
+        ExportMsProjectXml(project, fileName);
     });
 }
 

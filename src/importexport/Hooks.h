@@ -2,8 +2,8 @@
 
 namespace mw::importexport {
 
-/// Registers the importers of this library with the document, so that opening a file of
-/// another program's format goes through them. Called once by the program's start and by
+/// Registers the importers and the exporter of this library with the document, so that
+/// opening a file of another program's format, and saving a project in one, go through them. Called once by the program's start and by
 /// the test mains, after the application object exists.
 void InstallDocumentHooks();
 

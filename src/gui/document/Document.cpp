@@ -141,6 +141,12 @@ Document::MsProjectImporter& GetMsProjectImporter()
     return importer;
 }
 
+Document::MsProjectExporter& GetMsProjectExporter()
+{
+    static Document::MsProjectExporter exporter;
+    return exporter;
+}
+
 /// The lock of a project file, or none when the lock file may not be created.
 std::unique_ptr<QLockFile> TryLock(const QString& fileName)
 {
@@ -452,6 +458,11 @@ void Document::SetMsProjectImporter(MsProjectImporter importer)
     GetMsProjectImporter() = std::move(importer);
 }
 
+void Document::SetMsProjectExporter(MsProjectExporter exporter)
+{
+    GetMsProjectExporter() = std::move(exporter);
+}
+
 QString Document::MakeRepairsMessage() const
 {
     if (m_repairs.empty()) {
@@ -663,6 +674,19 @@ void Document::AutoSave()
             Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
         }
     }
+}
+
+void Document::ExportMsProjectXml(const QString& fileName) const
+{
+    ASSERT_MSG(!fileName.isEmpty(), "!fileName.isEmpty()");
+    // As for saving: inside a transaction the project is a half-made edit.
+    ASSERT_MSG(m_stateManager->GetTransactionManager().GetTransactionCount() == 0,
+               "GetTransactionCount() == 0");
+    const MsProjectExporter& exporter = GetMsProjectExporter();
+    if (!exporter) {
+        MW_THROW(Exception(Tr("Microsoft Project files cannot be saved yet.")));
+    }
+    exporter(*m_project, fileName);
 }
 
 QString Document::MakeAutoSaveName() const

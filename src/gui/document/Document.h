@@ -46,6 +46,8 @@ public:
     /// Imports a Microsoft Project XML file into a new project on the state manager.
     using MsProjectImporter =
         std::function<void(const QString& fileName, serialization::StateManager& stateManager)>;
+    /// Writes the project to a Microsoft Project XML file. Registered by the export.
+    using MsProjectExporter = std::function<void(const domain::Project& project, const QString& fileName)>;
 
     /// An empty `fileName` creates a new project; otherwise the file is opened. `readOnly`
     /// opens it without a lock and never writes back to that name.
@@ -62,9 +64,11 @@ public:
     /// for; it takes the lock of that name when it can, so that it saves under its own name.
     static std::unique_ptr<Document> OpenAutoSave(const QString& autoSaveFile);
 
-    /// Hooks of the import modules, which sit above this library; empty until registered.
+    /// Hooks of the import and export modules, which sit above this library; empty until
+    /// registered.
     static void SetLegacyImporter(LegacyImporter importer);
     static void SetMsProjectImporter(MsProjectImporter importer);
+    static void SetMsProjectExporter(MsProjectExporter exporter);
 
     domain::Project* GetProject() const { return m_project; }
     presentation::Settings* GetSettings() const { return m_settings; }
@@ -90,6 +94,12 @@ public:
     /// Saves under `fileName`, waits for the write, takes over the lock of that name and
     /// marks the document unmodified. Fails inside a transaction.
     void Save(const QString& fileName);
+
+    /// Writes the project to `fileName` as Microsoft Project XML through the registered
+    /// exporter, for Save As under "Microsoft Project 2013 XML files"; the document keeps its
+    /// own file name, lock and modified state. Fails when no exporter is registered or inside
+    /// a transaction; the exporter's errors pass out.
+    void ExportMsProjectXml(const QString& fileName) const;
 
     /// The auto-save file of the current file name.
     QString MakeAutoSaveName() const;

@@ -247,7 +247,8 @@ std::unique_ptr<date::ExceptionGenerator> ReadException(const ptree& exception)
         }
     }
     if (exception.get_optional<bool>("EnteredByOccurrences").value_or(false)) {
-        if (const auto occurrences = exception.get_optional<int>("Occurrences")) {
+        // A count of none ends nowhere: the exception keeps the end of its period.
+        if (const auto occurrences = exception.get_optional<int>("Occurrences"); occurrences && *occurrences > 0) {
             generator->SetOccurrences(*occurrences);
         }
     }

@@ -60,6 +60,10 @@ void MsProjectWriter::WriteCalendars()
         }
         if (baseWeek != nullptr) {
             WriteWeekDays(*baseWeek);
+        } else {
+            // A calendar without "WeekDays" works all day; without a week of its own this one
+            // has no work but its exceptions, which an empty element keeps.
+            ElementScope weekDays(*this, "WeekDays");
         }
         if (!workWeeks.empty()) {
             ElementScope weeks(*this, "WorkWeeks");
@@ -188,7 +192,12 @@ void MsProjectWriter::WriteException(const date::ExceptionGenerator& generator)
             WriteElement("Month", static_cast<int>(generator.GetMonth()) - 1);
         }
     }
-    if (!generator.IsWorkingDefault()) {
+    if (generator.IsWorkingDefault()) {
+        // An exception without either element is a holiday; a working one whose working
+        // times hold none keeps the work time its days already have.
+        WriteElement("DayWorking", true);
+        ElementScope times(*this, "WorkingTimes");
+    } else {
         const bool working = !generator.IsNonWorking();
         WriteElement("DayWorking", working);
         if (working) {

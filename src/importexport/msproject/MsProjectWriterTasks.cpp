@@ -191,7 +191,15 @@ void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int&
         MarkHandled(task.constraintType);
         const int number = static_cast<int>(constraint);
         WriteElement("ConstraintType", number >= 1 && number <= 7 ? number : 0);
-        WriteProperty("ConstraintDate", task.constraintDate, ElementValue(task.constraintDate.Get()));
+        // A constraint without a date (as soon as possible, typically) has no "ConstraintDate":
+        // the format's element is a date and time, and "not-a-date-time" would fail the file's
+        // own import.
+        const date::Date constraintDate = task.constraintDate.Get();
+        if (constraintDate.IsValid()) {
+            WriteProperty("ConstraintDate", task.constraintDate, ElementValue(constraintDate));
+        } else {
+            MarkHandled(task.constraintDate);
+        }
     }
 
     const date::TimeDuration duration = task.duration.Get();

@@ -323,17 +323,19 @@ TEST_F(MsProjectImportTest, ExceptionWorkTimeAndEnd)
 
     // Occurrences count only when the file says the exception was entered by them.
     Renew();
-    const auto holidays = [](const char* name, int byOccurrences) {
+    const auto holidays = [](const char* name, int byOccurrences, int count = 3) {
         return std::move(XmlElement("Exception")
                              .Add("Name", name)
                              .Add(TimePeriod("2024-12-24T00:00:00", "2024-12-31T23:59:00"))
                              .Add("Type", 1)
                              .Add("EnteredByOccurrences", byOccurrences)
-                             .Add("Occurrences", 3));
+                             .Add("Occurrences", count));
     };
     Import({XmlElement("Calendars")
-                .Add(CalendarWith(
-                    {std::move(XmlElement("Exceptions").Add(holidays("three", 1)).Add(holidays("period", 0)))}))});
+                .Add(CalendarWith({std::move(XmlElement("Exceptions")
+                                                 .Add(holidays("three", 1))
+                                                 .Add(holidays("period", 0))
+                                                 .Add(holidays("none", 1, 0)))}))});
     const auto& three = GeneratorAt<ExceptionGenerator>(GetCalendar("C"), 1);
     EXPECT_EQ(three.GetName(), "three");
     EXPECT_EQ(three.GetBegin(), Date(2024, 12, 24));
@@ -342,6 +344,10 @@ TEST_F(MsProjectImportTest, ExceptionWorkTimeAndEnd)
     const auto& period = GeneratorAt<ExceptionGenerator>(GetCalendar("C"), 2);
     EXPECT_EQ(period.GetEnd(), Date(2025, 1, 1));
     EXPECT_EQ(period.GetOccurrences(), 8);
+    // No occurrence at all is no count to end by: the period stays, rather than the rule
+    // running on to the end of the supported years.
+    const auto& none = GeneratorAt<ExceptionGenerator>(GetCalendar("C"), 3);
+    EXPECT_EQ(none.GetEnd(), Date(2025, 1, 1));
 }
 
 TEST_F(MsProjectImportTest, CalendarGuids)

@@ -122,7 +122,8 @@ TEST_F(MsProjectWriterCalendarsTest, WeekDaysOfTheBaseWeek)
 
     EXPECT_TRUE(FindCalendar(document, undefinedCalendar.id.Get()).Child("WeekDays").children.empty());
     const XmlNode& bareCalendar = FindCalendar(document, bare.id.Get());
-    EXPECT_EQ(bareCalendar.ChildNames(), (std::vector<std::string>{"Name", "UID", "IsBaseCalendar"}));
+    EXPECT_EQ(bareCalendar.ChildNames(), (std::vector<std::string>{"Name", "UID", "IsBaseCalendar", "WeekDays"}));
+    EXPECT_TRUE(bareCalendar.Child("WeekDays").children.empty());
 }
 
 TEST_F(MsProjectWriterCalendarsTest, LaterWorkWeeksHoldForTheirPeriod)
@@ -193,7 +194,8 @@ TEST_F(MsProjectWriterCalendarsTest, ExceptionRules)
         auto g = make("Daily");
         g->SetDaily(1);
         g->ResetWorkTimeSpans();
-        cases.push_back({g->GetName(), std::move(g), {{"Type", "1"}, {"Period", "1"}}, {"DayWorking", "WorkingTimes"}});
+        // Working with no working times of its own: the days keep their work time.
+        cases.push_back({g->GetName(), std::move(g), {{"Type", "1"}, {"Period", "1"}, {"DayWorking", "1"}}, {}});
     }
     {
         auto g = make("Fortnightly");
@@ -263,6 +265,7 @@ TEST_F(MsProjectWriterCalendarsTest, ExceptionRules)
             EXPECT_FALSE(exception.Has(element)) << element;
         }
     }
+    EXPECT_TRUE(exceptions[1]->Child("WorkingTimes").children.empty());
     EXPECT_EQ(Spans(*exceptions[2]), "09:00:00-11:00:00");
     // Twelve second Tuesdays in 2024.
     EXPECT_EQ(exceptions[3]->Text("Occurrences"), "12");

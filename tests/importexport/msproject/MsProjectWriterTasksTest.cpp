@@ -128,7 +128,8 @@ TEST_F(MsProjectWriterTasksTest, ConstraintNumbers)
     for (std::size_t i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(cases[i].written);
         EXPECT_EQ(written[i]->Text("ConstraintType"), cases[i].written);
-        EXPECT_TRUE(written[i]->Has("ConstraintDate"));
+        // None of these tasks has a constraint date, and a date that is none is left out.
+        EXPECT_FALSE(written[i]->Has("ConstraintDate"));
         EXPECT_FALSE(written[i]->Has("ManualDuration"));
         EXPECT_EQ(written[i]->Text("Manual"), "0");
     }
