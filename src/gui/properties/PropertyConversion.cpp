@@ -165,6 +165,10 @@ QVariant ConvertDouble(const PropertyInfo& info, const std::any& value, bool usa
     double number = 0.0;
     if (const double* held = std::any_cast<double>(&value)) {
         number = *held;
+    } else if (const auto* optional = std::any_cast<std::optional<double>>(&value)) {
+        // Its twin type: shown by content rather than as a zero that was never stored.
+        number = optional->value_or(0.0);
+        usable = usable && optional->has_value();
     } else if (const auto* quantity = std::any_cast<domain::Quantity>(&value)) {
         if (quantity->IsValid()) {
             number = quantity->GetValue();
@@ -340,7 +344,8 @@ QVariant PropertyValueToQVariant(const PropertyInfo& info, const std::any& given
     }
 
     const std::type_index type(*info.type);
-    const bool usable = value.has_value() && IsCompatibleValueType(type, value.type());
+    const bool usable = value.has_value() && (IsCompatibleValueType(type, value.type()) ||
+                                              IsCompatibleValueType(value.type(), type));
     if (type == typeid(bool)) {
         const bool* flag = std::any_cast<bool>(&value);
         return usable && flag ? QVariant(*flag) : QVariant::fromValue(std::optional<bool>());

@@ -39,7 +39,8 @@ QVariant GetPropertyVariant(const serialization::ClassIdType& classId, const QSt
 /// The property value for an edited item value; an unsupported item fails "false". Text
 /// lists and multiple options go to the descriptor's setters instead.
 std::any QVariantToPropertyValue(const QVariant& value);
-/// Equal types, or one of the pairs that one value stands for the other.
+/// Equal types, or one of the pairs in which one type stands for the other, in the table's
+/// order (the first type is the optional, Boost or quantity one); callers test both ways.
 bool IsCompatibleValueType(const std::type_index& a, const std::type_index& b);
 
 }  // namespace mw::gui
