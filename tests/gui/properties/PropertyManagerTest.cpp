@@ -22,6 +22,7 @@
 #include "presentation/views/MapViewSettings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "serialization/Color.h"
+#include "serialization/HistoryManager.h"
 
 namespace mw::gui {
 
@@ -296,6 +297,14 @@ TEST_F(PropertyManagerTest, CommentLinesSurviveMarkupCharacters)
               QStringList{QStringLiteral("x < y && <b>z</b>")});
     InTransaction([&] { comment->textListSetter(*task, {}); });
     EXPECT_EQ(task->comment.Get(), "");
+
+    // Writing back what the getter showed is no change.
+    InTransaction([&] { comment->textListSetter(*task, {QStringLiteral("a & b")}); });
+    const QStringList shown = comment->textListGetter(task, task->GetPropertyValue("comment"));
+    InTransaction([&] {
+        comment->textListSetter(*task, shown);
+        EXPECT_FALSE(History().IsChangesPending());
+    });
 }
 
 TEST_F(PropertyManagerTest, PresentationDefaults)
@@ -367,6 +376,20 @@ TEST_F(PropertyManagerTest, DistanceIntervalLines)
         }
         EXPECT_EQ(numbers, test.stored) << test.lines.join(QLatin1Char('|')).toStdString();
     }
+}
+
+TEST_F(PropertyManagerTest, DistanceIntervalsReadAndWriteDecimalCommas)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto* data = Manager().FindPropertyText(QStringLiteral("haulDistanceCombinationIntervals"));
+    EXPECT_EQ(data->textListGetter(nullptr, std::vector<std::any>{1250.5, 0.0}), (QStringList{"1250,5", "0"}));
+    InTransaction([&] { data->textListSetter(Project(), {QStringLiteral("1250,5"), QStringLiteral("7.5")}); });
+    const auto stored =
+        std::any_cast<std::vector<std::any>>(Project().GetPropertyValue("haulDistanceCombinationIntervals"));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(std::any_cast<double>(stored[0]), 1250.5);
+    // A point that the German format does not read is taken as the decimal point.
+    EXPECT_EQ(std::any_cast<double>(stored[1]), 7.5);
 }
 
 }  // namespace
