@@ -1,7 +1,10 @@
 #include "gui/properties/ObjectHelpers.h"
 
 #include "domain/project/Project.h"
+#include "domain/locations/Material.h"
+#include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/properties/PropertyManager.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Property.h"
 #include "serialization/StateManager.h"
@@ -10,17 +13,18 @@ namespace mw::gui {
 
 namespace {
 
-/// The presentation properties of the project that the property editor offers although
-/// the project declares no field for them, with their defaults.
-std::any GetProjectPresentationDefault(const QString& name)
+/// A task with a real material shows and edits the material's colour as its own.
+const domain::Material* GetColorMaterial(const serialization::StateObject& object, const QString& name)
 {
-    if (name == QLatin1String("decimalPlaces")) {
-        return 0;
+    if (name != QLatin1String("color")) {
+        return nullptr;
     }
-    if (name == QLatin1String("durationResolution")) {
-        return 3;
+    const auto* task = dynamic_cast<const domain::Task*>(&object);
+    if (!task) {
+        return nullptr;
     }
-    return {};
+    const domain::Material* material = task->GetMaterial();
+    return material && !material->IsInvisible() ? material : nullptr;
 }
 
 }  // namespace
@@ -38,8 +42,15 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable)
 {
+    // Cleared here as well, so that a caller that forgets to clear it never reads garbage.
     if (editable) {
         *editable = false;
+    }
+    if (const domain::Material* material = GetColorMaterial(object, name)) {
+        if (editable) {
+            *editable = true;
+        }
+        return material->GetPropertyValue("color");
     }
     if (const serialization::Property* property = object.FindProperty(name.toStdString())) {
         // Passwords never leave their object through the generic path.
@@ -48,15 +59,27 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         }
         if (editable) {
             *editable = property->IsEditable();
+            // A value shown through a getter without its setter cannot be written back.
+            if (const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(name)) {
+                if ((data->textListGetter && !data->textListSetter) ||
+                    (data->multiOptionGetter && !data->multiOptionSetter)) {
+                    *editable = false;
+                }
+            }
         }
         return property->GetValue();
     }
-    if (dynamic_cast<const domain::Project*>(&object)) {
-        std::any value = GetProjectPresentationDefault(name);
-        if (editable && value.has_value()) {
-            *editable = true;
+    if (const auto* records = PropertyManager::GetInstance().FindPresentationProperties(object.GetClassId())) {
+        const auto found = records->find(name);
+        if (found != records->end()) {
+            if (editable) {
+                *editable = true;
+            }
+            return found->second.defaultValue;
         }
-        return value;
+    }
+    if (editable && IsCustomPropertyName(name)) {
+        *editable = true;
     }
     return {};
 }

@@ -1,0 +1,160 @@
+// The property editor's hot paths over a road project of 20,000 tasks:
+//   GridCells          one grid refresh: 20,000 tasks x 30 columns, each cell its column's
+//                      descriptor (FindPropertyText) and its item value
+//                      (PropertyValueToQVariant); the values are read beforehand. Counter
+//                      per_cell: the time of one cell, goal under 1 us.
+//   TextListWrite500   a 500-line text list written through SetPropertyVariant into the
+//                      project's haul distance intervals, in one committed transaction;
+//                      goal 100 ms.
+// The program runs on Qt's offscreen platform with a main window and a new document.
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLocale>
+#include <QStringList>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include "common/RoadProject.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/properties/PropertyAccess.h"
+#include "gui/properties/PropertyConversion.h"
+#include "gui/properties/PropertyManager.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/RegisterClasses.h"
+
+namespace mw::gui {
+namespace {
+
+constexpr int kTaskCount = 20'000;
+
+const char* const kColumns[] = {
+    "name",          "comment",          "startStation",       "endStation",     "quantity",
+    "quantity_u",    "material",         "location",           "startTime",      "finishTime",
+    "duration",      "priority",         "milestone",          "mustHaul",       "constraintType",
+    "constraintDate", "order",           "haulConstraint",     "maximumHaulDistance", "completion",
+    "actualStartTime", "WBS",            "outlineLevel",       "uuid",           "creationTime",
+    "GanttView/visible", "GanttView/label", "fontFamily",      "lineStyle",      "color",
+};
+
+struct Grid {
+    bench::RoadProject road;
+    std::vector<QString> names;
+    std::vector<serialization::PropertyInfo> columns;
+    /// Row-major: the cell values of every task.
+    std::vector<std::any> values;
+};
+
+Grid& GetGrid()
+{
+    static Grid grid = [] {
+        Grid made;
+        domain::Project& project = *GetProject();
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        auto* earth = new domain::Material(project);
+        earth->NotifyCreated();
+        auto* fill = new domain::Material(project);
+        fill->NotifyCreated();
+        bench::BuildRoadLocations(project, made.road, 200);
+        bench::BuildRoadTasks(project, made.road, kTaskCount, 50, *earth, *fill, nullptr);
+        for (std::size_t i = 0; i < made.road.tasks.size(); i += 10) {
+            made.road.tasks[i]->comment.Set("Check the drainage at station " + std::to_string(i));
+        }
+        transaction.Commit(QStringLiteral("road"));
+        for (const char* column : kColumns) {
+            const QString name = QString::fromLatin1(column);
+            const auto info = ResolvePropertyPath(domain::Task::GetStaticClassId(), name, true);
+            if (!info) {
+                continue;
+            }
+            made.names.push_back(name);
+            made.columns.push_back(*info);
+        }
+        for (const domain::Task* task : made.road.tasks) {
+            for (const QString& name : made.names) {
+                made.values.push_back(GetPropertyValue(*task, name));
+            }
+        }
+        return made;
+    }();
+    return grid;
+}
+
+void GridCells(benchmark::State& state)
+{
+    Grid& grid = GetGrid();
+    const PropertyManager& manager = PropertyManager::GetInstance();
+    const std::size_t columns = grid.columns.size();
+    std::size_t valid = 0;
+    for (auto _ : state) {
+        std::size_t cell = 0;
+        for (const domain::Task* task : grid.road.tasks) {
+            for (std::size_t c = 0; c < columns; ++c, ++cell) {
+                const PropertyManager::PropertyData* data = manager.FindPropertyText(grid.names[c]);
+                benchmark::DoNotOptimize(data);
+                const QVariant item = PropertyValueToQVariant(grid.columns[c], grid.values[cell], nullptr, task);
+                valid += item.isValid();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(valid);
+    const double cells = double(grid.road.tasks.size() * columns);
+    state.counters["columns"] = double(columns);
+    state.counters["per_cell"] =
+        benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(GridCells)->Unit(benchmark::kMillisecond);
+
+void TextListWrite500(benchmark::State& state)
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) {
+        lines << QLocale().toString(i * 25.5, 'f', 1);
+    }
+    // Two lists taken in turns, so that every round is a change.
+    const QVariant open(lines + QStringList{QStringLiteral("...")});
+    const QVariant closed(lines);
+    const QString name = QStringLiteral("haulDistanceCombinationIntervals");
+    bool stored = true;
+    bool turn = false;
+    for (auto _ : state) {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        stored = SetPropertyVariant(*GetProject(), name, turn ? open : closed) && stored;
+        transaction.Commit(QStringLiteral("Changed: intervals"));
+        turn = !turn;
+    }
+    if (!stored) {
+        state.SkipWithError("the list was not stored");
+    }
+}
+BENCHMARK(TextListWrite500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mw::gui
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    mw::presentation::RegisterClasses();
+    mw::gui::RegisterMetaTypes();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    mw::gui::MainWindow window;
+    window.SetDocument(std::make_unique<mw::gui::Document>(QString()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,535 @@
+// The object property rows and the option texts of enumerations, registered once by the
+// property manager's constructor; the row order is the display order.
+
+#include <algorithm>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTextDocument>
+
+#include "date/DateTypes.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskStatus.h"
+#include "domain/tasks/TaskTypes.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/Global.h"
+#include "gui/properties/PropertyManager.h"
+#include "presentation/graphics/Line.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/TimeLocationViewSettings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/StateObject.h"
+#include "utils/Units.h"
+
+#define MW_PROPERTY_TEXT(text) QT_TRANSLATE_NOOP("mw::gui::PropertyManager", text)
+
+namespace mw::gui {
+
+namespace {
+
+QString Translate(const char* text)
+{
+    return QCoreApplication::translate("mw::gui::PropertyManager", text);
+}
+
+struct OptionRow {
+    int value;
+    const char* text;
+};
+
+template <std::size_t N>
+OptionItem::StringMap MakeOptions(const OptionRow (&rows)[N])
+{
+    OptionItem::StringMap options;
+    for (const OptionRow& row : rows) {
+        options[row.value] = Translate(row.text);
+    }
+    return options;
+}
+
+/// One catalogue row: key, display text and the presentation hints it sets.
+struct PropertyRow {
+    const char* key;
+    const char* text;
+    int formatKind = 0;
+    int dateKind = 0;
+};
+
+const PropertyRow kAttributeRows[] = {
+    {"delay", MW_PROPERTY_TEXT("Delay")},
+    {"min", MW_PROPERTY_TEXT("Minimum")},
+    {"hard", MW_PROPERTY_TEXT("Hard")},
+    {"type", MW_PROPERTY_TEXT("Type")},
+    {"locationFrom", MW_PROPERTY_TEXT("From location")},
+    {"stationFrom", MW_PROPERTY_TEXT("From station")},
+    {"locationTo", MW_PROPERTY_TEXT("To location")},
+    {"stationTo", MW_PROPERTY_TEXT("To station")},
+    {"distance", MW_PROPERTY_TEXT("Distance")},
+    {"twoWay", MW_PROPERTY_TEXT("Two-way")},
+    {"lengthUnit", MW_PROPERTY_TEXT("Length unit")},
+    {"currencySymbol", MW_PROPERTY_TEXT("Currency symbol")},
+    {"roadClass", MW_PROPERTY_TEXT("Road class")},
+    {"excludeEmptyLocations", MW_PROPERTY_TEXT("Exclude locations without tasks")},
+    {"excludeEmptyMaterials", MW_PROPERTY_TEXT("Exclude materials without tasks")},
+    {"taskDateFilter", MW_PROPERTY_TEXT("Filter tasks by project status date")},
+    {"haulDateFilter", MW_PROPERTY_TEXT("Filter hauls by project status date")},
+    {"strokeColor", MW_PROPERTY_TEXT("Stroke color")},
+    {"strokeWidth", MW_PROPERTY_TEXT("Stroke width")},
+    {"link", MW_PROPERTY_TEXT("Link")},
+    {"opacity", MW_PROPERTY_TEXT("Opacity"), 1},
+    {"imageX1", MW_PROPERTY_TEXT("Image X1"), 2},
+    {"imageY1", MW_PROPERTY_TEXT("Image Y1"), 2},
+    {"imageX2", MW_PROPERTY_TEXT("Image X2"), 2},
+    {"imageY2", MW_PROPERTY_TEXT("Image Y2"), 2},
+    {"worldX1", MW_PROPERTY_TEXT("World X1"), 2},
+    {"worldY1", MW_PROPERTY_TEXT("World Y1"), 2},
+    {"worldX2", MW_PROPERTY_TEXT("World X2"), 2},
+    {"worldY2", MW_PROPERTY_TEXT("World Y2"), 2},
+    {"pageNumber", MW_PROPERTY_TEXT("Page number")},
+    {"password", MW_PROPERTY_TEXT("Password")},
+    {"invertX", MW_PROPERTY_TEXT("Invert X-axis")},
+    {"invertY", MW_PROPERTY_TEXT("Invert Y-axis")},
+    {"url", MW_PROPERTY_TEXT("URL")},
+    {"coordinateSystem", MW_PROPERTY_TEXT("Coordinate system")},
+    {"grayscale", MW_PROPERTY_TEXT("Grayscale")},
+    {"locked", MW_PROPERTY_TEXT("Locked")},
+    {"x1", MW_PROPERTY_TEXT("X1"), 2},
+    {"y1", MW_PROPERTY_TEXT("Y1"), 2},
+    {"x2", MW_PROPERTY_TEXT("X2"), 2},
+    {"y2", MW_PROPERTY_TEXT("Y2"), 2},
+    {"startWidth", MW_PROPERTY_TEXT("Start width"), 2},
+    {"endWidth", MW_PROPERTY_TEXT("End width"), 2},
+    {"headLength", MW_PROPERTY_TEXT("Head length"), 2},
+    {"headThickness", MW_PROPERTY_TEXT("Head thickness"), 2},
+    {"startType", MW_PROPERTY_TEXT("Start type")},
+    {"endType", MW_PROPERTY_TEXT("End type")},
+    {"x", MW_PROPERTY_TEXT("X")},
+    {"y", MW_PROPERTY_TEXT("Y")},
+    {"width", MW_PROPERTY_TEXT("Width")},
+    {"height", MW_PROPERTY_TEXT("Height")},
+    {"text", MW_PROPERTY_TEXT("Text")},
+    {"customPolygon", MW_PROPERTY_TEXT("Use custom polygon")},
+    {"visible", MW_PROPERTY_TEXT("Visible")},
+    {"timingTask", MW_PROPERTY_TEXT("Timing task")},
+    {"calendarAxisTopInterval", MW_PROPERTY_TEXT("Timescale top interval")},
+    {"calendarAxisMidInterval", MW_PROPERTY_TEXT("Timescale mid interval")},
+    {"calendarAxisBottomInterval", MW_PROPERTY_TEXT("Timescale bottom interval")},
+    {"showTaskLabels", MW_PROPERTY_TEXT("Show task labels")},
+    {"showLabels", MW_PROPERTY_TEXT("Show labels")},
+    {"showSumTaskRectangles", MW_PROPERTY_TEXT("Show sum tasks as rectangles")},
+    {"speedInUserUnit", MW_PROPERTY_TEXT("Speed")},
+    {"extraDuration", MW_PROPERTY_TEXT("Load and unload duration")},
+    {"suitable", MW_PROPERTY_TEXT("Suitable for all locations")},
+    {"maxDistance", MW_PROPERTY_TEXT("Maximum haul distance")},
+    {"exceptions", MW_PROPERTY_TEXT("Exceptions")},
+    {"capacities", MW_PROPERTY_TEXT("Capacities")},
+    {"displayMode", MW_PROPERTY_TEXT("Display mode")},
+    {"maintainAspectRatio", MW_PROPERTY_TEXT("Maintain aspect ratio")},
+    {"length", MW_PROPERTY_TEXT("Length")},
+    {"data", MW_PROPERTY_TEXT("Size")},
+};
+
+const PropertyRow kAttributeRowsAfterFilters[] = {
+    {"routeString", MW_PROPERTY_TEXT("Route")},
+    {"haulDirection", MW_PROPERTY_TEXT("Haul direction")},
+    {"groundZeroLocation", MW_PROPERTY_TEXT("Start location")},
+    {"groundZeroStation", MW_PROPERTY_TEXT("Start station")},
+    {"materials", MW_PROPERTY_TEXT("Materials")},
+    {"massCurve", MW_PROPERTY_TEXT("Mass curve")},
+    {"chart", MW_PROPERTY_TEXT("Chart")},
+    {"showLegend", MW_PROPERTY_TEXT("Show legend")},
+    {"showViolations", MW_PROPERTY_TEXT("Show resource constraint violations")},
+    {"showCriticalPath", MW_PROPERTY_TEXT("Show critical path")},
+    {"showBaseline", MW_PROPERTY_TEXT("Show baseline")},
+    {"manual", MW_PROPERTY_TEXT("Manual")},
+    {"tileWidth", MW_PROPERTY_TEXT("Tile width")},
+    {"tileHeight", MW_PROPERTY_TEXT("Tile height")},
+    {"minZoom", MW_PROPERTY_TEXT("Minimum zoom")},
+    {"maxZoom", MW_PROPERTY_TEXT("Maximum zoom")},
+    {"subdomains", MW_PROPERTY_TEXT("Subdomains")},
+    {"onlyMustHaulTasks", MW_PROPERTY_TEXT("Include only must-haul tasks")},
+    {"plannedQuantities", MW_PROPERTY_TEXT("Show planned quantities")},
+    {"plannedHauls", MW_PROPERTY_TEXT("Show planned hauls")},
+    {"actualQuantities", MW_PROPERTY_TEXT("Show actual quantities")},
+    {"actualHauls", MW_PROPERTY_TEXT("Show actual hauls")},
+    {"includeFacilityHauls", MW_PROPERTY_TEXT("Include facility tasks as planned haul sources")},
+    {"stackTypes", MW_PROPERTY_TEXT("Stack materials")},
+    {"cumulative", MW_PROPERTY_TEXT("Cumulative")},
+    {"tiled", MW_PROPERTY_TEXT("Tiled")},
+    {"polygon", MW_PROPERTY_TEXT("Polygon coordinates")},
+    {"centerline", MW_PROPERTY_TEXT("Centerline coordinates")},
+    {"showMaterialDependencies", MW_PROPERTY_TEXT("Show material dependencies")},
+    {"customAreaOfUse", MW_PROPERTY_TEXT("Use custom area of use")},
+    {"westBoundLongitude", MW_PROPERTY_TEXT("West bound longitude")},
+    {"eastBoundLongitude", MW_PROPERTY_TEXT("East bound longitude")},
+    {"southBoundLatitude", MW_PROPERTY_TEXT("South bound latitude")},
+    {"northBoundLatitude", MW_PROPERTY_TEXT("North bound latitude")},
+};
+
+const PropertyRow kGeneralRows[] = {
+    {"id", MW_PROPERTY_TEXT("ID")},
+    {"autoname", MW_PROPERTY_TEXT("Auto-name")},
+    {"name", MW_PROPERTY_TEXT("Name")},
+    {"comment", MW_PROPERTY_TEXT("Comment")},
+    {"taskParent", MW_PROPERTY_TEXT("Parent")},
+    {"locationParent", MW_PROPERTY_TEXT("Parent")},
+};
+
+const PropertyRow kLocationRows[] = {
+    {"location", MW_PROPERTY_TEXT("Location")},
+    {"startStation", MW_PROPERTY_TEXT("Start station")},
+    {"centerOfMass", MW_PROPERTY_TEXT("Center of mass")},
+    {"endStation", MW_PROPERTY_TEXT("End station")},
+    {"offset", MW_PROPERTY_TEXT("Offset")},
+    {"order", MW_PROPERTY_TEXT("Direction of work")},
+    {"source", MW_PROPERTY_TEXT("Source")},
+    {"destination", MW_PROPERTY_TEXT("Destination")},
+    {"sourceStartStation", MW_PROPERTY_TEXT("Source start station")},
+    {"sourceCenterStation", MW_PROPERTY_TEXT("Source center station")},
+    {"sourceEndStation", MW_PROPERTY_TEXT("Source end station")},
+    {"destinationStartStation", MW_PROPERTY_TEXT("Destination start station")},
+    {"destinationCenterStation", MW_PROPERTY_TEXT("Destination center station")},
+    {"destinationEndStation", MW_PROPERTY_TEXT("Destination end station")},
+};
+
+const PropertyRow kQuantityRows[] = {
+    {"unit", MW_PROPERTY_TEXT("Unit")},
+    {"massUsage", MW_PROPERTY_TEXT("Mass usage")},
+    {"sources", MW_PROPERTY_TEXT("Hauls possible from")},
+    {"destinations", MW_PROPERTY_TEXT("Hauls possible to")},
+    {"refiningSources", MW_PROPERTY_TEXT("Hauls possible through")},
+    {"material", MW_PROPERTY_TEXT("Material")},
+    {"mustHaul", MW_PROPERTY_TEXT("Must be hauled")},
+    {"quantity", MW_PROPERTY_TEXT("Quantity")},
+    {"hauledQuantity", MW_PROPERTY_TEXT("Hauled quantity")},
+    {"unhauledQuantity", MW_PROPERTY_TEXT("Unhauled quantity")},
+    {"sourceMaterial", MW_PROPERTY_TEXT("Source material")},
+    {"refined", MW_PROPERTY_TEXT("Refined material")},
+    {"destinationQuantity", MW_PROPERTY_TEXT("Destination quantity")},
+    {"destinationMaterial", MW_PROPERTY_TEXT("Destination material")},
+    {"predecessorMaterials", MW_PROPERTY_TEXT("Predecessor materials")},
+    {"successorMaterials", MW_PROPERTY_TEXT("Successor materials")},
+};
+
+const PropertyRow kScheduleRows[] = {
+    {"customCalendar", MW_PROPERTY_TEXT("Use custom calendar")},
+    {"calendar", MW_PROPERTY_TEXT("Calendar")},
+    {"startTime", MW_PROPERTY_TEXT("Start"), 0, 1},
+    {"autoFinishTime", MW_PROPERTY_TEXT("Automatically calculate project finish")},
+    {"finishTime", MW_PROPERTY_TEXT("Finish"), 0, 2},
+    {"autoDuration", MW_PROPERTY_TEXT("Auto-duration")},
+    {"duration", MW_PROPERTY_TEXT("Duration")},
+    {"predecessor", MW_PROPERTY_TEXT("Predecessor")},
+    {"successor", MW_PROPERTY_TEXT("Successor")},
+    {"predecessors", MW_PROPERTY_TEXT("Predecessors")},
+    {"successors", MW_PROPERTY_TEXT("Successors")},
+    {"constraintType", MW_PROPERTY_TEXT("Constraint type")},
+    {"constraintDate", MW_PROPERTY_TEXT("Constraint date")},
+    {"milestone", MW_PROPERTY_TEXT("Milestone")},
+    {"localStockPileBefore", MW_PROPERTY_TEXT("Local stockpile before task")},
+    {"localStockPileAfter", MW_PROPERTY_TEXT("Local stockpile after task")},
+    {"defaultCalendar", MW_PROPERTY_TEXT("Default calendar")},
+    {"minimalDaysInFirstWeek", MW_PROPERTY_TEXT("Minimal days in first week")},
+    {"firstDayOfWeek", MW_PROPERTY_TEXT("First day of week")},
+    {"hoursPerWorkDay", MW_PROPERTY_TEXT("Hours per work day"), 2},
+    {"hoursPerWorkWeek", MW_PROPERTY_TEXT("Hours per work week"), 2},
+    {"hoursPerWorkMonth", MW_PROPERTY_TEXT("Hours per work month"), 2},
+    {"hoursPerWorkYear", MW_PROPERTY_TEXT("Hours per work year"), 2},
+    {"statusStartTime", MW_PROPERTY_TEXT("Status start")},
+    {"statusFinishTime", MW_PROPERTY_TEXT("Status finish")},
+    {"status", MW_PROPERTY_TEXT("Status")},
+    {"dependencyCalendar", MW_PROPERTY_TEXT("Dependency calendar")},
+};
+
+const PropertyRow kResourceRows[] = {
+    {"autoLevelResources", MW_PROPERTY_TEXT("Automatically level resources")},
+    {"levelWithinFloat", MW_PROPERTY_TEXT("Level only within available float")},
+    {"resourceUnits", MW_PROPERTY_TEXT("Resource units")},
+    {"haulResources", MW_PROPERTY_TEXT("Haul resources")},
+    {"productionRates", MW_PROPERTY_TEXT("Production rates")},
+    {"productionPerHour", MW_PROPERTY_TEXT("Production rate")},
+    {"maxUnits", MW_PROPERTY_TEXT("Max units")},
+    {"canLevel", MW_PROPERTY_TEXT("Can level")},
+    {"priority", MW_PROPERTY_TEXT("Priority")},
+    {"doNotLevel", MW_PROPERTY_TEXT("Do not level")},
+};
+
+const PropertyRow kActualRows[] = {
+    {"actualStartStation", MW_PROPERTY_TEXT("Actual start station")},
+    {"actualEndStation", MW_PROPERTY_TEXT("Actual end station")},
+    {"actualQuantity", MW_PROPERTY_TEXT("Actual quantity")},
+    {"remainingQuantity", MW_PROPERTY_TEXT("Remaining quantity")},
+    {"actualStartTime", MW_PROPERTY_TEXT("Actual start"), 0, 1},
+    {"actualFinishTime", MW_PROPERTY_TEXT("Actual finish"), 0, 2},
+    {"actualDuration", MW_PROPERTY_TEXT("Actual duration")},
+    {"completion", MW_PROPERTY_TEXT("Completion"), 1},
+};
+
+const PropertyRow kBaselineRows[] = {
+    {"baseline", MW_PROPERTY_TEXT("Baseline")},
+    {"baselineStart", MW_PROPERTY_TEXT("Baseline start")},
+    {"baselineFinish", MW_PROPERTY_TEXT("Baseline finish")},
+    {"baselineDuration", MW_PROPERTY_TEXT("Baseline duration")},
+    {"startVariance", MW_PROPERTY_TEXT("Start variance")},
+    {"finishVariance", MW_PROPERTY_TEXT("Finish variance")},
+    {"durationVariance", MW_PROPERTY_TEXT("Duration variance")},
+};
+
+const PropertyRow kFloatRows[] = {
+    {"earlyStart", MW_PROPERTY_TEXT("Early start")},
+    {"earlyFinish", MW_PROPERTY_TEXT("Early finish")},
+    {"lateStart", MW_PROPERTY_TEXT("Late start")},
+    {"lateFinish", MW_PROPERTY_TEXT("Late finish")},
+    {"freeFloat", MW_PROPERTY_TEXT("Free float")},
+    {"totalFloat", MW_PROPERTY_TEXT("Total float")},
+    {"critical", MW_PROPERTY_TEXT("Critical")},
+};
+
+const PropertyRow kHaulCalculationRows[] = {
+    {"haulConstraint", MW_PROPERTY_TEXT("Haul constraint")},
+    {"useSchedule", MW_PROPERTY_TEXT("Created scheduled hauls")},
+    {"maximumHaulDistance", MW_PROPERTY_TEXT("Maximum haul distance")},
+    {"stationResolution", MW_PROPERTY_TEXT("Station resolution")},
+    {"timeResolution", MW_PROPERTY_TEXT("Time resolution")},
+    {"haulExceptions", MW_PROPERTY_TEXT("Denied haul destinations")},
+};
+
+const PropertyRow kAdvancedRows[] = {
+    {"uuid", MW_PROPERTY_TEXT("UUID")},
+    {"creationTime", MW_PROPERTY_TEXT("Created"), 4},
+    {"modificationTime", MW_PROPERTY_TEXT("Modified"), 4},
+    {"materialBasedId", MW_PROPERTY_TEXT("Material-based ID")},
+    {"generateWBS", MW_PROPERTY_TEXT("Generate WBS code for new tasks")},
+    {"WBSformat", MW_PROPERTY_TEXT("WBS code format")},
+    {"WBS", MW_PROPERTY_TEXT("WBS")},
+    {"outlineLevel", MW_PROPERTY_TEXT("Outline level")},
+    {"isDefault", MW_PROPERTY_TEXT("Default")},
+};
+
+/// The comment is stored as rich text; the pane shows and edits it as plain lines.
+QStringList GetCommentLines(const serialization::StateObject*, const std::any& value)
+{
+    const std::string* text = std::any_cast<std::string>(&value);
+    if (!text) {
+        return {};
+    }
+    QTextDocument document;
+    document.setHtml(QString::fromStdString(*text));
+    return {document.toPlainText()};
+}
+
+/// Escaped, so that "<" and "&" in the typed text survive the rich-text reading above.
+void SetCommentLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    owner.SetProperty("comment", lines.join(QStringLiteral("; ")).toHtmlEscaped().toStdString());
+}
+
+}  // namespace
+
+template <std::size_t N>
+void AddRows(const PropertyRow (&rows)[N], const std::function<void(const PropertyRow&)>& add)
+{
+    std::for_each(std::begin(rows), std::end(rows), add);
+}
+
+void PropertyManager::AddRow(const char* key, const char* text, Category category, int formatKind, int dateKind)
+{
+    const QString name = QString::fromLatin1(key);
+    AddProperty(name, Translate(text), category);
+    if (formatKind != 0 || dateKind != 0) {
+        PropertyData& data = GetPropertyData(name);
+        data.formatKind = formatKind;
+        data.dateKind = dateKind;
+    }
+}
+
+#define MW_REGISTER_ROWS(rows, category) \
+    AddRows(rows, [&](const PropertyRow& row) { AddRow(row.key, row.text, category, row.formatKind, row.dateKind); })
+
+void PropertyManager::AddOptionStrings()
+{
+    static const OptionRow kTaskOrder[] = {{0, MW_PROPERTY_TEXT("Low station to high station")},
+                                           {1, MW_PROPERTY_TEXT("High station to low station")},
+                                           {2, MW_PROPERTY_TEXT("Non-linear")}};
+    SetOptionStrings<domain::Task::Order>(MakeOptions(kTaskOrder));
+    static const OptionRow kHaulConstraint[] = {{0, MW_PROPERTY_TEXT("No constraint")},
+                                                {1, MW_PROPERTY_TEXT("Prevent hauls")},
+                                                {2, MW_PROPERTY_TEXT("Prefer internal hauls")},
+                                                {3, MW_PROPERTY_TEXT("Only internal hauls")}};
+    SetOptionStrings<domain::TaskHaulConstraint>(MakeOptions(kHaulConstraint));
+    static const OptionRow kDependencyType[] = {{0, MW_PROPERTY_TEXT("Finish-Finish")},
+                                                {1, MW_PROPERTY_TEXT("Start-Finish")},
+                                                {2, MW_PROPERTY_TEXT("Finish-Start")},
+                                                {3, MW_PROPERTY_TEXT("Start-Start")}};
+    SetOptionStrings<domain::DependencyType>(MakeOptions(kDependencyType));
+    static const OptionRow kMassUsage[] = {{0, MW_PROPERTY_TEXT("None")},
+                                           {1, MW_PROPERTY_TEXT("Cut")},
+                                           {2, MW_PROPERTY_TEXT("Fill")},
+                                           {3, MW_PROPERTY_TEXT("Facility")}};
+    SetOptionStrings<domain::MassUsage>(MakeOptions(kMassUsage));
+    OptionItem::StringMap weekDays;
+    for (int day = date::SUN; day <= date::SAT; ++day) {
+        weekDays[day] = GetDayName(static_cast<date::WeekDay>(day));
+    }
+    SetOptionStrings<date::WeekDay>(weekDays);
+    static const OptionRow kHeadType[] = {{0, MW_PROPERTY_TEXT("Flat")},
+                                          {1, MW_PROPERTY_TEXT("Square")},
+                                          {2, MW_PROPERTY_TEXT("Round")},
+                                          {3, MW_PROPERTY_TEXT("Arrow")}};
+    SetOptionStrings<presentation::Line::HeadType>(MakeOptions(kHeadType));
+    static const OptionRow kAxisInterval[] = {{0, MW_PROPERTY_TEXT("None")},
+                                              {1, MW_PROPERTY_TEXT("Automatic")},
+                                              {2, MW_PROPERTY_TEXT("Hour")},
+                                              {3, MW_PROPERTY_TEXT("Weekday (narrow)")},
+                                              {4, MW_PROPERTY_TEXT("Weekday")},
+                                              {5, MW_PROPERTY_TEXT("Day")},
+                                              {6, MW_PROPERTY_TEXT("Day (with month and year)")},
+                                              {7, MW_PROPERTY_TEXT("Week")},
+                                              {8, MW_PROPERTY_TEXT("Week (with month)")},
+                                              {9, MW_PROPERTY_TEXT("Week (with month and year)")},
+                                              {10, MW_PROPERTY_TEXT("Week number")},
+                                              {11, MW_PROPERTY_TEXT("Week number (with year)")},
+                                              {12, MW_PROPERTY_TEXT("Month (narrow)")},
+                                              {13, MW_PROPERTY_TEXT("Month")},
+                                              {14, MW_PROPERTY_TEXT("Month (with year)")},
+                                              {15, MW_PROPERTY_TEXT("Quarter")},
+                                              {16, MW_PROPERTY_TEXT("Quarter (with year)")},
+                                              {17, MW_PROPERTY_TEXT("Half-year")},
+                                              {18, MW_PROPERTY_TEXT("Half-year (with year)")},
+                                              {19, MW_PROPERTY_TEXT("Year")},
+                                              {20, MW_PROPERTY_TEXT("Decade")}};
+    SetOptionStrings<presentation::CalendarAxisInterval>(MakeOptions(kAxisInterval));
+    static const OptionRow kDisplayMode[] = {{0, MW_PROPERTY_TEXT("Plan")},
+                                             {1, MW_PROPERTY_TEXT("Actuals")},
+                                             {2, MW_PROPERTY_TEXT("Plan and actuals")}};
+    SetOptionStrings<presentation::ViewSettings::DisplayMode>(MakeOptions(kDisplayMode));
+    static const OptionRow kFunction[] = {{0, MW_PROPERTY_TEXT("None")},    {1, MW_PROPERTY_TEXT("Sum")},
+                                          {2, MW_PROPERTY_TEXT("Average")}, {3, MW_PROPERTY_TEXT("Minimum")},
+                                          {4, MW_PROPERTY_TEXT("Maximum")}, {5, MW_PROPERTY_TEXT("Count")}};
+    SetOptionStrings<presentation::Report::Function>(MakeOptions(kFunction));
+    static const OptionRow kSortOrder[] = {{0, MW_PROPERTY_TEXT("Ascending")}, {1, MW_PROPERTY_TEXT("Descending")}};
+    SetOptionStrings<presentation::Report::SortOrder>(MakeOptions(kSortOrder));
+    static const OptionRow kDirection[] = {{0, MW_PROPERTY_TEXT("Two-way")},
+                                           {1, MW_PROPERTY_TEXT("Low station to high station")},
+                                           {2, MW_PROPERTY_TEXT("High station to low station")}};
+    SetOptionStrings<domain::Location::Direction>(MakeOptions(kDirection));
+    static const OptionRow kInterval[] = {{0, MW_PROPERTY_TEXT("Second")},    {1, MW_PROPERTY_TEXT("Minute")},
+                                          {2, MW_PROPERTY_TEXT("Hour")},      {3, MW_PROPERTY_TEXT("Day")},
+                                          {4, MW_PROPERTY_TEXT("Week")},      {5, MW_PROPERTY_TEXT("Month")},
+                                          {6, MW_PROPERTY_TEXT("Quarter")},   {7, MW_PROPERTY_TEXT("Half-year")},
+                                          {8, MW_PROPERTY_TEXT("Year")},      {9, MW_PROPERTY_TEXT("Decade")}};
+    SetOptionStrings<date::Interval>(MakeOptions(kInterval));
+    static const OptionRow kConstraintType[] = {{-1, MW_PROPERTY_TEXT("No constraint")},
+                                                {0, MW_PROPERTY_TEXT("As soon as possible")},
+                                                {1, MW_PROPERTY_TEXT("As late as possible")},
+                                                {2, MW_PROPERTY_TEXT("Must start on")},
+                                                {3, MW_PROPERTY_TEXT("Must finish on")},
+                                                {4, MW_PROPERTY_TEXT("Start no earlier than")},
+                                                {5, MW_PROPERTY_TEXT("Start no later than")},
+                                                {6, MW_PROPERTY_TEXT("Finish no earlier than")},
+                                                {7, MW_PROPERTY_TEXT("Finish no later than")}};
+    SetOptionStrings<domain::Task::ConstraintType>(MakeOptions(kConstraintType));
+    static const OptionRow kStatus[] = {{-1, MW_PROPERTY_TEXT("Unknown")},
+                                        {0, MW_PROPERTY_TEXT("Not started")},
+                                        {1, MW_PROPERTY_TEXT("In progress")},
+                                        {2, MW_PROPERTY_TEXT("Finished")},
+                                        {3, MW_PROPERTY_TEXT("Downtime")}};
+    SetOptionStrings<domain::TaskStatus>(MakeOptions(kStatus));
+    static const OptionRow kDependencyCalendar[] = {{0, MW_PROPERTY_TEXT("Predecessor")},
+                                                    {1, MW_PROPERTY_TEXT("Successor")},
+                                                    {2, MW_PROPERTY_TEXT("24 hours")},
+                                                    {3, MW_PROPERTY_TEXT("Project default")}};
+    SetOptionStrings<domain::DependencyCalendar>(MakeOptions(kDependencyCalendar));
+}
+
+void PropertyManager::AddProperties()
+{
+    MW_REGISTER_ROWS(kAttributeRows, Category::Attributes);
+    // The filter rows read the plural class names at registration.
+    AddProperty(QStringLiteral("taskFilter"), GetClassName(domain::Task::GetStaticClassId(), true),
+                Category::Attributes);
+    AddProperty(QStringLiteral("locationFilter"), GetClassName(domain::Location::GetStaticClassId(), true),
+                Category::Attributes);
+    AddProperty(QStringLiteral("materialFilter"), GetClassName(domain::Material::GetStaticClassId(), true),
+                Category::Attributes);
+    AddProperty(QStringLiteral("haulFilter"), GetClassName(domain::Haul::GetStaticClassId(), true),
+                Category::Attributes);
+    MW_REGISTER_ROWS(kAttributeRowsAfterFilters, Category::Attributes);
+}
+
+void PropertyManager::AddGeneralProperties()
+{
+    MW_REGISTER_ROWS(kGeneralRows, Category::General);
+    PropertyData& comment = GetPropertyData(QStringLiteral("comment"));
+    comment.textListGetter = &GetCommentLines;
+    comment.textListSetter = &SetCommentLines;
+}
+
+void PropertyManager::AddLocationProperties()
+{
+    MW_REGISTER_ROWS(kLocationRows, Category::Location);
+}
+
+void PropertyManager::AddQuantityProperties()
+{
+    MW_REGISTER_ROWS(kQuantityRows, Category::Quantity);
+    GetPropertyData(QStringLiteral("unit")).optionsGetter = [](const StateObject*, const std::any&) {
+        return MakeUnitOptions(-1);
+    };
+}
+
+void PropertyManager::AddScheduleProperties()
+{
+    MW_REGISTER_ROWS(kScheduleRows, Category::Schedule);
+}
+
+void PropertyManager::AddResourceProperties()
+{
+    MW_REGISTER_ROWS(kResourceRows, Category::Resources);
+}
+
+void PropertyManager::AddActualProperties()
+{
+    MW_REGISTER_ROWS(kActualRows, Category::Actuals);
+}
+
+void PropertyManager::AddBaselineProperties()
+{
+    MW_REGISTER_ROWS(kBaselineRows, Category::Baseline);
+}
+
+void PropertyManager::AddFloatProperties()
+{
+    MW_REGISTER_ROWS(kFloatRows, Category::Float);
+}
+
+void PropertyManager::AddHaulCalculationProperties()
+{
+    MW_REGISTER_ROWS(kHaulCalculationRows, Category::HaulCalculation);
+}
+
+void PropertyManager::AddAdvancedProperties()
+{
+    MW_REGISTER_ROWS(kAdvancedRows, Category::Advanced);
+}
+
+OptionItem::StringMap PropertyManager::MakeUnitOptions(int dimension)
+{
+    const auto& names = utils::GetUnitNameMap();
+    std::vector<std::pair<std::string, utils::Unit>> sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    OptionItem::StringMap options;
+    int counter = 0;
+    for (const auto& [name, unit] : sorted) {
+        if (dimension == -1 || utils::GetUnitInfo(unit).dimension == dimension) {
+            options[counter++] = QString::fromStdString(name);
+        }
+    }
+    return options;
+}
+
+}  // namespace mw::gui
