@@ -41,19 +41,29 @@ double ReadNumber(QStringView text)
     return ok ? value : 0;
 }
 
-/// Values keep their commas, slashes and colons; what would end or join a parameter, or
-/// read as a blank, is encoded.
-void AddItem(QUrlQuery& query, const QString& key, const QString& value)
-{
-    QString encoded = value;
-    encoded.replace(u'%', QStringLiteral("%25"))
-        .replace(u'&', QStringLiteral("%26"))
-        .replace(u'=', QStringLiteral("%3D"))
-        .replace(u'+', QStringLiteral("%2B"))
-        .replace(u'#', QStringLiteral("%23"))
-        .replace(u';', QStringLiteral("%3B"));
-    query.addQueryItem(key, encoded);
-}
+/// A query built item by item: values keep their commas, slashes and colons, while what
+/// would end, join or override a parameter ("&", "=", "#", "+", "%" and the like) is encoded.
+class QueryBuilder {
+public:
+    QueryBuilder& Add(const char* key, const QString& value)
+    {
+        if (!m_text.isEmpty()) {
+            m_text += u'&';
+        }
+        m_text += QLatin1String(key) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value, "/:,"));
+        return *this;
+    }
+
+    QUrl MakeUrl(const QString& address) const
+    {
+        QUrl url(address, QUrl::TolerantMode);
+        url.setQuery(m_text, QUrl::StrictMode);
+        return url;
+    }
+
+private:
+    QString m_text;
+};
 
 QString ReadText(QXmlStreamReader& reader)
 {
@@ -178,21 +188,19 @@ QUrl WmsClient::MakeGetMapUrl(const QRectF& boundingBox, const QSize& size, cons
                                                         FormatNumber(east)}
                                           : QStringList{FormatNumber(west), FormatNumber(south), FormatNumber(east),
                                                         FormatNumber(north)};
-    QUrlQuery query;
-    AddItem(query, QStringLiteral("service"), QStringLiteral("WMS"));
-    AddItem(query, QStringLiteral("version"), m_version);
-    AddItem(query, QStringLiteral("request"), QStringLiteral("GetMap"));
-    AddItem(query, QStringLiteral("layers"), m_layers);
-    AddItem(query, QStringLiteral("styles"), QString());
-    AddItem(query, QStringLiteral("bbox"), box.join(u','));
-    AddItem(query, QStringLiteral("width"), QString::number(size.width()));
-    AddItem(query, QStringLiteral("height"), QString::number(size.height()));
-    AddItem(query, QStringLiteral("format"), m_format);
-    AddItem(query, QStringLiteral("transparent"), QStringLiteral("true"));
-    AddItem(query, current ? QStringLiteral("crs") : QStringLiteral("srs"), crs);
-    QUrl url(m_url, QUrl::TolerantMode);
-    url.setQuery(query);
-    return url;
+    return QueryBuilder()
+        .Add("service", QStringLiteral("WMS"))
+        .Add("version", m_version)
+        .Add("request", QStringLiteral("GetMap"))
+        .Add("layers", m_layers)
+        .Add("styles", QString())
+        .Add("bbox", box.join(u','))
+        .Add("width", QString::number(size.width()))
+        .Add("height", QString::number(size.height()))
+        .Add("format", m_format)
+        .Add("transparent", QStringLiteral("true"))
+        .Add(current ? "crs" : "srs", crs)
+        .MakeUrl(m_url);
 }
 
 void WmsClient::GetMap(const QRectF& boundingBox, const QSize& size, const QString& crs, const QObject& receiver,
@@ -272,12 +280,11 @@ QImage WmsClient::ReadMapReply(const QByteArray& body, const QSize& size)
 
 void WmsClient::GetCapabilities(const QObject& receiver, const std::function<void(Capabilities)>& callback) const
 {
-    QUrlQuery query;
-    AddItem(query, QStringLiteral("service"), QStringLiteral("WMS"));
-    AddItem(query, QStringLiteral("version"), m_version);
-    AddItem(query, QStringLiteral("request"), QStringLiteral("GetCapabilities"));
-    QUrl url(m_url, QUrl::TolerantMode);
-    url.setQuery(query);
+    const QUrl url = QueryBuilder()
+                         .Add("service", QStringLiteral("WMS"))
+                         .Add("version", m_version)
+                         .Add("request", QStringLiteral("GetCapabilities"))
+                         .MakeUrl(m_url);
     NetworkManager::GetInstance().Get(
         url.toString(QUrl::FullyEncoded), receiver,
         [callback](const QByteArray& body) { ReadCapabilities(body, callback); }, true);
