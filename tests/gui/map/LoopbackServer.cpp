@@ -1,5 +1,11 @@
 #include "LoopbackServer.h"
 
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+
+#include "TestCertificates.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMetaObject>
@@ -50,11 +56,36 @@ QByteArray Format(const HttpResponse& response)
     return text + response.body;
 }
 
+/// Wraps each accepted connection in TLS before it is handed out.
+class SecureServer : public QTcpServer {
+public:
+    explicit SecureServer(const TestCertificates& certificates)
+        : m_certificate(certificates.serverCertificate, QSsl::Pem), m_key(certificates.serverKey, QSsl::Rsa, QSsl::Pem)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
 }  // namespace
 
-LoopbackServer::LoopbackServer(Handler handler) : m_handler(std::move(handler))
+LoopbackServer::LoopbackServer(Handler handler, const TestCertificates* certificates)
+    : m_handler(std::move(handler)), m_secure(certificates != nullptr)
 {
-    m_server = new QTcpServer();
+    m_server = certificates ? new SecureServer(*certificates) : new QTcpServer();
     m_server->listen(QHostAddress::LocalHost);
     m_port = m_server->serverPort();
     QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
@@ -89,7 +120,10 @@ LoopbackServer::~LoopbackServer()
 
 QString LoopbackServer::GetUrl(const QString& pathAndQuery) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_secure ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port)
+        .arg(pathAndQuery);
 }
 
 std::vector<HttpRequest> LoopbackServer::GetRequests() const

@@ -18,6 +18,8 @@ class QTcpServer;
 
 namespace mw::gui::test {
 
+struct TestCertificates;
+
 /// One request as the server read it.
 struct HttpRequest {
     QByteArray method;
@@ -49,10 +51,11 @@ class LoopbackServer {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
-    explicit LoopbackServer(Handler handler);
+    /// With `certificates`, the server speaks HTTPS only, with their server certificate.
+    explicit LoopbackServer(Handler handler, const TestCertificates* certificates = nullptr);
     ~LoopbackServer();
 
-    /// "http://127.0.0.1:<port>" followed by `pathAndQuery`.
+    /// "http://127.0.0.1:<port>" (or https) followed by `pathAndQuery`.
     QString GetUrl(const QString& pathAndQuery) const;
     std::vector<HttpRequest> GetRequests() const;
     void ClearRequests();
@@ -66,6 +69,7 @@ private:
     QThread m_thread;
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
+    bool m_secure = false;
 };
 
 /// A PNG of the size filled with the colour.
