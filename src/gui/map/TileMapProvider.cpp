@@ -106,11 +106,9 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
         }
     };
 
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(GetMapTimeLimit());
+    // Made at the first missing tile: a render from the cache needs neither.
+    std::optional<QEventLoop> loop;
+    std::optional<QTimer> timer;
     int pending = 0;
     QElapsedTimer sincePartial;
     const RenderOptions options{rect, transform};
@@ -125,8 +123,15 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
                     continue;
                 }
             }
+            if (!loop) {
+                loop.emplace();
+                timer.emplace();
+                timer->setSingleShot(true);
+                QObject::connect(&*timer, &QTimer::timeout, &*loop, &QEventLoop::quit);
+                timer->start(GetMapTimeLimit());
+            }
             // Bound to the loop: a tile that comes after the render has returned is dropped.
-            m_client->Get(x, y, zoom, loop, [&, x, y, key](const QImage& tile) {
+            m_client->Get(x, y, zoom, *loop, [&, x, y, key](const QImage& tile) {
                 std::optional<Clock::time_point> failedAt;
                 if (IsFailureImage(tile)) {
                     failedAt = Clock::now();
@@ -139,7 +144,7 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
                     sincePartial.start();
                 }
                 if (--pending == 0) {
-                    loop.quit();
+                    loop->quit();
                 }
             });
             // Raised after the call: a client that answers at once has lowered it already.
@@ -147,7 +152,7 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
         }
     }
     if (pending > 0) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop->exec(QEventLoop::ExcludeUserInputEvents);
     }
     painter.end();
     return image;
