@@ -222,6 +222,11 @@ TEST_F(TileMapProviderTest, RefusesWhatCannotBeRendered)
     EXPECT_EQ(RenderWorld(*noSystem), MakeTextImage(512, 512, "No project coordinate system defined"));
     const auto unknownSystem = MakeProvider("/tiles/{z}/{x}/{y}.png", "EPSG:0");
     EXPECT_TRUE(RenderWorld(*unknownSystem).isNull());
+    // A source that serves only deep levels would need 4^18 tiles for the world.
+    const TileMapProvider deepOnly(std::make_unique<XyzClient>(m_server.GetUrl("/tiles/{z}/{x}/{y}.png"), 256, 256, 18,
+                                                               19, QStringList(), nullptr),
+                                   "EPSG:3857");
+    EXPECT_EQ(RenderWorld(deepOnly), MakeTextImage(512, 512, "Too many tiles for this view"));
 
     try {
         provider->Render(WorldRect(), WorldTransform(512));
