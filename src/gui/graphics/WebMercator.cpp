@@ -69,22 +69,29 @@ double TileYToLatitude(int y, int z)
     return ToDegrees(std::atan(std::sinh((1 - 2 * y / std::ldexp(1.0, z)) * kPi)));
 }
 
+std::optional<QPointF> MakeTileCorner(int x, int y, int z, const std::string& coordinateSystem)
+{
+    const geometry::Point corner(TileXToLongitude(x, z), TileYToLatitude(y, z));
+    if (coordinateSystem == kGeographic) {
+        return QPointF(corner.x, corner.y);
+    }
+    const std::optional<geometry::Point> point =
+        geometry::CoordinateSystemManager::GetInstance().TryFromGeographic(coordinateSystem, corner);
+    if (!point) {
+        return std::nullopt;
+    }
+    return QPointF(point->x, point->y);
+}
+
 std::optional<QPolygonF> MakeTilePolygon(int x, int y, int z, const std::string& coordinateSystem)
 {
-    const double west = TileXToLongitude(x, z);
-    const double east = TileXToLongitude(x + 1, z);
-    const double north = TileYToLatitude(y, z);
-    const double south = TileYToLatitude(y + 1, z);
-    auto& manager = geometry::CoordinateSystemManager::GetInstance();
     QPolygonF polygon;
-    for (const geometry::Point& corner : {geometry::Point(west, north), geometry::Point(east, north),
-                                          geometry::Point(east, south), geometry::Point(west, south)}) {
-        const std::optional<geometry::Point> point =
-            coordinateSystem == kGeographic ? corner : manager.TryFromGeographic(coordinateSystem, corner);
+    for (const QPoint corner : {QPoint(x, y), QPoint(x + 1, y), QPoint(x + 1, y + 1), QPoint(x, y + 1)}) {
+        const std::optional<QPointF> point = MakeTileCorner(corner.x(), corner.y(), z, coordinateSystem);
         if (!point) {
             return std::nullopt;
         }
-        polygon << QPointF(point->x, point->y);
+        polygon << *point;
     }
     return polygon;
 }

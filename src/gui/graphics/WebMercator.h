@@ -18,6 +18,9 @@ int LatitudeToTileY(double latitude, int z);
 double TileXToLongitude(int x, int z);
 /// The north edge of row y.
 double TileYToLatitude(int y, int z);
+/// The north-west corner of tile (x, y) in `coordinateSystem`; no value when it cannot be
+/// converted.
+std::optional<QPointF> MakeTileCorner(int x, int y, int z, const std::string& coordinateSystem);
 /// The tile's corners north-west, north-east, south-east, south-west in `coordinateSystem`;
 /// no value when a corner cannot be converted, so that the tile is not drawn.
 std::optional<QPolygonF> MakeTilePolygon(int x, int y, int z, const std::string& coordinateSystem);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -100,10 +101,27 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
         return MakeTextImage(device.size(), tr("Too many tiles for this view"));
     }
 
-    const auto draw = [&](int x, int y, const QImage& tile) {
-        if (const std::optional<QPolygonF> polygon = MakeTilePolygon(x, y, zoom, m_coordinateSystem)) {
-            DrawQuadImage(painter, transform.map(*polygon), tile);
+    // Neighbouring tiles share their corners: each is converted once, in device pixels.
+    const int columns = lastX - firstX + 2;
+    std::vector<std::optional<std::optional<QPointF>>> corners(static_cast<std::size_t>(columns) * (lastY - firstY + 2));
+    const auto corner = [&](int x, int y) -> const std::optional<QPointF>& {
+        auto& entry = corners[static_cast<std::size_t>(y - firstY) * columns + (x - firstX)];
+        if (!entry) {
+            const std::optional<QPointF> point = MakeTileCorner(x, y, zoom, m_coordinateSystem);
+            entry = point ? std::optional<QPointF>(transform.map(*point)) : std::nullopt;
         }
+        return *entry;
+    };
+    const auto draw = [&](int x, int y, const QImage& tile) {
+        QPolygonF quad;
+        for (const QPoint p : {QPoint(x, y), QPoint(x + 1, y), QPoint(x + 1, y + 1), QPoint(x, y + 1)}) {
+            const std::optional<QPointF>& point = corner(p.x(), p.y());
+            if (!point) {
+                return;
+            }
+            quad << *point;
+        }
+        DrawQuadImage(painter, quad, tile);
     };
 
     // Made at the first missing tile: a render from the cache needs neither.
