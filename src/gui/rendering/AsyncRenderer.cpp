@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,7 +52,7 @@ AsyncRenderer::~AsyncRenderer()
     if (!m_future.isFinished()) {
         // The owner should have waited while the derived part still lived.
         MW_LOG(utils::Severity::Error) << "AsyncRenderer: destroyed while rendering";
-        m_future.waitForFinished();
+        WaitForRender();
     }
 }
 
@@ -104,8 +105,12 @@ void AsyncRenderer::RenderAsync(QPainter& painter, bool grayscale, double scale,
         }
     }
     m_rendering = true;
-    m_future = QtConcurrent::run(QThreadPool::globalInstance(),
-                                 [this, grayscale, key] { RunRender(grayscale, key); });
+    auto started = std::make_shared<QSemaphore>();
+    m_started = started;
+    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [this, grayscale, key, started] {
+        started->release();
+        RunRender(grayscale, key);
+    });
     m_watcher = std::make_unique<BackgroundTaskWatcher>(m_future, tr("Rendering..."));
     if (wait) {
         Wait();
@@ -151,6 +156,16 @@ void AsyncRenderer::Wait() const
         return;
     }
     WaitCursor cursor;
+    WaitForRender();
+}
+
+void AsyncRenderer::WaitForRender() const
+{
+    if (m_started) {
+        m_started->acquire();
+        // Given back for the next wait on the same render.
+        m_started->release();
+    }
     m_future.waitForFinished();
 }
 

@@ -15,6 +15,7 @@
 #include "utils/LruCache.h"
 
 class QPainter;
+class QSemaphore;
 
 namespace mw::gui {
 
@@ -78,10 +79,15 @@ private:
     void RunRender(bool grayscale, const RenderOptions& key) const;
     /// Draws the cached stale pictures and the partial result; under the render mutex.
     void DrawStale(QPainter& painter) const;
+    /// Waits for the render once a pool thread has taken it up: a bare wait on the future
+    /// would run a render still queued on the waiting thread, which renders must not use.
+    void WaitForRender() const;
 
     /// Pictures are images: a pixmap made on a pool thread needs threaded pixmaps.
     mutable Cache m_cache;
     mutable QFuture<void> m_future;
+    /// Released by the render's task as it starts.
+    mutable std::shared_ptr<QSemaphore> m_started;
     /// A render runs: set by the GUI thread, cleared by the task once its picture is cached.
     mutable std::atomic<bool> m_rendering{false};
     mutable std::unique_ptr<BackgroundTaskWatcher> m_watcher;

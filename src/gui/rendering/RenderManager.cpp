@@ -3,7 +3,12 @@
 #include <string>
 
 #include "gui/document/Document.h"
+#include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
+#include "gui/map/TileMapProvider.h"
+#include "gui/map/TiledWmsClient.h"
+#include "gui/map/WmsProvider.h"
+#include "gui/map/XyzClient.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/PdfDocument.h"
 #include "presentation/graphics/Image.h"
@@ -20,14 +25,23 @@ namespace mw::gui {
 namespace {
 
 /// Only web addresses reach a renderer; the refusal names the address without its secrets.
+/// An empty one passes: its renderer shows that the address is missing.
 bool IsAcceptedAddress(const char* manager, const std::string& url)
 {
-    if (presentation::IsFetchableUrl(url)) {
+    if (url.empty() || presentation::IsFetchableUrl(url)) {
         return true;
     }
     MW_LOG(utils::Severity::Warning) << manager << ": refused the address " << presentation::RedactUrl(url)
                                      << ": only http and https are fetched";
     return false;
+}
+
+/// The renderers place their pictures in the project's coordinate system, read here on the
+/// GUI thread, since they render on pool threads.
+std::string GetProjectCoordinateSystem()
+{
+    const domain::Project* project = GetProject();
+    return project ? project->coordinateSystem() : std::string();
 }
 
 }  // namespace
@@ -86,6 +100,13 @@ void RenderManagerBase<T>::ConnectToSignal(const serialization::StateManager& st
         return;
     }
     signal.Connect(*this, [this](const serialization::DiffStats& stats) {
+        // The project's coordinate system is part of every picture.
+        if (const domain::Project* project = GetProject(); project && stats.changed.count(project->GetObjectId())) {
+            while (!m_renderers.empty()) {
+                RemoveRenderer(m_renderers.begin()->first);
+            }
+            return;
+        }
         for (const auto* ids : {&stats.created, &stats.destroyed, &stats.changed}) {
             for (const serialization::ObjectIdType& id : *ids) {
                 RemoveRenderer(id);
@@ -113,8 +134,13 @@ std::unique_ptr<AsyncRenderer> TileMapRenderManager::CreateRenderer(const presen
     if (!IsAcceptedAddress("TileMapRenderManager", url)) {
         return nullptr;
     }
-    // The tile providers come with the map view.
-    return nullptr;
+    QStringList names;
+    for (const std::string& subdomain : subdomains) {
+        names << QString::fromStdString(subdomain);
+    }
+    auto client = std::make_unique<XyzClient>(QString::fromStdString(map.url()), map.tileWidth(), map.tileHeight(),
+                                              map.minZoom(), map.maxZoom(), names, nullptr);
+    return std::make_unique<TileMapProvider>(std::move(client), GetProjectCoordinateSystem());
 }
 
 std::unique_ptr<AsyncRenderer> WmsRenderManager::CreateRenderer(const presentation::WmsMap& map)
@@ -122,8 +148,12 @@ std::unique_ptr<AsyncRenderer> WmsRenderManager::CreateRenderer(const presentati
     if (!IsAcceptedAddress("WmsRenderManager", map.url())) {
         return nullptr;
     }
-    // The map-service providers come with the map view.
-    return nullptr;
+    const QString url = QString::fromStdString(map.url());
+    if (map.tiled()) {
+        return std::make_unique<TileMapProvider>(std::make_unique<TiledWmsClient>(url, nullptr),
+                                                 GetProjectCoordinateSystem());
+    }
+    return std::make_unique<WmsProvider>(url, QString::fromStdString(GetProjectCoordinateSystem()));
 }
 
 }  // namespace mw::gui

@@ -24,7 +24,8 @@ class AsyncRenderer;
 
 /// Keeps one renderer per object of type T, made on the first request, relays its
 /// RenderFinished() under the object's id, and drops it (after its render) when a commit,
-/// undo or redo touches the object, so the next paint renders the object's new state.
+/// undo or redo touches the object, so the next paint renders the object's new state; a change
+/// of the project (its coordinate system) drops them all.
 /// Owns its renderers. GUI thread only.
 template <class T>
 class RenderManagerBase : public QObject, public signals::Observer {
@@ -68,8 +69,7 @@ protected:
     void EmitRenderFinished(const serialization::ObjectIdType& id) override { Q_EMIT RenderFinished(id); }
 };
 
-/// Renderers of tile maps. Only http and https addresses may reach one; the tile
-/// providers come with the map view, so until then there are none.
+/// Tile providers of tile maps. Only http and https addresses (or none) reach one.
 class TileMapRenderManager : public RenderManagerBase<presentation::TileMap> {
     Q_OBJECT
 
@@ -81,7 +81,8 @@ protected:
     void EmitRenderFinished(const serialization::ObjectIdType& id) override { Q_EMIT RenderFinished(id); }
 };
 
-/// Renderers of map-service maps, under the same rule and as yet none, as for tile maps.
+/// Renderers of map-service maps under the same rule: a tile provider over the service for a
+/// tiled map, else one image per view.
 class WmsRenderManager : public RenderManagerBase<presentation::WmsMap> {
     Q_OBJECT
 

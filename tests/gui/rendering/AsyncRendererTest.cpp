@@ -9,12 +9,15 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "gui/foundation/Global.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/shell/MainWindow.h"
 #include "utils/Log.h"
@@ -176,6 +179,49 @@ TEST(AsyncRendererTest, APrintWaitsForTheRunningRenderAndThenRendersItsOwnView)
     const auto keys = renderer.Keys();
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[1].transform.m11(), 2.0);
+}
+
+/// Notes the thread of each render.
+class ThreadRecordingRenderer : public AsyncRenderer {
+public:
+    ThreadRecordingRenderer() : AsyncRenderer(10) {}
+    ~ThreadRecordingRenderer() override { Wait(); }
+
+    QImage Render(const QRectF& rect, const QTransform& transform) const override
+    {
+        onGuiThread = IsGuiThread();
+        QImage image(transform.mapRect(rect).toRect().size(), QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+
+    mutable std::atomic<bool> onGuiThread{false};
+};
+
+TEST(AsyncRendererTest, APrintWhileThePoolIsBusyStillRendersOnAPoolThread)
+{
+    ThreadRecordingRenderer renderer;
+    // Every pool thread is taken, so the print's render is still queued when it waits.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore busy;
+    QSemaphore running;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&] {
+            running.release();
+            busy.acquire();
+        });
+    }
+    running.acquire(threads);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(200ms);
+        busy.release(threads);
+    });
+    const QImage printed = Paint(renderer, 1.0, true);
+    releaser.join();
+    pool.waitForDone();
+    EXPECT_FALSE(renderer.onGuiThread);
+    EXPECT_EQ(printed.pixel(50, 50), QColor(Qt::red).rgb());
 }
 
 TEST(AsyncRendererTest, AThrowingRenderCachesNothingToDrawAndIsLogged)

@@ -191,8 +191,8 @@ TEST_F(RenderManagerTest, OnlyWebAddressesReachARendererAndRefusalsHideSecrets)
             wmsMap->url.Set(c.wmsUrl);
         });
         utils::LogCapture log;
-        EXPECT_EQ(tiles.GetRenderer(tileMap->GetObjectId()), nullptr) << c.tileUrl;
-        EXPECT_EQ(services.GetRenderer(wmsMap->GetObjectId()), nullptr) << c.tileUrl;
+        EXPECT_EQ(tiles.GetRenderer(tileMap->GetObjectId()) == nullptr, c.refused) << c.tileUrl;
+        EXPECT_EQ(services.GetRenderer(wmsMap->GetObjectId()) == nullptr, c.refused) << c.tileUrl;
         const std::string text = log.GetText();
         EXPECT_EQ(text.find("TileMapRenderManager: refused") != std::string::npos, c.refused) << c.tileUrl << text;
         EXPECT_EQ(text.find("WmsRenderManager: refused") != std::string::npos, c.refused) << c.tileUrl << text;
