@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
 #include "domain/scheduling/Calendar.h"
@@ -97,9 +100,9 @@ date::Date ToDate(std::int64_t seconds)
 {
     const date::Date& minimum = date::Date::GetMinimum();
     const date::Date& maximum = date::Date::GetMaximum();
-    const date::Date epoch(1970, 1, 1);
+    const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
     const auto toSeconds = [&epoch](const date::Date& date) {
-        return static_cast<std::int64_t>((date.GetTime() - epoch.GetTime()).total_seconds());
+        return static_cast<std::int64_t>((date.GetTime() - epoch).total_seconds());
     };
     if (seconds < toSeconds(minimum)) {
         return minimum;

@@ -31,9 +31,9 @@ serialization::Color ToColor(std::uint32_t word)
 /// A reference whose target is needed: the nil id fails as a missing record would.
 UuidType GetRequiredId(const serialization::Memento& record, const std::string& fieldId)
 {
-    const auto id = record.Get<UuidType>(fieldId);
-    ASSERT(!id.is_nil());
-    return id;
+    const auto objectId = record.Get<UuidType>(fieldId);
+    ASSERT(!objectId.is_nil());
+    return objectId;
 }
 
 }  // namespace
@@ -95,7 +95,9 @@ void MarlowenInputArchive::RestoreShape(const Memento& record)
     RestoreNameAndDescription(record);
     if (location != nullptr) {
         polygon->link.Set(location);
-        polygon->opacity.Set(location->GetPropertyValue("MapView/opacity", 1.0));
+        // The location's own record may come later and bring its opacity only then.
+        m_deferredActions.emplace_back(
+            [polygon, location] { polygon->opacity.Set(location->GetPropertyValue("MapView/opacity", 1.0)); });
     }
 }
 
@@ -167,7 +169,8 @@ void MarlowenInputArchive::RestoreIntersection(const Memento& record)
     domain::Location* locationTo = GetOrCreateObject<domain::Location>(GetRequiredId(*to, "203"));
     const auto stationTo = to->Get<double>("204");
     const auto length = record.Get<double>("201*");
-    const auto twoWay = record.Get<bool>("206*");
+    // The flag follows the timing fields; records that repeat its number keep it second.
+    const auto twoWay = record.Get<bool>(record.HasField("206*") ? "206*" : "206");
 
     domain::Intersection& intersection =
         *GetOrCreateObject<domain::Intersection>(record.GetObject().GetObjectId());

@@ -104,6 +104,8 @@ public:
     void RestoreFont(domain::Object& target, const Memento& font);
 
 private:
+    friend struct MarlowenInputArchiveTestAccess;
+
     // Body reads: each counts against the record and the body bounds.
     void ReadBody(char* data, std::size_t size);
     template <class T>
