@@ -5,6 +5,7 @@
 
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Task.h"
@@ -62,6 +63,9 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         {150, &MarlowenInputArchive::RestoreShape},
         {100, &MarlowenInputArchive::RestoreCalendar},
         {25, &MarlowenInputArchive::RestoreUsageBreak},
+        {48, &MarlowenInputArchive::RestoreMaterial},
+        {46, &MarlowenInputArchive::RestorePlainMaterial},
+        {52, &MarlowenInputArchive::RestorePlainMaterial},
         {26, &MarlowenInputArchive::RestoreIntersection},
         {89, &MarlowenInputArchive::RestoreIntersection},
     };
@@ -151,6 +155,7 @@ template domain::Calendar* MarlowenInputArchive::GetOrCreateObject<domain::Calen
 template domain::Location* MarlowenInputArchive::GetOrCreateObject<domain::Location>(const UuidType&);
 template domain::Intersection* MarlowenInputArchive::GetOrCreateObject<domain::Intersection>(const UuidType&);
 template domain::Task* MarlowenInputArchive::GetOrCreateObject<domain::Task>(const UuidType&);
+template domain::Material* MarlowenInputArchive::GetOrCreateObject<domain::Material>(const UuidType&);
 
 void MarlowenInputArchive::RestoreNameAndDescription(const Memento& record)
 {

@@ -122,6 +122,8 @@ private:
     void RestoreShape(const Memento& record);
     void RestoreUsageBreak(const Memento& record);
     void RestoreIntersection(const Memento& record);
+    void RestoreMaterial(const Memento& record);
+    void RestorePlainMaterial(const Memento& record);
     std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
 
     /// The handler of a record's class, or null when the class is not converted.
@@ -153,6 +155,8 @@ private:
     domain::Task* m_images = nullptr;
     domain::Task* m_intersections = nullptr;
     domain::Task* m_milestones = nullptr;
+    /// Per material, its conversion factor by unit name.
+    std::unordered_map<const domain::Material*, std::unordered_map<std::string, double>> m_unitFactors;
     std::map<UuidType, domain::Location*> m_shapes;
     std::vector<UuidType> m_mapLayers;
     std::vector<UuidType> m_shapeOrder;

@@ -2,26 +2,11 @@
 
 #include "domain/scheduling/Calendar.h"
 #include "legacy/LegacyImportFixture.h"
+#include "legacy/LegacyTestAccess.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
 
 namespace mw::importexport {
-
-/// The lists that the project conversion keeps for the passes after the last record.
-struct MarlowenInputArchiveTestAccess {
-    static const std::vector<MarlowenInputArchive::UuidType>& GetShapeOrder(const MarlowenInputArchive& archive)
-    {
-        return archive.m_shapeOrder;
-    }
-    static const std::vector<MarlowenInputArchive::UuidType>& GetGanttRows(const MarlowenInputArchive& archive)
-    {
-        return archive.m_ganttRows;
-    }
-    static const std::string& GetMassCurveUnit(const MarlowenInputArchive& archive)
-    {
-        return archive.m_massCurveUnit;
-    }
-};
 
 namespace test {
 namespace {
