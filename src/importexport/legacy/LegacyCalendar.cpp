@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <boost/date_time/gregorian/gregorian_types.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
 #include "domain/scheduling/Calendar.h"
+#include "importexport/legacy/LegacyValues.h"
 #include "importexport/legacy/MarlowenInputArchive.h"
 #include "serialization/Memento.h"
 #include "serialization/SnapshotObject.h"
@@ -21,6 +19,7 @@
 namespace mw::importexport {
 
 namespace {
+
 
 [[noreturn]] void Fail(const char* message)
 {
@@ -95,24 +94,6 @@ private:
     std::size_t m_position = 0;
 };
 
-/// Seconds since 1970 as a date, clamped into the supported range.
-date::Date ToDate(std::int64_t seconds)
-{
-    const date::Date& minimum = date::Date::GetMinimum();
-    const date::Date& maximum = date::Date::GetMaximum();
-    const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
-    const auto toSeconds = [&epoch](const date::Date& date) {
-        return static_cast<std::int64_t>((date.GetTime() - epoch).total_seconds());
-    };
-    if (seconds < toSeconds(minimum)) {
-        return minimum;
-    }
-    if (seconds > toSeconds(maximum)) {
-        return maximum;
-    }
-    return date::Date(static_cast<std::time_t>(seconds));
-}
-
 date::WeekDay ToWeekDay(std::int32_t value)
 {
     const auto day = static_cast<std::uint8_t>(value);
@@ -125,8 +106,8 @@ date::WeekDay ToWeekDay(std::int32_t value)
 void ReadHead(CalendarBlobReader& reader, date::Generator& generator)
 {
     generator.SetName(utils::ConvertToUtf8(reader.ReadWideString()));
-    const date::Date begin = ToDate(reader.ReadInt64());
-    const date::Date end = ToDate(reader.ReadInt64());
+    const date::Date begin = MakeLegacyDate(reader.ReadInt64());
+    const date::Date end = MakeLegacyDate(reader.ReadInt64());
     generator.SetBegin(begin);
     generator.SetEnd(end);
 }

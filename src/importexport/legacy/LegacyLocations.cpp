@@ -9,6 +9,7 @@
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Task.h"
 #include "geometry/Polygon.h"
+#include "importexport/legacy/LegacyValues.h"
 #include "importexport/legacy/MarlowenInputArchive.h"
 #include "presentation/graphics/Polygon.h"
 #include "presentation/views/MapViewSettings.h"
@@ -23,18 +24,6 @@ namespace {
 
 using UuidType = MarlowenInputArchive::UuidType;
 
-serialization::Color ToColor(std::uint32_t word)
-{
-    return serialization::Color::FromArgb(255, std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16));
-}
-
-/// A reference whose target is needed: the nil id fails as a missing record would.
-UuidType GetRequiredId(const serialization::Memento& record, const std::string& fieldId)
-{
-    const auto objectId = record.Get<UuidType>(fieldId);
-    ASSERT(!objectId.is_nil());
-    return objectId;
-}
 
 }  // namespace
 
@@ -49,7 +38,7 @@ void MarlowenInputArchive::RestoreLocationAttributes(domain::Location& location,
     };
     for (const auto& [key, property, fallback] : kColors) {
         const auto it = colors.find(key);
-        location.SetProperty(property, ToColor(it != colors.end() ? it->second : fallback));
+        location.SetProperty(property, MakeLegacyColor(it != colors.end() ? it->second : fallback));
     }
     location.SetProperty("MapView/opacity", style->Get<double>("206"));
     RestoreFont(location, *MakeMemento(*style, "201"));
@@ -111,8 +100,8 @@ std::pair<domain::Task*, bool> MarlowenInputArchive::RestoreVariantTiming(const 
         return {nullptr, false};
     }
     if (beginType == 2 && endType == 2) {
-        domain::Task* begin = GetOrCreateObject<domain::Task>(GetRequiredId(record, "200"));
-        domain::Task* end = GetOrCreateObject<domain::Task>(GetRequiredId(record, "201"));
+        domain::Task* begin = GetOrCreateObject<domain::Task>(GetRequiredReference(record, "200"));
+        domain::Task* end = GetOrCreateObject<domain::Task>(GetRequiredReference(record, "201"));
         if (begin == end) {
             return {begin, false};
         }
@@ -121,17 +110,17 @@ std::pair<domain::Task*, bool> MarlowenInputArchive::RestoreVariantTiming(const 
     task->NotifyCreated();
     task->calendar.Set(nullptr);
     if (beginType == 1) {
-        task->startTime.Set(record.Get<date::Date>("204"));
+        task->startTime.Set(GetLegacyDate(record, "204"));
     } else if (beginType == 2) {
-        domain::Task* source = GetOrCreateObject<domain::Task>(GetRequiredId(record, "200"));
+        domain::Task* source = GetOrCreateObject<domain::Task>(GetRequiredReference(record, "200"));
         m_deferredActions.emplace_back([task, source] { task->startTime.Set(source->startTime.Get()); });
     } else {
         ASSERT(false);
     }
     if (endType == 1) {
-        task->finishTime.Set(record.Get<date::Date>("205"));
+        task->finishTime.Set(GetLegacyDate(record, "205"));
     } else if (endType == 2) {
-        domain::Task* source = GetOrCreateObject<domain::Task>(GetRequiredId(record, "201"));
+        domain::Task* source = GetOrCreateObject<domain::Task>(GetRequiredReference(record, "201"));
         m_deferredActions.emplace_back([task, source] { task->finishTime.Set(source->finishTime.Get()); });
     } else {
         ASSERT(false);
@@ -141,7 +130,7 @@ std::pair<domain::Task*, bool> MarlowenInputArchive::RestoreVariantTiming(const 
 
 void MarlowenInputArchive::RestoreUsageBreak(const Memento& record)
 {
-    domain::Location* location = GetOrCreateObject<domain::Location>(GetRequiredId(record, "304"));
+    domain::Location* location = GetOrCreateObject<domain::Location>(GetRequiredReference(record, "304"));
     auto* usageBreak = new domain::UsageBreak(*location);
     usageBreak->NotifyCreated();
     usageBreak->SetObjectId(record.GetObject().GetObjectId());
@@ -164,9 +153,9 @@ void MarlowenInputArchive::RestoreIntersection(const Memento& record)
 {
     const std::unique_ptr<Memento> from = MakeMemento(record, "202*");
     const std::unique_ptr<Memento> to = MakeMemento(record, "203*");
-    domain::Location* locationFrom = GetOrCreateObject<domain::Location>(GetRequiredId(*from, "203"));
+    domain::Location* locationFrom = GetOrCreateObject<domain::Location>(GetRequiredReference(*from, "203"));
     const auto stationFrom = from->Get<double>("204");
-    domain::Location* locationTo = GetOrCreateObject<domain::Location>(GetRequiredId(*to, "203"));
+    domain::Location* locationTo = GetOrCreateObject<domain::Location>(GetRequiredReference(*to, "203"));
     const auto stationTo = to->Get<double>("204");
     const auto length = record.Get<double>("201*");
     // The flag follows the timing fields; records that repeat its number keep it second.

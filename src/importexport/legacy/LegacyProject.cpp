@@ -4,11 +4,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/topological_sort.hpp>
 
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "importexport/legacy/LegacyValues.h"
 #include "importexport/legacy/MarlowenInputArchive.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
@@ -104,8 +106,8 @@ void MarlowenInputArchive::RestoreProject(const Memento& record)
     project.SetObjectId(record.GetObject().GetObjectId());
     RestoreNameAndDescription(record);
     project.name.Set(MakeMemento(record, "241")->Get<std::string>("100"));
-    project.startTime.Set(record.Get<date::Date>("228"));
-    project.finishTime.Set(record.Get<date::Date>("229"));
+    project.startTime.Set(GetLegacyDate(record, "228"));
+    project.finishTime.Set(GetLegacyDate(record, "229"));
     project.currencySymbol.Set(record.Get<std::string>("271"));
     project.lengthUnit.Set(record.Get<std::string>("275"));
     const int firstDay = record.Get<int>("300");
@@ -118,9 +120,12 @@ void MarlowenInputArchive::RestoreProject(const Memento& record)
     project.SetProperty("custom/Planner", record.Get<std::string>("202"));
     m_massCurveUnit = MakeMemento(record, "220")->Get<std::string>("100");
 
-    date::Date statusStart = MakeMemento(record, "245")->Get<date::Date>("213");
+    date::Date statusStart = GetLegacyDate(*MakeMemento(record, "245"), "213");
     project.statusStartTime.Set(statusStart);
-    project.statusFinishTime.Set(statusStart.AddDays(7));
+    // A week after the status date, but not beyond the last supported date.
+    const date::Date& last = date::Date::GetMaximum();
+    const bool room = statusStart.GetTime() + boost::posix_time::hours(24 * 7) <= last.GetTime();
+    project.statusFinishTime.Set(room ? statusStart.AddDays(7) : last);
     m_mapLayers = record.Get<std::vector<UuidType>>("273");
 
     const std::unique_ptr<Memento> view = MakeMemento(record, "262");

@@ -1,5 +1,7 @@
 #include "importexport/legacy/MarlowenInputArchive.h"
 
+#include "importexport/legacy/LegacyValues.h"
+
 #include <any>
 #include <stdexcept>
 
@@ -20,15 +22,6 @@
 
 namespace mw::importexport {
 
-namespace {
-
-/// A legacy colour word 0x00BBGGRR as an opaque colour.
-serialization::Color ToColor(std::uint32_t word)
-{
-    return serialization::Color::FromArgb(255, std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16));
-}
-
-}  // namespace
 
 void MarlowenInputArchive::Import(serialization::StateManager& stateManager, const std::atomic<bool>* cancel)
 {
@@ -173,7 +166,7 @@ void MarlowenInputArchive::RestoreNameAndDescription(const Memento& record)
 
 void MarlowenInputArchive::RestoreGraphicStyle(domain::Object& target, const Memento& style)
 {
-    target.SetProperty("color", ToColor(style.Get<std::uint32_t>("200")));
+    target.SetProperty("color", MakeLegacyColor(style.Get<std::uint32_t>("200")));
     target.SetProperty("lineWidth", style.Get<int>("215"));
     RestoreFont(target, *MakeMemento(style, "217"));
     if (dynamic_cast<domain::Task*>(&target) == nullptr) {
@@ -203,7 +196,7 @@ void MarlowenInputArchive::RestoreFont(domain::Object& target, const Memento& fo
     target.SetProperty("fontItalic", font.Get<bool>("202"));
     target.SetProperty("fontUnderline", font.Get<bool>("203"));
     target.SetProperty("fontStrikeout", font.Get<bool>("204"));
-    target.SetProperty("fontColor", ToColor(font.Get<std::uint32_t>("206")));
+    target.SetProperty("fontColor", MakeLegacyColor(font.Get<std::uint32_t>("206")));
 }
 
 void MarlowenInputArchive::RestoreLocation(const Memento& record)

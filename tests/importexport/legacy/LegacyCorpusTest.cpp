@@ -156,6 +156,12 @@ std::vector<std::pair<std::string, std::string>> MakeSeeds()
     cycleOptions.shapeOrder = {{1, 2}, {2, 1}};
     AddProject(cycle, cycleOptions);
     seeds.emplace_back("shape-order-cycle.bin", Records(cycle));
+    LegacyArchiveBuilder farDates;
+    LegacyProjectOptions farOptions;
+    farOptions.start = std::int64_t(8339999328938) * 86400;
+    farOptions.status = -(std::int64_t(1) << 62);
+    AddProject(farDates, farOptions);
+    seeds.emplace_back("dates-beyond-the-calendar.bin", Records(farDates));
 
     LegacyArchiveBuilder nilLocation;
     AddNamedRecord(nilLocation, 50, 25, "Bridge")
@@ -203,7 +209,8 @@ TEST_F(LegacyCorpusTest, SeedsAreCommittedAndImportOrFail)
         LegacyArchiveBuilder wrapper;
         const std::string body = wrapper.MakeBody().substr(0, 21) + records;
         const std::string error = ErrorOf([&] { ImportFile(MakeLegacyFile(body)); });
-        if (name == "project.bin" || name == "end-marker-only.bin" || name == "empty-string.bin") {
+        if (name == "project.bin" || name == "end-marker-only.bin" || name == "empty-string.bin" ||
+            name == "dates-beyond-the-calendar.bin") {
             EXPECT_EQ(error, "") << name;
         } else {
             EXPECT_NE(error, "") << name;

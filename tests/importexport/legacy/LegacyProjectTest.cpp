@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "domain/scheduling/Calendar.h"
@@ -49,6 +51,21 @@ TEST_F(LegacyProjectTest, TheProjectTakesItsSettings)
     EXPECT_EQ(Access::GetMassCurveUnit(*m_archive), "m3");
     // A nil calendar reference leaves the project on its null calendar.
     EXPECT_EQ(project.defaultCalendar.Get(), project.nullCalendar.Get());
+}
+
+TEST_F(LegacyProjectTest, DatesFarOutsideTheCalendarAreClamped)
+{
+    LegacyArchiveBuilder builder;
+    LegacyProjectOptions options;
+    options.start = -(std::int64_t(1) << 62);
+    options.finish = std::int64_t(1) << 62;
+    options.status = std::numeric_limits<std::int64_t>::max();
+    AddProject(builder, options);
+    domain::Project& project = Import(builder);
+    EXPECT_EQ(project.startTime.Get(), date::Date::GetMinimum());
+    EXPECT_EQ(project.finishTime.GetStored(), date::Date::GetMaximum());
+    EXPECT_EQ(project.statusStartTime.Get(), date::Date::GetMaximum());
+    EXPECT_EQ(project.statusFinishTime.Get(), date::Date::GetMaximum());
 }
 
 TEST_F(LegacyProjectTest, AFirstDayOfWeekOutsideTheWeekFails)
