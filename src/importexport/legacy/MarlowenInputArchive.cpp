@@ -10,6 +10,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
 #include "presentation/views/Settings.h"
 #include "serialization/Memento.h"
@@ -61,6 +62,14 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         {52, &MarlowenInputArchive::RestorePlainMaterial},
         {26, &MarlowenInputArchive::RestoreIntersection},
         {89, &MarlowenInputArchive::RestoreIntersection},
+        {5, &MarlowenInputArchive::RestoreExcavation},
+        {2, &MarlowenInputArchive::RestoreFill},
+        {3, &MarlowenInputArchive::RestoreStockpile},
+        {4, &MarlowenInputArchive::RestoreBorrowPit},
+        {14, &MarlowenInputArchive::RestoreTransfer},
+        {7, &MarlowenInputArchive::RestoreOtherWork},
+        {8, &MarlowenInputArchive::RestoreDump},
+        {10, &MarlowenInputArchive::RestoreFacility},
     };
     m_handlers.clear();
     for (const auto& [code, handler] : kHandlers) {
@@ -149,6 +158,7 @@ template domain::Location* MarlowenInputArchive::GetOrCreateObject<domain::Locat
 template domain::Intersection* MarlowenInputArchive::GetOrCreateObject<domain::Intersection>(const UuidType&);
 template domain::Task* MarlowenInputArchive::GetOrCreateObject<domain::Task>(const UuidType&);
 template domain::Material* MarlowenInputArchive::GetOrCreateObject<domain::Material>(const UuidType&);
+template domain::Resource* MarlowenInputArchive::GetOrCreateObject<domain::Resource>(const UuidType&);
 
 void MarlowenInputArchive::RestoreNameAndDescription(const Memento& record)
 {

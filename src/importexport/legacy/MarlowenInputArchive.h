@@ -35,6 +35,7 @@ class Location;
 class Material;
 class Object;
 class Project;
+class Resource;
 class Task;
 }  // namespace mw::domain
 namespace mw::presentation {
@@ -124,6 +125,27 @@ private:
     void RestoreIntersection(const Memento& record);
     void RestoreMaterial(const Memento& record);
     void RestorePlainMaterial(const Memento& record);
+
+    /// How one work-site class maps onto a task; exactly one material is set.
+    struct RestoreWorkSiteOptions {
+        const domain::Material* sourceType = nullptr;
+        const domain::Material* destinationType = nullptr;
+        const domain::Material* otherType = nullptr;
+        bool mustHaul = true;
+        bool stockPileAfter = false;
+        bool stockPileBefore = false;
+        int stockPileDays = 0;
+        bool newTask = false;
+    };
+    void RestoreWorkSite(const Memento& record, RestoreWorkSiteOptions options);
+    void RestoreExcavation(const Memento& record);
+    void RestoreFill(const Memento& record);
+    void RestoreStockpile(const Memento& record);
+    void RestoreBorrowPit(const Memento& record);
+    void RestoreTransfer(const Memento& record);
+    void RestoreOtherWork(const Memento& record);
+    void RestoreDump(const Memento& record);
+    void RestoreFacility(const Memento& record);
     std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
 
     /// The handler of a record's class, or null when the class is not converted.
@@ -168,6 +190,7 @@ private:
         domain::Task* task;
     };
     std::vector<WorkSiteTiming> m_workSiteTimings;
+    std::map<UuidType, domain::Task*> m_secondTasks;
     std::set<UuidType> m_ganttExpanded;
     std::vector<UuidType> m_ganttRows;
     std::map<UuidType, int> m_ganttEmptyRows;

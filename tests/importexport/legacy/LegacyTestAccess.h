@@ -23,6 +23,12 @@ struct MarlowenInputArchiveTestAccess {
     {
         return archive.m_massCurveUnit;
     }
+    /// The second task of a work-site record, or null.
+    static domain::Task* GetSecondTask(const MarlowenInputArchive& archive, const MarlowenInputArchive::UuidType& id)
+    {
+        const auto it = archive.m_secondTasks.find(id);
+        return it != archive.m_secondTasks.end() ? it->second : nullptr;
+    }
     /// The unit factors of a material; empty when it has none.
     static std::unordered_map<std::string, double> GetUnitFactors(const MarlowenInputArchive& archive,
                                                                   const domain::Material* material)
