@@ -70,6 +70,12 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         {7, &MarlowenInputArchive::RestoreOtherWork},
         {8, &MarlowenInputArchive::RestoreDump},
         {10, &MarlowenInputArchive::RestoreFacility},
+        {9, &MarlowenInputArchive::RestoreSummaryTask},
+        {28, &MarlowenInputArchive::RestoreDependency},
+        {93, &MarlowenInputArchive::RestoreMilestoneFilter},
+        {82, &MarlowenInputArchive::RestoreFilter},
+        {86, &MarlowenInputArchive::RestoreWorkSiteActual},
+        {135, &MarlowenInputArchive::RestoreTaskActual},
     };
     m_handlers.clear();
     for (const auto& [code, handler] : kHandlers) {
@@ -92,8 +98,11 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         }
     }
 
+    CreateMilestones();
+    AddActuals();
     SetWorkSiteTimings();
     RemoveEmptyFolders();
+    SetWorkDayDelays();
     // The deferred actions copy final times from task to task, so they run last.
     for (const auto& action : m_deferredActions) {
         action();

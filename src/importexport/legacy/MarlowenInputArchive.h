@@ -146,6 +146,12 @@ private:
     void RestoreOtherWork(const Memento& record);
     void RestoreDump(const Memento& record);
     void RestoreFacility(const Memento& record);
+    void RestoreSummaryTask(const Memento& record);
+    void RestoreDependency(const Memento& record);
+    void RestoreFilter(const Memento& record);
+    void RestoreMilestoneFilter(const Memento& record);
+    void RestoreWorkSiteActual(const Memento& record);
+    void RestoreTaskActual(const Memento& record);
     std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
 
     /// The handler of a record's class, or null when the class is not converted.
@@ -154,7 +160,10 @@ private:
     void RestoreLocation(const Memento& record);
 
     // Finishing passes.
+    void CreateMilestones();
+    void AddActuals();
     void SetWorkSiteTimings();
+    void SetWorkDayDelays();
     void RemoveEmptyFolders();
 
     std::string m_path;
@@ -177,6 +186,21 @@ private:
     domain::Task* m_images = nullptr;
     domain::Task* m_intersections = nullptr;
     domain::Task* m_milestones = nullptr;
+    struct MilestoneFilter {
+        presentation::Filter* filter;
+        date::Date start;
+        date::Date finish;
+    };
+    /// By the filter's id, so that the milestones come in the same order in every import.
+    std::map<UuidType, MilestoneFilter> m_milestoneFilters;
+    struct Actual {
+        double quantity;
+        date::Date finish;
+        date::Date start;
+        bool keepTask;
+        domain::Task* task;
+    };
+    std::vector<Actual> m_actuals;
     /// Per material, its conversion factor by unit name.
     std::unordered_map<const domain::Material*, std::unordered_map<std::string, double>> m_unitFactors;
     std::map<UuidType, domain::Location*> m_shapes;
@@ -196,6 +220,7 @@ private:
     std::map<UuidType, int> m_ganttEmptyRows;
     std::string m_massCurveUnit;
     std::list<std::function<void()>> m_deferredActions;
+    std::map<domain::Dependency*, int> m_workDayDelays;
 };
 
 }  // namespace mw::importexport
