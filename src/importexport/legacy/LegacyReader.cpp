@@ -103,14 +103,22 @@ MarlowenInputArchive::~MarlowenInputArchive() = default;
 
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t id) const
 {
-    boost::uuids::name_generator_sha1 generator(m_namespace);
-    return generator(std::to_string(id));
+    const auto [it, added] = m_objectIds.try_emplace(id);
+    if (added) {
+        boost::uuids::name_generator_sha1 generator(m_namespace);
+        it->second = generator(std::to_string(id));
+    }
+    return it->second;
 }
 
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeClassId(std::uint32_t code) const
 {
-    boost::uuids::name_generator_sha1 generator(m_namespace);
-    return generator(std::to_string(code));
+    const auto [it, added] = m_classIds.try_emplace(code);
+    if (added) {
+        boost::uuids::name_generator_sha1 generator(m_namespace);
+        it->second = generator(std::to_string(code));
+    }
+    return it->second;
 }
 
 void MarlowenInputArchive::Open()
@@ -274,9 +282,16 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
 
     const auto addScalar = [&](int code, std::uint64_t stored) {
         CheckRecordBytes(size);
-        const std::vector<char> data = ReadPayload(static_cast<std::size_t>(size));
-        AddField(snapshot, object, id, static_cast<SnapshotField::Type>(code), stored,
-                 stored == 0 ? nullptr : data.data());
+        char small[64];
+        std::vector<char> large;
+        const char* data = small;
+        if (size <= sizeof(small)) {
+            ReadBody(small, static_cast<std::size_t>(size));
+        } else {
+            large = ReadPayload(static_cast<std::size_t>(size));
+            data = large.data();
+        }
+        AddField(snapshot, object, id, static_cast<SnapshotField::Type>(code), stored, stored == 0 ? nullptr : data);
         count += static_cast<std::size_t>(size);
     };
     const auto makeElementId = [&id](std::size_t index) { return serialization::MakeSubfieldId(id, index); };

@@ -83,6 +83,8 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
     }
 
     {
+        // Summary tasks and statuses are worked out once for all the records, not per change.
+        const domain::RollUpBatch batch(*m_project);
         utils::ProgressScope records(m_snapshot->GetObjects().size());
         // The visiting order follows the hashing of ids that are new in every import, so no
         // handler may rely on it: what needs every record waits for the passes below.
@@ -225,6 +227,7 @@ void MarlowenInputArchive::RestoreLocation(const Memento& record)
 
 void MarlowenInputArchive::SetWorkSiteTimings()
 {
+    const domain::RollUpBatch batch(*m_project);
     for (const WorkSiteTiming& timing : m_workSiteTimings) {
         timing.task->startTime.Set(timing.start);
         timing.task->finishTime.Set(timing.finish);

@@ -177,6 +177,9 @@ private:
     int m_depth = 0;
     bool m_opened = false;
     std::vector<std::pair<serialization::ClassIdType, Handler>> m_handlers;
+    /// Ids already hashed: most records are referenced, and all share a few classes.
+    mutable std::unordered_map<std::uint64_t, UuidType> m_objectIds;
+    mutable std::unordered_map<std::uint32_t, UuidType> m_classIds;
 
     std::unique_ptr<Snapshot> m_snapshot;
     serialization::StateManager* m_stateManager = nullptr;
