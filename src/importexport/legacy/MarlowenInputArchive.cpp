@@ -1,7 +1,5 @@
 #include "importexport/legacy/MarlowenInputArchive.h"
 
-#include "importexport/legacy/LegacyValues.h"
-
 #include <any>
 #include <stdexcept>
 
@@ -10,8 +8,10 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
+#include "importexport/legacy/LegacyValues.h"
 #include "presentation/views/Settings.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
@@ -76,6 +76,10 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         {82, &MarlowenInputArchive::RestoreFilter},
         {86, &MarlowenInputArchive::RestoreWorkSiteActual},
         {135, &MarlowenInputArchive::RestoreTaskActual},
+        {44, &MarlowenInputArchive::RestoreResourceGroup},
+        {50, &MarlowenInputArchive::RestoreMaterialLink},
+        {145, &MarlowenInputArchive::RestoreMassCurve},
+        {38, &MarlowenInputArchive::RestoreResource},
     };
     m_handlers.clear();
     for (const auto& [code, handler] : kHandlers) {
@@ -101,9 +105,13 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
     }
 
     CreateMilestones();
+    SetMaterialDrawOrder();
     AddActuals();
+    SetMapViewDrawOrder();
     SetWorkSiteTimings();
+    SetGanttViewState();
     RemoveEmptyFolders();
+    SetMassCurveUnits();
     SetWorkDayDelays();
     // The deferred actions copy final times from task to task, so they run last.
     for (const auto& action : m_deferredActions) {
@@ -170,6 +178,7 @@ template domain::Intersection* MarlowenInputArchive::GetOrCreateObject<domain::I
 template domain::Task* MarlowenInputArchive::GetOrCreateObject<domain::Task>(const UuidType&);
 template domain::Material* MarlowenInputArchive::GetOrCreateObject<domain::Material>(const UuidType&);
 template domain::Resource* MarlowenInputArchive::GetOrCreateObject<domain::Resource>(const UuidType&);
+template domain::HaulResource* MarlowenInputArchive::GetOrCreateObject<domain::HaulResource>(const UuidType&);
 
 void MarlowenInputArchive::RestoreNameAndDescription(const Memento& record)
 {

@@ -152,6 +152,10 @@ private:
     void RestoreMilestoneFilter(const Memento& record);
     void RestoreWorkSiteActual(const Memento& record);
     void RestoreTaskActual(const Memento& record);
+    void RestoreResource(const Memento& record);
+    void RestoreResourceGroup(const Memento& record);
+    void RestoreMassCurve(const Memento& record);
+    void RestoreMaterialLink(const Memento& record);
     std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
 
     /// The handler of a record's class, or null when the class is not converted.
@@ -161,6 +165,10 @@ private:
 
     // Finishing passes.
     void CreateMilestones();
+    void SetMaterialDrawOrder();
+    void SetMapViewDrawOrder();
+    void SetGanttViewState();
+    void SetMassCurveUnits();
     void AddActuals();
     void SetWorkSiteTimings();
     void SetWorkDayDelays();
@@ -204,6 +212,12 @@ private:
         domain::Task* task;
     };
     std::vector<Actual> m_actuals;
+    struct MaterialLink {
+        int days;
+        domain::Material* successor;
+        domain::Material* predecessor;
+    };
+    std::vector<MaterialLink> m_materialLinks;
     /// Per material, its conversion factor by unit name.
     std::unordered_map<const domain::Material*, std::unordered_map<std::string, double>> m_unitFactors;
     std::map<UuidType, domain::Location*> m_shapes;

@@ -36,6 +36,7 @@ struct LegacyProjectOptions {
     bool ganttView = true;
     std::vector<LegacyColumn> columns;
     std::vector<std::uint64_t> ganttRows;
+    std::vector<std::uint64_t> mapLayers;
 };
 
 /// A record with the name and description that every converted object reads.
@@ -84,6 +85,10 @@ inline void AddProject(LegacyArchiveBuilder& builder, const LegacyProjectOptions
     }
     views.emplace_back(V::Int32(3), V::Ref(1008));
     builder.AddRecord(1004, 1).Add(209, V::List({})).Add(221, V::Ref(1005)).Add(208, V::Map(std::move(views)));
+    std::vector<LegacyValue> layers;
+    for (const std::uint64_t layer : options.mapLayers) {
+        layers.push_back(V::Ref(layer));
+    }
     AddNamedRecord(builder, 1000, 29, "own name", "The northern ring")
         .Add(241, V::Ref(1001))
         .Add(228, V::Time(options.start))
@@ -96,7 +101,7 @@ inline void AddProject(LegacyArchiveBuilder& builder, const LegacyProjectOptions
         .Add(202, V::String("Anna Planner"))
         .Add(220, V::Ref(1002))
         .Add(245, V::Ref(1003))
-        .Add(273, V::List({}))
+        .Add(273, V::List(std::move(layers)))
         .Add(262, V::Ref(1004))
         .Add(225, V::Ref(1006));
 }

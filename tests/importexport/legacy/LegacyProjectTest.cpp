@@ -85,6 +85,12 @@ TEST_F(LegacyProjectTest, ShapeOrderPutsEveryValueBeforeItsKey)
         LegacyProjectOptions options;
         options.shapeOrder = std::move(pairs);
         AddProject(builder, options);
+        // Three map polygons for the order to name.
+        for (std::uint64_t id : {1, 2, 3}) {
+            AddNamedRecord(builder, id, 150, "Shape " + std::to_string(id))
+                .Add(200, LegacyValue::Ref(0))
+                .Add(300, LegacyValue::List({LegacyValue::Pair(LegacyValue::Double(0), LegacyValue::Double(0))}));
+        }
         Import(builder);
         std::vector<std::uint64_t> ids;
         for (const auto& uuid : Access::GetShapeOrder(*m_archive)) {

@@ -39,7 +39,7 @@ void AddCommon(LegacyArchiveBuilder& builder)
     AddNamedRecord(builder, 21, 1, "Ramp");
     AddNamedRecord(builder, 30, 1, "Sand");
     AddNamedRecord(builder, 31, 1, "Rock");
-    AddNamedRecord(builder, 40, 38, "Excavator");
+    AddNamedRecord(builder, 40, 38, "Excavator").Add(200, V::Map({})).Add(203, V::Ref(50));
     AddNamedRecord(builder, 41, 124, "Crew");
     AddStyle(builder, 50, 0x00FFFF, 51);
     AddFont(builder, 51);
