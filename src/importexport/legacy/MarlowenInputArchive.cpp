@@ -72,12 +72,15 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         {10, &MarlowenInputArchive::RestoreFacility},
         {9, &MarlowenInputArchive::RestoreSummaryTask},
         {28, &MarlowenInputArchive::RestoreDependency},
+        {147, &MarlowenInputArchive::RestoreImage},
         {93, &MarlowenInputArchive::RestoreMilestoneFilter},
         {82, &MarlowenInputArchive::RestoreFilter},
         {86, &MarlowenInputArchive::RestoreWorkSiteActual},
         {135, &MarlowenInputArchive::RestoreTaskActual},
+        {41, &MarlowenInputArchive::RestoreHaulResource},
         {44, &MarlowenInputArchive::RestoreResourceGroup},
         {50, &MarlowenInputArchive::RestoreMaterialLink},
+        {141, &MarlowenInputArchive::RestoreLocationLayouts},
         {145, &MarlowenInputArchive::RestoreMassCurve},
         {38, &MarlowenInputArchive::RestoreResource},
     };
@@ -107,6 +110,7 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
     CreateMilestones();
     SetMaterialDrawOrder();
     AddActuals();
+    SetHaulCapacities();
     SetMapViewDrawOrder();
     SetWorkSiteTimings();
     SetGanttViewState();

@@ -156,6 +156,9 @@ private:
     void RestoreResourceGroup(const Memento& record);
     void RestoreMassCurve(const Memento& record);
     void RestoreMaterialLink(const Memento& record);
+    void RestoreImage(const Memento& record);
+    void RestoreLocationLayouts(const Memento& record);
+    void RestoreHaulResource(const Memento& record);
     std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
 
     /// The handler of a record's class, or null when the class is not converted.
@@ -169,6 +172,7 @@ private:
     void SetMapViewDrawOrder();
     void SetGanttViewState();
     void SetMassCurveUnits();
+    void SetHaulCapacities();
     void AddActuals();
     void SetWorkSiteTimings();
     void SetWorkDayDelays();
@@ -218,6 +222,12 @@ private:
         domain::Material* predecessor;
     };
     std::vector<MaterialLink> m_materialLinks;
+    struct HaulResourceCapacity {
+        double capacity;
+        std::string unit;
+        domain::HaulResource* haulResource;
+    };
+    std::vector<HaulResourceCapacity> m_haulResourceCapacities;
     /// Per material, its conversion factor by unit name.
     std::unordered_map<const domain::Material*, std::unordered_map<std::string, double>> m_unitFactors;
     std::map<UuidType, domain::Location*> m_shapes;
