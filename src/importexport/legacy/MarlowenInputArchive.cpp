@@ -73,6 +73,7 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         {9, &MarlowenInputArchive::RestoreSummaryTask},
         {28, &MarlowenInputArchive::RestoreDependency},
         {147, &MarlowenInputArchive::RestoreImage},
+        {132, &MarlowenInputArchive::RestoreNote},
         {93, &MarlowenInputArchive::RestoreMilestoneFilter},
         {82, &MarlowenInputArchive::RestoreFilter},
         {86, &MarlowenInputArchive::RestoreWorkSiteActual},

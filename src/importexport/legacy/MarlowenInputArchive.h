@@ -54,6 +54,10 @@ struct LegacyReadLimits {
     int maxDepth = 64;
 };
 
+/// The text with the characters that HTML gives a meaning escaped, line feeds as line
+/// breaks and carriage returns dropped; works on bytes, so UTF-8 passes unchanged.
+std::string EscapeHtml(const std::string& text);
+
 /// Reads a project saved in the legacy binary archive (a header and a zlib body of records
 /// with typed fields) into a snapshot of generic records, and converts those records into a
 /// new project in a state manager. One object serves one import.
@@ -159,6 +163,7 @@ private:
     void RestoreImage(const Memento& record);
     void RestoreLocationLayouts(const Memento& record);
     void RestoreHaulResource(const Memento& record);
+    void RestoreNote(const Memento& record);
     std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
 
     /// The handler of a record's class, or null when the class is not converted.
@@ -201,6 +206,7 @@ private:
     domain::Task* m_images = nullptr;
     domain::Task* m_intersections = nullptr;
     domain::Task* m_milestones = nullptr;
+    presentation::Filter* m_notesFilter = nullptr;
     struct MilestoneFilter {
         presentation::Filter* filter;
         date::Date start;
