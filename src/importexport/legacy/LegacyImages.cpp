@@ -61,8 +61,7 @@ void MarlowenInputArchive::RestoreImage(const Memento& record)
         auto* task = new domain::Task(*m_images);
         task->NotifyCreated();
         task->name.Set(image->name.Get());
-        task->startTime.Set(start);
-        task->finishTime.Set(finish);
+        DeferTaskTimes(*task, start, finish);
         image->link.Set(task);
     }
 }

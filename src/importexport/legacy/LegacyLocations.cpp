@@ -110,7 +110,8 @@ std::pair<domain::Task*, bool> MarlowenInputArchive::RestoreVariantTiming(const 
     task->NotifyCreated();
     task->calendar.Set(nullptr);
     if (beginType == 1) {
-        task->startTime.Set(GetLegacyDate(record, "204"));
+        const date::Date start = GetLegacyDate(record, "204");
+        m_deferredActions.emplace_back([task, start] { task->startTime.Set(start); });
     } else if (beginType == 2) {
         domain::Task* source = GetOrCreateObject<domain::Task>(GetRequiredReference(record, "200"));
         m_deferredActions.emplace_back([task, source] { task->startTime.Set(source->startTime.Get()); });
@@ -118,7 +119,8 @@ std::pair<domain::Task*, bool> MarlowenInputArchive::RestoreVariantTiming(const 
         ASSERT(false);
     }
     if (endType == 1) {
-        task->finishTime.Set(GetLegacyDate(record, "205"));
+        const date::Date finish = GetLegacyDate(record, "205");
+        m_deferredActions.emplace_back([task, finish] { task->finishTime.Set(finish); });
     } else if (endType == 2) {
         domain::Task* source = GetOrCreateObject<domain::Task>(GetRequiredReference(record, "201"));
         m_deferredActions.emplace_back([task, source] { task->finishTime.Set(source->finishTime.Get()); });

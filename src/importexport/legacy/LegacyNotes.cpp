@@ -185,8 +185,7 @@ void MarlowenInputArchive::RestoreNote(const Memento& note)
             auto* task = new domain::Task(*m_notes);
             task->NotifyCreated();
             task->name.Set(textBox->GetName());
-            task->startTime.Set(start);
-            task->finishTime.Set(finish);
+            DeferTaskTimes(*task, start, finish);
             textBox->link.Set(task);
             if (m_notesFilter == nullptr) {
                 m_notesFilter = new presentation::Filter(*m_settings);

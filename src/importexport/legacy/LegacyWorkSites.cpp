@@ -62,6 +62,7 @@ void MarlowenInputArchive::RestoreWorkSite(const Memento& record, RestoreWorkSit
     task->constraintType.Set(domain::Task::ConstraintType::NO_CONSTRAINT);
     task->order.Set(record.Get<bool>("229") ? domain::Task::Order::LOW : domain::Task::Order::HIGH);
     task->calendar.Set(GetOrCreateObject<domain::Calendar>(record.Get<UuidType>("205")));
+    m_tasksOnDefaultCalendar.erase(task);
 
     date::Date start = date::Date::GetMaximum();
     date::Date finish = date::Date::GetMinimum();

@@ -39,6 +39,7 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
         auto* folder = new domain::Task(*m_project);
         folder->NotifyCreated();
         folder->name.Set(name);
+        m_tasksOnDefaultCalendar.insert(folder);
         return folder;
     };
     m_notes = makeFolder("Notes");
@@ -106,6 +107,12 @@ void MarlowenInputArchive::Import(serialization::StateManager& stateManager, con
             }
             records.Advance();
         }
+        // A summary task's calendar follows its children.
+        for (domain::Task* task : m_tasksOnDefaultCalendar) {
+            if (!task->IsSumTask()) {
+                task->calendar.Set(m_project->defaultCalendar.Get());
+            }
+        }
     }
 
     CreateMilestones();
@@ -171,6 +178,9 @@ T* MarlowenInputArchive::GetOrCreateObject(const UuidType& id)
     } else {
         object = new T(*m_project);
         object->NotifyCreated();
+        if constexpr (std::is_same_v<T, domain::Task>) {
+            m_tasksOnDefaultCalendar.insert(object);
+        }
     }
     object->SetObjectId(id);
     RestoreNameAndDescription(*MakeMemento(id));
@@ -237,6 +247,15 @@ void MarlowenInputArchive::RestoreFont(domain::Object& target, const Memento& fo
 void MarlowenInputArchive::RestoreLocation(const Memento& record)
 {
     RestoreLocationAttributes(*GetOrCreateObject<domain::Location>(record.GetObject().GetObjectId()), record);
+}
+
+void MarlowenInputArchive::DeferTaskTimes(domain::Task& task, const date::Date& start, const date::Date& finish)
+{
+    m_tasksOnDefaultCalendar.insert(&task);
+    m_deferredActions.emplace_back([&task, start, finish] {
+        task.startTime.Set(start);
+        task.finishTime.Set(finish);
+    });
 }
 
 void MarlowenInputArchive::SetWorkSiteTimings()

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -171,6 +172,10 @@ private:
     Handler FindHandler(const serialization::ClassIdType& classId) const;
     void RestoreLocation(const Memento& record);
 
+    /// Sets a new task's times after the last record: they snap to the task's calendar,
+    /// which may get its work times only from a later record.
+    void DeferTaskTimes(domain::Task& task, const date::Date& start, const date::Date& finish);
+
     // Finishing passes.
     void CreateMilestones();
     void SetMaterialDrawOrder();
@@ -254,6 +259,9 @@ private:
     std::string m_massCurveUnit;
     std::list<std::function<void()>> m_deferredActions;
     std::map<domain::Dependency*, int> m_workDayDelays;
+    /// Tasks made here that no record gave a calendar: a task takes the project's default
+    /// calendar when it is made, and the project's record may come later.
+    std::unordered_set<domain::Task*> m_tasksOnDefaultCalendar;
 };
 
 }  // namespace mw::importexport

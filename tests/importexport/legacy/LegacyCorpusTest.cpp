@@ -95,6 +95,116 @@ LegacyArchiveBuilder MakeProject()
         .Add(202, V::Ref(81))
         .Add(203, V::Ref(82))
         .Add(206, V::Bool(false));
+    // Materials, work sites with work places, links, filters, actuals and the rest.
+    AddNamedRecord(builder, 200, 1, "m3");
+    AddNamedRecord(builder, 201, 1, "t");
+    for (const std::uint64_t id : {210, 211}) {
+        AddNamedRecord(builder, id, 48, id == 210 ? "Sand" : "Fill")
+            .Add(210, V::Ref(200))
+            .Add(408, V::Map({{V::Ref(201), V::Double(1.6)}}))
+            .Add(405, id == 210 ? V::List({V::Ref(211)}) : V::List({}))
+            .Add(400, V::List({}))
+            .Add(201, V::Ref(70))
+            .Add(404, V::Int32(3));
+    }
+    builder.AddRecord(220, 1).Add(200, V::Map({{V::Int32(1), V::Int32(0)}, {V::Int32(4), V::Int32(9)}}));
+    for (const auto& [id, classCode] : {std::pair<std::uint64_t, std::uint32_t>{230, 5}, {231, 14}}) {
+        builder.AddRecord(id + 100, 1).Add(205, V::Ref(40)).Add(206, V::Double(0)).Add(208, V::Double(100));
+        builder.AddRecord(id + 200, 1)
+            .Add(209, V::Time(1714521600))
+            .Add(210, V::Time(1714608000))
+            .Add(200, V::Ref(id + 100))
+            .Add(306, V::Double(500))
+            .Add(307, V::Double(400))
+            .Add(300, V::Double(0));
+        AddNamedRecord(builder, id, classCode, "Site " + std::to_string(id))
+            .Add(217, V::Ref(240))
+            .Add(229, V::Bool(true))
+            .Add(205, V::Ref(20))
+            .Add(200, V::List({V::Ref(id + 200)}))
+            .Add(318, V::Double(1))
+            .Add(228, V::Map({{V::Int32(0), V::Ref(250)}}))
+            .Add(202, V::Ref(70))
+            .Add(213, V::String("comment"))
+            .Add(216, V::Ref(220))
+            .Add(402, V::Ref(210))
+            .Add(404, V::Bool(true))
+            .Add(401, V::Ref(210))
+            .Add(400, V::Ref(211));
+    }
+    AddNamedRecord(builder, 240, 9, "Earthworks")
+        .Add(206, V::Ref(0))
+        .Add(211, V::String(""))
+        .Add(223, V::Ref(70))
+        .Add(207, V::Bool(true))
+        .Add(233, V::Bool(false));
+    AddNamedRecord(builder, 241, 28, "")
+        .Add(201, V::Ref(230))
+        .Add(202, V::Ref(231))
+        .Add(203, V::Int32(2))
+        .Add(206, V::Int32(1))
+        .Add(207, V::Int32(2))
+        .Add(209, V::Bool(true))
+        .Add(210, V::Bool(true))
+        .Add(211, V::Bool(true));
+    AddNamedRecord(builder, 250, 38, "Excavator").Add(200, V::Map({{V::Ref(230), V::Int32(2)}})).Add(203, V::Ref(70));
+    AddNamedRecord(builder, 251, 44, "Crew")
+        .Add(212, V::Map({{V::Ref(250), V::Int32(1)}}))
+        .Add(213, V::Map({{V::Ref(210), V::Pair(V::Double(3600), V::Double(0))}}))
+        .Add(214, V::Ref(252));
+    AddNamedRecord(builder, 252, 41, "Truck")
+        .Add(300, V::Double(20))
+        .Add(304, V::Ref(201))
+        .Add(303, V::Map({{V::Double(1000), V::Double(40)}}))
+        .Add(305, V::List({V::Ref(42)}))
+        .Add(203, V::Ref(70));
+    for (const auto& [id, classCode] : {std::pair<std::uint64_t, std::uint32_t>{260, 82}, {261, 93}}) {
+        AddNamedRecord(builder, id, classCode, "Filter " + std::to_string(id))
+            .Add(210, V::Bool(true))
+            .Add(202, V::List({V::Ref(210)}))
+            .Add(212, V::Bool(true))
+            .Add(204, V::Map({{V::Ref(40), V::Pair(V::Double(0), V::Double(1))}}))
+            .Add(207, V::List({V::Ref(230)}))
+            .Add(206, V::List({V::Ref(231)}))
+            .Add(301, V::Time(1714521600))
+            .Add(302, V::Time(1714608000));
+    }
+    AddNamedRecord(builder, 262, 86, "")
+        .Add(201, V::Ref(231))
+        .Add(202, V::Time(1714521600))
+        .Add(203, V::Time(1714608000))
+        .Add(215, V::Double(50))
+        .Add(211, V::Bool(false))
+        .Add(206, V::Ref(210));
+    AddNamedRecord(builder, 263, 145, "Balance").Add(202, V::Ref(70)).Add(200, V::List({V::Ref(210)})).Add(201,
+        V::List({V::Ref(211)}));
+    AddNamedRecord(builder, 264, 50, "").Add(200, V::Ref(210)).Add(201, V::Ref(211)).Add(202, V::Int32(2));
+    AddNamedRecord(builder, 265, 147, "Aerial")
+        .Add(200, V::Binary("image bytes"))
+        .Add(201, V::Double(0))
+        .Add(202, V::Double(100))
+        .Add(203, V::Double(0))
+        .Add(204, V::Double(100))
+        .Add(205, V::Double(0))
+        .Add(206, V::Double(0))
+        .Add(207, V::Double(500))
+        .Add(208, V::Double(500))
+        .Add(210, V::Bool(true))
+        .Add(211, V::Time(1714521600))
+        .Add(212, V::Time(1714608000));
+    builder.AddRecord(266, 1).Add(201, V::Ref(42)).Add(202, V::Int32(120)).Add(203, V::Double(1)).Add(204, V::Bool(true));
+    builder.AddRecord(267, 141).Add(201, V::Map({{V::Ref(40), V::List({V::Ref(266)})}}));
+    builder.AddRecord(268, 1).Add(204, V::Bool(true)).Add(200, V::Double(10)).Add(201, V::Double(20));
+    builder.AddRecord(269, 1).Add(200, V::UInt32(0xFFFF00)).Add(217, V::Ref(31));
+    AddNamedRecord(builder, 270, 132, "Note")
+        .Add(200, V::String("Culvert <here> & there"))
+        .Add(201, V::Map({{V::Int32(4), V::Ref(268)}, {V::Int32(1), V::Ref(268)}}))
+        .Add(202, V::Ref(269))
+        .Add(203, V::Ref(40))
+        .Add(204, V::String("https://example.org/a?b=1&c=2"))
+        .Add(205, V::Bool(true))
+        .Add(206, V::Time(1714521600))
+        .Add(207, V::Time(1714608000));
     // Every other type code once, in a record that no conversion reads.
     builder.AddRecord(99, 999)
         .Add(1, V::Int16(-3))
