@@ -46,8 +46,8 @@ LegacyRecord& AddNamed(LegacyArchiveBuilder& builder, std::uint64_t id, std::uin
     return builder.AddRecord(id, classCode).Add(100, V::String(name)).Add(101, V::String("imported from the survey"));
 }
 
-/// Work sites of 25 work places on 40 locations, 30 calendars, linked materials and two
-/// dependencies per work site; ids by kind in blocks of a million.
+/// Work sites of 25 work places on 40 locations, 30 calendars, linked materials, two
+/// dependencies per work site and notes; ids by kind in blocks of a million.
 std::string MakeRoadArchive(int workSites)
 {
     LegacyArchiveBuilder builder;
@@ -177,6 +177,20 @@ std::string MakeRoadArchive(int workSites)
                 .Add(210, V::Bool(true))
                 .Add(211, V::Bool(false));
         }
+    }
+    // A note on every tenth work site, in the map and the Gantt view.
+    builder.AddRecord(7, 1).Add(204, V::Bool(true)).Add(200, V::Double(100)).Add(201, V::Double(200));
+    builder.AddRecord(8, 1).Add(200, V::UInt32(0xFFFFC0)).Add(217, V::Ref(1));
+    for (int n = 0; n < workSites / 10; ++n) {
+        AddNamed(builder, 7000000 + std::uint64_t(n), 132, "Note")
+            .Add(200, V::String("Check the culvert at " + std::to_string(n * 10) + " & report <soon>"))
+            .Add(201, V::Map({{V::Int32(1), V::Ref(7)}, {V::Int32(4), V::Ref(7)}}))
+            .Add(202, V::Ref(8))
+            .Add(203, V::Ref(0))
+            .Add(204, V::String(""))
+            .Add(205, V::Bool(n % 2 == 0))
+            .Add(206, V::Time(k2024 + n * kDay))
+            .Add(207, V::Time(k2024 + (n + 1) * kDay));
     }
     return builder.MakeFile();
 }
