@@ -179,14 +179,17 @@ void MarlowenInputArchive::ReadBody(char* data, std::size_t size)
     if (m_bodyBytes + size > m_limits.maxBodyBytes) {
         Fail("invalid format");
     }
-    m_body.read(data, static_cast<std::streamsize>(size));
-    const auto read = static_cast<std::size_t>(m_body.gcount());
+    // Straight from the buffer: most reads are a few bytes, for which the stream's own
+    // read costs more than the copy.
+    std::size_t read = 0;
+    try {
+        read = static_cast<std::size_t>(m_body.rdbuf()->sgetn(data, static_cast<std::streamsize>(size)));
+    } catch (const std::exception&) {
+        // A damaged deflate stream shows as a failure of the decompressor.
+        Fail("read error");
+    }
     m_bodyBytes += read;
     if (read != size) {
-        // A damaged deflate stream shows as a stream failure, a short one as its end.
-        if (m_body.bad()) {
-            Fail("read error");
-        }
         Fail("eof");
     }
     if (m_recordLeft != std::numeric_limits<std::uint64_t>::max()) {
