@@ -205,6 +205,17 @@ TEST_F(LegacyImportTest, TheDocumentOpensAnArchiveReadOnly)
     EXPECT_FALSE(document.IsModified());
 }
 
+TEST_F(LegacyImportTest, TheDocumentOpensAnEmptyArchiveReadOnly)
+{
+    LegacyArchiveBuilder builder;
+    gui::Document document(QString::fromStdString(WriteFile(builder.MakeFile(), "empty.mw5")), false);
+    EXPECT_TRUE(document.IsReadOnly());
+    ASSERT_NE(document.GetProject(), nullptr);
+    std::vector<domain::Task*> folders;
+    domain::CollectChildTasks(*document.GetProject()->rootTask.Get(), folders, false);
+    EXPECT_TRUE(folders.empty());
+}
+
 TEST_F(LegacyImportTest, TheDocumentOpensNoDamagedArchive)
 {
     LegacyArchiveBuilder builder;
