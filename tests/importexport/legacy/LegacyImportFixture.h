@@ -37,6 +37,9 @@ struct LegacyProjectOptions {
     std::vector<LegacyColumn> columns;
     std::vector<std::uint64_t> ganttRows;
     std::vector<std::uint64_t> mapLayers;
+    std::vector<std::uint64_t> ganttExpanded;
+    std::vector<std::pair<std::uint64_t, int>> ganttEmptyRows;
+    std::vector<std::uint64_t> textBoxes;
 };
 
 /// A record with the name and description that every converted object reads.
@@ -77,14 +80,26 @@ inline void AddProject(LegacyArchiveBuilder& builder, const LegacyProjectOptions
         for (const std::uint64_t row : options.ganttRows) {
             rows.push_back(V::Ref(row));
         }
+        std::vector<LegacyValue> expanded;
+        for (const std::uint64_t id : options.ganttExpanded) {
+            expanded.push_back(V::Ref(id));
+        }
+        std::vector<std::pair<LegacyValue, LegacyValue>> emptyRows;
+        for (const auto& [id, count] : options.ganttEmptyRows) {
+            emptyRows.emplace_back(V::Ref(id), V::Int32(count));
+        }
         builder.AddRecord(1007, 1)
-            .Add(200, V::List({}))
+            .Add(200, V::List(std::move(expanded)))
             .Add(201, V::List(std::move(rows)))
-            .Add(202, V::Map({}))
+            .Add(202, V::Map(std::move(emptyRows)))
             .Add(203, V::List(std::move(columns)));
     }
     views.emplace_back(V::Int32(3), V::Ref(1008));
-    builder.AddRecord(1004, 1).Add(209, V::List({})).Add(221, V::Ref(1005)).Add(208, V::Map(std::move(views)));
+    std::vector<LegacyValue> textBoxes;
+    for (const std::uint64_t id : options.textBoxes) {
+        textBoxes.push_back(V::Ref(id));
+    }
+    builder.AddRecord(1004, 1).Add(209, V::List(std::move(textBoxes))).Add(221, V::Ref(1005)).Add(208, V::Map(std::move(views)));
     std::vector<LegacyValue> layers;
     for (const std::uint64_t layer : options.mapLayers) {
         layers.push_back(V::Ref(layer));

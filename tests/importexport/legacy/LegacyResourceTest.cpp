@@ -225,5 +225,51 @@ TEST_F(LegacyResourceTest, TheMapLayersFollowTheProjectsOrder)
     EXPECT_EQ(std::count(layers.begin(), layers.end(), Find<domain::Object>(60)), 1);
 }
 
+TEST_F(LegacyResourceTest, GanttRowsExpansionAndEmptyRowsReachTheirTasks)
+{
+    LegacyArchiveBuilder builder;
+    LegacyProjectOptions options;
+    options.ganttRows = {5, 0, 99, 6};
+    options.ganttExpanded = {6, 98};
+    options.ganttEmptyRows = {{5, 2}, {97, 1}};
+    AddProject(builder, options);
+    AddCommon(builder);
+    // Tasks 5 and 6 exist through a link between them; 97 to 99 name nothing.
+    AddNamedRecord(builder, 5, 1, "Cut");
+    AddNamedRecord(builder, 6, 1, "Fill");
+    AddNamedRecord(builder, 40, 28, "")
+        .Add(201, V::Ref(5))
+        .Add(202, V::Ref(6))
+        .Add(203, V::Int32(0))
+        .Add(206, V::Int32(0))
+        .Add(207, V::Int32(2))
+        .Add(209, V::Bool(false))
+        .Add(210, V::Bool(true))
+        .Add(211, V::Bool(false));
+    Import(builder);
+    auto* cut = Find<domain::Task>(5);
+    auto* fill = Find<domain::Task>(6);
+    EXPECT_EQ(cut->GetPropertyValue<int>("GanttView/row", -1), 0);
+    // The nil entry and the one without an object still count.
+    EXPECT_EQ(fill->GetPropertyValue<int>("GanttView/row", -1), 3);
+    EXPECT_TRUE(fill->GetPropertyValue<bool>("GanttView/expanded", false));
+    EXPECT_FALSE(cut->GetPropertyValue("GanttView/expanded").has_value());
+    EXPECT_EQ(cut->GetPropertyValue<int>("GanttView/emptyRows", 0), 2);
+}
+
+TEST_F(LegacyResourceTest, OnlyTextBoxesAreTopLayers)
+{
+    LegacyArchiveBuilder builder;
+    LegacyProjectOptions options;
+    // A polygon named as a text box, a nil id and one without a record are left out there.
+    options.textBoxes = {51, 0, 77};
+    AddProject(builder, options);
+    AddNamedRecord(builder, 51, 150, "Shape").Add(200, V::Ref(0)).Add(300, V::List({V::Pair(V::Double(0), V::Double(0))}));
+    domain::Project& project = Import(builder);
+    const auto layers = presentation::FindSettings(project)->mapViewSettings.Get()->graphicsObjects.Get();
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), Find<domain::Object>(51)), 1);
+    EXPECT_EQ(layers.front(), nullptr);
+}
+
 }  // namespace
 }  // namespace mw::importexport::test
