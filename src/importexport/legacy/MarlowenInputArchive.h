@@ -1,0 +1,267 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <boost/iostreams/filtering_stream.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include "date/Date.h"
+#include "serialization/InputArchive.h"
+#include "serialization/Types.h"
+
+namespace mw::serialization {
+class Memento;
+class Snapshot;
+class SnapshotObject;
+class StateManager;
+}  // namespace mw::serialization
+namespace mw::domain {
+class Calendar;
+class Dependency;
+class HaulResource;
+class Location;
+class Material;
+class Object;
+class Project;
+class Resource;
+class Task;
+}  // namespace mw::domain
+namespace mw::presentation {
+class Filter;
+class Settings;
+}  // namespace mw::presentation
+
+namespace mw::importexport {
+
+/// Bounds on what a legacy archive may make the reader do, far above what real files need;
+/// beyond them the file fails "invalid format".
+struct LegacyReadLimits {
+    /// Inflated body bytes.
+    std::uint64_t maxBodyBytes = std::uint64_t(1) << 31;
+    /// Containers within containers.
+    int maxDepth = 64;
+};
+
+/// The text with the characters that HTML gives a meaning escaped, line feeds as line
+/// breaks and carriage returns dropped; works on bytes, so UTF-8 passes unchanged.
+std::string EscapeHtml(const std::string& text);
+
+/// Reads a project saved in the legacy binary archive (a header and a zlib body of records
+/// with typed fields) into a snapshot of generic records, and converts those records into a
+/// new project in a state manager. One object serves one import.
+class MarlowenInputArchive : public serialization::InputArchive {
+public:
+    using UuidType = boost::uuids::uuid;
+    using Memento = serialization::Memento;
+    using Snapshot = serialization::Snapshot;
+    using SnapshotObject = serialization::SnapshotObject;
+
+    /// Keeps the UTF-8 path and draws the namespace of this import's ids; reads nothing yet.
+    explicit MarlowenInputArchive(const std::string& path, const LegacyReadLimits& limits = {});
+    ~MarlowenInputArchive() override;
+
+    // Reading.
+
+    /// Opens the file, checks both headers and leaves the body at the first record.
+    void Open();
+    /// Reads every record up to the end marker; `totalBytes` is not used. Ownership of the
+    /// snapshot is transferred to the caller.
+    std::unique_ptr<Snapshot> ReadSnapshot(std::size_t totalBytes) override;
+    /// Reads one field (an empty `id` and a zero `type` are read from the body) and, for
+    /// containers, its elements; the body bytes consumed.
+    std::size_t ReadField(Snapshot& snapshot, SnapshotObject& object, std::string& id, int& type);
+
+    UuidType MakeObjectId(std::uint64_t id) const;
+    UuidType MakeClassId(std::uint32_t code) const;
+
+    // Conversion.
+
+    /// Reads the archive and builds the project in `stateManager`, which must be new and
+    /// inside an open transaction. `cancel`, when given, is tested before each record.
+    void Import(serialization::StateManager& stateManager, const std::atomic<bool>* cancel);
+    /// The same into a new state manager of its own with change logging on.
+    std::unique_ptr<serialization::StateManager> Import(const std::atomic<bool>* cancel);
+
+    /// The restore memento of the record with that id; the nil id fails "!objectId.is_nil()".
+    std::unique_ptr<Memento> MakeMemento(const UuidType& objectId) const;
+    /// The memento of the record that the uuid field `fieldId` of `record` refers to.
+    std::unique_ptr<Memento> MakeMemento(const Memento& record, const std::string& fieldId) const;
+
+    /// The object of type T with that id, made (named from its own record) when there is
+    /// none; null for the nil id.
+    template <class T>
+    T* GetOrCreateObject(const UuidType& id);
+
+    void RestoreNameAndDescription(const Memento& record);
+    void RestoreGraphicStyle(domain::Object& target, const Memento& style);
+    void RestoreFont(domain::Object& target, const Memento& font);
+
+private:
+    friend struct MarlowenInputArchiveTestAccess;
+
+    // Body reads: each counts against the record and the body bounds.
+    void ReadBody(char* data, std::size_t size);
+    template <class T>
+    T ReadBody();
+    /// A payload, read in chunks so that memory follows the bytes actually there.
+    std::vector<char> ReadPayload(std::size_t size);
+    void CheckRecordBytes(std::uint64_t size) const;
+
+    // Class handlers.
+    void RestoreProject(const Memento& record);
+    void RestoreCalendar(const Memento& record);
+    void RestoreLocationAttributes(domain::Location& location, const Memento& record);
+    void RestoreCenterlineLocation(const Memento& record);
+    void RestoreShape(const Memento& record);
+    void RestoreUsageBreak(const Memento& record);
+    void RestoreIntersection(const Memento& record);
+    void RestoreMaterial(const Memento& record);
+    void RestorePlainMaterial(const Memento& record);
+
+    /// How one work-site class maps onto a task; exactly one material is set.
+    struct RestoreWorkSiteOptions {
+        const domain::Material* sourceType = nullptr;
+        const domain::Material* destinationType = nullptr;
+        const domain::Material* otherType = nullptr;
+        bool mustHaul = true;
+        bool stockPileAfter = false;
+        bool stockPileBefore = false;
+        int stockPileDays = 0;
+        bool newTask = false;
+    };
+    void RestoreWorkSite(const Memento& record, RestoreWorkSiteOptions options);
+    void RestoreExcavation(const Memento& record);
+    void RestoreFill(const Memento& record);
+    void RestoreStockpile(const Memento& record);
+    void RestoreBorrowPit(const Memento& record);
+    void RestoreTransfer(const Memento& record);
+    void RestoreOtherWork(const Memento& record);
+    void RestoreDump(const Memento& record);
+    void RestoreFacility(const Memento& record);
+    void RestoreSummaryTask(const Memento& record);
+    void RestoreDependency(const Memento& record);
+    void RestoreFilter(const Memento& record);
+    void RestoreMilestoneFilter(const Memento& record);
+    void RestoreWorkSiteActual(const Memento& record);
+    void RestoreTaskActual(const Memento& record);
+    void RestoreResource(const Memento& record);
+    void RestoreResourceGroup(const Memento& record);
+    void RestoreMassCurve(const Memento& record);
+    void RestoreMaterialLink(const Memento& record);
+    void RestoreImage(const Memento& record);
+    void RestoreLocationLayouts(const Memento& record);
+    void RestoreHaulResource(const Memento& record);
+    void RestoreNote(const Memento& record);
+    std::pair<domain::Task*, bool> RestoreVariantTiming(const Memento& record);
+
+    /// The handler of a record's class, or null when the class is not converted.
+    using Handler = void (MarlowenInputArchive::*)(const Memento&);
+    Handler FindHandler(const serialization::ClassIdType& classId) const;
+    void RestoreLocation(const Memento& record);
+
+    /// Sets a new task's times after the last record: they snap to the task's calendar,
+    /// which may get its work times only from a later record.
+    void DeferTaskTimes(domain::Task& task, const date::Date& start, const date::Date& finish);
+
+    // Finishing passes.
+    void CreateMilestones();
+    void SetMaterialDrawOrder();
+    void SetMapViewDrawOrder();
+    void SetGanttViewState();
+    void SetMassCurveUnits();
+    void SetHaulCapacities();
+    void AddActuals();
+    void SetWorkSiteTimings();
+    void SetWorkDayDelays();
+    void RemoveEmptyFolders();
+
+    std::string m_path;
+    LegacyReadLimits m_limits;
+    UuidType m_namespace;
+    std::ifstream m_file;
+    boost::iostreams::filtering_istream m_body;
+    /// Body bytes read so far, and those left in the record being read.
+    std::uint64_t m_bodyBytes = 0;
+    std::uint64_t m_recordLeft = 0;
+    int m_depth = 0;
+    bool m_opened = false;
+    std::vector<std::pair<serialization::ClassIdType, Handler>> m_handlers;
+    /// Ids already hashed: most records are referenced, and all share a few classes.
+    mutable std::unordered_map<std::uint64_t, UuidType> m_objectIds;
+    mutable std::unordered_map<std::uint32_t, UuidType> m_classIds;
+
+    std::unique_ptr<Snapshot> m_snapshot;
+    serialization::StateManager* m_stateManager = nullptr;
+    domain::Project* m_project = nullptr;
+    presentation::Settings* m_settings = nullptr;
+    domain::Task* m_notes = nullptr;
+    domain::Task* m_images = nullptr;
+    domain::Task* m_intersections = nullptr;
+    domain::Task* m_milestones = nullptr;
+    presentation::Filter* m_notesFilter = nullptr;
+    struct MilestoneFilter {
+        presentation::Filter* filter;
+        date::Date start;
+        date::Date finish;
+    };
+    /// By the filter's id, so that the milestones come in the same order in every import.
+    std::map<UuidType, MilestoneFilter> m_milestoneFilters;
+    struct Actual {
+        double quantity;
+        date::Date finish;
+        date::Date start;
+        bool keepTask;
+        domain::Task* task;
+    };
+    std::vector<Actual> m_actuals;
+    struct MaterialLink {
+        int days;
+        domain::Material* successor;
+        domain::Material* predecessor;
+    };
+    std::vector<MaterialLink> m_materialLinks;
+    struct HaulResourceCapacity {
+        double capacity;
+        std::string unit;
+        domain::HaulResource* haulResource;
+    };
+    std::vector<HaulResourceCapacity> m_haulResourceCapacities;
+    /// Per material, its conversion factor by unit name.
+    std::unordered_map<const domain::Material*, std::unordered_map<std::string, double>> m_unitFactors;
+    std::map<UuidType, domain::Location*> m_shapes;
+    std::vector<UuidType> m_mapLayers;
+    std::vector<UuidType> m_shapeOrder;
+    std::vector<UuidType> m_textBoxes;
+    domain::Task* m_usageBreaks = nullptr;
+    struct WorkSiteTiming {
+        date::Date finish;
+        date::Date start;
+        domain::Task* task;
+    };
+    std::vector<WorkSiteTiming> m_workSiteTimings;
+    std::map<UuidType, domain::Task*> m_secondTasks;
+    std::set<UuidType> m_ganttExpanded;
+    std::vector<UuidType> m_ganttRows;
+    std::map<UuidType, int> m_ganttEmptyRows;
+    std::string m_massCurveUnit;
+    std::list<std::function<void()>> m_deferredActions;
+    std::map<domain::Dependency*, int> m_workDayDelays;
+    /// Tasks made here that no record gave a calendar: a task takes the project's default
+    /// calendar when it is made, and the project's record may come later.
+    std::unordered_set<domain::Task*> m_tasksOnDefaultCalendar;
+};
+
+}  // namespace mw::importexport

@@ -1,0 +1,358 @@
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "importexport/legacy/MarlowenInputArchive.h"
+#include "legacy/LegacyTestUtils.h"
+#include "serialization/Snapshot.h"
+#include "serialization/SnapshotObject.h"
+
+namespace mw::importexport::test {
+namespace {
+
+using serialization::SnapshotField;
+using V = LegacyValue;
+
+class LegacyReaderTest : public LegacyFileTest {
+protected:
+    /// Opens the bytes as an archive of its own and reads the snapshot.
+    std::unique_ptr<serialization::Snapshot> Read(const std::string& file, const LegacyReadLimits& limits = {})
+    {
+        m_archive = std::make_unique<MarlowenInputArchive>(WriteFile(file), limits);
+        m_archive->Open();
+        return m_archive->ReadSnapshot(0);
+    }
+    std::string ReadError(const std::string& file, const LegacyReadLimits& limits = {})
+    {
+        return ErrorOf([&] { Read(file, limits); });
+    }
+    /// The one record of a builder with the fields of `fill`, read back.
+    const serialization::SnapshotObject& ReadRecord(LegacyArchiveBuilder& builder)
+    {
+        m_snapshot = Read(builder.MakeFile());
+        EXPECT_EQ(m_snapshot->GetObjects().size(), 1U);
+        return m_snapshot->GetObject(m_archive->MakeObjectId(builder.records.front().GetId()));
+    }
+
+    std::unique_ptr<MarlowenInputArchive> m_archive;
+    std::unique_ptr<serialization::Snapshot> m_snapshot;
+};
+
+template <class T>
+T ValueOf(const SnapshotField* field)
+{
+    T value;
+    std::memcpy(&value, field->GetData(), sizeof(T));
+    return value;
+}
+
+TEST_F(LegacyReaderTest, AnEmptyBodyGivesAnEmptySnapshot)
+{
+    LegacyArchiveBuilder builder;
+    const auto snapshot = Read(builder.MakeFile());
+    EXPECT_TRUE(snapshot->GetObjects().empty());
+    EXPECT_EQ(snapshot->GetLibraryVersion(), 1);
+}
+
+TEST_F(LegacyReaderTest, HeaderDamageFailsWithItsMessage)
+{
+    LegacyArchiveBuilder builder;
+    const std::string good = builder.MakeFile();
+    const std::string signature = good.substr(0, 29);
+    std::string wrongLastByte = good;
+    wrongLastByte[28] = 'x';
+    std::string wrongDriver = good;
+    wrongDriver[29] = 1;
+
+    LegacyArchiveBuilder oldFormat;
+    oldFormat.formatWord = 2050;
+    LegacyArchiveBuilder oldVersion;
+    oldVersion.versionWord = 81004;
+    LegacyArchiveBuilder newVersion;
+    newVersion.versionWord = 81006;
+    std::string wrongBodySignature = builder.MakeBody();
+    wrongBodySignature[3] = 'X';
+    const std::string headerOnlyBody = builder.MakeBody().substr(0, 13);
+    const std::string bodyWithoutVersion = builder.MakeBody().substr(0, 19);
+
+    const struct {
+        const char* name;
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"other 29th byte", wrongLastByte, "invalid format"},
+        {"shorter than the signature", signature.substr(0, 20), "read error"},
+        {"ends after the signature", signature, "eof"},
+        {"ends inside the driver word", signature + "\x00\x10", "eof"},
+        {"other driver word", wrongDriver, "invalid format"},
+        {"other body signature", MakeLegacyFile(wrongBodySignature), "invalid format"},
+        {"format 2050", oldFormat.MakeFile(), "INVALID_FILE_VERSION"},
+        {"version 81004", oldVersion.MakeFile(), "INVALID_FILE_VERSION"},
+        {"version 81006", newVersion.MakeFile(), "INVALID_FILE_VERSION"},
+        {"body ends after its signature", MakeLegacyFile(headerOnlyBody), "eof"},
+        {"body ends inside the version word", MakeLegacyFile(bodyWithoutVersion), "eof"},
+        {"no end marker", MakeLegacyFile(builder.MakeBody().substr(0, 21)), "eof"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(ReadError(item.file), item.message) << item.name;
+    }
+    EXPECT_EQ(ErrorOf([] { MarlowenInputArchive("/nonexistent/folder/project.mw5").Open(); }),
+              "unable to open file");
+}
+
+TEST_F(LegacyReaderTest, ABodyThatEndsInsideARecordFailsEof)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(5, 29).Add(100, V::String("road")).Add(200, V::Double(2.5));
+    const std::string body = builder.MakeBody();
+    // Every cut from the record header to the last payload byte, and the end marker missing.
+    for (std::size_t length = 21 + 1; length < body.size(); ++length) {
+        EXPECT_EQ(ReadError(MakeLegacyFile(body.substr(0, length))), "eof") << "cut at " << length;
+    }
+}
+
+TEST_F(LegacyReaderTest, ARecordBecomesAnObjectWithItsIdsAndScalarFields)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(42, 7)
+        .Add(1, V::Bool(true))
+        .Add(2, V::UInt8(200))
+        .Add(3, V::Raw(3, "\xF6"))
+        .Add(4, V::Raw(4, "\x34\x12"))
+        .Add(5, V::Int16(-2))
+        .Add(6, V::UInt32(4000000000U))
+        .Add(7, V::Int32(-7))
+        .Add(8, V::UInt32(8, 8))
+        .Add(9, V::Int32(-9, 9))
+        .Add(10, V::UInt64(1ULL << 40))
+        .Add(11, V::Int64(-11))
+        .Add(12, V::Float(1.5F))
+        .Add(13, V::Double(-2.25))
+        .Add(16, V::Binary(std::string("\0\1\2", 3)))
+        .Add(17, V::Raw(17, "abcd"))
+        .Add(18, V::Raw(18, EncodeUInt32(3) + "xyz"));
+    const serialization::SnapshotObject& object = ReadRecord(builder);
+    EXPECT_EQ(object.GetClassId(), m_archive->MakeClassId(7));
+    EXPECT_EQ(object.GetVersion(), 1);
+    const auto& fields = object.GetFields();
+    const auto typeOf = [&](const char* id) { return fields.Find(id)->GetType(); };
+    EXPECT_TRUE(ValueOf<bool>(fields.Find("1")));
+    EXPECT_EQ(ValueOf<std::uint8_t>(fields.Find("2")), 200);
+    EXPECT_EQ(ValueOf<std::int8_t>(fields.Find("3")), -10);
+    EXPECT_EQ(ValueOf<std::uint16_t>(fields.Find("4")), 0x1234);
+    EXPECT_EQ(ValueOf<std::int16_t>(fields.Find("5")), -2);
+    EXPECT_EQ(ValueOf<std::uint32_t>(fields.Find("6")), 4000000000U);
+    EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("7")), -7);
+    EXPECT_EQ(typeOf("8"), SnapshotField::FT_UINT32);
+    EXPECT_EQ(ValueOf<std::uint32_t>(fields.Find("8")), 8U);
+    EXPECT_EQ(typeOf("9"), SnapshotField::FT_INT32);
+    EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("9")), -9);
+    EXPECT_EQ(ValueOf<std::uint64_t>(fields.Find("10")), 1ULL << 40);
+    EXPECT_EQ(ValueOf<std::int64_t>(fields.Find("11")), -11);
+    EXPECT_EQ(ValueOf<float>(fields.Find("12")), 1.5F);
+    EXPECT_EQ(ValueOf<double>(fields.Find("13")), -2.25);
+    EXPECT_EQ(fields.Find("16")->GetString(), std::string("\0\1\2", 3));
+    EXPECT_EQ(static_cast<int>(typeOf("17")), 17);
+    EXPECT_EQ(std::string(fields.Find("17")->GetData(), 4), "abcd");
+    EXPECT_EQ(static_cast<int>(typeOf("18")), 17);
+    EXPECT_EQ(std::string(fields.Find("18")->GetData(), fields.Find("18")->GetDataSize()), "xyz");
+    for (const char* id : {"1", "2", "3", "4", "5", "6", "7", "10", "11", "12", "13", "16"}) {
+        EXPECT_EQ(static_cast<int>(typeOf(id)), std::stoi(id)) << id;
+    }
+}
+
+TEST_F(LegacyReaderTest, CodesWithoutPayloadConsumeTheirSizeWordOnly)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1)
+        .Add(14, V::SizeOnly(14, 0))
+        .Add(19, V::SizeOnly(19, 0))
+        .Add(22, V::SizeOnly(22, 0))
+        .Add(26, V::SizeOnly(26, 0))
+        .Add(99, V::SizeOnly(-128, 0))
+        .Add(7, V::Int32(70));
+    const auto& fields = ReadRecord(builder).GetFields();
+    // The field after them is read where it starts, so each took exactly nine bytes.
+    ASSERT_EQ(fields.size(), 1U);
+    EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("7")), 70);
+}
+
+TEST_F(LegacyReaderTest, ARecordOfSixteenBytesHasNoFields)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(3, 29);
+    builder.AddRecord(0, 5);
+    m_snapshot = Read(builder.MakeFile());
+    ASSERT_EQ(m_snapshot->GetObjects().size(), 2U);
+    EXPECT_TRUE(m_snapshot->GetObject(m_archive->MakeObjectId(3)).GetFields().empty());
+    // A record's own id 0 is converted like any other.
+    EXPECT_EQ(m_snapshot->GetObject(m_archive->MakeObjectId(0)).GetClassId(), m_archive->MakeClassId(5));
+}
+
+TEST_F(LegacyReaderTest, RepeatedFieldIdsGetAStarOnce)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 100).Add(100, V::String("name")).Add(100, V::Binary("blob"));
+    const auto& fields = ReadRecord(builder).GetFields();
+    EXPECT_EQ(fields.Find("100")->GetString(), "name");
+    EXPECT_EQ(fields.Find("100*")->GetString(), "blob");
+
+    LegacyArchiveBuilder third;
+    third.AddRecord(1, 100).Add(100, V::Int32(1)).Add(100, V::Int32(2)).Add(100, V::Int32(3));
+    EXPECT_EQ(ReadError(third.MakeFile()), "field already exists");
+}
+
+TEST_F(LegacyReaderTest, StringsDropTheirLastByte)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1)
+        .Add(1, V::RawString(std::string("abcdef\0", 7), 7))
+        .Add(2, V::RawString("abcdef", 6))
+        .Add(3, V::RawString("", 0))
+        .Add(4, V::Int32(4));
+    const auto& fields = ReadRecord(builder).GetFields();
+    EXPECT_EQ(fields.Find("1")->GetString(), "abcdef");
+    EXPECT_EQ(fields.Find("2")->GetString(), "abcde");
+    // Nothing to drop in an empty payload: an empty string, and the next field where it starts.
+    EXPECT_EQ(fields.Find("3")->GetType(), SnapshotField::FT_STRING);
+    EXPECT_EQ(fields.Find("3")->GetString(), "");
+    EXPECT_TRUE(fields.Find("3")->IsValid());
+    EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("4")), 4);
+}
+
+TEST_F(LegacyReaderTest, ContainersGetElementIds)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1)
+        .Add(203, V::List({V::Double(1), V::Double(2), V::Double(3)}))
+        .Add(204, V::Map({{V::Int32(1), V::String("one")}, {V::Int32(2), V::String("two")}}))
+        .Add(205, V::Mixed({V::Bool(true), V::String("x")}))
+        .Add(206, V::Pair(V::Int32(5), V::Ref(0)))
+        .Add(207, V::List({}))
+        .Add(208, V::List({V::UInt32(1, 8), V::UInt32(2, 8)}))
+        .Add(209, V::List({V::List({V::Int32(1)}), V::List({V::Int32(2), V::Int32(3)})}));
+    const auto& fields = ReadRecord(builder).GetFields();
+    const auto size = [&](const char* id) { return fields.Find(id)->GetDataSize(); };
+    EXPECT_EQ(size("203"), 3U);
+    EXPECT_EQ(ValueOf<double>(fields.Find("203[2]")), 3.0);
+    EXPECT_EQ(size("204"), 2U);
+    EXPECT_EQ(size("204[1]"), 2U);
+    EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("204[1][0]")), 2);
+    EXPECT_EQ(fields.Find("204[1][1]")->GetString(), "two");
+    EXPECT_EQ(fields.Find("204[0][1]")->GetString(), "one");
+    EXPECT_EQ(fields.Find("205[1]")->GetString(), "x");
+    EXPECT_EQ(fields.Find("206[1]")->GetType(), SnapshotField::FT_UUID);
+    EXPECT_EQ(fields.Find("207")->GetType(), SnapshotField::FT_CONTAINER);
+    EXPECT_EQ(size("207"), 0U);
+    EXPECT_EQ(fields.Find("208[1]")->GetType(), SnapshotField::FT_UINT32);
+    EXPECT_EQ(ValueOf<std::uint32_t>(fields.Find("208[1]")), 2U);
+    EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("209[1][1]")), 3);
+    EXPECT_EQ(fields.size(), 27U);
+}
+
+TEST_F(LegacyReaderTest, ReferencesBecomeTheIdsOfTheirRecords)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1).Add(200, V::Ref(0)).Add(201, V::Ref(7));
+    builder.AddRecord(7, 2);
+    m_snapshot = Read(builder.MakeFile());
+    const auto& fields = m_snapshot->GetObject(m_archive->MakeObjectId(1)).GetFields();
+    boost::uuids::uuid nil{};
+    boost::uuids::uuid seven{};
+    std::memcpy(nil.data, fields.Find("200")->GetData(), 16);
+    std::memcpy(seven.data, fields.Find("201")->GetData(), 16);
+    EXPECT_TRUE(nil.is_nil());
+    EXPECT_EQ(seven, m_archive->MakeObjectId(7));
+    EXPECT_NO_THROW(m_snapshot->GetObject(seven));
+}
+
+TEST_F(LegacyReaderTest, MalformedFieldsFailWithTheirMessages)
+{
+    const struct {
+        const char* name;
+        LegacyValue value;
+        const char* message;
+    } cases[] = {
+        {"type code 0", V::Raw(0, ""), "type"},
+        {"mixed container of none", V::Mixed({}), "size > 0"},
+        {"pair of three", V::Raw(25, EncodeUInt32(3) + "\x07" + EncodeUInt32(1)), "size == 2"},
+        {"element code 0", V::Raw(20, EncodeUInt32(2) + std::string(1, '\0')), "type"},
+        {"map key code 0", V::Raw(21, EncodeUInt32(1) + std::string(1, '\0')), "type"},
+    };
+    for (const auto& item : cases) {
+        LegacyArchiveBuilder builder;
+        builder.AddRecord(1, 1).Add(5, item.value).AddBytes(std::string(16, '\0'));
+        EXPECT_EQ(ReadError(builder.MakeFile()), item.message) << item.name;
+    }
+
+    LegacyArchiveBuilder twice;
+    twice.AddRecord(9, 1);
+    twice.AddRecord(9, 2);
+    EXPECT_EQ(ReadError(twice.MakeFile()), "object already exists");
+}
+
+TEST_F(LegacyReaderTest, HostileSizesCountsAndDepthsFailBeforeTheyCost)
+{
+    std::string deep = std::string(1, '\x14') + EncodeUInt32(1);
+    std::string nested;
+    for (int i = 0; i < 5000; ++i) {
+        nested += deep;
+    }
+    const struct {
+        const char* name;
+        LegacyValue value;
+    } cases[] = {
+        {"string of 4 GiB", V::Raw(15, EncodeUInt32(0xFFFFFFF0U) + "abc")},
+        {"binary beyond the record", V::Raw(16, EncodeUInt32(1000) + "abc")},
+        {"list of 2^31 elements", V::Raw(20, EncodeUInt32(0x80000000U) + "\x01\x01")},
+        {"map of 2^31 entries", V::Raw(21, EncodeUInt32(0x80000000U) + "\x01\x01\x01\x01")},
+        {"mixed container of 2^31", V::Raw(23, EncodeUInt32(0x80000000U) + "\x01\x01")},
+        {"lists 5000 deep", V::Raw(20, EncodeUInt32(1) + nested)},
+    };
+    for (const auto& item : cases) {
+        LegacyArchiveBuilder builder;
+        builder.AddRecord(1, 1).Add(5, item.value);
+        EXPECT_EQ(ReadError(builder.MakeFile()), "invalid format") << item.name;
+    }
+
+    // A field that runs past the record's own size.
+    LegacyArchiveBuilder overrun;
+    overrun.AddRecord(1, 1).Add(5, V::Double(1.0)).SetSizeWord(16 + 6);
+    EXPECT_EQ(ReadError(overrun.MakeFile()), "invalid format");
+
+    // An inflated body beyond the bound, however it compresses.
+    LegacyArchiveBuilder big;
+    big.AddRecord(1, 1).Add(5, V::Binary(std::string(100000, 'a')));
+    LegacyReadLimits limits;
+    limits.maxBodyBytes = 50000;
+    EXPECT_EQ(ReadError(big.MakeFile(), limits), "invalid format");
+    EXPECT_EQ(ReadError(big.MakeFile()), "");
+}
+
+TEST_F(LegacyReaderTest, ADamagedDeflateStreamFails)
+{
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1).Add(5, V::String(std::string(2000, 'q')));
+    std::string file = builder.MakeFile();
+    for (std::size_t i = 40; i < file.size() - 4; i += 7) {
+        file[i] = static_cast<char>(file[i] ^ 0x5A);
+    }
+    EXPECT_NE(ReadError(file), "");
+}
+
+TEST_F(LegacyReaderTest, EveryImportDrawsItsOwnIds)
+{
+    MarlowenInputArchive first("a");
+    MarlowenInputArchive second("a");
+    EXPECT_EQ(first.MakeObjectId(7), first.MakeObjectId(7));
+    EXPECT_NE(first.MakeObjectId(7), first.MakeObjectId(8));
+    EXPECT_NE(first.MakeObjectId(7), second.MakeObjectId(7));
+    EXPECT_NE(first.MakeClassId(29), second.MakeClassId(29));
+    EXPECT_EQ(first.MakeObjectId(7).version(), boost::uuids::uuid::version_name_based_sha1);
+}
+
+}  // namespace
+}  // namespace mw::importexport::test
