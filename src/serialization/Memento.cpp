@@ -432,6 +432,12 @@ bool Memento::RestoreField(const IdType& id, DateType& value) const
             unsigned long long seconds = 0;
             RestoreNumberField(id, seconds);
             const DateType epoch(boost::gregorian::date(1970, 1, 1));
+            // Days beyond the last date the calendar knows (9999-12-31) would overflow the
+            // day arithmetic; they are no date a file can mean.
+            constexpr unsigned long long kLastDay = 2932896;
+            if (seconds / 86400 > kLastDay) {
+                ThrowInvalidFormat();
+            }
             const auto days = static_cast<long>(seconds / 86400);
             value = epoch + boost::gregorian::days(days) +
                     boost::posix_time::seconds(static_cast<long>(seconds % 86400));

@@ -274,6 +274,9 @@ TEST_F(MementoTest, DatesFromOtherFieldsAndClamping)
     using mw::date::Date;
     AddRaw("seconds", SnapshotField::FT_INT64, std::int64_t{86400});
     AddRaw("negative", SnapshotField::FT_INT64, std::int64_t{-1});
+    AddRaw("lastDay", SnapshotField::FT_INT64, std::int64_t{2932896} * 86400);
+    AddRaw("beyond", SnapshotField::FT_INT64, std::int64_t{2932897} * 86400);
+    AddRaw("billions", SnapshotField::FT_UINT64, std::uint64_t{9'000'000'000'000'000'000ULL});
     AddText("text", "2024-03-05T07:30:00.250000");
     AddText("bad", "yesterday");
     // A stray byte before a long run of digits overflows inside Boost's date parser.
@@ -284,6 +287,9 @@ TEST_F(MementoTest, DatesFromOtherFieldsAndClamping)
               pt::ptime(boost::gregorian::date(2024, 3, 5), pt::time_duration(7, 30, 0) + pt::milliseconds(250)));
     pt::ptime time;
     EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("negative", time); }));
+    EXPECT_EQ(m.Get<pt::ptime>("lastDay"), pt::ptime(boost::gregorian::date(9999, 12, 31)));
+    EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("beyond", time); }));
+    EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("billions", time); }));
     EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("bad", time); }));
     EXPECT_TRUE(FailsWithInvalidFormat([&] { m.Get("overflow", time); }));
 
