@@ -37,6 +37,11 @@ void InputArchive::ReserveFields(SnapshotObject& object, std::size_t count)
     Snapshot::ReserveFields(object, count);
 }
 
+void InputArchive::ShrinkFields(SnapshotObject& object)
+{
+    Snapshot::ShrinkFields(object);
+}
+
 void InputArchive::SetField(Snapshot& snapshot, SnapshotField& field, const SnapshotField::Type& type,
                             const SnapshotField::DataType* data, const SnapshotField::SizeType& size)
 {

@@ -164,6 +164,11 @@ void Snapshot::ReserveFields(SnapshotObject& object, std::size_t count)
     object.GetMutableFields().reserve(count);
 }
 
+void Snapshot::ShrinkFields(SnapshotObject& object)
+{
+    object.GetMutableFields().shrink_to_fit();
+}
+
 void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, const SnapshotField::DataType* data,
                         const SnapshotField::SizeType& size)
 {

@@ -171,6 +171,8 @@ private:
                             const SnapshotField::SizeType& size, const SnapshotField::DataType* data);
     /// Room for `count` fields in a record that has none yet.
     static void ReserveFields(SnapshotObject& object, std::size_t count);
+    /// No room beyond the fields that the record holds (none of them may be referred to).
+    static void ShrinkFields(SnapshotObject& object);
     /// Gives the field a type and a copy of the data (null data keeps a null pointer).
     void SetField(SnapshotField& field, const SnapshotField::Type& type, const SnapshotField::DataType* data,
                   const SnapshotField::SizeType& size);

@@ -332,8 +332,11 @@ void XmlInputArchive::EndElement(void* userData, const char*)
             ASSERT(false);
             break;
         case ParseData::OBJECT:
-            // The next object of the class gets room for as many fields at once.
+            // The next object of the class gets room for as many fields at once. Room it
+            // did not use goes back, so that one large object cannot make every later
+            // object of its class hold as much.
             data.objectClass->fieldCount = data.object->GetFields().size();
+            ShrinkFields(*data.object);
             data.stateStack.pop();
             break;
         case ParseData::ARCHIVE:
