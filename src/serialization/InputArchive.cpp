@@ -25,6 +25,23 @@ SnapshotField& InputArchive::AddField(Snapshot& snapshot, SnapshotObject& object
     return snapshot.AddField(object, id, type, size, data);
 }
 
+SnapshotField& InputArchive::AddField(Snapshot& snapshot, SnapshotObject& object, const detail::InternedFieldId* id,
+                                      const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                      const SnapshotField::DataType* data)
+{
+    return snapshot.AddField(object, id, type, size, data);
+}
+
+void InputArchive::ReserveFields(SnapshotObject& object, std::size_t count)
+{
+    Snapshot::ReserveFields(object, count);
+}
+
+void InputArchive::ShrinkFields(SnapshotObject& object)
+{
+    Snapshot::ShrinkFields(object);
+}
+
 void InputArchive::SetField(Snapshot& snapshot, SnapshotField& field, const SnapshotField::Type& type,
                             const SnapshotField::DataType* data, const SnapshotField::SizeType& size)
 {

@@ -35,6 +35,14 @@ protected:
     static SnapshotField& AddField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,
                                    const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                    const SnapshotField::DataType* data);
+    /// AddField for an id interned already (the reader keeps the ids it has seen).
+    static SnapshotField& AddField(Snapshot& snapshot, SnapshotObject& object, const detail::InternedFieldId* id,
+                                   const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                   const SnapshotField::DataType* data);
+    /// Room for `count` fields in an object that has none yet; a hint only.
+    static void ReserveFields(SnapshotObject& object, std::size_t count);
+    /// Gives back room beyond the object's fields; none of its fields may be referred to.
+    static void ShrinkFields(SnapshotObject& object);
     static void SetField(Snapshot& snapshot, SnapshotField& field, const SnapshotField::Type& type,
                          const SnapshotField::DataType* data, const SnapshotField::SizeType& size);
 };

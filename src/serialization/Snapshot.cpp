@@ -150,6 +150,25 @@ SnapshotField& Snapshot::AddField(SnapshotObject& object, const SnapshotField::I
     return object.AddField(std::move(field));
 }
 
+SnapshotField& Snapshot::AddField(SnapshotObject& object, const detail::InternedFieldId* id,
+                                  const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                  const SnapshotField::DataType* data)
+{
+    SnapshotField field(id, type, nullptr, 0);
+    SetField(field, type, data, size);
+    return object.AddField(std::move(field));
+}
+
+void Snapshot::ReserveFields(SnapshotObject& object, std::size_t count)
+{
+    object.GetMutableFields().reserve(count);
+}
+
+void Snapshot::ShrinkFields(SnapshotObject& object)
+{
+    object.GetMutableFields().shrink_to_fit();
+}
+
 void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, const SnapshotField::DataType* data,
                         const SnapshotField::SizeType& size)
 {

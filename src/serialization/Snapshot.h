@@ -166,6 +166,13 @@ private:
     /// Adds a field with a copy of the data; fails with "field already exists".
     SnapshotField& AddField(SnapshotObject& object, const SnapshotField::IdType& id, const SnapshotField::Type& type,
                             const SnapshotField::SizeType& size, const SnapshotField::DataType* data);
+    /// AddField for an id interned already.
+    SnapshotField& AddField(SnapshotObject& object, const detail::InternedFieldId* id, const SnapshotField::Type& type,
+                            const SnapshotField::SizeType& size, const SnapshotField::DataType* data);
+    /// Room for `count` fields in a record that has none yet.
+    static void ReserveFields(SnapshotObject& object, std::size_t count);
+    /// No room beyond the fields that the record holds (none of them may be referred to).
+    static void ShrinkFields(SnapshotObject& object);
     /// Gives the field a type and a copy of the data (null data keeps a null pointer).
     void SetField(SnapshotField& field, const SnapshotField::Type& type, const SnapshotField::DataType* data,
                   const SnapshotField::SizeType& size);

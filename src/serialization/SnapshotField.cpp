@@ -107,6 +107,13 @@ SnapshotField::SnapshotField(const IdType& id, const Type& type, const DataType*
     m_id = detail::InternFieldId(id);
 }
 
+SnapshotField::SnapshotField(const detail::InternedFieldId* id, const Type& type, const DataType* data,
+                             const SizeType& size)
+    : m_id(id), m_type(type), m_size(size), m_data(data)
+{
+    ASSERT_MSG(!id->text.empty(), "field id cannot be empty");
+}
+
 SnapshotField::SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size)
     : SnapshotField(static_cast<const IdType&>(id), type, data, size)
 {
@@ -169,9 +176,17 @@ const char* SnapshotField::ToString(const Type& type)
 
 SnapshotField::Type SnapshotField::FromString(std::string_view name)
 {
-    for (const TypeInfo& info : kTypes) {
-        if (name == info.name) {
-            return info.type;
+    // The names' lengths are known at compile time, so most candidates fail on the length.
+    static constexpr auto kNames = [] {
+        std::array<std::string_view, kTypes.size()> names{};
+        for (std::size_t i = 0; i < kTypes.size(); ++i) {
+            names[i] = kTypes[i].name;
+        }
+        return names;
+    }();
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (name == kNames[i]) {
+            return kTypes[i].type;
         }
     }
     ASSERT(false);

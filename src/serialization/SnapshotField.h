@@ -61,8 +61,11 @@ public:
     /// Fails with "field id cannot be empty".
     SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size);
     SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size);
+    /// With an id interned already (see detail::InternFieldId); fails like the others.
+    SnapshotField(const detail::InternedFieldId* id, const Type& type, const DataType* data, const SizeType& size);
 
     const IdType& GetId() const noexcept { return m_id->text; }
+    const detail::InternedFieldId* GetInternedId() const noexcept { return m_id; }
     Type GetType() const noexcept { return m_type; }
     /// The number of data bytes; for a container, its element count.
     SizeType GetDataSize() const noexcept { return m_size; }

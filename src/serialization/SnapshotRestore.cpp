@@ -37,9 +37,15 @@ void Snapshot::StoreObject(const StateObject& object)
     }
     auto [it, inserted] = m_objects.try_emplace(id, MakeRecord(object));
     try {
+        // Objects of a class mostly store as many fields as the last one did: room for
+        // them at once spares growing the record and copying it into its final size.
+        thread_local std::unordered_map<ClassIdType, std::size_t, ObjectIdHash> fieldCounts;
+        std::size_t& fieldCount = fieldCounts[object.GetClassId()];
+        ReserveFields(it->second, fieldCount);
         Memento memento(*this, it->second, Memento::STORE, nullptr);
         // Storing reads the object only; ManageState is one routine for all operations.
         const_cast<StateObject&>(object).ManageState(memento);
+        fieldCount = it->second.GetFields().size();
         // Stored once and then only read: no room beyond what the record holds.
         it->second.GetMutableFields().shrink_to_fit();
     } catch (...) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -76,8 +77,48 @@ struct XmlInputArchive::ParseData {
     /// field without child elements converts its text, and no other element opened
     /// since it did, so one flag is enough.
     bool escaped = false;
-    /// Scratch for building field ids.
-    SnapshotField::IdType id;
+    /// What the objects of one class looked like so far: the ids of their fields in the
+    /// order of the last one, and its field count. Objects of a class mostly carry the same
+    /// fields in the same order, so the ids are found without interning the names again.
+    struct ClassFields {
+        std::vector<const detail::InternedFieldId*> ids;
+        std::size_t fieldCount = 0;
+    };
+    std::unordered_map<ClassIdType, ClassFields, ObjectIdHash> classes;
+    ClassFields* objectClass = nullptr;
+    /// The top-level fields of the current object so far.
+    std::size_t topFields = 0;
+    /// The element ids of each container id by element index, made once.
+    std::unordered_map<const detail::InternedFieldId*, std::vector<const detail::InternedFieldId*>> elementIds;
+
+    /// The interned id of the next top-level field of the current object.
+    const detail::InternedFieldId* TopFieldId(const char* name)
+    {
+        std::vector<const detail::InternedFieldId*>& ids = objectClass->ids;
+        const std::size_t position = topFields++;
+        if (position < ids.size() && std::strcmp(ids[position]->text.c_str(), name) == 0) {
+            return ids[position];
+        }
+        const detail::InternedFieldId* id = detail::InternFieldId(name);
+        if (position >= ids.size()) {
+            ids.resize(position + 1);
+        }
+        ids[position] = id;
+        return id;
+    }
+
+    /// The interned id of element `index` of the container with id `container`.
+    const detail::InternedFieldId* ElementId(const detail::InternedFieldId* container, std::size_t index)
+    {
+        std::vector<const detail::InternedFieldId*>& ids = elementIds[container];
+        if (index >= ids.size()) {
+            ids.resize(index + 1, nullptr);
+        }
+        if (ids[index] == nullptr) {
+            ids[index] = detail::InternFieldId(MakeSubfieldId(container->text, index));
+        }
+        return ids[index];
+    }
     /// The elements started so far.
     std::uint64_t elements = 0;
 
@@ -212,18 +253,23 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
                 }
             }
             data.object = &AddObject(*data.snapshot, classId, objectId, version, creationTime, modificationTime);
+            data.objectClass = &data.classes[classId];
+            data.topFields = 0;
+            if (data.objectClass->fieldCount != 0) {
+                ReserveFields(*data.object, data.objectClass->fieldCount);
+            }
             data.stateStack.push(ParseData::OBJECT);
             break;
         }
         case ParseData::OBJECT:
         case ParseData::FIELD: {
-            SnapshotField::IdType& id = data.id;
+            const detail::InternedFieldId* id = nullptr;
             if (data.fieldStack.empty()) {
-                id.assign(name[0] == '_' ? name + 1 : name);
+                id = data.TopFieldId(name[0] == '_' ? name + 1 : name);
             } else {
                 // Elements of a container are numbered in document order; their names do not count.
                 const SnapshotField& container = *data.fieldStack.top();
-                id = MakeSubfieldId(container.GetId(), std::size_t(container.GetDataSize()));
+                id = data.ElementId(container.GetInternedId(), std::size_t(container.GetDataSize()));
             }
             SnapshotField::Type type = SnapshotField::FT_STRING;
             data.escaped = false;
@@ -285,8 +331,15 @@ void XmlInputArchive::EndElement(void* userData, const char*)
             // Expat matches start and end tags, so the root's end never comes here.
             ASSERT(false);
             break;
-        case ParseData::ARCHIVE:
         case ParseData::OBJECT:
+            // The next object of the class gets room for as many fields at once. Room it
+            // did not use goes back, so that one large object cannot make every later
+            // object of its class hold as much.
+            data.objectClass->fieldCount = data.object->GetFields().size();
+            ShrinkFields(*data.object);
+            data.stateStack.pop();
+            break;
+        case ParseData::ARCHIVE:
             data.stateStack.pop();
             break;
         }

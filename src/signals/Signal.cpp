@@ -59,6 +59,19 @@ struct SignalBase::State {
         }
     }
 
+    /// After a compaction: the index holds exactly the live observers already, only their
+    /// positions moved, so its entries are updated in place instead of being made anew.
+    void RenumberIndex()
+    {
+        if (GetLive() <= kIndexThreshold || !index || index->size() != GetLive()) {
+            RebuildIndex();
+            return;
+        }
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            (*index)[connections[i].observer] = i;
+        }
+    }
+
     /// Drops ended connections at the end at once, and the others when they are the
     /// majority, so that a disconnection costs little whatever its position.
     void Compact()
@@ -70,7 +83,7 @@ struct SignalBase::State {
         if (removed > kIndexThreshold && removed * 2 > connections.size()) {
             std::erase_if(connections, [](const Connection& connection) { return connection.observer == nullptr; });
             removed = 0;
-            RebuildIndex();
+            RenumberIndex();
         }
         if (connections.empty()) {
             connections.shrink_to_fit();
@@ -183,16 +196,22 @@ void SignalBase::DisconnectAll() const
     if (!m_state) {
         return;
     }
-    std::vector<const Observer*> observers;
-    observers.reserve(m_state->GetLive());
-    for (const State::Connection& connection : m_state->connections) {
-        if (connection.observer != nullptr) {
-            observers.push_back(connection.observer);
-        }
-    }
+    // All connections end at once: one pass instead of a search and a compaction each.
+    State& state = *m_state;
+    std::vector<State::Connection> connections = std::move(state.connections);
+    state.connections.clear();
+    state.removed = 0;
+    state.index.reset();
     auto* self = const_cast<SignalBase*>(this);
-    for (const Observer* observer : observers) {
-        self->Disconnect(*observer);
+    for (State::Connection& connection : connections) {
+        if (connection.observer == nullptr) {
+            continue;
+        }
+        RemoveFromObserver(*connection.observer, self);
+        if (state.emission) {
+            connection.slot->Clear();
+            state.emission->detached[connection.observer] = std::move(connection.slot);
+        }
     }
     ASSERT_MSG(m_state->GetLive() == 0, "m_container.empty()");
 }
@@ -262,7 +281,9 @@ Observer::~Observer()
 
 void Observer::DisconnectAll()
 {
-    const auto signals = m_signals;
+    // Taken out rather than copied: each Disconnect would only erase its entry again.
+    std::unordered_set<SignalBase*> signals;
+    signals.swap(m_signals);
     for (SignalBase* signal : signals) {
         signal->Disconnect(*this);
     }

@@ -238,3 +238,41 @@ TEST(SignalTest, OrderAndLookupHoldForSmallAndLargeTables)
         }
     }
 }
+
+TEST(SignalTest, DisconnectAllDuringEmission)
+{
+    // The first observer ends every connection and reconnects one later observer before its
+    // turn: only that one is still called in this emission, with its new function, and the
+    // others' tables no longer list the signal.
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<int> log;
+        std::vector<std::unique_ptr<Observer>> observers;
+        Signal<void()> signal;
+        const int again = count - 2;
+        Observer driver;
+        signal.Connect(driver, [&] {
+            log.push_back(-1);
+            signal.DisconnectAll();
+            signal.Connect(*observers[again], [&log] { log.push_back(100); });
+        });
+        for (int i = 0; i < count; ++i) {
+            observers.push_back(std::make_unique<Observer>());
+            signal.Connect(*observers[i], [&log, i] { log.push_back(i); });
+        }
+        signal.Emit();
+        EXPECT_EQ(log, (std::vector<int>{-1, 100}));
+        EXPECT_EQ(signal.GetConnectionCount(), 1u);
+        EXPECT_EQ(driver.GetSignalCount(), 0u);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(observers[i]->GetSignalCount(), i == again ? 1u : 0u) << i;
+            EXPECT_EQ(signal.IsConnected(*observers[i]), i == again) << i;
+        }
+
+        // The table works as usual afterwards.
+        log.clear();
+        signal.Connect(*observers[0], [&log] { log.push_back(0); });
+        signal.Emit();
+        EXPECT_EQ(log, (std::vector<int>{100, 0}));
+    }
+}
