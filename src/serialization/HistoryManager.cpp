@@ -175,6 +175,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     CommitJournal headJournal(head);
     std::vector<std::pair<StateObject*, boost::posix_time::ptime>> times;
     DiffStats result;
+    bool checked = false;
     try {
         // Broken invariants first, before anything changes.
         for (const ObjectIdType& id : m_createdSinceCommit) {
@@ -227,7 +228,8 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 full.MarkChanged(id, false);
                 headJournal.Save(id, false);
                 if (committed != nullptr) {
-                    head.CopyRecord(*committed);
+                    // The committed bytes stay in the full snapshot, which outlives the steps.
+                    head.ShareRecord(*committed);
                 }
                 step->ShareObject(full, id);
                 step->MarkChanged(id, true);
@@ -242,7 +244,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             for (const ObjectIdType& id : m_destroyedSinceCommit) {
                 headJournal.Save(id, false);
                 if (full.m_objects.count(id) != 0) {
-                    head.CopyObject(full, id);
+                    head.ShareObject(full, id);
                 }
                 fullJournal.Save(id, true);
                 full.MarkDestroyed(id, false);
@@ -253,10 +255,10 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
         }
         progress.Advance();
 
-        // A commit of nothing leaves the full snapshot as it was; the check walks every
-        // object, so it is kept for commits that changed something.
-        if (IsChangesPending()) {
-            ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+        // A commit of nothing leaves the full snapshot as it was.
+        checked = IsChangesPending();
+        if (checked) {
+            ASSERT_MSG(IsFullSnapshotComplete(), "m_fullSnapshot->IsComplete(m_objectManager)");
         }
     } catch (...) {
         // Strong guarantee: the snapshots, the tree, the pending sets and the objects'
@@ -270,6 +272,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
         throw;
     }
 
+    if (checked) {
+        MarkFullSnapshotChecked();
+    }
     Snapshot& added = *step.release();
     SetHead(added);
     progress.Advance();
@@ -323,6 +328,7 @@ bool HistoryManager::CanRedo() const
 
 DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
 {
+    m_fullSnapshotChecked = false;
     m_fullSnapshot->CopyObjects(*m_head);
     m_fullSnapshot->PurgeObjects(false);
     const Snapshot& source = useFullSnapshot ? *m_fullSnapshot : *m_head;
@@ -331,6 +337,7 @@ DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
     }
     source.RestoreAndValidateObjects(m_objectManager, m_rootClassId);
     ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+    MarkFullSnapshotChecked();
     DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
     ClearPendingChanges();
     return result;
@@ -416,6 +423,35 @@ void HistoryManager::MergeInto(Snapshot& target, Snapshot& from)
     for (std::size_t i = 1; i < path.size(); ++i) {
         target.MergeChild(*path[i]);
     }
+}
+
+bool HistoryManager::IsFullSnapshotComplete() const
+{
+    const Snapshot& full = *m_fullSnapshot;
+    if (!m_fullSnapshotChecked) {
+        return full.IsComplete(m_objectManager);
+    }
+    // Complete at the last check, and changed since only at the pending ids: every other id
+    // is stored, marked and live as it was then.
+    const auto& live = m_objectManager.GetObjects();
+    if (full.m_objects.size() != live.size()) {
+        return false;
+    }
+    const auto agrees = [&](const ObjectIdType& id) {
+        if (live.count(id) != 0) {
+            return full.m_objects.count(id) != 0 && full.m_destroyed.count(id) == 0;
+        }
+        return full.m_objects.count(id) == 0 && full.m_created.count(id) == 0 && full.m_changed.count(id) == 0;
+    };
+    const auto allAgree = [&](const auto& ids) { return std::all_of(ids.begin(), ids.end(), agrees); };
+    return allAgree(m_objectManager.GetRegistrations()) && allAgree(m_createdSinceCommit) &&
+           allAgree(m_changedSinceCommit) && allAgree(m_destroyedSinceCommit);
+}
+
+void HistoryManager::MarkFullSnapshotChecked() noexcept
+{
+    m_fullSnapshotChecked = true;
+    m_objectManager.ClearRegistrations();
 }
 
 const Snapshot& HistoryManager::GetFullSnapshot() const
