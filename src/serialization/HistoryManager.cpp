@@ -177,13 +177,20 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     DiffStats result;
     bool checked = false;
     try {
-        // Broken invariants first, before anything changes.
+        // Broken invariants first, before anything changes; the objects found are kept in
+        // the order of the sets, which nothing changes during the commit.
+        std::vector<StateObject*> created;
+        created.reserve(m_createdSinceCommit.size());
         for (const ObjectIdType& id : m_createdSinceCommit) {
-            ASSERT_MSG(m_objectManager.GetObject(id), "m_objectManager.GetObject(id)");
+            created.push_back(m_objectManager.GetObject(id));
+            ASSERT_MSG(created.back(), "m_objectManager.GetObject(id)");
         }
+        std::vector<StateObject*> changed;
+        changed.reserve(m_changedSinceCommit.size());
         for (const ObjectIdType& id : m_changedSinceCommit) {
-            const StateObject* object = m_objectManager.GetObject(id);
+            StateObject* object = m_objectManager.GetObject(id);
             ASSERT(object);
+            changed.push_back(object);
         }
         const bool withDestructions = !full.IsEmpty();
         if (withDestructions) {
@@ -195,8 +202,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
         // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());
+            auto next = created.begin();
             for (const ObjectIdType& id : m_createdSinceCommit) {
-                StateObject& object = *m_objectManager.GetObject(id);
+                StateObject& object = **next++;
                 // An id created again after its destruction replaces the old record.
                 fullJournal.Save(id, true);
                 full.StoreObject(object);
@@ -212,8 +220,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
 
         {
             utils::ProgressScope scope(m_changedSinceCommit.size());
+            auto next = changed.begin();
             for (const ObjectIdType& id : m_changedSinceCommit) {
-                StateObject& object = *m_objectManager.GetObject(id);
+                StateObject& object = **next++;
                 fullJournal.Save(id, true);
                 const SnapshotObject* committed = fullJournal.Find(id);
                 full.StoreObject(object);
@@ -436,6 +445,12 @@ bool HistoryManager::IsFullSnapshotComplete() const
     const auto& live = m_objectManager.GetObjects();
     if (full.m_objects.size() != live.size()) {
         return false;
+    }
+    const std::size_t touched = m_objectManager.GetRegistrations().size() + m_createdSinceCommit.size() +
+                                m_changedSinceCommit.size() + m_destroyedSinceCommit.size();
+    if (touched >= live.size()) {
+        // As many ids to look at as objects (a first commit): the full check is cheaper.
+        return full.IsComplete(m_objectManager);
     }
     const auto agrees = [&](const ObjectIdType& id) {
         if (live.count(id) != 0) {

@@ -171,15 +171,27 @@ void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, c
     field.Assign(type, copied, size);
 }
 
+namespace {
+
+/// Erases without hashing when there is nothing to erase (most mark sets of a first commit).
+void EraseMark(ObjectIdSet& marks, const ObjectIdType& id)
+{
+    if (!marks.empty()) {
+        marks.erase(id);
+    }
+}
+
+}  // namespace
+
 void Snapshot::MarkCreated(const ObjectIdType& id, bool propagate)
 {
     ASSERT(m_objects.find(id) != m_objects.end());
     m_created.insert(id);
-    m_changed.erase(id);
-    m_destroyed.erase(id);
+    EraseMark(m_changed, id);
+    EraseMark(m_destroyed, id);
     if (propagate && m_parent != nullptr) {
-        m_parent->m_created.erase(id);
-        m_parent->m_changed.erase(id);
+        EraseMark(m_parent->m_created, id);
+        EraseMark(m_parent->m_changed, id);
         m_parent->m_destroyed.insert(id);
     }
 }
