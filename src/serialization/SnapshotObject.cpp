@@ -79,6 +79,32 @@ struct SnapshotFieldMap::Storage {
         }
     }
 
+    /// Find for the interned id of a field: no text is hashed or compared.
+    SnapshotField* FindInterned(const detail::InternedFieldId* id) noexcept
+    {
+        if (index.empty()) {
+            for (std::vector<SnapshotField>& block : blocks) {
+                for (SnapshotField& field : block) {
+                    if (field.m_id == id) {
+                        return &field;
+                    }
+                }
+            }
+            return nullptr;
+        }
+        const std::size_t slots = index.size();
+        for (std::size_t slot = id->hash % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
+            const std::uint32_t entry = index[slot];
+            if (entry == 0) {
+                return nullptr;
+            }
+            SnapshotField& field = At(entry - 1);
+            if (field.m_id == id) {
+                return &field;
+            }
+        }
+    }
+
     SnapshotField& Append(const SnapshotField& field)
     {
         if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
@@ -192,8 +218,8 @@ SnapshotField* SnapshotFieldMap::Find(std::string_view id)
 
 std::pair<SnapshotField*, bool> SnapshotFieldMap::Insert(const SnapshotField& field)
 {
-    if (m_storage && m_storage->Find(field.GetId()) != nullptr) {
-        return {GetOwnStorage().Find(field.GetId()), false};
+    if (m_storage && m_storage->FindInterned(field.m_id) != nullptr) {
+        return {GetOwnStorage().FindInterned(field.m_id), false};
     }
     return {&GetOwnStorage().Append(field), true};
 }
