@@ -175,14 +175,22 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     CommitJournal headJournal(head);
     std::vector<std::pair<StateObject*, boost::posix_time::ptime>> times;
     DiffStats result;
+    bool checked = false;
     try {
-        // Broken invariants first, before anything changes.
+        // Broken invariants first, before anything changes; the objects found are kept in
+        // the order of the sets, which nothing changes during the commit.
+        std::vector<StateObject*> created;
+        created.reserve(m_createdSinceCommit.size());
         for (const ObjectIdType& id : m_createdSinceCommit) {
-            ASSERT_MSG(m_objectManager.GetObject(id), "m_objectManager.GetObject(id)");
+            created.push_back(m_objectManager.GetObject(id));
+            ASSERT_MSG(created.back(), "m_objectManager.GetObject(id)");
         }
+        std::vector<StateObject*> changed;
+        changed.reserve(m_changedSinceCommit.size());
         for (const ObjectIdType& id : m_changedSinceCommit) {
-            const StateObject* object = m_objectManager.GetObject(id);
+            StateObject* object = m_objectManager.GetObject(id);
             ASSERT(object);
+            changed.push_back(object);
         }
         const bool withDestructions = !full.IsEmpty();
         if (withDestructions) {
@@ -194,8 +202,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
         // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());
+            auto next = created.begin();
             for (const ObjectIdType& id : m_createdSinceCommit) {
-                StateObject& object = *m_objectManager.GetObject(id);
+                StateObject& object = **next++;
                 // An id created again after its destruction replaces the old record.
                 fullJournal.Save(id, true);
                 full.StoreObject(object);
@@ -211,8 +220,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
 
         {
             utils::ProgressScope scope(m_changedSinceCommit.size());
+            auto next = changed.begin();
             for (const ObjectIdType& id : m_changedSinceCommit) {
-                StateObject& object = *m_objectManager.GetObject(id);
+                StateObject& object = **next++;
                 fullJournal.Save(id, true);
                 const SnapshotObject* committed = fullJournal.Find(id);
                 full.StoreObject(object);
@@ -227,7 +237,8 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 full.MarkChanged(id, false);
                 headJournal.Save(id, false);
                 if (committed != nullptr) {
-                    head.CopyRecord(*committed);
+                    // The committed bytes stay in the full snapshot, which outlives the steps.
+                    head.ShareRecord(*committed);
                 }
                 step->ShareObject(full, id);
                 step->MarkChanged(id, true);
@@ -242,7 +253,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             for (const ObjectIdType& id : m_destroyedSinceCommit) {
                 headJournal.Save(id, false);
                 if (full.m_objects.count(id) != 0) {
-                    head.CopyObject(full, id);
+                    head.ShareObject(full, id);
                 }
                 fullJournal.Save(id, true);
                 full.MarkDestroyed(id, false);
@@ -253,10 +264,10 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
         }
         progress.Advance();
 
-        // A commit of nothing leaves the full snapshot as it was; the check walks every
-        // object, so it is kept for commits that changed something.
-        if (IsChangesPending()) {
-            ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+        // A commit of nothing leaves the full snapshot as it was.
+        checked = IsChangesPending();
+        if (checked) {
+            ASSERT_MSG(IsFullSnapshotComplete(), "m_fullSnapshot->IsComplete(m_objectManager)");
         }
     } catch (...) {
         // Strong guarantee: the snapshots, the tree, the pending sets and the objects'
@@ -270,6 +281,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
         throw;
     }
 
+    if (checked) {
+        MarkFullSnapshotChecked();
+    }
     Snapshot& added = *step.release();
     SetHead(added);
     progress.Advance();
@@ -323,6 +337,7 @@ bool HistoryManager::CanRedo() const
 
 DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
 {
+    m_fullSnapshotChecked = false;
     m_fullSnapshot->CopyObjects(*m_head);
     m_fullSnapshot->PurgeObjects(false);
     const Snapshot& source = useFullSnapshot ? *m_fullSnapshot : *m_head;
@@ -331,6 +346,7 @@ DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
     }
     source.RestoreAndValidateObjects(m_objectManager, m_rootClassId);
     ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+    MarkFullSnapshotChecked();
     DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
     ClearPendingChanges();
     return result;
@@ -416,6 +432,41 @@ void HistoryManager::MergeInto(Snapshot& target, Snapshot& from)
     for (std::size_t i = 1; i < path.size(); ++i) {
         target.MergeChild(*path[i]);
     }
+}
+
+bool HistoryManager::IsFullSnapshotComplete() const
+{
+    const Snapshot& full = *m_fullSnapshot;
+    if (!m_fullSnapshotChecked) {
+        return full.IsComplete(m_objectManager);
+    }
+    // Complete at the last check, and changed since only at the pending ids: every other id
+    // is stored, marked and live as it was then.
+    const auto& live = m_objectManager.GetObjects();
+    if (full.m_objects.size() != live.size()) {
+        return false;
+    }
+    const std::size_t touched = m_objectManager.GetRegistrations().size() + m_createdSinceCommit.size() +
+                                m_changedSinceCommit.size() + m_destroyedSinceCommit.size();
+    if (touched >= live.size()) {
+        // As many ids to look at as objects (a first commit): the full check is cheaper.
+        return full.IsComplete(m_objectManager);
+    }
+    const auto agrees = [&](const ObjectIdType& id) {
+        if (live.count(id) != 0) {
+            return full.m_objects.count(id) != 0 && full.m_destroyed.count(id) == 0;
+        }
+        return full.m_objects.count(id) == 0 && full.m_created.count(id) == 0 && full.m_changed.count(id) == 0;
+    };
+    const auto allAgree = [&](const auto& ids) { return std::all_of(ids.begin(), ids.end(), agrees); };
+    return allAgree(m_objectManager.GetRegistrations()) && allAgree(m_createdSinceCommit) &&
+           allAgree(m_changedSinceCommit) && allAgree(m_destroyedSinceCommit);
+}
+
+void HistoryManager::MarkFullSnapshotChecked() noexcept
+{
+    m_fullSnapshotChecked = true;
+    m_objectManager.ClearRegistrations();
 }
 
 const Snapshot& HistoryManager::GetFullSnapshot() const

@@ -85,6 +85,11 @@ private:
 
     bool BelongsToTree(const Snapshot& snapshot) const noexcept;
     DiffStats CommitPending(const std::string& message, unsigned flags);
+    /// Snapshot::IsComplete of the full snapshot; after a check that held, only the ids that
+    /// were pending or registered or unregistered since are looked at.
+    bool IsFullSnapshotComplete() const;
+    /// The full snapshot was found complete and has changed since only through commits.
+    void MarkFullSnapshotChecked() noexcept;
 
     mutable PreCommitSignal m_preCommitSignal;
     mutable ChangesSignal m_changesSignal;
@@ -95,6 +100,8 @@ private:
     ObjectIdSet m_destroyedSinceCommit;
     ObjectIdSet m_changedSinceCommit;
     std::unique_ptr<Snapshot> m_fullSnapshot;
+    /// Whether IsFullSnapshotComplete may follow the changed ids (both start empty).
+    bool m_fullSnapshotChecked = true;
     ClassIdType m_rootClassId;
     std::uint8_t m_logMode;
 };

@@ -45,6 +45,9 @@ struct ObjectIdLess {
     bool operator()(const StateObject* a, const StateObject* b) const;
 };
 
+/// The object's id, nil for null; defined with StateObject.
+ObjectIdType ObjectIdOf(const StateObject* object);
+
 /// Equality of the values held by two std::any (see Memento for the kinds).
 bool AreEqual(const std::any& a, const std::any& b);
 
@@ -334,22 +337,56 @@ public:
     {
         StoreContainer(id, container.size());
         if constexpr (detail::IsUnordered<C>::value) {
-            // Stored sorted by key so that the stored form does not depend on hashing.
-            std::vector<const typename C::value_type*> sorted;
-            sorted.reserve(container.size());
-            for (const auto& element : container) {
-                sorted.push_back(&element);
-            }
-            std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
-                if constexpr (detail::IsMap<C>::value) {
-                    return detail::KeyLess(a->first, b->first);
-                } else {
-                    return detail::KeyLess(*a, *b);
+            if constexpr (detail::kIsReference<typename C::key_type>) {
+                // Stored sorted by key as below; each key's id is read once, where a sort by
+                // pointer would visit every object many times.
+                struct Keyed {
+                    bool present;
+                    ObjectIdType objectId;
+                    const typename C::value_type* element;
+                };
+                std::vector<Keyed> sorted;
+                sorted.reserve(container.size());
+                for (const auto& element : container) {
+                    const StateObject* key = nullptr;
+                    if constexpr (detail::IsMap<C>::value) {
+                        key = element.first;
+                    } else {
+                        key = element;
+                    }
+                    sorted.push_back({key != nullptr, ObjectIdOf(key), &element});
                 }
-            });
-            std::size_t index = 0;
-            for (const auto* element : sorted) {
-                StoreField(MakeSubfieldId(id, index++), *element);
+                // The order of ObjectIdLess: null first, then by id.
+                std::stable_sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) {
+                    return a.present != b.present ? b.present : a.present && a.objectId < b.objectId;
+                });
+                std::size_t index = 0;
+                for (const Keyed& keyed : sorted) {
+                    if constexpr (detail::IsMap<C>::value) {
+                        StoreField(MakeSubfieldId(id, index++), *keyed.element);
+                    } else {
+                        // What storing the pointer stores.
+                        StoreField(MakeSubfieldId(id, index++), static_cast<const UuidType&>(keyed.objectId));
+                    }
+                }
+            } else {
+                // Stored sorted by key so that the stored form does not depend on hashing.
+                std::vector<const typename C::value_type*> sorted;
+                sorted.reserve(container.size());
+                for (const auto& element : container) {
+                    sorted.push_back(&element);
+                }
+                std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
+                    if constexpr (detail::IsMap<C>::value) {
+                        return detail::KeyLess(a->first, b->first);
+                    } else {
+                        return detail::KeyLess(*a, *b);
+                    }
+                });
+                std::size_t index = 0;
+                for (const auto* element : sorted) {
+                    StoreField(MakeSubfieldId(id, index++), *element);
+                }
             }
         } else {
             StoreElements(id, container);

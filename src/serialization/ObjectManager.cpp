@@ -26,12 +26,17 @@ ObjectManager::~ObjectManager()
 void ObjectManager::Add(StateObject& object)
 {
     ASSERT(m_objects.find(object.GetObjectId()) == m_objects.end());
+    // Noted first: an id noted in vain costs a lookup, one missed would go unchecked.
+    m_registrations.push_back(object.GetObjectId());
     m_objects.emplace(object.GetObjectId(), &object);
 }
 
 void ObjectManager::Remove(const ObjectIdType& id)
 {
-    m_objects.erase(id);
+    m_registrations.push_back(id);
+    if (m_objects.erase(id) == 0) {
+        m_registrations.pop_back();
+    }
 }
 
 StateObject* ObjectManager::GetObject(const ObjectIdType& id)

@@ -39,6 +39,11 @@ public:
     ObjectMap& GetObjects() noexcept { return m_objects; }
     const ObjectMap& GetObjects() const noexcept { return m_objects; }
 
+    /// The ids added or removed since the last ClearRegistrations, in order and with
+    /// repeats: what a check of the committed state against the live objects must look at.
+    const std::vector<ObjectIdType>& GetRegistrations() const noexcept { return m_registrations; }
+    void ClearRegistrations() noexcept { m_registrations.clear(); }
+
     /// A new object of the class through the factory; null for an unregistered class.
     StateObject* CreateObject(const ClassIdType& classId, const ObjectIdType& id);
     /// Resets the object through a scratch snapshot, so that its end touches no other
@@ -84,6 +89,7 @@ private:
 
     mutable CreatedSignal m_createdSignal;
     ObjectMap m_objects;
+    std::vector<ObjectIdType> m_registrations;
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
     std::unordered_set<ObjectIdType, ObjectIdHash> m_drops;

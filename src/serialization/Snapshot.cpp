@@ -25,11 +25,16 @@ public:
             throw std::bad_alloc();
         }
         std::memcpy(bytes, data, std::size_t(size));
+        m_used = true;
         return bytes;
     }
 
+    /// No bytes were copied in: every record's bytes belong to the snapshot it shares with.
+    bool IsUnused() const noexcept { return !m_used; }
+
 private:
     boost::pool<> m_pool;
+    bool m_used = false;
 };
 
 Snapshot::Snapshot(const Tag&, const std::string& message, Snapshot* parent, LibraryVersionType libraryVersion)
@@ -185,15 +190,27 @@ void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, c
     field.Assign(type, copied, size);
 }
 
+namespace {
+
+/// Erases without hashing when there is nothing to erase (most mark sets of a first commit).
+void EraseMark(ObjectIdSet& marks, const ObjectIdType& id)
+{
+    if (!marks.empty()) {
+        marks.erase(id);
+    }
+}
+
+}  // namespace
+
 void Snapshot::MarkCreated(const ObjectIdType& id, bool propagate)
 {
     ASSERT(m_objects.find(id) != m_objects.end());
     m_created.insert(id);
-    m_changed.erase(id);
-    m_destroyed.erase(id);
+    EraseMark(m_changed, id);
+    EraseMark(m_destroyed, id);
     if (propagate && m_parent != nullptr) {
-        m_parent->m_created.erase(id);
-        m_parent->m_changed.erase(id);
+        EraseMark(m_parent->m_created, id);
+        EraseMark(m_parent->m_changed, id);
         m_parent->m_destroyed.insert(id);
     }
 }
@@ -229,7 +246,12 @@ void Snapshot::CopyObject(const Snapshot& other, const ObjectIdType& id)
 
 void Snapshot::ShareObject(const Snapshot& owner, const ObjectIdType& id)
 {
-    const SnapshotObject& record = owner.GetObject(id);
+    ShareRecord(owner.GetObject(id));
+}
+
+void Snapshot::ShareRecord(const SnapshotObject& record)
+{
+    const ObjectIdType& id = record.GetObjectId();
     if (m_objects.count(id) != 0) {
         CopyRecord(record);
         return;
@@ -359,6 +381,9 @@ void Snapshot::MergeChildRecords(Snapshot& child)
         m_objects.swap(child.m_objects);
         m_storage.swap(child.m_storage);
         TakeMarks(child);
+    } else if (child.m_storage->IsUnused()) {
+        TakeSharedObjects(child);
+        TakeMarks(child);
     } else {
         CopyObjects(child);
     }
@@ -366,6 +391,46 @@ void Snapshot::MergeChildRecords(Snapshot& child)
         m_parent->PurgeObjects(true);
     }
     PurgeObjects(true);
+}
+
+namespace {
+
+/// The same identity, version, creation time and field ids in the same order: a copy of
+/// `from` over `into` would leave exactly `from`.
+bool HasSameLayout(const SnapshotObject& into, const SnapshotObject& from)
+{
+    if (into.GetClassId() != from.GetClassId() || into.GetObjectId() != from.GetObjectId() ||
+        into.GetVersion() != from.GetVersion() || into.GetCreationTime() != from.GetCreationTime() ||
+        into.GetFields().size() != from.GetFields().size()) {
+        return false;
+    }
+    auto other = from.GetFields().begin();
+    for (const auto& field : into.GetFields()) {
+        // Field ids are interned: one text per id.
+        if (&field.first != &(*other).first) {
+            return false;
+        }
+        ++other;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Snapshot::TakeSharedObjects(Snapshot& child)
+{
+    // The child's bytes are not its own, so its records stay valid here without a copy of
+    // their bytes; the child is deleted next.
+    for (auto& [id, record] : child.m_objects) {
+        const auto it = m_objects.find(id);
+        if (it == m_objects.end()) {
+            m_objects.try_emplace(id, std::move(record));
+        } else if (HasSameLayout(it->second, record)) {
+            it->second = std::move(record);
+        } else {
+            CopyRecord(record);
+        }
+    }
 }
 
 void Snapshot::PurgeObjects(bool changesOnly)

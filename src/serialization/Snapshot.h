@@ -159,6 +159,13 @@ private:
     void MergeChildRecords(Snapshot& child);
     /// CopyObject from a record that need not be in a snapshot (its bytes must outlive it).
     void CopyRecord(const SnapshotObject& record);
+    /// ShareObject from a record that need not be in a snapshot (its bytes must outlive
+    /// this snapshot's record).
+    void ShareRecord(const SnapshotObject& record);
+    /// MergeChildRecords for a child that copied no bytes into its own storage (a commit's
+    /// step, whose records share the full snapshot's): records move here, each as CopyRecord
+    /// would leave it.
+    void TakeSharedObjects(Snapshot& child);
 
     /// Fails with "object already exists".
     SnapshotObject& AddObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,

@@ -49,6 +49,11 @@ private:
 
 }  // namespace
 
+ObjectIdType ObjectIdOf(const StateObject* object)
+{
+    return object != nullptr ? object->GetObjectId() : ObjectIdType{};
+}
+
 bool ObjectIdLess::operator()(const StateObject* a, const StateObject* b) const
 {
     if (b == nullptr) {

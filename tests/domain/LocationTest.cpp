@@ -149,6 +149,57 @@ TEST_F(LocationTest, StatusIsTheRollUpOfTheRegisteredTasks)
     }
 }
 
+TEST_F(LocationTest, AStatusUpdateThatKeepsTheStatusIsNoChange)
+{
+    // Storing a location means storing its registration set; a task edit that leaves the
+    // location's status as it was must not make the location a pending change.
+    Location* a = nullptr;
+    Task* finished = nullptr;
+    Task* notStarted = nullptr;
+    InTransaction([&] {
+        GetProject().statusStartTime.Set(date::Date(2024, 3, 10, 12));
+        a = &NewLocation("A");
+        finished = &NewTask(*GetProject().nullMaterial.Get(), *a, 0, 10);
+        finished->startTime.Set(date::Date(2024, 3, 1));
+        finished->finishTime.Set(date::Date(2024, 3, 2));
+        notStarted = &NewTask(*GetProject().nullMaterial.Get(), *a, 0, 10);
+        notStarted->startTime.Set(date::Date(2024, 3, 20));
+        notStarted->finishTime.Set(date::Date(2024, 3, 21));
+    });
+    ASSERT_EQ(a->status(), TaskStatus::Downtime);
+    const auto isPending = [&](const Object& object) {
+        return History().GetChangedSinceCommit().count(object.GetObjectId()) != 0;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        TaskStatus status;
+        bool locationPending;
+    };
+    const std::vector<Step> steps{
+        {"finished later", [&] { finished->finishTime.Set(date::Date(2024, 3, 3)); }, TaskStatus::Downtime, false},
+        {"started earlier", [&] { notStarted->startTime.Set(date::Date(2024, 3, 19)); }, TaskStatus::Downtime,
+         false},
+        {"one in progress",
+         [&] {
+             Task& running = NewTask(*GetProject().nullMaterial.Get(), *a, 0, 10);
+             running.startTime.Set(date::Date(2024, 3, 9));
+             running.finishTime.Set(date::Date(2024, 3, 11));
+         },
+         TaskStatus::InProgress, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        serialization::Transaction transaction(Manager().GetTransactionManager());
+        step.edit();
+        EXPECT_EQ(a->status(), step.status);
+        EXPECT_EQ(isPending(*a), step.locationPending);
+        transaction.Commit(step.name);
+    }
+    Undo();
+    EXPECT_EQ(a->status(), TaskStatus::Downtime);
+}
+
 TEST_F(LocationTest, StartAndEndStationsMergeEverythingTiedToTheLocation)
 {
     Location* road = nullptr;

@@ -294,3 +294,49 @@ TEST(HistoryTest, AFailedCommitChangesNothing)
     history.Undo();
     EXPECT_EQ(items[0]->count.Get(), 0);
 }
+
+TEST(HistoryTest, ACommitChecksTheLiveObjectsBeyondThePendingChanges)
+{
+    // One object unregistered behind the history's back and one live object the history
+    // never learnt of: as many live objects as committed ones, but not the same, and
+    // neither is a pending change. Every commit that changes something is refused until
+    // both are put right.
+    Document doc;
+    HistoryManager& history = doc.History();
+    ObjectManager& objects = doc.manager.GetObjectManager();
+    Item& hidden = doc.Create<Item>();
+    Item& edited = doc.Create<Item>();
+    history.Commit("create");
+    const auto hide = [&] {
+        objects.Remove(hidden.GetObjectId());
+        const ObjectIdType unknown = doc.Create<Item>().GetObjectId();
+        history.NotifyDestroy(unknown);
+        return unknown;
+    };
+    const auto reveal = [&](const ObjectIdType& unknown) {
+        objects.Add(hidden);
+        history.NotifyCreate(unknown);
+    };
+    const std::string refused = "m_fullSnapshot->IsComplete(m_objectManager)";
+
+    ObjectIdType unknown = hide();
+    EXPECT_TRUE(history.Commit("nothing").IsEmpty());
+    edited.count.Set(1);
+    EXPECT_EQ(ErrorOf([&] { history.Commit("edit"); }), refused);
+    EXPECT_EQ(ErrorOf([&] { history.Commit("again"); }), refused);
+    reveal(unknown);
+    DiffStats diff = history.Commit("edit");
+    EXPECT_EQ(diff.changed, ObjectIdSet{edited.GetObjectId()});
+    EXPECT_EQ(diff.created, ObjectIdSet{unknown});
+
+    // After an undo, too, the check covers what happened since.
+    history.Undo();
+    EXPECT_EQ(edited.count.Get(), 0);
+    unknown = hide();
+    edited.count.Set(2);
+    EXPECT_EQ(ErrorOf([&] { history.Commit("edit"); }), refused);
+    reveal(unknown);
+    diff = history.Commit("edit");
+    EXPECT_EQ(diff.changed, ObjectIdSet{edited.GetObjectId()});
+    EXPECT_EQ(diff.created, ObjectIdSet{unknown});
+}

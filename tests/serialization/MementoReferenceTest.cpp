@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,6 +123,31 @@ TEST_F(MementoReferenceTest, UnorderedSetsOfObjectsAreStoredByObjectId)
     std::unordered_set<Item*> read;
     EXPECT_TRUE(Make(Memento::RESTORE, Objects()).Get("set", read));
     EXPECT_EQ(read, set);
+}
+
+TEST_F(MementoReferenceTest, UnorderedMapsKeyedByObjectsAreStoredByObjectId)
+{
+    // Allocated high first, so that address order and id order disagree.
+    Item& high = doc.Create<Item>(Id("0f000000-0000-4000-8000-0000000000aa"));
+    Item& low = doc.Create<Item>(Id("0a000000-0000-4000-8000-0000000000bb"));
+    const std::unordered_map<Item*, std::int32_t> map = {{&high, 1}, {nullptr, 2}, {&low, 3}};
+    Make(Memento::STORE, nullptr).Set("map", map);
+    const struct {
+        const char* key;
+        std::int32_t value;
+    } expected[] = {{"00000000-0000-0000-0000-000000000000", 2},
+                    {"0a000000-0000-4000-8000-0000000000bb", 3},
+                    {"0f000000-0000-4000-8000-0000000000aa", 1}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string entry = "map[" + std::to_string(i) + "]";
+        EXPECT_EQ(Uuid(entry + "[0]"), expected[i].key) << i;
+        const SnapshotField* value = record->GetField(entry + "[1]");
+        ASSERT_NE(value, nullptr) << i;
+        EXPECT_EQ(ReadValue<std::int32_t>(*value), expected[i].value) << i;
+    }
+    std::unordered_map<Item*, std::int32_t> read;
+    EXPECT_TRUE(Make(Memento::RESTORE, Objects()).Get("map", read));
+    EXPECT_EQ(read, map);
 }
 
 TEST_F(MementoReferenceTest, MapsKeyedByObjectPairsAreStoredMemberWise)

@@ -650,6 +650,70 @@ TEST(SnapshotTest, SharedRecordsPartOnTheFirstChange)
     EXPECT_EQ(step.GetObject(Id(1)).GetFields().size(), 2u);
 }
 
+/// Adds a string field to a stored record; texts longer than a field holds inline go to
+/// the snapshot's bytes.
+void AddText(Snapshot& snapshot, unsigned n, const std::string& id, const std::string& text)
+{
+    Access::AddField(snapshot, snapshot.GetObject(Id(n)), id, SnapshotField::FT_STRING, text.size(), text.data());
+}
+
+std::vector<std::pair<std::string, std::string>> TextsOf(const Snapshot& snapshot, unsigned n)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [id, field] : snapshot.GetObject(Id(n)).GetFields()) {
+        if (field.GetType() == SnapshotField::FT_STRING) {
+            texts.emplace_back(id, std::string(field.GetString()));
+        }
+    }
+    return texts;
+}
+
+TEST(SnapshotTest, MergeChildOfACommitsStepLeavesWhatACopyLeaves)
+{
+    // P -> S -> C, where C shares its records with a full snapshot (a commit's step) and S
+    // holds the states before. Each record of S ends as a copy of C's over it: with the
+    // same fields exactly C's, otherwise S's fields in S's order with C's values and S's
+    // others kept. C's own records (bytes in C) are read after C is gone.
+    auto full = Access::MakeRoot("full");
+    auto p = Access::MakeRoot();
+    Snapshot& s = Access::MakeChild(*p, "s");
+    Snapshot& c = Access::MakeChild(s, "c");
+    enum : unsigned { same = 1, fewer, created };
+    for (const unsigned n : {same, fewer}) {
+        Store(*full, n, 3);
+        AddText(*full, n, "text", "the state committed last");
+        Store(s, n, 2);
+        AddText(s, n, "text", "the state before the step");
+        s.MarkChanged(Id(n), false);
+    }
+    AddText(s, fewer, "note", "a field the new state does not have");
+    for (const unsigned n : {same, fewer}) {
+        c.ShareObject(*full, Id(n));
+        c.MarkChanged(Id(n), true);
+    }
+
+    s.MergeChild(c);
+
+    EXPECT_TRUE(s.GetObject(Id(same)) == full->GetObject(Id(same)));
+    EXPECT_EQ(ValueOf(s, fewer), 3);
+    EXPECT_EQ(TextsOf(s, fewer), (std::vector<std::pair<std::string, std::string>>{
+                                     {"text", "the state committed last"},
+                                     {"note", "a field the new state does not have"}}));
+    EXPECT_EQ(Sorted(s.GetChanged()), (Ids{Id(same), Id(fewer)}));
+
+    Snapshot& d = Access::MakeChild(s, "d");
+    Store(d, created, 4);
+    AddText(d, created, "text", "bytes that belong to the child");
+    d.MarkCreated(Id(created), true);
+    d.ShareObject(*full, Id(same));
+    d.MarkChanged(Id(same), true);
+    s.MergeChild(d);
+    EXPECT_EQ(TextsOf(s, created), (std::vector<std::pair<std::string, std::string>>{
+                                       {"text", "bytes that belong to the child"}}));
+    EXPECT_EQ(ValueOf(s, created), 4);
+    EXPECT_TRUE(s.GetObject(Id(same)) == full->GetObject(Id(same)));
+}
+
 TEST(SnapshotTest, MergeChildOfARootPurgesOnlyItself)
 {
     auto root = Access::MakeRoot();

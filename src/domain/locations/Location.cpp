@@ -225,8 +225,12 @@ void Location::ApplyStatusUpdate()
         const std::vector<Task*> tasks = GetTasks();
         computed = GetStatusFromTasks(TaskSet(tasks.begin(), tasks.end()));
     }
-    NotifyChange();
-    status.Assign(computed);
+    // An unchanged status is no change: the commit would store the whole task set only to
+    // find it as it was.
+    if (computed != status()) {
+        NotifyChange();
+        status.Assign(computed);
+    }
 }
 
 void Location::OnTaskStatusChanged(const Task& task, TaskStatus from, TaskStatus to)
