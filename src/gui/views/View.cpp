@@ -1,18 +1,34 @@
 #include "gui/views/View.h"
 
+#include <algorithm>
 #include <any>
+#include <map>
+#include <set>
 #include <ostream>
 #include <stdexcept>
 
 #include <boost/uuid/uuid_io.hpp>
 
 #include <QAction>
+#include <QLocale>
+#include <QStringList>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QTimer>
 
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskSplit.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/views/ViewDialogs.h"
+#include "presentation/views/ViewSettings.h"
+#include "utils/Numeric.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/WaitCursor.h"
@@ -36,6 +52,12 @@ std::string ToStd(const QString& text)
 }
 
 }  // namespace
+
+ViewDialogs& GetViewDialogs()
+{
+    static ViewDialogs dialogs;
+    return dialogs;
+}
 
 View::View(const ViewIdType& id, QWidget* parent) : QFrame(parent), m_id(id)
 {
@@ -110,19 +132,27 @@ void View::ScheduleRefresh()
     m_refreshTimer->start(0);
 }
 
-void View::SetClipboard(const ObjectSet& objects, bool cut)
+void View::SetClipboard(const ObjectSet& objects)
 {
-    m_clipboard = objects;
-    m_cut = cut;
+    m_clipboard.clear();
     m_clipboardIds.clear();
-    for (domain::Object* object : m_clipboard) {
-        m_clipboardIds.emplace(object->GetObjectId(), object);
+    for (domain::Object* object : objects) {
+        if (object->IsCopyable()) {
+            m_clipboard.insert(object);
+            m_clipboardIds.emplace(object->GetObjectId(), object);
+        }
     }
+    UpdateEditActions();
 }
 
 void View::ClearClipboard()
 {
-    SetClipboard(ObjectSet(), false);
+    SetClipboard(ObjectSet());
+}
+
+bool View::IsInClipboard(const domain::Object* object) const
+{
+    return m_clipboard.count(const_cast<domain::Object*>(object)) != 0;
 }
 
 void View::SetFontBold(bool) {}
@@ -132,9 +162,47 @@ void View::SetFontFamily(const QString&) {}
 void View::SetFontSize(int) {}
 void View::SetFontColor(const QColor&) {}
 void View::SetFillColor(const QColor&) {}
-void View::OnProperties() {}
-void View::OnDelete() {}
-void View::OnDuplicate() {}
+void View::OnProperties()
+{
+    RunBehindBarrier([this] {
+        if (!m_selection.empty() && GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(**m_selection.begin(), this);
+        }
+    });
+}
+
+void View::OnDelete()
+{
+    RunBehindBarrier([this] {
+        ObjectSet objects = m_selection;
+        objects.erase(GetProject());
+        if (!objects.empty() && GetViewDialogs().removeObjects) {
+            GetViewDialogs().removeObjects(objects, this);
+        }
+    });
+}
+
+void View::OnDuplicate()
+{
+    RunBehindBarrier([this] {
+        std::vector<domain::Object*> copyable;
+        for (domain::Object* object : m_selection) {
+            if (object->IsCopyable()) {
+                copyable.push_back(object);
+            }
+        }
+        if (copyable.empty()) {
+            return;
+        }
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        ObjectSet clones;
+        for (const domain::Object* object : copyable) {
+            clones.insert(object->Clone());
+        }
+        SetSelection(clones);
+        transaction.Commit(tr("Clone objects"));
+    });
+}
 
 bool View::InsertObject(const ClassIdType&)
 {
@@ -146,9 +214,91 @@ bool View::CancelInsertObject(const ClassIdType&)
     return false;
 }
 
-void View::OnCopy() {}
-void View::OnCut() {}
-void View::OnPaste() {}
+void View::OnCopy()
+{
+    SetClipboard(m_selection);
+    m_cut = false;
+}
+
+void View::OnCut()
+{
+    SetClipboard(m_selection);
+    m_cut = true;
+}
+
+void View::OnPaste()
+{
+    RunBehindBarrier([this] {
+        if (m_clipboard.empty()) {
+            return;
+        }
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        int count = 0;
+        for (const domain::Object* object : m_clipboard) {
+            count += dynamic_cast<const domain::Project*>(object) == nullptr ? 1 : 0;
+        }
+        const ObjectSet pasted = PasteClipboard();
+        transaction.Commit(tr("Paste %n object(s)", nullptr, count));
+        SetSelection(pasted);
+    });
+}
+
+ObjectSet View::PasteClipboard()
+{
+    std::vector<domain::Object*> sources(m_clipboard.begin(), m_clipboard.end());
+    std::stable_sort(sources.begin(), sources.end(), domain::Object::Less());
+    std::unordered_map<domain::Object*, domain::Object*> copies;
+    for (domain::Object* source : sources) {
+        if (dynamic_cast<domain::Project*>(source) != nullptr) {
+            continue;
+        }
+        copies.emplace(source, m_cut ? source : source->Clone());
+    }
+
+    domain::Object* target = nullptr;
+    if (m_selection.size() == 1 && !IsInClipboard(*m_selection.begin())) {
+        target = *m_selection.begin();
+    }
+    // Moving a subtree under one of its own members would make the tree a cycle: such a
+    // target counts as none.
+    if (m_cut && target != nullptr) {
+        for (domain::Object* ancestor = target; ancestor != nullptr; ancestor = ancestor->parent()) {
+            if (copies.count(ancestor) != 0) {
+                target = nullptr;
+                break;
+            }
+        }
+    }
+
+    for (const auto& [source, copy] : copies) {
+        domain::Object* ancestor = source->parent();
+        while (ancestor != nullptr && copies.count(ancestor) == 0) {
+            ancestor = ancestor->parent();
+        }
+        if (ancestor != nullptr) {
+            copy->parent.Set(copies.at(ancestor));
+            continue;
+        }
+        ASSERT(copy != target);
+        if (auto* task = dynamic_cast<domain::Task*>(copy)) {
+            task->taskParent.Set(dynamic_cast<domain::Task*>(target));
+            if (auto* location = dynamic_cast<domain::Location*>(target)) {
+                task->location.Set(location);
+            }
+        } else if (auto* location = dynamic_cast<domain::Location*>(copy)) {
+            location->locationParent.Set(dynamic_cast<domain::Location*>(target));
+        }
+    }
+    if (m_cut) {
+        ClearClipboard();
+    }
+    ObjectSet pasted;
+    for (const auto& entry : copies) {
+        pasted.insert(entry.second);
+    }
+    OnObjectsPasted(pasted);
+    return pasted;
+}
 void View::OnObjectsPasted(const ObjectSet&) {}
 
 QString View::MakeSettingsKey(const QString& key) const
@@ -156,7 +306,14 @@ QString View::MakeSettingsKey(const QString& key) const
     return GetViewName() + QLatin1Char('/') + key;
 }
 
-void View::OnRename() {}
+void View::OnRename()
+{
+    RunBehindBarrier([this] {
+        if (!m_selection.empty() && GetViewDialogs().renameDialog) {
+            GetViewDialogs().renameDialog(m_selection, this);
+        }
+    });
+}
 
 ObjectSet View::Revalidate(ObjectMap& ids)
 {
@@ -182,7 +339,7 @@ bool View::Update()
     if (GetProject() != nullptr) {
         SetSelection(Revalidate(m_selectionIds));
         const ObjectSet clipboard = Revalidate(m_clipboardIds);
-        SetClipboard(clipboard, m_cut);
+        SetClipboard(clipboard);
     }
     return true;
 }
@@ -200,8 +357,63 @@ void View::FinishUpdate()
     m_waitCursor.reset();
 }
 
-void View::ShowViewSettingsDialog() {}
-void View::UpdateActions() {}
+void View::ShowViewSettingsDialog()
+{
+    RunBehindBarrier([this] {
+        if (presentation::ViewSettings* settings = GetViewSettings(); settings != nullptr && GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(*settings, this);
+        }
+    });
+}
+
+void View::UpdateActions()
+{
+    MainWindow* window = GetMainWindow();
+    if (window == nullptr || window->GetCurrentView() != this) {
+        return;
+    }
+    window->SetStatusText(MakeStatusInfo(m_selection));
+    UpdateFontActions();
+    const domain::TaskSet present = domain::GetPresentTasks(m_selection);
+    ActionManager& actions = *ActionManager::GetInstance();
+    const bool anyPresent = !present.empty();
+    actions.SetEnabled(QStringLiteral("SplitTasksByStation"), anyPresent);
+    actions.SetEnabled(QStringLiteral("SplitTasksInIntervals"), anyPresent);
+    actions.SetEnabled(QStringLiteral("SplitTasksByPercentage"), anyPresent);
+
+    bool mergeable = false;
+    std::set<std::pair<const domain::Object*, const domain::Object*>> groups;
+    for (const domain::Task* task : present) {
+        if (!groups.emplace(task->location(), task->GetMaterial()).second) {
+            mergeable = true;
+            break;
+        }
+    }
+    actions.SetEnabled(QStringLiteral("MergeTasks"), mergeable);
+
+    int selectedTasks = 0;
+    for (const domain::Object* object : m_selection) {
+        if (dynamic_cast<const domain::Task*>(object) != nullptr && ++selectedTasks == 2) {
+            break;
+        }
+    }
+    actions.SetEnabled(QStringLiteral("ChainTasks"), selectedTasks >= 2);
+
+    bool hauled = false;
+    for (domain::Object* object : m_selection) {
+        for (const domain::Task* task : domain::GetPresentTasks(ObjectSet{object})) {
+            if (!task->incomingHauls().empty() || !task->GetOutgoingHauls().empty()) {
+                hauled = true;
+                break;
+            }
+        }
+        if (hauled) {
+            break;
+        }
+    }
+    actions.SetEnabled(QStringLiteral("DeleteHauls"), hauled);
+    UpdateEditActions();
+}
 
 void View::UpdateWindowTitle()
 {
@@ -241,7 +453,18 @@ void View::OnDeactivated()
     }
 }
 
-void View::ShowObjectSelectionDialog() {}
+void View::ShowObjectSelectionDialog()
+{
+    RunBehindBarrier([this] {
+        if (!GetViewDialogs().selectObjects) {
+            return;
+        }
+        const std::optional<ObjectSet> chosen = GetViewDialogs().selectObjects(GetSelectableObjects());
+        if (chosen && !chosen->empty()) {
+            ShowObjects(*chosen);
+        }
+    });
+}
 
 bool View::CanShowObject(const domain::Object&) const
 {
@@ -276,9 +499,79 @@ QPoint View::GetContextMenuPosition() const
     return QPoint(0, 0);
 }
 
-QString View::MakeStatusInfo(const ObjectSet&) const
+QString View::MakeStatusInfo(const ObjectSet& objects) const
 {
-    return QString();
+    // Keyed by unit text in byte order, as the lines list them.
+    using Accumulator = std::map<std::string, double>;
+    Accumulator cut;
+    Accumulator fill;
+    Accumulator other;
+    Accumulator cutHauled;
+    Accumulator fillHauled;
+    Accumulator hauls;
+    Accumulator distance;
+    for (const domain::Object* object : objects) {
+        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+            const domain::Material* material = task->GetMaterial();
+            const std::string key = material != nullptr ? material->unit() : std::string();
+            const double quantity = task->GetQuantity().value_or(0.0);
+            const domain::MassUsage usage = material != nullptr ? material->GetMassUsage() : domain::MassUsage::None;
+            if (usage == domain::MassUsage::Cut) {
+                cut[key] += quantity;
+                cutHauled[key] += task->GetHauledQuantity().value_or(0.0);
+            } else if (usage == domain::MassUsage::Fill) {
+                fill[key] += quantity;
+                fillHauled[key] += task->GetHauledQuantity().value_or(0.0);
+            } else {
+                other[key] += quantity;
+            }
+        } else if (const auto* haul = dynamic_cast<const domain::Haul*>(object)) {
+            const domain::Material* material = haul->sourceMaterial();
+            const std::string key = material != nullptr ? material->unit() : std::string();
+            hauls[key] += haul->quantity();
+            distance[key] += haul->quantity() * haul->distance();
+        }
+    }
+    const domain::Project* project = GetProject();
+    const std::string lengthUnit = project != nullptr ? project->lengthUnit() : std::string();
+    Accumulator averages;
+    for (const auto& [key, quantity] : hauls) {
+        const double total = distance[key];
+        averages[lengthUnit + " (" + key + ")"] = utils::AreEqual(quantity, 0.0, 1e-9, 1e-9) ? 0.0 : total / quantity;
+    }
+
+    const QLocale locale;
+    auto number = [&locale](double value) { return ToString(value, locale, -1, false); };
+    QStringList lines{tr("Count: %1").arg(objects.size())};
+    auto addShares = [&](const QString& label, const Accumulator& values, const Accumulator& hauled) {
+        if (values.empty()) {
+            return;
+        }
+        QStringList entries;
+        for (const auto& [key, value] : values) {
+            const auto share = hauled.find(key);
+            const double hauledValue = share != hauled.end() ? share->second : 0.0;
+            const double fraction = utils::AreEqual(value, 0.0, 1e-9, 1e-9) ? 0.0 : hauledValue / value;
+            entries.append(QStringLiteral("%1 %2 (%3)").arg(number(value), QString::fromStdString(key), ToPercentage(fraction)));
+        }
+        lines.append(label + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
+    };
+    auto addValues = [&](const QString& label, const Accumulator& values) {
+        if (values.empty()) {
+            return;
+        }
+        QStringList entries;
+        for (const auto& [key, value] : values) {
+            entries.append(QStringLiteral("%1 %2").arg(number(value), QString::fromStdString(key)));
+        }
+        lines.append(label + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
+    };
+    addShares(tr("Cut"), cut, cutHauled);
+    addShares(tr("Fill"), fill, fillHauled);
+    addValues(tr("Other"), other);
+    addValues(tr("Hauls"), hauls);
+    addValues(tr("Distance"), averages);
+    return lines.join(QLatin1Char('\t'));
 }
 
 void View::UpdateFontActions() {}
@@ -290,7 +583,24 @@ bool View::IsObjectShown(const domain::Object& object) const
     return visible == nullptr || *visible;
 }
 
-void View::UpdateEditActions() {}
+void View::UpdateEditActions()
+{
+    if (!IsActiveView()) {
+        return;
+    }
+    const bool any = !m_selection.empty();
+    const bool startsWithProject =
+        any && dynamic_cast<const domain::Project*>(*m_selection.begin()) != nullptr;
+    const bool allCopyable = std::all_of(m_selection.begin(), m_selection.end(),
+                                         [](const domain::Object* object) { return object->IsCopyable(); });
+    ActionManager& actions = *ActionManager::GetInstance();
+    actions.SetEnabled(QStringLiteral("Copy"), any && !startsWithProject);
+    actions.SetEnabled(QStringLiteral("Cut"), any && !startsWithProject);
+    actions.SetEnabled(QStringLiteral("Paste"), !m_clipboard.empty());
+    actions.SetEnabled(QStringLiteral("Duplicate"), any && !startsWithProject && allCopyable);
+    actions.SetEnabled(QStringLiteral("Delete"), any && !startsWithProject);
+    actions.SetEnabled(QStringLiteral("Rename"), any);
+}
 
 QString View::MakeTitle() const
 {

@@ -59,6 +59,10 @@ public:
 
     const ObjectSet& GetClipboard() const { return m_clipboard; }
     bool IsClipboardCut() const { return m_cut; }
+    /// Keeps the copyable objects only; the cut flag stays as it is.
+    void SetClipboard(const ObjectSet& objects);
+    void ClearClipboard();
+    bool IsInClipboard(const domain::Object* object) const;
 
     virtual void SetFontBold(bool bold);
     virtual void SetFontItalic(bool italic);
@@ -132,11 +136,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-    /// Replaces the clipboard and its id map; `cut` tells whether Cut filled it.
-    void SetClipboard(const ObjectSet& objects, bool cut);
-    void ClearClipboard();
-
 private:
+    /// Paste's body, inside the open transaction; the pasted objects.
+    ObjectSet PasteClipboard();
     /// The objects of the map that the project still holds; the map loses the others.
     static ObjectSet Revalidate(ObjectMap& ids);
 
