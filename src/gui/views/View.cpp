@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <map>
+#include <optional>
 #include <set>
 #include <ostream>
 #include <stdexcept>
@@ -49,6 +50,34 @@ const QString kViewContext = QStringLiteral("View");
 std::string ToStd(const QString& text)
 {
     return text.toStdString();
+}
+
+/// The tasks that the objects stand for, as GetPresentTasks gives them. A task stands for its
+/// subtree, which is collected directly: asking every task of the project against every
+/// selected task would make select-all quadratic.
+domain::TaskSet CollectPresentTasks(const ObjectSet& objects)
+{
+    domain::TaskSet tasks;
+    ObjectSet others;
+    std::vector<domain::Task*> subtree;
+    for (domain::Object* object : objects) {
+        auto* task = dynamic_cast<domain::Task*>(object);
+        if (task == nullptr) {
+            others.insert(object);
+            continue;
+        }
+        if (!tasks.insert(task).second) {
+            continue;
+        }
+        subtree.clear();
+        domain::CollectChildTasks(*task, subtree, true);
+        tasks.insert(subtree.begin(), subtree.end());
+    }
+    if (!others.empty()) {
+        const domain::TaskSet present = domain::GetPresentTasks(others);
+        tasks.insert(present.begin(), present.end());
+    }
+    return tasks;
 }
 
 }  // namespace
@@ -315,18 +344,26 @@ void View::OnRename()
     });
 }
 
-ObjectSet View::Revalidate(ObjectMap& ids)
+std::optional<ObjectSet> View::Revalidate(ObjectMap& ids)
 {
-    ObjectSet found;
-    found.reserve(ids.size());
+    bool changed = false;
     for (auto entry = ids.begin(); entry != ids.end();) {
         if (domain::Object* object = FindObject(entry->first)) {
+            changed = changed || object != entry->second;
             entry->second = object;
-            found.insert(object);
             ++entry;
         } else {
+            changed = true;
             entry = ids.erase(entry);
         }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    ObjectSet found;
+    found.reserve(ids.size());
+    for (const auto& entry : ids) {
+        found.insert(entry.second);
     }
     return found;
 }
@@ -337,9 +374,14 @@ bool View::Update()
     m_waitCursor.reset();
     m_waitCursor = std::make_unique<WaitCursor>(false);
     if (GetProject() != nullptr) {
-        SetSelection(Revalidate(m_selectionIds));
-        const ObjectSet clipboard = Revalidate(m_clipboardIds);
-        SetClipboard(clipboard);
+        // Only a changed set is passed on: revalidating a large unchanged selection must not
+        // copy and compare it again.
+        if (std::optional<ObjectSet> selection = Revalidate(m_selectionIds)) {
+            SetSelection(*selection);
+        }
+        if (std::optional<ObjectSet> clipboard = Revalidate(m_clipboardIds)) {
+            SetClipboard(*clipboard);
+        }
     }
     return true;
 }
@@ -374,7 +416,7 @@ void View::UpdateActions()
     }
     window->SetStatusText(MakeStatusInfo(m_selection));
     UpdateFontActions();
-    const domain::TaskSet present = domain::GetPresentTasks(m_selection);
+    const domain::TaskSet present = CollectPresentTasks(m_selection);
     ActionManager& actions = *ActionManager::GetInstance();
     const bool anyPresent = !present.empty();
     actions.SetEnabled(QStringLiteral("SplitTasksByStation"), anyPresent);
@@ -399,13 +441,19 @@ void View::UpdateActions()
     }
     actions.SetEnabled(QStringLiteral("ChainTasks"), selectedTasks >= 2);
 
+    auto hasHauls = [](const domain::Task* task) {
+        return !task->incomingHauls().empty() || !task->GetOutgoingHauls().empty();
+    };
     bool hauled = false;
+    std::vector<domain::Task*> subtree;
     for (domain::Object* object : m_selection) {
-        for (const domain::Task* task : domain::GetPresentTasks(ObjectSet{object})) {
-            if (!task->incomingHauls().empty() || !task->GetOutgoingHauls().empty()) {
-                hauled = true;
-                break;
-            }
+        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+            subtree.clear();
+            domain::CollectChildTasks(*task, subtree, true);
+            hauled = hasHauls(task) || std::any_of(subtree.begin(), subtree.end(), hasHauls);
+        } else {
+            const domain::TaskSet standsFor = domain::GetPresentTasks(ObjectSet{object});
+            hauled = std::any_of(standsFor.begin(), standsFor.end(), hasHauls);
         }
         if (hauled) {
             break;

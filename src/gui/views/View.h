@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -139,8 +140,9 @@ protected:
 private:
     /// Paste's body, inside the open transaction; the pasted objects.
     ObjectSet PasteClipboard();
-    /// The objects of the map that the project still holds; the map loses the others.
-    static ObjectSet Revalidate(ObjectMap& ids);
+    /// Finds the map's objects again by id; the map loses those that are gone. The objects
+    /// found, or nothing when every entry still holds its object.
+    static std::optional<ObjectSet> Revalidate(ObjectMap& ids);
 
     ObjectSet m_selection;
     ObjectSet m_clipboard;
