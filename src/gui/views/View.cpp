@@ -1,6 +1,7 @@
 #include "gui/views/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <any>
 #include <map>
 #include <optional>
@@ -11,6 +12,9 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
+#include <QTextCharFormat>
 #include <QLocale>
 #include <QStringList>
 #include <QCloseEvent>
@@ -27,7 +31,10 @@
 #include "gui/document/Transaction.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/views/FontCommands.h"
 #include "gui/views/ViewDialogs.h"
+#include "presentation/graphics/TextBox.h"
+#include "serialization/Color.h"
 #include "presentation/views/ViewSettings.h"
 #include "utils/Numeric.h"
 #include "gui/foundation/ClassIdTranslator.h"
@@ -184,13 +191,76 @@ bool View::IsInClipboard(const domain::Object* object) const
     return m_clipboard.count(const_cast<domain::Object*>(object)) != 0;
 }
 
-void View::SetFontBold(bool) {}
-void View::SetFontItalic(bool) {}
-void View::SetFontUnderline(bool) {}
-void View::SetFontFamily(const QString&) {}
-void View::SetFontSize(int) {}
-void View::SetFontColor(const QColor&) {}
-void View::SetFillColor(const QColor&) {}
+namespace {
+
+/// One font command: text boxes get the character format, every other object the property.
+template <class T>
+void ApplyFontCommand(const ObjectSet& selection, const char* name, const T& value, const QTextCharFormat& format,
+                      const QString& message)
+{
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (domain::Object* object : selection) {
+        if (auto* textBox = dynamic_cast<presentation::TextBox*>(object)) {
+            ApplyCharFormatToTextBox(*textBox, format);
+        } else {
+            object->SetProperty<T>(name, value);
+        }
+    }
+    transaction.Commit(message);
+}
+
+}  // namespace
+
+void View::SetFontBold(bool bold)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontWeight, bold ? 700 : 400);
+    ApplyFontCommand(m_selection, "fontBold", bold, format, tr("Change font bold"));
+}
+
+void View::SetFontItalic(bool italic)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontItalic, italic);
+    ApplyFontCommand(m_selection, "fontItalic", italic, format, tr("Change font italic"));
+}
+
+void View::SetFontUnderline(bool underline)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::TextUnderlineStyle, underline ? 1 : 0);
+    ApplyFontCommand(m_selection, "fontUnderline", underline, format, tr("Change font underline"));
+}
+
+void View::SetFontFamily(const QString& family)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontFamilies, QStringList{family});
+    ApplyFontCommand(m_selection, "fontFamily", family.toStdString(), format, tr("Change font family"));
+}
+
+void View::SetFontSize(int size)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontPointSize, static_cast<double>(size));
+    ApplyFontCommand(m_selection, "fontSize", size, format, tr("Change font size"));
+}
+
+void View::SetFontColor(const QColor& color)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::ForegroundBrush, QBrush(color));
+    ApplyFontCommand(m_selection, "fontColor", serialization::Color(color.rgba()), format, tr("Change font color"));
+}
+
+void View::SetFillColor(const QColor& color)
+{
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (domain::Object* object : m_selection) {
+        object->SetProperty<serialization::Color>("color", serialization::Color(color.rgba()));
+    }
+    transaction.Commit(tr("Change fill color"));
+}
 void View::OnProperties()
 {
     RunBehindBarrier([this] {
@@ -622,13 +692,75 @@ QString View::MakeStatusInfo(const ObjectSet& objects) const
     return lines.join(QLatin1Char('\t'));
 }
 
-void View::UpdateFontActions() {}
+void View::UpdateFontActions()
+{
+    if (!IsActiveView()) {
+        return;
+    }
+    ActionManager& actions = *ActionManager::GetInstance();
+    auto action = [&actions](const char* id) { return actions.GetAction(QString::fromLatin1(id)); };
+    auto enable = [&actions](QAction* target, bool enabled) {
+        if (target != nullptr) {
+            actions.SetEnabled(target, enabled);
+        }
+    };
+    const domain::Object* first = m_selection.empty() ? nullptr : *m_selection.begin();
+    if (const auto* textBox = dynamic_cast<const presentation::TextBox*>(first)) {
+        const QTextCharFormat format = GetTextBoxCharFormat(*textBox);
+        const int weight = format.hasProperty(QTextFormat::FontWeight) ? format.intProperty(QTextFormat::FontWeight) : 400;
+        if (QAction* bold = action("Bold")) {
+            enable(bold, true);
+            bold->setChecked(weight == 700);
+        }
+        if (QAction* italic = action("Italic")) {
+            enable(italic, true);
+            italic->setChecked(format.boolProperty(QTextFormat::FontItalic));
+        }
+        if (QAction* underline = action("Underline")) {
+            enable(underline, true);
+            underline->setChecked(format.fontUnderline());
+        }
+        if (QAction* family = action("FontFamily")) {
+            enable(family, true);
+            const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+            family->setData(families.isEmpty() ? QString() : families.front());
+        }
+        if (QAction* size = action("FontSize")) {
+            enable(size, true);
+            size->setData(static_cast<int>(std::lround(format.doubleProperty(QTextFormat::FontPointSize))));
+        }
+        if (QAction* color = action("FontColor")) {
+            enable(color, true);
+            color->setData(format.foreground().color());
+        }
+    } else {
+        UpdateCheckableAction(action("Bold"), first, QStringLiteral("fontBold"));
+        UpdateCheckableAction(action("Italic"), first, QStringLiteral("fontItalic"));
+        UpdateCheckableAction(action("Underline"), first, QStringLiteral("fontUnderline"));
+        if (QAction* family = action("FontFamily")) {
+            const std::optional<std::string> value =
+                first != nullptr ? GetPropertyValue<std::string>(*first, QStringLiteral("fontFamily")) : std::nullopt;
+            enable(family, value.has_value());
+            if (value) {
+                family->setData(QString::fromStdString(*value));
+            }
+        }
+        if (QAction* size = action("FontSize")) {
+            const std::optional<int> value =
+                first != nullptr ? GetPropertyValue<int>(*first, QStringLiteral("fontSize")) : std::nullopt;
+            enable(size, value.has_value());
+            if (value) {
+                size->setData(*value);
+            }
+        }
+        UpdateColorAction(action("FontColor"), first, QStringLiteral("fontColor"));
+    }
+    UpdateColorAction(action("ObjectColor"), first, QStringLiteral("color"));
+}
 
 bool View::IsObjectShown(const domain::Object& object) const
 {
-    const std::any value = GetPropertyValue(object, MakeSettingsKey(QStringLiteral("visible")));
-    const bool* visible = std::any_cast<bool>(&value);
-    return visible == nullptr || *visible;
+    return GetPropertyValue<bool>(object, MakeSettingsKey(QStringLiteral("visible"))).value_or(true);
 }
 
 void View::UpdateEditActions()
