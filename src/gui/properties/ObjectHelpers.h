@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <optional>
 
 #include <QString>
 
@@ -24,5 +25,17 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 /// the property editor registers for its class, else empty. A sensitive property (a
 /// password) gives empty. `editable`, when given, tells whether the value can be edited.
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable = nullptr);
+
+/// The same value as T; none when the object has no such property and its class no default.
+/// A value of another type is a programming error and throws std::bad_any_cast.
+template <class T>
+std::optional<T> GetPropertyValue(const serialization::StateObject& object, const QString& name)
+{
+    const std::any value = GetPropertyValue(object, name, nullptr);
+    if (!value.has_value()) {
+        return std::nullopt;
+    }
+    return std::any_cast<T>(value);
+}
 
 }  // namespace mw::gui

@@ -1,18 +1,42 @@
 #include "gui/views/View.h"
 
+#include <algorithm>
+#include <cmath>
 #include <any>
+#include <map>
+#include <optional>
+#include <set>
 #include <ostream>
 #include <stdexcept>
 
 #include <boost/uuid/uuid_io.hpp>
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
+#include <QTextCharFormat>
+#include <QLocale>
+#include <QStringList>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QTimer>
 
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskSplit.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/views/FontCommands.h"
+#include "gui/views/ViewDialogs.h"
+#include "presentation/graphics/TextBox.h"
+#include "serialization/Color.h"
+#include "presentation/views/ViewSettings.h"
+#include "utils/Numeric.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/WaitCursor.h"
@@ -35,7 +59,41 @@ std::string ToStd(const QString& text)
     return text.toStdString();
 }
 
+/// The tasks that the objects stand for, as GetPresentTasks gives them. A task stands for its
+/// subtree, which is collected directly: asking every task of the project against every
+/// selected task would make select-all quadratic.
+domain::TaskSet CollectPresentTasks(const ObjectSet& objects)
+{
+    domain::TaskSet tasks;
+    ObjectSet others;
+    std::vector<domain::Task*> subtree;
+    for (domain::Object* object : objects) {
+        auto* task = dynamic_cast<domain::Task*>(object);
+        if (task == nullptr) {
+            others.insert(object);
+            continue;
+        }
+        if (!tasks.insert(task).second) {
+            continue;
+        }
+        subtree.clear();
+        domain::CollectChildTasks(*task, subtree, true);
+        tasks.insert(subtree.begin(), subtree.end());
+    }
+    if (!others.empty()) {
+        const domain::TaskSet present = domain::GetPresentTasks(others);
+        tasks.insert(present.begin(), present.end());
+    }
+    return tasks;
+}
+
 }  // namespace
+
+ViewDialogs& GetViewDialogs()
+{
+    static ViewDialogs dialogs;
+    return dialogs;
+}
 
 View::View(const ViewIdType& id, QWidget* parent) : QFrame(parent), m_id(id)
 {
@@ -110,31 +168,140 @@ void View::ScheduleRefresh()
     m_refreshTimer->start(0);
 }
 
-void View::SetClipboard(const ObjectSet& objects, bool cut)
+void View::SetClipboard(const ObjectSet& objects)
 {
-    m_clipboard = objects;
-    m_cut = cut;
+    m_clipboard.clear();
     m_clipboardIds.clear();
-    for (domain::Object* object : m_clipboard) {
-        m_clipboardIds.emplace(object->GetObjectId(), object);
+    for (domain::Object* object : objects) {
+        if (object->IsCopyable()) {
+            m_clipboard.insert(object);
+            m_clipboardIds.emplace(object->GetObjectId(), object);
+        }
     }
+    UpdateEditActions();
 }
 
 void View::ClearClipboard()
 {
-    SetClipboard(ObjectSet(), false);
+    SetClipboard(ObjectSet());
 }
 
-void View::SetFontBold(bool) {}
-void View::SetFontItalic(bool) {}
-void View::SetFontUnderline(bool) {}
-void View::SetFontFamily(const QString&) {}
-void View::SetFontSize(int) {}
-void View::SetFontColor(const QColor&) {}
-void View::SetFillColor(const QColor&) {}
-void View::OnProperties() {}
-void View::OnDelete() {}
-void View::OnDuplicate() {}
+bool View::IsInClipboard(const domain::Object* object) const
+{
+    return m_clipboard.count(const_cast<domain::Object*>(object)) != 0;
+}
+
+namespace {
+
+/// One font command: text boxes get the character format, every other object the property.
+template <class T>
+void ApplyFontCommand(const ObjectSet& selection, const char* name, const T& value, const QTextCharFormat& format,
+                      const QString& message)
+{
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (domain::Object* object : selection) {
+        if (auto* textBox = dynamic_cast<presentation::TextBox*>(object)) {
+            ApplyCharFormatToTextBox(*textBox, format);
+        } else {
+            object->SetProperty<T>(name, value);
+        }
+    }
+    transaction.Commit(message);
+}
+
+}  // namespace
+
+void View::SetFontBold(bool bold)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontWeight, bold ? 700 : 400);
+    ApplyFontCommand(m_selection, "fontBold", bold, format, tr("Change font bold"));
+}
+
+void View::SetFontItalic(bool italic)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontItalic, italic);
+    ApplyFontCommand(m_selection, "fontItalic", italic, format, tr("Change font italic"));
+}
+
+void View::SetFontUnderline(bool underline)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::TextUnderlineStyle, underline ? 1 : 0);
+    ApplyFontCommand(m_selection, "fontUnderline", underline, format, tr("Change font underline"));
+}
+
+void View::SetFontFamily(const QString& family)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontFamilies, QStringList{family});
+    ApplyFontCommand(m_selection, "fontFamily", family.toStdString(), format, tr("Change font family"));
+}
+
+void View::SetFontSize(int size)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontPointSize, static_cast<double>(size));
+    ApplyFontCommand(m_selection, "fontSize", size, format, tr("Change font size"));
+}
+
+void View::SetFontColor(const QColor& color)
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::ForegroundBrush, QBrush(color));
+    ApplyFontCommand(m_selection, "fontColor", serialization::Color(color.rgba()), format, tr("Change font color"));
+}
+
+void View::SetFillColor(const QColor& color)
+{
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (domain::Object* object : m_selection) {
+        object->SetProperty<serialization::Color>("color", serialization::Color(color.rgba()));
+    }
+    transaction.Commit(tr("Change fill color"));
+}
+void View::OnProperties()
+{
+    RunBehindBarrier([this] {
+        if (!m_selection.empty() && GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(**m_selection.begin(), this);
+        }
+    });
+}
+
+void View::OnDelete()
+{
+    RunBehindBarrier([this] {
+        ObjectSet objects = m_selection;
+        objects.erase(GetProject());
+        if (!objects.empty() && GetViewDialogs().removeObjects) {
+            GetViewDialogs().removeObjects(objects, this);
+        }
+    });
+}
+
+void View::OnDuplicate()
+{
+    RunBehindBarrier([this] {
+        std::vector<domain::Object*> copyable;
+        for (domain::Object* object : m_selection) {
+            if (object->IsCopyable()) {
+                copyable.push_back(object);
+            }
+        }
+        if (copyable.empty()) {
+            return;
+        }
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        ObjectSet clones;
+        for (const domain::Object* object : copyable) {
+            clones.insert(object->Clone());
+        }
+        SetSelection(clones);
+        transaction.Commit(tr("Clone objects"));
+    });
+}
 
 bool View::InsertObject(const ClassIdType&)
 {
@@ -146,9 +313,91 @@ bool View::CancelInsertObject(const ClassIdType&)
     return false;
 }
 
-void View::OnCopy() {}
-void View::OnCut() {}
-void View::OnPaste() {}
+void View::OnCopy()
+{
+    SetClipboard(m_selection);
+    m_cut = false;
+}
+
+void View::OnCut()
+{
+    SetClipboard(m_selection);
+    m_cut = true;
+}
+
+void View::OnPaste()
+{
+    RunBehindBarrier([this] {
+        if (m_clipboard.empty()) {
+            return;
+        }
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        int count = 0;
+        for (const domain::Object* object : m_clipboard) {
+            count += dynamic_cast<const domain::Project*>(object) == nullptr ? 1 : 0;
+        }
+        const ObjectSet pasted = PasteClipboard();
+        transaction.Commit(tr("Paste %n object(s)", nullptr, count));
+        SetSelection(pasted);
+    });
+}
+
+ObjectSet View::PasteClipboard()
+{
+    std::vector<domain::Object*> sources(m_clipboard.begin(), m_clipboard.end());
+    std::stable_sort(sources.begin(), sources.end(), domain::Object::Less());
+    std::unordered_map<domain::Object*, domain::Object*> copies;
+    for (domain::Object* source : sources) {
+        if (dynamic_cast<domain::Project*>(source) != nullptr) {
+            continue;
+        }
+        copies.emplace(source, m_cut ? source : source->Clone());
+    }
+
+    domain::Object* target = nullptr;
+    if (m_selection.size() == 1 && !IsInClipboard(*m_selection.begin())) {
+        target = *m_selection.begin();
+    }
+    // Moving a subtree under one of its own members would make the tree a cycle: such a
+    // target counts as none.
+    if (m_cut && target != nullptr) {
+        for (domain::Object* ancestor = target; ancestor != nullptr; ancestor = ancestor->parent()) {
+            if (copies.count(ancestor) != 0) {
+                target = nullptr;
+                break;
+            }
+        }
+    }
+
+    for (const auto& [source, copy] : copies) {
+        domain::Object* ancestor = source->parent();
+        while (ancestor != nullptr && copies.count(ancestor) == 0) {
+            ancestor = ancestor->parent();
+        }
+        if (ancestor != nullptr) {
+            copy->parent.Set(copies.at(ancestor));
+            continue;
+        }
+        ASSERT(copy != target);
+        if (auto* task = dynamic_cast<domain::Task*>(copy)) {
+            task->taskParent.Set(dynamic_cast<domain::Task*>(target));
+            if (auto* location = dynamic_cast<domain::Location*>(target)) {
+                task->location.Set(location);
+            }
+        } else if (auto* location = dynamic_cast<domain::Location*>(copy)) {
+            location->locationParent.Set(dynamic_cast<domain::Location*>(target));
+        }
+    }
+    if (m_cut) {
+        ClearClipboard();
+    }
+    ObjectSet pasted;
+    for (const auto& entry : copies) {
+        pasted.insert(entry.second);
+    }
+    OnObjectsPasted(pasted);
+    return pasted;
+}
 void View::OnObjectsPasted(const ObjectSet&) {}
 
 QString View::MakeSettingsKey(const QString& key) const
@@ -156,20 +405,35 @@ QString View::MakeSettingsKey(const QString& key) const
     return GetViewName() + QLatin1Char('/') + key;
 }
 
-void View::OnRename() {}
-
-ObjectSet View::Revalidate(ObjectMap& ids)
+void View::OnRename()
 {
-    ObjectSet found;
-    found.reserve(ids.size());
+    RunBehindBarrier([this] {
+        if (!m_selection.empty() && GetViewDialogs().renameDialog) {
+            GetViewDialogs().renameDialog(m_selection, this);
+        }
+    });
+}
+
+std::optional<ObjectSet> View::Revalidate(ObjectMap& ids)
+{
+    bool changed = false;
     for (auto entry = ids.begin(); entry != ids.end();) {
         if (domain::Object* object = FindObject(entry->first)) {
+            changed = changed || object != entry->second;
             entry->second = object;
-            found.insert(object);
             ++entry;
         } else {
+            changed = true;
             entry = ids.erase(entry);
         }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    ObjectSet found;
+    found.reserve(ids.size());
+    for (const auto& entry : ids) {
+        found.insert(entry.second);
     }
     return found;
 }
@@ -180,9 +444,14 @@ bool View::Update()
     m_waitCursor.reset();
     m_waitCursor = std::make_unique<WaitCursor>(false);
     if (GetProject() != nullptr) {
-        SetSelection(Revalidate(m_selectionIds));
-        const ObjectSet clipboard = Revalidate(m_clipboardIds);
-        SetClipboard(clipboard, m_cut);
+        // Only a changed set is passed on: revalidating a large unchanged selection must not
+        // copy and compare it again.
+        if (std::optional<ObjectSet> selection = Revalidate(m_selectionIds)) {
+            SetSelection(*selection);
+        }
+        if (std::optional<ObjectSet> clipboard = Revalidate(m_clipboardIds)) {
+            SetClipboard(*clipboard);
+        }
     }
     return true;
 }
@@ -200,8 +469,69 @@ void View::FinishUpdate()
     m_waitCursor.reset();
 }
 
-void View::ShowViewSettingsDialog() {}
-void View::UpdateActions() {}
+void View::ShowViewSettingsDialog()
+{
+    RunBehindBarrier([this] {
+        if (presentation::ViewSettings* settings = GetViewSettings(); settings != nullptr && GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(*settings, this);
+        }
+    });
+}
+
+void View::UpdateActions()
+{
+    MainWindow* window = GetMainWindow();
+    if (window == nullptr || window->GetCurrentView() != this) {
+        return;
+    }
+    window->SetStatusText(MakeStatusInfo(m_selection));
+    UpdateFontActions();
+    const domain::TaskSet present = CollectPresentTasks(m_selection);
+    ActionManager& actions = *ActionManager::GetInstance();
+    const bool anyPresent = !present.empty();
+    actions.SetEnabled(QStringLiteral("SplitTasksByStation"), anyPresent);
+    actions.SetEnabled(QStringLiteral("SplitTasksInIntervals"), anyPresent);
+    actions.SetEnabled(QStringLiteral("SplitTasksByPercentage"), anyPresent);
+
+    bool mergeable = false;
+    std::set<std::pair<const domain::Object*, const domain::Object*>> groups;
+    for (const domain::Task* task : present) {
+        if (!groups.emplace(task->location(), task->GetMaterial()).second) {
+            mergeable = true;
+            break;
+        }
+    }
+    actions.SetEnabled(QStringLiteral("MergeTasks"), mergeable);
+
+    int selectedTasks = 0;
+    for (const domain::Object* object : m_selection) {
+        if (dynamic_cast<const domain::Task*>(object) != nullptr && ++selectedTasks == 2) {
+            break;
+        }
+    }
+    actions.SetEnabled(QStringLiteral("ChainTasks"), selectedTasks >= 2);
+
+    auto hasHauls = [](const domain::Task* task) {
+        return !task->incomingHauls().empty() || !task->GetOutgoingHauls().empty();
+    };
+    bool hauled = false;
+    std::vector<domain::Task*> subtree;
+    for (domain::Object* object : m_selection) {
+        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+            subtree.clear();
+            domain::CollectChildTasks(*task, subtree, true);
+            hauled = hasHauls(task) || std::any_of(subtree.begin(), subtree.end(), hasHauls);
+        } else {
+            const domain::TaskSet standsFor = domain::GetPresentTasks(ObjectSet{object});
+            hauled = std::any_of(standsFor.begin(), standsFor.end(), hasHauls);
+        }
+        if (hauled) {
+            break;
+        }
+    }
+    actions.SetEnabled(QStringLiteral("DeleteHauls"), hauled);
+    UpdateEditActions();
+}
 
 void View::UpdateWindowTitle()
 {
@@ -241,7 +571,18 @@ void View::OnDeactivated()
     }
 }
 
-void View::ShowObjectSelectionDialog() {}
+void View::ShowObjectSelectionDialog()
+{
+    RunBehindBarrier([this] {
+        if (!GetViewDialogs().selectObjects) {
+            return;
+        }
+        const std::optional<ObjectSet> chosen = GetViewDialogs().selectObjects(GetSelectableObjects());
+        if (chosen && !chosen->empty()) {
+            ShowObjects(*chosen);
+        }
+    });
+}
 
 bool View::CanShowObject(const domain::Object&) const
 {
@@ -276,21 +617,170 @@ QPoint View::GetContextMenuPosition() const
     return QPoint(0, 0);
 }
 
-QString View::MakeStatusInfo(const ObjectSet&) const
+QString View::MakeStatusInfo(const ObjectSet& objects) const
 {
-    return QString();
+    // Keyed by unit text in byte order, as the lines list them.
+    using Accumulator = std::map<std::string, double>;
+    Accumulator cut;
+    Accumulator fill;
+    Accumulator other;
+    Accumulator cutHauled;
+    Accumulator fillHauled;
+    Accumulator hauls;
+    Accumulator distance;
+    for (const domain::Object* object : objects) {
+        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+            const domain::Material* material = task->GetMaterial();
+            const std::string key = material != nullptr ? material->unit() : std::string();
+            const double quantity = task->GetQuantity().value_or(0.0);
+            const domain::MassUsage usage = material != nullptr ? material->GetMassUsage() : domain::MassUsage::None;
+            if (usage == domain::MassUsage::Cut) {
+                cut[key] += quantity;
+                cutHauled[key] += task->GetHauledQuantity().value_or(0.0);
+            } else if (usage == domain::MassUsage::Fill) {
+                fill[key] += quantity;
+                fillHauled[key] += task->GetHauledQuantity().value_or(0.0);
+            } else {
+                other[key] += quantity;
+            }
+        } else if (const auto* haul = dynamic_cast<const domain::Haul*>(object)) {
+            const domain::Material* material = haul->sourceMaterial();
+            const std::string key = material != nullptr ? material->unit() : std::string();
+            hauls[key] += haul->quantity();
+            distance[key] += haul->quantity() * haul->distance();
+        }
+    }
+    const domain::Project* project = GetProject();
+    const std::string lengthUnit = project != nullptr ? project->lengthUnit() : std::string();
+    Accumulator averages;
+    for (const auto& [key, quantity] : hauls) {
+        const double total = distance[key];
+        averages[lengthUnit + " (" + key + ")"] = utils::AreEqual(quantity, 0.0, 1e-9, 1e-9) ? 0.0 : total / quantity;
+    }
+
+    const QLocale locale;
+    auto number = [&locale](double value) { return ToString(value, locale, -1, false); };
+    QStringList lines{tr("Count: %1").arg(objects.size())};
+    auto addShares = [&](const QString& label, const Accumulator& values, const Accumulator& hauled) {
+        if (values.empty()) {
+            return;
+        }
+        QStringList entries;
+        for (const auto& [key, value] : values) {
+            const auto share = hauled.find(key);
+            const double hauledValue = share != hauled.end() ? share->second : 0.0;
+            const double fraction = utils::AreEqual(value, 0.0, 1e-9, 1e-9) ? 0.0 : hauledValue / value;
+            entries.append(QStringLiteral("%1 %2 (%3)").arg(number(value), QString::fromStdString(key), ToPercentage(fraction)));
+        }
+        lines.append(label + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
+    };
+    auto addValues = [&](const QString& label, const Accumulator& values) {
+        if (values.empty()) {
+            return;
+        }
+        QStringList entries;
+        for (const auto& [key, value] : values) {
+            entries.append(QStringLiteral("%1 %2").arg(number(value), QString::fromStdString(key)));
+        }
+        lines.append(label + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
+    };
+    addShares(tr("Cut"), cut, cutHauled);
+    addShares(tr("Fill"), fill, fillHauled);
+    addValues(tr("Other"), other);
+    addValues(tr("Hauls"), hauls);
+    addValues(tr("Distance"), averages);
+    return lines.join(QLatin1Char('\t'));
 }
 
-void View::UpdateFontActions() {}
+void View::UpdateFontActions()
+{
+    if (!IsActiveView()) {
+        return;
+    }
+    ActionManager& actions = *ActionManager::GetInstance();
+    auto action = [&actions](const char* id) { return actions.GetAction(QString::fromLatin1(id)); };
+    auto enable = [&actions](QAction* target, bool enabled) {
+        if (target != nullptr) {
+            actions.SetEnabled(target, enabled);
+        }
+    };
+    const domain::Object* first = m_selection.empty() ? nullptr : *m_selection.begin();
+    if (const auto* textBox = dynamic_cast<const presentation::TextBox*>(first)) {
+        const QTextCharFormat format = GetTextBoxCharFormat(*textBox);
+        const int weight = format.hasProperty(QTextFormat::FontWeight) ? format.intProperty(QTextFormat::FontWeight) : 400;
+        if (QAction* bold = action("Bold")) {
+            enable(bold, true);
+            bold->setChecked(weight == 700);
+        }
+        if (QAction* italic = action("Italic")) {
+            enable(italic, true);
+            italic->setChecked(format.boolProperty(QTextFormat::FontItalic));
+        }
+        if (QAction* underline = action("Underline")) {
+            enable(underline, true);
+            underline->setChecked(format.fontUnderline());
+        }
+        if (QAction* family = action("FontFamily")) {
+            enable(family, true);
+            const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+            family->setData(families.isEmpty() ? QString() : families.front());
+        }
+        if (QAction* size = action("FontSize")) {
+            enable(size, true);
+            size->setData(static_cast<int>(std::lround(format.doubleProperty(QTextFormat::FontPointSize))));
+        }
+        if (QAction* color = action("FontColor")) {
+            enable(color, true);
+            color->setData(format.foreground().color());
+        }
+    } else {
+        UpdateCheckableAction(action("Bold"), first, QStringLiteral("fontBold"));
+        UpdateCheckableAction(action("Italic"), first, QStringLiteral("fontItalic"));
+        UpdateCheckableAction(action("Underline"), first, QStringLiteral("fontUnderline"));
+        if (QAction* family = action("FontFamily")) {
+            const std::optional<std::string> value =
+                first != nullptr ? GetPropertyValue<std::string>(*first, QStringLiteral("fontFamily")) : std::nullopt;
+            enable(family, value.has_value());
+            if (value) {
+                family->setData(QString::fromStdString(*value));
+            }
+        }
+        if (QAction* size = action("FontSize")) {
+            const std::optional<int> value =
+                first != nullptr ? GetPropertyValue<int>(*first, QStringLiteral("fontSize")) : std::nullopt;
+            enable(size, value.has_value());
+            if (value) {
+                size->setData(*value);
+            }
+        }
+        UpdateColorAction(action("FontColor"), first, QStringLiteral("fontColor"));
+    }
+    UpdateColorAction(action("ObjectColor"), first, QStringLiteral("color"));
+}
 
 bool View::IsObjectShown(const domain::Object& object) const
 {
-    const std::any value = GetPropertyValue(object, MakeSettingsKey(QStringLiteral("visible")));
-    const bool* visible = std::any_cast<bool>(&value);
-    return visible == nullptr || *visible;
+    return GetPropertyValue<bool>(object, MakeSettingsKey(QStringLiteral("visible"))).value_or(true);
 }
 
-void View::UpdateEditActions() {}
+void View::UpdateEditActions()
+{
+    if (!IsActiveView()) {
+        return;
+    }
+    const bool any = !m_selection.empty();
+    const bool startsWithProject =
+        any && dynamic_cast<const domain::Project*>(*m_selection.begin()) != nullptr;
+    const bool allCopyable = std::all_of(m_selection.begin(), m_selection.end(),
+                                         [](const domain::Object* object) { return object->IsCopyable(); });
+    ActionManager& actions = *ActionManager::GetInstance();
+    actions.SetEnabled(QStringLiteral("Copy"), any && !startsWithProject);
+    actions.SetEnabled(QStringLiteral("Cut"), any && !startsWithProject);
+    actions.SetEnabled(QStringLiteral("Paste"), !m_clipboard.empty());
+    actions.SetEnabled(QStringLiteral("Duplicate"), any && !startsWithProject && allCopyable);
+    actions.SetEnabled(QStringLiteral("Delete"), any && !startsWithProject);
+    actions.SetEnabled(QStringLiteral("Rename"), any);
+}
 
 QString View::MakeTitle() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -59,6 +60,10 @@ public:
 
     const ObjectSet& GetClipboard() const { return m_clipboard; }
     bool IsClipboardCut() const { return m_cut; }
+    /// Keeps the copyable objects only; the cut flag stays as it is.
+    void SetClipboard(const ObjectSet& objects);
+    void ClearClipboard();
+    bool IsInClipboard(const domain::Object* object) const;
 
     virtual void SetFontBold(bool bold);
     virtual void SetFontItalic(bool italic);
@@ -132,13 +137,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-    /// Replaces the clipboard and its id map; `cut` tells whether Cut filled it.
-    void SetClipboard(const ObjectSet& objects, bool cut);
-    void ClearClipboard();
-
 private:
-    /// The objects of the map that the project still holds; the map loses the others.
-    static ObjectSet Revalidate(ObjectMap& ids);
+    /// Paste's body, inside the open transaction; the pasted objects.
+    ObjectSet PasteClipboard();
+    /// Finds the map's objects again by id; the map loses those that are gone. The objects
+    /// found, or nothing when every entry still holds its object.
+    static std::optional<ObjectSet> Revalidate(ObjectMap& ids);
 
     ObjectSet m_selection;
     ObjectSet m_clipboard;

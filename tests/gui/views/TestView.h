@@ -34,8 +34,6 @@ public:
     void SaveState() override { steps.push_back("SaveState"); }
     void RestoreState() override { steps.push_back("RestoreState"); }
 
-    using View::SetClipboard;
-
     int updates = 0;
     int contentUpdates = 0;
     int actionUpdates = 0;

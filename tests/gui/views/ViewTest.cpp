@@ -144,7 +144,7 @@ TEST_F(ViewTest, ADestroyedObjectLeavesSelectionAndClipboardAtTheNextRefresh)
     domain::Task& gone = MakeTask("Gone");
     auto view = MakeGanttView();
     view->SetSelection({&kept, &gone});
-    view->SetClipboard({&kept, &gone}, true);
+    view->OnCut();
     QSignalSpy spy(view.get(), &View::SelectionChanged);
     DestroyTask(gone);
     view->Refresh();
@@ -179,7 +179,7 @@ TEST_F(ViewTest, ClosingTheProjectEmptiesSelectionAndClipboard)
     domain::Task& task = MakeTask("A");
     auto view = MakeGanttView();
     view->SetSelection({&task});
-    view->SetClipboard({&task}, false);
+    view->OnCopy();
     Window().SetDocument(nullptr);
     view->Refresh();
     EXPECT_TRUE(view->GetSelection().empty());
