@@ -326,6 +326,8 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     ribbon::RibbonGroup& font = *tab.AddGroup(QStringLiteral("font"), Tr("Font"), true);
     m_fontFamilyBox = new QFontComboBox();
     m_fontFamilyBox->setFixedWidth(100);
+    // Until a selection tells otherwise, the box shows the family new text gets.
+    m_fontFamilyBox->setCurrentFont(QFont(GetPreferences().fontFamily));
     QAction* family = font.AddWidget(m_fontFamilyBox, 0);
     family->setText(Tr("Font family"));
     actions.Register(QStringLiteral("FontFamily"), family, fontContexts);

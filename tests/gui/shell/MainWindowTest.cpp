@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -35,6 +36,8 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonGroup.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
@@ -412,6 +415,39 @@ TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
     EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("x"), [] { throw utils::UserCancelledException(); }));
     EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
     EXPECT_TRUE(RunCommandBehindBarrier(QStringLiteral("x"), [] {}));
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+/// The ribbon compacts its groups to the window's width instead of pushing them out of
+/// sight; with MW_GUI_SCREENSHOTS set, the window is saved there as it is seen.
+TEST_F(RealXMainWindowTest, RibbonFitsWideAndNarrowWindows)
+{
+    Window().NewDocument();
+    Modify(*Window().GetDocument(), "Ring road");
+    QCoreApplication::processEvents();
+    auto* ribbon = Window().findChild<ribbon::Ribbon*>();
+    ASSERT_NE(ribbon, nullptr);
+    for (const int width : {1600, 800}) {
+        Window().showNormal();
+        Window().resize(width, 700);
+        QTest::qWait(200);
+        EXPECT_LE(ribbon->geometry().right(), Window().width()) << width;
+        for (ribbon::RibbonGroup* group : ribbon->findChildren<ribbon::RibbonGroup*>()) {
+            if (group->isVisible()) {
+                EXPECT_LE(group->mapTo(&Window(), QPoint(group->width(), 0)).x(), Window().width())
+                    << group->objectName().toStdString() << " at " << width;
+            }
+        }
+        const QString folder = qEnvironmentVariable("MW_GUI_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            Window().grab().save(QStringLiteral("%1/main-%2.png").arg(folder).arg(width));
+        }
+    }
 }
 
 }  // namespace
