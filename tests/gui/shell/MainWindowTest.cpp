@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -446,7 +447,70 @@ TEST_F(RealXMainWindowTest, RibbonFitsWideAndNarrowWindows)
         const QString folder = qEnvironmentVariable("MW_GUI_SCREENSHOTS");
         if (!folder.isEmpty()) {
             Window().grab().save(QStringLiteral("%1/main-%2.png").arg(folder).arg(width));
+            for (QMenu* menu : Window().findChildren<QMenu*>()) {
+                if (!menu->actions().isEmpty() && menu->actions().front()->text() == QStringLiteral("New")) {
+                    menu->adjustSize();
+                    menu->grab().save(QStringLiteral("%1/file-menu.png").arg(folder));
+                }
+            }
         }
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+/// Answers the next save question with `button`; false in `asked` when none came.
+void AnswerSaveQuestion(QMessageBox::StandardButton button, bool& asked)
+{
+    QTimer::singleShot(0, [button, &asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->button(button)->click();
+        }
+    });
+}
+
+TEST(MainWindowCloseTest, CancelKeepsTheWindowAndWritesNoSettings)
+{
+    QTemporaryDir folder;
+    QSettings().clear();
+    StartOptions options;
+    options.noDialog = true;
+    options.noUpdate = true;
+    MainWindow window(options);
+    const QString path = folder.filePath(QStringLiteral("Plan.mwproj"));
+    window.NewDocument();
+    window.Save(path, QString());
+    {
+        Transaction transaction(window.GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        window.GetDocument()->GetProject()->SetName("Changed");
+        transaction.Commit(QStringLiteral("Rename project"));
+    }
+
+    bool asked = false;
+    AnswerSaveQuestion(QMessageBox::Cancel, asked);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.GetDocument(), nullptr);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles")));
+
+    asked = false;
+    AnswerSaveQuestion(QMessageBox::Discard, asked);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window.GetDocument(), nullptr);
+    EXPECT_EQ(QSettings().value(QStringLiteral("recentFiles")).toStringList(),
+              QStringList{QFileInfo(path).canonicalFilePath()});
+    EXPECT_TRUE(QSettings().contains(QStringLiteral("geometry")));
+    QSettings().clear();
+    for (const char* name : {"Document", "Object"}) {
+        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
     }
 }
 
