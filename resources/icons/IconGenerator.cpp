@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <QColor>
 #include <QDir>
@@ -54,6 +55,273 @@ void MapPanels(QPainter& p)
     p.drawPolygon(outline);
     p.setBrush(QColor(140, 190, 230));
     p.drawPolygon(QPolygonF({{5.5, 1.5}, {10.5, 3}, {10.5, 14.5}, {5.5, 13}}));
+}
+
+
+/// A sheet of paper with a folded corner.
+void Page(QPainter& p, double x = 3.5, double y = 1.5, const QColor& fill = Qt::white)
+{
+    p.setPen(QPen(kOutline, 0.9));
+    p.setBrush(fill);
+    p.drawPolygon(QPolygonF({{x, y}, {x + 6.5, y}, {x + 9, y + 2.5}, {x + 9, y + 12.5}, {x, y + 12.5}}));
+    Polyline(p, {{x + 6.5, y}, {x + 6.5, y + 2.5}, {x + 9, y + 2.5}}, kOutline, 0.9);
+}
+
+void TextLines(QPainter& p, double x, double y, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Polyline(p, {{x, y + 2.0 * i}, {x + 5, y + 2.0 * i}}, QColor(120, 120, 160), 0.9);
+    }
+}
+
+void Arrow(QPainter& p, bool left, const QColor& color)
+{
+    const double d = left ? 1 : -1;
+    const double x0 = left ? 3 : 13;
+    QPainterPath path;
+    path.moveTo(13 - (left ? 0 : 10), 12);
+    path.cubicTo(left ? 13 : 3, 5, left ? 9 : 7, 4.5, x0 + 3 * d, 6);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(QPolygonF({{x0, 6}, {x0 + 4 * d, 2.5}, {x0 + 4.5 * d, 9}}));
+}
+
+void Magnifier(QPainter& p, const QColor& glass = QColor(200, 225, 250))
+{
+    p.setPen(QPen(kOutline, 1.2));
+    p.setBrush(glass);
+    p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+    Polyline(p, {{10, 10}, {14.5, 14.5}}, QColor(90, 60, 30), 2.4);
+}
+
+void Brick(QPainter& p, double x, double y, const QColor& color = QColor(200, 90, 60))
+{
+    p.setPen(QPen(color.darker(150), 0.8));
+    p.setBrush(color);
+    p.drawRect(QRectF(x, y, 8, 4.5));
+}
+
+void Letter(QPainter& p, std::initializer_list<QPointF> strokes, double width = 2.2)
+{
+    Polyline(p, strokes, QColor(30, 30, 30), width);
+}
+
+void Cross(QPainter& p, double x, double y, double r, const QColor& color)
+{
+    Polyline(p, {{x - r, y - r}, {x + r, y + r}}, color, 2);
+    Polyline(p, {{x + r, y - r}, {x - r, y + r}}, color, 2);
+}
+
+/// Commands of the ribbon and the File menu, drawn at 16x16 only unless listed in
+/// GetLargeCommandIcons: a ribbon button is large exactly when its 32x32 image exists.
+const std::map<QString, Draw>& GetCommandIcons()
+{
+    static const std::map<QString, Draw> icons = {
+        {"page_white.png", [](QPainter& p) { Page(p); }},
+        {"page_white_copy.png",
+         [](QPainter& p) {
+             Page(p, 1.5, 0.5);
+             Page(p, 5.5, 3);
+         }},
+        {"page_white_paste.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 80, 30), 0.9));
+             p.setBrush(QColor(210, 160, 90));
+             p.drawRoundedRect(QRectF(1.5, 2, 9, 12.5), 1, 1);
+             p.setBrush(QColor(180, 180, 180));
+             p.drawRect(QRectF(4, 1, 4, 2.5));
+             Page(p, 6, 4.5);
+         }},
+        {"cut.png",
+         [](QPainter& p) {
+             Polyline(p, {{4, 1.5}, {10, 10}}, QColor(110, 110, 120), 1.4);
+             Polyline(p, {{12, 1.5}, {6, 10}}, QColor(110, 110, 120), 1.4);
+             p.setPen(QPen(QColor(190, 40, 40), 1.4));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(4.5, 12.5), 2.3, 2.3);
+             p.drawEllipse(QPointF(11.5, 12.5), 2.3, 2.3);
+         }},
+        {"text_bold.png", [](QPainter& p) { Letter(p, {{5, 2.5}, {5, 13.5}, {9.5, 13.5}, {11.5, 11}, {9.5, 8}, {5, 8}, {9, 8}, {10.5, 5.5}, {9, 2.5}, {5, 2.5}}, 2.4); }},
+        {"text_italic.png", [](QPainter& p) {
+             Letter(p, {{10, 2.5}, {6, 13.5}}, 1.6);
+             Letter(p, {{7.5, 2.5}, {12.5, 2.5}}, 1.4);
+             Letter(p, {{3.5, 13.5}, {8.5, 13.5}}, 1.4);
+         }},
+        {"text_underline.png", [](QPainter& p) {
+             Letter(p, {{4.5, 2}, {4.5, 8.5}, {6, 11}, {10, 11}, {11.5, 8.5}, {11.5, 2}}, 1.8);
+             Polyline(p, {{3, 14}, {13, 14}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"font_color.png", [](QPainter& p) {
+             Letter(p, {{3.5, 12}, {8, 2}, {12.5, 12}}, 1.8);
+             Letter(p, {{5.3, 8.5}, {10.7, 8.5}}, 1.4);
+         }},
+        {"object_color.png", [](QPainter& p) {
+             p.setPen(QPen(kOutline, 1));
+             p.setBrush(QColor(250, 250, 250));
+             p.drawPolygon(QPolygonF({{2, 7}, {8, 1.5}, {13.5, 7}, {8, 12.5}}));
+             p.setBrush(QColor(60, 120, 200));
+             p.drawEllipse(QPointF(13, 11), 1.6, 2.2);
+         }},
+        {"find.png", [](QPainter& p) { Magnifier(p); }},
+        {"text_replace.png", [](QPainter& p) {
+             TextLines(p, 1.5, 3, 2);
+             Polyline(p, {{8, 9}, {14, 9}, {11.5, 6.5}}, QColor(40, 130, 40), 1.4);
+             TextLines(p, 8.5, 12, 2);
+         }},
+        {"brick_go.png", [](QPainter& p) {
+             Brick(p, 1, 3);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 150, 40));
+             p.drawEllipse(QPointF(11, 11), 4, 4);
+             Polyline(p, {{9, 11}, {13, 11}, {11.5, 9.3}}, Qt::white, 1.3);
+         }},
+        {"select_restangular.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 40, 40), 1, Qt::DashLine));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(2.5, 2.5, 11, 11));
+         }},
+        {"deselect.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 40, 40), 1, Qt::DashLine));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(1.5, 1.5, 10, 10));
+             Cross(p, 11.5, 11.5, 2.5, QColor(200, 40, 40));
+         }},
+        {"delete.png", [](QPainter& p) { Cross(p, 8, 8, 5, QColor(200, 40, 40)); }},
+        {"bricks.png", [](QPainter& p) {
+             Brick(p, 1, 9);
+             Brick(p, 7, 9);
+             Brick(p, 4, 4);
+         }},
+        {"table_edit.png", [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(1.5, 2.5, 11, 10));
+             Polyline(p, {{1.5, 5.5}, {12.5, 5.5}}, kOutline, 0.9);
+             Polyline(p, {{1.5, 9}, {12.5, 9}}, kOutline, 0.6);
+             Polyline(p, {{6, 2.5}, {6, 12.5}}, kOutline, 0.6);
+             Polyline(p, {{9, 14.5}, {15, 8.5}}, QColor(220, 160, 40), 2.2);
+         }},
+        {"textfield_rename.png", [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(1.5, 4.5, 13, 7));
+             Polyline(p, {{4, 8}, {8, 8}}, QColor(120, 120, 160), 1);
+             Polyline(p, {{10, 3}, {10, 13}}, QColor(30, 30, 30), 1);
+         }},
+        {"cursor.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 30, 30), 0.9));
+             p.setBrush(Qt::white);
+             p.drawPolygon(QPolygonF({{4, 1.5}, {4, 13}, {7, 10}, {9.5, 14.5}, {11, 13.5}, {8.7, 9.3}, {12.5, 9.3}}));
+         }},
+        {"hand.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 80, 40), 0.9));
+             p.setBrush(QColor(250, 215, 170));
+             p.drawRoundedRect(QRectF(3.5, 7, 9, 7.5), 2.5, 2.5);
+             for (const double x : {4.0, 6.5, 9.0, 11.0}) {
+                 p.drawRoundedRect(QRectF(x, x == 4.0 ? 5 : 2, 2, 7), 1, 1);
+             }
+         }},
+        {"zoom.png", [](QPainter& p) {
+             Magnifier(p);
+             Polyline(p, {{4.5, 6.5}, {8.5, 6.5}}, QColor(30, 30, 30), 1.2);
+             Polyline(p, {{6.5, 4.5}, {6.5, 8.5}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"layouts_split.png", [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{8, 1}, {8, 15}}, QColor(200, 40, 40), 1.4);
+         }},
+        {"application_edit.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(90, 140, 210));
+             Polyline(p, {{8, 14.5}, {14.5, 8}}, QColor(220, 160, 40), 2.2);
+         }},
+        {"outlook_calendar_week.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 60, 50));
+             Bars(p, {QRectF(3, 8, 10, 3)}, QColor(120, 170, 230));
+         }},
+        {"folder_page_white.png", [](QPainter& p) {
+             Page(p, 5, 0.5);
+             p.setPen(QPen(QColor(170, 120, 30), 0.9));
+             p.setBrush(QColor(240, 200, 90));
+             p.drawPolygon(QPolygonF({{1, 5}, {5, 5}, {6.5, 6.5}, {15, 6.5}, {15, 14.5}, {1, 14.5}}));
+         }},
+        {"diskette.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 50, 110), 0.9));
+             p.setBrush(QColor(70, 100, 190));
+             p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(4, 1.5, 8, 5));
+             p.setBrush(QColor(200, 200, 200));
+             p.drawRect(QRectF(4.5, 9.5, 7, 5));
+         }},
+        {"save_as.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 50, 110), 0.9));
+             p.setBrush(QColor(70, 100, 190));
+             p.drawRoundedRect(QRectF(1.5, 1.5, 11, 11), 1.5, 1.5);
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(4, 1.5, 6, 4));
+             Polyline(p, {{8.5, 15}, {15, 8.5}}, QColor(220, 160, 40), 2.2);
+         }},
+        {"printer.png", [](QPainter& p) {
+             Page(p, 4, 0.5);
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(QColor(170, 170, 180));
+             p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(4, 10.5, 8, 4));
+         }},
+        {"document_import.png", [](QPainter& p) {
+             Page(p, 5.5, 1.5);
+             Polyline(p, {{1, 8}, {8.5, 8}}, QColor(40, 130, 40), 1.8);
+             Polyline(p, {{6, 5.5}, {8.5, 8}, {6, 10.5}}, QColor(40, 130, 40), 1.8);
+         }},
+        {"help.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 80, 160), 1));
+             p.setBrush(QColor(70, 130, 220));
+             p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+             Polyline(p, {{5.8, 6}, {6.5, 4.3}, {8, 3.8}, {9.8, 4.5}, {10.2, 6.2}, {8, 8}, {8, 9.5}}, Qt::white, 1.6);
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(8, 12), 1, 1);
+         }},
+        {"cog.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(90, 90, 100), 2.6, Qt::SolidLine, Qt::FlatCap));
+             for (int i = 0; i < 4; ++i) {
+                 p.save();
+                 p.translate(8, 8);
+                 p.rotate(45.0 * i);
+                 p.drawLine(QPointF(0, -7), QPointF(0, 7));
+                 p.restore();
+             }
+             p.setPen(QPen(QColor(90, 90, 100), 1));
+             p.setBrush(QColor(170, 170, 180));
+             p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(8, 8), 1.8, 1.8);
+         }},
+        {"arrow_undo.png", [](QPainter& p) { Arrow(p, true, QColor(40, 100, 190)); }},
+        {"arrow_redo.png", [](QPainter& p) { Arrow(p, false, QColor(40, 100, 190)); }},
+        {"arrow_repeat.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 140, 60), 2));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 280 * 16);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 140, 60));
+             p.drawPolygon(QPolygonF({{9, 0.5}, {13.5, 3}, {9.5, 6.5}}));
+         }},
+    };
+    return icons;
+}
+
+/// The command icons that also get a 32x32 image.
+const std::set<QString>& GetLargeCommandIcons()
+{
+    static const std::set<QString> names = {"page_white_paste.png"};
+    return names;
 }
 
 const std::map<QString, Draw>& GetIcons()
@@ -385,6 +653,17 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const auto& [name, draw] : GetIcons()) {
+            const QString file = folder + QLatin1Char('/') + name;
+            if (!WriteIcon(out.filePath(file), size, draw)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
+                return 1;
+            }
+            stream << "  <file>" << file << "</file>\n";
+        }
+        for (const auto& [name, draw] : GetCommandIcons()) {
+            if (size != 16 && GetLargeCommandIcons().count(name) == 0) {
+                continue;
+            }
             const QString file = folder + QLatin1Char('/') + name;
             if (!WriteIcon(out.filePath(file), size, draw)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));

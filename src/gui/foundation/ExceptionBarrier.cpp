@@ -1,5 +1,10 @@
 #include "gui/foundation/ExceptionBarrier.h"
 
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/exception.hpp>
+
+#include <QString>
+
 #include "date/Exception.h"
 #include "domain/core/Exception.h"
 #include "gui/foundation/Exception.h"
@@ -53,6 +58,35 @@ bool RunBehindBarrier(const std::function<void()>& action)
         return true;
     } catch (const std::exception&) {
         ReportException(std::current_exception());
+    }
+    return false;
+}
+
+bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action)
+{
+    try {
+        try {
+            action();
+            return true;
+        } catch (const utils::UserCancelledException&) {
+            return false;
+        } catch (const Exception&) {
+            ReportException(std::current_exception());
+        } catch (const domain::Exception&) {
+            ReportException(std::current_exception());
+        } catch (const date::Exception&) {
+            ReportException(std::current_exception());
+        } catch (const importexport::Exception&) {
+            ReportException(std::current_exception());
+        } catch (const serialization::Exception&) {
+            ReportException(std::current_exception());
+        }
+    } catch (const boost::exception& error) {
+        MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << boost::diagnostic_information(error);
+        ShowErrorMessage(commandText);
+    } catch (const std::exception& error) {
+        MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << error.what();
+        ShowErrorMessage(commandText);
     }
     return false;
 }

@@ -3,6 +3,8 @@
 #include <exception>
 #include <functional>
 
+class QString;
+
 namespace mw::gui {
 
 /// The one barrier of the GUI's entry points, for the exception in flight (`error`): a
@@ -13,5 +15,11 @@ void ReportException(const std::exception_ptr& error);
 
 /// Runs `action` behind the barrier; false when it ended with an exception.
 bool RunBehindBarrier(const std::function<void()>& action);
+
+/// The barrier of a user command that reads or writes files: the module families as in
+/// ReportException; anything else (a Boost or standard exception, an internal check) is
+/// logged with its details and shown as `commandText` ("Unable to open file"), because its
+/// own message means nothing to the user. False when the action ended with an exception.
+bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action);
 
 }  // namespace mw::gui

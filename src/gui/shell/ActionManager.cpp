@@ -132,6 +132,11 @@ void ActionManager::Apply(const ActionEntry& entry, const ContextSet& active) co
     entry.action->setEnabled(entry.enabled && inContext);
 }
 
+void ActionManager::ApplyContexts()
+{
+    OnActiveContextsChanged(ContextManager::Instance().GetActiveContexts());
+}
+
 void ActionManager::OnActiveContextsChanged(const ContextSet& active)
 {
     for (const ActionEntry& entry : std::as_const(m_actions)) {

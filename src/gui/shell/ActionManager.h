@@ -54,6 +54,10 @@ public:
     /// the action, up to the main window or the ribbon, then the action's text.
     static QString MakeActionPath(QAction* action);
 
+    /// Applies the enabling rule to every command now; the main window calls it once its
+    /// commands are registered, so that none stays enabled until the first context change.
+    void ApplyContexts();
+
     /// Removes every registration; the main window calls it before its children go.
     void Clear();
 

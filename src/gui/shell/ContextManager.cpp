@@ -18,7 +18,7 @@ ContextManager& ContextManager::Instance()
     return instance;
 }
 
-ContextManager::ContextManager()
+ContextManager::ContextManager() : m_activeContexts{QStringLiteral("Global")}
 {
     ASSERT((static_cast<QApplication *>(QCoreApplication::instance())));
     qRegisterMetaType<ContextSet>("std::unordered_set<QString>");

@@ -828,7 +828,9 @@ TEST_F(DocumentTest, TheMainWindowShowsSavingAndAutoSaveFailures)
     EXPECT_EQ(window.statusBar()->currentMessage(), "Saving...");
     EXPECT_EQ(window.GetBackgroundTaskCount(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.GetBackgroundTaskCount() == 0; }, 10000));
-    EXPECT_EQ(window.statusBar()->currentMessage(), "");
+    // Back to what the message area shows between saves: the last undoable step.
+    EXPECT_EQ(window.statusBar()->currentMessage(), document.GetUndoText());
+    EXPECT_NE(window.statusBar()->currentMessage(), "Saving...");
 
     Q_EMIT document.AutoSaveFailed(QStringLiteral("Auto-save failed: disk full"));
     EXPECT_EQ(window.statusBar()->currentMessage(), "Auto-save failed: disk full");

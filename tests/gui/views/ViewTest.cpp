@@ -131,9 +131,11 @@ TEST_F(ViewTest, OnlyTheCurrentViewUpdatesTheActions)
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(view->actionUpdates, 0);
     EXPECT_FALSE(view->IsActiveView());
+    // Becoming current updates the actions once, and so does each selection change after it.
     Window().SetCurrentView(view.get());
-    view->ResetSelection();
     EXPECT_EQ(view->actionUpdates, 1);
+    view->ResetSelection();
+    EXPECT_EQ(view->actionUpdates, 2);
     EXPECT_TRUE(view->IsActiveView());
     Window().SetCurrentView(nullptr);
 }

@@ -1,0 +1,518 @@
+#include <map>
+#include <vector>
+
+#include <boost/exception/exception.hpp>
+#include <boost/throw_exception.hpp>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "domain/project/Project.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/shell/ActionManager.h"
+#include "gui/shell/ContextManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Preferences.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonGroup.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+#include "views/TestView.h"
+
+namespace mw::gui {
+namespace {
+
+/// Records the font sizes the ribbon sends to the current view.
+class FontSizeView : public test::TestView {
+public:
+    FontSizeView() : TestView(presentation::GanttViewSettings::GetStaticClassId()) {}
+    void SetFontSize(int size) override { sizes.push_back(size); }
+    std::vector<int> sizes;
+};
+
+/// The program's window, without a document, with a folder for project files.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        StartOptions options;
+        options.noDialog = true;
+        options.noUpdate = true;
+        options.noConfirm = true;
+        m_window = std::make_unique<MainWindow>(options);
+    }
+    ~MainWindowTest() override
+    {
+        CloseMessageBoxes();
+        m_window.reset();
+        for (const char* name : {"Document", "Object", "View", "Grid", "DocumentView", "GraphicalView"}) {
+            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        }
+        GetPreferences() = Preferences();
+    }
+
+    MainWindow& Window() { return *m_window; }
+    static bool IsEnabled(const char* id)
+    {
+        QAction* action = ActionManager::GetInstance()->GetAction(QString::fromUtf8(id));
+        EXPECT_NE(action, nullptr) << id;
+        return action != nullptr && action->isEnabled();
+    }
+    static void Modify(Document& document, const std::string& name)
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        document.GetProject()->SetName(name);
+        transaction.Commit(QStringLiteral("Rename project"));
+    }
+    /// A saved project file in the test's folder.
+    QString MakeProjectFile(const QString& name)
+    {
+        const QString path = m_folder.filePath(name);
+        Document document{QString()};
+        document.Save(path);
+        return path;
+    }
+    void CloseMessageBoxes()
+    {
+        for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
+            delete box;
+        }
+    }
+    QComboBox& FontSizeBox()
+    {
+        for (QComboBox* box : m_window->findChildren<QComboBox*>()) {
+            if (qobject_cast<QFontComboBox*>(box) == nullptr && box->findText(QStringLiteral("72")) >= 0) {
+                return *box;
+            }
+        }
+        throw std::runtime_error("no font size box");
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, CommandsFollowTheDocumentAndTheSelection)
+{
+    const char* documentCommands[] = {"Save",      "SaveAs",    "Close", "Import",  "Cut",
+                                      "Copy",      "Delete",    "Bold",  "FontSize", "FontColor",
+                                      "GanttView", "StatusDateSpan", "SelectMode", "Find", "Paste", "Undo"};
+    for (const char* id : documentCommands) {
+        EXPECT_FALSE(IsEnabled(id)) << id << " without a document";
+    }
+    for (const char* id : {"New", "Open", "Help", "Options", "Quit", "NewFromTemplate"}) {
+        EXPECT_TRUE(IsEnabled(id)) << id;
+    }
+    Window().NewDocument();
+    ASSERT_NE(Window().GetDocument(), nullptr);
+    for (const char* id : {"Save", "SaveAs", "Close", "GanttView", "StatusDateSpan"}) {
+        EXPECT_TRUE(IsEnabled(id)) << id << " with a document";
+    }
+    // Nothing is selected and no view asked for Paste yet.
+    for (const char* id : {"Paste", "Cut", "Copy", "Delete", "Duplicate", "Properties", "Rename", "Undo"}) {
+        EXPECT_FALSE(IsEnabled(id)) << id;
+    }
+    Window().MaybeSave(nullptr);
+    EXPECT_EQ(Window().GetDocument(), nullptr);
+    EXPECT_FALSE(IsEnabled("Save"));
+}
+
+TEST_F(MainWindowTest, NoKeyIsBoundTwice)
+{
+    std::map<QString, QString> owners;
+    const auto claim = [&owners](const QKeySequence& key, const QString& owner) {
+        const auto [entry, fresh] = owners.emplace(key.toString(QKeySequence::PortableText), owner);
+        EXPECT_TRUE(fresh) << key.toString().toStdString() << " of " << owner.toStdString() << " and "
+                           << entry->second.toStdString();
+    };
+    for (const auto& entry : ActionManager::GetInstance()->GetActions()) {
+        for (const QKeySequence& key : entry.action->shortcuts()) {
+            claim(key, entry.id);
+        }
+    }
+    for (QShortcut* shortcut : Window().findChildren<QShortcut*>()) {
+        claim(shortcut->key(), QStringLiteral("a find key"));
+    }
+    // The platform's Redo keeps its other key where the Zoom mode took Ctrl+Shift+Z.
+    const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (redo.contains(QKeySequence(QStringLiteral("Ctrl+Y")))) {
+        EXPECT_EQ(owners[QStringLiteral("Ctrl+Y")], QStringLiteral("Redo"));
+    }
+    EXPECT_EQ(owners[QStringLiteral("Ctrl+Shift+Z")], QStringLiteral("ZoomMode"));
+    EXPECT_EQ(owners[QStringLiteral("Ctrl+Shift+S")], QStringLiteral("SplitMode"));
+    EXPECT_EQ(owners[QStringLiteral("Ctrl+G")], QStringLiteral("GoTo"));
+}
+
+TEST_F(MainWindowTest, GoToShowsItsKeyInTheToolTipAndDuplicateOnlyItsText)
+{
+    EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("GoTo"))->toolTip(),
+              QStringLiteral("Go to (Ctrl+G)"));
+    EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Duplicate"))->toolTip(),
+              QStringLiteral("Duplicate"));
+}
+
+TEST_F(MainWindowTest, TitleNamesTheDocument)
+{
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Marlowen"));
+    Window().NewDocument();
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Untitled[*] - Marlowen"));
+    const QString path = m_folder.filePath(QStringLiteral("Plan.mwproj"));
+    Window().Save(path, QString());
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Plan.mwproj[*] - Marlowen"));
+    EXPECT_FALSE(Window().isWindowModified());
+    Modify(*Window().GetDocument(), "Changed");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Window().isWindowModified());
+}
+
+TEST_F(MainWindowTest, ReadOnlyDocumentIsMarkedAndSavedUnderANewName)
+{
+    const QString path = MakeProjectFile(QStringLiteral("Plan.mwproj"));
+    Window().SetDocument(std::make_unique<Document>(path, true));
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Plan.mwproj[*] [Read-Only] - Marlowen"));
+    const QString copy = m_folder.filePath(QStringLiteral("Copy.mwproj"));
+    Window().Save(copy, QString());
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Copy.mwproj[*] - Marlowen"));
+    EXPECT_FALSE(Window().GetDocument()->IsReadOnly());
+    ASSERT_FALSE(Window().GetRecentFiles().isEmpty());
+    EXPECT_EQ(Window().GetRecentFiles().front(), QFileInfo(copy).canonicalFilePath());
+}
+
+TEST_F(MainWindowTest, FailedSaveLeavesTheDocumentAsItWas)
+{
+    Window().NewDocument();
+    Modify(*Window().GetDocument(), "Changed");
+    QCoreApplication::processEvents();
+    const QString title = Window().windowTitle();
+    for (const QString& target : {m_folder.filePath(QStringLiteral("old.txl")), m_folder.filePath(QStringLiteral("x.xml"))}) {
+        const QString filter = target.endsWith(QLatin1String(".xml"))
+                                   ? FormatManager::GetFilter(FormatManager::MsProjectXml)
+                                   : QString();
+        Window().Save(target, filter);
+        CloseMessageBoxes();
+        EXPECT_TRUE(Window().GetDocument()->GetFileName().isEmpty()) << target.toStdString();
+        EXPECT_TRUE(Window().GetDocument()->IsModified());
+        EXPECT_EQ(Window().windowTitle(), title);
+        EXPECT_TRUE(Window().GetRecentFiles().isEmpty());
+    }
+}
+
+TEST_F(MainWindowTest, SaveAsSuggestsAProjectFileWhereTheFormatAllowsIt)
+{
+    struct Case {
+        QString path;
+        bool saveAs;
+        QString suggestion;
+    };
+    const Case cases[] = {
+        {QString(), false, QStringLiteral("/work/Site A.mwproj")},
+        {QStringLiteral("/p/Plan.KPQ"), true, QStringLiteral("/p/Plan.mwproj")},
+        {QStringLiteral("/p/Plan.wzj"), true, QStringLiteral("/p/Plan.mwproj")},
+        {QStringLiteral("/p/Plan.v2.mwproj"), true, QStringLiteral("/p/Plan.v2.mwproj")},
+        {QStringLiteral("/p/Plan.xml"), true, QStringLiteral("/p/Plan.xml")},
+        {QStringLiteral("/p/Plan.KPQ"), false, QStringLiteral("/p/Plan.KPQ")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainWindow::MakeSaveSuggestion(c.path, c.saveAs, QStringLiteral("/work"), QStringLiteral("Site A")),
+                  c.suggestion)
+            << c.path.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, RecentFilesKeepTheNewestCanonicalPaths)
+{
+    GetPreferences().recentFileCount = 3;
+    QStringList canonical;
+    for (const char* name : {"A.mwproj", "B.mwproj", "C.mwproj", "D.mwproj"}) {
+        canonical.append(QFileInfo(MakeProjectFile(QString::fromUtf8(name))).canonicalFilePath());
+        Window().AddRecentFile(canonical.back());
+    }
+    EXPECT_EQ(Window().GetRecentFiles(), (QStringList{canonical[3], canonical[2], canonical[1]}));
+    // The same file by another form of its path is one entry.
+    QDir(m_folder.path()).mkdir(QStringLiteral("sub"));
+    Window().AddRecentFile(m_folder.filePath(QStringLiteral("sub/../B.mwproj")));
+    EXPECT_EQ(Window().GetRecentFiles(), (QStringList{canonical[1], canonical[3], canonical[2]}));
+    QAction* recent = nullptr;
+    for (QMenu* menu : Window().findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Open recent")) {
+                recent = action;
+            }
+        }
+    }
+    ASSERT_NE(recent, nullptr);
+    ASSERT_NE(recent->menu(), nullptr);
+    ASSERT_EQ(recent->menu()->actions().size(), 3);
+    EXPECT_EQ(recent->menu()->actions().front()->text(), QStringLiteral("B.mwproj"));
+    EXPECT_EQ(recent->menu()->actions().front()->toolTip(), canonical[1]);
+}
+
+TEST_F(MainWindowTest, ChangesRefreshOnceFromTheEventLoop)
+{
+    Window().NewDocument();
+    Document& document = *Window().GetDocument();
+    const QString before = Window().statusBar()->currentMessage();
+    for (int i = 0; i < 20; ++i) {
+        Modify(document, "Name " + std::to_string(i));
+    }
+    // Nothing is refreshed while the changes come in.
+    EXPECT_FALSE(IsEnabled("Undo"));
+    EXPECT_EQ(Window().statusBar()->currentMessage(), before);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsEnabled("Undo"));
+    EXPECT_EQ(Window().statusBar()->currentMessage(), QStringLiteral("Rename project"));
+    Window().UndoSteps(3);
+    Window().UndoSteps(-1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document.GetProject()->GetName(), "Name 16");
+    EXPECT_TRUE(IsEnabled("Redo"));
+    EXPECT_TRUE(IsEnabled("Repeat"));
+}
+
+TEST_F(MainWindowTest, MaybeSaveAsksWhenTheCallerWantsTheFileBack)
+{
+    Window().NewDocument();
+    Modify(*Window().GetDocument(), "Changed");
+    QString reopen = QStringLiteral("unset");
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text() == QStringLiteral("Do you want to save changes?");
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    EXPECT_FALSE(Window().MaybeSave(&reopen));
+    EXPECT_TRUE(asked);
+    EXPECT_NE(Window().GetDocument(), nullptr);
+    EXPECT_EQ(reopen, QStringLiteral("unset"));
+    // Without a caller that wants the file back, the no-confirm option discards unasked.
+    EXPECT_TRUE(Window().MaybeSave(nullptr));
+    EXPECT_EQ(Window().GetDocument(), nullptr);
+}
+
+TEST_F(MainWindowTest, DroppingFilesOpensTheFirstOnly)
+{
+    const QString first = MakeProjectFile(QStringLiteral("First.mwproj"));
+    const QString second = MakeProjectFile(QStringLiteral("Second.mwproj"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    // Qt delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Window(), &drop);
+    ASSERT_NE(Window().GetDocument(), nullptr);
+    EXPECT_EQ(QFileInfo(Window().GetDocument()->GetFileName()).fileName(), QStringLiteral("First.mwproj"));
+    QMimeData text;
+    text.setText(second);
+    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Window(), &textEnter);
+    QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Window(), &textDrop);
+    EXPECT_EQ(QFileInfo(Window().GetDocument()->GetFileName()).fileName(), QStringLiteral("First.mwproj"));
+}
+
+TEST_F(MainWindowTest, FontSizeBoxSendsWholePositiveSizesOnly)
+{
+    Window().NewDocument();
+    FontSizeView view;
+    Window().SetCurrentView(&view);
+    QComboBox& box = FontSizeBox();
+    ASSERT_NE(box.lineEdit(), nullptr);
+    for (const char* typed : {"13", "0", "-4", "abc", ""}) {
+        box.lineEdit()->setText(QString::fromUtf8(typed));
+        Q_EMIT box.lineEdit()->returnPressed();
+    }
+    EXPECT_EQ(view.sizes, std::vector<int>{13});
+    EXPECT_EQ(box.count(), 16);
+    Window().SetCurrentView(nullptr);
+}
+
+TEST_F(MainWindowTest, FontSizeBoxShowsTheSelectionsSize)
+{
+    QAction* size = ActionManager::GetInstance()->GetAction(QStringLiteral("FontSize"));
+    ASSERT_NE(size, nullptr);
+    QComboBox& box = FontSizeBox();
+    size->setData(13);
+    EXPECT_EQ(box.currentText(), QStringLiteral("13"));
+    EXPECT_EQ(box.currentIndex(), -1);
+    size->setData(0);
+    EXPECT_EQ(box.currentText(), QStringLiteral("11"));
+    EXPECT_EQ(box.itemText(box.currentIndex()), QStringLiteral("11"));
+}
+
+/// The same window on a real X server, whose clipboard the program can own.
+class RealXMainWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X server";
+        }
+    }
+};
+
+TEST_F(RealXMainWindowTest, ClipboardLogTellsKindAndLengthOnly)
+{
+    utils::ScopedLogLevel level(0);
+    utils::LogCapture log;
+    QGuiApplication::clipboard()->setText(QStringLiteral("secret cell"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
+    EXPECT_NE(log.GetText().find("Clipboard: text/plain"), std::string::npos) << log.GetText();
+    EXPECT_NE(log.GetText().find("11 bytes"), std::string::npos) << log.GetText();
+    EXPECT_EQ(log.GetText().find("secret"), std::string::npos) << log.GetText();
+}
+
+TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
+{
+    struct BoostError : boost::exception, std::exception {};
+    const std::function<void()> failures[] = {
+        [] { throw std::runtime_error("index out of range"); },
+        [] { throw BoostError(); },
+    };
+    for (const auto& failure : failures) {
+        utils::LogCapture log;
+        EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("Unable to open file"), failure));
+        EXPECT_NE(log.GetText().find("Unable to open file: "), std::string::npos) << log.GetText();
+        std::vector<QString> shown;
+        for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
+            shown.push_back(box->text());
+        }
+        EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Unable to open file")});
+        CloseMessageBoxes();
+    }
+    utils::LogCapture log;
+    EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("Unable to open file"),
+                                         [] { throw Exception(QStringLiteral("Not a project.")); }));
+    EXPECT_NE(log.GetText().find("mw::gui::Exception: Not a project."), std::string::npos) << log.GetText();
+    CloseMessageBoxes();
+    EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("x"), [] { throw utils::UserCancelledException(); }));
+    EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
+    EXPECT_TRUE(RunCommandBehindBarrier(QStringLiteral("x"), [] {}));
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+/// The ribbon compacts its groups to the window's width instead of pushing them out of
+/// sight; with MW_GUI_SCREENSHOTS set, the window is saved there as it is seen.
+TEST_F(RealXMainWindowTest, RibbonFitsWideAndNarrowWindows)
+{
+    Window().NewDocument();
+    Modify(*Window().GetDocument(), "Ring road");
+    QCoreApplication::processEvents();
+    auto* ribbon = Window().findChild<ribbon::Ribbon*>();
+    ASSERT_NE(ribbon, nullptr);
+    for (const int width : {1600, 800}) {
+        Window().showNormal();
+        Window().resize(width, 700);
+        QTest::qWait(200);
+        EXPECT_LE(ribbon->geometry().right(), Window().width()) << width;
+        for (ribbon::RibbonGroup* group : ribbon->findChildren<ribbon::RibbonGroup*>()) {
+            if (group->isVisible()) {
+                EXPECT_LE(group->mapTo(&Window(), QPoint(group->width(), 0)).x(), Window().width())
+                    << group->objectName().toStdString() << " at " << width;
+            }
+        }
+        const QString folder = qEnvironmentVariable("MW_GUI_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            Window().grab().save(QStringLiteral("%1/main-%2.png").arg(folder).arg(width));
+            for (QMenu* menu : Window().findChildren<QMenu*>()) {
+                if (!menu->actions().isEmpty() && menu->actions().front()->text() == QStringLiteral("New")) {
+                    menu->adjustSize();
+                    menu->grab().save(QStringLiteral("%1/file-menu.png").arg(folder));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+/// Answers the next save question with `button`; false in `asked` when none came.
+void AnswerSaveQuestion(QMessageBox::StandardButton button, bool& asked)
+{
+    QTimer::singleShot(0, [button, &asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->button(button)->click();
+        }
+    });
+}
+
+TEST(MainWindowCloseTest, CancelKeepsTheWindowAndWritesNoSettings)
+{
+    QTemporaryDir folder;
+    QSettings().clear();
+    StartOptions options;
+    options.noDialog = true;
+    options.noUpdate = true;
+    MainWindow window(options);
+    const QString path = folder.filePath(QStringLiteral("Plan.mwproj"));
+    window.NewDocument();
+    window.Save(path, QString());
+    {
+        Transaction transaction(window.GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        window.GetDocument()->GetProject()->SetName("Changed");
+        transaction.Commit(QStringLiteral("Rename project"));
+    }
+
+    bool asked = false;
+    AnswerSaveQuestion(QMessageBox::Cancel, asked);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.GetDocument(), nullptr);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles")));
+
+    asked = false;
+    AnswerSaveQuestion(QMessageBox::Discard, asked);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window.GetDocument(), nullptr);
+    EXPECT_EQ(QSettings().value(QStringLiteral("recentFiles")).toStringList(),
+              QStringList{QFileInfo(path).canonicalFilePath()});
+    EXPECT_TRUE(QSettings().contains(QStringLiteral("geometry")));
+    QSettings().clear();
+    for (const char* name : {"Document", "Object"}) {
+        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui
