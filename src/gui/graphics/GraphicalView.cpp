@@ -259,37 +259,20 @@ GraphicalView::InputMode GraphicalView::GetMode() const
 {
     InputHandler* handler = m_inputHandler.get();
     if (handler == nullptr) {
-        return None;
+        return InputMode::None;
     }
     // Exact classes: a handler derived from one of these is a mode of its own.
     const std::type_info& type = typeid(*handler);
     if (type == typeid(SelectInputHandler)) {
-        return Select;
+        return InputMode::Select;
     }
     if (type == typeid(ZoomInputHandler)) {
-        return Zoom;
+        return InputMode::Zoom;
     }
     if (type == typeid(PanInputHandler)) {
-        return Pan;
+        return InputMode::Pan;
     }
-    return None;
-}
-
-void GraphicalView::SetMode(InputMode mode)
-{
-    switch (mode) {
-    case Select:
-        SetInputHandler(new SelectInputHandler(*this));
-        break;
-    case Zoom:
-        SetInputHandler(new ZoomInputHandler(*this));
-        break;
-    case Pan:
-        SetInputHandler(new PanInputHandler(*this));
-        break;
-    default:
-        ASSERT_MSG(false, "false");
-    }
+    return InputMode::None;
 }
 
 bool GraphicalView::IsZoomModifierInverted() const
@@ -307,8 +290,6 @@ void GraphicalView::SetGuideLines(int flags)
         GetSceneWidget().update();
     }
 }
-
-void GraphicalView::UpdateModeActions(bool) {}
 
 bool GraphicalView::eventFilter(QObject* watched, QEvent* event)
 {
@@ -486,7 +467,7 @@ void GraphicalView::UpdateContents()
     const InputMode mode = GetMode();
     m_inputHandler.reset();
     if (m_graphics != nullptr) {
-        if (mode == None) {
+        if (mode == InputMode::None) {
             SetInputHandler(nullptr);
         } else {
             SetMode(mode);
@@ -518,6 +499,10 @@ void GraphicalView::UpdateContents()
     UpdateLocationComboBox();
     UpdateFilterComboBoxes();
     OnSelectionChanged(GetSelection(), ObjectSet());
+    if (m_zoomToSelectionPending) {
+        m_zoomToSelectionPending = false;
+        ZoomToSelection();
+    }
 }
 
 void GraphicalView::AddGraphicsObjectItems()

@@ -13,6 +13,7 @@
 #include "gui/graphics/Legend.h"
 #include "gui/views/View.h"
 
+class QAction;
 class QGraphicsItem;
 class QGraphicsScene;
 class QSplitter;
@@ -39,7 +40,8 @@ public:
 
     /// Feature bits of the constructor.
     enum Feature { SceneFeature = 1, GridFeature = 2, LegendFeature = 4 };
-    enum InputMode { Select = 0, Zoom = 1, Pan = 2, Split = 3, Count = 4, None = -1 };
+    /// Scoped: the names would hide the zoom commands.
+    enum class InputMode : int { Select = 0, Zoom = 1, Pan = 2, Split = 3, Count = 4, None = -1 };
     enum SelectFlag { Extend = 1, Toggle = 2, KeepIfSelected = 4 };
     using SelectFlags = int;
     enum CoordinateType { Value = 0, Date = 1 };
@@ -76,8 +78,33 @@ public:
     void SetInputHandler(InputHandler* newHandler);
     /// The mode of the current handler's class; None for handlers of no mode.
     InputMode GetMode() const;
-    /// Installs a new handler of the mode.
-    void SetMode(InputMode mode);
+    /// Installs a new handler of the mode unless it is current or not offered here.
+    virtual void SetMode(InputMode mode);
+    virtual bool IsModeAvailable(InputMode mode) const;
+    /// The main window's action of the mode; null when none is registered.
+    virtual QAction* GetActionForMode(InputMode mode) const;
+    bool CancelInsertObject(const ClassIdType& classId) override;
+
+    // Zoom.
+    /// Sets the scene widget's zoom (scene extent over view extent) about the view's centre.
+    virtual void Zoom(double zoom);
+    virtual void ZoomToExtents();
+    virtual void ZoomIn();
+    virtual void ZoomOut();
+    /// Fits the view to the items of the selection, with one zoom-out step of margin.
+    virtual void ZoomToSelection();
+
+    // Z-order, visibility and locking of the selected objects, each in one transaction.
+    virtual void BringToFront();
+    virtual void SendToBack();
+    virtual void BringForward();
+    virtual void SendBackward();
+    virtual void ShowSelected();
+    virtual void HideSelected();
+    virtual void LockSelected();
+    virtual void UnlockSelected();
+    void SetObjectsVisible(const ObjectSet& objects, bool visible);
+    void AddContextMenuActions(QMenu& menu, gui::Table* table) override;
     /// Ctrl with the wheel scrolls and the plain wheel zooms when the preference says so.
     bool IsZoomModifierInverted() const;
     /// Bit 1 draws a horizontal, bit 2 a vertical guide line through the cursor.
@@ -138,7 +165,7 @@ protected:
     virtual void UpdateGridHeaders();
     virtual void UpdateGridContents();
     /// Refreshes the mode actions of the main window for this view.
-    virtual void UpdateModeActions(bool active);
+    void UpdateModeActions(bool active);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

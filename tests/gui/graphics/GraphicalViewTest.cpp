@@ -333,7 +333,7 @@ TEST_F(GraphicalViewTest, DoubleClickReturnAndDeleteActOnTheSelection)
     QTest::keyClick(&scene, Qt::Key_Escape);
     EXPECT_EQ(view->properties, 2);
     EXPECT_EQ(view->deletions, 1);
-    EXPECT_EQ(view->GetMode(), GraphicalView::Select);
+    EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Select);
 }
 
 TEST_F(GraphicalViewTest, MiddleButtonPansWithATemporaryHandler)
@@ -341,7 +341,7 @@ TEST_F(GraphicalViewTest, MiddleButtonPansWithATemporaryHandler)
     auto view = MakeSceneView();
     SceneWidget& scene = view->GetSceneWidget();
     scene.SetViewRect(QRectF(20.0, 20.0, 50.0, 50.0));
-    view->SetMode(GraphicalView::Zoom);
+    view->SetMode(GraphicalView::InputMode::Zoom);
     InputHandler* zoom = view->GetInputHandler();
     const QRectF before = scene.GetViewRect();
     const QPoint start = PixelOf(*view, QPointF(50.0, 50.0));
@@ -367,14 +367,14 @@ TEST_F(GraphicalViewTest, EscapeOverridesShortcutsAndEndsModes)
     QApplication::sendEvent(&scene, &overrideOther);
     EXPECT_FALSE(overrideOther.isAccepted());
 
-    for (GraphicalView::InputMode mode : {GraphicalView::Zoom, GraphicalView::Pan}) {
+    for (GraphicalView::InputMode mode : {GraphicalView::InputMode::Zoom, GraphicalView::InputMode::Pan}) {
         QSignalSpy changes(view.get(), &GraphicalView::ModeChanged);
         view->SetMode(mode);
         EXPECT_EQ(view->GetMode(), mode);
         QTest::keyClick(&scene, Qt::Key_A);
         EXPECT_EQ(view->GetMode(), mode);
         QTest::keyClick(&scene, Qt::Key_Escape);
-        EXPECT_EQ(view->GetMode(), GraphicalView::Select);
+        EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Select);
         EXPECT_EQ(changes.count(), 2);
     }
 }
@@ -382,11 +382,11 @@ TEST_F(GraphicalViewTest, EscapeOverridesShortcutsAndEndsModes)
 TEST_F(GraphicalViewTest, RebuildRecreatesTheHandlerOfTheMode)
 {
     auto view = MakeSceneView();
-    view->SetMode(GraphicalView::Zoom);
+    view->SetMode(GraphicalView::InputMode::Zoom);
     QTest::mousePress(&view->GetSceneWidget(), Qt::LeftButton, Qt::NoModifier, PixelOf(*view, QPointF(5.0, 5.0)));
     EXPECT_EQ(view->GetScene().items().size(), 4);  // with the rubber band
     view->Refresh();
-    EXPECT_EQ(view->GetMode(), GraphicalView::Zoom);
+    EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Zoom);
     EXPECT_FALSE(dynamic_cast<ZoomInputHandler&>(*view->GetInputHandler()).HasRubberBand());
     EXPECT_EQ(view->GetScene().items().size(), 3);
 }
@@ -480,9 +480,9 @@ TEST_F(GraphicalViewTest, CursorTextsAndGuideLines)
     };
     view->SetInputHandler(new CrossHandler(*view, QString()));
     EXPECT_EQ(view->GetGuideLines(), 3);
-    EXPECT_EQ(view->GetMode(), GraphicalView::None);
+    EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::None);
     view->Refresh();
-    EXPECT_EQ(view->GetMode(), GraphicalView::Select);
+    EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Select);
     EXPECT_EQ(view->GetGuideLines(), 0);
 }
 

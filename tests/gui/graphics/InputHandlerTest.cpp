@@ -45,7 +45,7 @@ protected:
 
 TEST_F(InputHandlerTest, ZoomClickDragAndRightClick)
 {
-    m_view.SetMode(GraphicalView::Zoom);
+    m_view.SetMode(GraphicalView::InputMode::Zoom);
     // A click zooms in by 1.3 about the clicked point, which stays where it was.
     const QPoint click = Pixel(30.0, 40.0);
     const QPointF anchor = ScenePoint(click);
@@ -68,12 +68,12 @@ TEST_F(InputHandlerTest, ZoomClickDragAndRightClick)
     EXPECT_NEAR(Scene().GetViewRect().left(), expected.left(), 1e-9);
     EXPECT_NEAR(Scene().GetViewRect().width(), expected.width(), 1e-9);
     EXPECT_NEAR(Scene().GetViewRect().height(), expected.height(), 1e-9);
-    EXPECT_EQ(m_view.GetMode(), GraphicalView::Zoom);
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Zoom);
 }
 
 TEST_F(InputHandlerTest, ZoomDragAlongALineChangesNothing)
 {
-    m_view.SetMode(GraphicalView::Zoom);
+    m_view.SetMode(GraphicalView::InputMode::Zoom);
     const QRectF before = Scene().GetViewRect();
     const QPoint from = Pixel(10.0, 10.0);
     const QPoint to = Pixel(60.0, 10.0);
@@ -85,7 +85,7 @@ TEST_F(InputHandlerTest, ZoomDragAlongALineChangesNothing)
 
 TEST_F(InputHandlerTest, PanKeepsTheGrabbedPointUnderThePointer)
 {
-    m_view.SetMode(GraphicalView::Pan);
+    m_view.SetMode(GraphicalView::InputMode::Pan);
     auto& handler = dynamic_cast<PanInputHandler&>(*m_view.GetInputHandler());
     EXPECT_EQ(Scene().cursor().shape(), Qt::OpenHandCursor);
     const QPoint from = Pixel(50.0, 50.0);
@@ -109,7 +109,7 @@ TEST_F(InputHandlerTest, PanKeepsTheGrabbedPointUnderThePointer)
 
 TEST_F(InputHandlerTest, ZoomUnderAHeldRubberBandMovesTheBandWithThePointer)
 {
-    m_view.SetMode(GraphicalView::Zoom);
+    m_view.SetMode(GraphicalView::InputMode::Zoom);
     const QPoint from = Pixel(10.0, 10.0);
     QCursor::setPos(Scene().mapToGlobal(Pixel(40.0, 40.0)));
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, from);

@@ -103,6 +103,7 @@ protected:
             auto* item = new TestRectItem(rect);
             item->setFlag(QGraphicsItem::ItemIsSelectable);
             item->setBrush(QColor(100, 150, 220));
+            item->setPen(Qt::NoPen);
             scene.addItem(item);
             AddObjectItem(item, object);
         }
