@@ -22,6 +22,7 @@ namespace mw::gui {
 
 class Axis;
 class AxisSceneWidget;
+class GraphicsItem;
 class InputHandler;
 class ObjectComboBox;
 class PanInputHandler;
@@ -142,6 +143,12 @@ public:
     void SelectAll();
     void ClearSelection();
     bool CanShowObject(const domain::Object& object) const override;
+    /// Items of the objects (or the items) in the set fade to 0.1, all others are opaque;
+    /// Emphasize does the reverse. Items that are no GraphicsItem are left alone.
+    void DimObjects(const ObjectPointerSet& objects);
+    void EmphasizeObjects(const ObjectPointerSet& objects);
+    void DimItems(const std::unordered_set<const GraphicsItem*>& items);
+    void EmphasizeItems(const std::unordered_set<const GraphicsItem*>& items);
     QPoint GetContextMenuPosition() const override;
     CoordinateType GetAxisCoordinateType(Qt::Orientation orientation) const;
     double ToAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const;

@@ -11,6 +11,7 @@
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/BasicInputHandlers.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/GraphicsItem.h"
 #include "gui/shell/ActionManager.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/GraphicsObject.h"
@@ -170,7 +171,8 @@ void GraphicalView::ZoomToSelection()
             continue;
         }
         for (const QGraphicsItem* item : it->second) {
-            bounds |= item->sceneBoundingRect();
+            const auto* graphicsItem = dynamic_cast<const GraphicsItem*>(item);
+            bounds |= graphicsItem != nullptr ? graphicsItem->GetSceneRect() : item->sceneBoundingRect();
         }
     }
     if (bounds.width() == 0.0 && bounds.height() == 0.0) {

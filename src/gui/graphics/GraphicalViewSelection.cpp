@@ -15,6 +15,7 @@
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/GraphicsItem.h"
 #include "gui/shell/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
@@ -177,6 +178,54 @@ bool GraphicalView::CanShowObject(const domain::Object& object) const
     // Setting an active location or filter is the document view's; until it lands, only
     // objects with items can be shown here.
     return m_objectItems.count(&object) != 0;
+}
+
+namespace {
+
+constexpr double kDimmedOpacity = 0.1;
+
+}  // namespace
+
+void GraphicalView::DimObjects(const ObjectPointerSet& objects)
+{
+    for (const auto& [object, items] : m_objectItems) {
+        const bool inSet = objects.count(object) != 0;
+        for (QGraphicsItem* item : items) {
+            if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(item)) {
+                graphicsItem->SetOpacity(inSet ? kDimmedOpacity : 1.0);
+            }
+        }
+    }
+}
+
+void GraphicalView::EmphasizeObjects(const ObjectPointerSet& objects)
+{
+    for (const auto& [object, items] : m_objectItems) {
+        const bool inSet = objects.count(object) != 0;
+        for (QGraphicsItem* item : items) {
+            if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(item)) {
+                graphicsItem->SetOpacity(inSet ? 1.0 : kDimmedOpacity);
+            }
+        }
+    }
+}
+
+void GraphicalView::DimItems(const std::unordered_set<const GraphicsItem*>& items)
+{
+    for (const auto& [item, objects] : m_itemObjects) {
+        if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(const_cast<QGraphicsItem*>(item))) {
+            graphicsItem->SetOpacity(items.count(graphicsItem) != 0 ? kDimmedOpacity : 1.0);
+        }
+    }
+}
+
+void GraphicalView::EmphasizeItems(const std::unordered_set<const GraphicsItem*>& items)
+{
+    for (const auto& [item, objects] : m_itemObjects) {
+        if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(const_cast<QGraphicsItem*>(item))) {
+            graphicsItem->SetOpacity(items.count(graphicsItem) != 0 ? 1.0 : kDimmedOpacity);
+        }
+    }
 }
 
 QPoint GraphicalView::GetContextMenuPosition() const
