@@ -44,6 +44,8 @@ public:
     void SetMaximumRect(const QRectF& rect) { m_maximumRect = rect; }
     const QRectF& GetMaximumRect() const { return m_maximumRect; }
     const QSizeF& GetMinimumSize() const { return m_minimumSize; }
+    /// The smallest view rect that zooming may reach; applies from the next view rect change.
+    void SetMinimumSize(const QSizeF& size) { m_minimumSize = size; }
     const QTransform& GetTransform() const { return m_transform; }
 
     void ZoomToRect(const QRectF& rect);

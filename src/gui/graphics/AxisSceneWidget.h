@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFrame>
+#include <QRectF>
+
+#include "gui/views/Renderable.h"
+#include "signals/Signal.h"
+
+class QGraphicsScene;
+class QScrollBar;
+
+namespace mw::gui {
+
+class Axis;
+class SceneWidget;
+
+/// The scene side of a graphical view: the scene widget framed by a horizontal axis above,
+/// a vertical axis to its left, a corner where they meet and scroll bars below and on the
+/// right, kept in step with the view rect. Owns the axes, the bars and the scene widget.
+class AxisSceneWidget : public QFrame, public signals::Observer, public Renderable {
+public:
+    /// Creates a scene widget on the scene (not owned).
+    AxisSceneWidget(QGraphicsScene* scene, QWidget* parent);
+    /// Frames a scene widget made by the caller; ownership is transferred to the frame.
+    AxisSceneWidget(SceneWidget* sceneWidget, QWidget* parent);
+    ~AxisSceneWidget() override;
+
+    /// Installs the axis (owned from now on) and deletes the one it replaces.
+    void SetHorizontalAxis(Axis* axis);
+    void SetVerticalAxis(Axis* axis);
+    /// Installs the bar and deletes the one it replaces; a bar that is not driven only gets
+    /// its place in the layout (its range and value are someone else's).
+    void SetHorizontalScrollBar(QScrollBar* bar, bool drive);
+    void SetVerticalScrollBar(QScrollBar* bar, bool drive);
+    void RebuildAxes();
+
+    Axis* GetHorizontalAxis() const { return m_horizontalAxis; }
+    Axis* GetVerticalAxis() const { return m_verticalAxis; }
+    QScrollBar* GetHorizontalScrollBar() const { return m_horizontalScrollBar; }
+    QScrollBar* GetVerticalScrollBar() const { return m_verticalScrollBar; }
+    SceneWidget& GetSceneWidget() const { return *m_sceneWidget; }
+    QWidget* GetCorner() const { return m_corner; }
+
+    void Render(QPainter& painter) override;
+    void Render(QPaintDevice* device) override;
+    /// Draws corner, axes and scene as they would appear for the view rect into the target
+    /// rect of the painter, without scroll bars.
+    void Render(QPainter& painter, const QRectF& target, const QRectF& viewRect, double scale);
+
+private:
+    void UpdateLayout();
+    void UpdateScrollBars();
+    void OnHorizontalScroll();
+    void OnVerticalScroll();
+    void OnBackgroundRequested(QPainter& painter, const QRect& rect);
+
+    Axis* m_horizontalAxis = nullptr;
+    Axis* m_verticalAxis = nullptr;
+    QScrollBar* m_horizontalScrollBar = nullptr;
+    QScrollBar* m_verticalScrollBar = nullptr;
+    bool m_driveHorizontal = false;
+    bool m_driveVertical = false;
+    SceneWidget* m_sceneWidget = nullptr;
+    /// True while the frame itself writes the scroll bars.
+    bool m_updating = false;
+    QWidget* m_corner = nullptr;
+};
+
+}  // namespace mw::gui

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QPoint>
+#include <QRectF>
+#include <QSizeF>
+#include <QVariant>
+
+#include "gui/graphics/Legend.h"
+#include "gui/views/View.h"
+
+class QAction;
+class QGraphicsItem;
+class QGraphicsScene;
+class QSplitter;
+
+namespace mw::gui {
+
+class Axis;
+class AxisSceneWidget;
+class GraphicsItem;
+class InputHandler;
+class ObjectComboBox;
+class PanInputHandler;
+class SceneWidget;
+
+/// The base of every view that shows the plan as a graphics scene framed by axes, as a grid
+/// of rows, or both side by side, with a legend and selector bar below. Owns the current
+/// input handler and routes the scene widget's events to it, keeps the registry between
+/// scene items and domain objects, rebuilds the scene from the model and mirrors the
+/// selection onto the items. GUI thread only.
+class GraphicalView : public View {
+    Q_OBJECT
+
+public:
+    class Table;
+
+    /// Feature bits of the constructor.
+    enum Feature { SceneFeature = 1, GridFeature = 2, LegendFeature = 4 };
+    /// Scoped: the names would hide the zoom commands.
+    enum class InputMode : int { Select = 0, Zoom = 1, Pan = 2, Split = 3, Count = 4, None = -1 };
+    enum SelectFlag { Extend = 1, Toggle = 2, KeepIfSelected = 4 };
+    using SelectFlags = int;
+    enum CoordinateType { Value = 0, Date = 1 };
+
+    using ObjectPointerSet = std::unordered_set<const domain::Object*>;
+    using ItemSet = std::unordered_set<QGraphicsItem*>;
+
+    /// `features` ORs the Feature bits; none, or a legend alone, fails its internal check.
+    GraphicalView(const ViewIdType& id, int features, QWidget* parent);
+    ~GraphicalView() override;
+
+    bool HasScene() const { return m_graphics != nullptr; }
+    bool HasGrid() const { return m_grid != nullptr; }
+    QGraphicsScene& GetScene() const { return *m_scene; }
+    /// Only with a scene (internal check "m_graphics").
+    AxisSceneWidget& GetAxisSceneWidget() const;
+    SceneWidget& GetSceneWidget() const;
+    Table* GetGrid() const { return m_grid; }
+    Legend* GetLegend() const { return m_legend; }
+    QSplitter* GetSplitter() const { return m_splitter; }
+    ObjectComboBox* GetLocationComboBox() const { return m_locationComboBox; }
+    ObjectComboBox* GetFilterComboBox() const { return m_filterComboBox; }
+    ObjectComboBox* GetHighlightComboBox() const { return m_highlightComboBox; }
+    Axis* GetHorizontalAxis() const;
+    Axis* GetVerticalAxis() const;
+    /// Install an axis made with this view; the scene side owns it from then on.
+    void SetHorizontalAxis(Axis* axis);
+    void SetVerticalAxis(Axis* axis);
+
+    // Input handling.
+    InputHandler* GetInputHandler() const { return m_inputHandler.get(); }
+    /// Null installs a fresh selection handler (with a scene). Takes ownership; without a
+    /// scene only null is accepted (internal check "newHandler == nullptr").
+    void SetInputHandler(InputHandler* newHandler);
+    /// The mode of the current handler's class; None for handlers of no mode.
+    InputMode GetMode() const;
+    /// Installs a new handler of the mode unless it is current or not offered here.
+    virtual void SetMode(InputMode mode);
+    virtual bool IsModeAvailable(InputMode mode) const;
+    /// The main window's action of the mode; null when none is registered.
+    virtual QAction* GetActionForMode(InputMode mode) const;
+    bool CancelInsertObject(const ClassIdType& classId) override;
+
+    // Zoom.
+    /// Sets the scene widget's zoom (scene extent over view extent) about the view's centre.
+    virtual void Zoom(double zoom);
+    virtual void ZoomToExtents();
+    virtual void ZoomIn();
+    virtual void ZoomOut();
+    /// Fits the view to the items of the selection, with one zoom-out step of margin.
+    virtual void ZoomToSelection();
+
+    // Z-order, visibility and locking of the selected objects, each in one transaction.
+    virtual void BringToFront();
+    virtual void SendToBack();
+    virtual void BringForward();
+    virtual void SendBackward();
+    virtual void ShowSelected();
+    virtual void HideSelected();
+    virtual void LockSelected();
+    virtual void UnlockSelected();
+    void SetObjectsVisible(const ObjectSet& objects, bool visible);
+    void AddContextMenuActions(QMenu& menu, gui::Table* table) override;
+    /// Ctrl with the wheel scrolls and the plain wheel zooms when the preference says so.
+    bool IsZoomModifierInverted() const;
+    /// Bit 1 draws a horizontal, bit 2 a vertical guide line through the cursor.
+    void SetGuideLines(int flags);
+    int GetGuideLines() const { return m_guideLines; }
+
+    // Item registry.
+    void AddObjectItem(QGraphicsItem* item, const domain::Object* object);
+    void AddObjectItem(QGraphicsItem* item, domain::Object* object);
+    domain::Object* FindObjectOfItem(const QGraphicsItem* item) const;
+    ObjectPointerSet GetItemObjects(const QGraphicsItem* item) const;
+    QGraphicsItem* GetObjectItem(const domain::Object* object) const;
+    std::unordered_set<const domain::Object*> GetShownObjects() const override;
+    ObjectSet GetSelectableObjects() const override;
+
+    // Update cycle.
+    void UpdateContents() override;
+    void FinishUpdate() override;
+    virtual std::vector<LegendItem> GetLegendItems() const;
+    virtual QRectF GetContentsRect() const;
+    virtual QRectF GetViewLimitRect() const;
+    virtual QSizeF GetMinimumViewSize() const;
+    void SaveState() override;
+    void RestoreState() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
+    bool IsHorizontallyZoomable() const;
+    bool IsVerticallyZoomable() const;
+
+    // Selection and navigation.
+    void OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous) override;
+    /// Positions in scene-widget pixels; a null base means the current selection.
+    void SelectObjects(const QRect& rect, SelectFlags flags, const ObjectSet* base);
+    void SelectObjects(const QPoint& position, SelectFlags flags, const ObjectSet* base);
+    void SelectAll();
+    void ClearSelection();
+    bool CanShowObject(const domain::Object& object) const override;
+    /// Items of the objects (or the items) in the set fade to 0.1, all others are opaque;
+    /// Emphasize does the reverse. Items that are no GraphicsItem are left alone.
+    void DimObjects(const ObjectPointerSet& objects);
+    void EmphasizeObjects(const ObjectPointerSet& objects);
+    void DimItems(const std::unordered_set<const GraphicsItem*>& items);
+    void EmphasizeItems(const std::unordered_set<const GraphicsItem*>& items);
+    QPoint GetContextMenuPosition() const override;
+    CoordinateType GetAxisCoordinateType(Qt::Orientation orientation) const;
+    double ToAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const;
+    QVariant FromAxisCoordinate(Qt::Orientation orientation, double coordinate) const;
+    /// The status-bar text for a scene point; a scene view supplies it.
+    virtual QString MakePositionIndicatorText(const QPointF& scenePoint) const;
+    virtual void DrawBackground(QPainter& painter, const QRect& rect);
+    virtual void DrawForeground(QPainter& painter, const QRect& rect);
+    /// The view's context menu at a global position.
+    virtual void ShowContextMenu(const QPoint& globalPos);
+
+Q_SIGNALS:
+    void ModeChanged();
+
+protected:
+    /// Adds the view's own items; a scene view supplies it.
+    virtual void UpdateScene(QGraphicsScene& scene);
+    /// The items of non-graphics objects that the view lists among its graphics objects.
+    virtual void MakeObjectItem(QGraphicsScene& scene, domain::Object& object);
+    /// A grid view supplies both.
+    virtual void UpdateGridHeaders();
+    virtual void UpdateGridContents();
+    /// Refreshes the mode actions of the main window for this view.
+    void UpdateModeActions(bool active);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    void SyncSceneToGrid();
+    void AddGraphicsObjectItems();
+    void UpdateCursorPosition(const QPoint& position, bool inside);
+
+private:
+    bool HandleSceneEvent(QEvent* event);
+    /// Runs a handler entry; false ends the handler's mode.
+    void FinishEntry(bool goesOn);
+    void SelectItems(const QList<QGraphicsItem*>& items, SelectFlags flags, const ObjectSet* base);
+    QString MakeStateKey(const QString& key) const;
+    void UpdateLocationComboBox();
+    void UpdateFilterComboBoxes();
+
+    std::unique_ptr<InputHandler> m_inputHandler;
+    std::unique_ptr<QGraphicsScene> m_scene;
+    std::unordered_map<const QGraphicsItem*, ObjectPointerSet> m_itemObjects;
+    std::unordered_map<const domain::Object*, ItemSet> m_objectItems;
+    AxisSceneWidget* m_graphics = nullptr;
+    Table* m_grid = nullptr;
+    QSplitter* m_splitter = nullptr;
+    int m_pendingHorizontalScroll = -1;
+    int m_pendingVerticalScroll = -1;
+    bool m_zoomToSelectionPending = false;
+    Legend* m_legend = nullptr;
+    ObjectComboBox* m_locationComboBox = nullptr;
+    ObjectComboBox* m_filterComboBox = nullptr;
+    ObjectComboBox* m_highlightComboBox = nullptr;
+    int m_guideLines = 0;
+    QPoint m_cursorPosition;
+    bool m_cursorInside = false;
+    QPoint m_previousCursorPosition;
+    bool m_previousCursorInside = false;
+    std::unique_ptr<PanInputHandler> m_panHandler;
+};
+
+}  // namespace mw::gui

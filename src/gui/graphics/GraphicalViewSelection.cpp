@@ -1,0 +1,343 @@
+// Selection, navigation and the scene overlays of the graphical view.
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+
+#include "domain/core/Object.h"
+#include "domain/locations/Location.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
+#include "gui/graphics/Axis.h"
+#include "gui/graphics/AxisSceneWidget.h"
+#include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/GraphicsItem.h"
+#include "gui/shell/ContextManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/charts/LocationLayout.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/views/ViewSettings.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+const QString kGridContext = QStringLiteral("Grid");
+
+bool IsGridActive()
+{
+    return ContextManager::Instance().GetActiveContexts().count(kGridContext) != 0;
+}
+
+/// Average, count and sum of the selected cells, tab-separated; empty for one cell or none.
+QString MakeCellStatistics(const QTableView& grid)
+{
+    int count = 0;
+    int numeric = 0;
+    double sum = 0.0;
+    for (const QModelIndex& index : grid.selectionModel()->selectedIndexes()) {
+        const QVariant value = index.data(Qt::EditRole);
+        if (!value.isValid()) {
+            continue;
+        }
+        ++count;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok) {
+            ++numeric;
+            sum += number;
+        }
+    }
+    if (count <= 1) {
+        return QString();
+    }
+    const QLocale locale;
+    QStringList texts;
+    if (numeric > 0) {
+        texts << GraphicalView::tr("Average: %1").arg(ToString(sum / numeric, locale, -1, false));
+    }
+    texts << GraphicalView::tr("Count: %1").arg(count);
+    if (numeric > 0) {
+        texts << GraphicalView::tr("Sum: %1").arg(ToString(sum, locale, -1, false));
+    }
+    return texts.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+void GraphicalView::OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous)
+{
+    View::OnSelectionChanged(current, previous);
+    if (m_graphics != nullptr) {
+        SceneWidget& sceneWidget = GetSceneWidget();
+        const auto mirror = [&](const ObjectSet& objects, bool selected) {
+            for (domain::Object* object : objects) {
+                const auto it = m_objectItems.find(object);
+                if (it == m_objectItems.end()) {
+                    continue;
+                }
+                for (QGraphicsItem* item : it->second) {
+                    sceneWidget.SetItemSelected(*item, selected);
+                }
+            }
+        };
+        mirror(previous, false);
+        mirror(current, true);
+    }
+    if (m_grid != nullptr && IsGridActive()) {
+        if (MainWindow* window = GetMainWindow()) {
+            window->SetStatusText(MakeCellStatistics(*m_grid));
+        }
+    }
+    update();
+    if (m_graphics != nullptr) {
+        GetSceneWidget().update();
+    }
+}
+
+void GraphicalView::SelectItems(const QList<QGraphicsItem*>& items, SelectFlags flags, const ObjectSet* base)
+{
+    // Asked of the view's selection, not of Qt's item state: the scene's own press
+    // handling may already have selected the item it hit.
+    if (flags == KeepIfSelected && !items.isEmpty() && IsSelected(FindObjectOfItem(items.front()))) {
+        return;
+    }
+    ObjectSet result;
+    if ((flags & Extend) != 0) {
+        result = base != nullptr ? *base : GetSelection();
+    }
+    for (QGraphicsItem* item : items) {
+        if (!item->flags().testFlag(QGraphicsItem::ItemIsSelectable)) {
+            continue;
+        }
+        const auto it = m_itemObjects.find(item);
+        if (it == m_itemObjects.end()) {
+            continue;
+        }
+        for (const domain::Object* constObject : it->second) {
+            auto* object = const_cast<domain::Object*>(constObject);
+            if ((flags & Toggle) != 0 && result.count(object) != 0) {
+                result.erase(object);
+            } else {
+                result.insert(object);
+            }
+        }
+    }
+    SetSelection(result);
+}
+
+void GraphicalView::SelectObjects(const QPoint& position, SelectFlags flags, const ObjectSet* base)
+{
+    QList<QGraphicsItem*> items;
+    if (QGraphicsItem* item = GetSceneWidget().ItemAt(position)) {
+        items.push_back(item);
+    }
+    SelectItems(items, flags, base);
+}
+
+void GraphicalView::SelectObjects(const QRect& rect, SelectFlags flags, const ObjectSet* base)
+{
+    ASSERT(rect.width() >= 0 && rect.height() >= 0);
+    if (rect.width() == 0 || rect.height() == 0) {
+        SelectObjects(rect.topLeft(), flags, nullptr);
+        return;
+    }
+    SelectItems(GetSceneWidget().ItemsIn(rect), flags & ~KeepIfSelected, base);
+}
+
+void GraphicalView::SelectAll()
+{
+    if (m_graphics == nullptr) {
+        if (m_grid != nullptr) {
+            m_grid->selectAll();
+        }
+        return;
+    }
+    SetSelection(GetSelectableObjects());
+}
+
+void GraphicalView::ClearSelection()
+{
+    if (m_graphics == nullptr) {
+        if (m_grid != nullptr) {
+            m_grid->clearSelection();
+        }
+        return;
+    }
+    SetSelection(ObjectSet());
+}
+
+bool GraphicalView::CanShowObject(const domain::Object& object) const
+{
+    // Setting an active location or filter is the document view's; until it lands, only
+    // objects with items can be shown here.
+    return m_objectItems.count(&object) != 0;
+}
+
+namespace {
+
+constexpr double kDimmedOpacity = 0.1;
+
+}  // namespace
+
+void GraphicalView::DimObjects(const ObjectPointerSet& objects)
+{
+    for (const auto& [object, items] : m_objectItems) {
+        const bool inSet = objects.count(object) != 0;
+        for (QGraphicsItem* item : items) {
+            if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(item)) {
+                graphicsItem->SetOpacity(inSet ? kDimmedOpacity : 1.0);
+            }
+        }
+    }
+}
+
+void GraphicalView::EmphasizeObjects(const ObjectPointerSet& objects)
+{
+    for (const auto& [object, items] : m_objectItems) {
+        const bool inSet = objects.count(object) != 0;
+        for (QGraphicsItem* item : items) {
+            if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(item)) {
+                graphicsItem->SetOpacity(inSet ? 1.0 : kDimmedOpacity);
+            }
+        }
+    }
+}
+
+void GraphicalView::DimItems(const std::unordered_set<const GraphicsItem*>& items)
+{
+    for (const auto& [item, objects] : m_itemObjects) {
+        if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(const_cast<QGraphicsItem*>(item))) {
+            graphicsItem->SetOpacity(items.count(graphicsItem) != 0 ? kDimmedOpacity : 1.0);
+        }
+    }
+}
+
+void GraphicalView::EmphasizeItems(const std::unordered_set<const GraphicsItem*>& items)
+{
+    for (const auto& [item, objects] : m_itemObjects) {
+        if (auto* graphicsItem = dynamic_cast<GraphicsItem*>(const_cast<QGraphicsItem*>(item))) {
+            graphicsItem->SetOpacity(items.count(graphicsItem) != 0 ? 1.0 : kDimmedOpacity);
+        }
+    }
+}
+
+QPoint GraphicalView::GetContextMenuPosition() const
+{
+    if (m_grid != nullptr && m_grid->currentIndex().isValid()) {
+        const QRect cell = m_grid->visualRect(m_grid->currentIndex());
+        const QPoint corner =
+            cell.bottomRight() + QPoint(m_grid->verticalHeader()->width(), m_grid->horizontalHeader()->height());
+        return m_grid->mapTo(this, corner);
+    }
+    if (m_graphics != nullptr && !GetSelection().empty()) {
+        if (const QGraphicsItem* item = GetObjectItem(*GetSelection().begin())) {
+            SceneWidget& sceneWidget = GetSceneWidget();
+            const QRectF bounds = item->mapToScene(item->shape()).boundingRect();
+            return sceneWidget.mapTo(this, sceneWidget.MapFromScene(bounds.bottomRight()));
+        }
+    }
+    return QPoint(0, 0);
+}
+
+GraphicalView::CoordinateType GraphicalView::GetAxisCoordinateType(Qt::Orientation orientation) const
+{
+    const Axis* axis = orientation == Qt::Horizontal ? GetHorizontalAxis() : GetVerticalAxis();
+    if (axis == nullptr) {
+        return Value;
+    }
+    switch (axis->GetValueType()) {
+    case QMetaType::Double:
+        return Value;
+    case QMetaType::QDateTime:
+        return Date;
+    default:
+        ASSERT_MSG(false, "false");
+    }
+    return Value;
+}
+
+double GraphicalView::ToAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const
+{
+    const Axis* axis = orientation == Qt::Horizontal ? GetHorizontalAxis() : GetVerticalAxis();
+    return axis != nullptr ? axis->ToCoordinate(value) : value.toDouble();
+}
+
+QVariant GraphicalView::FromAxisCoordinate(Qt::Orientation orientation, double coordinate) const
+{
+    const Axis* axis = orientation == Qt::Horizontal ? GetHorizontalAxis() : GetVerticalAxis();
+    return axis != nullptr ? axis->ToValue(coordinate) : QVariant(coordinate);
+}
+
+QString GraphicalView::MakePositionIndicatorText(const QPointF&) const
+{
+    ASSERT(!m_graphics);
+    return QString();
+}
+
+void GraphicalView::DrawBackground(QPainter&, const QRect&) {}
+
+void GraphicalView::DrawForeground(QPainter& painter, const QRect& exposed)
+{
+    SceneWidget& sceneWidget = GetSceneWidget();
+    const presentation::ViewSettings* settings = GetViewSettings();
+    const presentation::Filter* highlight = settings != nullptr ? settings->activeHighlight() : nullptr;
+    if (highlight != nullptr) {
+        painter.save();
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor line(Qt::yellow);
+        line.setAlphaF(0.8F);
+        QColor fill(Qt::yellow);
+        fill.setAlphaF(0.2F);
+        painter.setPen(QPen(QBrush(line), 5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(fill);
+        for (const auto& [object, items] : m_objectItems) {
+            if (!highlight->IsPresent(*object)) {
+                continue;
+            }
+            for (const QGraphicsItem* item : items) {
+                painter.drawPath(sceneWidget.MapFromScene(item->mapToScene(item->shape())));
+            }
+        }
+        painter.restore();
+    }
+    if (m_guideLines != 0 && m_cursorInside) {
+        painter.save();
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        if ((m_guideLines & 1) != 0) {
+            painter.drawLine(exposed.left(), m_cursorPosition.y(), exposed.right(), m_cursorPosition.y());
+        }
+        if ((m_guideLines & 2) != 0) {
+            painter.drawLine(m_cursorPosition.x(), exposed.top(), m_cursorPosition.x(), exposed.bottom());
+        }
+        painter.restore();
+    }
+}
+
+void GraphicalView::UpdateCursorPosition(const QPoint& position, bool inside)
+{
+    m_previousCursorPosition = m_cursorPosition;
+    m_previousCursorInside = m_cursorInside;
+    m_cursorPosition = position;
+    m_cursorInside = inside;
+    SceneWidget& sceneWidget = GetSceneWidget();
+    if (m_guideLines != 0 &&
+        (m_cursorInside != m_previousCursorInside || (inside && m_cursorPosition != m_previousCursorPosition))) {
+        sceneWidget.update();
+    }
+    const QPointF scenePoint = sceneWidget.MapToScene(position);
+    if (MainWindow* window = GetMainWindow()) {
+        window->SetPositionText(inside ? MakePositionIndicatorText(scenePoint) : QString());
+    }
+}
+
+}  // namespace mw::gui
