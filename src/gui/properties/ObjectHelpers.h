@@ -1,8 +1,14 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPen>
 #include <QString>
+#include <QVariant>
 
 #include "serialization/Types.h"
 
@@ -12,6 +18,7 @@ class StateObject;
 namespace mw::domain {
 class Object;
 class Project;
+enum class TaskStatus : std::int32_t;
 }
 
 namespace mw::gui {
@@ -24,5 +31,36 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 /// the property editor registers for its class, else empty. A sensitive property (a
 /// password) gives empty. `editable`, when given, tells whether the value can be edited.
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable = nullptr);
+
+class View;
+
+/// The colour a view draws the object in: a task in its material's colour, a location in its
+/// status colour when asked, else the object's "color" or the preferences' default.
+QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatusColor);
+/// The location presentation property of a task status' colour; empty for none.
+QString GetStatusColorName(domain::TaskStatus status);
+QBrush GetObjectBrush(const domain::Object& object, double alpha);
+QPen GetObjectPen(const domain::Object& object, double alpha);
+QFont GetObjectFont(const domain::Object& object);
+/// Always opaque.
+QColor GetObjectFontColor(const domain::Object& object);
+
+/// A graphics object's own flag in every view; another object's per-view flag, else the
+/// default registered for its class.
+bool IsObjectVisible(const View& view, const domain::Object& object);
+bool IsObjectLocked(const View& view, const domain::Object& object);
+/// Change the project: run inside a transaction.
+void SetObjectVisible(const View& view, domain::Object& object, bool value);
+void SetObjectLocked(const View& view, domain::Object& object, bool value);
+
+/// Values of one project on this machine, in the user's settings ("Properties/<id>/<name>"),
+/// never in the project file.
+void SetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name, const QVariant& value);
+QVariant GetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name,
+                                 const QVariant& defaultValue);
+void SetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name,
+                              const domain::Object* object);
+/// Null for none or an id of no live object; text that is no id fails "invalid uuid string".
+domain::Object* GetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name);
 
 }  // namespace mw::gui
