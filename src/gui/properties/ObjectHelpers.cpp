@@ -1,6 +1,26 @@
 #include "gui/properties/ObjectHelpers.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QSettings>
+#include <QTextDocumentFragment>
+
+#include "domain/locations/Intersection.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/Baseline.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/properties/PropertyConversion.h"
+#include "presentation/charts/LocationLayout.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/graphics/WmsMap.h"
+#include "utils/Exception.h"
 
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
@@ -243,6 +263,68 @@ domain::Object* GetDefaultPropertyObject(const serialization::StateObject& owner
     }
     const auto id = serialization::UuidFromString(text.toStdString());
     return dynamic_cast<domain::Object*>(owner.GetManager().GetObjectManager().GetObject(id));
+}
+
+bool IsCreatableClassId(const serialization::ClassIdType& classId)
+{
+    static const serialization::ClassIdType kCreatable[] = {
+        domain::Resource::GetStaticClassId(),         domain::Calendar::GetStaticClassId(),
+        domain::Material::GetStaticClassId(),         domain::Location::GetStaticClassId(),
+        domain::Task::GetStaticClassId(),             domain::Intersection::GetStaticClassId(),
+        presentation::LocationLayout::GetStaticClassId(), presentation::Filter::GetStaticClassId(),
+        domain::HaulResource::GetStaticClassId(),     presentation::WmsMap::GetStaticClassId(),
+        presentation::TileMap::GetStaticClassId(),    domain::UsageBreak::GetStaticClassId(),
+        presentation::MassCurve::GetStaticClassId(),  domain::Baseline::GetStaticClassId(),
+    };
+    return std::find(std::begin(kCreatable), std::end(kCreatable), classId) != std::end(kCreatable);
+}
+
+QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title)
+{
+    // Names, values and comments come from shared project files: none of them may bring markup.
+    const QString heading = title.isEmpty() ? QString::fromStdString(object.GetName()) : title;
+    QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(heading.toHtmlEscaped());
+    if (!propertyNames.isEmpty()) {
+        const PropertyManager& manager = PropertyManager::GetInstance();
+        auto* calendarObject = object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr);
+        const auto* calendar = dynamic_cast<const domain::Calendar*>(calendarObject);
+        QStringList lines;
+        for (const QString& name : propertyNames) {
+            const PropertyManager::PropertyData* data = manager.FindPropertyText(name);
+            ASSERT(data);
+            const QVariant value = GetPropertyVariant(object.GetClassId(), name,
+                                                      object.GetPropertyValue(name.toStdString()), calendar, &object,
+                                                      false);
+            lines << QStringLiteral("%1: %2").arg(data->text.toHtmlEscaped(), ToString(value, QLocale()).toHtmlEscaped());
+        }
+        text += QStringLiteral("<p style='white-space: pre'>%1</p>").arg(lines.join(QStringLiteral("<br/>")));
+    }
+    const std::string comment = object.GetPropertyValue<std::string>("comment", {});
+    if (!comment.empty()) {
+        // The stored comment is rich text; only its plain text is shown.
+        const QString plain = QTextDocumentFragment::fromHtml(QString::fromStdString(comment)).toPlainText();
+        text += QStringLiteral("<p>%1</p>").arg(plain.toHtmlEscaped());
+    }
+    return text;
+}
+
+QString GetObjectName(const domain::Object& object)
+{
+    QString name = QString::fromStdString(object.GetName());
+    if (!object.GetPropertyValue<std::string>("comment", {}).empty()) {
+        name += QStringLiteral(" \U0001F4DD");
+    }
+    return name;
+}
+
+QString MakeTaskMaterialName(const domain::Task& task)
+{
+    const domain::Material* material = task.GetMaterial();
+    ASSERT(material);
+    if (material->IsInvisible()) {
+        return GetClassName(domain::Task::GetStaticClassId(), false);
+    }
+    return QString::fromStdString(material->GetName());
 }
 
 }  // namespace mw::gui

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPen>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "serialization/Types.h"
@@ -18,6 +19,7 @@ class StateObject;
 namespace mw::domain {
 class Object;
 class Project;
+class Task;
 enum class TaskStatus : std::int32_t;
 }
 
@@ -33,6 +35,16 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable = nullptr);
 
 class View;
+
+/// True for the classes whose objects the object selection dialogs may create.
+bool IsCreatableClassId(const serialization::ClassIdType& classId);
+/// Rich text: the title (or the object's name) in bold, a line per property with its
+/// display text and value, then the comment. Every text from the project is escaped.
+QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title);
+/// The name, followed by a memo sign when the object has a comment.
+QString GetObjectName(const domain::Object& object);
+/// The material's name, or the task class's name for a task without a real material.
+QString MakeTaskMaterialName(const domain::Task& task);
 
 /// The colour a view draws the object in: a task in its material's colour, a location in its
 /// status colour when asked, else the object's "color" or the preferences' default.

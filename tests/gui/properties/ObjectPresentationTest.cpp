@@ -12,6 +12,7 @@
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskStatus.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/foundation/ClassIdTranslator.h"
 #include "gui/shell/Preferences.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "serialization/Color.h"
@@ -140,6 +141,52 @@ TEST_F(ObjectPresentationTest, PerProjectValuesLiveInTheSettingsUnderTheProjects
     SetDefaultPropertyValue(project, QStringLiteral("last"), QStringLiteral("not an id"));
     EXPECT_ANY_THROW(GetDefaultPropertyObject(project, QStringLiteral("last")));
     QSettings().remove(QStringLiteral("Properties"));
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+class ObjectTextTest : public ObjectPresentationTest {};
+
+TEST_F(ObjectTextTest, ToolTipsEscapeNamesValuesAndComments)
+{
+    domain::Task& task = MakeTask(nullptr);
+    InTransaction([&] { task.SetProperty("name", std::string("<b>Pit</b> & co")); });
+    EXPECT_EQ(MakeToolTip(task, {}, QString()),
+              QStringLiteral("<p style='white-space: pre'><b>&lt;b&gt;Pit&lt;/b&gt; &amp; co</b></p>"));
+    const QString withName = MakeToolTip(task, {QStringLiteral("name")}, QStringLiteral("T<i>"));
+    EXPECT_TRUE(withName.startsWith(QStringLiteral("<p style='white-space: pre'><b>T&lt;i&gt;</b></p>")))
+        << withName.toStdString();
+    EXPECT_TRUE(withName.contains(QStringLiteral("Name: &lt;b&gt;Pit&lt;/b&gt; &amp; co</p>"))) << withName.toStdString();
+
+    // The comment is stored as rich text; the tool tip shows what the user typed, as text.
+    InTransaction([&] { task.SetProperty("comment", QStringLiteral("a <script> & b").toHtmlEscaped().toStdString()); });
+    const QString commented = MakeToolTip(task, {}, QStringLiteral("t"));
+    EXPECT_TRUE(commented.endsWith(QStringLiteral("<p>a &lt;script&gt; &amp; b</p>"))) << commented.toStdString();
+    EXPECT_FALSE(commented.contains(QLatin1String("<script>")));
+    EXPECT_ANY_THROW(MakeToolTip(task, {QStringLiteral("noSuchProperty")}, QString()));
+}
+
+TEST_F(ObjectTextTest, NamesMaterialsAndCreatableClasses)
+{
+    domain::Task& task = MakeTask(nullptr);
+    InTransaction([&] { task.SetProperty("name", std::string("Cut")); });
+    EXPECT_EQ(GetObjectName(task), QStringLiteral("Cut"));
+    InTransaction([&] { task.SetProperty("comment", std::string("note")); });
+    EXPECT_EQ(GetObjectName(task), QStringLiteral("Cut \U0001F4DD"));
+
+    auto& material = Make<domain::Material>(Project());
+    InTransaction([&] { material.SetProperty("name", std::string("Clay")); });
+    EXPECT_EQ(MakeTaskMaterialName(MakeTask(&material)), QStringLiteral("Clay"));
+    EXPECT_EQ(MakeTaskMaterialName(task), GetClassName(domain::Task::GetStaticClassId(), false));
+
+    EXPECT_TRUE(IsCreatableClassId(domain::Task::GetStaticClassId()));
+    EXPECT_TRUE(IsCreatableClassId(domain::Material::GetStaticClassId()));
+    EXPECT_FALSE(IsCreatableClassId(domain::Project::GetStaticClassId()));
+    EXPECT_FALSE(IsCreatableClassId(serialization::ClassIdType{}));
 }
 
 }  // namespace
