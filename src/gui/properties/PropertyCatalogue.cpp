@@ -29,7 +29,10 @@
 #include "presentation/reports/Report.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "presentation/views/ViewSettings.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "serialization/StateObject.h"
+#include "utils/Exception.h"
 #include "utils/Units.h"
 
 #define MW_PROPERTY_TEXT(text) QT_TRANSLATE_NOOP("mw::gui::PropertyManager", text)
@@ -537,18 +540,23 @@ MultiOptionItem ProductionRateChoices(const serialization::StateObject*, const s
     return item;
 }
 
-/// The exceptions that can matter for the task's material: partners that could take part
-/// in a haul with it.
-QStringList HaulExceptionLines(const serialization::StateObject* owner, const std::any&)
+/// Whether the exception list shows `other`: a partner that could take part in a haul with
+/// the task's material.
+bool IsShownException(const domain::Material* material, const domain::Task& other)
 {
-    const auto* task = dynamic_cast<const domain::Task*>(owner);
-    const domain::Material* material = task ? task->GetMaterial() : nullptr;
     if (!material) {
-        return {};
+        return false;
     }
     const bool source = domain::CanBeHaulSource(*material);
     const bool destination = domain::CanBeHaulDestination(*material);
-    if (!source && !destination) {
+    const domain::Material* m = other.GetMaterial();
+    return m && ((source && domain::CanBeHaulDestination(*m)) || (destination && domain::CanBeHaulSource(*m)));
+}
+
+QStringList HaulExceptionLines(const serialization::StateObject* owner, const std::any&)
+{
+    const auto* task = dynamic_cast<const domain::Task*>(owner);
+    if (!task) {
         return {};
     }
     const auto exceptions = task->GetPropertyValue<domain::Task::TaskExceptionSet>("haulExceptions", {});
@@ -558,12 +566,52 @@ QStringList HaulExceptionLines(const serialization::StateObject* owner, const st
               [&](const domain::Task* a, const domain::Task* b) { return collator.Compare(a, b) < 0; });
     QStringList lines;
     for (const domain::Task* other : sorted) {
-        const domain::Material* m = other->GetMaterial();
-        if (m && ((source && domain::CanBeHaulDestination(*m)) || (destination && domain::CanBeHaulSource(*m)))) {
+        if (IsShownException(task->GetMaterial(), *other)) {
             lines << NameOf(other);
         }
     }
     return lines;
+}
+
+/// The first live object of the class whose name the collator finds equal; null for none.
+template <class T>
+T* FindObjectByName(const QString& name)
+{
+    domain::Project* project = GetProject();
+    if (!project) {
+        return nullptr;
+    }
+    const Collator collator;
+    for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
+        auto* candidate = dynamic_cast<T*>(object);
+        if (candidate && collator.Compare(QString::fromStdString(candidate->GetName()), name) == 0) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+/// The written lines replace the shown exceptions only: those the list hid for their
+/// material stay, so writing back an unedited list changes nothing.
+void SetHaulExceptions(serialization::StateObject& owner, const QStringList& lines)
+{
+    auto* task = dynamic_cast<domain::Task*>(&owner);
+    ASSERT(task);
+    domain::Task::TaskExceptionSet exceptions;
+    for (const domain::Task* old : task->GetPropertyValue<domain::Task::TaskExceptionSet>("haulExceptions", {})) {
+        if (!IsShownException(task->GetMaterial(), *old)) {
+            exceptions.insert(old);
+        }
+    }
+    for (const QString& line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (const domain::Task* other = FindObjectByName<domain::Task>(line.trimmed())) {
+            exceptions.insert(other);
+        }
+    }
+    task->SetProperty("haulExceptions", exceptions);
 }
 
 QStringList DataSizeLines(const serialization::StateObject*, const std::any& value)
@@ -774,6 +822,7 @@ void PropertyManager::AddHaulCalculationProperties()
 {
     MW_REGISTER_ROWS(kHaulCalculationRows, Category::HaulCalculation);
     GetPropertyData(QStringLiteral("haulExceptions")).textListGetter = &HaulExceptionLines;
+    GetPropertyData(QStringLiteral("haulExceptions")).textListSetter = &SetHaulExceptions;
 }
 
 void PropertyManager::AddAdvancedProperties()
