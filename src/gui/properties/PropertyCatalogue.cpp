@@ -342,6 +342,9 @@ void SetCommentLines(serialization::StateObject& owner, const QStringList& lines
 template <class Entry, class Less, class Line>
 QStringList MakeLines(std::vector<Entry> entries, Less less, Line line)
 {
+    if (entries.empty()) {
+        return {};
+    }
     std::sort(entries.begin(), entries.end(), less);
     QStringList lines;
     lines.reserve(qsizetype(entries.size()));
@@ -364,6 +367,9 @@ QString CoefficientText(double value)
 template <class Map>
 QStringList MaterialCoefficientLines(const Map& map, double (*coefficient)(const typename Map::mapped_type&))
 {
+    if (map.empty()) {
+        return {};
+    }
     const Collator collator;
     using Entry = std::pair<domain::Material*, double>;
     std::vector<Entry> entries;
@@ -377,6 +383,10 @@ QStringList MaterialCoefficientLines(const Map& map, double (*coefficient)(const
 
 QStringList MaterialNameLines(std::vector<domain::Material*> materials)
 {
+    // The empty lists of most objects cost no collator.
+    if (materials.empty()) {
+        return {};
+    }
     const Collator collator;
     return MakeLines(
         std::move(materials),
@@ -387,6 +397,9 @@ QStringList MaterialNameLines(std::vector<domain::Material*> materials)
 /// Task dependencies show the task at their other end, ordered by the dependencies.
 QStringList DependencyLines(const domain::Task::DependencyList& dependencies, bool predecessors)
 {
+    if (dependencies.empty()) {
+        return {};
+    }
     const Collator collator;
     return MakeLines(
         dependencies, [&](const domain::Dependency* a, const domain::Dependency* b) { return collator.Compare(a, b) < 0; },

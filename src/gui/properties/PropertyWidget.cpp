@@ -480,7 +480,7 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
                 } else if (!value.has_value() && !IsCustomPropertyName(entry.name)) {
                     it = properties.erase(it);
                     continue;
-                } else if (!AreEqual(entry, other, value)) {
+                } else if (entry.value.has_value() && !AreEqual(entry, other, value)) {
                     entry.value.reset();
                 }
                 // An object lacking a custom property cannot take an edit of it.
