@@ -6,11 +6,15 @@
 //   TextListWrite500   a 500-line text list written through SetPropertyVariant into the
 //                      project's haul distance intervals, in one committed transaction;
 //                      goal 100 ms.
+//   PaneAllTasks       the Properties pane's rebuild with every task selected (merge of
+//                      each property over 20,000 tasks); goal 500 ms.
+//   DrawingAttributes  colour, pen and font of every task and location; goal 16 ms.
 // The program runs on Qt's offscreen platform with a main window and a new document.
 
 #include <any>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QApplication>
@@ -29,6 +33,7 @@
 #include "gui/properties/PropertyAccess.h"
 #include "gui/properties/PropertyConversion.h"
 #include "gui/properties/PropertyManager.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/RegisterClasses.h"
 
@@ -137,6 +142,36 @@ void TextListWrite500(benchmark::State& state)
     }
 }
 BENCHMARK(TextListWrite500)->Unit(benchmark::kMillisecond);
+
+void PaneAllTasks(benchmark::State& state)
+{
+    Grid& grid = GetGrid();
+    const std::unordered_set<domain::Object*> objects(grid.road.tasks.begin(), grid.road.tasks.end());
+    PropertyWidget widget(nullptr);
+    for (auto _ : state) {
+        widget.SetObjects(nullptr, objects);
+    }
+    state.counters["objects"] = double(objects.size());
+}
+BENCHMARK(PaneAllTasks)->Unit(benchmark::kMillisecond);
+
+void DrawingAttributes(benchmark::State& state)
+{
+    Grid& grid = GetGrid();
+    std::vector<const domain::Object*> objects(grid.road.tasks.begin(), grid.road.tasks.end());
+    objects.insert(objects.end(), grid.road.locations.begin(), grid.road.locations.end());
+    int sum = 0;
+    for (auto _ : state) {
+        for (const domain::Object* object : objects) {
+            sum += GetObjectColor(*object, 0.5, true).alpha();
+            sum += GetObjectPen(*object, 1.0).width();
+            sum += GetObjectFont(*object).pointSize();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["objects"] = double(objects.size());
+}
+BENCHMARK(DrawingAttributes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw::gui

@@ -462,6 +462,31 @@ const std::map<QString, Draw>& GetIcons()
              p.drawLine(QPointF(11, 8), QPointF(11, 11.5));
          }},
         {"map.png", [](QPainter& p) { MapPanels(p); }},
+        {"add.png",
+         [](QPainter& p) {
+             Polyline(p, {{8, 2.5}, {8, 13.5}}, QColor(40, 150, 60), 3);
+             Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(40, 150, 60), 3);
+         }},
+        {"delete.png",
+         [](QPainter& p) {
+             Polyline(p, {{3.5, 3.5}, {12.5, 12.5}}, QColor(210, 40, 40), 2.6);
+             Polyline(p, {{12.5, 3.5}, {3.5, 12.5}}, QColor(210, 40, 40), 2.6);
+         }},
+        {"collapse_all.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{4.5, 8}, {11.5, 8}}, QColor(40, 40, 40), 1.6);
+             Polyline(p, {{5, 5.5}, {8, 3}, {11, 5.5}}, QColor(60, 100, 180), 1.4);
+             Polyline(p, {{5, 10.5}, {8, 13}, {11, 10.5}}, QColor(60, 100, 180), 1.4);
+         }},
+        {"table_edit.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{2, 6}, {14, 6}}, QColor(120, 120, 120), 0.8);
+             Polyline(p, {{2, 10}, {14, 10}}, QColor(120, 120, 120), 0.8);
+             Polyline(p, {{7, 2}, {7, 14}}, QColor(120, 120, 120), 0.8);
+             Polyline(p, {{6, 14}, {14.5, 5.5}}, QColor(230, 160, 30), 2.4);
+         }},
         {"draw_line.png",
          [](QPainter& p) {
              Polyline(p, {{2.5, 13.5}, {13.5, 2.5}}, QColor(40, 40, 40), 1.4);

@@ -1,6 +1,36 @@
 #include "gui/properties/ObjectHelpers.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include <QSettings>
+#include <QTextDocumentFragment>
+
+#include "domain/locations/Intersection.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/Baseline.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/properties/PropertyConversion.h"
+#include "presentation/charts/LocationLayout.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/graphics/WmsMap.h"
+#include "utils/Exception.h"
+
+#include "domain/locations/Location.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/TaskStatus.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/shell/Preferences.h"
+#include "gui/views/View.h"
+#include "presentation/graphics/GraphicsObject.h"
+#include "serialization/Color.h"
+#include "serialization/StringConversion.h"
 #include "domain/locations/Material.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
@@ -82,6 +112,219 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         *editable = true;
     }
     return {};
+}
+
+namespace {
+
+QString MakeDefaultKey(const serialization::StateObject& owner, const QString& name)
+{
+    return QStringLiteral("Properties/%1/%2").arg(ToString(owner.GetObjectId()).toLower(), name);
+}
+
+bool ReadViewFlag(const View& view, const domain::Object& object, const char* name, bool defaultValue)
+{
+    if (const auto* graphics = dynamic_cast<const presentation::GraphicsObject*>(&object)) {
+        return graphics->GetPropertyValue<bool>(name, defaultValue);
+    }
+    // Through the registered class defaults, so a class hidden by default stays hidden.
+    const std::any value = GetPropertyValue(object, view.MakeSettingsKey(QString::fromUtf8(name)));
+    const bool* flag = std::any_cast<bool>(&value);
+    return flag ? *flag : defaultValue;
+}
+
+void WriteViewFlag(const View& view, domain::Object& object, const char* name, bool value)
+{
+    if (dynamic_cast<presentation::GraphicsObject*>(&object)) {
+        object.SetProperty(name, value);
+        return;
+    }
+    object.SetProperty(view.MakeSettingsKey(QString::fromUtf8(name)).toStdString(), value);
+}
+
+}  // namespace
+
+QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatusColor)
+{
+    const Preferences& preferences = GetPreferences();
+    QColor color = preferences.objectColor;
+    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
+        const domain::Material* material = task->GetMaterial();
+        if (material && !material->IsInvisible()) {
+            return GetObjectColor(*material, alpha, false);
+        }
+    } else if (const auto* location = dynamic_cast<const domain::Location*>(&object)) {
+        const QString statusName = GetStatusColorName(
+            location->GetPropertyValue<domain::TaskStatus>("status", domain::TaskStatus::Unknown));
+        if (!statusName.isEmpty() && useStatusColor) {
+            const std::any value = GetPropertyValue(object, statusName);
+            return ToQColor(std::any_cast<serialization::Color>(value).GetValue(), true);
+        }
+        color = preferences.locationColor;
+    }
+    const std::any own = GetPropertyValue(object, QStringLiteral("color"));
+    if (const auto* value = std::any_cast<serialization::Color>(&own)) {
+        color = ToQColor(value->GetValue(), true);
+    }
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QString GetStatusColorName(domain::TaskStatus status)
+{
+    switch (status) {
+    case domain::TaskStatus::NotStarted:
+        return QStringLiteral("colorNotStarted");
+    case domain::TaskStatus::InProgress:
+        return QStringLiteral("colorInProgress");
+    case domain::TaskStatus::Finished:
+        return QStringLiteral("colorFinished");
+    case domain::TaskStatus::Downtime:
+        return QStringLiteral("colorDowntime");
+    default:
+        return {};
+    }
+}
+
+QBrush GetObjectBrush(const domain::Object& object, double alpha)
+{
+    return QBrush(GetObjectColor(object, alpha, false), Qt::SolidPattern);
+}
+
+QPen GetObjectPen(const domain::Object& object, double alpha)
+{
+    const int width = object.GetPropertyValue<int>("lineWidth", 3);
+    const int style = object.GetPropertyValue<int>("lineStyle", GetPreferences().lineStyle);
+    return QPen(QBrush(GetObjectColor(object, alpha, false), Qt::SolidPattern), double(width),
+                static_cast<Qt::PenStyle>(style), Qt::SquareCap, Qt::BevelJoin);
+}
+
+QFont GetObjectFont(const domain::Object& object)
+{
+    const Preferences& preferences = GetPreferences();
+    QFont font;
+    font.setFamily(QString::fromStdString(
+        object.GetPropertyValue<std::string>("fontFamily", preferences.fontFamily.toStdString())));
+    font.setPointSize(object.GetPropertyValue<int>("fontSize", preferences.fontSize));
+    font.setWeight(object.GetPropertyValue<bool>("fontBold", false) ? QFont::Bold : QFont::Normal);
+    font.setItalic(object.GetPropertyValue<bool>("fontItalic", false));
+    font.setUnderline(object.GetPropertyValue<bool>("fontUnderline", false));
+    font.setStrikeOut(object.GetPropertyValue<bool>("fontStrikeout", false));
+    return font;
+}
+
+QColor GetObjectFontColor(const domain::Object& object)
+{
+    const serialization::Color fallback(ToRgb(GetPreferences().fontColor));
+    return ToQColor(object.GetPropertyValue<serialization::Color>("fontColor", fallback).GetValue(), false);
+}
+
+bool IsObjectVisible(const View& view, const domain::Object& object)
+{
+    return ReadViewFlag(view, object, "visible", true);
+}
+
+bool IsObjectLocked(const View& view, const domain::Object& object)
+{
+    return ReadViewFlag(view, object, "locked", false);
+}
+
+void SetObjectVisible(const View& view, domain::Object& object, bool value)
+{
+    WriteViewFlag(view, object, "visible", value);
+}
+
+void SetObjectLocked(const View& view, domain::Object& object, bool value)
+{
+    WriteViewFlag(view, object, "locked", value);
+}
+
+void SetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name, const QVariant& value)
+{
+    QSettings().setValue(MakeDefaultKey(owner, name), value);
+}
+
+QVariant GetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name,
+                                 const QVariant& defaultValue)
+{
+    return QSettings().value(MakeDefaultKey(owner, name), defaultValue);
+}
+
+void SetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name,
+                              const domain::Object* object)
+{
+    SetDefaultPropertyValue(owner, name, object ? ToString(object->GetObjectId()) : QString());
+}
+
+domain::Object* GetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name)
+{
+    const QString text = GetDefaultPropertyValue(owner, name, QString()).toString();
+    if (text.isEmpty()) {
+        return nullptr;
+    }
+    const auto id = serialization::UuidFromString(text.toStdString());
+    return dynamic_cast<domain::Object*>(owner.GetManager().GetObjectManager().GetObject(id));
+}
+
+bool IsCreatableClassId(const serialization::ClassIdType& classId)
+{
+    static const serialization::ClassIdType kCreatable[] = {
+        domain::Resource::GetStaticClassId(),         domain::Calendar::GetStaticClassId(),
+        domain::Material::GetStaticClassId(),         domain::Location::GetStaticClassId(),
+        domain::Task::GetStaticClassId(),             domain::Intersection::GetStaticClassId(),
+        presentation::LocationLayout::GetStaticClassId(), presentation::Filter::GetStaticClassId(),
+        domain::HaulResource::GetStaticClassId(),     presentation::WmsMap::GetStaticClassId(),
+        presentation::TileMap::GetStaticClassId(),    domain::UsageBreak::GetStaticClassId(),
+        presentation::MassCurve::GetStaticClassId(),  domain::Baseline::GetStaticClassId(),
+    };
+    return std::find(std::begin(kCreatable), std::end(kCreatable), classId) != std::end(kCreatable);
+}
+
+QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title)
+{
+    // Names, values and comments come from shared project files: none of them may bring markup.
+    const QString heading = title.isEmpty() ? QString::fromStdString(object.GetName()) : title;
+    QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(heading.toHtmlEscaped());
+    if (!propertyNames.isEmpty()) {
+        const PropertyManager& manager = PropertyManager::GetInstance();
+        auto* calendarObject = object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr);
+        const auto* calendar = dynamic_cast<const domain::Calendar*>(calendarObject);
+        QStringList lines;
+        for (const QString& name : propertyNames) {
+            const PropertyManager::PropertyData* data = manager.FindPropertyText(name);
+            ASSERT(data);
+            const QVariant value = GetPropertyVariant(object.GetClassId(), name,
+                                                      object.GetPropertyValue(name.toStdString()), calendar, &object,
+                                                      false);
+            lines << QStringLiteral("%1: %2").arg(data->text.toHtmlEscaped(), ToString(value, QLocale()).toHtmlEscaped());
+        }
+        text += QStringLiteral("<p style='white-space: pre'>%1</p>").arg(lines.join(QStringLiteral("<br/>")));
+    }
+    const std::string comment = object.GetPropertyValue<std::string>("comment", {});
+    if (!comment.empty()) {
+        // The stored comment is rich text; only its plain text is shown.
+        const QString plain = QTextDocumentFragment::fromHtml(QString::fromStdString(comment)).toPlainText();
+        text += QStringLiteral("<p>%1</p>").arg(plain.toHtmlEscaped());
+    }
+    return text;
+}
+
+QString GetObjectName(const domain::Object& object)
+{
+    QString name = QString::fromStdString(object.GetName());
+    if (!object.GetPropertyValue<std::string>("comment", {}).empty()) {
+        name += QStringLiteral(" \U0001F4DD");
+    }
+    return name;
+}
+
+QString MakeTaskMaterialName(const domain::Task& task)
+{
+    const domain::Material* material = task.GetMaterial();
+    ASSERT(material);
+    if (material->IsInvisible()) {
+        return GetClassName(domain::Task::GetStaticClassId(), false);
+    }
+    return QString::fromStdString(material->GetName());
 }
 
 }  // namespace mw::gui

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <optional>
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPen>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "serialization/Types.h"
 
@@ -13,6 +20,8 @@ class StateObject;
 namespace mw::domain {
 class Object;
 class Project;
+class Task;
+enum class TaskStatus : std::int32_t;
 }
 
 namespace mw::gui {
@@ -37,5 +46,46 @@ std::optional<T> GetPropertyValue(const serialization::StateObject& object, cons
     }
     return std::any_cast<T>(value);
 }
+
+class View;
+
+/// True for the classes whose objects the object selection dialogs may create.
+bool IsCreatableClassId(const serialization::ClassIdType& classId);
+/// Rich text: the title (or the object's name) in bold, a line per property with its
+/// display text and value, then the comment. Every text from the project is escaped.
+QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title);
+/// The name, followed by a memo sign when the object has a comment.
+QString GetObjectName(const domain::Object& object);
+/// The material's name, or the task class's name for a task without a real material.
+QString MakeTaskMaterialName(const domain::Task& task);
+
+/// The colour a view draws the object in: a task in its material's colour, a location in its
+/// status colour when asked, else the object's "color" or the preferences' default.
+QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatusColor);
+/// The location presentation property of a task status' colour; empty for none.
+QString GetStatusColorName(domain::TaskStatus status);
+QBrush GetObjectBrush(const domain::Object& object, double alpha);
+QPen GetObjectPen(const domain::Object& object, double alpha);
+QFont GetObjectFont(const domain::Object& object);
+/// Always opaque.
+QColor GetObjectFontColor(const domain::Object& object);
+
+/// A graphics object's own flag in every view; another object's per-view flag, else the
+/// default registered for its class.
+bool IsObjectVisible(const View& view, const domain::Object& object);
+bool IsObjectLocked(const View& view, const domain::Object& object);
+/// Change the project: run inside a transaction.
+void SetObjectVisible(const View& view, domain::Object& object, bool value);
+void SetObjectLocked(const View& view, domain::Object& object, bool value);
+
+/// Values of one project on this machine, in the user's settings ("Properties/<id>/<name>"),
+/// never in the project file.
+void SetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name, const QVariant& value);
+QVariant GetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name,
+                                 const QVariant& defaultValue);
+void SetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name,
+                              const domain::Object* object);
+/// Null for none or an id of no live object; text that is no id fails "invalid uuid string".
+domain::Object* GetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name);
 
 }  // namespace mw::gui

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QLocale>
+
 #include <QCoreApplication>
 #include <QTextDocument>
 
@@ -11,18 +13,26 @@
 #include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskStatus.h"
 #include "domain/tasks/TaskTypes.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/foundation/Collator.h"
 #include "gui/properties/PropertyManager.h"
 #include "presentation/graphics/Line.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "presentation/views/ViewSettings.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "serialization/StateObject.h"
+#include "utils/Exception.h"
 #include "utils/Units.h"
 
 #define MW_PROPERTY_TEXT(text) QT_TRANSLATE_NOOP("mw::gui::PropertyManager", text)
@@ -328,6 +338,302 @@ void SetCommentLines(serialization::StateObject& owner, const QStringList& lines
     owner.SetProperty("comment", lines.join(QStringLiteral("; ")).toHtmlEscaped().toStdString());
 }
 
+/// Entries of a collection as lines, in the collator's order of their key objects.
+template <class Entry, class Less, class Line>
+QStringList MakeLines(std::vector<Entry> entries, Less less, Line line)
+{
+    if (entries.empty()) {
+        return {};
+    }
+    std::sort(entries.begin(), entries.end(), less);
+    QStringList lines;
+    lines.reserve(qsizetype(entries.size()));
+    for (const Entry& entry : entries) {
+        lines << line(entry);
+    }
+    return lines;
+}
+
+QString NameOf(const domain::Object* object)
+{
+    return object ? QString::fromStdString(object->GetName()) : QString();
+}
+
+QString CoefficientText(double value)
+{
+    return ToString(value, QLocale(), QLocale::FloatingPointShortest, false);
+}
+
+template <class Map>
+QStringList MaterialCoefficientLines(const Map& map, double (*coefficient)(const typename Map::mapped_type&))
+{
+    if (map.empty()) {
+        return {};
+    }
+    const Collator collator;
+    using Entry = std::pair<domain::Material*, double>;
+    std::vector<Entry> entries;
+    for (const auto& [material, value] : map) {
+        entries.emplace_back(material, coefficient(value));
+    }
+    return MakeLines(
+        std::move(entries), [&](const Entry& a, const Entry& b) { return collator.Compare(a.first, b.first) < 0; },
+        [](const Entry& e) { return QStringLiteral("%1: %2").arg(NameOf(e.first), CoefficientText(e.second)); });
+}
+
+QStringList MaterialNameLines(std::vector<domain::Material*> materials)
+{
+    // The empty lists of most objects cost no collator.
+    if (materials.empty()) {
+        return {};
+    }
+    const Collator collator;
+    return MakeLines(
+        std::move(materials),
+        [&](const domain::Material* a, const domain::Material* b) { return collator.Compare(a, b) < 0; },
+        [](const domain::Material* material) { return NameOf(material); });
+}
+
+/// Task dependencies show the task at their other end, ordered by the dependencies.
+QStringList DependencyLines(const domain::Task::DependencyList& dependencies, bool predecessors)
+{
+    if (dependencies.empty()) {
+        return {};
+    }
+    const Collator collator;
+    return MakeLines(
+        dependencies, [&](const domain::Dependency* a, const domain::Dependency* b) { return collator.Compare(a, b) < 0; },
+        [predecessors](const domain::Dependency* dependency) {
+            return NameOf(predecessors ? dependency->GetPredecessor()
+                                       : dependency->GetPropertyValue<domain::Task*>("successor", nullptr));
+        });
+}
+
+QStringList SourceLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* map = std::any_cast<domain::Material::SourceMap>(&value);
+    return map ? MaterialCoefficientLines(*map, +[](const std::pair<double, domain::Material::RefiningMap>& v) {
+        return v.first;
+    })
+               : QStringList();
+}
+
+QStringList DestinationLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* map = std::any_cast<domain::Material::DestinationMap>(&value);
+    return map ? MaterialCoefficientLines(*map, +[](const double& v) { return v; }) : QStringList();
+}
+
+QStringList RefiningSourceLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* map = std::any_cast<domain::Material::RefiningSourceMap>(&value);
+    if (!map) {
+        return {};
+    }
+    const Collator collator;
+    using Entry = std::pair<domain::Material::MaterialPair, double>;
+    std::vector<Entry> entries(map->begin(), map->end());
+    return MakeLines(
+        std::move(entries),
+        [&](const Entry& a, const Entry& b) {
+            const int first = collator.Compare(a.first.first, b.first.first);
+            return first != 0 ? first < 0 : collator.Compare(a.first.second, b.first.second) < 0;
+        },
+        [](const Entry& e) {
+            return QStringLiteral("(%1, %2): %3")
+                .arg(NameOf(e.first.first), NameOf(e.first.second), CoefficientText(e.second));
+        });
+}
+
+QStringList MaterialListLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* list = std::any_cast<domain::Task::MaterialList>(&value);
+    return list ? MaterialNameLines(*list) : QStringList();
+}
+
+QStringList PredecessorLines(const serialization::StateObject*, const std::any& value)
+{
+    if (const auto* dependencies = std::any_cast<domain::Task::DependencyList>(&value)) {
+        return DependencyLines(*dependencies, true);
+    }
+    const auto* map = std::any_cast<domain::Material::PredecessorMap>(&value);
+    if (!map) {
+        return {};
+    }
+    const Collator collator;
+    using Entry = std::pair<domain::Material*, date::TimeDuration>;
+    std::vector<Entry> entries(map->begin(), map->end());
+    return MakeLines(
+        std::move(entries), [&](const Entry& a, const Entry& b) { return collator.Compare(a.first, b.first) < 0; },
+        [](const Entry& e) { return QStringLiteral("%1: %2").arg(NameOf(e.first), ToString(e.second, nullptr)); });
+}
+
+QStringList SuccessorLines(const serialization::StateObject*, const std::any& value)
+{
+    if (const auto* dependencies = std::any_cast<domain::Task::DependencyList>(&value)) {
+        return DependencyLines(*dependencies, false);
+    }
+    const auto* set = std::any_cast<domain::Material::SuccessorSet>(&value);
+    return set ? MaterialNameLines(std::vector<domain::Material*>(set->begin(), set->end())) : QStringList();
+}
+
+date::Date GetDateOf(const serialization::StateObject& object, const char* name)
+{
+    return object.GetPropertyValue<date::Date>(name, date::Date());
+}
+
+
+int GetObjectNumber(const domain::Object& object)
+{
+    return object.GetPropertyValue<int>("id", 0);
+}
+
+/// The visible objects that a multiple choice offers, keyed by their running number.
+template <class T>
+MultiOptionItem MakeChoices(const std::vector<T*>& candidates, const domain::Object* skip = nullptr)
+{
+    MultiOptionItem item;
+    item.classId = T::GetStaticClassId();
+    for (const T* candidate : candidates) {
+        if (candidate->IsInvisible() || candidate == skip) {
+            continue;
+        }
+        if constexpr (std::is_same_v<T, domain::Resource>) {
+            // A group cannot take a member that contains it.
+            if (const auto* group = dynamic_cast<const domain::Resource*>(skip);
+                group && candidate->HasResource(group, true)) {
+                continue;
+            }
+        }
+        item.options[GetObjectNumber(*candidate)] = NameOf(candidate);
+    }
+    return item;
+}
+
+MultiOptionItem ResourceUnitChoices(const serialization::StateObject* owner, const std::any& value)
+{
+    const domain::Project* project = GetProject();
+    MultiOptionItem item = project ? MakeChoices(project->GetResources(), dynamic_cast<const domain::Resource*>(owner))
+                                   : MultiOptionItem{domain::Resource::GetStaticClassId(), {}, {}};
+    if (const auto* units = std::any_cast<std::unordered_map<const domain::Resource*, double>>(&value)) {
+        for (const auto& [resource, amount] : *units) {
+            item.selected[GetObjectNumber(*resource)] =
+                QStringLiteral("%1: %2").arg(NameOf(resource), CoefficientText(amount));
+        }
+    }
+    return item;
+}
+
+MultiOptionItem HaulResourceChoices(const serialization::StateObject*, const std::any& value)
+{
+    const domain::Project* project = GetProject();
+    MultiOptionItem item = project ? MakeChoices(project->GetHaulResources())
+                                   : MultiOptionItem{domain::HaulResource::GetStaticClassId(), {}, {}};
+    if (const auto* resources = std::any_cast<std::unordered_set<const domain::HaulResource*>>(&value)) {
+        for (const domain::HaulResource* resource : *resources) {
+            item.selected[GetObjectNumber(*resource)] = NameOf(resource);
+        }
+    }
+    return item;
+}
+
+MultiOptionItem ProductionRateChoices(const serialization::StateObject*, const std::any& value)
+{
+    const domain::Project* project = GetProject();
+    MultiOptionItem item = project ? MakeChoices(project->GetMaterials())
+                                   : MultiOptionItem{domain::Material::GetStaticClassId(), {}, {}};
+    if (const auto* rates = std::any_cast<std::unordered_map<const domain::Material*, double>>(&value)) {
+        for (const auto& [material, rate] : *rates) {
+            item.selected[GetObjectNumber(*material)] =
+                QStringLiteral("%1: %2 %3/h")
+                    .arg(NameOf(material), CoefficientText(rate * 3600.0),
+                         QString::fromStdString(material->GetPropertyValue<std::string>("unit", {})));
+        }
+    }
+    return item;
+}
+
+/// Whether the exception list shows `other`: a partner that could take part in a haul with
+/// the task's material.
+bool IsShownException(const domain::Material* material, const domain::Task& other)
+{
+    if (!material) {
+        return false;
+    }
+    const bool source = domain::CanBeHaulSource(*material);
+    const bool destination = domain::CanBeHaulDestination(*material);
+    const domain::Material* m = other.GetMaterial();
+    return m && ((source && domain::CanBeHaulDestination(*m)) || (destination && domain::CanBeHaulSource(*m)));
+}
+
+QStringList HaulExceptionLines(const serialization::StateObject* owner, const std::any&)
+{
+    const auto* task = dynamic_cast<const domain::Task*>(owner);
+    if (!task) {
+        return {};
+    }
+    const auto exceptions = task->GetPropertyValue<domain::Task::TaskExceptionSet>("haulExceptions", {});
+    const Collator collator;
+    std::vector<const domain::Task*> sorted(exceptions.begin(), exceptions.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const domain::Task* a, const domain::Task* b) { return collator.Compare(a, b) < 0; });
+    QStringList lines;
+    for (const domain::Task* other : sorted) {
+        if (IsShownException(task->GetMaterial(), *other)) {
+            lines << NameOf(other);
+        }
+    }
+    return lines;
+}
+
+/// The first live object of the class whose name the collator finds equal; null for none.
+template <class T>
+T* FindObjectByName(const QString& name)
+{
+    domain::Project* project = GetProject();
+    if (!project) {
+        return nullptr;
+    }
+    const Collator collator;
+    for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
+        auto* candidate = dynamic_cast<T*>(object);
+        if (candidate && collator.Compare(QString::fromStdString(candidate->GetName()), name) == 0) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+/// The written lines replace the shown exceptions only: those the list hid for their
+/// material stay, so writing back an unedited list changes nothing.
+void SetHaulExceptions(serialization::StateObject& owner, const QStringList& lines)
+{
+    auto* task = dynamic_cast<domain::Task*>(&owner);
+    ASSERT(task);
+    domain::Task::TaskExceptionSet exceptions;
+    for (const domain::Task* old : task->GetPropertyValue<domain::Task::TaskExceptionSet>("haulExceptions", {})) {
+        if (!IsShownException(task->GetMaterial(), *old)) {
+            exceptions.insert(old);
+        }
+    }
+    for (const QString& line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (const domain::Task* other = FindObjectByName<domain::Task>(line.trimmed())) {
+            exceptions.insert(other);
+        }
+    }
+    task->SetProperty("haulExceptions", exceptions);
+}
+
+QStringList DataSizeLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* bytes = std::any_cast<std::vector<unsigned char>>(&value);
+    return bytes ? QStringList{ToDataSizeString(bytes->size())} : QStringList();
+}
+
+
 }  // namespace
 
 template <std::size_t N>
@@ -459,6 +765,7 @@ void PropertyManager::AddProperties()
     AddProperty(QStringLiteral("haulFilter"), GetClassName(domain::Haul::GetStaticClassId(), true),
                 Category::Attributes);
     MW_REGISTER_ROWS(kAttributeRowsAfterFilters, Category::Attributes);
+    GetPropertyData(QStringLiteral("data")).textListGetter = &DataSizeLines;
 }
 
 void PropertyManager::AddGeneralProperties()
@@ -480,16 +787,33 @@ void PropertyManager::AddQuantityProperties()
     GetPropertyData(QStringLiteral("unit")).optionsGetter = [](const StateObject*, const std::any&) {
         return MakeUnitOptions(-1);
     };
+    GetPropertyData(QStringLiteral("sources")).textListGetter = &SourceLines;
+    GetPropertyData(QStringLiteral("destinations")).textListGetter = &DestinationLines;
+    GetPropertyData(QStringLiteral("refiningSources")).textListGetter = &RefiningSourceLines;
+    GetPropertyData(QStringLiteral("predecessorMaterials")).textListGetter = &MaterialListLines;
+    GetPropertyData(QStringLiteral("successorMaterials")).textListGetter = &MaterialListLines;
 }
 
 void PropertyManager::AddScheduleProperties()
 {
     MW_REGISTER_ROWS(kScheduleRows, Category::Schedule);
+    // Each end of a span is edited knowing the other.
+    GetPropertyData(QStringLiteral("startTime")).dateGetter = [](const StateObject& object) {
+        return GetDateOf(object, "finishTime");
+    };
+    GetPropertyData(QStringLiteral("finishTime")).dateGetter = [](const StateObject& object) {
+        return GetDateOf(object, "startTime");
+    };
+    GetPropertyData(QStringLiteral("predecessors")).textListGetter = &PredecessorLines;
+    GetPropertyData(QStringLiteral("successors")).textListGetter = &SuccessorLines;
 }
 
 void PropertyManager::AddResourceProperties()
 {
     MW_REGISTER_ROWS(kResourceRows, Category::Resources);
+    GetPropertyData(QStringLiteral("resourceUnits")).multiOptionGetter = &ResourceUnitChoices;
+    GetPropertyData(QStringLiteral("haulResources")).multiOptionGetter = &HaulResourceChoices;
+    GetPropertyData(QStringLiteral("productionRates")).multiOptionGetter = &ProductionRateChoices;
 }
 
 void PropertyManager::AddActualProperties()
@@ -510,6 +834,8 @@ void PropertyManager::AddFloatProperties()
 void PropertyManager::AddHaulCalculationProperties()
 {
     MW_REGISTER_ROWS(kHaulCalculationRows, Category::HaulCalculation);
+    GetPropertyData(QStringLiteral("haulExceptions")).textListGetter = &HaulExceptionLines;
+    GetPropertyData(QStringLiteral("haulExceptions")).textListSetter = &SetHaulExceptions;
 }
 
 void PropertyManager::AddAdvancedProperties()

@@ -1,0 +1,33 @@
+#include "gui/panels/ObjectDialog.h"
+
+#include <unordered_set>
+
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+
+#include "domain/core/Object.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/properties/PropertyWidget.h"
+#include "gui/shell/standins/Help.h"
+
+namespace mw::gui {
+
+ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
+    : KernelDialogBase<QDialog>(GetClassName(object.GetClassId(), false), parent),
+      m_propertyWidget(new PropertyWidget(GetClassIdentifier(object.GetClassId()) + QStringLiteral("PropertyWidget"),
+                                          this))
+{
+    m_propertyWidget->SetHeaderVisible(false);
+    m_propertyWidget->SetModifyObjectVisible(false);
+    m_propertyWidget->m_autoUpdate = true;
+    m_propertyWidget->SetObjects(nullptr, {&object});
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_propertyWidget);
+    layout->addWidget(buttons);
+    m_propertyWidget->SelectProperty(QStringLiteral("name"));
+}
+
+}  // namespace mw::gui

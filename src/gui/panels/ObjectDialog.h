@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+#include "gui/foundation/DialogBase.h"
+
+namespace mw::domain {
+class Object;
+}
+
+namespace mw::gui {
+
+class PropertyWidget;
+
+/// The modal dialog on one object: its properties in one pane, all edits in the dialog's
+/// transaction, committed when accepted. Does not take ownership of the object.
+class ObjectDialog : public KernelDialogBase<QDialog> {
+public:
+    ObjectDialog(domain::Object& object, QWidget* parent);
+
+    PropertyWidget* GetPropertyWidget() const { return m_propertyWidget; }
+
+private:
+    PropertyWidget* m_propertyWidget;
+};
+
+}  // namespace mw::gui

@@ -1,0 +1,740 @@
+#include "gui/properties/PropertyWidget.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSettings>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <QMessageBox>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include "domain/core/Object.h"
+#include "domain/core/Variant.h"
+#include "domain/scheduling/Calendar.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/DialogBase.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Icons.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/properties/PropertyAccess.h"
+#include "gui/properties/PropertyConversion.h"
+#include "gui/properties/PropertyManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/standins/Help.h"
+#include "gui/tables/ItemDelegate.h"
+#include "gui/tables/ItemViewStateManager.h"
+#include "gui/views/View.h"
+#include "presentation/views/ViewSettings.h"
+#include "presentation/graphics/Image.h"
+#include "serialization/Property.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+using Category = PropertyManager::Category;
+
+constexpr int kNameRole = Qt::UserRole + 1;
+/// Set on the value cell of a secret: 1 stored, 0 empty. Its text never enters the tree.
+constexpr int kSecretRole = Qt::UserRole + 2;
+const QString kMask = QStringLiteral("\u2022\u2022\u2022\u2022");
+
+/// One row of the pane after the values of the shown objects were merged.
+struct SimpleProperty {
+    QString name;
+    std::any value;
+    bool editable = false;
+    const domain::Calendar* calendar = nullptr;
+    serialization::ClassIdType classId{};
+    const domain::Object* object = nullptr;
+    /// A secret (a password): shown masked, never converted to text.
+    bool secret = false;
+    bool secretSet = false;
+};
+
+const domain::Calendar* GetCalendar(const domain::Object& object)
+{
+    auto* stateObject = object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr);
+    return dynamic_cast<const domain::Calendar*>(stateObject);
+}
+
+/// The property of that name when it holds a secret, else null.
+const serialization::Property* FindSecret(const domain::Object& object, const QString& name)
+{
+    const serialization::Property* property = object.FindProperty(name.toStdString());
+    return property && property->IsSensitive() ? property : nullptr;
+}
+
+/// Whether the secret holds text; the text itself is not taken out of its object.
+bool IsSecretSet(const domain::Object& object, const QString& name)
+{
+    if (const auto* image = dynamic_cast<const presentation::Image*>(&object)) {
+        if (name == QLatin1String("password")) {
+            return !image->password.GetStored().empty();
+        }
+    }
+    return false;
+}
+
+std::any ReadValue(const domain::Object& object, const QString& name, bool& editable, bool& secretSet)
+{
+    editable = false;
+    secretSet = false;
+    if (const serialization::Property* secret = FindSecret(object, name)) {
+        editable = secret->IsEditable();
+        secretSet = IsSecretSet(object, name);
+        return {};
+    }
+    return GetPropertyValue(object, name, &editable);
+}
+
+template <class T>
+const std::optional<T>* AsOptional(const std::any& value)
+{
+    return std::any_cast<std::optional<T>>(&value);
+}
+
+bool AreEqual(const SimpleProperty& entry, const domain::Object* other, const std::any& value)
+{
+    const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(entry.name);
+    if (data && data->textListGetter) {
+        return data->textListGetter(entry.object, entry.value) == data->textListGetter(other, value);
+    }
+    if (data && data->multiOptionGetter) {
+        return data->multiOptionGetter(entry.object, entry.value).selected ==
+               data->multiOptionGetter(other, value).selected;
+    }
+    if (!domain::AreValuesEqual(entry.value, value)) {
+        return false;
+    }
+    // An unset number reads as 0 as a cell value; here it differs from a set 0.
+    if (const auto* a = AsOptional<double>(entry.value)) {
+        const auto* b = AsOptional<double>(value);
+        return b && *a == *b;
+    }
+    if (const auto* a = AsOptional<int>(entry.value)) {
+        const auto* b = AsOptional<int>(value);
+        return b && *a == *b;
+    }
+    return true;
+}
+
+QTreeWidgetItem* MakeCategoryItem(QTreeWidget& tree, int category)
+{
+    auto* item = new QTreeWidgetItem(tree.invisibleRootItem());
+    item->setText(0, PropertyManager::GetInstance().GetCategoryString(Category(category)));
+    // The same id in every run, so the state manager remembers each category's expansion.
+    const QUuid id = QUuid::createUuidV5(QUuid(), QString::number(category).toUtf8());
+    item->setData(0, Qt::UserRole, id.toString(QUuid::WithoutBraces));
+    item->setExpanded(category < int(Category::Presentation));
+    return item;
+}
+
+void CreateItem(QTreeWidgetItem& parent, const SimpleProperty& property, const QString& filterText)
+{
+    QString text;
+    if (IsCustomPropertyName(property.name)) {
+        text = GetCustomPropertyName(property.name);
+    } else if (const auto* data = PropertyManager::GetInstance().FindPropertyText(property.name)) {
+        text = data->text;
+    }
+    if (text.isEmpty()) {
+        return;
+    }
+    QVariant v;
+    if (property.secret) {
+        v = QString();
+    } else {
+        v = GetPropertyVariant(property.classId, property.name, property.value, property.calendar, property.object,
+                               true);
+        ASSERT(v.isValid());
+    }
+    // A secret matches by its name only, so that typing in the filter cannot probe it.
+    if (!filterText.isEmpty() && !text.contains(filterText, Qt::CaseInsensitive) &&
+        (property.secret || !ToString(v, QLocale()).contains(filterText, Qt::CaseInsensitive))) {
+        return;
+    }
+    auto* item = new QTreeWidgetItem(&parent);
+    item->setText(0, text);
+    item->setToolTip(0, text);
+    item->setData(1, Qt::EditRole, v);
+    if (property.secret) {
+        item->setData(1, kSecretRole, property.secretSet ? 1 : 0);
+    }
+    if (property.editable) {
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    } else {
+        item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsEnabled));
+    }
+    item->setData(0, kNameRole, property.name);
+}
+
+/// The pane's tree: the first column sized from a stored share of the width, editing
+/// moved to the value column, grid lines and shaded category rows.
+class Tree : public QTreeWidget {
+public:
+    Tree(QWidget* parent, const QString& settingsKey) : QTreeWidget(parent), m_settingsKey(settingsKey) {}
+
+    void OnSectionResized(int logicalIndex, int /*oldSize*/, int newSize)
+    {
+        if (logicalIndex == 0 && !m_settingsKey.isEmpty() && width() > 0) {
+            QSettings().setValue(m_settingsKey, double(newSize) / double(width()));
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTreeWidget::resizeEvent(event);
+        if (m_settingsKey.isEmpty()) {
+            return;
+        }
+        const double coefficient = std::clamp(QSettings().value(m_settingsKey, 0.5).toDouble(), 0.1, 0.9);
+        header()->resizeSection(0, int(width() * coefficient));
+    }
+
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (index.isValid() && (trigger == DoubleClicked || trigger == AnyKeyPressed)) {
+            return QTreeWidget::edit(index.siblingAtColumn(1), trigger, event);
+        }
+        return QTreeWidget::edit(index, trigger, event);
+    }
+
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QColor grid = QColor::fromRgb(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        painter->save();
+        painter->setPen(grid);
+        painter->setBrush(QBrush(grid, Qt::SolidPattern));
+        const int offset = horizontalOffset();
+        if (index.parent().isValid()) {
+            painter->drawRect(QRect(option.rect.left() - offset, option.rect.top(), indentation(),
+                                    option.rect.height()));
+            painter->setBrush(Qt::NoBrush);
+            QRect outline = option.rect;
+            outline.setLeft(outline.left() + indentation() - offset);
+            painter->drawRect(outline);
+        } else {
+            painter->drawRect(option.rect);
+        }
+        painter->restore();
+        QTreeWidget::drawRow(painter, option, index);
+    }
+
+private:
+    QString m_settingsKey;
+};
+
+/// Bold category rows, a line after each name, editors for value cells only, and secrets
+/// masked with a password-echo editor.
+class PropertyItemDelegate : public ItemDelegate {
+public:
+    using ItemDelegate::ItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem copy(option);
+        const auto* view = qobject_cast<const QTreeView*>(parent());
+        if (index.model() && index.parent().isValid()) {
+            if (index.column() == 0 && view) {
+                copy.rect.setLeft(copy.rect.left() - view->indentation());
+                painter->save();
+                const QColor grid = QColor::fromRgb(
+                    QRgb(QApplication::style()->styleHint(QStyle::SH_Table_GridLineColor, &copy, nullptr)));
+                painter->setPen(grid);
+                painter->drawLine(copy.rect.topRight(), copy.rect.bottomRight());
+                painter->restore();
+            }
+        } else {
+            copy.font.setWeight(QFont::Bold);
+        }
+        ItemDelegate::paint(painter, copy, index);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.parent().isValid() || index.column() == 0) {
+            return nullptr;
+        }
+        if (index.data(kSecretRole).isValid()) {
+            auto* editor = new QLineEdit(parent);
+            editor->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+            return editor;
+        }
+        return ItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (index.data(kSecretRole).isValid()) {
+            // The editor starts empty: the stored secret never reaches a widget.
+            return;
+        }
+        ItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (index.data(kSecretRole).isValid()) {
+            model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+            return;
+        }
+        ItemDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        ItemDelegate::initStyleOption(option, index);
+        const QVariant secret = index.data(kSecretRole);
+        if (secret.isValid()) {
+            option->text = secret.toInt() != 0 ? kMask : QString();
+        }
+    }
+};
+
+}  // namespace
+
+PropertyWidget::PropertyWidget(QWidget* parent) : PropertyWidget(QStringLiteral("PropertyWidget"), parent) {}
+
+PropertyWidget::PropertyWidget(const QString& stateKey, QWidget* parent) : KernelWidgetBase<QWidget>(parent)
+{
+    m_iconLabel = new QLabel(this);
+    m_textLabel = new QLabel(this);
+    m_textLabel->setWordWrap(true);
+    auto* headerLayout = new QHBoxLayout;
+    headerLayout->setSpacing(5);
+    headerLayout->addWidget(m_iconLabel, 0);
+    headerLayout->addWidget(m_textLabel, 1);
+
+    m_filter = new QLineEdit(this);
+    m_filter->setPlaceholderText(tr("Filter properties"));
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, this, [this] { OnFilterTextChanged(); });
+
+    auto* toolBar = new QToolBar(this);
+    toolBar->addWidget(m_filter);
+    QAction* collapse = toolBar->addAction(MakeIcon(QStringLiteral("collapse_all.png")), tr("Collapse all"));
+    connect(collapse, &QAction::triggered, this, [this] { OnCollapseAll(); });
+    m_modifyAction = toolBar->addAction(MakeIcon(QStringLiteral("table_edit.png")), tr("Modify object"));
+    connect(m_modifyAction, &QAction::triggered, this, [this] { OnModifyObject(); });
+    m_createAction = toolBar->addAction(MakeIcon(QStringLiteral("add.png")), tr("Create custom property"));
+    connect(m_createAction, &QAction::triggered, this, [this] { OnCreateCustomProperty(); });
+    m_createAction->setEnabled(false);
+    m_deleteAction = toolBar->addAction(MakeIcon(QStringLiteral("delete.png")), tr("Delete custom property"));
+    connect(m_deleteAction, &QAction::triggered, this, [this] { OnDeleteCustomProperty(); });
+    m_deleteAction->setEnabled(false);
+
+    const bool inMainWindow = parent && parent == static_cast<QWidget*>(GetMainWindow());
+    auto* tree = new Tree(this, inMainWindow ? QStringLiteral("PropertyWidget/columnCoefficient") : QString());
+    m_tree = tree;
+    m_tree->setHeaderHidden(false);
+    m_tree->setHeaderLabels({tr("Property"), tr("Value")});
+    m_tree->setUniformRowHeights(true);
+    m_tree->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    auto* delegate = new PropertyItemDelegate(m_tree);
+    delegate->SetAlignment(Qt::AlignLeft);
+    m_tree->setItemDelegate(delegate);
+    m_tree->setColumnCount(2);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, inMainWindow ? QHeaderView::Interactive
+                                                           : QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    connect(m_tree->header(), &QHeaderView::sectionResized, m_tree,
+            [tree](int index, int oldSize, int newSize) { tree->OnSectionResized(index, oldSize, newSize); });
+    connect(m_tree, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { OnItemChanged(item, column); });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { OnItemSelectionChanged(); });
+
+    // Column widths come from the stored coefficient, not from the state manager.
+    m_stateManager = new ItemViewStateManager(m_tree, stateKey, this, 254);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(headerLayout);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_tree);
+    setFocusProxy(m_tree);
+}
+
+PropertyWidget::~PropertyWidget()
+{
+    // The state is written while the tree still has its items.
+    m_stateManager->Store();
+}
+
+void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Object*>& objects)
+{
+    m_view = view;
+    if (&objects != &m_objects) {
+        m_objects = objects;
+    }
+    if (view && m_objects.empty()) {
+        if (auto* settings = view->GetViewSettings()) {
+            m_objects.insert(settings);
+        }
+    }
+
+    SetHelpTopic(*this, HelpTopic(44));
+    if (m_objects.size() == 1) {
+        const HelpTopic topic =
+            ClassIdTranslator::GetInstance().GetHelpTopic((*m_objects.begin())->GetClassId());
+        if (topic != HelpTopic{}) {
+            SetHelpTopic(*this, topic);
+        }
+    }
+
+    const PropertyManager& manager = PropertyManager::GetInstance();
+    setEnabled(!m_objects.empty());
+    m_modifyAction->setEnabled(m_objects.size() == 1);
+    m_createAction->setEnabled(m_objects.empty() ||
+                               std::any_of(m_objects.begin(), m_objects.end(), [&](const domain::Object* object) {
+                                   return !manager.IsCategoryHidden(object->GetClassId(), Category::Custom);
+                               }));
+
+    if (m_objects.size() == 1) {
+        const domain::Object& object = **m_objects.begin();
+        const auto classId = object.GetClassId();
+        m_iconLabel->setPixmap(GetClassIcon(classId, true).pixmap(16, 16, QIcon::Normal, QIcon::Off));
+        if (object.IsInvisible()) {
+            m_textLabel->setTextFormat(Qt::PlainText);
+            m_textLabel->setText(GetClassName(classId, false));
+        } else {
+            // The name comes from a shared file: it is escaped before it joins the markup.
+            m_textLabel->setTextFormat(Qt::RichText);
+            m_textLabel->setText(QStringLiteral("<b>%1</b> %2")
+                                     .arg(QString::fromStdString(object.GetName()).toHtmlEscaped(),
+                                          GetClassName(classId, false).toHtmlEscaped()));
+        }
+    } else {
+        m_iconLabel->setPixmap(
+            GetClassIcon(domain::Object::GetStaticClassId(), true).pixmap(16, 16, QIcon::Normal, QIcon::Off));
+        m_textLabel->setTextFormat(Qt::PlainText);
+        m_textLabel->setText(tr("%1 objects").arg(m_objects.size()));
+    }
+
+    std::map<QString, SimpleProperty> properties;
+    if (!m_objects.empty()) {
+        const domain::Object* first = *m_objects.begin();
+        const auto classId = first->GetClassId();
+        for (const serialization::PropertyInfo& info :
+             GetObjectProperties(classId, &first->GetManager(), kListPresentation | kListUnitTwins)) {
+            SimpleProperty entry;
+            entry.name = QString::fromStdString(info.name);
+            // The listing holds the custom properties of every object of the class; only
+            // those of the first object are rows.
+            if (IsCustomPropertyName(entry.name) && !first->FindProperty(info.name)) {
+                continue;
+            }
+            entry.calendar = GetCalendar(*first);
+            entry.classId = classId;
+            entry.secret = FindSecret(*first, entry.name) != nullptr;
+            entry.value = ReadValue(*first, entry.name, entry.editable, entry.secretSet);
+            entry.object = first;
+            properties.emplace(entry.name, std::move(entry));
+        }
+        for (const domain::Object* other : m_objects) {
+            if (other == first) {
+                continue;
+            }
+            const domain::Calendar* calendar = GetCalendar(*other);
+            for (auto it = properties.begin(); it != properties.end();) {
+                SimpleProperty& entry = it->second;
+                bool editable = false;
+                bool secretSet = false;
+                const std::any value = ReadValue(*other, entry.name, editable, secretSet);
+                if (entry.secret) {
+                    // Another object's secret is compared by whether it is set, never by text.
+                    if (!FindSecret(*other, entry.name)) {
+                        it = properties.erase(it);
+                        continue;
+                    }
+                    entry.secretSet = entry.secretSet && secretSet;
+                } else if (!value.has_value() && !IsCustomPropertyName(entry.name)) {
+                    it = properties.erase(it);
+                    continue;
+                } else if (entry.value.has_value() && !AreEqual(entry, other, value)) {
+                    entry.value.reset();
+                }
+                // An object lacking a custom property cannot take an edit of it.
+                if (IsCustomPropertyName(entry.name) && !other->FindProperty(entry.name.toStdString())) {
+                    editable = false;
+                }
+                if (editable != entry.editable) {
+                    entry.editable = false;
+                }
+                if (calendar != entry.calendar) {
+                    entry.calendar = nullptr;
+                }
+                if (other != entry.object) {
+                    entry.object = nullptr;
+                }
+                ++it;
+            }
+        }
+        // A custom property that only the first object has cannot be set on the others.
+        if (m_objects.size() > 1) {
+            for (auto& [name, entry] : properties) {
+                if (IsCustomPropertyName(name) &&
+                    std::any_of(m_objects.begin(), m_objects.end(), [&](const domain::Object* object) {
+                        return !object->FindProperty(name.toStdString());
+                    })) {
+                    entry.editable = false;
+                    entry.value.reset();
+                }
+            }
+        }
+    }
+
+    std::map<int, std::vector<SimpleProperty>> groups;
+    for (auto& [name, entry] : properties) {
+        Category category = Category::Invalid;
+        if (const auto* data = manager.FindPropertyText(name)) {
+            category = data->category;
+        } else if (IsCustomPropertyName(name)) {
+            category = Category::Custom;
+        }
+        if (category == Category::Invalid || manager.IsCategoryHidden(entry.classId, category)) {
+            continue;
+        }
+        groups[int(category)].push_back(entry);
+    }
+
+    const bool updating = m_updating;
+    m_updating = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_updating, updating};
+    m_stateManager->Store();
+    m_tree->clear();
+    const QString filterText = m_filter->text();
+    for (auto& [category, list] : groups) {
+        QTreeWidgetItem* categoryItem = MakeCategoryItem(*m_tree, category);
+        std::sort(list.begin(), list.end(), [](const SimpleProperty& a, const SimpleProperty& b) {
+            return PropertyNameLess(a.name, b.name);
+        });
+        for (const SimpleProperty& property : list) {
+            CreateItem(*categoryItem, property, filterText);
+        }
+    }
+    m_stateManager->Restore();
+}
+
+void PropertyWidget::Update()
+{
+    SetObjects(m_view, m_objects);
+}
+
+void PropertyWidget::SelectProperty(const QString& name)
+{
+    m_tree->setFocus(Qt::OtherFocusReason);
+    std::vector<QTreeWidgetItem*> stack{m_tree->invisibleRootItem()};
+    while (!stack.empty()) {
+        QTreeWidgetItem* item = stack.back();
+        stack.pop_back();
+        if (item->data(0, kNameRole).toString() == name && item != m_tree->invisibleRootItem()) {
+            m_tree->setCurrentItem(item, 1);
+            item->setSelected(true);
+            return;
+        }
+        for (int i = 0; i < item->childCount(); ++i) {
+            stack.push_back(item->child(i));
+        }
+    }
+}
+
+void PropertyWidget::SetHeaderVisible(bool visible)
+{
+    m_iconLabel->setVisible(visible);
+    m_textLabel->setVisible(visible);
+}
+
+void PropertyWidget::SetModifyObjectVisible(bool visible)
+{
+    m_modifyAction->setVisible(visible);
+}
+
+void PropertyWidget::SetCategoriesExpanded(bool expanded)
+{
+    QTreeWidgetItem* root = m_tree->invisibleRootItem();
+    for (int i = 0; i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(expanded);
+    }
+}
+
+void PropertyWidget::OnFilterTextChanged()
+{
+    SetCategoriesExpanded(true);
+    SetObjects(m_view, m_objects);
+}
+
+void PropertyWidget::OnCollapseAll()
+{
+    SetCategoriesExpanded(false);
+}
+
+void PropertyWidget::OnModifyObject()
+{
+    if (m_objects.empty()) {
+        return;
+    }
+    ObjectDialog dialog(**m_objects.begin(), this);
+    dialog.exec();
+}
+
+void PropertyWidget::OnCreateCustomProperty()
+{
+    DialogBase<QDialog> dialog(tr("Create Custom Property"), this);
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* form = new QFormLayout(&dialog);
+    auto* nameEdit = new QLineEdit(&dialog);
+    form->addRow(tr("Name:"), nameEdit);
+    auto* typeBox = new QComboBox(&dialog);
+    typeBox->addItems({tr("Flag"), tr("Number"), tr("Text"), tr("Date"), tr("Duration")});
+    form->addRow(tr("Type:"), typeBox);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QString typed = nameEdit->text();
+    // A blank name would give a property that no row can show or delete again.
+    if (typed.trimmed().isEmpty()) {
+        MW_THROW(Exception(tr("The name of a custom property cannot be empty.")));
+    }
+    const std::string name = MakeCustomPropertyName(typed).toStdString();
+    std::any initial;
+    switch (typeBox->currentIndex()) {
+    case 0:
+        initial = false;
+        break;
+    case 1:
+        initial = 0.0;
+        break;
+    case 2:
+        initial = std::string();
+        break;
+    case 3:
+        initial = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
+        break;
+    default:
+        initial = boost::posix_time::time_duration();
+        break;
+    }
+    const bool exists = std::any_of(m_objects.begin(), m_objects.end(),
+                                    [&](const domain::Object* object) { return object->FindProperty(name) != nullptr; });
+    if (exists && QMessageBox::question(this, dialog.windowTitle(),
+                                        tr("The property \"%1\" exists already. Replace its values?").arg(typed)) !=
+                      QMessageBox::Yes) {
+        return;
+    }
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (domain::Object* object : m_objects) {
+        object->SetProperty(name, initial);
+    }
+    transaction.Commit(tr("Create custom property: %1").arg(typed));
+    if (m_autoUpdate) {
+        SetObjects(m_view, m_objects);
+    }
+}
+
+void PropertyWidget::OnDeleteCustomProperty()
+{
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    QStringList removed;
+    for (const QTreeWidgetItem* item : m_tree->selectedItems()) {
+        const QString name = item->data(0, kNameRole).toString();
+        if (!IsCustomPropertyName(name)) {
+            continue;
+        }
+        for (domain::Object* object : m_objects) {
+            if (object->FindProperty(name.toStdString())) {
+                object->RemoveDynamicProperty(name.toStdString());
+            }
+        }
+        removed << GetCustomPropertyName(name);
+    }
+    transaction.Commit(tr("Delete custom property: %1").arg(removed.join(QStringLiteral(", "))));
+    if (m_autoUpdate) {
+        SetObjects(m_view, m_objects);
+    }
+}
+
+void PropertyWidget::OnItemSelectionChanged()
+{
+    bool enabled = true;
+    for (const QTreeWidgetItem* item : m_tree->selectedItems()) {
+        const QString name = item->data(0, kNameRole).toString();
+        const std::string key = name.toStdString();
+        if (!IsCustomPropertyName(name) ||
+            std::none_of(m_objects.begin(), m_objects.end(),
+                         [&](const domain::Object* object) { return object->FindProperty(key) != nullptr; })) {
+            enabled = false;
+            break;
+        }
+    }
+    m_deleteAction->setEnabled(enabled);
+}
+
+void PropertyWidget::OnItemChanged(QTreeWidgetItem* item, int /*column*/)
+{
+    if (m_updating) {
+        return;
+    }
+    const QString name = item->data(0, kNameRole).toString();
+    const QVariant value = item->data(1, Qt::EditRole);
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    const bool done = RunBehindBarrier([&] {
+        for (domain::Object* object : m_objects) {
+            if (!SetPropertyVariant(*object, name, value)) {
+                MW_THROW(std::runtime_error("unable to set value"));
+            }
+        }
+        QString text;
+        if (const auto* data = PropertyManager::GetInstance().FindPropertyText(name)) {
+            text = data->text;
+        } else if (IsCustomPropertyName(name)) {
+            text = GetCustomPropertyName(name);
+        } else {
+            text = name;
+        }
+        transaction.Commit(tr("Changed: %1").arg(text));
+    });
+    // After a failure the transaction rolls back when it goes and the stored values show again.
+    if (!done || m_autoUpdate) {
+        RequestUpdate();
+    }
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,453 @@
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "gui/document/Document.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/Global.h"
+#include "gui/properties/PropertyWidget.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/graphics/Image.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/Snapshot.h"
+
+namespace mw::gui {
+namespace {
+
+using ObjectSet = std::unordered_set<domain::Object*>;
+constexpr int kNameRole = Qt::UserRole + 1;
+
+class PropertyWidgetTest : public test::GuiTest {
+protected:
+    PropertyWidgetTest() { QSettings().remove(QStringLiteral("PropertyWidget")); }
+    ~PropertyWidgetTest() override
+    {
+        // Warnings of the edit barrier are opened without blocking; they go with the test.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(widget)) {
+                widget->close();
+                widget->deleteLater();
+            }
+        }
+    }
+
+    domain::Task& MakeTask(const std::string& name)
+    {
+        domain::Task* task = nullptr;
+        InTransaction([&] {
+            task = new domain::Task(*Project().rootTask(), nullptr, nullptr);
+            task->NotifyCreated();
+            task->SetProperty("name", name);
+        });
+        return *task;
+    }
+    void SetCustom(domain::Object& object, const std::string& name, const std::any& value)
+    {
+        InTransaction([&] { object.SetProperty("custom/" + name, value); });
+    }
+
+    static QTreeWidget& Tree(PropertyWidget& widget) { return *widget.findChild<QTreeWidget*>(); }
+    static QAction& Action(PropertyWidget& widget, const char* text)
+    {
+        for (QAction* action : widget.findChildren<QAction*>()) {
+            if (action->text() == QLatin1String(text)) {
+                return *action;
+            }
+        }
+        ADD_FAILURE() << "no action " << text;
+        return *widget.findChildren<QAction*>().front();
+    }
+    static QTreeWidgetItem* FindRow(PropertyWidget& widget, const QString& name)
+    {
+        QTreeWidget& tree = Tree(widget);
+        for (int c = 0; c < tree.topLevelItemCount(); ++c) {
+            QTreeWidgetItem* category = tree.topLevelItem(c);
+            for (int r = 0; r < category->childCount(); ++r) {
+                if (category->child(r)->data(0, kNameRole).toString() == name) {
+                    return category->child(r);
+                }
+            }
+        }
+        return nullptr;
+    }
+    std::string LastStep() const { return History().GetHead().GetMessage(); }
+    /// Answers the next modal dialog: fills the custom property dialog and accepts it.
+    static void AnswerCreateDialog(const QString& name, const QString& type)
+    {
+        QTimer::singleShot(0, [name, type] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>()->setText(name);
+            auto* box = dialog->findChild<QComboBox*>();
+            box->setCurrentIndex(box->findText(type));
+            dialog->accept();
+        });
+    }
+};
+
+TEST_F(PropertyWidgetTest, WithoutObjectsThePaneIsEmptyAndDisabled)
+{
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {});
+    EXPECT_FALSE(widget.isEnabled());
+    EXPECT_EQ(Tree(widget).topLevelItemCount(), 0);
+    QStringList texts;
+    for (QLabel* label : widget.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("0 objects"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(PropertyWidgetTest, TheHeaderEscapesTheNameAndMarksItBold)
+{
+    domain::Task& task = MakeTask("<i>Cut & fill</i>");
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&task});
+    EXPECT_TRUE(widget.isEnabled());
+    bool found = false;
+    for (QLabel* label : widget.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QLatin1String("<b>"))) {
+            found = true;
+            EXPECT_TRUE(label->text().startsWith(QStringLiteral("<b>&lt;i&gt;Cut &amp; fill&lt;/i&gt;</b> ")))
+                << label->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(found);
+    QTreeWidgetItem* name = FindRow(widget, QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->data(1, Qt::EditRole).toString(), QStringLiteral("<i>Cut & fill</i>"));
+    EXPECT_TRUE(name->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(Action(widget, "Modify object").isEnabled());
+}
+
+TEST_F(PropertyWidgetTest, DifferentValuesShowEmptyAndOneEditSetsAllInOneStep)
+{
+    domain::Task& a = MakeTask("North");
+    domain::Task& b = MakeTask("South");
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&a, &b});
+    EXPECT_FALSE(Action(widget, "Modify object").isEnabled());
+    QTreeWidgetItem* name = FindRow(widget, QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->data(1, Qt::EditRole).toString().isEmpty());
+    name->setData(1, Qt::EditRole, QStringLiteral("Both"));
+    EXPECT_EQ(a.GetPropertyValue<std::string>("name", {}), "Both");
+    EXPECT_EQ(b.GetPropertyValue<std::string>("name", {}), "Both");
+    EXPECT_EQ(LastStep(), "Changed: Name");
+    EXPECT_FALSE(History().IsChangesPending());
+    Doc().Undo();
+    EXPECT_EQ(a.GetPropertyValue<std::string>("name", {}), "North");
+    EXPECT_EQ(b.GetPropertyValue<std::string>("name", {}), "South");
+}
+
+TEST_F(PropertyWidgetTest, AFailedEditCommitsNothingAndShowsTheStoredValuesAgain)
+{
+    domain::Task& a = MakeTask("North");
+    domain::Task& b = MakeTask("South");
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&a, &b});
+    QTreeWidgetItem* name = FindRow(widget, QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    const std::string before = LastStep();
+    // A list of lines cannot be stored as a name: the first object already refuses it.
+    name->setData(1, Qt::EditRole, QStringList{QStringLiteral("x"), QStringLiteral("y")});
+    EXPECT_EQ(LastStep(), before);
+    EXPECT_FALSE(History().IsChangesPending());
+    EXPECT_EQ(a.GetPropertyValue<std::string>("name", {}), "North");
+    EXPECT_EQ(b.GetPropertyValue<std::string>("name", {}), "South");
+    // The pane shows the stored values again once the event loop runs.
+    QApplication::processEvents();
+    name = FindRow(widget, QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->data(1, Qt::EditRole).typeId(), QMetaType::QString);
+}
+
+TEST_F(PropertyWidgetTest, ACustomPropertyOfTheFirstObjectOnlyIsReadOnly)
+{
+    domain::Task& a = MakeTask("North");
+    domain::Task& b = MakeTask("South");
+    const ObjectSet objects{&a, &b};
+    domain::Object* first = *objects.begin();
+    domain::Object* second = first == &a ? &b : &a;
+    SetCustom(*first, "mine", 2.0);
+    SetCustom(*second, "theirs", 3.0);
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, objects);
+    QTreeWidgetItem* mine = FindRow(widget, QStringLiteral("custom/mine"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_FALSE(mine->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(mine->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(FindRow(widget, QStringLiteral("custom/theirs")), nullptr);
+
+    // Shown alone, the first object edits it.
+    widget.SetObjects(nullptr, {first});
+    mine = FindRow(widget, QStringLiteral("custom/mine"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(mine->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(mine->data(1, Qt::EditRole).toDouble(), 2.0);
+}
+
+TEST_F(PropertyWidgetTest, TheFilterMatchesNamesOrValuesAndExpandsEveryCategory)
+{
+    domain::Task& task = MakeTask("Quarry road");
+    SetCustom(task, "zeta", std::string("gravel"));
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&task});
+    QTreeWidget& tree = Tree(widget);
+    for (int c = 0; c < tree.topLevelItemCount(); ++c) {
+        tree.topLevelItem(c)->setExpanded(false);
+    }
+    auto* filter = widget.findChild<QLineEdit*>();
+    filter->setText(QStringLiteral("NAM"));
+    EXPECT_NE(FindRow(widget, QStringLiteral("name")), nullptr);
+    EXPECT_EQ(FindRow(widget, QStringLiteral("custom/zeta")), nullptr);
+    for (int c = 0; c < tree.topLevelItemCount(); ++c) {
+        EXPECT_TRUE(tree.topLevelItem(c)->isExpanded()) << tree.topLevelItem(c)->text(0).toStdString();
+    }
+    filter->setText(QStringLiteral("GRAV"));
+    EXPECT_NE(FindRow(widget, QStringLiteral("custom/zeta")), nullptr);
+    EXPECT_EQ(FindRow(widget, QStringLiteral("name")), nullptr);
+    // Categories whose rows all fail the filter stay, empty.
+    EXPECT_GT(tree.topLevelItemCount(), 1);
+}
+
+TEST_F(PropertyWidgetTest, CreatingACustomNumberGivesEveryObjectZeroInOneStep)
+{
+    domain::Task& a = MakeTask("A");
+    domain::Task& b = MakeTask("B");
+    domain::Task& c = MakeTask("C");
+    PropertyWidget widget(nullptr);
+    widget.m_autoUpdate = true;
+    widget.SetObjects(nullptr, {&a, &b, &c});
+    AnswerCreateDialog(QStringLiteral("depth"), QStringLiteral("Number"));
+    Action(widget, "Create custom property").trigger();
+    EXPECT_EQ(LastStep(), "Create custom property: depth");
+    for (domain::Task* task : {&a, &b, &c}) {
+        const std::any value = task->GetPropertyValue("custom/depth");
+        ASSERT_EQ(value.type(), typeid(double));
+        EXPECT_EQ(std::any_cast<double>(value), 0.0);
+    }
+    EXPECT_NE(FindRow(widget, QStringLiteral("custom/depth")), nullptr);
+    Doc().Undo();
+    EXPECT_EQ(a.FindProperty("custom/depth"), nullptr);
+}
+
+TEST_F(PropertyWidgetTest, ABlankOrBracketedCustomNameCreatesNothing)
+{
+    domain::Task& task = MakeTask("A");
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&task});
+    const std::string before = LastStep();
+    for (const QString& name : {QString(), QStringLiteral("  "), QStringLiteral("a[1]")}) {
+        AnswerCreateDialog(name, QStringLiteral("Flag"));
+        EXPECT_ANY_THROW(Action(widget, "Create custom property").trigger()) << name.toStdString();
+        EXPECT_EQ(LastStep(), before);
+        EXPECT_FALSE(History().IsChangesPending());
+    }
+    for (const char* name : {"custom/", "custom/  ", "custom/a[1]"}) {
+        EXPECT_EQ(task.FindProperty(name), nullptr) << name;
+    }
+}
+
+TEST_F(PropertyWidgetTest, AnExistingCustomNameAsksBeforeItsValuesAreReplaced)
+{
+    domain::Task& task = MakeTask("A");
+    SetCustom(task, "depth", 7.0);
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&task});
+    const std::string before = LastStep();
+    for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+        AnswerCreateDialog(QStringLiteral("depth"), QStringLiteral("Number"));
+        QTimer::singleShot(50, [button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->button(button)->click();
+        });
+        Action(widget, "Create custom property").trigger();
+        if (button == QMessageBox::No) {
+            EXPECT_EQ(LastStep(), before);
+            EXPECT_EQ(task.GetPropertyValue<double>("custom/depth", -1.0), 7.0);
+        }
+    }
+    EXPECT_EQ(LastStep(), "Create custom property: depth");
+    EXPECT_EQ(task.GetPropertyValue<double>("custom/depth", -1.0), 0.0);
+}
+
+TEST_F(PropertyWidgetTest, DeletingSelectedCustomPropertiesSkipsRegisteredOnes)
+{
+    domain::Task& a = MakeTask("A");
+    domain::Task& b = MakeTask("B");
+    for (domain::Task* task : {&a, &b}) {
+        SetCustom(*task, "alpha", 1.0);
+        SetCustom(*task, "beta", 2.0);
+    }
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, {&a, &b});
+    QAction& remove = Action(widget, "Delete custom property");
+    EXPECT_FALSE(remove.isEnabled());
+    QTreeWidgetItem* beta = FindRow(widget, QStringLiteral("custom/beta"));
+    QTreeWidgetItem* alpha = FindRow(widget, QStringLiteral("custom/alpha"));
+    QTreeWidgetItem* name = FindRow(widget, QStringLiteral("name"));
+    ASSERT_TRUE(alpha && beta && name);
+    beta->setSelected(true);
+    alpha->setSelected(true);
+    EXPECT_TRUE(remove.isEnabled());
+    name->setSelected(true);
+    EXPECT_FALSE(remove.isEnabled());
+    Tree(widget).clearSelection();
+    EXPECT_TRUE(remove.isEnabled());
+
+    beta->setSelected(true);
+    alpha->setSelected(true);
+    QStringList expected;
+    for (QTreeWidgetItem* item : Tree(widget).selectedItems()) {
+        expected << item->text(0);
+    }
+    EXPECT_EQ(expected.size(), 2);
+    remove.trigger();
+    EXPECT_EQ(QString::fromStdString(LastStep()),
+              QStringLiteral("Delete custom property: ") + expected.join(QStringLiteral(", ")));
+    for (domain::Task* task : {&a, &b}) {
+        EXPECT_EQ(task->FindProperty("custom/alpha"), nullptr);
+        EXPECT_EQ(task->FindProperty("custom/beta"), nullptr);
+        EXPECT_EQ(task->GetPropertyValue<std::string>("name", {}).size(), 1u);
+    }
+}
+
+TEST_F(PropertyWidgetTest, APasswordShowsMaskedAndNeverAsText)
+{
+    presentation::Image* image = nullptr;
+    InTransaction([&] {
+        auto* view = new presentation::ViewSettings(*GetSettings());
+        view->NotifyCreated();
+        const presentation::Image::Data bytes{1, 2, 3};
+        image = new presentation::Image(bytes.data(), bytes.size(), *view);
+        image->NotifyCreated();
+        image->password.Set("hunter2");
+    });
+    PropertyWidget widget(nullptr);
+    widget.resize(400, 600);
+    widget.SetObjects(nullptr, {image});
+    QTreeWidgetItem* password = FindRow(widget, QStringLiteral("password"));
+    ASSERT_NE(password, nullptr);
+    EXPECT_FALSE(password->data(1, Qt::EditRole).toString().contains(QLatin1String("hunter")));
+    QAbstractItemDelegate* delegate = Tree(widget).itemDelegate();
+    QStyleOptionViewItem option;
+    const QModelIndex index = Tree(widget).indexFromItem(password, 1);
+    EXPECT_EQ(delegate->sizeHint(option, index).isValid(), true);
+    // The filter cannot find the row by its secret.
+    widget.findChild<QLineEdit*>()->setText(QStringLiteral("hunter2"));
+    EXPECT_EQ(FindRow(widget, QStringLiteral("password")), nullptr);
+    widget.findChild<QLineEdit*>()->setText(QStringLiteral("pass"));
+    password = FindRow(widget, QStringLiteral("password"));
+    ASSERT_NE(password, nullptr);
+    ASSERT_TRUE(password->flags() & Qt::ItemIsEditable);
+
+    // Editing opens a password-echo editor that starts empty; what is typed is stored.
+    QTreeWidget& tree = Tree(widget);
+    widget.show();
+    tree.setCurrentItem(password, 1);
+    tree.editItem(password, 1);
+    auto* editor = qobject_cast<QLineEdit*>(tree.indexWidget(tree.indexFromItem(password, 1)));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(editor->text().isEmpty());
+    editor->setText(QStringLiteral("s3cret"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(image->password.GetStored(), "s3cret");
+    EXPECT_EQ(LastStep(), "Changed: Password");
+}
+
+TEST_F(PropertyWidgetTest, TheMainWindowsPaneSizesItsFirstColumnFromTheStoredShare)
+{
+    struct Case {
+        QVariant stored;
+        double share;
+    };
+    for (const Case& c : {Case{0.95, 0.9}, Case{0.05, 0.1}, Case{QVariant(), 0.5}, Case{0.3, 0.3}}) {
+        if (c.stored.isValid()) {
+            QSettings().setValue(QStringLiteral("PropertyWidget/columnCoefficient"), c.stored);
+        } else {
+            QSettings().remove(QStringLiteral("PropertyWidget/columnCoefficient"));
+        }
+        auto* widget = new PropertyWidget(&Window());
+        widget->setWindowFlag(Qt::Window);
+        widget->resize(600, 400);
+        widget->show();
+        QApplication::processEvents();
+        QTreeWidget& tree = Tree(*widget);
+        EXPECT_EQ(tree.header()->sectionSize(0), int(tree.width() * c.share)) << c.share;
+        delete widget;
+    }
+    // A drag of the border stores the new share.
+    auto* widget = new PropertyWidget(&Window());
+    widget->setWindowFlag(Qt::Window);
+    widget->resize(600, 400);
+    widget->show();
+    QApplication::processEvents();
+    QTreeWidget& tree = Tree(*widget);
+    tree.header()->resizeSection(0, tree.width() / 4);
+    EXPECT_NEAR(QSettings().value(QStringLiteral("PropertyWidget/columnCoefficient")).toDouble(), 0.25, 0.01);
+    delete widget;
+
+    // A pane elsewhere keeps no share.
+    QSettings().remove(QStringLiteral("PropertyWidget/columnCoefficient"));
+    QWidget host;
+    PropertyWidget other(&host);
+    other.resize(600, 400);
+    host.show();
+    QApplication::processEvents();
+    Tree(other).header()->resizeSection(0, 100);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("PropertyWidget/columnCoefficient")));
+}
+
+TEST_F(PropertyWidgetTest, TypingOnANameEditsTheValueAndCategoriesOpenNoEditor)
+{
+    domain::Task& task = MakeTask("Haul road");
+    PropertyWidget widget(nullptr);
+    widget.resize(500, 700);
+    widget.SetObjects(nullptr, {&task});
+    widget.show();
+    QApplication::processEvents();
+    QTreeWidget& tree = Tree(widget);
+    QTreeWidgetItem* name = FindRow(widget, QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    tree.setFocus();
+    tree.setCurrentItem(name, 0);
+    EXPECT_EQ(tree.indexWidget(tree.indexFromItem(name, 0)), nullptr);
+    QTest::keyClick(&tree, Qt::Key_X);
+    QWidget* editor = tree.indexWidget(tree.indexFromItem(name, 1));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(tree.indexWidget(tree.indexFromItem(name, 0)), nullptr);
+
+    // A category row opens no editor.
+    QTreeWidgetItem* category = name->parent();
+    EXPECT_EQ(tree.itemDelegate()->createEditor(tree.viewport(), QStyleOptionViewItem(),
+                                                tree.indexFromItem(category, 1)),
+              nullptr);
+}
+
+}  // namespace
+}  // namespace mw::gui
