@@ -62,7 +62,7 @@ struct Row {
     const char* name;
     const char* pluralName;
     const char* iconFile;
-    HelpTopic helpTopic;
+    int helpTopic;
 };
 
 /// The haul-truck import settings live in the exchange-format library above this one; only
@@ -157,7 +157,7 @@ ClassIdTranslator::ClassIdTranslator()
         if (row.iconFile != nullptr) {
             entry.icon = MakeIcon(QString::fromLatin1(row.iconFile));
         }
-        entry.helpTopic = row.helpTopic;
+        entry.helpTopic = static_cast<HelpTopic>(row.helpTopic);
         const bool inserted = m_entries.emplace(row.classId, std::move(entry)).second;
         ASSERT(inserted);
     }
@@ -197,7 +197,7 @@ const QIcon& ClassIdTranslator::GetIcon(const ClassIdType& classId, bool enabled
 HelpTopic ClassIdTranslator::GetHelpTopic(const ClassIdType& classId) const
 {
     const Entry* entry = Find(classId);
-    return entry == nullptr ? 0 : entry->helpTopic;
+    return entry == nullptr ? HelpTopic{} : entry->helpTopic;
 }
 
 const ClassIdTranslator::Entry* ClassIdTranslator::Find(const ClassIdType& classId) const

@@ -10,8 +10,8 @@
 namespace mw::gui {
 
 using ClassIdType = serialization::ClassIdType;
-/// A help topic number, 1 to 64; 0 means none.
-using HelpTopic = int;
+/// A page of the online help, 1 to 64; 0 means none. The table lives with the help command.
+enum HelpTopic : int;
 
 /// Names the project tree's group of reports, mass curves and charts; no class has this id.
 /// Constant-initialised, so it is set before any dynamic initialisation reads it.
@@ -28,7 +28,7 @@ public:
         QIcon icon;
         /// The icon at opacity 0.1, for disabled or hidden things.
         QIcon fadedIcon;
-        HelpTopic helpTopic = 0;
+        HelpTopic helpTopic{};
     };
 
     static const ClassIdTranslator& GetInstance();

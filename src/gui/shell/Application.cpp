@@ -23,7 +23,7 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/shell/Logging.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/standins/Migration.h"
+#include "gui/shell/Migration.h"
 #include "importexport/Exception.h"
 #include "serialization/Exception.h"
 #include "utils/Exception.h"

@@ -44,7 +44,7 @@
 #include "gui/shell/ActionManager.h"
 #include "gui/shell/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/standins/Help.h"
+#include "gui/shell/Help.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 

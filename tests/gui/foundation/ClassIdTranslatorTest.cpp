@@ -23,7 +23,7 @@ struct ClassRow {
     const char* name;
     const char* pluralName;
     const char* iconFile;
-    HelpTopic helpTopic;
+    int helpTopic;
 };
 
 // The vocabulary of object kinds, written out from the class table.
@@ -93,7 +93,7 @@ TEST(ClassIdTranslatorTest, EveryRowHasItsNamesTopicAndIcon)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(GetClassName(classId, false), QString::fromUtf8(row.name));
         EXPECT_EQ(GetClassName(classId, true), QString::fromUtf8(row.pluralName));
-        EXPECT_EQ(translator.GetHelpTopic(classId), row.helpTopic);
+        EXPECT_EQ(static_cast<int>(translator.GetHelpTopic(classId)), row.helpTopic);
         if (row.iconFile == nullptr) {
             EXPECT_TRUE(entry->icon.isNull());
             continue;
@@ -115,7 +115,7 @@ TEST(ClassIdTranslatorTest, UnknownIdsGetTheSharedAnswers)
         EXPECT_EQ(&GetClassName(classId, true), &GetClassName(classId, false));
         EXPECT_EQ(&GetClassIcon(classId, true), &GetClassIcon(classId, false));
         EXPECT_EQ(SmallImage(GetClassIcon(classId, true)), SmallImage(MakeIcon(QStringLiteral("missing.png"))));
-        EXPECT_EQ(translator.GetHelpTopic(classId), 0);
+        EXPECT_EQ(static_cast<int>(translator.GetHelpTopic(classId)), 0);
         EXPECT_EQ(translator.Find(classId), nullptr);
     }
 }

@@ -1,9 +1,0 @@
-#include "gui/shell/standins/Migration.h"
-
-namespace mw::gui {
-
-void MigrateLegacyData()
-{
-}
-
-}  // namespace mw::gui
