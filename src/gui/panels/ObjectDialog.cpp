@@ -8,7 +8,7 @@
 #include "domain/core/Object.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/properties/PropertyWidget.h"
-#include "gui/shell/standins/Help.h"
+#include "gui/shell/Help.h"
 
 namespace mw::gui {
 

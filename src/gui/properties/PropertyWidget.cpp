@@ -40,7 +40,7 @@
 #include "gui/properties/PropertyConversion.h"
 #include "gui/properties/PropertyManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/standins/Help.h"
+#include "gui/shell/Help.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/tables/ItemViewStateManager.h"
 #include "gui/views/View.h"
