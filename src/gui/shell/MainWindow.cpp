@@ -803,6 +803,11 @@ void MainWindow::SetStatusText(const QString& text)
     m_statusLabel->setText(text);
 }
 
+QString MainWindow::GetStatusText() const
+{
+    return m_statusLabel->text();
+}
+
 void MainWindow::SetPositionText(const QString& text)
 {
     m_positionLabel->setText(text);

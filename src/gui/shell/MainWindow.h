@@ -5,10 +5,12 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "gui/shell/StartOptions.h"
+#include "gui/views/View.h"
 #include "gui/views/ViewTypes.h"
 
 class QAction;
@@ -30,7 +32,6 @@ namespace mw::gui {
 class ColorToolButton;
 class DateSpanWidget;
 class Document;
-class View;
 
 /// The program's main window: holds at most one document, the ribbon with the File menu,
 /// the status bar, and registers itself as the process-wide main window while it lives.
@@ -97,6 +98,7 @@ public:
     /// Hands the current view's selection to the panes and switches the context "Object".
     void OnSelectionChanged(const ObjectSet& selection);
     void SetStatusText(const QString& text);
+    QString GetStatusText() const;
     void SetPositionText(const QString& text);
     QString GetPositionText() const;
     void SetAnalysisCounts(int warnings, int messages);
@@ -141,7 +143,8 @@ private:
     void UpdateFileActions();
     void SetCommandEnabled(const QString& id, bool enabled);
 
-    View* m_currentView = nullptr;
+    // A view may go without telling the window first.
+    QPointer<View> m_currentView;
     StartOptions m_startOptions;
     std::unique_ptr<Document> m_document;
     QString m_workingDirectory;

@@ -120,7 +120,9 @@ TEST_F(FontCommandsTest, ActionsFollowTheFirstObject)
     EXPECT_EQ(Action("FontSize")->data().toInt(), 12);
     EXPECT_TRUE(Action("Italic")->isChecked());
     EXPECT_EQ(Action("FontColor")->data().value<QColor>(), QColor(Qt::red));
-    EXPECT_FALSE(Action("FontFamily")->isEnabled());
+    // A task takes its font family from the presentation defaults, so the family is offered.
+    EXPECT_TRUE(GetPropertyValue(*task, QStringLiteral("fontFamily"), nullptr).has_value());
+    EXPECT_TRUE(Action("FontFamily")->isEnabled());
 }
 
 TEST_F(FontCommandsTest, AnEmptySelectionDisablesEveryFontActionAndChangesNothing)
@@ -131,9 +133,11 @@ TEST_F(FontCommandsTest, AnEmptySelectionDisablesEveryFontActionAndChangesNothin
         EXPECT_FALSE(Action(id)->isEnabled()) << id;
     }
     const std::string html = textBox->text();
+    const std::optional<int> size = GetPropertyValue<int>(*task, QStringLiteral("fontSize"));
     view.SetFontSize(30);
     EXPECT_EQ(textBox->text(), html);
-    EXPECT_FALSE(GetPropertyValue<int>(*task, QStringLiteral("fontSize")).has_value());
+    EXPECT_EQ(GetPropertyValue<int>(*task, QStringLiteral("fontSize")), size);
+    EXPECT_NE(size, std::optional<int>(30));
 }
 
 }  // namespace

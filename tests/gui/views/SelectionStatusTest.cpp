@@ -70,7 +70,7 @@ protected:
     {
         return ActionManager::GetInstance()->GetAction(QString::fromLatin1(id))->isEnabled();
     }
-    QString Status() { return Window().statusBar()->currentMessage(); }
+    QString Status() { return Window().GetStatusText(); }
 
     TestView view;
     std::vector<std::unique_ptr<QAction>> actions;
