@@ -114,7 +114,7 @@ TEST_F(ProgramTest, TheDefaultLevelShowsTheWindowAndNamesTheArguments)
 {
     Program program(m_home.path(), GuardFolder());
     program.Start({});
-    ASSERT_TRUE(program.WaitForLog(kWindowShown));
+    ASSERT_TRUE(program.WaitForLog(kWindowShown)) << program.Log().toStdString();
     const QString log = program.Log();
     EXPECT_TRUE(log.contains(QStringLiteral("] [info] Marlowen 8.1.0+ga62a297c00a6\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("] [info] Arguments: " MW_MARLOWEN_PROGRAM "\n")));
@@ -127,7 +127,7 @@ TEST_F(ProgramTest, LogLevels)
         // A rejected level leaves no filter at all.
         Program program(m_home.path(), GuardFolder());
         program.Start({QStringLiteral("--loglevel"), QStringLiteral("DEBUG")});
-        ASSERT_TRUE(program.WaitForLog(kWindowShown));
+        ASSERT_TRUE(program.WaitForLog(kWindowShown)) << program.Log().toStdString();
         const QString log = program.Log();
         EXPECT_TRUE(log.contains(QStringLiteral("] [info] Log level: DEBUG\n")));
         EXPECT_TRUE(log.contains(QStringLiteral("] [error] Unknown log level\n")));
@@ -137,7 +137,7 @@ TEST_F(ProgramTest, LogLevels)
         // At the warning level the window's "Show" is filtered; the failed open still shows.
         Program program(m_home.path(), GuardFolder());
         program.Start({QStringLiteral("--loglevel=warning"), m_home.filePath(QStringLiteral("missing.mwproj"))});
-        ASSERT_TRUE(program.WaitForLog(QStringLiteral("Exception: ")));
+        ASSERT_TRUE(program.WaitForLog(QStringLiteral("Exception: "))) << program.Log().toStdString();
         const QString log = program.Log();
         EXPECT_TRUE(log.contains(QStringLiteral("] [info] Log level: warning\n")));
         EXPECT_FALSE(log.contains(kWindowShown));
@@ -149,10 +149,10 @@ TEST_F(ProgramTest, ASecondInstanceStopsAtTheGuard)
     QTemporaryDir secondHome;
     Program first(m_home.path(), GuardFolder());
     first.Start({});
-    ASSERT_TRUE(first.WaitForLog(kWindowShown));
+    ASSERT_TRUE(first.WaitForLog(kWindowShown)) << first.Log().toStdString();
     Program second(secondHome.path(), GuardFolder());
     second.Start({m_home.filePath(QStringLiteral("other.mwproj"))});
-    ASSERT_TRUE(second.WaitForLog(QStringLiteral("] [fatal] Another instance is already running\n")));
+    ASSERT_TRUE(second.WaitForLog(QStringLiteral("] [fatal] Another instance is already running\n"))) << second.Log().toStdString();
     EXPECT_FALSE(second.Log().contains(kWindowShown));
 }
 
@@ -165,7 +165,7 @@ TEST_F(ProgramTest, NoSettingsClearsTheWholeStore)
     }
     Program program(m_home.path(), GuardFolder());
     program.Start({QStringLiteral("--nosettings")});
-    ASSERT_TRUE(program.WaitForLog(kWindowShown));
+    ASSERT_TRUE(program.WaitForLog(kWindowShown)) << program.Log().toStdString();
     QSettings after(m_home.filePath(QStringLiteral("config/Tellvarin Oy Ab/Marlowen.conf")), QSettings::IniFormat);
     EXPECT_FALSE(after.contains(QStringLiteral("geometry")));
     EXPECT_FALSE(after.contains(QStringLiteral("fontSize")));

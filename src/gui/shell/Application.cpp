@@ -99,10 +99,18 @@ void Application::OpenLogFile()
 bool Application::AcquireInstanceGuard(QSharedMemory& guard)
 {
     // A segment left by a process that ended without detaching goes with the last detach.
-    if (guard.attach(QSharedMemory::ReadWrite)) {
-        guard.detach();
+    // Attaching needs the guard's key file; when that file is new, a stale segment whose key
+    // happens to match is found only once the failed creation has made the file, so the
+    // release is tried a second time.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (guard.attach(QSharedMemory::ReadWrite)) {
+            guard.detach();
+        }
+        if (guard.create(1, QSharedMemory::ReadWrite)) {
+            return true;
+        }
     }
-    return guard.create(1, QSharedMemory::ReadWrite);
+    return false;
 }
 
 void Application::EnsureSingleInstance()
