@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/WindowBenchmarkMain.h"
+
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/document/Document.h"
@@ -200,18 +202,5 @@ BENCHMARK(CollatorSortObjects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    mw::presentation::RegisterClasses();
-    mw::gui::RegisterMetaTypes();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    mw::gui::MainWindow window;
-    window.SetDocument(std::make_unique<mw::gui::Document>(QString()));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mw::bench::RunWindowBenchmarks(argc, argv);
 }

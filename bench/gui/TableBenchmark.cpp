@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/WindowBenchmarkMain.h"
+
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/shell/MainWindow.h"
@@ -161,18 +163,5 @@ BENCHMARK(ExportToExcel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    mw::presentation::RegisterClasses();
-    mw::gui::RegisterMetaTypes();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    mw::gui::MainWindow window;
-    window.SetDocument(std::make_unique<mw::gui::Document>(QString()));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mw::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/WindowBenchmarkMain.h"
+
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
@@ -122,18 +124,5 @@ BENCHMARK(PaintSelectedItems)->ArgName("outlines")->Arg(1)->Arg(0)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    mw::presentation::RegisterClasses();
-    mw::gui::RegisterMetaTypes();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    mw::gui::MainWindow window;
-    window.SetDocument(std::make_unique<mw::gui::Document>(QString()));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mw::bench::RunWindowBenchmarks(argc, argv);
 }
