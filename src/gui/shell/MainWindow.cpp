@@ -726,8 +726,10 @@ void MainWindow::Save(const QString& path, const QString& selectedFilter)
     RunCommandBehindBarrier(Tr("Unable to save file"), [this, &path, exporting] {
         FormatManager::CheckSupported(path);
         if (exporting) {
-            // The writer of that format lands later; until then the export is refused.
-            throw Exception(Tr("Microsoft Project XML export is not available."));
+            // An export writes another program's file: the document keeps its own name, lock
+            // and modified state.
+            m_document->ExportMsProjectXml(path);
+            return;
         }
         m_document->Save(path);
         setWindowModified(m_document->IsModified());

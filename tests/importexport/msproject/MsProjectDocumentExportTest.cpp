@@ -19,6 +19,8 @@
 #include "gui/document/Document.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/shell/MainWindow.h"
 #include "importexport/Hooks.h"
 #include "serialization/StateManager.h"
 
@@ -123,6 +125,19 @@ TEST(MsProjectDocumentExport, WithoutAnExporterNothingIsWritten)
     // Registered again, the same call writes the file.
     document->ExportMsProjectXml(exported);
     EXPECT_TRUE(gui::IsMsProjectXml(exported));
+}
+
+TEST(MsProjectDocumentExport, SaveAsWithTheMicrosoftProjectFilterExports)
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("ring.mw5"));
+    gui::MainWindow window;
+    window.SetDocument(MakeSavedDocument(saved));
+    const QString exported = folder.filePath(QStringLiteral("ring.xml"));
+    window.Save(exported, gui::FormatManager::GetFilter(gui::FormatManager::MsProjectXml));
+    EXPECT_TRUE(gui::IsMsProjectXml(exported));
+    EXPECT_EQ(window.GetDocument()->GetFileName(), saved) << "an export is no save of the document";
+    EXPECT_FALSE(window.GetDocument()->IsModified());
 }
 
 }  // namespace
