@@ -1,5 +1,6 @@
 #include <clocale>
 
+#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,6 +25,11 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", temporary.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     mw::gui::Application application(argc, argv, false);
+    // The programs these tests start take the guard themselves; a guard held here could meet
+    // theirs through the few bits of a System V key.
+    if (auto* guard = application.findChild<QSharedMemory*>()) {
+        guard->detach();
+    }
     mw::gui::SetLogLevel(2);
     mw::presentation::RegisterClasses();
     mw::gui::RegisterMetaTypes();

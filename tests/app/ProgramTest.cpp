@@ -12,6 +12,9 @@
 namespace mw::gui {
 namespace {
 
+/// The main window's record once it shows.
+const QString kWindowShown = QStringLiteral(": \"Marlowen\"\n");
+
 /// One run of the program, offscreen, in a home folder of its own; `guardFolder` is the
 /// temporary folder that holds the single-instance guard's key.
 class Program {
@@ -77,6 +80,34 @@ public:
         return false;
     }
 
+    /// Starts the program as the only instance and waits for its window. The guard's key file
+    /// is new in each test run, and System V keys come from 16 bits of its inode, so the first
+    /// start may meet a segment of another process on this machine; it is then tried again.
+    bool StartAsOnlyInstance(const QStringList& arguments)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Start(arguments);
+            QDeadlineTimer deadline(30000);
+            while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+                const QString log = Log();
+                if (log.contains(kWindowShown)) {
+                    return true;
+                }
+                if (log.contains(QStringLiteral("Another instance is already running"))) {
+                    break;
+                }
+                m_process.waitForFinished(50);
+            }
+            m_process.kill();
+            m_process.waitForFinished();
+            ReleaseGuard(m_process.processEnvironment().value(QStringLiteral("TMPDIR")));
+            // The next run's log must not be read as this one's.
+            QDir(LogFolder()).removeRecursively();
+            QThread::msleep(200);
+        }
+        return false;
+    }
+
     QProcess& Process() { return m_process; }
 
 private:
@@ -84,8 +115,6 @@ private:
     QString m_home;
 };
 
-/// The main window's record once it shows.
-const QString kWindowShown = QStringLiteral(": \"Marlowen\"\n");
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -113,8 +142,7 @@ TEST_F(ProgramTest, AnUnknownOptionEndsTheProgramWithStatusOne)
 TEST_F(ProgramTest, TheDefaultLevelShowsTheWindowAndNamesTheArguments)
 {
     Program program(m_home.path(), GuardFolder());
-    program.Start({});
-    ASSERT_TRUE(program.WaitForLog(kWindowShown)) << program.Log().toStdString();
+    ASSERT_TRUE(program.StartAsOnlyInstance({})) << program.Log().toStdString();
     const QString log = program.Log();
     EXPECT_TRUE(log.contains(QStringLiteral("] [info] Marlowen 8.1.0+ga62a297c00a6\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("] [info] Arguments: " MW_MARLOWEN_PROGRAM "\n")));
@@ -126,8 +154,7 @@ TEST_F(ProgramTest, LogLevels)
     {
         // A rejected level leaves no filter at all.
         Program program(m_home.path(), GuardFolder());
-        program.Start({QStringLiteral("--loglevel"), QStringLiteral("DEBUG")});
-        ASSERT_TRUE(program.WaitForLog(kWindowShown)) << program.Log().toStdString();
+        ASSERT_TRUE(program.StartAsOnlyInstance({QStringLiteral("--loglevel"), QStringLiteral("DEBUG")})) << program.Log().toStdString();
         const QString log = program.Log();
         EXPECT_TRUE(log.contains(QStringLiteral("] [info] Log level: DEBUG\n")));
         EXPECT_TRUE(log.contains(QStringLiteral("] [error] Unknown log level\n")));
@@ -148,8 +175,7 @@ TEST_F(ProgramTest, ASecondInstanceStopsAtTheGuard)
 {
     QTemporaryDir secondHome;
     Program first(m_home.path(), GuardFolder());
-    first.Start({});
-    ASSERT_TRUE(first.WaitForLog(kWindowShown)) << first.Log().toStdString();
+    ASSERT_TRUE(first.StartAsOnlyInstance({})) << first.Log().toStdString();
     Program second(secondHome.path(), GuardFolder());
     second.Start({m_home.filePath(QStringLiteral("other.mwproj"))});
     ASSERT_TRUE(second.WaitForLog(QStringLiteral("] [fatal] Another instance is already running\n"))) << second.Log().toStdString();
@@ -164,8 +190,7 @@ TEST_F(ProgramTest, NoSettingsClearsTheWholeStore)
         stored.setValue(QStringLiteral("fontSize"), 20);
     }
     Program program(m_home.path(), GuardFolder());
-    program.Start({QStringLiteral("--nosettings")});
-    ASSERT_TRUE(program.WaitForLog(kWindowShown)) << program.Log().toStdString();
+    ASSERT_TRUE(program.StartAsOnlyInstance({QStringLiteral("--nosettings")})) << program.Log().toStdString();
     QSettings after(m_home.filePath(QStringLiteral("config/Tellvarin Oy Ab/Marlowen.conf")), QSettings::IniFormat);
     EXPECT_FALSE(after.contains(QStringLiteral("geometry")));
     EXPECT_FALSE(after.contains(QStringLiteral("fontSize")));

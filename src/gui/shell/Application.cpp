@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOperatingSystemVersion>
@@ -99,18 +101,16 @@ void Application::OpenLogFile()
 bool Application::AcquireInstanceGuard(QSharedMemory& guard)
 {
     // A segment left by a process that ended without detaching goes with the last detach.
-    // Attaching needs the guard's key file; when that file is new, a stale segment whose key
-    // happens to match is found only once the failed creation has made the file, so the
-    // release is tried a second time.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (guard.attach(QSharedMemory::ReadWrite)) {
-            guard.detach();
-        }
-        if (guard.create(1, QSharedMemory::ReadWrite)) {
-            return true;
-        }
+    // Attaching finds a segment only through the guard's key file: a missing file (a new
+    // temporary folder) would hide a stale segment whose key happens to match, and creation
+    // would then fail as if another instance ran. The file is made first, as creation would.
+    if (const QString keyFile = guard.nativeKey(); !keyFile.isEmpty() && !QFileInfo::exists(keyFile)) {
+        QFile(keyFile).open(QIODevice::WriteOnly);
     }
-    return false;
+    if (guard.attach(QSharedMemory::ReadWrite)) {
+        guard.detach();
+    }
+    return guard.create(1, QSharedMemory::ReadWrite);
 }
 
 void Application::EnsureSingleInstance()

@@ -171,6 +171,8 @@ protected:
                     fileDialog->reject();
                     return;
                 }
+                // A file left by an earlier run must not stop the test at a modal question.
+                fileDialog->setOption(QFileDialog::DontConfirmOverwrite);
                 fileDialog->selectFile(fileName);
                 static_cast<QDialog*>(fileDialog)->accept();
             });
