@@ -65,6 +65,11 @@ protected:
         options.noUpdate = true;
         options.noConfirm = true;
         m_window = std::make_unique<MainWindow>(options);
+        // The active contexts follow the focus: it must be this window's, not that of a
+        // widget an earlier test left open.
+        QApplication::setActiveWindow(m_window.get());
+        m_window->setFocus();
+        QCoreApplication::processEvents();
     }
     ~MainWindowTest() override
     {
