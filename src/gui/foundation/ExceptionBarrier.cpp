@@ -65,30 +65,38 @@ bool RunBehindBarrier(const std::function<void()>& action)
 bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action)
 {
     try {
-        try {
-            action();
-            return true;
-        } catch (const utils::UserCancelledException&) {
-            return false;
-        } catch (const Exception&) {
-            ReportException(std::current_exception());
-        } catch (const domain::Exception&) {
-            ReportException(std::current_exception());
-        } catch (const date::Exception&) {
-            ReportException(std::current_exception());
-        } catch (const importexport::Exception&) {
-            ReportException(std::current_exception());
-        } catch (const serialization::Exception&) {
-            ReportException(std::current_exception());
-        }
+        action();
+        return true;
     } catch (const boost::exception& error) {
-        MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << boost::diagnostic_information(error);
-        ShowErrorMessage(commandText);
+        if (!ReportProgramException(std::current_exception())) {
+            MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << boost::diagnostic_information(error);
+            ShowErrorMessage(commandText);
+        }
     } catch (const std::exception& error) {
-        MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << error.what();
-        ShowErrorMessage(commandText);
+        if (!ReportProgramException(std::current_exception())) {
+            MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << error.what();
+            ShowErrorMessage(commandText);
+        }
     }
     return false;
+}
+
+bool ReportProgramException(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const utils::UserCancelledException&) {
+        return true;
+    } catch (const Exception&) {
+    } catch (const domain::Exception&) {
+    } catch (const date::Exception&) {
+    } catch (const importexport::Exception&) {
+    } catch (const serialization::Exception&) {
+    } catch (...) {
+        return false;
+    }
+    ReportException(error);
+    return true;
 }
 
 }  // namespace mw::gui

@@ -13,6 +13,11 @@ namespace mw::gui {
 /// exception (an internal check) is logged and shown as an error message.
 void ReportException(const std::exception_ptr& error);
 
+/// The part of the barrier for the program's own exceptions: reports a cancellation (by
+/// dropping it) or an exception of the GUI and module families and gives true; false for any
+/// other exception, which the caller reports in its own way.
+bool ReportProgramException(const std::exception_ptr& error);
+
 /// Runs `action` behind the barrier; false when it ended with an exception.
 bool RunBehindBarrier(const std::function<void()>& action);
 

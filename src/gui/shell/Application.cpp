@@ -147,22 +147,15 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
     try {
         return QApplication::notify(receiver, event);
-    } catch (const utils::UserCancelledException&) {
-    } catch (const Exception&) {
-        ReportException(std::current_exception());
-    } catch (const domain::Exception&) {
-        ReportException(std::current_exception());
-    } catch (const date::Exception&) {
-        ReportException(std::current_exception());
-    } catch (const importexport::Exception&) {
-        ReportException(std::current_exception());
-    } catch (const serialization::Exception&) {
-        ReportException(std::current_exception());
     } catch (const boost::exception& error) {
         // Internal checks carry their expression, function and position.
-        ReportInternalError(boost::diagnostic_information(error));
+        if (!ReportProgramException(std::current_exception())) {
+            ReportInternalError(boost::diagnostic_information(error));
+        }
     } catch (const std::exception& error) {
-        ReportInternalError(error.what());
+        if (!ReportProgramException(std::current_exception())) {
+            ReportInternalError(error.what());
+        }
     }
     return false;
 }
