@@ -34,13 +34,13 @@
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
 #include "geometry/CoordinateSystemManager.h"
-#include "gui/document/ObjectLabel.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/shell/BackgroundTaskWatcher.h"
 #include "gui/shell/MainWindow.h"
@@ -273,7 +273,7 @@ Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName
     }
 
     m_project->SetNameGenerator([](const domain::Object& object) {
-        return GetObjectLabel(object, GetDefaultNamePattern(object)).toStdString();
+        return GetObjectLabel(object, MakeObjectDescription(object)).toStdString();
     });
 
     m_stateManager->SetTransactionRequired(true);
