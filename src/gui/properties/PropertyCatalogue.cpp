@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <optional>
+
+#include <QCollatorSortKey>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <QTextDocument>
@@ -25,6 +29,8 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/Collator.h"
 #include "gui/properties/PropertyManager.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
 #include "presentation/graphics/Line.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -586,23 +592,57 @@ QStringList HaulExceptionLines(const serialization::StateObject* owner, const st
     return lines;
 }
 
-/// The first live object of the class whose name the collator finds equal; null for none.
+/// Finds objects of one class by name as the collator compares them (numeric,
+/// case-insensitive): the first in the object manager's order among equal names. Built on
+/// the first lookup, so that a long list costs one pass over the project's objects.
 template <class T>
-T* FindObjectByName(const QString& name)
-{
-    domain::Project* project = GetProject();
-    if (!project) {
-        return nullptr;
-    }
-    const Collator collator;
-    for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
-        auto* candidate = dynamic_cast<T*>(object);
-        if (candidate && collator.Compare(QString::fromStdString(candidate->GetName()), name) == 0) {
-            return candidate;
+class ObjectNameIndex {
+public:
+    /// Null for no project or no such object.
+    T* Find(const QString& name)
+    {
+        if (!m_built) {
+            Build();
         }
+        const QCollatorSortKey key = m_collator.sortKey(name);
+        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                         [](const Entry& entry, const QCollatorSortKey& k) {
+                                             return entry.key.compare(k) < 0;
+                                         });
+        return it != m_entries.end() && it->key.compare(key) == 0 ? it->object : nullptr;
     }
-    return nullptr;
-}
+
+private:
+    struct Entry {
+        QCollatorSortKey key;
+        std::size_t order;
+        T* object;
+    };
+
+    void Build()
+    {
+        m_built = true;
+        domain::Project* project = GetProject();
+        if (!project) {
+            return;
+        }
+        for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
+            if (auto* candidate = dynamic_cast<T*>(object)) {
+                m_entries.push_back(
+                    {m_collator.sortKey(QString::fromStdString(candidate->GetName())), m_entries.size(), candidate});
+            }
+        }
+        // Equal names keep the manager's order, so the first of a run is the one to find.
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            const int order = a.key.compare(b.key);
+            return order != 0 ? order < 0 : a.order < b.order;
+        });
+    }
+
+    Collator m_collator;
+    std::vector<Entry> m_entries;
+    bool m_built = false;
+};
 
 /// The written lines replace the shown exceptions only: those the list hid for their
 /// material stay, so writing back an unedited list changes nothing.
@@ -616,15 +656,179 @@ void SetHaulExceptions(serialization::StateObject& owner, const QStringList& lin
             exceptions.insert(old);
         }
     }
+    ObjectNameIndex<domain::Task> tasks;
     for (const QString& line : lines) {
         if (line.isEmpty()) {
             continue;
         }
-        if (const domain::Task* other = FindObjectByName<domain::Task>(line.trimmed())) {
+        if (const domain::Task* other = tasks.Find(line.trimmed())) {
             exceptions.insert(other);
         }
     }
     task->SetProperty("haulExceptions", exceptions);
+}
+
+/// The offered object of the class whose running number is `number`; null for none.
+template <class T>
+const T* FindByNumber(const std::vector<T*>& candidates, int number)
+{
+    for (const T* candidate : candidates) {
+        if (GetObjectNumber(*candidate) == number) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+/// The number after the name's colon; none when the text does not match or brings no
+/// number group (a text without a colon, or with text after the number).
+struct ChoiceMatch {
+    bool matches = false;
+    std::optional<QString> number;
+};
+
+ChoiceMatch MatchChoice(const QRegularExpression& pattern, const QString& text)
+{
+    const QRegularExpressionMatch match = pattern.match(text);
+    // "$" also matches before a final line break; the whole text must match.
+    if (!match.hasMatch() || match.capturedEnd(0) != text.size()) {
+        return {};
+    }
+    ChoiceMatch result{true, std::nullopt};
+    if (match.capturedStart(2) >= 0) {
+        result.number = match.captured(2);
+    }
+    return result;
+}
+
+void SetResourceUnits(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.+?)(?::\\s*([+-]?[0-9]*(?:[.,][0-9]*)?))?$"));
+    const domain::Project* project = GetProject();
+    ASSERT(project);
+    const auto resources = project->GetResources();
+    domain::ResourceUnitsMap units;
+    for (const auto& [number, text] : item.selected) {
+        const domain::Resource* resource = FindByNumber(resources, number);
+        const ChoiceMatch match = MatchChoice(pattern, text);
+        if (!resource || !match.matches) {
+            continue;
+        }
+        double amount = 1.0;
+        if (match.number) {
+            bool ok = false;
+            const double read = ToDouble(*match.number, QLocale(), &ok);
+            if (ok) {
+                amount = read;
+            }
+        }
+        units[resource] = amount;
+    }
+    if (dynamic_cast<domain::Task*>(&owner) || dynamic_cast<domain::Resource*>(&owner)) {
+        owner.SetProperty("resourceUnits", units);
+    }
+}
+
+void SetHaulResources(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    const domain::Project* project = GetProject();
+    ASSERT(project);
+    const auto candidates = project->GetHaulResources();
+    domain::HaulResourceSet resources;
+    // Only the chosen ids count; the texts are the editor's.
+    for (const auto& entry : item.selected) {
+        if (const domain::HaulResource* resource = FindByNumber(candidates, entry.first)) {
+            resources.insert(resource);
+        }
+    }
+    if (dynamic_cast<domain::Task*>(&owner) || dynamic_cast<domain::Resource*>(&owner)) {
+        owner.SetProperty("haulResources", resources);
+    }
+}
+
+void SetProductionRates(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.+?)(?::\\s*([+-]?[0-9]*(?:[.,][0-9]*)?).*?)?$"));
+    auto* resource = dynamic_cast<domain::Resource*>(&owner);
+    ASSERT(resource);
+    const domain::Project* project = GetProject();
+    ASSERT(project);
+    const auto materials = project->GetMaterials();
+    domain::Resource::ProductionRateMap rates;
+    for (const auto& [number, text] : item.selected) {
+        const domain::Material* material = FindByNumber(materials, number);
+        const ChoiceMatch match = MatchChoice(pattern, text);
+        if (!material || !match.matches) {
+            continue;
+        }
+        // Shown per hour, stored per second; a bare name stands for 1 per second.
+        rates[material] = match.number ? ToDouble(*match.number, QLocale()) / 3600.0 : 1.0;
+    }
+    resource->SetProperty("productionRates", rates);
+}
+
+QString NoneText()
+{
+    return Translate(MW_PROPERTY_TEXT("(None)"));
+}
+
+QStringList FilterLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* object = std::any_cast<serialization::StateObject*>(&value);
+    const auto* filter = object ? dynamic_cast<const presentation::ObjectFilter*>(*object) : nullptr;
+    if (!filter) {
+        return {};
+    }
+    const presentation::ObjectFilter::CherryMap& cherries = filter->cherries();
+    using Entry = std::pair<const domain::Object*, bool>;
+    const Collator collator;
+    return MakeLines(
+        std::vector<Entry>(cherries.begin(), cherries.end()),
+        [&](const Entry& a, const Entry& b) { return collator.Compare(a.first, b.first) < 0; },
+        [](const Entry& e) {
+            return (e.second ? QStringLiteral("+") : QStringLiteral("-")) +
+                   (e.first->IsInvisible() ? NoneText() : NameOf(e.first));
+        });
+}
+
+/// Replaces the hand-picked objects of one class. A line "+(None)" or "-(None)" keeps the
+/// invisible picks it stood for (the root task, the null material...), which have no name
+/// to look up, with the line's sign.
+template <class T>
+void SetFilterLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    auto* filter = dynamic_cast<presentation::Filter*>(&owner);
+    ASSERT(filter);
+    presentation::ObjectFilter* objectFilter = filter->MakeFilterForClass(T::GetStaticClassId());
+    std::vector<const domain::Object*> invisible;
+    for (const auto& [object, included] : objectFilter->cherries()) {
+        if (object->IsInvisible()) {
+            invisible.push_back(object);
+        }
+    }
+    objectFilter->ClearCherries();
+    ObjectNameIndex<T> objects;
+    const Collator collator;
+    const QString none = NoneText();
+    for (const QString& line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        const bool minus = line.startsWith(QLatin1Char('-'));
+        const bool sign = minus || line.startsWith(QLatin1Char('+'));
+        const QString name = line.mid(sign ? 1 : 0).trimmed();
+        if (!invisible.empty() && collator.Compare(name, none) == 0) {
+            for (const domain::Object* object : invisible) {
+                objectFilter->SetCherry(object, !minus);
+            }
+            continue;
+        }
+        if (const T* object = objects.Find(name)) {
+            objectFilter->SetCherry(object, !minus);
+        }
+    }
 }
 
 QStringList DataSizeLines(const serialization::StateObject*, const std::any& value)
@@ -756,14 +960,18 @@ void PropertyManager::AddProperties()
 {
     MW_REGISTER_ROWS(kAttributeRows, Category::Attributes);
     // The filter rows read the plural class names at registration.
-    AddProperty(QStringLiteral("taskFilter"), GetClassName(domain::Task::GetStaticClassId(), true),
-                Category::Attributes);
-    AddProperty(QStringLiteral("locationFilter"), GetClassName(domain::Location::GetStaticClassId(), true),
-                Category::Attributes);
-    AddProperty(QStringLiteral("materialFilter"), GetClassName(domain::Material::GetStaticClassId(), true),
-                Category::Attributes);
-    AddProperty(QStringLiteral("haulFilter"), GetClassName(domain::Haul::GetStaticClassId(), true),
-                Category::Attributes);
+    const auto addFilter = [this](const char* key, const serialization::ClassIdType& classId,
+                                  TextListSetter setter) {
+        const QString name = QString::fromLatin1(key);
+        AddProperty(name, GetClassName(classId, true), Category::Attributes);
+        PropertyData& data = GetPropertyData(name);
+        data.textListGetter = &FilterLines;
+        data.textListSetter = std::move(setter);
+    };
+    addFilter("taskFilter", domain::Task::GetStaticClassId(), &SetFilterLines<domain::Task>);
+    addFilter("locationFilter", domain::Location::GetStaticClassId(), &SetFilterLines<domain::Location>);
+    addFilter("materialFilter", domain::Material::GetStaticClassId(), &SetFilterLines<domain::Material>);
+    addFilter("haulFilter", domain::Haul::GetStaticClassId(), &SetFilterLines<domain::Haul>);
     MW_REGISTER_ROWS(kAttributeRowsAfterFilters, Category::Attributes);
     GetPropertyData(QStringLiteral("data")).textListGetter = &DataSizeLines;
 }
@@ -811,14 +1019,26 @@ void PropertyManager::AddScheduleProperties()
 void PropertyManager::AddResourceProperties()
 {
     MW_REGISTER_ROWS(kResourceRows, Category::Resources);
-    GetPropertyData(QStringLiteral("resourceUnits")).multiOptionGetter = &ResourceUnitChoices;
-    GetPropertyData(QStringLiteral("haulResources")).multiOptionGetter = &HaulResourceChoices;
-    GetPropertyData(QStringLiteral("productionRates")).multiOptionGetter = &ProductionRateChoices;
+    PropertyData& units = GetPropertyData(QStringLiteral("resourceUnits"));
+    units.multiOptionGetter = &ResourceUnitChoices;
+    units.multiOptionSetter = &SetResourceUnits;
+    PropertyData& haulResources = GetPropertyData(QStringLiteral("haulResources"));
+    haulResources.multiOptionGetter = &HaulResourceChoices;
+    haulResources.multiOptionSetter = &SetHaulResources;
+    PropertyData& rates = GetPropertyData(QStringLiteral("productionRates"));
+    rates.multiOptionGetter = &ProductionRateChoices;
+    rates.multiOptionSetter = &SetProductionRates;
 }
 
 void PropertyManager::AddActualProperties()
 {
     MW_REGISTER_ROWS(kActualRows, Category::Actuals);
+    GetPropertyData(QStringLiteral("actualStartTime")).dateGetter = [](const StateObject& object) {
+        return GetDateOf(object, "actualFinishTime");
+    };
+    GetPropertyData(QStringLiteral("actualFinishTime")).dateGetter = [](const StateObject& object) {
+        return GetDateOf(object, "actualStartTime");
+    };
 }
 
 void PropertyManager::AddBaselineProperties()

@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "domain/core/Exception.h"
 #include "domain/locations/Material.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/properties/PropertyAccess.h"
+#include "gui/foundation/Global.h"
 #include "gui/properties/PropertyManager.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/views/Settings.h"
 
 namespace mw::gui {
 namespace {
@@ -95,5 +102,178 @@ TEST_F(CatalogueAccessorTest, WritingHaulExceptionsKeepsTheOnesTheListHid)
     EXPECT_EQ(exceptions, (domain::Task::TaskExceptionSet{&hidden, &named}));
 }
 
+/// Writes a choice the way the multi-option editor hands it over: the getter's item with the
+/// typed texts as its selection.
+class MultiOptionAccessorTest : public CatalogueAccessorTest {
+protected:
+    template <class T>
+    T& Make()
+    {
+        T* object = nullptr;
+        InTransaction([&] {
+            object = new T(Project());
+            object->NotifyCreated();
+        });
+        return *object;
+    }
+    void Write(serialization::StateObject& owner, const char* name, const OptionItem::StringMap& selected)
+    {
+        const auto& data = Data(name);
+        ASSERT_TRUE(data.multiOptionSetter);
+        MultiOptionItem item = data.multiOptionGetter(&owner, owner.GetPropertyValue(name));
+        item.selected = selected;
+        InTransaction([&] { data.multiOptionSetter(owner, item); });
+    }
+    static int Number(const domain::Object& object) { return object.GetPropertyValue<int>("id", 0); }
+};
+
+TEST_F(MultiOptionAccessorTest, ResourceUnitsReadTheNumberAfterTheColon)
+{
+    auto& excavator = Make<domain::Resource>();
+    InTransaction([&] { excavator.SetProperty("name", std::string("Excavator")); });
+    domain::Task& task = MakeTask("Cut");
+    const struct {
+        const char* text;
+        double units;
+    } cases[] = {
+        {"Excavator: 2,5", 2.5}, {"Excavator: 2.5", 2.5}, {"Excavator", 1.0},
+        {"Excavator:", 1.0},     {"Excavator: 1e3", 1.0}, {"Excavator:3", 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(task, "resourceUnits", {{Number(excavator), QString::fromUtf8(c.text)}});
+        EXPECT_EQ(task.GetPropertyValue<domain::ResourceUnitsMap>("resourceUnits", {}),
+                  (domain::ResourceUnitsMap{{&excavator, c.units}}));
+    }
+    // A text with a line break matches nothing: the entry is dropped.
+    Write(task, "resourceUnits", {{Number(excavator), QStringLiteral("Excavator: 2\n")}});
+    EXPECT_TRUE(task.GetPropertyValue<domain::ResourceUnitsMap>("resourceUnits", {}).empty());
+    for (const char* text : {"Excavator: 0", "Excavator: -1"}) {
+        SCOPED_TRACE(text);
+        try {
+            Write(task, "resourceUnits", {{Number(excavator), QString::fromUtf8(text)}});
+            ADD_FAILURE() << "accepted";
+        } catch (const domain::Exception& error) {
+            EXPECT_EQ(error.GetCode(), domain::ExceptionCode::NEGATIVE_OR_ZERO);
+        }
+    }
+    EXPECT_TRUE(task.GetPropertyValue<domain::ResourceUnitsMap>("resourceUnits", {}).empty());
+}
+
+TEST_F(MultiOptionAccessorTest, ProductionRatesAreShownPerHourAndStoredPerSecond)
+{
+    auto& resource = Make<domain::Resource>();
+    auto& clay = Make<domain::Material>();
+    InTransaction([&] {
+        clay.SetProperty("name", std::string("Clay"));
+        clay.SetProperty("unit", std::string("m3"));
+        resource.SetProperty("productionRates", domain::Resource::ProductionRateMap{{&clay, 120.0 / 3600.0}});
+    });
+    const auto& data = Data("productionRates");
+    const MultiOptionItem shown = data.multiOptionGetter(&resource, resource.GetPropertyValue("productionRates"));
+    ASSERT_EQ(shown.selected.size(), 1u);
+    EXPECT_EQ(shown.selected.begin()->second, QStringLiteral("Clay: 120 m3/h"));
+    // Writing back the shown text keeps the rate.
+    Write(resource, "productionRates", shown.selected);
+    EXPECT_DOUBLE_EQ(resource.GetPropertyValue<domain::Resource::ProductionRateMap>("productionRates", {}).at(&clay),
+                     120.0 / 3600.0);
+    // A bare name stands for 1 per second.
+    Write(resource, "productionRates", {{Number(clay), QStringLiteral("Clay")}});
+    EXPECT_DOUBLE_EQ(resource.GetPropertyValue<domain::Resource::ProductionRateMap>("productionRates", {}).at(&clay),
+                     1.0);
+    EXPECT_THROW(Write(resource, "productionRates", {{Number(clay), QStringLiteral("Clay: lots")}}),
+                 domain::Exception);
+}
+
+TEST_F(MultiOptionAccessorTest, HaulResourcesCountTheChosenIdsOnly)
+{
+    auto& truck = Make<domain::HaulResource>();
+    auto& dumper = Make<domain::HaulResource>();
+    domain::Task& task = MakeTask("Cut");
+    Write(task, "haulResources", {{Number(truck), QStringLiteral("anything")}, {Number(dumper), QString()}});
+    EXPECT_EQ(task.GetPropertyValue<domain::HaulResourceSet>("haulResources", {}),
+              (domain::HaulResourceSet{&truck, &dumper}));
+}
+
+TEST_F(CatalogueAccessorTest, ActualDatesKnowTheOtherEndOfTheirSpan)
+{
+    domain::Task& task = MakeTask("Cut");
+    const auto& start = Data("actualStartTime");
+    const auto& finish = Data("actualFinishTime");
+    ASSERT_TRUE(start.dateGetter && finish.dateGetter);
+    EXPECT_EQ(start.dateKind, 1);
+    EXPECT_EQ(finish.dateKind, 2);
+    EXPECT_EQ(start.dateGetter(task), task.GetPropertyValue<date::Date>("actualFinishTime", date::Date()));
+    EXPECT_EQ(finish.dateGetter(task), task.GetPropertyValue<date::Date>("actualStartTime", date::Date()));
+}
+
+class FilterListTest : public CatalogueAccessorTest {
+protected:
+    presentation::Filter& MakeFilter()
+    {
+        presentation::Filter* filter = nullptr;
+        InTransaction([&] {
+            filter = new presentation::Filter(*GetSettings());
+            filter->NotifyCreated();
+        });
+        return *filter;
+    }
+    void Write(presentation::Filter& filter, const QStringList& lines)
+    {
+        InTransaction([&] { ASSERT_TRUE(SetPropertyVariant(filter, QStringLiteral("taskFilter"), lines)); });
+    }
+    static QStringList Read(presentation::Filter& filter)
+    {
+        return Data("taskFilter").textListGetter(&filter, filter.GetPropertyValue("taskFilter"));
+    }
+    static presentation::ObjectFilter::CherryMap Cherries(presentation::Filter& filter)
+    {
+        const presentation::ObjectFilter* tasks = filter.GetFilterForClass(domain::Task::GetStaticClassId());
+        return tasks ? tasks->cherries() : presentation::ObjectFilter::CherryMap();
+    }
+};
+
+TEST_F(FilterListTest, SignsPickObjectsInOrOut)
+{
+    domain::Task& pit = MakeTask("Pit 3");
+    domain::Task& quarry = MakeTask("Quarry 10");
+    domain::Task& dump = MakeTask("dump 2");
+    presentation::Filter& filter = MakeFilter();
+    ASSERT_EQ(filter.GetFilterForClass(domain::Task::GetStaticClassId()), nullptr);
+
+    Write(filter, {QStringLiteral("-Pit 3"), QStringLiteral("+quarry 10"), QStringLiteral("Dump 2"), QString(),
+                   QStringLiteral("nobody")});
+    // The filter of the class is made on the first write.
+    EXPECT_EQ(Cherries(filter),
+              (presentation::ObjectFilter::CherryMap{{&pit, false}, {&quarry, true}, {&dump, true}}));
+    EXPECT_EQ(Read(filter),
+              (QStringList{QStringLiteral("+dump 2"), QStringLiteral("-Pit 3"), QStringLiteral("+Quarry 10")}));
+
+    // A blank before the sign makes the sign part of the name; the old picks go anyway.
+    Write(filter, {QStringLiteral(" -Pit 3")});
+    EXPECT_TRUE(Cherries(filter).empty());
+    EXPECT_TRUE(Data("taskFilter").textListGetter(nullptr, std::any(3)).isEmpty());
+}
+
+TEST_F(FilterListTest, AnInvisiblePickShowsAsNoneAndSurvivesItsLine)
+{
+    domain::Task& pit = MakeTask("Pit");
+    presentation::Filter& filter = MakeFilter();
+    InTransaction([&] {
+        presentation::ObjectFilter* tasks = filter.MakeFilterForClass(domain::Task::GetStaticClassId());
+        tasks->SetCherry(Project().rootTask(), true);
+        tasks->SetCherry(&pit, true);
+    });
+    const QStringList shown = Read(filter);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("+(None)"), QStringLiteral("+Pit")}));
+    // Written back unedited, the list changes nothing; with the other sign it picks out.
+    Write(filter, shown);
+    EXPECT_EQ(Cherries(filter),
+              (presentation::ObjectFilter::CherryMap{{Project().rootTask(), true}, {&pit, true}}));
+    Write(filter, {QStringLiteral("-(None)")});
+    EXPECT_EQ(Cherries(filter), (presentation::ObjectFilter::CherryMap{{Project().rootTask(), false}}));
+}
+
 }  // namespace
 }  // namespace mw::gui
+
