@@ -6,6 +6,10 @@
 
 #include <optional>
 
+#include <unordered_set>
+
+#include <boost/numeric/conversion/cast.hpp>
+
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <QRegularExpression>
@@ -31,7 +35,9 @@
 #include "gui/properties/PropertyManager.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
+#include "presentation/charts/MaterialCoefficients.h"
 #include "presentation/graphics/Line.h"
+#include "presentation/graphics/TileMap.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "presentation/views/ViewSettings.h"
@@ -831,6 +837,162 @@ void SetFilterLines(serialization::StateObject& owner, const QStringList& lines)
     }
 }
 
+OptionItem::StringMap LengthUnitOptions(const serialization::StateObject*, const std::any&)
+{
+    return PropertyManager::MakeUnitOptions(utils::kLength);
+}
+
+/// The project's road classes in byte order, so that the offer does not follow a hash.
+std::vector<std::string> SortedRoadClasses()
+{
+    const domain::Project* project = GetProject();
+    if (!project) {
+        return {};
+    }
+    const std::unordered_set<std::string> classes = project->GetRoadClasses();
+    std::vector<std::string> sorted(classes.begin(), classes.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+OptionItem::StringMap RoadClassOptions(const serialization::StateObject*, const std::any&)
+{
+    OptionItem::StringMap options;
+    int key = 0;
+    for (const std::string& roadClass : SortedRoadClasses()) {
+        options[key++] = QString::fromStdString(roadClass);
+    }
+    return options;
+}
+
+MultiOptionItem RoadClassExceptionChoices(const serialization::StateObject*, const std::any& value)
+{
+    MultiOptionItem item;
+    item.options = RoadClassOptions(nullptr, value);
+    if (const auto* exceptions = std::any_cast<domain::HaulResource::StringSet>(&value)) {
+        for (const auto& [key, text] : item.options) {
+            if (exceptions->count(text.toStdString()) != 0) {
+                item.selected[key] = text;
+            }
+        }
+    }
+    return item;
+}
+
+void SetRoadClassExceptions(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    if (!dynamic_cast<domain::HaulResource*>(&owner)) {
+        return;
+    }
+    domain::HaulResource::StringSet exceptions;
+    for (const auto& entry : item.selected) {
+        exceptions.insert(entry.second.toStdString());
+    }
+    owner.SetProperty("exceptions", exceptions);
+}
+
+/// Entries keyed by material, in the collator's order of the materials.
+template <class Map>
+std::vector<std::pair<const domain::Material*, double>> SortByMaterial(const Map& map)
+{
+    std::vector<std::pair<const domain::Material*, double>> entries(map.begin(), map.end());
+    if (entries.size() > 1) {
+        const Collator collator;
+        std::sort(entries.begin(), entries.end(),
+                  [&](const auto& a, const auto& b) { return collator.Compare(a.first, b.first) < 0; });
+    }
+    return entries;
+}
+
+/// In the shortest exact form, so that the lines written back unedited change nothing.
+QStringList CapacityLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* capacities = std::any_cast<domain::HaulResource::CapacityMap>(&value);
+    if (!capacities) {
+        return {};
+    }
+    QStringList lines;
+    for (const auto& [material, capacity] : SortByMaterial(*capacities)) {
+        lines << QStringLiteral("%1: %2 %3")
+                     .arg(NameOf(material), CoefficientText(capacity),
+                          QString::fromStdString(material->GetPropertyValue<std::string>("unit", {})));
+    }
+    return lines;
+}
+
+/// A line "name: number [unit]" per material; the name runs to the last colon that a
+/// number follows. A number that cannot be read keeps the material's old capacity.
+void SetCapacityLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.+):\\s*([^ ]+).*$"));
+    auto* resource = dynamic_cast<domain::HaulResource*>(&owner);
+    if (!resource || !GetProject()) {
+        return;
+    }
+    const auto old = resource->GetPropertyValue<domain::HaulResource::CapacityMap>("capacities", {});
+    ObjectNameIndex<domain::Material> materials;
+    domain::HaulResource::CapacityMap capacities;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = pattern.match(line);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const domain::Material* material = materials.Find(match.captured(1).trimmed());
+        if (!material) {
+            continue;
+        }
+        bool ok = false;
+        const double capacity = ToDouble(match.captured(2), QLocale(), &ok);
+        if (ok) {
+            capacities[material] = capacity;
+        } else if (const auto kept = old.find(material); kept != old.end()) {
+            capacities[material] = kept->second;
+        }
+    }
+    resource->SetProperty("capacities", capacities);
+}
+
+QStringList MassCurveMaterialLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* coefficients = std::any_cast<presentation::MaterialCoefficientMap>(&value);
+    if (!coefficients) {
+        return {};
+    }
+    QStringList lines;
+    for (const auto& [material, coefficient] : SortByMaterial(*coefficients)) {
+        lines << QStringLiteral("%1: %2").arg(NameOf(material), CoefficientText(coefficient));
+    }
+    return lines;
+}
+
+QStringList SubdomainLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* subdomains = std::any_cast<std::vector<std::string>>(&value);
+    if (!subdomains) {
+        return {};
+    }
+    QStringList lines;
+    for (const std::string& subdomain : *subdomains) {
+        lines << QString::fromStdString(subdomain);
+    }
+    return lines;
+}
+
+void SetSubdomainLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    if (dynamic_cast<presentation::TileMap*>(&owner)) {
+        owner.SetProperty("subdomains", ToStdStringVector(lines));
+    }
+}
+
+/// The number of points, the only part of a geometry that the pane shows.
+template <class Geometry>
+QStringList CountLine(const std::any& value)
+{
+    const auto* geometry = std::any_cast<Geometry>(&value);
+    return geometry ? QStringList{ToString(boost::numeric_cast<int>(geometry->size()), QLocale())} : QStringList();
+}
+
 QStringList DataSizeLines(const serialization::StateObject*, const std::any& value)
 {
     const auto* bytes = std::any_cast<std::vector<unsigned char>>(&value);
@@ -973,7 +1135,25 @@ void PropertyManager::AddProperties()
     addFilter("materialFilter", domain::Material::GetStaticClassId(), &SetFilterLines<domain::Material>);
     addFilter("haulFilter", domain::Haul::GetStaticClassId(), &SetFilterLines<domain::Haul>);
     MW_REGISTER_ROWS(kAttributeRowsAfterFilters, Category::Attributes);
+    GetPropertyData(QStringLiteral("lengthUnit")).optionsGetter = &LengthUnitOptions;
+    GetPropertyData(QStringLiteral("roadClass")).optionsGetter = &RoadClassOptions;
+    PropertyData& exceptions = GetPropertyData(QStringLiteral("exceptions"));
+    exceptions.multiOptionGetter = &RoadClassExceptionChoices;
+    exceptions.multiOptionSetter = &SetRoadClassExceptions;
+    PropertyData& capacities = GetPropertyData(QStringLiteral("capacities"));
+    capacities.textListGetter = &CapacityLines;
+    capacities.textListSetter = &SetCapacityLines;
     GetPropertyData(QStringLiteral("data")).textListGetter = &DataSizeLines;
+    GetPropertyData(QStringLiteral("materials")).textListGetter = &MassCurveMaterialLines;
+    PropertyData& subdomains = GetPropertyData(QStringLiteral("subdomains"));
+    subdomains.textListGetter = &SubdomainLines;
+    subdomains.textListSetter = &SetSubdomainLines;
+    GetPropertyData(QStringLiteral("polygon")).textListGetter = [](const StateObject*, const std::any& value) {
+        return CountLine<domain::Location::Outline>(value);
+    };
+    GetPropertyData(QStringLiteral("centerline")).textListGetter = [](const StateObject*, const std::any& value) {
+        return CountLine<domain::Location::Centerline>(value);
+    };
 }
 
 void PropertyManager::AddGeneralProperties()

@@ -1,4 +1,5 @@
 #include <any>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,16 +9,22 @@
 
 #include "GuiTestUtils.h"
 #include "domain/core/Exception.h"
+#include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ValueText.h"
+#include "geometry/Point.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyAccess.h"
 #include "gui/foundation/Global.h"
 #include "gui/properties/PropertyManager.h"
+#include "presentation/charts/MaterialCoefficients.h"
 #include "presentation/filters/Filter.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/views/MapViewSettings.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/views/Settings.h"
 
@@ -272,6 +279,111 @@ TEST_F(FilterListTest, AnInvisiblePickShowsAsNoneAndSurvivesItsLine)
               (presentation::ObjectFilter::CherryMap{{Project().rootTask(), true}, {&pit, true}}));
     Write(filter, {QStringLiteral("-(None)")});
     EXPECT_EQ(Cherries(filter), (presentation::ObjectFilter::CherryMap{{Project().rootTask(), false}}));
+}
+
+TEST_F(MultiOptionAccessorTest, UnitsAndRoadClassesAreOffered)
+{
+    EXPECT_EQ(Data("lengthUnit").optionsGetter(nullptr, std::any(std::string("m"))),
+              (OptionItem::StringMap{{0, "cm"}, {1, "ft"}, {2, "in"}, {3, "km"}, {4, "m"}, {5, "mi"}, {6, "mm"},
+                                     {7, "usft"}, {8, "yd"}}));
+    auto& truck = Make<domain::HaulResource>();
+    InTransaction([&] {
+        for (const char* roadClass : {"street", "highway", "street", ""}) {
+            auto* location = new domain::Location(Project());
+            location->NotifyCreated();
+            location->SetProperty("roadClass", std::string(roadClass));
+        }
+        truck.SetProperty("exceptions", domain::HaulResource::StringSet{"bridge"});
+    });
+    const OptionItem::StringMap classes{{0, "bridge"}, {1, "highway"}, {2, "street"}};
+    EXPECT_EQ(Data("roadClass").optionsGetter(nullptr, std::any()), classes);
+
+    const auto& data = Data("exceptions");
+    MultiOptionItem item = data.multiOptionGetter(&truck, truck.GetPropertyValue("exceptions"));
+    EXPECT_EQ(item.options, classes);
+    EXPECT_EQ(item.selected, (OptionItem::StringMap{{0, "bridge"}}));
+    Write(truck, "exceptions", {{1, "highway"}, {2, "street"}});
+    EXPECT_EQ(truck.GetPropertyValue<domain::HaulResource::StringSet>("exceptions", {}),
+              (domain::HaulResource::StringSet{"highway", "street"}));
+    Write(truck, "exceptions", {});
+    EXPECT_TRUE(truck.GetPropertyValue<domain::HaulResource::StringSet>("exceptions", {"x"}).empty());
+}
+
+TEST_F(MultiOptionAccessorTest, CapacitiesWrittenBackUneditedChangeNothing)
+{
+    auto& truck = Make<domain::HaulResource>();
+    domain::Material& clay = MakeMaterial("Clay");
+    domain::Material& sand = MakeMaterial("Sand: fine");
+    InTransaction([&] {
+        clay.SetProperty("unit", std::string("m3"));
+        truck.SetProperty("capacities", domain::HaulResource::CapacityMap{{&clay, 12.125}, {&sand, 7.0}});
+    });
+    SetProjectSetting("decimalPlaces", 1);
+    const auto& data = Data("capacities");
+    const QStringList shown = data.textListGetter(&truck, truck.GetPropertyValue("capacities"));
+    const QString twelve = ToString(12.125, QLocale(), QLocale::FloatingPointShortest, false);
+    EXPECT_EQ(shown, (QStringList{"Clay: " + twelve + " m3", QStringLiteral("Sand: fine: 7 ")}));
+    const auto before = truck.GetPropertyValue<domain::HaulResource::CapacityMap>("capacities", {});
+    InTransaction([&] { data.textListSetter(truck, shown); });
+    EXPECT_EQ(truck.GetPropertyValue<domain::HaulResource::CapacityMap>("capacities", {}), before);
+
+    struct Case {
+        QStringList lines;
+        domain::HaulResource::CapacityMap expected;
+    };
+    const Case cases[] = {
+        // Other letter case and no blank after the colon; the second line for a material wins.
+        {{QStringLiteral("CLAY:3"), QStringLiteral("clay: 4 m3")}, {{&clay, 4.0}}},
+        // No colon, nothing after it, or no such material: ignored, so the rest goes.
+        {{QStringLiteral("Clay 5"), QStringLiteral("Clay:"), QStringLiteral("Gravel: 2")}, {}},
+        // An unreadable number keeps the old capacity.
+        {{QStringLiteral("Clay: 12.125"), QStringLiteral("Sand: fine: x")}, {{&clay, 12.125}, {&sand, 7.0}}},
+        {{QStringLiteral("Clay: lots")}, {{&clay, 12.125}}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char('|')).toStdString());
+        InTransaction([&] {
+            truck.SetProperty("capacities", domain::HaulResource::CapacityMap{{&clay, 12.125}, {&sand, 7.0}});
+        });
+        InTransaction([&] { data.textListSetter(truck, c.lines); });
+        EXPECT_EQ(truck.GetPropertyValue<domain::HaulResource::CapacityMap>("capacities", {}), c.expected);
+    }
+}
+
+TEST_F(MultiOptionAccessorTest, ReadOnlyListsAndSubdomains)
+{
+    domain::Material& ten = MakeMaterial("Clay 10");
+    domain::Material& nine = MakeMaterial("Clay 9");
+    const presentation::MaterialCoefficientMap coefficients{{&ten, 1.0}, {&nine, 0.5}};
+    const QString half = ToString(0.5, QLocale(), QLocale::FloatingPointShortest, false);
+    EXPECT_EQ(Data("materials").textListGetter(nullptr, std::any(coefficients)),
+              (QStringList{"Clay 9: " + half, QStringLiteral("Clay 10: 1")}));
+    EXPECT_TRUE(Data("materials").textListGetter(nullptr, std::any(std::vector<std::string>{"x"})).isEmpty());
+
+    const std::vector<geometry::Point> square(4);
+    EXPECT_EQ(Data("polygon").textListGetter(nullptr, std::any(square)), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(Data("centerline").textListGetter(nullptr, std::any(std::map<double, geometry::Point>())),
+              QStringList{QStringLiteral("0")});
+
+    // Shown by getters without setters, so the pane cannot edit them.
+    auto& location = Make<domain::Location>();
+    bool editable = true;
+    GetPropertyValue(location, QStringLiteral("polygon"), &editable);
+    EXPECT_FALSE(editable);
+
+    presentation::TileMap* tiles = nullptr;
+    InTransaction([&] {
+        tiles = new presentation::TileMap(*GetSettings()->mapViewSettings());
+        tiles->NotifyCreated();
+    });
+    const auto& subdomains = Data("subdomains");
+    InTransaction([&] { subdomains.textListSetter(*tiles, {QStringLiteral("a"), QString(), QStringLiteral("ü")}); });
+    EXPECT_EQ(tiles->subdomains(), (std::vector<std::string>{"a", "", "\xc3\xbc"}));
+    EXPECT_EQ(subdomains.textListGetter(tiles, tiles->GetPropertyValue("subdomains")),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("ü")}));
+    InTransaction([&] { subdomains.textListSetter(*tiles, {}); });
+    EXPECT_TRUE(tiles->subdomains().empty());
 }
 
 }  // namespace
