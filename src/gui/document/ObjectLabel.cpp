@@ -98,7 +98,9 @@ QString GetDefaultNamePattern(const domain::Object& object)
     return QString::fromUtf8(pattern.defaultPattern);
 }
 
-QString GetObjectLabel(const domain::Object& object, const QString& format)
+namespace {
+
+QString ExpandFields(const domain::Object& object, const QString& format, bool expandName)
 {
     if (object.IsInvisible()) {
         return QCoreApplication::translate("mw::gui::GetObjectLabel", "(None)");
@@ -112,6 +114,8 @@ QString GetObjectLabel(const domain::Object& object, const QString& format)
         const QString name = match.captured(1);
         if (name == QLatin1String("className")) {
             label += ClassIdTranslator::GetInstance().GetName(object.GetClassId(), false);
+        } else if (name == QLatin1String("name") && expandName) {
+            label += QString::fromStdString(object.GetName());
         } else if (name == QLatin1String("name") || !object.FindProperty(name.toStdString())) {
             // An automatic name would ask this label again.
             label += match.captured(0);
@@ -121,6 +125,18 @@ QString GetObjectLabel(const domain::Object& object, const QString& format)
     }
     label += format.mid(last);
     return label;
+}
+
+}  // namespace
+
+QString GetObjectLabel(const domain::Object& object, const QString& format)
+{
+    return ExpandFields(object, format, false);
+}
+
+QString ExpandObjectLabel(const domain::Object& object, const QString& format)
+{
+    return ExpandFields(object, format, true);
 }
 
 }  // namespace mw::gui

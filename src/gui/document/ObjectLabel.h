@@ -18,5 +18,7 @@ QString GetDefaultNamePattern(const domain::Object& object);
 /// "[property]" replaced by the text of that property's cell ("[className]" the class's
 /// display name); a field the object does not have stays as written.
 QString GetObjectLabel(const domain::Object& object, const QString& format);
+/// As GetObjectLabel, with "[name]" replaced by the object's name: the label a view shows.
+QString ExpandObjectLabel(const domain::Object& object, const QString& format);
 
 }  // namespace mw::gui

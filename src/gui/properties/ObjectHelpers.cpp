@@ -25,6 +25,7 @@
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/TaskStatus.h"
+#include "gui/document/ObjectLabel.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/shell/Preferences.h"
 #include "gui/views/View.h"
@@ -142,6 +143,13 @@ void WriteViewFlag(const View& view, domain::Object& object, const char* name, b
 }
 
 }  // namespace
+
+QString MakeObjectLabel(const domain::Object& object, const View& view)
+{
+    const std::any pattern = GetPropertyValue(object, view.MakeSettingsKey(QStringLiteral("label")));
+    const auto* text = std::any_cast<std::string>(&pattern);
+    return ExpandObjectLabel(object, text != nullptr ? QString::fromStdString(*text) : QStringLiteral("[name]"));
+}
 
 QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatusColor)
 {

@@ -59,6 +59,8 @@ QString GetObjectName(const domain::Object& object);
 /// The material's name, or the task class's name for a task without a real material.
 QString MakeTaskMaterialName(const domain::Task& task);
 
+/// The object's label in a view: its "<View>/label" pattern (fields such as "[name]").
+QString MakeObjectLabel(const domain::Object& object, const View& view);
 /// The colour a view draws the object in: a task in its material's colour, a location in its
 /// status colour when asked, else the object's "color" or the preferences' default.
 QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatusColor);
