@@ -16,6 +16,7 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/graphics/CoordinateAxis.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
@@ -34,17 +35,6 @@ bool IsTopLevel(const domain::Location& location)
 {
     const domain::Location* parent = location.GetLocationParent();
     return parent == nullptr || parent->GetLocationParent() == nullptr;
-}
-
-/// The station tick step: the first of 2, 5, 10, 20, 50, ... whose spacing exceeds 100 pixels.
-double FindTickStep(double pixelsPerUnit)
-{
-    for (int m = 1;; ++m) {
-        const double candidate = std::pow(10.0, m / 3) * ((m % 3) * (m % 3) + 1);
-        if (std::abs(candidate * pixelsPerUnit) > 100.0 || !std::isfinite(candidate)) {
-            return candidate;
-        }
-    }
 }
 
 }  // namespace
@@ -406,15 +396,16 @@ void LocationAxis::DrawLocationRow(QPainter& painter, const domain::Location& lo
     }
 
     const double pixelsPerUnit = row.width() / (to - from);
-    if (std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0.0) {
+    const double step = std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0.0 ? FindRulerStep(pixelsPerUnit) : 0.0;
+    if (step > 0.0 && step < std::numeric_limits<int>::max()) {
         painter.setPen(Qt::black);
-        const double g = utils::RoundToInt(FindTickStep(pixelsPerUnit));
+        const double g = utils::RoundToInt(step);
         const int ascent = painter.fontMetrics().ascent();
         auto px = [&](double s) { return utils::RoundToInt(utils::MapRange(s, from, to, row.left(), row.right())); };
-        auto ticks = [&](double step, double depth) {
+        auto ticks = [&](double every, double depth) {
             const int top = static_cast<int>(std::floor(row.top() + depth * row.height()));
             const int bottom = static_cast<int>(std::floor(row.top() + row.height()));
-            for (double s = std::floor(from / step) * step; s < to; s += step) {
+            for (double s = std::floor(from / every) * every; s < to; s += every) {
                 painter.drawLine(px(s), top, px(s), bottom);
             }
         };
