@@ -8,15 +8,14 @@
 //                        one paint of the axis; zooming in and out over 24 steps.
 //   CalendarPaintFixedHours  one paint of an axis whose row is fixed to hours while it shows
 //                        the whole century, the densest rows a setting can ask for.
-// The program runs on Qt's offscreen platform with a main window and a new document.
+// The program runs on Qt's offscreen platform with a main window and a new document; its
+// main is GridExportBenchmark.cpp's.
 
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-
-#include "common/WindowBenchmarkMain.h"
 
 #include "date/Date.h"
 #include "domain/project/Project.h"
@@ -135,8 +134,3 @@ BENCHMARK(CalendarPaintFixedHours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw::gui
-
-int main(int argc, char** argv)
-{
-    return mw::bench::RunWindowBenchmarks(argc, argv);
-}
