@@ -23,6 +23,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
@@ -32,10 +33,15 @@ namespace {
 
 using Kind = presentation::CalendarAxisInterval;
 
+/// A view manager of the view's own, made before the view registers with it.
+struct ViewManagerHolder {
+    DocumentViewManager viewManager{nullptr};
+};
+
 /// A scene view over the Gantt settings with nothing of its own but a calendar axis.
-class TimeView : public GraphicalView {
+class TimeView : private ViewManagerHolder, public GraphicalView {
 public:
-    TimeView() : GraphicalView(presentation::GanttViewSettings::GetStaticClassId(), SceneFeature, nullptr)
+    TimeView() : GraphicalView(viewManager, presentation::GanttViewSettings::GetStaticClassId(), SceneFeature)
     {
         setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "domain/scheduling/UsageBreak.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/LocationAxis.h"
+#include "gui/panels/ObjectDialog.h"
 #include "presentation/charts/LocationLayout.h"
 
 namespace mw::gui {
@@ -295,6 +298,40 @@ TEST_F(LocationAxisTest, UsageBreaksShowInRedAndOneOfNoWidthIsTenPixelsWide)
     }
     EXPECT_GE(redPixels, 9);
     EXPECT_LE(redPixels, 11);
+}
+
+TEST_F(LocationAxisTest, ADoubleClickOpensTheActiveLocationsDialog)
+{
+    Location& location = NewLine("Main", 0, 1000);
+    LocationAxis& axis = ShowAxis();
+    int dialogs = 0;
+    auto doubleClick = [&] {
+        // Polls until the dialog shows, and gives up after a while so that nothing hangs.
+        QTimer timer;
+        int polls = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* dialog = dynamic_cast<ObjectDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->reject();
+            }
+            if (++polls > 50) {
+                timer.stop();
+            }
+        });
+        timer.start(10);
+        const QPointF pos(100, 10);
+        QMouseEvent event(QEvent::MouseButtonDblClick, pos, axis.mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&axis, &event);
+        QApplication::processEvents();
+    };
+    // The root location has no dialog.
+    doubleClick();
+    EXPECT_EQ(dialogs, 0);
+    SetActive(&location);
+    m_view.Refresh();
+    doubleClick();
+    EXPECT_EQ(dialogs, 1);
 }
 
 }  // namespace
