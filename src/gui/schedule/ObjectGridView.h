@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QStringList>
+
+#include "gui/graphics/GraphicalView.h"
+
+class QBrush;
+class QFont;
+
+namespace mw::presentation {
+class ObjectGridViewSettings;
+}
+
+namespace mw::gui {
+
+/// The datasheet of one class of the project: one row per object in the outline of the
+/// object tree, blank rows that belong to objects, a new row at the end in which typing
+/// creates an object, and one column per property path of the view settings. Row order,
+/// blank rows, heights, expansion and cell formats are dynamic properties of the row objects
+/// (named by MakeSettingsKey), column widths and wrapping those of the view settings, so all
+/// of it is saved and undone with the plan. Every edit is one transaction; the refresh that
+/// follows rebuilds the rows. GUI thread only.
+class ObjectGridView : public GraphicalView {
+    Q_OBJECT
+
+public:
+    /// The grid feature is always added; the id of the Gantt view settings shows tasks.
+    ObjectGridView(DocumentViewManager& manager, const ClassIdType& id, int features);
+    ~ObjectGridView() override;
+
+    const ClassIdType& GetClassId() const { return m_classId; }
+    const QStringList& GetColumns() const { return m_columns; }
+    /// The object of a row; null for blank rows and the new row.
+    domain::Object* GetObjectOfRow(int row) const;
+    /// The row's id (its 1-based place in tree order before sorting); -1 without one.
+    int GetRowId(int row) const;
+    /// The objects of all rows in table order.
+    std::vector<domain::Object*> GetRowObjects() const;
+    /// Every object's row property becomes its current row, in one step "Change row order".
+    void StoreRowOrder();
+    /// Selects and reveals the whole rows of the objects.
+    void LocateObject(const ObjectSet& objects);
+
+    void UpdateContents() override;
+    const presentation::ViewSettings* GetViewSettings() const override;
+    presentation::ViewSettings* GetViewSettings() override;
+    ObjectSet GetSelectableObjects() const override;
+    std::unordered_set<const domain::Object*> GetShownObjects() const override;
+    void OnSelectionChanged(const ObjectSet& newSelection, const ObjectSet& oldSelection) override;
+    bool IsObjectShown(const domain::Object& object) const override;
+    bool CanSetActiveFilter() const override;
+    void ClearSort() override;
+    void UpdateGridActions() override;
+    void OnGridInsert() override;
+    void OnGridDelete() override;
+
+protected:
+    void UpdateGridContents() override;
+    void UpdateGridHeaders() override;
+
+    /// The settings of the grid's class (the Gantt view's for the Gantt view).
+    const presentation::ObjectGridViewSettings* GetGridSettings() const;
+    presentation::ObjectGridViewSettings* GetGridSettings();
+
+    const std::string& GetRowKey() const { return m_rowKey; }
+    const std::string& GetRowHeightKey() const { return m_rowHeightKey; }
+    const std::string& GetEmptyRowsKey() const { return m_emptyRowsKey; }
+    const std::string& GetExpandedKey() const { return m_expandedKey; }
+    bool IsUpdating() const { return m_updating; }
+
+private:
+    void AddObjectRows(domain::Object& object, int parentRow);
+    void AddCells(domain::Object& object, int row);
+    bool CompareRows(int rowA, int rowB) const;
+    /// The name of a per-cell format property: "<view>/<path>/<format>".
+    std::string MakeCellKey(const QString& path, const char* format) const;
+
+    ClassIdType m_classId;
+    QStringList m_columns;
+    bool m_updating = false;
+    bool m_modifying = false;
+    std::string m_defaultFontFamily;
+    int m_defaultFontSize = 0;
+    std::string m_rowKey;
+    std::string m_rowHeightKey;
+    std::string m_emptyRowsKey;
+    std::string m_expandedKey;
+    std::unordered_map<const domain::Object*, int> m_rowOfObject;
+};
+
+}  // namespace mw::gui
