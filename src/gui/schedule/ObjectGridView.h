@@ -2,8 +2,10 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include <QModelIndex>
 #include <QStringList>
 
 #include "gui/graphics/GraphicalView.h"
@@ -58,6 +60,40 @@ public:
     void OnGridInsert() override;
     void OnGridDelete() override;
 
+    // Columns: the view settings' list of property paths, their widths and wrapping.
+    /// Keeps the non-empty paths; a list left empty keeps the current columns.
+    void SetColumns(const QStringList& columns);
+    void InsertColumn() override;
+    void DeleteColumn() override;
+    void SetColumnWrapText() override;
+    void OnGridColumnResized(int column) override;
+    void OnGridColumnMoved(int from, int to) override;
+
+    // Cell formats, stored on the row objects; a selection without a qualifying cell
+    // writes nothing.
+    void SetGridFontBold(bool bold) override;
+    void SetGridFontItalic(bool italic) override;
+    void SetGridFontUnderline(bool underline) override;
+    void SetGridFontFamily(const QString& family) override;
+    void SetGridFontSize(int size) override;
+    void SetGridFontColor(const QColor& color) override;
+    void SetGridFillColor(const QColor& color) override;
+    /// In one step, the format `name` of every selected cell of a property column whose row
+    /// has an object; for bool, std::string, int and serialization::Color.
+    template <class T>
+    void SetCellProperty(const QString& name, const T& value);
+    /// Removes the format `name` from the selected cells, as SetCellProperty writes it.
+    void ClearCellProperty(const QString& name);
+    /// In one step, the per-view property `name` of the objects of the selected rows.
+    void SetRowProperty(const QString& name, const int& value);
+
+    void UpdateFontActions() override;
+    void AddContextMenuActions(QMenu& menu, gui::Table* table) override;
+    void ShowColumnHeaderMenu(const QPoint& position) override;
+    void ShowRowHeaderMenu(const QPoint& position) override;
+    /// Column headers and the last row; neither row headers nor the "Add column..." column.
+    int GetExcelExportFlags() const override;
+
 protected:
     void UpdateGridContents() override;
     void UpdateGridHeaders() override;
@@ -76,6 +112,8 @@ private:
     void AddObjectRows(domain::Object& object, int parentRow);
     void AddCells(domain::Object& object, int row);
     bool CompareRows(int rowA, int rowB) const;
+    /// The selected cells in property columns whose rows have objects, with those objects.
+    std::vector<std::pair<QModelIndex, domain::Object*>> GetFormatCells() const;
     /// The name of a per-cell format property: "<view>/<path>/<format>".
     std::string MakeCellKey(const QString& path, const char* format) const;
 
