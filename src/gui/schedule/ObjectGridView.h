@@ -94,6 +94,29 @@ public:
     /// Column headers and the last row; neither row headers nor the "Add column..." column.
     int GetExcelExportFlags() const override;
 
+    // Editing rows and cells; each command is one step and writes nothing when it would
+    // change nothing.
+    void OnGridModify(int topRow, int bottomRow, int leftColumn, int rightColumn) override;
+    /// Adds blank rows before the first object at or below the selection.
+    void InsertRows() override;
+    /// Takes each object's own selected blank rows off it and removes the selected objects.
+    void DeleteRows() override;
+    void IndentObjects() override;
+    void OutdentObjects() override;
+    void OnGridRowMoved(int from, int to) override;
+    void ExpandGridRow(int row) override;
+    void CollapseGridRow(int row) override;
+    void ExpandAll() override;
+    void CollapseAll() override;
+    void Expand() override;
+    void Collapse() override;
+    void OnGridRowResized(int row) override;
+    /// The blank rows between `row` and the next object stay with it; the rest of that
+    /// object's blank rows go to `newObject`.
+    void SplitEmptyRows(int row, domain::Object* newObject);
+    /// Moves the objects of the rows, in ascending order, by `levels` outline levels.
+    void ChangeIndent(const std::vector<int>& rows, int levels);
+
 protected:
     void UpdateGridContents() override;
     void UpdateGridHeaders() override;
@@ -116,6 +139,9 @@ private:
     std::vector<std::pair<QModelIndex, domain::Object*>> GetFormatCells() const;
     /// The name of a per-cell format property: "<view>/<path>/<format>".
     std::string MakeCellKey(const QString& path, const char* format) const;
+    /// The distinct rows of the selected cells, ascending.
+    std::vector<int> GetSelectedRows() const;
+    void SetExpanded(const std::vector<domain::Object*>& objects, bool expanded, const QString& message);
 
     ClassIdType m_classId;
     QStringList m_columns;
