@@ -141,8 +141,11 @@ TEST_F(TaskItemTest, ADragDecidesItsDirectionAtTenPixels)
     const QString before = UndoText();
     const QPoint press = On(task, Date(2024, 1, 9, 10));
     const double dayPixels = m_view.PixelOf(Date(2024, 2, 1), 0).x() - m_view.PixelOf(Date(2024, 1, 1), 0).x();
-    // Nine pixels are more than half a day here, so snapping cannot hide them.
+    // Nine pixels are more than half a day here, so snapping cannot hide them; the finest
+    // row of the calendar axis snaps to days.
     ASSERT_LT(dayPixels / 31.0, 18.0);
+    ASSERT_LE(static_cast<int>(m_view.GetCalendarAxis().GetFinestInterval()),
+              static_cast<int>(presentation::CalendarAxisInterval::WeekNumberYear));
 
     // Nine pixels each way decide nothing, and releasing commits nothing.
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
@@ -179,6 +182,24 @@ TEST_F(TaskItemTest, ADragDecidesItsDirectionAtTenPixels)
     EXPECT_EQ(task.finishTime(), Date(2024, 1, 17, 16));
     Doc().Undo();
     EXPECT_EQ(task.startTime(), Date(2024, 1, 8, 8));
+}
+
+TEST_F(TaskItemTest, WithMonthsAsTheFinestRowAMovedStartSnapsToAWeekStart)
+{
+    Task& task = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 26, 16));
+    Show(Date(2024, 1, 1), Date(2024, 12, 31));
+    const int finest = static_cast<int>(m_view.GetCalendarAxis().GetFinestInterval());
+    ASSERT_GE(finest, static_cast<int>(presentation::CalendarAxisInterval::MonthNarrow));
+    ASSERT_LE(finest, static_cast<int>(presentation::CalendarAxisInterval::MonthYear));
+    const double dayPixels =
+        (m_view.PixelOf(Date(2024, 12, 1), 0).x() - m_view.PixelOf(Date(2024, 1, 1), 0).x()) / 335.0;
+    const QPoint press = On(task, Date(2024, 1, 10, 12));
+    test::DragThrough(Scene(), {press, press + QPoint(qRound(17.0 * dayPixels), 0)});
+    EXPECT_EQ(UndoText(), QStringLiteral("Move task"));
+    // Thursday 25 January lies nearer Sunday the 28th (the project's weeks begin on Sunday)
+    // than the 21st; work begins on the Monday.
+    EXPECT_EQ(task.startTime(), Date(2024, 1, 29, 8));
+    EXPECT_EQ(task.finishTime(), Date(2024, 2, 16, 16));
 }
 
 TEST_F(TaskItemTest, MovingOneSelectedItemMovesEveryMovableOneInOneStep)
