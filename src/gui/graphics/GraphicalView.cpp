@@ -104,8 +104,8 @@ QGraphicsItem* MakeGraphicsObjectItem(presentation::GraphicsObject& object, Grap
 
 }  // namespace
 
-GraphicalView::GraphicalView(const ViewIdType& id, int features, QWidget* parent)
-    : View(id, parent), m_scene(std::make_unique<QGraphicsScene>())
+GraphicalView::GraphicalView(DocumentViewManager& manager, const ViewIdType& id, int features)
+    : DocumentView(manager, id), m_scene(std::make_unique<QGraphicsScene>())
 {
     ASSERT_MSG(features != 0, "features");
     if ((features & SceneFeature) != 0) {
@@ -187,6 +187,7 @@ GraphicalView::GraphicalView(const ViewIdType& id, int features, QWidget* parent
 
 GraphicalView::~GraphicalView()
 {
+    Close();
     // Handlers reach the scene widget and the scene when they go.
     m_panHandler.reset();
     m_inputHandler.reset();
@@ -466,7 +467,7 @@ void GraphicalView::UpdateGridContents()
 
 void GraphicalView::UpdateContents()
 {
-    View::UpdateContents();
+    DocumentView::UpdateContents();
     const InputMode mode = GetMode();
     m_inputHandler.reset();
     if (m_graphics != nullptr) {
@@ -552,7 +553,7 @@ void GraphicalView::AddGraphicsObjectItems()
 
 void GraphicalView::FinishUpdate()
 {
-    View::FinishUpdate();
+    DocumentView::FinishUpdate();
     if (m_graphics != nullptr) {
         SceneWidget& sceneWidget = GetSceneWidget();
         sceneWidget.SetSceneRect(GetContentsRect());
@@ -647,7 +648,7 @@ void GraphicalView::RestoreState()
 
 void GraphicalView::OnActivated()
 {
-    View::OnActivated();
+    DocumentView::OnActivated();
     if (m_graphics != nullptr) {
         ContextManager::Instance().AddContext(kGraphicalViewContext);
     }
@@ -659,7 +660,7 @@ void GraphicalView::OnActivated()
 
 void GraphicalView::OnDeactivated()
 {
-    View::OnDeactivated();
+    DocumentView::OnDeactivated();
     if (m_graphics != nullptr) {
         ContextManager::Instance().RemoveContext(kGraphicalViewContext);
     }
@@ -705,13 +706,13 @@ void GraphicalView::paintEvent(QPaintEvent* event)
 
 void GraphicalView::resizeEvent(QResizeEvent* event)
 {
-    View::resizeEvent(event);
+    DocumentView::resizeEvent(event);
     RunBehindBarrier([this] { SyncSceneToGrid(); });
 }
 
 void GraphicalView::showEvent(QShowEvent* event)
 {
-    View::showEvent(event);
+    DocumentView::showEvent(event);
     RunBehindBarrier([this] { SyncSceneToGrid(); });
 }
 

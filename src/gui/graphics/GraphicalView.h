@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -12,9 +14,10 @@
 
 #include "date/Date.h"
 #include "gui/graphics/Legend.h"
-#include "gui/views/View.h"
+#include "gui/views/DocumentView.h"
 
 class QAction;
+class QColor;
 class QGraphicsItem;
 class QGraphicsScene;
 class QSplitter;
@@ -35,7 +38,7 @@ class TaskItem;
 /// input handler and routes the scene widget's events to it, keeps the registry between
 /// scene items and domain objects, rebuilds the scene from the model and mirrors the
 /// selection onto the items. GUI thread only.
-class GraphicalView : public View {
+class GraphicalView : public DocumentView {
     Q_OBJECT
 
 public:
@@ -47,13 +50,16 @@ public:
     enum class InputMode : int { Select = 0, Zoom = 1, Pan = 2, Split = 3, Count = 4, None = -1 };
     enum SelectFlag { Extend = 1, Toggle = 2, KeepIfSelected = 4 };
     using SelectFlags = int;
-    enum CoordinateType { Value = 0, Date = 1 };
+    /// The document view's kinds under the names the graphical views use.
+    static constexpr CoordinateType Value = NUMBER;
+    static constexpr CoordinateType Date = DATE_TIME;
 
     using ObjectPointerSet = std::unordered_set<const domain::Object*>;
     using ItemSet = std::unordered_set<QGraphicsItem*>;
 
     /// `features` ORs the Feature bits; none, or a legend alone, fails its internal check.
-    GraphicalView(const ViewIdType& id, int features, QWidget* parent);
+    /// Registers with the manager, which must outlive the view.
+    GraphicalView(DocumentViewManager& manager, const ViewIdType& id, int features);
     ~GraphicalView() override;
 
     bool HasScene() const { return m_graphics != nullptr; }
@@ -144,8 +150,8 @@ public:
     /// Positions in scene-widget pixels; a null base means the current selection.
     void SelectObjects(const QRect& rect, SelectFlags flags, const ObjectSet* base);
     void SelectObjects(const QPoint& position, SelectFlags flags, const ObjectSet* base);
-    void SelectAll();
-    void ClearSelection();
+    void SelectAll() override;
+    void ClearSelection() override;
     bool CanShowObject(const domain::Object& object) const override;
     /// Items of the objects (or the items) in the set fade to 0.1, all others are opaque;
     /// Emphasize does the reverse. Items that are no GraphicsItem are left alone.
@@ -154,9 +160,11 @@ public:
     void DimItems(const std::unordered_set<const GraphicsItem*>& items);
     void EmphasizeItems(const std::unordered_set<const GraphicsItem*>& items);
     QPoint GetContextMenuPosition() const override;
-    CoordinateType GetAxisCoordinateType(Qt::Orientation orientation) const;
+    CoordinateType GetAxisCoordinateType(Qt::Orientation orientation) const override;
     double ToAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const;
     QVariant FromAxisCoordinate(Qt::Orientation orientation, double coordinate) const;
+    double GetAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const override;
+    QVariant GetAxisValue(Qt::Orientation orientation, double coordinate) const override;
     /// The status-bar text for a scene point; a scene view supplies it.
     virtual QString MakePositionIndicatorText(const QPointF& scenePoint) const;
     virtual void DrawBackground(QPainter& painter, const QRect& rect);
@@ -169,6 +177,65 @@ public:
     virtual void HideCursorInfo();
     /// The view's context menu at a global position.
     virtual void ShowContextMenu(const QPoint& globalPos);
+    /// True while the grid's own context menu is being built.
+    bool IsContextMenuFromGrid() const { return m_gridMenu; }
+
+    // Grid side: the hooks the table forwards to, empty here.
+    virtual void OnGridEdit(int row, int column);
+    virtual void OnGridModify(int top, int bottom, int left, int right);
+    virtual void OnGridInsert();
+    virtual void OnGridDelete();
+    virtual void UpdateGridActions();
+    virtual void ExpandGridRow(int row);
+    virtual void CollapseGridRow(int row);
+    /// Positions in header coordinates.
+    virtual void ShowColumnHeaderMenu(const QPoint& position);
+    virtual void ShowRowHeaderMenu(const QPoint& position);
+    virtual void OnGridColumnResized(int column);
+    virtual void OnGridRowResized(int row);
+    /// Visual indexes.
+    virtual void OnGridColumnMoved(int from, int to);
+    virtual void OnGridRowMoved(int from, int to);
+    virtual void SetGridFontBold(bool bold);
+    virtual void SetGridFontItalic(bool italic);
+    virtual void SetGridFontUnderline(bool underline);
+    virtual void SetGridFontFamily(const QString& family);
+    virtual void SetGridFontSize(int size);
+    virtual void SetGridFontColor(const QColor& color);
+    virtual void SetGridFillColor(const QColor& color);
+    /// The context "Grid" is active: the grid side has the keyboard focus.
+    virtual bool IsGridActive() const;
+
+    // Font and clipboard commands go to the grid while it is active.
+    void SetFontBold(bool bold) override;
+    void SetFontItalic(bool italic) override;
+    void SetFontUnderline(bool underline) override;
+    void SetFontFamily(const QString& family) override;
+    void SetFontSize(int size) override;
+    void SetFontColor(const QColor& color) override;
+    void SetFillColor(const QColor& color) override;
+    void OnCopy() override;
+    void OnCut() override;
+    void OnPaste() override;
+    void UpdateEditActions() override;
+
+    // Sorting, find and replace: on the grid when there is one, else on the scene's names.
+    void SortAscending() override;
+    void SortDescending() override;
+    void FindNext(const QString& text, Qt::MatchFlags flags) override;
+    void FindPrevious(const QString& text, Qt::MatchFlags flags) override;
+    void Replace(const QString& text, const QString& replacement, Qt::MatchFlags flags) override;
+    void ReplaceAll(const QString& text, const QString& replacement, Qt::MatchFlags flags) override;
+
+    // Printing in pages and export of the grid.
+    int CountPages(QPainter& painter, const QRectF& pageRect) const override;
+    void PrintContents(QPainter& painter, const QRectF& pageRect, int page) const override;
+    int CountAdditionalPages() const override;
+    void PrintAdditionalPage(QPainter& painter, const QRectF& pageRect, int page) const override;
+    /// Asks for a workbook and writes the grid into it on a worker thread.
+    virtual void OnExportToExcel();
+    /// The table's export flags (TableWidget::ExportFlag).
+    virtual int GetExcelExportFlags() const;
 
 Q_SIGNALS:
     void ModeChanged();
@@ -189,6 +256,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+    /// Selects the next object in object order whose name matches; `direction` +1 or -1.
+    void FindInScene(const QString& text, Qt::MatchFlags flags, int direction);
+    /// Rewrites the names of the selected object (or of all with items, `all`).
+    void ReplaceInScene(const QString& text, const QString& replacement, Qt::MatchFlags flags, bool all);
 
     void SyncSceneToGrid();
     void AddGraphicsObjectItems();
@@ -223,6 +295,11 @@ private:
     QPoint m_previousCursorPosition;
     bool m_previousCursorInside = false;
     std::unique_ptr<PanInputHandler> m_panHandler;
+    bool m_gridMenu = false;
+    /// Scene rect printed on each (page column, page row); filled from page 1 on.
+    mutable std::map<std::pair<int, int>, QRectF> m_pageCache;
+
+    friend class Table;
 };
 
 }  // namespace mw::gui

@@ -279,7 +279,7 @@ void GraphicalView::AddContextMenuActions(QMenu& menu, gui::Table* table)
         menu.addSeparator();
     }
     menu.addSeparator();
-    View::AddContextMenuActions(menu, table);
+    DocumentView::AddContextMenuActions(menu, table);
 }
 
 }  // namespace mw::gui

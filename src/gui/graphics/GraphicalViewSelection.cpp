@@ -28,13 +28,6 @@ namespace mw::gui {
 
 namespace {
 
-const QString kGridContext = QStringLiteral("Grid");
-
-bool IsGridActive()
-{
-    return ContextManager::Instance().GetActiveContexts().count(kGridContext) != 0;
-}
-
 /// Average, count and sum of the selected cells, tab-separated; empty for one cell or none.
 QString MakeCellStatistics(const QTableView& grid)
 {
@@ -73,7 +66,7 @@ QString MakeCellStatistics(const QTableView& grid)
 
 void GraphicalView::OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous)
 {
-    View::OnSelectionChanged(current, previous);
+    DocumentView::OnSelectionChanged(current, previous);
     if (m_graphics != nullptr) {
         SceneWidget& sceneWidget = GetSceneWidget();
         const auto mirror = [&](const ObjectSet& objects, bool selected) {
@@ -273,6 +266,16 @@ QVariant GraphicalView::FromAxisCoordinate(Qt::Orientation orientation, double c
 {
     const Axis* axis = orientation == Qt::Horizontal ? GetHorizontalAxis() : GetVerticalAxis();
     return axis != nullptr ? axis->ToValue(coordinate) : QVariant(coordinate);
+}
+
+double GraphicalView::GetAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const
+{
+    return ToAxisCoordinate(orientation, value);
+}
+
+QVariant GraphicalView::GetAxisValue(Qt::Orientation orientation, double coordinate) const
+{
+    return FromAxisCoordinate(orientation, coordinate);
 }
 
 QString GraphicalView::MakePositionIndicatorText(const QPointF&) const

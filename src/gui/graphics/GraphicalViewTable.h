@@ -1,20 +1,41 @@
 #pragma once
 
 #include "gui/graphics/GraphicalView.h"
-#include "gui/tables/TableWidget.h"
+#include "gui/tables/KernelTableWidget.h"
 
 namespace mw::gui {
 
-/// Stand-in: the grid side of a graphical view, a plain table until its rows, editing and
-/// find and replace are built.
-class GraphicalView::Table : public TableWidget {
+/// The grid side of a graphical view: a table that fills nothing itself and hands every
+/// edit, key, header and selection event to the grid hooks of its view, which rebuilds it.
+/// Made by the view only, as its Qt child.
+class GraphicalView::Table : public KernelTableWidget {
+    Q_OBJECT
+
 public:
-    explicit Table(GraphicalView& view) : TableWidget(&view), m_view(view) {}
+    explicit Table(GraphicalView& view);
+    ~Table() override;
 
     GraphicalView& GetView() const { return m_view; }
+    /// Between BeginUpdate and EndUpdate.
+    bool IsUpdating() const { return m_updating; }
+
+    void BeginUpdate() override;
+    void EndUpdate() override;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    /// Empty: the view drives every rebuild.
+    void Update() override;
+    void OnDeletePressed() override;
+    void OnItemChanged(int row, int column) override;
+    void OnItemRangeChanged(int top, int bottom, int left, int right) override;
+    void OnInsertPressed(int row) override;
 
 private:
     GraphicalView& m_view;
+    bool m_updating = false;
 };
 
 }  // namespace mw::gui

@@ -27,6 +27,7 @@ class Object;
 namespace mw::gui {
 
 class HeaderView;
+struct ExcelSheetSnapshot;
 
 /// The spreadsheet-like grid of the program over its own StandardItemModel: typed columns
 /// with their own delegates, an optional hierarchy column that shows the rows as a tree,
@@ -196,6 +197,8 @@ public:
     /// Writes the table as one worksheet; library errors pass on as exceptions, a negative
     /// cell count (an empty table without its last row) as boost::numeric::bad_numeric_cast.
     void ExportToExcel(const QString& fileName, unsigned flags, int decimals);
+    /// The cells ExportToExcel writes, as values that outlive the table's rows.
+    ExcelSheetSnapshot MakeExcelSnapshot(unsigned flags, int decimals) const;
 
     /// Does nothing: typing never jumps to a matching row.
     void keyboardSearch(const QString& search) override;

@@ -221,7 +221,7 @@ std::uint32_t MakeExcelColor(const QColor& color)
     return rgb == 0 ? static_cast<std::uint32_t>(LXW_COLOR_BLACK) : rgb;
 }
 
-void TableWidget::ExportToExcel(const QString& fileName, unsigned flags, int decimals)
+ExcelSheetSnapshot TableWidget::MakeExcelSnapshot(unsigned flags, int decimals) const
 {
     const bool withTop = horizontalHeader() != nullptr && !horizontalHeader()->isHidden() &&
                          (flags & ExportHorizontalHeader) != 0;
@@ -231,9 +231,87 @@ void TableWidget::ExportToExcel(const QString& fileName, unsigned flags, int dec
     const QColor defaultTextColor = palette().color(QPalette::Current, QPalette::Text);
     const int lastRow = (flags & ExportLastRow) != 0 ? GetRowCount() - 1 : GetRowCount() - 2;
     const int lastColumn = (flags & ExportLastColumn) != 0 ? GetColumnCount() - 1 : GetColumnCount() - 2;
-    const auto cellCount = boost::numeric_cast<std::size_t>(static_cast<long long>(lastRow + 1 + (withTop ? 1 : 0)) *
-                                                            (lastColumn + 1 + (withLeft ? 1 : 0)));
-    utils::ProgressScope progress(cellCount + 1);
+    ExcelSheetSnapshot snapshot;
+    snapshot.cells.reserve(boost::numeric_cast<std::size_t>(static_cast<long long>(lastRow + 1 + (withTop ? 1 : 0)) *
+                                                            (lastColumn + 1 + (withLeft ? 1 : 0))));
+    const QFont applicationFont = QApplication::font();
+    using Kind = ExcelSheetSnapshot::Kind;
+    for (int r = withTop ? -1 : 0; r <= lastRow; ++r) {
+        for (int c = withLeft ? -1 : 0; c <= lastColumn; ++c) {
+            if (r == -1 && c == -1) {
+                continue;
+            }
+            const StandardItem* item = FindItem(r, c);
+            if (item == nullptr) {
+                continue;
+            }
+            ExcelSheetSnapshot::Cell cell;
+            cell.row = static_cast<unsigned>(r + (withTop ? 1 : 0));
+            cell.column = static_cast<unsigned>(c + (withLeft ? 1 : 0));
+            const QFont font = item->GetFont();
+            const QColor foreground = item->GetForeground().color();
+            if (font != applicationFont || foreground != defaultTextColor) {
+                cell.hasFont = true;
+                cell.bold = font.weight() > QFont::Medium;
+                cell.italic = font.style() != QFont::StyleNormal;
+                cell.underline = font.underline();
+                cell.fontSize = font.pointSizeF();
+                cell.fontColor = MakeExcelColor(foreground != defaultTextColor ? foreground : QColor(Qt::black));
+                if (font.family() != applicationFont.family()) {
+                    cell.fontName = ToUtf8(font.family());
+                }
+            }
+            const QBrush background = item->GetBackground();
+            if (background != QBrush() && background.style() == Qt::SolidPattern) {
+                cell.hasFill = true;
+                cell.fill = MakeExcelColor(background.color());
+            }
+            const QVariant value = item->GetData(Qt::EditRole);
+            if (!value.isValid()) {
+                cell.kind = Kind::Blank;
+            } else if (value.userType() == QMetaType::Bool) {
+                cell.kind = Kind::Boolean;
+                cell.boolean = value.toBool();
+            } else if (const date::Date day = GetCellDate(value); day.IsValid()) {
+                cell.kind = Kind::DateTime;
+                cell.date = day;
+                cell.numberFormat = kDateTimeFormat;
+            } else if (value.userType() == qMetaTypeId<NumberItem>()) {
+                const NumberItem number = value.value<NumberItem>();
+                switch (number.type) {
+                case 0:
+                case 1: cell.numberFormat = ToUtf8(MakeNumberFormat(number.decimals, QString())); break;
+                case 2:
+                case 3: cell.numberFormat = "0%"; break;
+                case 4:
+                case 5: cell.numberFormat = "0"; break;
+                case 6:
+                case 7: cell.numberFormat = ToUtf8(MakeNumberFormat(number.decimals, number.unit)); break;
+                default: break;
+                }
+                cell.kind = number.value ? Kind::Number : Kind::Blank;
+                cell.number = number.value.value_or(0.0);
+            } else {
+                bool isNumber = false;
+                const double x = value.toDouble(&isNumber);
+                if (isNumber) {
+                    cell.kind = Kind::Number;
+                    cell.number = x;
+                    cell.numberFormat = defaultNumberFormat;
+                } else {
+                    cell.kind = Kind::Text;
+                    cell.text = ToUtf8(ToString(value, QLocale(), {}, nullptr, QString()));
+                }
+            }
+            snapshot.cells.push_back(std::move(cell));
+        }
+    }
+    return snapshot;
+}
+
+void WriteExcelWorkbook(const ExcelSheetSnapshot& snapshot, const QString& fileName)
+{
+    utils::ProgressScope progress(snapshot.cells.size() + 1);
     const ScopedCNumericLocale numericLocale;
 
     // An export that fails on the way frees its workbook without writing a partial file.
@@ -248,91 +326,51 @@ void TableWidget::ExportToExcel(const QString& fileName, unsigned flags, int dec
         MW_THROW(std::runtime_error("Unable to create the Excel worksheet"));
     }
     FormatCache formats(workbook.get());
-    const QFont applicationFont = QApplication::font();
-    for (int r = withTop ? -1 : 0; r <= lastRow; ++r) {
-        for (int c = withLeft ? -1 : 0; c <= lastColumn; ++c) {
-            progress.Advance();
-            if (r == -1 && c == -1) {
-                continue;
+    using Kind = ExcelSheetSnapshot::Kind;
+    for (const ExcelSheetSnapshot::Cell& cell : snapshot.cells) {
+        progress.Advance();
+        CellStyle style;
+        style.numberFormat = cell.numberFormat;
+        style.hasFont = cell.hasFont;
+        style.bold = cell.bold;
+        style.italic = cell.italic;
+        style.underline = cell.underline;
+        style.size = cell.fontSize;
+        style.color = cell.fontColor;
+        style.fontName = cell.fontName;
+        style.hasFill = cell.hasFill;
+        style.fill = cell.fill;
+        const auto row = static_cast<lxw_row_t>(cell.row);
+        const auto column = static_cast<lxw_col_t>(cell.column);
+        switch (cell.kind) {
+        case Kind::Blank:
+            if (lxw_format* format = formats.Get(style)) {
+                Check(worksheet_write_blank(sheet, row, column, format));
             }
-            const auto sheetRow = static_cast<lxw_row_t>(r + (withTop ? 1 : 0));
-            const auto sheetColumn = static_cast<lxw_col_t>(c + (withLeft ? 1 : 0));
-            const StandardItem* item = FindItem(r, c);
-            if (item == nullptr) {
-                continue;
-            }
-            CellStyle style;
-            const QFont font = item->GetFont();
-            const QColor foreground = item->GetForeground().color();
-            if (font != applicationFont || foreground != defaultTextColor) {
-                style.hasFont = true;
-                style.bold = font.weight() > QFont::Medium;
-                style.italic = font.style() != QFont::StyleNormal;
-                style.underline = font.underline();
-                style.size = font.pointSizeF();
-                style.color = MakeExcelColor(foreground != defaultTextColor ? foreground : QColor(Qt::black));
-                if (font.family() != applicationFont.family()) {
-                    style.fontName = ToUtf8(font.family());
-                }
-            }
-            const QBrush background = item->GetBackground();
-            if (background != QBrush() && background.style() == Qt::SolidPattern) {
-                style.hasFill = true;
-                style.fill = MakeExcelColor(background.color());
-            }
-            const QVariant value = item->GetData(Qt::EditRole);
-            const auto blank = [&] {
-                if (lxw_format* format = formats.Get(style)) {
-                    Check(worksheet_write_blank(sheet, sheetRow, sheetColumn, format));
-                }
-            };
-            if (!value.isValid()) {
-                blank();
-                continue;
-            }
-            if (value.userType() == QMetaType::Bool) {
-                Check(worksheet_write_boolean(sheet, sheetRow, sheetColumn, value.toBool(), formats.Get(style)));
-                continue;
-            }
-            if (const date::Date day = GetCellDate(value); day.IsValid()) {
-                style.numberFormat = kDateTimeFormat;
-                lxw_datetime dateTime = MakeExcelDateTime(day);
-                Check(worksheet_write_datetime(sheet, sheetRow, sheetColumn, &dateTime, formats.Get(style)));
-                continue;
-            }
-            if (value.userType() == qMetaTypeId<NumberItem>()) {
-                const NumberItem number = value.value<NumberItem>();
-                switch (number.type) {
-                case 0:
-                case 1: style.numberFormat = ToUtf8(MakeNumberFormat(number.decimals, QString())); break;
-                case 2:
-                case 3: style.numberFormat = "0%"; break;
-                case 4:
-                case 5: style.numberFormat = "0"; break;
-                case 6:
-                case 7: style.numberFormat = ToUtf8(MakeNumberFormat(number.decimals, number.unit)); break;
-                default: break;
-                }
-                if (number.value) {
-                    Check(worksheet_write_number(sheet, sheetRow, sheetColumn, *number.value, formats.Get(style)));
-                } else {
-                    blank();
-                }
-                continue;
-            }
-            bool isNumber = false;
-            const double x = value.toDouble(&isNumber);
-            if (isNumber) {
-                style.numberFormat = defaultNumberFormat;
-                Check(worksheet_write_number(sheet, sheetRow, sheetColumn, x, formats.Get(style)));
-                continue;
-            }
-            const std::string text = ToUtf8(ToString(value, QLocale(), {}, nullptr, QString()));
-            Check(worksheet_write_string(sheet, sheetRow, sheetColumn, text.c_str(), formats.Get(style)));
+            break;
+        case Kind::Boolean:
+            Check(worksheet_write_boolean(sheet, row, column, cell.boolean, formats.Get(style)));
+            break;
+        case Kind::DateTime: {
+            lxw_datetime dateTime = MakeExcelDateTime(cell.date);
+            Check(worksheet_write_datetime(sheet, row, column, &dateTime, formats.Get(style)));
+            break;
+        }
+        case Kind::Number:
+            Check(worksheet_write_number(sheet, row, column, cell.number, formats.Get(style)));
+            break;
+        case Kind::Text:
+            Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), formats.Get(style)));
+            break;
         }
     }
     progress.Advance();
     Check(workbook_close(workbook.release()));
+}
+
+void TableWidget::ExportToExcel(const QString& fileName, unsigned flags, int decimals)
+{
+    WriteExcelWorkbook(MakeExcelSnapshot(flags, decimals), fileName);
 }
 
 }  // namespace mw::gui

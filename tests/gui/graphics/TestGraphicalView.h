@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -14,6 +15,7 @@
 #include "gui/graphics/Axis.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
+#include "gui/views/DocumentViewManager.h"
 #include "presentation/views/MassCurveViewSettings.h"
 #include "presentation/views/Settings.h"
 
@@ -52,13 +54,23 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override { event->ignore(); }
 };
 
+/// A view manager of its own for each test view, made before the view registers with it.
+/// It does not follow the focus: the test views sit in no dock widget.
+struct TestViewManagerHolder {
+    TestViewManagerHolder() { QObject::disconnect(qApp, &QApplication::focusChanged, &viewManager, nullptr); }
+    DocumentViewManager viewManager{nullptr};
+};
+
 /// A graphical view over the mass-curve view settings whose own content is one selectable
 /// rectangle per entry of `items`, each standing for its object.
-class TestGraphicalView : public GraphicalView {
+class TestGraphicalView : private TestViewManagerHolder, public GraphicalView {
 public:
     explicit TestGraphicalView(int features, QWidget* parent = nullptr)
-        : GraphicalView(presentation::MassCurveViewSettings::GetStaticClassId(), features, parent)
+        : GraphicalView(viewManager, presentation::MassCurveViewSettings::GetStaticClassId(), features)
     {
+        if (parent != nullptr) {
+            setParent(parent);
+        }
     }
 
     const presentation::ViewSettings* GetViewSettings() const override { return Settings(); }

@@ -171,6 +171,23 @@ TEST(ExcelFormatTest, NumberFormats)
     EXPECT_THROW(MakeExcelDateTime(date::Date()), std::runtime_error);
 }
 
+TEST_F(TableExportTest, ASnapshotKeepsItsCellsWhenTheTableIsRebuilt)
+{
+    m_table.SetBold(1, 1, true);
+    const ExcelSheetSnapshot snapshot = m_table.MakeExcelSnapshot(255, 1);
+    m_table.Clear();
+    m_table.SetData(0, 0, QStringLiteral("rebuilt"));
+    const QString fileName = m_folder.filePath(QStringLiteral("snapshot.xlsx"));
+    WriteExcelWorkbook(snapshot, fileName);
+    const Workbook workbook = ReadWorkbook(fileName);
+    EXPECT_EQ(workbook.Find(QStringLiteral("A1"))->value, QStringLiteral("a"));
+    EXPECT_EQ(workbook.Find(QStringLiteral("A2"))->value, QStringLiteral("1.5"));
+    EXPECT_EQ(workbook.Find(QStringLiteral("C4"))->value, QStringLiteral("23.5"));
+    EXPECT_EQ(workbook.GetFormat(QStringLiteral("A2")), QStringLiteral("0.0"));
+    EXPECT_TRUE(workbook.GetFont(QStringLiteral("B3")).bold);
+    EXPECT_FALSE(workbook.GetFont(QStringLiteral("B2")).bold);
+}
+
 class TableExportProjectTest : public test::GuiTest {};
 
 TEST_F(TableExportProjectTest, TheTitleOfAnUnsavedDocumentIsTheProjectName)
