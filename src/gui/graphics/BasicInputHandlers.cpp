@@ -291,6 +291,7 @@ SplitInputHandler::SplitInputHandler(GraphicalView& view) : InputHandler(view, Q
 
 bool SplitInputHandler::LButtonUp(const Event& event)
 {
+    // A refresh while the dialog runs may delete this handler: nothing of it is used after.
     SplitByStationDialog dialog(GetView(), event.scenePos.x());
     dialog.exec();
     return true;

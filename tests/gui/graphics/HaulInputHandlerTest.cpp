@@ -257,6 +257,20 @@ TEST_F(HaulInputHandlerTest, ReleasesOverUnsuitableTasksOrEmptySpaceOpenNoDialog
     EXPECT_EQ(watcher.destination, baseFill);
 }
 
+TEST_F(HaulInputHandlerTest, ARefreshWhileTheDialogRunsEndsTheModeSafely)
+{
+    DialogWatcher watcher;
+    StartHaulMode();
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(cut));
+    MoveTo(Centre(fill));
+    // The rebuild runs from the dialog's event loop and replaces the handler under it.
+    m_view.ScheduleRefresh();
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(fill));
+    EXPECT_EQ(watcher.count(), 1);
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
+    EXPECT_EQ(Opacities(), (std::vector<double>(5, 1.0)));
+}
+
 TEST_F(HaulInputHandlerTest, APressBesideEverySourceEndsTheMode)
 {
     for (const QPoint& press : {Centre(fill), m_view.Pixel(QPointF(50.0, 90.0))}) {
