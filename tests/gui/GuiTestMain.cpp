@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -13,6 +14,25 @@
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
 #include "presentation/RegisterClasses.h"
+
+namespace {
+
+/// Windows an earlier test left open would keep the focus and the active window, which
+/// decide the active contexts and where keys go: each test starts with none shown.
+class HideLeftoverWindows : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) {
+                widget->hide();
+            }
+        }
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,7 +47,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
         mw::presentation::RegisterClasses();
         mw::gui::RegisterMetaTypes();
-    mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
+        mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
         return mw::gui::test::RunDocumentHelper(argc, argv);
     }
     // Settings and data folders of the run stay in a folder of its own.
@@ -44,5 +64,6 @@ int main(int argc, char** argv)
     mw::gui::RegisterMetaTypes();
     mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HideLeftoverWindows);
     return RUN_ALL_TESTS();
 }

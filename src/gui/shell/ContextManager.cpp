@@ -43,7 +43,12 @@ void ContextManager::RemoveContext(const QString& name)
 
 void ContextManager::AddWidgetContext(QObject* widget, const QString& name)
 {
-    m_widgetContexts[widget].insert(name);
+    auto [it, added] = m_widgetContexts.try_emplace(widget);
+    it->second.insert(name);
+    if (added) {
+        // A later widget can be allocated at the same address: it must not inherit these.
+        connect(widget, &QObject::destroyed, this, [this, widget] { m_widgetContexts.erase(widget); });
+    }
 }
 
 void ContextManager::OnFocusChanged(QWidget* now)

@@ -9,6 +9,7 @@
 #include "gui/graphics/Axis.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/views/SceneWidget.h"
+#include "TestGraphicalView.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 
@@ -17,9 +18,9 @@ namespace mw::gui::test {
 /// A scene view over the time-location view settings (active location, filter, calendar and
 /// calendar-axis rows), without items of its own, to try the axes on. The view rect is free
 /// over the whole scene x range 0..1 and y 0..100.
-class AxisTestView : public GraphicalView {
+class AxisTestView : private TestViewManagerHolder, public GraphicalView {
 public:
-    AxisTestView() : GraphicalView(presentation::TimeLocationViewSettings::GetStaticClassId(), SceneFeature, nullptr)
+    AxisTestView() : GraphicalView(viewManager, presentation::TimeLocationViewSettings::GetStaticClassId(), SceneFeature)
     {
         // Label widths decide which calendar rows fit: the same font on every machine.
         setFont(QFont(QStringLiteral("DejaVu Sans"), 9));

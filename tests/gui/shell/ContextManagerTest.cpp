@@ -1,3 +1,5 @@
+#include <new>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -36,8 +38,12 @@ protected:
     static ContextManager& Manager() { return ContextManager::Instance(); }
     static void Clear()
     {
-        for (const char* name : {"Document", "Grid", "Object", "View"}) {
-            Manager().RemoveContext(QString::fromUtf8(name));
+        // Contexts that earlier tests' views added stay added until removed.
+        const ContextSet active = Manager().GetActiveContexts();
+        for (const QString& name : active) {
+            if (name != QStringLiteral("Global")) {
+                Manager().RemoveContext(name);
+            }
         }
     }
     /// Focus moves as a click would move it.
@@ -108,6 +114,21 @@ TEST_F(ContextManagerTest, AddedContextsSurviveFocusChangesAndRemovedOnesComeBac
     Focus(&m_window);
     Focus(m_grid);
     EXPECT_EQ(Manager().GetActiveContexts(), Set({"Global", "Grid", "Main", "View"}));
+}
+
+TEST_F(ContextManagerTest, AWidgetAtTheAddressOfADestroyedOneStartsWithoutItsContexts)
+{
+    // The same storage for both fields makes the allocator's reuse of an address certain.
+    alignas(QLineEdit) unsigned char storage[sizeof(QLineEdit)];
+    auto* ignored = new (storage) QLineEdit(&m_window);
+    Manager().AddWidgetContext(ignored, QStringLiteral("Ignore"));
+    ignored->~QLineEdit();
+    auto* field = new (storage) QLineEdit(&m_window);
+    Manager().AddWidgetContext(field, QStringLiteral("Object"));
+    field->show();
+    Focus(field);
+    EXPECT_EQ(Manager().GetActiveContexts(), Set({"Global", "Main", "Object"}));
+    field->~QLineEdit();
 }
 
 }  // namespace
