@@ -11,6 +11,7 @@
 
 #include "gui/foundation/Icons.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/panels/SplitByStationDialog.h"
 #include "gui/views/SceneWidget.h"
 #include "utils/Numeric.h"
 
@@ -282,6 +283,28 @@ bool ZoomInputHandler::KeyDown(const Event& event)
 std::optional<QCursor> ZoomInputHandler::GetCursor() const
 {
     return MakeZoomCursor();
+}
+
+// --- split ---
+
+SplitInputHandler::SplitInputHandler(GraphicalView& view) : InputHandler(view, QString()) {}
+
+bool SplitInputHandler::LButtonUp(const Event& event)
+{
+    // A refresh while the dialog runs may delete this handler: nothing of it is used after.
+    SplitByStationDialog dialog(GetView(), event.scenePos.x());
+    dialog.exec();
+    return true;
+}
+
+bool SplitInputHandler::KeyDown(const Event& event)
+{
+    return !IsEscape(event);
+}
+
+std::optional<QCursor> SplitInputHandler::GetCursor() const
+{
+    return QCursor(Qt::CrossCursor);
 }
 
 }  // namespace mw::gui

@@ -81,4 +81,15 @@ private:
     QPointF m_pressScenePos;
 };
 
+/// Each release opens the split-by-station dialog for the stations that the view's
+/// horizontal location axis shows under the pointer. Escape ends the mode.
+class SplitInputHandler : public InputHandler {
+public:
+    explicit SplitInputHandler(GraphicalView& view);
+
+    bool LButtonUp(const Event& event) override;
+    bool KeyDown(const Event& event) override;
+    std::optional<QCursor> GetCursor() const override;
+};
+
 }  // namespace mw::gui

@@ -11,8 +11,8 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/ItemDialogs.h"
 #include "gui/graphics/TaskItem.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
 
@@ -27,7 +27,7 @@ QString EscapedName(const domain::Object* object)
 
 TaskItem* TaskItemOf(const GraphicalView& view, const domain::Task* task)
 {
-    return task != nullptr ? dynamic_cast<TaskItem*>(view.GetTaskItem(task)) : nullptr;
+    return task != nullptr ? view.GetTaskItem(task) : nullptr;
 }
 
 }  // namespace
@@ -174,10 +174,7 @@ void DependencyGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
     if (m_dependency == nullptr) {
         return;
     }
-    RunBehindBarrier([&] {
-        ObjectDialog dialog(const_cast<domain::Dependency&>(*m_dependency), nullptr);
-        dialog.exec();
-    });
+    OpenObjectDialogLater(*m_dependency);
 }
 
 }  // namespace mw::gui

@@ -273,6 +273,9 @@ GraphicalView::InputMode GraphicalView::GetMode() const
     if (type == typeid(PanInputHandler)) {
         return InputMode::Pan;
     }
+    if (type == typeid(SplitInputHandler)) {
+        return InputMode::Split;
+    }
     return InputMode::None;
 }
 

@@ -134,6 +134,12 @@ public:
     QGraphicsItem* GetObjectItem(const domain::Object* object) const;
     /// The first item of the object that is a task item; null when it has none.
     TaskItem* GetTaskItem(const domain::Object* object) const;
+    /// Shows the objects: the location or layout that presents the most of them becomes the
+    /// active location, a filter among them the active filter (where the view can set them);
+    /// then they are selected and zoomed to.
+    virtual void LocateObject(const ObjectSet& objects);
+    /// The "Show in" command of other views: LocateObject.
+    void ShowObjects(const ObjectSet& objects) override;
     std::unordered_set<const domain::Object*> GetShownObjects() const override;
     ObjectSet GetSelectableObjects() const override;
 

@@ -83,6 +83,9 @@ void GraphicalView::SetMode(InputMode mode)
     case InputMode::Pan:
         SetInputHandler(new PanInputHandler(*this));
         break;
+    case InputMode::Split:
+        SetInputHandler(new SplitInputHandler(*this));
+        break;
     default:
         break;
     }

@@ -168,8 +168,13 @@ void GraphicalView::ClearSelection()
 
 bool GraphicalView::CanShowObject(const domain::Object& object) const
 {
-    // Setting an active location or filter is the document view's; until it lands, only
-    // objects with items can be shown here.
+    if (dynamic_cast<const domain::Location*>(&object) != nullptr ||
+        dynamic_cast<const presentation::LocationLayout*>(&object) != nullptr) {
+        return CanSetActiveLocation() || m_objectItems.count(&object) != 0;
+    }
+    if (dynamic_cast<const presentation::Filter*>(&object) != nullptr) {
+        return CanSetActiveFilter() || m_objectItems.count(&object) != 0;
+    }
     return m_objectItems.count(&object) != 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 #include "domain/locations/HaulChecker.h"
@@ -173,8 +174,13 @@ bool HaulInputHandler::LButtonUp(const Event& event)
     m_item.reset();
     const HaulEnd end = FindHaulEnd(GetView(), event, m_source);
     if (end.task != nullptr) {
+        // A refresh while the dialog runs rebuilds the view and deletes this handler.
+        const QPointer<HaulInputHandler> alive(this);
         AddHaulDialog dialog(m_source, end.task, nullptr);
         dialog.exec();
+        if (!alive) {
+            return false;
+        }
     }
     GetView().ScheduleRefresh();
     return false;

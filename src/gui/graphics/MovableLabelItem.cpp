@@ -10,9 +10,9 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/ItemDialogs.h"
 #include "gui/graphics/ItemCursors.h"
 #include "gui/graphics/TaskItem.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
 #include "utils/Exception.h"
@@ -150,10 +150,7 @@ void MovableLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
 
 void MovableLabelItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
-    RunBehindBarrier([&] {
-        ObjectDialog dialog(const_cast<domain::Object&>(*m_object), nullptr);
-        dialog.exec();
-    });
+    OpenObjectDialogLater(*m_object);
 }
 
 }  // namespace mw::gui

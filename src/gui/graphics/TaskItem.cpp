@@ -21,8 +21,8 @@
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/ItemDialogs.h"
 #include "gui/graphics/ItemCursors.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyManager.h"
 #include "gui/views/SceneWidget.h"
@@ -518,10 +518,7 @@ void TaskItem::Release(const QPoint& widgetPos, const QPointF& scenePos)
 
 void TaskItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
-    RunBehindBarrier([&] {
-        ObjectDialog dialog(const_cast<domain::Task&>(*m_task), nullptr);
-        dialog.exec();
-    });
+    OpenObjectDialogLater(*m_task);
 }
 
 // --- timing ---
@@ -655,29 +652,30 @@ date::Date SnapTaskDate(const date::Date& date, bool start, presentation::Calend
         return date;
     }
     const int value = static_cast<int>(level);
+    // A bound beyond the date range stays at the range's first or last second.
+    const auto bound = [](const date::Date& fallback, const auto& make) {
+        try {
+            return make();
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    const date::Date& first = date::Date::GetMinimum();
+    const date::Date& last = date::Date::GetMaximum();
     date::Date lower;
     date::Date upper;
-    // Bounds past the end of the date range stay at the range's last second.
-    const auto later = [](date::Date bound, const auto& step) {
-        try {
-            step(bound);
-        } catch (const std::exception&) {
-            return date::Date::GetMaximum();
-        }
-        return bound;
-    };
     if (level == CalendarAxisInterval::Hour) {
         lower = date::RoundDown(date, date::Interval::Hour, firstDayOfWeek);
-        upper = later(lower, [](date::Date& d) { d += date::Seconds(3600); });
+        upper = bound(last, [&] { return lower + date::Seconds(3600); });
     } else if (value <= static_cast<int>(CalendarAxisInterval::WeekNumberYear)) {
         lower = date::GetDayStart(date);
-        upper = later(lower, [](date::Date& d) { d.AddDays(1); });
+        upper = bound(last, [&] { return date::Date(lower).AddDays(1); });
     } else if (value <= static_cast<int>(CalendarAxisInterval::MonthYear)) {
-        lower = date::GetWeekStart(date, firstDayOfWeek);
-        upper = later(date, [&](date::Date& d) { d = date::GetWeekStart(d.AddDays(7), firstDayOfWeek); });
+        lower = bound(first, [&] { return date::GetWeekStart(date, firstDayOfWeek); });
+        upper = bound(last, [&] { return date::GetWeekStart(date::Date(date).AddDays(7), firstDayOfWeek); });
     } else {
         lower = date::RoundDown(date, date::Interval::Month, firstDayOfWeek);
-        upper = later(lower, [](date::Date& d) { d.AddMonths(1); });
+        upper = bound(last, [&] { return date::Date(lower).AddMonths(1); });
     }
     const long long below = date.ToTimeT() - lower.ToTimeT();
     const long long above = upper.ToTimeT() - date.ToTimeT();

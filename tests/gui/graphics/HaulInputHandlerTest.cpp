@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "ModalDialogWatcher.h"
 #include "TestGraphicalView.h"
 #include "domain/TaskTestUtils.h"
 #include "gui/graphics/BasicInputHandlers.h"
@@ -91,33 +92,20 @@ protected:
     }
 };
 
-/// Watches for the new-haul dialog while the test runs, notes its tasks and closes it.
+/// Notes the tasks of every new-haul dialog that opens and closes it.
 class DialogWatcher {
 public:
-    DialogWatcher()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* dialog = dynamic_cast<AddHaulDialog*>(QApplication::activeModalWidget())) {
-                ++count;
-                source = dialog->GetSource();
-                destination = dialog->GetDestination();
-                const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR");
-                if (!folder.isEmpty()) {
-                    dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("add-haul.png")));
-                }
-                dialog->reject();
-            }
-        });
-        m_timer.start();
-    }
+    int count() const { return m_watcher.count; }
 
-    int count = 0;
     const Task* source = nullptr;
     const Task* destination = nullptr;
 
 private:
-    QTimer m_timer;
+    test::ModalDialogWatcher<AddHaulDialog> m_watcher{[this](AddHaulDialog& dialog) {
+                                                          source = dialog.GetSource();
+                                                          destination = dialog.GetDestination();
+                                                      },
+                                                      QStringLiteral("add-haul.png")};
 };
 
 class HaulInputHandlerTest : public test::GuiTest {
@@ -232,7 +220,7 @@ TEST_F(HaulInputHandlerTest, SourcesThenDestinationsStayOpaque)
 
     DialogWatcher watcher;
     QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(fill));
-    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(watcher.count(), 1);
     EXPECT_EQ(watcher.source, cut);
     EXPECT_EQ(watcher.destination, fill);
     // One gesture ends the mode, and every item is opaque again.
@@ -261,12 +249,26 @@ TEST_F(HaulInputHandlerTest, ReleasesOverUnsuitableTasksOrEmptySpaceOpenNoDialog
         QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, c.release);
         EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
     }
-    EXPECT_EQ(watcher.count, 0);
+    EXPECT_EQ(watcher.count(), 0);
     StartHaulMode();
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(facility));
     QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(baseFill));
-    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(watcher.count(), 1);
     EXPECT_EQ(watcher.destination, baseFill);
+}
+
+TEST_F(HaulInputHandlerTest, ARefreshWhileTheDialogRunsEndsTheModeSafely)
+{
+    DialogWatcher watcher;
+    StartHaulMode();
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(cut));
+    MoveTo(Centre(fill));
+    // The rebuild runs from the dialog's event loop and replaces the handler under it.
+    m_view.ScheduleRefresh();
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(fill));
+    EXPECT_EQ(watcher.count(), 1);
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
+    EXPECT_EQ(Opacities(), (std::vector<double>(5, 1.0)));
 }
 
 TEST_F(HaulInputHandlerTest, APressBesideEverySourceEndsTheMode)

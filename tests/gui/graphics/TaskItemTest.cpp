@@ -1,10 +1,13 @@
 #include <QDir>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "ModalDialogWatcher.h"
 #include "TestTaskView.h"
 #include "date/Calendar.h"
 #include "domain/TaskTestUtils.h"
@@ -17,7 +20,9 @@
 #include "gui/graphics/LabelItem.h"
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/graphics/TaskItem.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/shell/MainWindow.h"
 
 namespace mw::gui {
 namespace {
@@ -141,8 +146,11 @@ TEST_F(TaskItemTest, ADragDecidesItsDirectionAtTenPixels)
     const QString before = UndoText();
     const QPoint press = On(task, Date(2024, 1, 9, 10));
     const double dayPixels = m_view.PixelOf(Date(2024, 2, 1), 0).x() - m_view.PixelOf(Date(2024, 1, 1), 0).x();
-    // Nine pixels are more than half a day here, so snapping cannot hide them.
+    // Nine pixels are more than half a day here, so snapping cannot hide them; the finest
+    // row of the calendar axis snaps to days.
     ASSERT_LT(dayPixels / 31.0, 18.0);
+    ASSERT_LE(static_cast<int>(m_view.GetCalendarAxis().GetFinestInterval()),
+              static_cast<int>(presentation::CalendarAxisInterval::WeekNumberYear));
 
     // Nine pixels each way decide nothing, and releasing commits nothing.
     QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
@@ -179,6 +187,24 @@ TEST_F(TaskItemTest, ADragDecidesItsDirectionAtTenPixels)
     EXPECT_EQ(task.finishTime(), Date(2024, 1, 17, 16));
     Doc().Undo();
     EXPECT_EQ(task.startTime(), Date(2024, 1, 8, 8));
+}
+
+TEST_F(TaskItemTest, WithMonthsAsTheFinestRowAMovedStartSnapsToAWeekStart)
+{
+    Task& task = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 26, 16));
+    Show(Date(2024, 1, 1), Date(2024, 12, 31));
+    const int finest = static_cast<int>(m_view.GetCalendarAxis().GetFinestInterval());
+    ASSERT_GE(finest, static_cast<int>(presentation::CalendarAxisInterval::MonthNarrow));
+    ASSERT_LE(finest, static_cast<int>(presentation::CalendarAxisInterval::MonthYear));
+    const double dayPixels =
+        (m_view.PixelOf(Date(2024, 12, 1), 0).x() - m_view.PixelOf(Date(2024, 1, 1), 0).x()) / 335.0;
+    const QPoint press = On(task, Date(2024, 1, 10, 12));
+    test::DragThrough(Scene(), {press, press + QPoint(qRound(17.0 * dayPixels), 0)});
+    EXPECT_EQ(UndoText(), QStringLiteral("Move task"));
+    // Thursday 25 January lies nearer Sunday the 28th (the project's weeks begin on Sunday)
+    // than the 21st; work begins on the Monday.
+    EXPECT_EQ(task.startTime(), Date(2024, 1, 29, 8));
+    EXPECT_EQ(task.finishTime(), Date(2024, 2, 16, 16));
 }
 
 TEST_F(TaskItemTest, MovingOneSelectedItemMovesEveryMovableOneInOneStep)
@@ -271,7 +297,7 @@ TEST_F(TaskItemTest, DurationOnlyItemsMoveTheirStartAndResizeToNothing)
 
 TEST_F(TaskItemTest, ADependencyDragLinksTheEndsNearestThePointer)
 {
-    Task& a = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 10, 16));
+    Task& a = MakeTask("<A>", Date(2024, 1, 8, 8), Date(2024, 1, 10, 16));
     Task& b = MakeTask("B", Date(2024, 1, 15, 8), Date(2024, 1, 17, 16));
     Show(Date(2024, 1, 1), Date(2024, 1, 21));
     struct Case {
@@ -300,6 +326,9 @@ TEST_F(TaskItemTest, ADependencyDragLinksTheEndsNearestThePointer)
         ASSERT_EQ(item.GetState(), TaskItem::CreatingDependency);
         ASSERT_NE(item.GetNewDependency(), nullptr);
         EXPECT_EQ(item.GetNewDependency()->GetSuccessor(), m_view.ItemOf(&b));
+        EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral(
+            "<p><b>Create dependency</b></p><p style='white-space: pre'>&lt;A&gt; &rarr; B<br>(")))
+            << QToolTip::text().toStdString();
         QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, target);
         EXPECT_EQ(UndoText(), QStringLiteral("Create dependency"));
         ASSERT_EQ(a.successors().size(), 1U);
@@ -333,6 +362,54 @@ TEST_F(TaskItemTest, ALinkThatClosesACycleMakesNoStepAndResetsTheDrag)
     EXPECT_TRUE(b.successors().empty());
     EXPECT_EQ(m_view.ItemOf(&b)->GetState(), TaskItem::Idle);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TaskItemTest, HoverShowsTheCursorOfTheAreaAndTheDragHint)
+{
+    Task& task = MakeTask("both", Date(2024, 1, 8, 8), Date(2024, 1, 12, 16));
+    Task& locked = MakeTask("locked", Date(2024, 1, 8, 8), Date(2024, 1, 12, 16));
+    m_view.readOnly.push_back(&locked);
+    Show(Date(2024, 1, 1), Date(2024, 1, 21));
+    // The main window's own messages about the steps above come first.
+    QApplication::processEvents();
+    Window().statusBar()->showMessage(QStringLiteral("Ready"));
+    struct Case {
+        QPoint position;
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {
+        {On(task, Date(2024, 1, 9, 12)), Qt::SizeAllCursor},
+        {On(task, Date(2024, 1, 12, 16)) - QPoint(2, 0), Qt::SizeHorCursor},
+        // A task that cannot move can still start a dependency.
+        {On(locked, Date(2024, 1, 9, 12)), Qt::BitmapCursor},
+        {On(locked, Date(2024, 1, 12, 16)) - QPoint(2, 0), Qt::BitmapCursor},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseMove(&Scene(), c.position);
+        EXPECT_EQ(Scene().cursor().shape(), c.cursor);
+        EXPECT_EQ(Window().statusBar()->currentMessage(),
+                  QStringLiteral("Drag horizontally to adjust timing. Drag vertically to create dependency."));
+    }
+    QTest::mouseMove(&Scene(), m_view.PixelOf(Date(2024, 1, 9, 12), 150.0));
+    EXPECT_EQ(Scene().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Window().statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+TEST_F(TaskItemTest, ADoubleClickOpensTheTasksDialogOnceTheClickIsDelivered)
+{
+    Task& task = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 12, 16));
+    Show(Date(2024, 1, 1), Date(2024, 1, 21));
+    const QString before = UndoText();
+    test::ModalDialogWatcher<ObjectDialog> watcher([](ObjectDialog&) {}, QStringLiteral("task-dialog.png"));
+    QTest::mouseDClick(&Scene(), Qt::LeftButton, Qt::NoModifier, On(task, Date(2024, 1, 9, 12)));
+    EXPECT_EQ(watcher.count, 0);
+    for (int i = 0; i < 100 && watcher.count == 0; ++i) {
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(watcher.count, 1);
+    // The clicks moved nothing and the cancelled dialog changed nothing.
+    EXPECT_EQ(UndoText(), before);
+    EXPECT_EQ(task.startTime(), Date(2024, 1, 8, 8));
 }
 
 TEST(TaskItemFunctions, SuccessorEndKeepsThePredecessorEnd)
@@ -408,6 +485,53 @@ TEST_F(TaskItemTest, ChangeTimingTextShowsDashesAndATableForSeveralItems)
     // Names from the project never bring markup.
     EXPECT_TRUE(table.contains(QStringLiteral("&lt;b&gt;A&lt;/b&gt;"))) << table.toStdString();
     EXPECT_FALSE(table.contains(QStringLiteral("<b>A</b>")));
+}
+
+TEST_F(TaskItemTest, MovingPastTheFloatsWarnsOfSuccessorsAndTheDeadline)
+{
+    Task& a = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 10, 16));
+    Task& b = MakeTask("B", Date(2024, 1, 15, 8), Date(2024, 1, 17, 16));
+    InTransaction([&] {
+        Project().startTime.Set(Date(2024, 1, 1));
+        CreateDependency(a, b, DependencyType::FinishStart);
+        Project().UpdateTimings(true);
+    });
+    // The project ends with B: A may start up to 10 January without delaying B.
+    ASSERT_EQ(a.latestFreeStart(), Date(2024, 1, 10, 8));
+    ASSERT_EQ(b.lateStart(), Date(2024, 1, 15, 8));
+    Show(Date(2024, 1, 1), Date(2024, 1, 31));
+    const auto dragText = [&](Task& task, const Date& from, const Date& to) {
+        m_view.Refresh();
+        QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, On(task, from));
+        QMouseEvent move(QEvent::MouseMove, On(task, to), Scene().mapToGlobal(On(task, to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Scene(), &move);
+        EXPECT_EQ(m_view.ItemOf(&task)->GetState(), TaskItem::Moving);
+        const QString text = m_view.ItemOf(&task)->MakeChangeTimingText();
+        // Released on its press pixel: nothing is written.
+        QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, On(task, from));
+        return text;
+    };
+    // Within its float A warns of nothing; beyond it both its successor and the deadline,
+    // which follows the tasks, are affected.
+    const QString quiet = dragText(a, Date(2024, 1, 9, 8), Date(2024, 1, 10, 8));
+    EXPECT_FALSE(quiet.contains(QStringLiteral("will be"))) << quiet.toStdString();
+    const QString both = dragText(a, Date(2024, 1, 9, 8), Date(2024, 1, 25, 8));
+    EXPECT_TRUE(both.endsWith(QStringLiteral("<p>Successors will be affected.<br>Project deadline will be affected.</p>")))
+        << both.toStdString();
+    // B has no successors; with a fixed project finish its deadline is missed.
+    const QString deadline = dragText(b, Date(2024, 1, 16, 8), Date(2024, 1, 25, 8));
+    EXPECT_TRUE(deadline.endsWith(QStringLiteral("</p><p>Project deadline will be affected.</p>")))
+        << deadline.toStdString();
+    InTransaction([&] {
+        Project().autoFinishTime.Set(false);
+        Project().finishTime.Set(Date(2024, 1, 17, 16));
+        Project().UpdateTimings(true);
+    });
+    const QString missed = dragText(b, Date(2024, 1, 16, 8), Date(2024, 1, 25, 8));
+    EXPECT_TRUE(missed.endsWith(QStringLiteral("</p><p>Project deadline will be missed.</p>"))) << missed.toStdString();
+    EXPECT_EQ(a.startTime(), Date(2024, 1, 8, 8));
+    EXPECT_EQ(b.startTime(), Date(2024, 1, 15, 8));
 }
 
 TEST_F(TaskItemTest, DependencyLinesFollowTheirTasksAndEscapeNames)

@@ -14,7 +14,7 @@
 #include "TestGraphicalView.h"
 #include "date/Date.h"
 #include "domain/tasks/Task.h"
-#include "gui/graphics/Axis.h"
+#include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/graphics/TaskItem.h"
@@ -22,7 +22,7 @@
 
 namespace mw::gui::test {
 
-/// Seconds from 2000-01-01 00:00:00 to 2099-12-31 23:59:59: the time axis' scene length 1.
+/// Seconds from 2000-01-01 00:00:00 to 2099-12-31 23:59:59: the calendar axis' scene length 1.
 constexpr double kTimeSpan = 3155759999.0;
 
 inline double ToTimeCoordinate(const date::Date& date)
@@ -36,38 +36,6 @@ inline date::Date FromTimeCoordinate(double coordinate)
     return date::Date(static_cast<std::time_t>(date::Date::GetMinimum().ToTimeT() + static_cast<long long>(seconds)));
 }
 
-/// Date-times of 2000 to 2099 on scene coordinates 0 to 1, as the calendar axis maps them.
-class TestTimeAxis : public Axis {
-public:
-    explicit TestTimeAxis(GraphicalView& view) : Axis(view) {}
-
-    double ToCoordinate(const QVariant& value) const override
-    {
-        const qint64 seconds = value.toDateTime().toSecsSinceEpoch();
-        return static_cast<double>(seconds - date::Date::GetMinimum().ToTimeT()) / kTimeSpan;
-    }
-    QVariant ToValue(double coordinate) const override
-    {
-        return QDateTime::fromSecsSinceEpoch(FromTimeCoordinate(coordinate).ToTimeT(), Qt::UTC);
-    }
-    int GetValueType() const override { return QMetaType::QDateTime; }
-    double GetMinimumViewExtent() const override { return 1e-9; }
-    double GetContentsMargin() const override { return 0.0; }
-    void Paint(QPainter& painter, const QRect& rect) override
-    {
-        painter.setPen(Qt::darkGray);
-        const QDate first = ToValue(GetVisibleStart()).toDate();
-        const QDate last = ToValue(GetVisibleEnd()).toDate();
-        for (QDate day = first; day <= last; day = day.addDays(1)) {
-            const int x = ToPixel(QDateTime(day, QTime(0, 0), Qt::UTC));
-            painter.drawLine(x, rect.bottom() - 4, x, rect.bottom());
-            if (day.day() % 7 == 1) {
-                painter.drawText(x + 2, rect.bottom() - 6, day.toString(QStringLiteral("d MMM")));
-            }
-        }
-    }
-};
-
 /// A bar from its start to its finish at a fixed scene y, 10 scene units high; the resize
 /// handle is the 4 pixels at the end that a resize moves. Dependency lines leave at the
 /// predecessor end and run across, then along, to the successor end.
@@ -75,7 +43,8 @@ class TestTaskItem : public TaskItem {
 public:
     /// A task without dates is drawn one day long from `home`.
     TestTaskItem(GraphicalView& view, const domain::Task& task, double y, bool readOnly, double home)
-        : TaskItem(view, task, nullptr, true, readOnly, nullptr), m_y(y)
+        : TaskItem(view, task, nullptr, true, readOnly, dynamic_cast<CalendarAxis*>(view.GetHorizontalAxis())),
+          m_y(y)
     {
         setFlag(ItemIsSelectable);
         const double day = 86400.0 / kTimeSpan;
@@ -163,7 +132,14 @@ private:
 /// each bar.
 class TestTaskView : public TestGraphicalView {
 public:
-    TestTaskView() : TestGraphicalView(1) { SetHorizontalAxis(new TestTimeAxis(*this)); }
+    TestTaskView() : TestGraphicalView(1)
+    {
+        // Label widths decide which calendar rows fit: the same font on every machine.
+        setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        SetHorizontalAxis(new CalendarAxis(*this));
+    }
+
+    CalendarAxis& GetCalendarAxis() const { return dynamic_cast<CalendarAxis&>(*GetHorizontalAxis()); }
 
     date::Date GetDateAtCoordinate(double coordinate) const override { return FromTimeCoordinate(coordinate); }
     QRectF GetContentsRect() const override
