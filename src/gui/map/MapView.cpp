@@ -1,5 +1,8 @@
 #include "gui/map/MapView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGraphicsScene>
 #include <QLocale>
 #include <QPainter>
@@ -194,8 +197,10 @@ void MapView::DrawForeground(QPainter& painter, const QRect& rect)
     QTextDocument document;
     document.setDefaultFont(painter.font());
     document.setHtml(lines.join(QLatin1String("<br>")));
-    document.adjustSize();
-    document.setTextWidth(std::min<double>(rect.right() - rect.left() + 1, document.idealWidth()));
+    // Unwrapped first, so that the ideal width is that of the longest line; whole pixels,
+    // since a fractional width wraps its own last word.
+    document.setTextWidth(-1);
+    document.setTextWidth(std::min<double>(rect.right() - rect.left() + 1, std::ceil(document.idealWidth())));
     const QSizeF size = document.size();
     painter.save();
     painter.translate(std::max(rect.right() - size.width() + 1, static_cast<double>(rect.left())),

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "LoopbackServer.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
@@ -255,6 +256,60 @@ TEST_F(MapViewTest, CancelledMapInsertionLeavesTheProjectUnchanged)
     EXPECT_ANY_THROW(m_view.InsertObject(presentation::TileMap::GetStaticClassId()));
     EXPECT_EQ(GetSettings()->mapViewSettings()->graphicsObjects().size(), before);
     EXPECT_EQ(Doc().GetUndoText(), undo);
+}
+
+TEST_F(MapViewTest, RendersLocationsIntersectionsTaskBoxesAndLoopbackTilesWithTheirAttribution)
+{
+    test::LoopbackServer server{test::ServeTile};
+    InTransaction([&] {
+        auto* map = new presentation::TileMap(*m_view.GetViewSettings());
+        map->NotifyCreated();
+        map->url.Set(server.GetUrl("/tiles/{z}/{x}/{y}.png").toStdString());
+        map->maxZoom.Set(19);
+        map->locked.Set(true);
+        map->SetProperty("mapAttribution", std::string("Loopback <tiles> & co"));
+    });
+    // Near (0, 0) of Web Mercator: tiles (2^z / 2 - 1, 2^z / 2 - 1) and their neighbours.
+    domain::Location& road = AddLocation(QPointF(-400, -300), QPointF(400, 300));
+    domain::Location& ramp = AddLocation(QPointF(-400, 300), QPointF(200, -300));
+    InTransaction([&] {
+        road.width.Set(40.0);
+        auto* task = new domain::Task(Project());
+        task->NotifyCreated();
+        task->location.Set(&road);
+        task->SetProperty("MapView/distance", 120.0);
+        task->SetProperty("MapView/angle", 1.5707963267948966);
+        (new domain::Intersection(road, 500.0, ramp, 424.0, 3.0, false))->NotifyCreated();
+    });
+    Rebuild();
+    m_view.GetSceneWidget().ZoomToRect(QRectF(-600, -450, 1200, 900));
+    ASSERT_FALSE(ItemsOf<MapViewIntersection>(m_view.GetScene()).empty());
+
+    // The tiles arrive in the background; the first paints show what is cached.
+    const QPoint corner(8, 8);
+    QImage shot;
+    const bool tiled = QTest::qWaitFor(
+        [&] {
+            shot = m_view.GetSceneWidget().grab().toImage();
+            return shot.pixelColor(corner) != QColor(Qt::white);
+        },
+        10000);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_view.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/mapview.png"));
+    }
+    ASSERT_TRUE(tiled);
+    const int zoom = 16;
+    bool tileColour = false;
+    for (int dx = -2; dx <= 1 && !tileColour; ++dx) {
+        for (int dy = -2; dy <= 1 && !tileColour; ++dy) {
+            tileColour = shot.pixelColor(corner) == test::TileColor((1 << (zoom - 1)) + dx, (1 << (zoom - 1)) + dy, zoom);
+        }
+    }
+    // The attribution block sits in the bottom-right corner on white.
+    const QSize size = shot.size();
+    EXPECT_EQ(shot.pixelColor(size.width() - 2, size.height() - 2), QColor(Qt::white));
+    EXPECT_FALSE(server.GetRequests().empty());
+    EXPECT_TRUE(tileColour) << shot.pixelColor(corner).name().toStdString();
 }
 
 }  // namespace
