@@ -100,6 +100,9 @@ double ProjectOnCenterline(const std::map<double, geometry::Point>& centerline, 
     return station;
 }
 
+/// How far from an outline, in scene units at every zoom, a point still finds its location.
+constexpr double kLocationSearchDistance = 30.0;
+
 /// As geometry::GetDistanceToPolygon, on the item's own points: per mouse move over
 /// hundreds of outlines, a copy of each would cost more than the search.
 double GetDistanceToOutline(const QPointF& point, const QPolygonF& outline)
@@ -115,9 +118,9 @@ double GetDistanceToOutline(const QPointF& point, const QPolygonF& outline)
         const double length2 = QPointF::dotProduct(ab, ab);
         const double t = length2 > 0.0 ? std::clamp(QPointF::dotProduct(point - a, ab) / length2, 0.0, 1.0) : 0.0;
         const QPointF d = a + t * ab - point;
-        best = std::min(best, std::hypot(d.x(), d.y()));
+        best = std::min(best, QPointF::dotProduct(d, d));
     }
-    return best;
+    return std::sqrt(best);
 }
 
 }  // namespace
@@ -130,6 +133,7 @@ MapViewLocation::MapViewLocation(domain::Location& location, const std::unordere
       m_centerline(location.centerline()),
       m_customPolygon(location.customPolygon())
 {
+    IndexCenterline();
     setFlag(ItemIsFocusable, true);
     m_label = GetObjectLabel(location, GetDefaultNamePattern(location));
     m_fontColor = GetObjectFontColor(location);
@@ -167,16 +171,25 @@ int MapViewLocation::MakeCenterlineIndex(int index) const
     return ToInt(static_cast<std::size_t>(index - m_points.size()));
 }
 
+void MapViewLocation::IndexCenterline()
+{
+    m_centerlineEntries.clear();
+    m_centerlineEntries.reserve(m_centerline.size());
+    for (auto it = m_centerline.begin(); it != m_centerline.end(); ++it) {
+        m_centerlineEntries.push_back(it);
+    }
+}
+
 const geometry::Point& MapViewLocation::CenterlinePoint(int position) const
 {
-    ASSERT(position >= 0 && static_cast<std::size_t>(position) < m_centerline.size());
-    return std::next(m_centerline.begin(), position)->second;
+    ASSERT(position >= 0 && static_cast<std::size_t>(position) < m_centerlineEntries.size());
+    return m_centerlineEntries[static_cast<std::size_t>(position)]->second;
 }
 
 geometry::Point& MapViewLocation::CenterlinePoint(int position)
 {
-    ASSERT(position >= 0 && static_cast<std::size_t>(position) < m_centerline.size());
-    return std::next(m_centerline.begin(), position)->second;
+    ASSERT(position >= 0 && static_cast<std::size_t>(position) < m_centerlineEntries.size());
+    return m_centerlineEntries[static_cast<std::size_t>(position)]->second;
 }
 
 QBrush MapViewLocation::MakeStripedBrush(const ColorSet& colors)
@@ -352,7 +365,7 @@ void MapViewLocation::RemovePoint(int index)
     }
     if (m_location->centerline().size() >= 3) {
         const int position = MakeCenterlineIndex(index);
-        m_location->RemoveCenterlinePoint(std::next(m_centerline.begin(), position)->first);
+        m_location->RemoveCenterlinePoint(m_centerlineEntries.at(static_cast<std::size_t>(position))->first);
         transaction.Commit(tr("Delete location centerline point"));
     }
 }
@@ -461,26 +474,46 @@ MapViewLocation* FindLocationItemAt(GraphicalView& view, const QPointF& point, Q
     QGraphicsScene& scene = view.GetScene();
     MapViewLocation* result = dynamic_cast<MapViewLocation*>(scene.itemAt(point, QTransform()));
     if (result == nullptr) {
-        double best = std::numeric_limits<double>::infinity();
-        for (QGraphicsItem* item : scene.items(Qt::DescendingOrder)) {
-            auto* location = dynamic_cast<MapViewLocation*>(item);
+        // Only items whose bounds come within reach are measured, nearest bounds first: an
+        // outline is never nearer than the bounds around it.
+        struct Candidate {
+            double boundsDistance;
+            std::size_t stackPosition;
+            MapViewLocation* item;
+        };
+        std::vector<Candidate> candidates;
+        const QList<QGraphicsItem*> items = scene.items(Qt::DescendingOrder);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            auto* location = dynamic_cast<MapViewLocation*>(items[i]);
             if (location == nullptr || !location->isVisible() || location->GetPolygon().isEmpty()) {
                 continue;
             }
-            // A cheap bound first: no outline point can be nearer than the box around them.
-            const QRectF box = location->GetPolygon().boundingRect();
+            const QRectF box = location->sceneBoundingRect();
             const double dx = std::max({box.left() - point.x(), 0.0, point.x() - box.right()});
             const double dy = std::max({box.top() - point.y(), 0.0, point.y() - box.bottom()});
-            if (std::hypot(dx, dy) >= best) {
-                continue;
-            }
-            const double distance = GetDistanceToOutline(point, location->GetPolygon());
-            if (distance < best) {
-                best = distance;
-                result = location;
+            const double distance = std::hypot(dx, dy);
+            if (distance <= kLocationSearchDistance) {
+                candidates.push_back({distance, static_cast<std::size_t>(i), location});
             }
         }
-        if (best > 30.0) {
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.boundsDistance < b.boundsDistance;
+        });
+        double best = std::numeric_limits<double>::infinity();
+        std::size_t bestPosition = std::numeric_limits<std::size_t>::max();
+        for (const Candidate& candidate : candidates) {
+            if (candidate.boundsDistance > best) {
+                break;
+            }
+            const double distance = GetDistanceToOutline(point, candidate.item->GetPolygon());
+            // On equal distances the upper item wins.
+            if (distance < best || (distance == best && candidate.stackPosition < bestPosition)) {
+                best = distance;
+                bestPosition = candidate.stackPosition;
+                result = candidate.item;
+            }
+        }
+        if (best > kLocationSearchDistance) {
             result = nullptr;
         }
     }

@@ -83,6 +83,7 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
+    void IndexCenterline();
     void MakeStatusPolygons(const std::unordered_set<const domain::Task*>& tasks);
     const geometry::Point& CenterlinePoint(int position) const;
     geometry::Point& CenterlinePoint(int position);
@@ -94,6 +95,8 @@ private:
     QPainterPath m_fillPath;
     domain::Location* m_location = nullptr;
     std::map<double, geometry::Point> m_centerline;
+    /// The entries of m_centerline in station order, for lookups by position.
+    std::vector<std::map<double, geometry::Point>::iterator> m_centerlineEntries;
     bool m_customPolygon = false;
     QString m_label;
     QColor m_fontColor;
