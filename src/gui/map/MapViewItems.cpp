@@ -16,6 +16,7 @@
 #include "gui/document/Transaction.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
@@ -32,11 +33,6 @@ constexpr double kHeadThickness = 5.0;
 /// Dash and gap in multiples of the band width.
 constexpr double kDash = 3.0;
 constexpr double kGap = 1.0;
-
-QPointF ToQPointF(const geometry::Point& point)
-{
-    return QPointF(point.x, point.y);
-}
 
 /// An arrow head with its tip at `tip`, pointing along `direction` (a unit vector).
 QPolygonF MakeHead(const QPointF& tip, const QPointF& direction, double length, double thickness)

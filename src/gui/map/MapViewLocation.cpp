@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPixmap>
@@ -380,6 +382,16 @@ double MapViewLocation::GetStationAt(const QPointF& point) const
     return ProjectOnCenterline(m_centerline, geometry::Point(point.x(), point.y()));
 }
 
+void MapViewLocation::SetInsertPoint(const QPointF& point, int index)
+{
+    if (point == m_insertPoint && index == m_insertIndex) {
+        return;
+    }
+    m_insertPoint = point;
+    m_insertIndex = index;
+    update();
+}
+
 void MapViewLocation::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     QString toolTip = m_toolTip;
@@ -388,7 +400,60 @@ void MapViewLocation::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
                        .arg(QString::number(GetStationAt(event->scenePos()), 'g', 6));
     }
     setToolTip(toolTip);
+    SetInsertPoint(QPointF(0.0, 0.0), -1);
+    if (!isSelected() || FindHandleAt(event->scenePos(), nullptr)) {
+        GraphicsObjectItem::hoverMoveEvent(event);
+        return;
+    }
+    const int polygonPoints = m_customPolygon ? ToInt(static_cast<std::size_t>(m_points.size())) : 0;
+    for (std::size_t k = 1; k < m_centerlineEntries.size(); ++k) {
+        const QLineF segment(ToQPointF(m_centerlineEntries[k - 1]->second), ToQPointF(m_centerlineEntries[k]->second));
+        if (const std::optional<QPointF> hit = FindPointOnEdge(event->scenePos(), segment)) {
+            SetInsertPoint(*hit, polygonPoints + ToInt(k));
+            setCursor(Qt::CrossCursor);
+            return;
+        }
+    }
+    if (m_customPolygon) {
+        // The outline's edges, the closing one included; the lowest edge wins.
+        for (int i = 0; i < polygonPoints; ++i) {
+            const QLineF edge(m_points[i], m_points[(i + 1) % polygonPoints]);
+            if (const std::optional<QPointF> hit = FindPointOnEdge(event->scenePos(), edge)) {
+                SetInsertPoint(*hit, i + 1);
+                setCursor(Qt::CrossCursor);
+                return;
+            }
+        }
+    }
     GraphicsObjectItem::hoverMoveEvent(event);
+}
+
+void MapViewLocation::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    GraphicsObjectItem::hoverLeaveEvent(event);
+    SetInsertPoint(QPointF(0.0, 0.0), -1);
+}
+
+void MapViewLocation::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_insertIndex != -1 && flags().testFlag(ItemIsMovable)) {
+        if (!IsCenterlineIndex(m_insertIndex, true)) {
+            m_points.insert(m_insertIndex, m_insertPoint);
+        } else {
+            const int k = MakeCenterlineIndex(m_insertIndex);
+            const auto a = m_centerlineEntries.at(static_cast<std::size_t>(k - 1));
+            const auto b = m_centerlineEntries.at(static_cast<std::size_t>(k));
+            const QPointF pointA = ToQPointF(a->second);
+            const double whole = QLineF(pointA, ToQPointF(b->second)).length();
+            const double part = QLineF(pointA, m_insertPoint).length();
+            const double station = utils::Lerp(a->first, b->first, whole > 0.0 ? part / whole : 0.0);
+            m_centerline[station] = geometry::Point(m_insertPoint.x(), m_insertPoint.y());
+            IndexCenterline();
+        }
+        m_pointInserted = true;
+        UpdateGeometry();
+    }
+    GraphicsObjectItem::mousePressEvent(event);
 }
 
 void MapViewLocation::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -400,6 +465,16 @@ void MapViewLocation::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     painter->resetTransform();
     painter->drawPolygon(m_viewPolygon, Qt::OddEvenFill);
     painter->restore();
+
+    if (isSelected() && m_insertIndex != -1 && m_dragMode == DragMode::None) {
+        painter->save();
+        painter->resetTransform();
+        painter->setPen(QColor(Qt::gray));
+        painter->setBrush(Qt::NoBrush);
+        const QPointF p = world.map(m_insertPoint);
+        painter->drawRect(QRectF(p - QPointF(4.5, 4.5), p + QPointF(4.5, 4.5)));
+        painter->restore();
+    }
 
     if (m_centerline.size() > 1) {
         painter->save();

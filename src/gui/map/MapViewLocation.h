@@ -50,6 +50,10 @@ public:
     const QPolygonF& GetPolygon() const { return m_points; }
     const std::vector<std::pair<QPolygonF, QBrush>>& GetStatusPolygons() const { return m_statusPolygons; }
     const QBrush& GetFillBrush() const { return m_brush; }
+    /// Where a press would insert a point, and its insertion index; -1 when nowhere.
+    const QPointF& GetInsertPoint() const { return m_insertPoint; }
+    int GetInsertIndex() const { return m_insertIndex; }
+    const std::map<double, geometry::Point>& GetCenterline() const { return m_centerline; }
     /// A point or insertion index as a position in the centre line (internal check
     /// "IsCenterlineIndex(index)" with a custom outline).
     int MakeCenterlineIndex(int index) const;
@@ -81,9 +85,12 @@ public:
 
 protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     void IndexCenterline();
+    void SetInsertPoint(const QPointF& point, int index);
     void MakeStatusPolygons(const std::unordered_set<const domain::Task*>& tasks);
     const geometry::Point& CenterlinePoint(int position) const;
     geometry::Point& CenterlinePoint(int position);
@@ -93,6 +100,8 @@ private:
     QPolygonF m_points;
     QPolygonF m_viewPolygon;
     QPainterPath m_fillPath;
+    QPointF m_insertPoint;
+    int m_insertIndex = -1;
     domain::Location* m_location = nullptr;
     std::map<double, geometry::Point> m_centerline;
     /// The entries of m_centerline in station order, for lookups by position.

@@ -228,6 +228,41 @@ TEST_F(MapViewTest, LocationItemWithoutTasksTakesItsColourAndEditsItsCentreLine)
     EXPECT_EQ(location.centerline().rbegin()->second, geometry::Point(100, 50));
 }
 
+TEST_F(MapViewTest, PressOnTheSelectedCentreLineInsertsAPointAndDragsIt)
+{
+    domain::Location& location = AddLocation(QPointF(0, 0), QPointF(100, 0));
+    Rebuild();
+    SceneWidget& scene = m_view.GetSceneWidget();
+    scene.SetViewRect(QRectF(-10, -60, 120, 120));
+    m_view.SetSelection(ObjectSet{&location});
+    QCoreApplication::processEvents();
+    auto* item = dynamic_cast<MapViewLocation*>(m_view.GetObjectItem(&location));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isSelected());
+
+    const QPoint on = scene.MapFromScene(QPointF(30, 0));
+    const QPoint beside = scene.MapFromScene(QPointF(30, 20));
+    QTest::mouseMove(&scene, on);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(item->GetInsertIndex(), 1);
+    const double insertX = item->GetInsertPoint().x();
+    EXPECT_NEAR(insertX, 30.0, 1.0);
+
+    QTest::mousePress(&scene, Qt::LeftButton, Qt::NoModifier, on);
+    QMouseEvent move(QEvent::MouseMove, beside, scene.mapToGlobal(beside), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&scene, &move);
+    QTest::mouseRelease(&scene, Qt::LeftButton, Qt::NoModifier, beside);
+    // The commit rebuilt the scene: `item` is gone.
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Move objects"));
+    const domain::Location::Centerline& centerline = location.centerline();
+    ASSERT_EQ(centerline.size(), 3U);
+    const auto middle = std::next(centerline.begin());
+    EXPECT_NEAR(middle->first, insertX, 1e-9);
+    EXPECT_NEAR(middle->second.y, scene.MapToScene(beside).y(), 1e-9);
+    EXPECT_EQ(centerline.rbegin()->second, geometry::Point(100, 0));
+}
+
 TEST_F(MapViewTest, StripedBrushesHaveFivePixelsPerColourInRgbaOrder)
 {
     EXPECT_EQ(MapViewLocation::MakeStripedBrush({}).style(), Qt::NoBrush);
