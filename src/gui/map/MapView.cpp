@@ -19,6 +19,7 @@
 #include "gui/graphics/GraphicsItem.h"
 #include "gui/graphics/MapGraphicsItem.h"
 #include "gui/graphics/TileMapGraphicsItem.h"
+#include "gui/map/MapInputHandlers.h"
 #include "gui/map/MapViewItems.h"
 #include "gui/map/MapViewLocation.h"
 #include "gui/panels/ObjectDialog.h"
@@ -80,6 +81,14 @@ const presentation::Filter* MapView::GetMapFilter() const
 
 bool MapView::InsertObject(const ClassIdType& classId)
 {
+    if (classId == domain::Location::GetStaticClassId()) {
+        SetInputHandler(new LocationInputHandler(*this));
+        return true;
+    }
+    if (classId == domain::Intersection::GetStaticClassId()) {
+        SetInputHandler(new IntersectionInputHandler(*this));
+        return true;
+    }
     const bool wms = classId == presentation::WmsMap::GetStaticClassId();
     if (!wms && classId != presentation::TileMap::GetStaticClassId()) {
         return GraphicalView::InsertObject(classId);
