@@ -249,6 +249,23 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(QColor(240, 200, 90));
              p.drawPolygon(QPolygonF({{1, 5}, {5, 5}, {6.5, 6.5}, {15, 6.5}, {15, 14.5}, {1, 14.5}}));
          }},
+        {"zoom_in.png", [](QPainter& p) {
+             Magnifier(p);
+             Polyline(p, {{4.5, 6.5}, {8.5, 6.5}}, QColor(30, 30, 30), 1.2);
+             Polyline(p, {{6.5, 4.5}, {6.5, 8.5}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"zoom_out.png", [](QPainter& p) {
+             Magnifier(p);
+             Polyline(p, {{4.5, 6.5}, {8.5, 6.5}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"red_marker.png", [](QPainter& p) {
+             Polyline(p, {{8, 1}, {8, 15}}, QColor(220, 30, 30), 2);
+             Polyline(p, {{1, 8}, {15, 8}}, QColor(220, 30, 30), 2);
+         }},
+        {"blue_marker.png", [](QPainter& p) {
+             Polyline(p, {{8, 1}, {8, 15}}, QColor(30, 60, 220), 2);
+             Polyline(p, {{1, 8}, {15, 8}}, QColor(30, 60, 220), 2);
+         }},
         {"diskette.png", [](QPainter& p) {
              p.setPen(QPen(QColor(30, 50, 110), 0.9));
              p.setBrush(QColor(70, 100, 190));

@@ -260,6 +260,8 @@ protected:
     /// A grid view supplies both.
     virtual void UpdateGridHeaders();
     virtual void UpdateGridContents();
+    /// The next UpdateContents ends by zooming to the selection.
+    void RequestZoomToSelection() { m_zoomToSelectionPending = true; }
     /// Refreshes the mode actions of the main window for this view.
     void UpdateModeActions(bool active);
 
