@@ -720,6 +720,13 @@ const std::map<QString, Draw>& GetIcons()
                  p.drawLine(QPointF(3, y), QPointF(6, y));
              }
          }},
+        {"show_in_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{2, 8}, {10, 8}}, QColor(40, 140, 60), 1.6);
+             Polyline(p, {{7, 5}, {10, 8}, {7, 11}}, QColor(40, 140, 60), 1.6);
+             p.fillRect(QRectF(11, 4, 2.5, 8), QColor(70, 130, 220));
+         }},
         {"missing.png",
          [](QPainter& p) {
              Frame(p);
