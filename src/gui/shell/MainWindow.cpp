@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -159,6 +160,35 @@ protected:
 
 private:
     Factory m_factory;
+};
+
+/// Closes a dock widget on Escape while the focus is inside it. Escape is also the Select
+/// mode's key, and two shortcuts on one key are ambiguous wherever both are live, so the
+/// pane claims the key before any shortcut sees it (the override reaches the dock widget
+/// from the focused child) and closes on the key press that follows.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(QWidget& dockWidget) : QObject(&dockWidget), m_dockWidget(dockWidget) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) {
+            return QObject::eventFilter(watched, event);
+        }
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            m_dockWidget.close();
+        }
+        return true;
+    }
+
+private:
+    QWidget& m_dockWidget;
 };
 
 /// The view kinds of the ribbon's Views group, in the order of their keys Ctrl+1 to Ctrl+7.
@@ -720,10 +750,7 @@ void MainWindow::CreateDockPanes()
     connect(m_projectView, &View::SelectionChanged, this,
             [this](const ObjectSet& selection, const ObjectSet&) { OnSelectionChanged(selection); });
     connect(m_projectView, &View::Closed, this, [this] { SetCurrentView(nullptr); });
-    // Escape is also the Select mode's key: it closes the pane only while the focus is in it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_findDock);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_findDock, &QWidget::close);
+    m_findDock->installEventFilter(new EscapeCloser(*m_findDock));
     ResetWindowLayout();
 }
 
