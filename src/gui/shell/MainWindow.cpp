@@ -1583,8 +1583,13 @@ void MainWindow::SaveWindowLayout(const QString& name)
         throw Exception(file.errorString());
     }
     const QByteArray data = dock::DockManager::GetInstance().SaveState().toUtf8();
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
+    // A short write at the flush is no error to QSaveFile, which would then commit the cut
+    // file: the size on disk must be the whole text.
+    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size()) {
+        QString error = file.errorString();
+        if (file.error() == QFileDevice::NoError) {
+            error = Tr("Unable to write the whole window layout \"%1\".").arg(name);
+        }
         file.cancelWriting();
         throw Exception(error);
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "ModalAnswerer.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "graphics/TestGraphicalView.h"
@@ -33,29 +34,7 @@
 namespace mw::gui {
 namespace {
 
-/// Runs `answer` on each modal widget of the kind it asks for, as a user would meet it.
-class ModalAnswerer : public QObject {
-public:
-    using Answer = std::function<bool(QWidget&)>;
-
-    explicit ModalAnswerer(Answer answer) : m_answer(std::move(answer))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (m_answer(*modal)) {
-                    ++answered;
-                }
-            }
-        });
-        m_timer.start(10);
-    }
-
-    int answered = 0;
-
-private:
-    Answer m_answer;
-    QTimer m_timer;
-};
+using test::ModalAnswerer;
 
 /// Chooses `choice` in each start-up dialog, ticking "Don't show" when asked.
 ModalAnswerer::Answer ChooseInStartupDialog(StartupDialog::Choice choice, bool dontShowAgain)
