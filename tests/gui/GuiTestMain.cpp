@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -12,7 +13,38 @@
 #include "document/DocumentHelper.h"
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/shell/ContextManager.h"
 #include "presentation/RegisterClasses.h"
+
+namespace {
+
+/// Every test starts as the program does: no window of an earlier test shown or active, and
+/// no context but those of the focus. A box that a test left open would otherwise hold the
+/// focus, and with it the contexts, of the next.
+class CleanStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->hide();
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) {
+                widget->hide();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        mw::gui::ContextManager& contexts = mw::gui::ContextManager::Instance();
+        const mw::gui::ContextSet active = contexts.GetActiveContexts();
+        for (const QString& name : active) {
+            if (name != QLatin1String("Global")) {
+                contexts.RemoveContext(name);
+            }
+        }
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,5 +76,6 @@ int main(int argc, char** argv)
     mw::gui::RegisterMetaTypes();
     mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
     return RUN_ALL_TESTS();
 }

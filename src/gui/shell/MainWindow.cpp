@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QInputDialog>
+#include <QItemEditorFactory>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,7 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ItemEditorFactory.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/WidgetUtils.h"
@@ -276,6 +278,8 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     geometry::CoordinateSystemManager::GetInstance();
     RestoreSettings();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { OnClipboardChanged(); });
+    // Qt takes ownership.
+    QItemEditorFactory::setDefaultFactory(new ItemEditorFactory);
     UpdateUi();
     UpdateWindowTitle();
     ActionManager::GetInstance()->ApplyContexts();
