@@ -720,6 +720,9 @@ std::pair<W*, dock::DockWidget*> MainWindow::CreateDockPane(const QString& name,
     dockWidget->SetWidget(content);
     auto* checkBox = new QCheckBox(title, this);
     QAction* toggle = dockWidget->GetToggleAction();
+    // A new dock widget's action is checked although it has no place yet; placing it would
+    // then not tell the check box.
+    toggle->setChecked(!dockWidget->IsClosed());
     connect(toggle, &QAction::toggled, checkBox,
             [checkBox](bool checked) { checkBox->setCheckState(checked ? Qt::Checked : Qt::Unchecked); });
     connect(checkBox, &QCheckBox::clicked, dockWidget, [dockWidget](bool checked) {
