@@ -68,6 +68,7 @@
 #include "gui/shell/Preferences.h"
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/StartupDialog.h"
+#include "gui/shell/standins/CrashCapture.h"
 #include "gui/shell/standins/FindWidget.h"
 #include "gui/graphics/GraphicsListWidget.h"
 #include "gui/shell/standins/HaulWidget.h"
@@ -1647,6 +1648,9 @@ void MainWindow::DeferredStartup()
     }
     if (!m_document && m_startOptions.file.isEmpty()) {
         ShowStartupDialog();
+    }
+    if (isVisible() && QApplication::activeModalWidget() == nullptr) {
+        ShowPendingCrashReport();
     }
 }
 
