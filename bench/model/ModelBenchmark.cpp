@@ -375,6 +375,36 @@ BENCHMARK(BM_EditCommit)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+/// A transaction rolled back on a committed plan: `state.range(1)` 0 changes nothing,
+/// 1 edits the duration of the last task first. The rollback puts back what the transaction
+/// changed, so its cost should follow that, not the size of the plan.
+void BM_Rollback(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    RowMemory memory;
+    auto plan = MakeCommittedPlan(count);
+    Task& task = *plan->tasks.back();
+    const date::TimeDuration duration = task.duration();
+    for (auto _ : state) {
+        memory.Start();
+        plan->Begin();
+        if (state.range(1) != 0) {
+            task.duration.Set(date::Hours(40));
+        }
+        plan->transaction->Rollback();
+        plan->transaction.reset();
+        state.PauseTiming();
+        memory.Report(state);
+        state.ResumeTiming();
+    }
+    SetCounts(state, *plan);
+    state.counters["restored"] = task.duration() == duration ? 1.0 : 0.0;
+}
+BENCHMARK(BM_Rollback)
+    ->ArgsProduct({{5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 /// A levelled plan (one crew for every task, room for 10 at once) and a committed edit that
 /// moves no date: a comment. A comment alone leaves the timings be; `state.range(1)` 1 also
 /// marks them, as every edit of a timing value does (a duration entered again, say), so that

@@ -303,6 +303,41 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(Qt::white);
              p.drawEllipse(QPointF(8, 8), 1.8, 1.8);
          }},
+        {"qat.png", [](QPainter& p) {
+             Polyline(p, {{4, 5}, {12, 5}}, kOutline, 1.4);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kOutline);
+             p.drawPolygon(QPolygonF({{4.5, 8}, {11.5, 8}, {8, 12}}));
+         }},
+        {"layout.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(90, 140, 210));
+             p.fillRect(QRectF(2, 5.5, 3.5, 8), QColor(200, 215, 235));
+             p.fillRect(QRectF(10.5, 5.5, 3.5, 8), QColor(200, 215, 235));
+         }},
+        {"layout_add.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(90, 140, 210));
+             p.fillRect(QRectF(2, 5.5, 3.5, 8), QColor(200, 215, 235));
+             Polyline(p, {{7, 10}, {14, 10}}, QColor(40, 140, 60), 2.2);
+             Polyline(p, {{10.5, 6.5}, {10.5, 13.5}}, QColor(40, 140, 60), 2.2);
+         }},
+        {"layout_edit.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(90, 140, 210));
+             p.fillRect(QRectF(2, 5.5, 3.5, 8), QColor(200, 215, 235));
+             Polyline(p, {{7.5, 14.5}, {14.5, 7.5}}, QColor(220, 160, 40), 2.2);
+         }},
+        {"reset_windows_position.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(90, 140, 210));
+             p.setPen(QPen(QColor(40, 140, 60), 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(5, 6.5, 6.5, 6.5), 90 * 16, 270 * 16);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 140, 60));
+             p.drawPolygon(QPolygonF({{7, 5}, {10, 6.8}, {7, 8.6}}));
+         }},
         {"arrow_undo.png", [](QPainter& p) { Arrow(p, true, QColor(40, 100, 190)); }},
         {"arrow_redo.png", [](QPainter& p) { Arrow(p, false, QColor(40, 100, 190)); }},
         {"arrow_repeat.png", [](QPainter& p) {
@@ -320,7 +355,8 @@ const std::map<QString, Draw>& GetCommandIcons()
 /// The command icons that also get a 32x32 image.
 const std::set<QString>& GetLargeCommandIcons()
 {
-    static const std::set<QString> names = {"page_white_paste.png"};
+    static const std::set<QString> names = {"page_white_paste.png", "layout_add.png", "layout.png", "layout_edit.png",
+                                             "reset_windows_position.png"};
     return names;
 }
 

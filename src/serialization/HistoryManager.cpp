@@ -352,7 +352,7 @@ DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
     return result;
 }
 
-void HistoryManager::ResetPendingChanges()
+ObjectIdSet HistoryManager::PutBackPendingChanges()
 {
     const std::vector<ObjectIdType> created(m_createdSinceCommit.begin(), m_createdSinceCommit.end());
     for (const ObjectIdType& id : created) {
@@ -360,6 +360,10 @@ void HistoryManager::ResetPendingChanges()
         ASSERT(object);
         m_objectManager.DestroyObject(*object);
     }
+    // Destroying may change and destroy others: the sets are read afterwards.
+    ObjectIdSet touched(created.begin(), created.end());
+    touched.insert(m_changedSinceCommit.begin(), m_changedSinceCommit.end());
+    touched.insert(m_destroyedSinceCommit.begin(), m_destroyedSinceCommit.end());
     if (!m_fullSnapshot->IsEmpty()) {
         const auto& stored = m_fullSnapshot->GetObjects();
         for (const ObjectIdType& id : m_changedSinceCommit) {
@@ -375,7 +379,64 @@ void HistoryManager::ResetPendingChanges()
             }
         }
     }
+    return touched;
+}
+
+void HistoryManager::ResetPendingChanges()
+{
+    PutBackPendingChanges();
     RestoreHead(false);
+}
+
+void HistoryManager::RollBack(const Snapshot& step)
+{
+    ASSERT(BelongsToTree(step) && step.GetParent() != nullptr);
+    if (IsChangesPending()) {
+        RestoreHeadAt(PutBackPendingChanges());
+    }
+    const Snapshot* parent = step.GetParent();
+    while (m_head != parent) {
+        UndoMarkedObjects();
+    }
+}
+
+DiffStats HistoryManager::UndoMarkedObjects()
+{
+    if (IsChangesPending() || m_head->GetParent() == nullptr) {
+        MW_THROW(std::runtime_error("can't undo"));
+    }
+    if (m_logMode == 1) {
+        MW_LOG(utils::Severity::Info) << "Undo: " << m_head->GetMessage();
+    }
+    // The live objects are the step's state, which differs from its parent's where the
+    // step's marks say only.
+    const Snapshot& step = *m_head;
+    ObjectIdSet ids(step.m_created.begin(), step.m_created.end());
+    ids.insert(step.m_changed.begin(), step.m_changed.end());
+    ids.insert(step.m_destroyed.begin(), step.m_destroyed.end());
+    SetHead(*m_head->GetParent());
+    DiffStats result = RestoreHeadAt(ids);
+    m_changesSignal.Emit(DiffStats(result));
+    return result;
+}
+
+DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
+{
+    const bool checked = m_fullSnapshotChecked;
+    // A restore that fails half way leaves the full snapshot to the whole check.
+    m_fullSnapshotChecked = false;
+    m_fullSnapshot->CopyObjectsAt(*m_head, ids);
+    m_head->RestoreAndValidateObjectsAt(m_objectManager, ids);
+    m_fullSnapshotChecked = checked;
+    const bool complete = IsFullSnapshotComplete(&ids);
+    if (!complete) {
+        m_fullSnapshotChecked = false;
+    }
+    ASSERT_MSG(complete, "m_fullSnapshot->IsComplete(m_objectManager)");
+    MarkFullSnapshotChecked();
+    DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
+    ClearPendingChanges();
+    return result;
 }
 
 void HistoryManager::NotifyCreate(const ObjectIdType& id)
@@ -434,7 +495,7 @@ void HistoryManager::MergeInto(Snapshot& target, Snapshot& from)
     }
 }
 
-bool HistoryManager::IsFullSnapshotComplete() const
+bool HistoryManager::IsFullSnapshotComplete(const ObjectIdSet* alsoTouched) const
 {
     const Snapshot& full = *m_fullSnapshot;
     if (!m_fullSnapshotChecked) {
@@ -447,7 +508,8 @@ bool HistoryManager::IsFullSnapshotComplete() const
         return false;
     }
     const std::size_t touched = m_objectManager.GetRegistrations().size() + m_createdSinceCommit.size() +
-                                m_changedSinceCommit.size() + m_destroyedSinceCommit.size();
+                                m_changedSinceCommit.size() + m_destroyedSinceCommit.size() +
+                                (alsoTouched != nullptr ? alsoTouched->size() : 0);
     if (touched >= live.size()) {
         // As many ids to look at as objects (a first commit): the full check is cheaper.
         return full.IsComplete(m_objectManager);
@@ -460,7 +522,8 @@ bool HistoryManager::IsFullSnapshotComplete() const
     };
     const auto allAgree = [&](const auto& ids) { return std::all_of(ids.begin(), ids.end(), agrees); };
     return allAgree(m_objectManager.GetRegistrations()) && allAgree(m_createdSinceCommit) &&
-           allAgree(m_changedSinceCommit) && allAgree(m_destroyedSinceCommit);
+           allAgree(m_changedSinceCommit) && allAgree(m_destroyedSinceCommit) &&
+           (alsoTouched == nullptr || allAgree(*alsoTouched));
 }
 
 void HistoryManager::MarkFullSnapshotChecked() noexcept

@@ -51,6 +51,12 @@ public:
     DiffStats RestoreHead(bool useFullSnapshot);
     /// Undoes the pending changes.
     void ResetPendingChanges();
+    /// Undoes the pending changes and every step from the head up to `step` (an ancestor of
+    /// the head or the head itself, not the root), so that the head is `step`'s parent. Only
+    /// the objects that these changed are restored, where Undo restores everything the step
+    /// it goes to marks (for the first step of a document: every object). The changes
+    /// signal follows each step as it does Undo.
+    void RollBack(const Snapshot& step);
 
     void NotifyCreate(const ObjectIdType& id);
     void NotifyDestroy(const ObjectIdType& id);
@@ -84,10 +90,18 @@ private:
     class CommitJournal;
 
     bool BelongsToTree(const Snapshot& snapshot) const noexcept;
+    /// The first half of ResetPendingChanges: destroys the objects created since the commit
+    /// and puts the committed records of the others into the head step. Returns the ids
+    /// that may differ from the head step now.
+    ObjectIdSet PutBackPendingChanges();
+    /// Undo for a head step whose marks name every object that differs from its parent.
+    DiffStats UndoMarkedObjects();
+    /// RestoreHead(false) for live objects that differ from the head step at `ids` only.
+    DiffStats RestoreHeadAt(const ObjectIdSet& ids);
     DiffStats CommitPending(const std::string& message, unsigned flags);
     /// Snapshot::IsComplete of the full snapshot; after a check that held, only the ids that
-    /// were pending or registered or unregistered since are looked at.
-    bool IsFullSnapshotComplete() const;
+    /// were pending or registered or unregistered since (and `alsoTouched`) are looked at.
+    bool IsFullSnapshotComplete(const ObjectIdSet* alsoTouched = nullptr) const;
     /// The full snapshot was found complete and has changed since only through commits.
     void MarkFullSnapshotChecked() noexcept;
 

@@ -304,22 +304,59 @@ void Snapshot::TakeMarks(const Snapshot& other)
         MarkChanged(id, true);
     }
     for (const ObjectIdType& id : other.m_destroyed) {
-        if (m_parent != nullptr) {
-            if (m_parent->m_destroyed.count(id) != 0 && m_created.count(id) != 0) {
-                // Created in the step to this snapshot and destroyed again in `other`:
-                // the two steps cancel out.
-                ASSERT(!m_parent->m_parent || !m_parent->m_parent->m_created.count(id));
-                m_parent->m_destroyed.erase(id);
-                m_created.erase(id);
-                m_objects.erase(id);
-            } else {
-                MarkDestroyed(id, true);
-            }
-        } else if (m_created.count(id) != 0) {
+        TakeDestroyedMark(id);
+    }
+}
+
+void Snapshot::TakeDestroyedMark(const ObjectIdType& id)
+{
+    if (m_parent != nullptr) {
+        if (m_parent->m_destroyed.count(id) != 0 && m_created.count(id) != 0) {
+            // Created in the step to this snapshot and destroyed again in `other`:
+            // the two steps cancel out.
+            ASSERT(!m_parent->m_parent || !m_parent->m_parent->m_created.count(id));
+            m_parent->m_destroyed.erase(id);
             m_created.erase(id);
             m_objects.erase(id);
         } else {
             MarkDestroyed(id, true);
+        }
+    } else if (m_created.count(id) != 0) {
+        m_created.erase(id);
+        m_objects.erase(id);
+    } else {
+        MarkDestroyed(id, true);
+    }
+}
+
+void Snapshot::CopyObjectsAt(const Snapshot& other, const ObjectIdSet& ids)
+{
+    ASSERT(m_parent == nullptr);
+    // As CopyObjects: every record first, then the marks by kind. Each id's marks depend on
+    // that id alone in a snapshot without parent, so taking them id by id is the same.
+    for (const ObjectIdType& id : ids) {
+        if (const auto it = other.m_objects.find(id); it != other.m_objects.end()) {
+            CopyRecord(it->second);
+        }
+    }
+    for (const ObjectIdType& id : ids) {
+        if (other.m_created.count(id) != 0) {
+            MarkCreated(id, true);
+        }
+    }
+    for (const ObjectIdType& id : ids) {
+        if (other.m_changed.count(id) != 0) {
+            MarkChanged(id, true);
+        }
+    }
+    for (const ObjectIdType& id : ids) {
+        if (other.m_destroyed.count(id) != 0) {
+            TakeDestroyedMark(id);
+        }
+    }
+    for (const ObjectIdType& id : ids) {
+        if (m_destroyed.count(id) != 0) {
+            m_objects.erase(id);
         }
     }
 }

@@ -143,6 +143,15 @@ private:
 
     /// The marks part of CopyObjects, for records that are here already.
     void TakeMarks(const Snapshot& other);
+    /// TakeMarks for one id that `other` marks destroyed.
+    void TakeDestroyedMark(const ObjectIdType& id);
+    /// CopyObjects and PurgeObjects(false) at `ids` only, for a snapshot without parent that
+    /// agrees with `other` everywhere else.
+    void CopyObjectsAt(const Snapshot& other, const ObjectIdSet& ids);
+    /// RestoreAndValidateObjects for live objects that differ from this snapshot at `ids`
+    /// only: what the marks say is done at those ids, and references are not followed
+    /// beyond them. Never a whole-document restore.
+    void RestoreAndValidateObjectsAt(ObjectManager& objectManager, const ObjectIdSet& ids) const;
     void RestoreQueuedObjects(ObjectManager& objectManager) const;
     /// Restores the queued objects, reconciles them, validates them and destroys what the
     /// reconciliation or the validation dropped.
@@ -198,6 +207,8 @@ private:
     mutable std::deque<StateObject*> m_restoreQueue;
     /// Restore state (the restored objects in the order of their restore).
     mutable std::vector<ObjectIdType> m_restored;
+    /// Restore state (the only ids restored, when not all are; not owned).
+    mutable const ObjectIdSet* m_restoreOnly = nullptr;
     LibraryVersionType m_libraryVersion;
 };
 

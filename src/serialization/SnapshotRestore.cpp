@@ -115,6 +115,10 @@ bool Snapshot::IsComplete(const ObjectManager& objectManager) const
 
 StateObject* Snapshot::QueueRestoreObject(const ObjectIdType& id, ObjectManager& objectManager) const
 {
+    if (m_restoreOnly != nullptr && m_restoreOnly->count(id) == 0) {
+        // Outside the ids restored, the live objects are as this snapshot has them.
+        return objectManager.GetObject(id);
+    }
     StateObject* object = objectManager.GetObject(id);
     if (object == nullptr) {
         const auto stored = m_objects.find(id);
@@ -186,8 +190,42 @@ void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const Cla
     }
 }
 
+void Snapshot::RestoreAndValidateObjectsAt(ObjectManager& objectManager, const ObjectIdSet& ids) const
+{
+    m_queued.clear();
+    m_restoreQueue.clear();
+    for (const ObjectIdType& o : ids) {
+        if (m_destroyed.count(o) == 0) {
+            continue;
+        }
+        ASSERT(m_changed.find(o) == m_changed.end() && m_created.find(o) == m_created.end());
+        if (StateObject* object = objectManager.GetObject(o)) {
+            objectManager.DestroyObject(*object);
+        }
+    }
+
+    m_restoreOnly = &ids;
+    m_restored.clear();
+    objectManager.CancelDrops();
+    try {
+        for (const ObjectIdType& o : ids) {
+            if (m_created.count(o) != 0 || m_changed.count(o) != 0) {
+                QueueRestoreObject(o, objectManager);
+            }
+        }
+        RestoreAndValidateQueued(objectManager);
+    } catch (...) {
+        m_restoreOnly = nullptr;
+        objectManager.CancelDrops();
+        throw;
+    }
+    m_restoreOnly = nullptr;
+}
+
 void Snapshot::RestoreAndValidateQueued(ObjectManager& objectManager) const
 {
+    // A restore of some ids is a step's, even in the first snapshot of a history.
+    const bool wholeDocument = m_parent == nullptr && m_restoreOnly == nullptr;
     utils::ProgressScope progress(2);
     RestoreQueuedObjects(objectManager);
     // Looked up by id: a reconciliation must not destroy anything, but an object that
@@ -195,7 +233,7 @@ void Snapshot::RestoreAndValidateQueued(ObjectManager& objectManager) const
     for (const auto pass : {StateObject::ReconcilePass::Detach, StateObject::ReconcilePass::Attach}) {
         for (const ObjectIdType& id : m_restored) {
             if (StateObject* object = objectManager.GetObject(id)) {
-                object->ReconcileRestored(pass, m_parent == nullptr);
+                object->ReconcileRestored(pass, wholeDocument);
             }
         }
     }
@@ -215,7 +253,7 @@ void Snapshot::RestoreAndValidateQueued(ObjectManager& objectManager) const
     // Last validated first: an object comes before those it names as its dependencies.
     for (auto id = order.rbegin(); id != order.rend(); ++id) {
         if (StateObject* object = objectManager.GetObject(*id)) {
-            object->FinishRestore(m_parent == nullptr);
+            object->FinishRestore(wholeDocument);
         }
     }
 }

@@ -151,16 +151,14 @@ void Transaction::Rollback()
 void Transaction::UndoChanges()
 {
     HistoryManager& history = m_manager.GetHistoryManager();
-    if (history.IsChangesPending()) {
-        history.ResetPendingChanges();
-    }
     if (!m_tmpSnapshot) {
+        if (history.IsChangesPending()) {
+            history.ResetPendingChanges();
+        }
         return;
     }
-    const Snapshot* parent = m_tmpSnapshot->GetParent();
-    while (&history.GetHead() != parent) {
-        history.Undo();
-    }
+    // Only what the transaction changed goes back, not the whole step before it.
+    history.RollBack(*m_tmpSnapshot);
     m_tmpSnapshot.reset();
 }
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "common/TestUtils.h"
 
 #include "TestObjects.h"
+#include "SnapshotTestAccess.h"
 #include "serialization/Snapshot.h"
 
 using namespace mw::test;
@@ -252,4 +254,150 @@ TEST_F(TransactionTest, AFailedConstructorGivesTheCountBack)
     EXPECT_EQ(ErrorOf([&] { Transaction transaction(doc.Transactions()); }), "store refused");
     EXPECT_EQ(doc.Transactions().GetTransactionCount(), 0);
     item.failStore = false;
+}
+
+namespace {
+
+/// Every live object stored as a snapshot would store it.
+std::unique_ptr<Snapshot> StoreLive(Document& doc)
+{
+    auto stored = mw::serialization::SnapshotTestAccess::MakeRoot();
+    for (const auto& entry : doc.manager.GetObjectManager().GetObjects()) {
+        stored->StoreObject(*entry.second);
+    }
+    return stored;
+}
+
+void ExpectSameRecords(const Snapshot& expected, const Snapshot& actual, const char* what)
+{
+    EXPECT_EQ(actual.GetObjects().size(), expected.GetObjects().size()) << what;
+    for (const auto& [id, record] : expected.GetObjects()) {
+        const auto it = actual.GetObjects().find(id);
+        ASSERT_NE(it, actual.GetObjects().end()) << what;
+        EXPECT_TRUE(it->second == record) << what;
+    }
+}
+
+/// Items that a transaction changes, creates and destroys, on a document whose last step
+/// changed two of them: `untouched` is never changed by the transactions below.
+struct RollbackScene {
+    explicit RollbackScene(Document& doc)
+    {
+        Transaction transaction(doc.Transactions());
+        changed = &doc.Create<Item>();
+        untouched = &doc.Create<Item>();
+        linking = &doc.Create<Item>();
+        doomed = &doc.Create<Item>();
+        linking->link.Set(doomed);
+        linking->links.Set({doomed, changed});
+        transaction.Commit("create");
+        Transaction edit(doc.Transactions());
+        changed->count.Set(1);
+        untouched->count.Set(2);
+        edit.Commit("edit both");
+    }
+
+    Item* changed = nullptr;
+    Item* untouched = nullptr;
+    Item* linking = nullptr;
+    Item* doomed = nullptr;
+};
+
+struct RollbackCase {
+    const char* name;
+    /// Runs inside the transaction that is rolled back.
+    void (*body)(Document& doc, RollbackScene& scene);
+};
+
+/// As the program does: the references go first (a destruction resets what follows it).
+void Destroy(Document& doc, RollbackScene& scene)
+{
+    scene.linking->link.Set(nullptr);
+    scene.linking->links.Set({scene.changed});
+    doc.manager.GetObjectManager().DestroyObject(*scene.doomed);
+}
+
+void EditCreateDestroy(Document& doc, RollbackScene& scene)
+{
+    scene.changed->count.Set(9);
+    scene.changed->name.Set("changed");
+    doc.Create<Item>().link.Set(scene.changed);
+    Destroy(doc, scene);
+}
+
+const RollbackCase kRollbackCases[] = {
+    {"nothing", [](Document&, RollbackScene&) {}},
+    {"pending changes", EditCreateDestroy},
+    {"a committed inner transaction",
+     [](Document& doc, RollbackScene& scene) {
+         Transaction inner(doc.Transactions());
+         EditCreateDestroy(doc, scene);
+         inner.Commit("inner");
+     }},
+    {"an inner transaction and pending changes",
+     [](Document& doc, RollbackScene& scene) {
+         {
+             Transaction inner(doc.Transactions());
+             Destroy(doc, scene);
+             inner.Commit("inner");
+         }
+         scene.changed->count.Set(9);
+         scene.linking->name.Set("linking");
+         doc.Create<Item>();
+     }},
+};
+
+}  // namespace
+
+TEST(TransactionRollbackTest, PutsBackExactlyWhatChangedAndRestoresNothingElse)
+{
+    for (const bool opened : {false, true}) {
+        for (const RollbackCase& test : kRollbackCases) {
+            SCOPED_TRACE(std::string(test.name) + (opened ? ", opened document" : ""));
+            Document built;
+            RollbackScene scene(built);
+            // An opened document holds everything in its first step, which the rollback goes
+            // back to.
+            Document reopened;
+            Document& doc = opened ? reopened : built;
+            if (opened) {
+                const Snapshot file(built.History().GetFullSnapshot());
+                reopened.History().LoadSnapshot(file);
+                const auto find = [&](Item* item) { return reopened.Find<Item>(item->GetObjectId()); };
+                scene.changed = find(scene.changed);
+                scene.untouched = find(scene.untouched);
+                scene.linking = find(scene.linking);
+                scene.doomed = find(scene.doomed);
+            }
+            doc.manager.SetTransactionRequired(true);
+            const Snapshot* head = &doc.History().GetHead();
+            const std::size_t steps = head->GetChildren().size();
+            const Snapshot full(doc.History().GetFullSnapshot());
+            const std::unique_ptr<Snapshot> live = StoreLive(doc);
+            const ObjectIdType doomedId = scene.doomed->GetObjectId();
+            const int untouchedValidations = scene.untouched->validations;
+            {
+                Transaction transaction(doc.Transactions());
+                test.body(doc, scene);
+            }
+            EXPECT_EQ(&doc.History().GetHead(), head);
+            EXPECT_EQ(head->GetChildren().size(), steps);
+            EXPECT_FALSE(doc.History().IsChangesPending());
+            ExpectSameRecords(*live, *StoreLive(doc), "live objects");
+            ExpectSameRecords(full, doc.History().GetFullSnapshot(), "committed state");
+            Item* doomed = doc.Find<Item>(doomedId);
+            ASSERT_NE(doomed, nullptr);
+            EXPECT_TRUE(scene.linking->link.Get() == doomed);
+            EXPECT_TRUE(scene.linking->links.Get() == std::vector<Item*>({doomed, scene.changed}));
+            EXPECT_EQ(scene.untouched->validations, untouchedValidations);
+
+            // The history goes on from there: the step before undoes as it did.
+            doc.manager.SetTransactionRequired(false);
+            if (!opened) {
+                doc.History().Undo();
+                EXPECT_EQ(scene.changed->count.Get(), 0);
+                EXPECT_EQ(scene.untouched->count.Get(), 0);
+            }
+        }
+    }
 }

@@ -34,14 +34,16 @@
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
 #include "geometry/CoordinateSystemManager.h"
-#include "gui/document/ObjectLabel.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/rendering/AsyncRenderer.h"
+#include "gui/rendering/RenderManager.h"
 #include "gui/shell/BackgroundTaskWatcher.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
@@ -273,7 +275,7 @@ Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName
     }
 
     m_project->SetNameGenerator([](const domain::Object& object) {
-        return GetObjectLabel(object, GetDefaultNamePattern(object)).toStdString();
+        return GetObjectLabel(object, MakeObjectDescription(object)).toStdString();
     });
 
     m_stateManager->SetTransactionRequired(true);
@@ -306,6 +308,10 @@ Document::~Document()
     // Gives the main window's task count back while the window still exists.
     m_saveWatcher.reset();
     m_lock.reset();
+    // Running renders read the objects; they end here.
+    m_pdfRenderManager.reset();
+    m_tileMapRenderManager.reset();
+    m_wmsRenderManager.reset();
     DisconnectAll();
     m_stateManager.reset();
 }
@@ -407,6 +413,30 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
     transaction.Commit(Tr("Open document"));
     stateManager->GetObjectManager().CheckObjects();
     return stateManager;
+}
+
+PdfRenderManager& Document::GetPdfRenderManager() const
+{
+    if (!m_pdfRenderManager) {
+        m_pdfRenderManager = std::make_unique<PdfRenderManager>();
+    }
+    return *m_pdfRenderManager;
+}
+
+TileMapRenderManager& Document::GetTileMapRenderManager() const
+{
+    if (!m_tileMapRenderManager) {
+        m_tileMapRenderManager = std::make_unique<TileMapRenderManager>();
+    }
+    return *m_tileMapRenderManager;
+}
+
+WmsRenderManager& Document::GetWmsRenderManager() const
+{
+    if (!m_wmsRenderManager) {
+        m_wmsRenderManager = std::make_unique<WmsRenderManager>();
+    }
+    return *m_wmsRenderManager;
 }
 
 std::unique_ptr<Document> Document::NewFromTemplate(const QString& fileName)

@@ -32,6 +32,9 @@ class Settings;
 namespace mw::gui {
 
 class BackgroundTaskWatcher;
+class PdfRenderManager;
+class TileMapRenderManager;
+class WmsRenderManager;
 
 /// The open project: owns the state manager with every object of the project, the lock on
 /// its file and its auto-save. Created without a parent; owned by the main window.
@@ -110,6 +113,12 @@ public:
     /// a hashed one) once no auto-save writes any more.
     void RemoveAutoSave();
 
+    /// The renderers of PDF images, tile maps and map-service maps, made on first use and
+    /// released before the project's objects.
+    PdfRenderManager& GetPdfRenderManager() const;
+    TileMapRenderManager& GetTileMapRenderManager() const;
+    WmsRenderManager& GetWmsRenderManager() const;
+
     /// How many auto-saves in a row have failed.
     int GetAutoSaveFailures() const noexcept { return m_autoSaveFailures; }
 
@@ -158,6 +167,9 @@ private:
     const serialization::Snapshot* m_savedHead = nullptr;
     int m_autoSaveFailures = 0;
     std::vector<std::string> m_repairs;
+    mutable std::unique_ptr<PdfRenderManager> m_pdfRenderManager;
+    mutable std::unique_ptr<TileMapRenderManager> m_tileMapRenderManager;
+    mutable std::unique_ptr<WmsRenderManager> m_wmsRenderManager;
 };
 
 /// The file's XML root element is "Project": Microsoft Project XML. A compressed file never

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/views/SceneWidget.h"
@@ -29,7 +30,7 @@ Axis::Axis(GraphicalView& view) : QWidget(nullptr), m_view(view)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAttribute(Qt::WA_MouseTracking);
     connect(&GetSceneWidget(), &SceneWidget::TransformationChanged, this, [this] {
-        UpdateScale();
+        RunBehindBarrier([this] { UpdateScale(); });
         update();
     });
 }
@@ -167,13 +168,13 @@ void Axis::wheelEvent(QWheelEvent* event)
 
 void Axis::paintEvent(QPaintEvent*)
 {
-    Render(static_cast<QPaintDevice*>(this));
+    RunBehindBarrier([this] { Render(static_cast<QPaintDevice*>(this)); });
 }
 
 void Axis::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    UpdateScale();
+    RunBehindBarrier([this] { UpdateScale(); });
     Q_EMIT Resized();
 }
 

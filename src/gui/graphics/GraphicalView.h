@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QVariant>
 
+#include "date/Date.h"
 #include "gui/graphics/Legend.h"
 #include "gui/views/DocumentView.h"
 
@@ -30,6 +31,7 @@ class InputHandler;
 class ObjectComboBox;
 class PanInputHandler;
 class SceneWidget;
+class TaskItem;
 
 /// The base of every view that shows the plan as a graphics scene framed by axes, as a grid
 /// of rows, or both side by side, with a legend and selector bar below. Owns the current
@@ -124,6 +126,8 @@ public:
     domain::Object* FindObjectOfItem(const QGraphicsItem* item) const;
     ObjectPointerSet GetItemObjects(const QGraphicsItem* item) const;
     QGraphicsItem* GetObjectItem(const domain::Object* object) const;
+    /// The first item of the object that is a task item; null when it has none.
+    TaskItem* GetTaskItem(const domain::Object* object) const;
     std::unordered_set<const domain::Object*> GetShownObjects() const override;
     ObjectSet GetSelectableObjects() const override;
 
@@ -165,6 +169,12 @@ public:
     virtual QString MakePositionIndicatorText(const QPointF& scenePoint) const;
     virtual void DrawBackground(QPainter& painter, const QRect& rect);
     virtual void DrawForeground(QPainter& painter, const QRect& rect);
+    /// The date at a coordinate of the view's calendar axis; a view without one fails the
+    /// internal check "false".
+    virtual date::Date GetDateAtCoordinate(double coordinate) const;
+    /// The value under the cursor, shown by views that have one (the base shows nothing).
+    virtual void ShowCursorInfo(const QPointF& scenePoint);
+    virtual void HideCursorInfo();
     /// The view's context menu at a global position.
     virtual void ShowContextMenu(const QPoint& globalPos);
     /// True while the grid's own context menu is being built.

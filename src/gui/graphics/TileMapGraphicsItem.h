@@ -1,6 +1,12 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include <string>
+
+#include <QRectF>
+#include <QString>
+
+#include "geometry/Box.h"
+#include "gui/graphics/MapGraphicsItem.h"
 
 namespace mw::presentation {
 class TileMap;
@@ -8,21 +14,36 @@ class TileMap;
 
 namespace mw::gui {
 
-class SceneWidget;
-
-/// Stand-in: the scene item of a drawn tilemap object, placed by the graphical view. It
-/// draws nothing yet and has no extent.
-class TileMapGraphicsItem : public QGraphicsItem {
+/// A web tile layer over its area of use (the tile map's own, or the project's coordinate
+/// system's), cut to the world of web tiles and converted into the project's coordinate
+/// system once; an area that cannot be converted leaves the item empty, and it draws nothing.
+class TileMapGraphicsItem : public MapGraphicsItem {
 public:
-    TileMapGraphicsItem(presentation::TileMap* object, SceneWidget* sceneWidget, QGraphicsItem* parent) : QGraphicsItem(parent), m_object(object), m_sceneWidget(sceneWidget) {}
+    /// The tile map is not owned.
+    TileMapGraphicsItem(presentation::TileMap* tileMap, SceneWidget* sceneWidget, QGraphicsItem* parent);
+    ~TileMapGraphicsItem() override;
 
-    presentation::TileMap* GetObject() const { return m_object; }
-    QRectF boundingRect() const override { return QRectF(); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    presentation::TileMap* GetObject() const { return m_tileMap; }
+    /// The text the map view shows for the layer: OpenStreetMap's own for its tile server,
+    /// else the map's "mapAttribution".
+    QString GetAttribution() const;
+    /// The map's "mapAttributionLogo", a "data:image/png;base64," text or empty.
+    QString GetAttributionLogo() const;
+
+    void Draw(const serialization::ObjectIdType& mapId, QPainter& painter, bool grayscale, double scale,
+              bool wait) override;
+    QRectF boundingRect() const override;
+
+protected:
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    presentation::TileMap* m_object = nullptr;
-    SceneWidget* m_sceneWidget = nullptr;
+    presentation::TileMap* m_tileMap = nullptr;
+    QRectF m_rect;
 };
+
+/// The area a tile layer covers in degrees: its own box (west above east crossing the
+/// antimeridian) or the coordinate system's area of use, cut to the world of web tiles.
+geometry::Box GetTileMapArea(const presentation::TileMap& tileMap, const std::string& coordinateSystem);
 
 }  // namespace mw::gui

@@ -49,6 +49,16 @@ double MercatorOrdinate(double latitude)
 
 }  // namespace
 
+double GetMercatorMaxLongitude()
+{
+    return 180.0;
+}
+
+double GetMercatorMaxLatitude()
+{
+    return ToDegrees(std::atan(std::sinh(kPi)));
+}
+
 int LongitudeToTileX(double longitude, int z)
 {
     return TruncateToInt(std::ldexp(1.0, z) * ((longitude + 180) / 360));

@@ -10,6 +10,10 @@ namespace mw::gui {
 // Web Mercator tiles: at zoom z the world is cut into 2^z x 2^z tiles, columns counted
 // east from longitude -180, rows south from the top latitude of about 85.05.
 
+/// The world of web tiles: 180 degrees east and west, atan(sinh(pi)) in degrees north and
+/// south (85.0511287798066).
+double GetMercatorMaxLongitude();
+double GetMercatorMaxLatitude();
 /// The column of the longitude, truncated toward zero; 180 gives 2^z, one past the last.
 int LongitudeToTileX(double longitude, int z);
 /// The row of the latitude, truncated toward zero.

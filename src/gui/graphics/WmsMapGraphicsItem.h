@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include <QRectF>
+
+#include "gui/graphics/MapGraphicsItem.h"
 
 namespace mw::presentation {
 class WmsMap;
@@ -8,21 +10,26 @@ class WmsMap;
 
 namespace mw::gui {
 
-class SceneWidget;
-
-/// Stand-in: the scene item of a drawn wmsmap object, placed by the graphical view. It
-/// draws nothing yet and has no extent.
-class WmsMapGraphicsItem : public QGraphicsItem {
+/// A map-service layer over its box of the world, converted into the project's coordinate
+/// system; a box that cannot be converted leaves the item empty, and it draws nothing.
+class WmsMapGraphicsItem : public MapGraphicsItem {
 public:
-    WmsMapGraphicsItem(presentation::WmsMap* object, SceneWidget* sceneWidget, QGraphicsItem* parent) : QGraphicsItem(parent), m_object(object), m_sceneWidget(sceneWidget) {}
+    /// The map is not owned.
+    WmsMapGraphicsItem(presentation::WmsMap* map, SceneWidget* sceneWidget, QGraphicsItem* parent);
+    ~WmsMapGraphicsItem() override;
 
-    presentation::WmsMap* GetObject() const { return m_object; }
-    QRectF boundingRect() const override { return QRectF(); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    presentation::WmsMap* GetObject() const { return m_map; }
+
+    void Draw(const serialization::ObjectIdType& mapId, QPainter& painter, bool grayscale, double scale,
+              bool wait) override;
+    QRectF boundingRect() const override;
+
+protected:
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
-    presentation::WmsMap* m_object = nullptr;
-    SceneWidget* m_sceneWidget = nullptr;
+    presentation::WmsMap* m_map = nullptr;
+    QRectF m_bounds;
 };
 
 }  // namespace mw::gui

@@ -1,6 +1,7 @@
 #include "gui/map/NetworkManager.h"
 
 #include <exception>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,42 @@ void CheckAllowed(const QNetworkRequest& request)
     if (!IsAllowed(request)) {
         MW_THROW(Exception(MakeRefusal(request)));
     }
+}
+
+/// A redirect is followed only to an address that passes IsFetchableUrl and never from
+/// https down to http, hop by hop: Qt's own policies see only the schemes.
+bool IsAllowedRedirect(const QUrl& from, const QUrl& to)
+{
+    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https")) {
+        return false;
+    }
+    return presentation::IsFetchableUrl(to.toString(QUrl::FullyEncoded).toStdString());
+}
+
+/// The request with every redirect hop left to VerifyRedirects.
+QNetworkRequest WithVerifiedRedirects(QNetworkRequest request)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    return request;
+}
+
+QNetworkReply* VerifyRedirects(QNetworkReply* reply)
+{
+    // The reply's own address already names the target when the signal comes.
+    auto current = std::make_shared<QUrl>(reply->request().url());
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, current](const QUrl& target) {
+        const QUrl to = current->resolved(target);
+        if (IsAllowedRedirect(*current, to)) {
+            *current = to;
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        MW_LOG(utils::Severity::Warning) << "NetworkManager: refused the redirect from "
+                                         << RedactUrl(current->toString()).toStdString() << " to "
+                                         << RedactUrl(to.toString()).toStdString();
+        reply->abort();
+    });
+    return reply;
 }
 
 /// The disk cache size from the settings store: the preferences object belongs to the GUI
@@ -137,7 +174,7 @@ void NetworkManager::Get(const QNetworkRequest& request, const QObject& receiver
 {
     ASSERT(IsInObjectThread(receiver));
     CheckAllowed(request);
-    Connect(m_manager->get(request), receiver, callback, throwOnError);
+    Connect(VerifyRedirects(m_manager->get(WithVerifiedRedirects(request))), receiver, callback, throwOnError);
 }
 
 void NetworkManager::Get(const QString& url, const QObject& receiver, const Callback& callback,
@@ -151,7 +188,7 @@ void NetworkManager::Post(const QNetworkRequest& request, const QByteArray& body
 {
     ASSERT(IsInObjectThread(receiver));
     CheckAllowed(request);
-    Connect(m_manager->post(request, body), receiver, callback, throwOnError);
+    Connect(VerifyRedirects(m_manager->post(WithVerifiedRedirects(request), body)), receiver, callback, throwOnError);
 }
 
 void NetworkManager::Post(const QString& url, const QByteArray& body, const QObject& receiver,
@@ -168,7 +205,7 @@ void NetworkManager::GetTile(const QNetworkRequest& request, const QObject& rece
         RunBehindBarrier([&] { callback(QByteArray()); });
         return;
     }
-    QNetworkReply* reply = m_manager->get(request);
+    QNetworkReply* reply = VerifyRedirects(m_manager->get(WithVerifiedRedirects(request)));
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     QObject::connect(reply, &QNetworkReply::finished, &receiver, [reply, callback] {
         RunBehindBarrier([&] { callback(reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray()); });
@@ -178,7 +215,7 @@ void NetworkManager::GetTile(const QNetworkRequest& request, const QObject& rece
 QNetworkReply* NetworkManager::GetReply(const QNetworkRequest& request) const
 {
     CheckAllowed(request);
-    return m_manager->get(request);
+    return VerifyRedirects(m_manager->get(WithVerifiedRedirects(request)));
 }
 
 QNetworkReply* NetworkManager::GetReply(const QString& url) const
@@ -189,7 +226,7 @@ QNetworkReply* NetworkManager::GetReply(const QString& url) const
 QNetworkReply* NetworkManager::PostReply(const QNetworkRequest& request, const QByteArray& body) const
 {
     CheckAllowed(request);
-    return m_manager->post(request, body);
+    return VerifyRedirects(m_manager->post(WithVerifiedRedirects(request), body));
 }
 
 QNetworkReply* NetworkManager::PostReply(const QString& url, const QByteArray& body) const

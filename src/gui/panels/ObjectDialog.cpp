@@ -7,8 +7,12 @@
 
 #include "domain/core/Object.h"
 #include "gui/foundation/ClassIdTranslator.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/shell/Help.h"
+#include "gui/views/ViewDialogs.h"
+#include "gui/widgets/ObjectComboBox.h"
+#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -28,6 +32,23 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
     layout->addWidget(m_propertyWidget);
     layout->addWidget(buttons);
     m_propertyWidget->SelectProperty(QStringLiteral("name"));
+}
+
+void InstallObjectDialogHooks()
+{
+    ObjectComboBox::SetNewObjectHook([](const serialization::ClassIdType& classId, QWidget* parent) {
+        domain::Object* object = CreateObjectFromClassId(classId, ObjectSet());
+        ObjectDialog dialog(*object, parent);
+        if (dialog.exec() != QDialog::Accepted) {
+            // The caller's transaction then takes the new object back.
+            MW_THROW(utils::UserCancelledException());
+        }
+        return object;
+    });
+    GetViewDialogs().objectDialog = [](domain::Object& object, QWidget* parent) {
+        ObjectDialog dialog(object, parent);
+        dialog.exec();
+    };
 }
 
 }  // namespace mw::gui

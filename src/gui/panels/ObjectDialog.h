@@ -24,4 +24,10 @@ private:
     PropertyWidget* m_propertyWidget;
 };
 
+/// Registers this dialog where other modules open it: the object combo box's creation
+/// entries (a new object of the class, then this dialog; cancelling throws
+/// utils::UserCancelledException) and the views' Properties command. The main window calls
+/// it once at start.
+void InstallObjectDialogHooks();
+
 }  // namespace mw::gui

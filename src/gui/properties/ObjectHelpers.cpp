@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTextDocumentFragment>
 
@@ -11,12 +12,18 @@
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/scheduling/UsageBreak.h"
+#include "domain/locations/Haul.h"
 #include "domain/tasks/Baseline.h"
+#include "domain/tasks/Dependency.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/properties/PropertyConversion.h"
 #include "presentation/charts/LocationLayout.h"
+#include "presentation/charts/Chart.h"
 #include "presentation/charts/MassCurve.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/Settings.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/graphics/TileMap.h"
 #include "presentation/graphics/WmsMap.h"
@@ -27,6 +34,7 @@
 #include "domain/tasks/TaskStatus.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/shell/Preferences.h"
+#include "gui/views/DocumentView.h"
 #include "gui/views/View.h"
 #include "presentation/graphics/GraphicsObject.h"
 #include "serialization/Color.h"
@@ -35,6 +43,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
 #include "gui/properties/PropertyManager.h"
+#include "gui/widgets/TextEdit.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Property.h"
 #include "serialization/StateManager.h"
@@ -325,6 +334,124 @@ QString MakeTaskMaterialName(const domain::Task& task)
         return GetClassName(domain::Task::GetStaticClassId(), false);
     }
     return QString::fromStdString(material->GetName());
+}
+
+domain::Object* CreateObjectFromClassId(const serialization::ClassIdType& classId, const ObjectSet& context)
+{
+    domain::Project* project = GetProject();
+    ASSERT(GetProject());
+    ObjectSet objects = context;
+    if (!FindFirstOfClass<domain::Location>(objects)) {
+        objects.insert(project->rootLocation());
+    }
+    if (!FindFirstOfClass<domain::Task>(objects)) {
+        objects.insert(project->rootTask());
+    }
+    const auto settings = [] {
+        presentation::Settings* result = GetSettings();
+        ASSERT(result);
+        return result;
+    };
+    if (classId == domain::Resource::GetStaticClassId()) {
+        // A resource made while resources are selected groups them.
+        domain::ResourceUnitsMap units;
+        for (const domain::Resource* member : GetObjectsOfClass<domain::Resource>(objects)) {
+            units.emplace(member, 1.0);
+        }
+        return Create<domain::Resource>(*project, units);
+    }
+    if (classId == domain::Calendar::GetStaticClassId()) {
+        return domain::CreateCalendar(*project);
+    }
+    if (classId == domain::Material::GetStaticClassId()) {
+        return Create<domain::Material>(*project);
+    }
+    if (classId == domain::Location::GetStaticClassId()) {
+        return Create<domain::Location>(static_cast<domain::Object&>(*FindFirstOfClass<domain::Location>(objects)));
+    }
+    if (classId == domain::Task::GetStaticClassId()) {
+        return Create<domain::Task>(*FindFirstOfClass<domain::Task>(objects),
+                                    static_cast<const domain::Material*>(FindFirstOfClass<domain::Material>(objects)),
+                                    FindFirstOfClass<domain::Location>(objects));
+    }
+    if (classId == domain::Intersection::GetStaticClassId()) {
+        const auto locations = GetObjectsOfClass<domain::Location>(objects);
+        auto it = locations.begin();
+        domain::Location& first = **it;
+        if (locations.size() < 2) {
+            return Create<domain::Intersection>(first);
+        }
+        return Create<domain::Intersection>(first, **++it);
+    }
+    if (classId == presentation::LocationLayout::GetStaticClassId()) {
+        return Create<presentation::LocationLayout>(static_cast<domain::Object&>(*settings()));
+    }
+    if (classId == presentation::Filter::GetStaticClassId()) {
+        return Create<presentation::Filter>(*settings());
+    }
+    if (classId == domain::HaulResource::GetStaticClassId()) {
+        return Create<domain::HaulResource>(*project);
+    }
+    if (classId == presentation::WmsMap::GetStaticClassId() || classId == presentation::TileMap::GetStaticClassId()) {
+        presentation::MapViewSettings* map = settings()->mapViewSettings();
+        ASSERT(map);
+        if (classId == presentation::WmsMap::GetStaticClassId()) {
+            return Create<presentation::WmsMap>(*map);
+        }
+        return Create<presentation::TileMap>(*map);
+    }
+    if (classId == domain::UsageBreak::GetStaticClassId()) {
+        return Create<domain::UsageBreak>(static_cast<domain::Object&>(*FindFirstOfClass<domain::Location>(objects)));
+    }
+    if (classId == presentation::MassCurve::GetStaticClassId()) {
+        return Create<presentation::MassCurve>(static_cast<domain::Object&>(*settings()));
+    }
+    if (classId == domain::Baseline::GetStaticClassId()) {
+        return Create<domain::Baseline>(static_cast<domain::Object&>(*project));
+    }
+    if (classId == presentation::Chart::GetStaticClassId()) {
+        return Create<presentation::Chart>(static_cast<domain::Object&>(*settings()));
+    }
+    if (classId == presentation::Report::GetStaticClassId()) {
+        return Create<presentation::Report>(static_cast<domain::Object&>(*settings()));
+    }
+    ASSERT(false);
+}
+
+QString MakeObjectLabel(const domain::Object& object, const View& view)
+{
+    const std::optional<std::string> text = GetPropertyValue<std::string>(object, view.MakeSettingsKey(QStringLiteral("label")));
+    if (!text) {
+        return {};
+    }
+    return FormatTextEdit(QString::fromStdString(*text), dynamic_cast<const DocumentView*>(&view), -1, -1, &object);
+}
+
+QString GetObjectLabel(const domain::Object& object, const QString& text)
+{
+    if (object.IsInvisible()) {
+        return QCoreApplication::translate("mw::gui::GetObjectLabel", "(None)");
+    }
+    return FormatTextEdit(text, nullptr, -1, -1, &object);
+}
+
+QString MakeObjectDescription(const domain::Object& object)
+{
+    const serialization::ClassIdType classId = object.GetClassId();
+    const char* name = "defaultObjectName";
+    if (classId == domain::Task::GetStaticClassId()) {
+        name = "defaultTaskName";
+    } else if (classId == domain::Intersection::GetStaticClassId()) {
+        name = "defaultIntersectionName";
+    } else if (classId == domain::Haul::GetStaticClassId()) {
+        name = "defaultHaulName";
+    } else if (classId == domain::Dependency::GetStaticClassId()) {
+        name = "defaultDependencyName";
+    } else if (classId == domain::Baseline::GetStaticClassId()) {
+        name = "defaultBaselineName";
+    }
+    const std::any value = GetPropertyValue(object.GetProject(), QString::fromLatin1(name));
+    return QString::fromStdString(std::any_cast<std::string>(value));
 }
 
 }  // namespace mw::gui

@@ -3,6 +3,8 @@
 #include <any>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 
 #include <QBrush>
 #include <QColor>
@@ -12,6 +14,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "domain/core/Object.h"
+#include "gui/views/ViewTypes.h"
 #include "serialization/Types.h"
 
 namespace mw::serialization {
@@ -51,6 +55,55 @@ class View;
 
 /// True for the classes whose objects the object selection dialogs may create.
 bool IsCreatableClassId(const serialization::ClassIdType& classId);
+
+/// A new object of the class in the current project, the context objects choosing its
+/// parent and references (a task goes under the first selected task, with the first
+/// selected material and location). Needs a transaction; the project owns the object.
+/// Fails "GetProject()" without a project and "false" for a class it cannot make.
+domain::Object* CreateObjectFromClassId(const serialization::ClassIdType& classId, const ObjectSet& context);
+
+/// Builds a T and announces it; a failed announcement destroys it again, and the failure
+/// passes on. The project's object manager owns the result.
+template <class T, class... Arguments>
+T* Create(Arguments&&... arguments)
+{
+    return domain::AnnounceCreated(new T(std::forward<Arguments>(arguments)...));
+}
+
+/// The objects of the set whose class is exactly T's.
+template <class T>
+std::unordered_set<T*> GetObjectsOfClass(const ObjectSet& set)
+{
+    std::unordered_set<T*> result;
+    for (domain::Object* object : set) {
+        if (object && object->GetClassId() == T::GetStaticClassId()) {
+            result.insert(static_cast<T*>(object));
+        }
+    }
+    return result;
+}
+
+/// The first object of the set, in its iteration order, whose class is exactly T's; null for none.
+template <class T>
+T* FindFirstOfClass(const ObjectSet& set)
+{
+    for (domain::Object* object : set) {
+        if (object && object->GetClassId() == T::GetStaticClassId()) {
+            return static_cast<T*>(object);
+        }
+    }
+    return nullptr;
+}
+
+/// The object's label in the view: its "<view>/label" template (its own, else its class
+/// default) with the fields filled; empty without a template.
+QString MakeObjectLabel(const domain::Object& object, const View& view);
+/// "(None)" for an object that stands for none (the root task, the null material...);
+/// else `text` with the object's fields filled.
+QString GetObjectLabel(const domain::Object& object, const QString& text);
+/// The project's default name template for the object's class ("defaultTaskName",
+/// "defaultHaulName"...). A template that holds no string fails with std::bad_any_cast.
+QString MakeObjectDescription(const domain::Object& object);
 /// Rich text: the title (or the object's name) in bold, a line per property with its
 /// display text and value, then the comment. Every text from the project is escaped.
 QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title);

@@ -4,7 +4,15 @@
 #include <algorithm>
 #include <vector>
 
+#include <optional>
+
+#include <unordered_set>
+
+#include <boost/numeric/conversion/cast.hpp>
+
+#include <QCollatorSortKey>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <QTextDocument>
@@ -25,7 +33,11 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/Collator.h"
 #include "gui/properties/PropertyManager.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/charts/MaterialCoefficients.h"
 #include "presentation/graphics/Line.h"
+#include "presentation/graphics/TileMap.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "presentation/views/ViewSettings.h"
@@ -586,23 +598,57 @@ QStringList HaulExceptionLines(const serialization::StateObject* owner, const st
     return lines;
 }
 
-/// The first live object of the class whose name the collator finds equal; null for none.
+/// Finds objects of one class by name as the collator compares them (numeric,
+/// case-insensitive): the first in the object manager's order among equal names. Built on
+/// the first lookup, so that a long list costs one pass over the project's objects.
 template <class T>
-T* FindObjectByName(const QString& name)
-{
-    domain::Project* project = GetProject();
-    if (!project) {
-        return nullptr;
-    }
-    const Collator collator;
-    for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
-        auto* candidate = dynamic_cast<T*>(object);
-        if (candidate && collator.Compare(QString::fromStdString(candidate->GetName()), name) == 0) {
-            return candidate;
+class ObjectNameIndex {
+public:
+    /// Null for no project or no such object.
+    T* Find(const QString& name)
+    {
+        if (!m_built) {
+            Build();
         }
+        const QCollatorSortKey key = m_collator.sortKey(name);
+        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                         [](const Entry& entry, const QCollatorSortKey& k) {
+                                             return entry.key.compare(k) < 0;
+                                         });
+        return it != m_entries.end() && it->key.compare(key) == 0 ? it->object : nullptr;
     }
-    return nullptr;
-}
+
+private:
+    struct Entry {
+        QCollatorSortKey key;
+        std::size_t order;
+        T* object;
+    };
+
+    void Build()
+    {
+        m_built = true;
+        domain::Project* project = GetProject();
+        if (!project) {
+            return;
+        }
+        for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
+            if (auto* candidate = dynamic_cast<T*>(object)) {
+                m_entries.push_back(
+                    {m_collator.sortKey(QString::fromStdString(candidate->GetName())), m_entries.size(), candidate});
+            }
+        }
+        // Equal names keep the manager's order, so the first of a run is the one to find.
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            const int order = a.key.compare(b.key);
+            return order != 0 ? order < 0 : a.order < b.order;
+        });
+    }
+
+    Collator m_collator;
+    std::vector<Entry> m_entries;
+    bool m_built = false;
+};
 
 /// The written lines replace the shown exceptions only: those the list hid for their
 /// material stay, so writing back an unedited list changes nothing.
@@ -616,15 +662,335 @@ void SetHaulExceptions(serialization::StateObject& owner, const QStringList& lin
             exceptions.insert(old);
         }
     }
+    ObjectNameIndex<domain::Task> tasks;
     for (const QString& line : lines) {
         if (line.isEmpty()) {
             continue;
         }
-        if (const domain::Task* other = FindObjectByName<domain::Task>(line.trimmed())) {
+        if (const domain::Task* other = tasks.Find(line.trimmed())) {
             exceptions.insert(other);
         }
     }
     task->SetProperty("haulExceptions", exceptions);
+}
+
+/// The offered object of the class whose running number is `number`; null for none.
+template <class T>
+const T* FindByNumber(const std::vector<T*>& candidates, int number)
+{
+    for (const T* candidate : candidates) {
+        if (GetObjectNumber(*candidate) == number) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+/// The number after the name's colon; none when the text does not match or brings no
+/// number group (a text without a colon, or with text after the number).
+struct ChoiceMatch {
+    bool matches = false;
+    std::optional<QString> number;
+};
+
+ChoiceMatch MatchChoice(const QRegularExpression& pattern, const QString& text)
+{
+    const QRegularExpressionMatch match = pattern.match(text);
+    // "$" also matches before a final line break; the whole text must match.
+    if (!match.hasMatch() || match.capturedEnd(0) != text.size()) {
+        return {};
+    }
+    ChoiceMatch result{true, std::nullopt};
+    if (match.capturedStart(2) >= 0) {
+        result.number = match.captured(2);
+    }
+    return result;
+}
+
+void SetResourceUnits(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.+?)(?::\\s*([+-]?[0-9]*(?:[.,][0-9]*)?))?$"));
+    const domain::Project* project = GetProject();
+    ASSERT(project);
+    const auto resources = project->GetResources();
+    domain::ResourceUnitsMap units;
+    for (const auto& [number, text] : item.selected) {
+        const domain::Resource* resource = FindByNumber(resources, number);
+        const ChoiceMatch match = MatchChoice(pattern, text);
+        if (!resource || !match.matches) {
+            continue;
+        }
+        double amount = 1.0;
+        if (match.number) {
+            bool ok = false;
+            const double read = ToDouble(*match.number, QLocale(), &ok);
+            if (ok) {
+                amount = read;
+            }
+        }
+        units[resource] = amount;
+    }
+    if (dynamic_cast<domain::Task*>(&owner) || dynamic_cast<domain::Resource*>(&owner)) {
+        owner.SetProperty("resourceUnits", units);
+    }
+}
+
+void SetHaulResources(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    const domain::Project* project = GetProject();
+    ASSERT(project);
+    const auto candidates = project->GetHaulResources();
+    domain::HaulResourceSet resources;
+    // Only the chosen ids count; the texts are the editor's.
+    for (const auto& entry : item.selected) {
+        if (const domain::HaulResource* resource = FindByNumber(candidates, entry.first)) {
+            resources.insert(resource);
+        }
+    }
+    if (dynamic_cast<domain::Task*>(&owner) || dynamic_cast<domain::Resource*>(&owner)) {
+        owner.SetProperty("haulResources", resources);
+    }
+}
+
+void SetProductionRates(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.+?)(?::\\s*([+-]?[0-9]*(?:[.,][0-9]*)?).*?)?$"));
+    auto* resource = dynamic_cast<domain::Resource*>(&owner);
+    ASSERT(resource);
+    const domain::Project* project = GetProject();
+    ASSERT(project);
+    const auto materials = project->GetMaterials();
+    domain::Resource::ProductionRateMap rates;
+    for (const auto& [number, text] : item.selected) {
+        const domain::Material* material = FindByNumber(materials, number);
+        const ChoiceMatch match = MatchChoice(pattern, text);
+        if (!material || !match.matches) {
+            continue;
+        }
+        // Shown per hour, stored per second; a bare name stands for 1 per second.
+        rates[material] = match.number ? ToDouble(*match.number, QLocale()) / 3600.0 : 1.0;
+    }
+    resource->SetProperty("productionRates", rates);
+}
+
+QString NoneText()
+{
+    return Translate(MW_PROPERTY_TEXT("(None)"));
+}
+
+QStringList FilterLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* object = std::any_cast<serialization::StateObject*>(&value);
+    const auto* filter = object ? dynamic_cast<const presentation::ObjectFilter*>(*object) : nullptr;
+    if (!filter) {
+        return {};
+    }
+    const presentation::ObjectFilter::CherryMap& cherries = filter->cherries();
+    using Entry = std::pair<const domain::Object*, bool>;
+    const Collator collator;
+    return MakeLines(
+        std::vector<Entry>(cherries.begin(), cherries.end()),
+        [&](const Entry& a, const Entry& b) { return collator.Compare(a.first, b.first) < 0; },
+        [](const Entry& e) {
+            return (e.second ? QStringLiteral("+") : QStringLiteral("-")) +
+                   (e.first->IsInvisible() ? NoneText() : NameOf(e.first));
+        });
+}
+
+/// Replaces the hand-picked objects of one class. A line "+(None)" or "-(None)" keeps the
+/// invisible picks it stood for (the root task, the null material...), which have no name
+/// to look up, with the line's sign.
+template <class T>
+void SetFilterLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    auto* filter = dynamic_cast<presentation::Filter*>(&owner);
+    ASSERT(filter);
+    presentation::ObjectFilter* objectFilter = filter->MakeFilterForClass(T::GetStaticClassId());
+    std::vector<const domain::Object*> invisible;
+    for (const auto& [object, included] : objectFilter->cherries()) {
+        if (object->IsInvisible()) {
+            invisible.push_back(object);
+        }
+    }
+    objectFilter->ClearCherries();
+    ObjectNameIndex<T> objects;
+    const Collator collator;
+    const QString none = NoneText();
+    for (const QString& line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        const bool minus = line.startsWith(QLatin1Char('-'));
+        const bool sign = minus || line.startsWith(QLatin1Char('+'));
+        const QString name = line.mid(sign ? 1 : 0).trimmed();
+        if (!invisible.empty() && collator.Compare(name, none) == 0) {
+            for (const domain::Object* object : invisible) {
+                objectFilter->SetCherry(object, !minus);
+            }
+            continue;
+        }
+        if (const T* object = objects.Find(name)) {
+            objectFilter->SetCherry(object, !minus);
+        }
+    }
+}
+
+OptionItem::StringMap LengthUnitOptions(const serialization::StateObject*, const std::any&)
+{
+    return PropertyManager::MakeUnitOptions(utils::kLength);
+}
+
+/// The project's road classes in byte order, so that the offer does not follow a hash.
+std::vector<std::string> SortedRoadClasses()
+{
+    const domain::Project* project = GetProject();
+    if (!project) {
+        return {};
+    }
+    const std::unordered_set<std::string> classes = project->GetRoadClasses();
+    std::vector<std::string> sorted(classes.begin(), classes.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+OptionItem::StringMap RoadClassOptions(const serialization::StateObject*, const std::any&)
+{
+    OptionItem::StringMap options;
+    int key = 0;
+    for (const std::string& roadClass : SortedRoadClasses()) {
+        options[key++] = QString::fromStdString(roadClass);
+    }
+    return options;
+}
+
+MultiOptionItem RoadClassExceptionChoices(const serialization::StateObject*, const std::any& value)
+{
+    MultiOptionItem item;
+    item.options = RoadClassOptions(nullptr, value);
+    if (const auto* exceptions = std::any_cast<domain::HaulResource::StringSet>(&value)) {
+        for (const auto& [key, text] : item.options) {
+            if (exceptions->count(text.toStdString()) != 0) {
+                item.selected[key] = text;
+            }
+        }
+    }
+    return item;
+}
+
+void SetRoadClassExceptions(serialization::StateObject& owner, const MultiOptionItem& item)
+{
+    if (!dynamic_cast<domain::HaulResource*>(&owner)) {
+        return;
+    }
+    domain::HaulResource::StringSet exceptions;
+    for (const auto& entry : item.selected) {
+        exceptions.insert(entry.second.toStdString());
+    }
+    owner.SetProperty("exceptions", exceptions);
+}
+
+/// Entries keyed by material, in the collator's order of the materials.
+template <class Map>
+std::vector<std::pair<const domain::Material*, double>> SortByMaterial(const Map& map)
+{
+    std::vector<std::pair<const domain::Material*, double>> entries(map.begin(), map.end());
+    if (entries.size() > 1) {
+        const Collator collator;
+        std::sort(entries.begin(), entries.end(),
+                  [&](const auto& a, const auto& b) { return collator.Compare(a.first, b.first) < 0; });
+    }
+    return entries;
+}
+
+/// In the shortest exact form, so that the lines written back unedited change nothing.
+QStringList CapacityLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* capacities = std::any_cast<domain::HaulResource::CapacityMap>(&value);
+    if (!capacities) {
+        return {};
+    }
+    QStringList lines;
+    for (const auto& [material, capacity] : SortByMaterial(*capacities)) {
+        lines << QStringLiteral("%1: %2 %3")
+                     .arg(NameOf(material), CoefficientText(capacity),
+                          QString::fromStdString(material->GetPropertyValue<std::string>("unit", {})));
+    }
+    return lines;
+}
+
+/// A line "name: number [unit]" per material; the name runs to the last colon that a
+/// number follows. A number that cannot be read keeps the material's old capacity.
+void SetCapacityLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.+):\\s*([^ ]+).*$"));
+    auto* resource = dynamic_cast<domain::HaulResource*>(&owner);
+    if (!resource || !GetProject()) {
+        return;
+    }
+    const auto old = resource->GetPropertyValue<domain::HaulResource::CapacityMap>("capacities", {});
+    ObjectNameIndex<domain::Material> materials;
+    domain::HaulResource::CapacityMap capacities;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = pattern.match(line);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const domain::Material* material = materials.Find(match.captured(1).trimmed());
+        if (!material) {
+            continue;
+        }
+        bool ok = false;
+        const double capacity = ToDouble(match.captured(2), QLocale(), &ok);
+        if (ok) {
+            capacities[material] = capacity;
+        } else if (const auto kept = old.find(material); kept != old.end()) {
+            capacities[material] = kept->second;
+        }
+    }
+    resource->SetProperty("capacities", capacities);
+}
+
+QStringList MassCurveMaterialLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* coefficients = std::any_cast<presentation::MaterialCoefficientMap>(&value);
+    if (!coefficients) {
+        return {};
+    }
+    QStringList lines;
+    for (const auto& [material, coefficient] : SortByMaterial(*coefficients)) {
+        lines << QStringLiteral("%1: %2").arg(NameOf(material), CoefficientText(coefficient));
+    }
+    return lines;
+}
+
+QStringList SubdomainLines(const serialization::StateObject*, const std::any& value)
+{
+    const auto* subdomains = std::any_cast<std::vector<std::string>>(&value);
+    if (!subdomains) {
+        return {};
+    }
+    QStringList lines;
+    for (const std::string& subdomain : *subdomains) {
+        lines << QString::fromStdString(subdomain);
+    }
+    return lines;
+}
+
+void SetSubdomainLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    if (dynamic_cast<presentation::TileMap*>(&owner)) {
+        owner.SetProperty("subdomains", ToStdStringVector(lines));
+    }
+}
+
+/// The number of points, the only part of a geometry that the pane shows.
+template <class Geometry>
+QStringList CountLine(const std::any& value)
+{
+    const auto* geometry = std::any_cast<Geometry>(&value);
+    return geometry ? QStringList{ToString(boost::numeric_cast<int>(geometry->size()), QLocale())} : QStringList();
 }
 
 QStringList DataSizeLines(const serialization::StateObject*, const std::any& value)
@@ -756,16 +1122,38 @@ void PropertyManager::AddProperties()
 {
     MW_REGISTER_ROWS(kAttributeRows, Category::Attributes);
     // The filter rows read the plural class names at registration.
-    AddProperty(QStringLiteral("taskFilter"), GetClassName(domain::Task::GetStaticClassId(), true),
-                Category::Attributes);
-    AddProperty(QStringLiteral("locationFilter"), GetClassName(domain::Location::GetStaticClassId(), true),
-                Category::Attributes);
-    AddProperty(QStringLiteral("materialFilter"), GetClassName(domain::Material::GetStaticClassId(), true),
-                Category::Attributes);
-    AddProperty(QStringLiteral("haulFilter"), GetClassName(domain::Haul::GetStaticClassId(), true),
-                Category::Attributes);
+    const auto addFilter = [this](const char* key, const serialization::ClassIdType& classId,
+                                  TextListSetter setter) {
+        const QString name = QString::fromLatin1(key);
+        AddProperty(name, GetClassName(classId, true), Category::Attributes);
+        PropertyData& data = GetPropertyData(name);
+        data.textListGetter = &FilterLines;
+        data.textListSetter = std::move(setter);
+    };
+    addFilter("taskFilter", domain::Task::GetStaticClassId(), &SetFilterLines<domain::Task>);
+    addFilter("locationFilter", domain::Location::GetStaticClassId(), &SetFilterLines<domain::Location>);
+    addFilter("materialFilter", domain::Material::GetStaticClassId(), &SetFilterLines<domain::Material>);
+    addFilter("haulFilter", domain::Haul::GetStaticClassId(), &SetFilterLines<domain::Haul>);
     MW_REGISTER_ROWS(kAttributeRowsAfterFilters, Category::Attributes);
+    GetPropertyData(QStringLiteral("lengthUnit")).optionsGetter = &LengthUnitOptions;
+    GetPropertyData(QStringLiteral("roadClass")).optionsGetter = &RoadClassOptions;
+    PropertyData& exceptions = GetPropertyData(QStringLiteral("exceptions"));
+    exceptions.multiOptionGetter = &RoadClassExceptionChoices;
+    exceptions.multiOptionSetter = &SetRoadClassExceptions;
+    PropertyData& capacities = GetPropertyData(QStringLiteral("capacities"));
+    capacities.textListGetter = &CapacityLines;
+    capacities.textListSetter = &SetCapacityLines;
     GetPropertyData(QStringLiteral("data")).textListGetter = &DataSizeLines;
+    GetPropertyData(QStringLiteral("materials")).textListGetter = &MassCurveMaterialLines;
+    PropertyData& subdomains = GetPropertyData(QStringLiteral("subdomains"));
+    subdomains.textListGetter = &SubdomainLines;
+    subdomains.textListSetter = &SetSubdomainLines;
+    GetPropertyData(QStringLiteral("polygon")).textListGetter = [](const StateObject*, const std::any& value) {
+        return CountLine<domain::Location::Outline>(value);
+    };
+    GetPropertyData(QStringLiteral("centerline")).textListGetter = [](const StateObject*, const std::any& value) {
+        return CountLine<domain::Location::Centerline>(value);
+    };
 }
 
 void PropertyManager::AddGeneralProperties()
@@ -811,14 +1199,26 @@ void PropertyManager::AddScheduleProperties()
 void PropertyManager::AddResourceProperties()
 {
     MW_REGISTER_ROWS(kResourceRows, Category::Resources);
-    GetPropertyData(QStringLiteral("resourceUnits")).multiOptionGetter = &ResourceUnitChoices;
-    GetPropertyData(QStringLiteral("haulResources")).multiOptionGetter = &HaulResourceChoices;
-    GetPropertyData(QStringLiteral("productionRates")).multiOptionGetter = &ProductionRateChoices;
+    PropertyData& units = GetPropertyData(QStringLiteral("resourceUnits"));
+    units.multiOptionGetter = &ResourceUnitChoices;
+    units.multiOptionSetter = &SetResourceUnits;
+    PropertyData& haulResources = GetPropertyData(QStringLiteral("haulResources"));
+    haulResources.multiOptionGetter = &HaulResourceChoices;
+    haulResources.multiOptionSetter = &SetHaulResources;
+    PropertyData& rates = GetPropertyData(QStringLiteral("productionRates"));
+    rates.multiOptionGetter = &ProductionRateChoices;
+    rates.multiOptionSetter = &SetProductionRates;
 }
 
 void PropertyManager::AddActualProperties()
 {
     MW_REGISTER_ROWS(kActualRows, Category::Actuals);
+    GetPropertyData(QStringLiteral("actualStartTime")).dateGetter = [](const StateObject& object) {
+        return GetDateOf(object, "actualFinishTime");
+    };
+    GetPropertyData(QStringLiteral("actualFinishTime")).dateGetter = [](const StateObject& object) {
+        return GetDateOf(object, "actualStartTime");
+    };
 }
 
 void PropertyManager::AddBaselineProperties()

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "gui/foundation/Global.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
 
 namespace mw::gui {
@@ -169,6 +171,12 @@ QUrl GetHelpUrl(QWidget* widget, const QString& language)
 {
     const QString helpLanguage = GetHelpLanguage(language);
     const HelpTopicRow* row = FindHelpTopic(widget);
+    // The ribbon and the panes carry no topic of their own: in the main window the page
+    // is the current view's.
+    MainWindow* mainWindow = GetMainWindow();
+    if (row == nullptr && widget != nullptr && mainWindow != nullptr && widget->window() == mainWindow) {
+        row = FindHelpTopic(mainWindow->GetActiveView());
+    }
     const QString page = row != nullptr ? row->GetPagePath() : kIndexPage;
     QUrl url;
     url.setScheme(QStringLiteral("https"));

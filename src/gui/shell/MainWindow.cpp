@@ -1,23 +1,30 @@
 #include "gui/shell/MainWindow.h"
 
+#include <string_view>
+#include <tuple>
+
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -26,32 +33,69 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
+#include <QWidgetAction>
 
+#include "dock/CentralDropArea.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
+#include "dock/FloatingWindow.h"
+#include "dock/Frame.h"
+#include "domain/core/Object.h"
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/document/Document.h"
+#include "gui/document/HistoryToolButton.h"
+#include "gui/document/Transaction.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/WidgetUtils.h"
+#include "gui/graphics/GraphicalView.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/shell/ActionManager.h"
 #include "gui/shell/ContextManager.h"
+#include "gui/shell/Help.h"
 #include "gui/shell/Preferences.h"
+#include "gui/shell/QuickAccessToolbar.h"
+#include "gui/shell/StartupDialog.h"
+#include "gui/shell/standins/FindWidget.h"
+#include "gui/shell/standins/GraphicsListWidget.h"
+#include "gui/shell/standins/HaulWidget.h"
+#include "gui/shell/standins/MessageWidget.h"
+#include "gui/shell/standins/ProjectView.h"
+#include "gui/shell/standins/QuantityWidget.h"
+#include "gui/shell/standins/ReportWidget.h"
+#include "gui/shell/standins/ViewFactories.h"
+#include "gui/shell/standins/WindowLayoutDialog.h"
+#include "gui/shell/standins/ZoomIndicatorWidget.h"
+#include "gui/views/DocumentView.h"
+#include "gui/views/DocumentViewManager.h"
+#include "gui/views/SceneWidget.h"
 #include "gui/views/View.h"
 #include "gui/widgets/ColorToolButton.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "domain/project/Project.h"
+#include "presentation/charts/Chart.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/reports/Report.h"
 #include "presentation/views/ChartViewSettings.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/MapViewSettings.h"
 #include "presentation/views/MassCurveViewSettings.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/ResourceGraphViewSettings.h"
+#include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
 #include "utils/Exception.h"
@@ -65,12 +109,14 @@ const QString kDocumentContext = QStringLiteral("Document");
 const QString kObjectContext = QStringLiteral("Object");
 const QString kGlobalContext = QStringLiteral("Global");
 
-/// The fixed keys of ribbon commands. A platform's standard key of another command that
-/// falls on one of them would make both ambiguous, so the ribbon command keeps it.
+/// The fixed keys of ribbon commands and the dock frames' Ctrl+W, which closes the tab that
+/// has the focus. A platform's standard key of another command that falls on one of them
+/// would make both ambiguous, so the ribbon command or the frame keeps it.
 const QList<QKeySequence>& GetRibbonKeys()
 {
     static const QList<QKeySequence> keys = [] {
         QList<QKeySequence> list{QKeySequence(Qt::Key_Escape),
+                                 QKeySequence(Qt::CTRL | Qt::Key_W),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
@@ -95,7 +141,68 @@ QSettings MakeSettings()
     return QSettings();
 }
 
+/// An action that shows, in every tool bar that holds it, a widget its function makes.
+class FunctionWidgetAction : public QWidgetAction {
+public:
+    using Factory = std::function<QWidget*(QWidget*)>;
+
+    FunctionWidgetAction(const QIcon& icon, const QString& text, QObject* parent) : QWidgetAction(parent)
+    {
+        setIcon(icon);
+        setText(text);
+    }
+    void SetFactory(Factory factory) { m_factory = std::move(factory); }
+
+protected:
+    /// An empty factory is a programming error: std::bad_function_call.
+    QWidget* createWidget(QWidget* parent) override { return m_factory(parent); }
+
+private:
+    Factory m_factory;
+};
+
+/// The view kinds of the ribbon's Views group, in the order of their keys Ctrl+1 to Ctrl+7.
+const std::vector<ClassIdType>& GetViewKinds()
+{
+    static const std::vector<ClassIdType> kinds = {
+        presentation::MassHaulViewSettings::GetStaticClassId(),
+        presentation::MassCurveViewSettings::GetStaticClassId(),
+        presentation::TimeLocationViewSettings::GetStaticClassId(),
+        presentation::GanttViewSettings::GetStaticClassId(),
+        presentation::ResourceGraphViewSettings::GetStaticClassId(),
+        presentation::MapViewSettings::GetStaticClassId(),
+        presentation::ChartViewSettings::GetStaticClassId(),
+    };
+    return kinds;
+}
+
+/// Why `name` cannot name a layout file, empty when it can. The name becomes a file name
+/// in the layouts folder, so nothing in it may lead elsewhere or make a hidden file.
+QString CheckWindowLayoutName(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+        return Tr("A window layout name cannot contain \"/\" or \"\\\".");
+    }
+    if (name.contains(QLatin1String(".."))) {
+        return Tr("A window layout name cannot contain \"..\".");
+    }
+    if (name.startsWith(QLatin1Char('.'))) {
+        return Tr("A window layout name cannot start with a dot.");
+    }
+    for (const QChar character : name) {
+        if (character.category() == QChar::Other_Control) {
+            return Tr("A window layout name cannot contain control characters.");
+        }
+    }
+    return QString();
+}
+
 }  // namespace
+
+QString GetWindowLayoutsDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/layouts");
+}
 
 QList<QKeySequence> MainWindow::MakeStandardShortcuts(QKeySequence::StandardKey key)
 {
@@ -118,16 +225,26 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
 {
     m_startOptions = options;
     m_programWindow = true;
+    setWindowTitle(QCoreApplication::applicationName());
+    LoadTranslations(GetPreferences().language);
+    m_centralDropArea = new dock::CentralDropArea(nullptr);
+    setCentralWidget(m_centralDropArea);
+    CreateQuickAccessToolbar();
+    // The ribbon goes on a row of its own below the quick access toolbar.
+    addToolBarBreak(Qt::TopToolBarArea);
+    CreateRibbon();
+    CreateDockPanes();
+    for (QToolButton* count : {m_warningCount, m_messageCount}) {
+        connect(count, &QToolButton::clicked, m_analysisDock, &QWidget::show);
+    }
+    m_documentViewManager = new DocumentViewManager(this);
+    connect(m_documentViewManager, &DocumentViewManager::ActiveViewChanged, this, [this] { OnActiveViewChanged(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    setAcceptDrops(true);
     // The coordinate systems are read once, before any map is shown.
     geometry::CoordinateSystemManager::SetDataFilePath(GetDataPath(QStringLiteral("proj.db")).toStdString());
     geometry::CoordinateSystemManager::GetInstance();
-    setWindowTitle(QCoreApplication::applicationName());
-    setAcceptDrops(true);
-    setCentralWidget(new QWidget(this));
-    CreateHistoryActions();
-    CreateRibbon();
     RestoreSettings();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { OnClipboardChanged(); });
     UpdateUi();
     UpdateWindowTitle();
@@ -139,7 +256,10 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     }
     if (!options.file.isEmpty()) {
         Open(options.file);
+    } else {
+        SetDocument(nullptr);
     }
+    QTimer::singleShot(0, this, [this] { DeferredStartup(); });
 }
 
 MainWindow::~MainWindow()
@@ -148,6 +268,25 @@ MainWindow::~MainWindow()
     // can reach the main window.
     SetDocument(nullptr);
     if (m_programWindow) {
+        // Panes that are closed have no frame to take them along.
+        const std::vector<QPointer<dock::DockWidget>> panes = [] {
+            std::vector<QPointer<dock::DockWidget>> list;
+            for (const char* name : {"projectExplorer", "quantityPane", "propertyPane", "haulPane", "graphicsPane",
+                                     "analysisPane", "findPane", "reportPane"}) {
+                list.emplace_back(dock::DockManager::GetInstance().FindDockWidget(QLatin1String(name)));
+            }
+            return list;
+        }();
+        for (const QPointer<dock::DockWidget>& pane : panes) {
+            delete pane.data();
+        }
+        delete m_centralDropArea;
+        m_centralDropArea = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* floating = qobject_cast<dock::FloatingWindow*>(widget)) {
+                delete floating;
+            }
+        }
         ActionManager::GetInstance()->Clear();
     }
     SetMainWindow(nullptr);
@@ -181,18 +320,39 @@ void MainWindow::CreateStatusBar()
     m_warningCount = makeCount(QStyle::SP_MessageBoxWarning);
     m_messageCount = makeCount(QStyle::SP_MessageBoxInformation);
     SetAnalysisCounts(0, 0);
+    m_zoomIndicator = new ZoomIndicatorWidget(bar);
+    m_zoomIndicator->setEnabled(false);
+    bar->addPermanentWidget(m_zoomIndicator);
 }
 
-void MainWindow::CreateHistoryActions()
+void MainWindow::CreateQuickAccessToolbar()
 {
     ActionManager& actions = *ActionManager::GetInstance();
-    m_undoAction = new QAction(MakeIcon(QStringLiteral("arrow_undo.png")), Tr("Undo"), this);
-    connect(m_undoAction, &QAction::triggered, this, [this] { UndoSteps(1); });
+    const auto makeHistoryAction = [this](int kind, const QString& icon, const QString& text,
+                                          void (MainWindow::*steps)(int)) {
+        auto* action = new FunctionWidgetAction(MakeIcon(icon), text, this);
+        action->SetFactory([this, action, kind, steps](QWidget* parent) -> QWidget* {
+            const auto getHistory = [this]() -> const serialization::HistoryManager& {
+                // The buttons are disabled with their actions while no document is open.
+                ASSERT(m_document);
+                return m_document->GetStateManager().GetHistoryManager();
+            };
+            auto* button = new HistoryToolButton(kind, action, getHistory, parent);
+            connect(button, &HistoryToolButton::ListClicked, this, [this, steps](int index) {
+                if (index >= 0) {
+                    (this->*steps)(index + 1);
+                }
+            });
+            return button;
+        });
+        connect(action, &QAction::triggered, this, [this, steps] { (this->*steps)(1); });
+        return action;
+    };
+    m_undoAction = makeHistoryAction(1, QStringLiteral("arrow_undo.png"), Tr("Undo"), &MainWindow::UndoSteps);
     m_undoAction->setShortcuts(MakeStandardShortcuts(QKeySequence::Undo));
     actions.Register(QStringLiteral("Undo"), m_undoAction, kDocumentContext);
 
-    m_redoAction = new QAction(MakeIcon(QStringLiteral("arrow_redo.png")), Tr("Redo"), this);
-    connect(m_redoAction, &QAction::triggered, this, [this] { RedoSteps(1); });
+    m_redoAction = makeHistoryAction(0, QStringLiteral("arrow_redo.png"), Tr("Redo"), &MainWindow::RedoSteps);
     // On X11 Redo is also Ctrl+Shift+Z, the Zoom mode's key; Ctrl+Y stays.
     m_redoAction->setShortcuts(MakeStandardShortcuts(QKeySequence::Redo));
     actions.Register(QStringLiteral("Redo"), m_redoAction, kDocumentContext);
@@ -202,6 +362,13 @@ void MainWindow::CreateHistoryActions()
     connect(m_repeatAction, &QAction::triggered, this, [this] { Repeat(); });
     UpdateRepeatAction(m_lastCommand);
     actions.Register(QStringLiteral("Repeat"), m_repeatAction, kDocumentContext);
+
+    m_quickAccessToolbar = new QuickAccessToolbar(this);
+    m_quickAccessToolbar->setWindowTitle(Tr("Quick Access Toolbar"));
+    // The saved window state refers to the tool bar by this name.
+    m_quickAccessToolbar->setObjectName(QStringLiteral("qat"));
+    m_quickAccessToolbar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, m_quickAccessToolbar);
 }
 
 QAction* MainWindow::MakeCommand(ribbon::RibbonGroup& group, const QString& id, const QString& text,
@@ -224,6 +391,7 @@ void MainWindow::CreateRibbon()
     CreateFileMenu(ribbon->SetFileButton(Tr("File")));
     ribbon->SetCornerAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Help")));
     CreateHomeTab(*ribbon->AddTab(QStringLiteral("home"), Tr("Home")));
+    CreateViewTab(*ribbon->AddTab(QStringLiteral("view"), Tr("View")));
 
     QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
     // The saved window state refers to the tool bar by this name.
@@ -271,7 +439,7 @@ void MainWindow::CreateFileMenu(QMenu* menu)
 
     QMenu* help = menu->addMenu(Tr("Help"));
     add(QStringLiteral("Help"), Tr("Help"), QStringLiteral("help.png"), QKeySequence::HelpContents, kGlobalContext,
-        [] {}, help);
+        [] { ShowHelp(); }, help);
     const QString address = QStringLiteral("support@marlowen.fi");
     QAction* support = add(
         QStringLiteral("Support"), Tr("Support"), QString(), QKeySequence::UnknownKey, kGlobalContext,
@@ -468,19 +636,11 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     }
 
     ribbon::RibbonGroup& views = *tab.AddGroup(QStringLiteral("views"), Tr("Views"), false);
-    const ClassIdType viewClasses[] = {
-        presentation::MassHaulViewSettings::GetStaticClassId(),
-        presentation::MassCurveViewSettings::GetStaticClassId(),
-        presentation::TimeLocationViewSettings::GetStaticClassId(),
-        presentation::GanttViewSettings::GetStaticClassId(),
-        presentation::ResourceGraphViewSettings::GetStaticClassId(),
-        presentation::MapViewSettings::GetStaticClassId(),
-        presentation::ChartViewSettings::GetStaticClassId(),
-    };
     int digit = 1;
-    for (const ClassIdType& classId : viewClasses) {
+    for (const ClassIdType& classId : GetViewKinds()) {
         const QString identifier = GetClassIdentifier(classId);
         auto* action = new QAction(GetClassIcon(classId, true), GetClassName(classId, false), &views);
+        connect(action, &QAction::triggered, this, [this, classId] { NewView(classId); });
         views.AddAction(action, -1);
         action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + digit++)));
         actions.Register(identifier.left(identifier.size() - 8), action, kDocumentContext);
@@ -494,6 +654,77 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     QAction* span = dates.AddLabeledWidget(MakeIcon(QStringLiteral("outlook_calendar_week.png")), Tr("Status:"),
                                            m_dateSpanWidget, -1);
     actions.Register(QStringLiteral("StatusDateSpan"), span, kDocumentContext);
+}
+
+void MainWindow::CreateViewTab(ribbon::RibbonTab& tab)
+{
+    // The pane builder adds one check box per pane.
+    m_panesGroup = tab.AddGroup(QStringLiteral("show"), Tr("Panes"), false);
+
+    ribbon::RibbonGroup& layout = *tab.AddGroup(QStringLiteral("layout"), Tr("Layout"), false);
+    QAction* save = MakeCommand(layout, QStringLiteral("SaveWindowLayout"), Tr("Save window layout"),
+                                QStringLiteral("layout_add.png"), {}, kGlobalContext);
+    connect(save, &QAction::triggered, this, [this] { SaveWindowLayout(); });
+    QAction* apply = layout.AddMenuAction(MakeIcon(QStringLiteral("layout.png")), Tr("Apply window layout"), -1);
+    ActionManager::GetInstance()->Register(QStringLiteral("ApplyWindowLayout"), apply, kGlobalContext);
+    QAction* manage = MakeCommand(layout, QStringLiteral("ManageWindowLayouts"), Tr("Manage window layouts"),
+                                  QStringLiteral("layout_edit.png"), {}, kGlobalContext);
+    connect(manage, &QAction::triggered, this, [this] { ManageWindowLayouts(); });
+    QAction* reset = MakeCommand(layout, QStringLiteral("ResetWindowLayout"), Tr("Reset window layout"),
+                                 QStringLiteral("reset_windows_position.png"), {}, kGlobalContext);
+    connect(reset, &QAction::triggered, this, [this] { ResetWindowLayout(); });
+    UpdateWindowLayoutsMenu();
+}
+
+template <class W, class... Args>
+std::pair<W*, dock::DockWidget*> MainWindow::CreateDockPane(const QString& name, const QString& title,
+                                                            Args&&... args)
+{
+    auto* content = new W(this, std::forward<Args>(args)...);
+    content->setWindowTitle(title);
+    auto* dockWidget = new dock::DockWidget(name);
+    dockWidget->SetWidget(content);
+    auto* checkBox = new QCheckBox(title, this);
+    QAction* toggle = dockWidget->GetToggleAction();
+    connect(toggle, &QAction::toggled, checkBox,
+            [checkBox](bool checked) { checkBox->setCheckState(checked ? Qt::Checked : Qt::Unchecked); });
+    connect(checkBox, &QCheckBox::clicked, dockWidget, [dockWidget](bool checked) {
+        if (checked) {
+            dockWidget->show();
+        } else {
+            dockWidget->close();
+        }
+    });
+    m_panesGroup->AddWidget(checkBox, -1);
+    return {content, dockWidget};
+}
+
+void MainWindow::CreateDockPanes()
+{
+    std::tie(m_projectView, m_projectExplorerDock) =
+        CreateDockPane<ProjectView>(QStringLiteral("projectExplorer"), Tr("Project Explorer"));
+    m_quantityWidget = CreateDockPane<QuantityWidget>(QStringLiteral("quantityPane"), Tr("Quantities")).first;
+    m_propertyWidget = CreateDockPane<PropertyWidget>(QStringLiteral("propertyPane"), Tr("Properties")).first;
+    SetHelpTopic(*m_propertyWidget, PanesPropertiesPane);
+    m_haulWidget = CreateDockPane<HaulWidget>(QStringLiteral("haulPane"), Tr("Hauls")).first;
+    m_graphicsListWidget = CreateDockPane<GraphicsListWidget>(QStringLiteral("graphicsPane"), Tr("Graphics")).first;
+    std::tie(m_messageWidget, m_analysisDock) =
+        CreateDockPane<MessageWidget>(QStringLiteral("analysisPane"), Tr("Analysis"));
+    std::tie(m_findWidget, m_findDock) =
+        CreateDockPane<FindWidget>(QStringLiteral("findPane"), Tr("Find and Replace"));
+    m_reportWidget = CreateDockPane<ReportWidget>(QStringLiteral("reportPane"), Tr("Report"),
+                                                  static_cast<presentation::Report*>(nullptr))
+                         .first;
+
+    // The explorer feeds the panes whether or not it is the current view.
+    connect(m_projectView, &View::SelectionChanged, this,
+            [this](const ObjectSet& selection, const ObjectSet&) { OnSelectionChanged(selection); });
+    connect(m_projectView, &View::Closed, this, [this] { SetCurrentView(nullptr); });
+    // Escape is also the Select mode's key: it closes the pane only while the focus is in it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_findDock);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, m_findDock, &QWidget::close);
+    ResetWindowLayout();
 }
 
 void MainWindow::ApplyFontSize(const QString& text)
@@ -516,6 +747,10 @@ void MainWindow::RestoreSettings()
                                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                              .toString();
     m_recentFiles = settings.value(QStringLiteral("recentFiles")).toStringList();
+    m_quickAccessToolbar->SetActionIds(
+        settings.value(QStringLiteral("quickAccessToolbar"), QStringList{QStringLiteral("Undo"), QStringLiteral("Redo")})
+            .toStringList());
+    dock::DockManager::GetInstance().RestoreState(settings.value(QStringLiteral("dockState")).toString());
     AddRecentFile(QString());
 }
 
@@ -526,6 +761,8 @@ void MainWindow::SaveSettings() const
     settings.setValue(QStringLiteral("windowState"), saveState(0));
     settings.setValue(QStringLiteral("workingDirectory"), m_workingDirectory);
     settings.setValue(QStringLiteral("recentFiles"), m_recentFiles);
+    settings.setValue(QStringLiteral("quickAccessToolbar"), m_quickAccessToolbar->GetActionIds());
+    settings.setValue(QStringLiteral("dockState"), dock::DockManager::GetInstance().SaveState());
     GetPreferences().Save();
 }
 
@@ -590,12 +827,24 @@ void MainWindow::OnClipboardChanged()
 void MainWindow::SetDocument(std::unique_ptr<Document> document)
 {
     SetCurrentView(nullptr);
+    if (m_document && m_documentViewManager != nullptr) {
+        SaveViews(*m_document->GetProject());
+    }
+    if (m_documentViewManager != nullptr) {
+        m_documentViewManager->CloseAllViews();
+    }
     std::unique_ptr<Document> previous = std::move(m_document);
     m_document = std::move(document);
     previous.reset();
     UpdateUi();
     UpdateWindowTitle();
     if (m_document) {
+        if (m_documentViewManager != nullptr) {
+            RestoreViews(*m_document->GetProject());
+            if (m_currentView == nullptr && !m_projectExplorerDock->IsClosed()) {
+                SetCurrentView(m_projectView);
+            }
+        }
         // Failed auto-saves put the recovery of the user's work at risk: say so where it is seen.
         connect(m_document.get(), &Document::AutoSaveFailed, this,
                 [this](const QString& message) { statusBar()->showMessage(message); });
@@ -848,18 +1097,38 @@ void MainWindow::SetCurrentView(View* view)
     if (view != nullptr) {
         view->OnActivated();
         OnSelectionChanged(view->GetSelection());
-        view->UpdateActions();
     } else {
         OnSelectionChanged(ObjectSet());
     }
+    auto* graphical = qobject_cast<GraphicalView*>(view);
+    const bool zoomed = graphical != nullptr && graphical->HasScene();
+    m_zoomIndicator->setEnabled(zoomed);
+    m_zoomIndicator->SetZoom(zoomed ? graphical->GetSceneWidget().GetZoom() : 1.0);
+    if (view != nullptr) {
+        view->UpdateActions();
+    }
     MW_LOG(utils::Severity::Debug) << "MainWindow: m_activeView = "
                                    << (view != nullptr ? view->GetViewName().toStdString() : std::string());
+}
+
+const presentation::Filter* MainWindow::GetSelectionFilter() const
+{
+    DocumentView* active = GetActiveDocumentView();
+    return active != nullptr && active == m_currentView ? active->GetFilter() : nullptr;
 }
 
 void MainWindow::OnSelectionChanged(const ObjectSet& selection)
 {
     if (QApplication::instance() == nullptr) {
         return;
+    }
+    if (m_propertyWidget != nullptr) {
+        const presentation::Filter* filter = GetSelectionFilter();
+        m_propertyWidget->SetObjects(m_currentView, selection);
+        m_quantityWidget->SetObjects(selection, filter);
+        m_haulWidget->SetObjects(selection, filter);
+        DocumentView* active = GetActiveDocumentView();
+        m_graphicsListWidget->SelectObjects(active != nullptr ? active->GetSelection() : ObjectSet());
     }
     if (selection.empty()) {
         ContextManager::Instance().RemoveContext(kObjectContext);
@@ -884,6 +1153,28 @@ void MainWindow::UpdateViews()
         return;
     }
     const WaitCursor wait;
+    if (m_documentViewManager != nullptr) {
+        // A view whose object is gone closes itself while it refreshes.
+        std::vector<QPointer<DocumentView>> views;
+        for (const auto& [id, view] : m_documentViewManager->GetViews()) {
+            views.emplace_back(view);
+        }
+        for (const QPointer<DocumentView>& view : views) {
+            if (view == nullptr) {
+                continue;
+            }
+            view->Refresh();
+            if (view != nullptr && view->IsClosing()) {
+                if (m_currentView == view) {
+                    SetCurrentView(nullptr);
+                }
+                if (m_documentViewManager->GetActiveView() == view) {
+                    m_documentViewManager->SetActiveView(nullptr);
+                }
+            }
+        }
+        m_projectView->Refresh();
+    }
     if (m_dateSpanWidget != nullptr) {
         if (m_document) {
             const domain::Project& project = *m_document->GetProject();
@@ -892,8 +1183,19 @@ void MainWindow::UpdateViews()
             m_dateSpanWidget->SetSpan(date::Date(), date::Date());
         }
     }
-    if (m_currentView != nullptr) {
-        m_currentView->Refresh();
+    if (m_documentViewManager == nullptr) {
+        if (m_currentView != nullptr) {
+            m_currentView->Refresh();
+        }
+    } else {
+        const ObjectSet selection =
+            m_document && m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet();
+        const presentation::Filter* filter = GetSelectionFilter();
+        m_propertyWidget->SetObjects(m_currentView, selection);
+        m_quantityWidget->SetObjects(selection, filter);
+        m_haulWidget->SetObjects(selection, filter);
+        OnActiveViewChanged();
+        m_messageWidget->Update();
     }
     update();
 }
@@ -967,5 +1269,375 @@ void MainWindow::Repeat()
 void MainWindow::FindNext() {}
 
 void MainWindow::FindPrevious() {}
+
+// --- Views and panes -------------------------------------------------------------------
+
+DocumentView* MainWindow::GetActiveDocumentView() const
+{
+    return m_documentViewManager != nullptr ? m_documentViewManager->GetActiveView() : nullptr;
+}
+
+GraphicalView* MainWindow::GetActiveGraphicalView() const
+{
+    return qobject_cast<GraphicalView*>(GetActiveDocumentView());
+}
+
+View* MainWindow::FindViewDock(const ViewIdType& id) const
+{
+    dock::DockWidget* dockWidget = dock::DockManager::GetInstance().FindDockWidget(ToString(id));
+    return dockWidget != nullptr ? qobject_cast<View*>(dockWidget->GetWidget()) : nullptr;
+}
+
+void MainWindow::SetZoom(double zoom)
+{
+    m_zoomIndicator->SetZoom(zoom);
+}
+
+void MainWindow::OnActiveViewChanged()
+{
+    DocumentView* active = GetActiveDocumentView();
+    m_graphicsListWidget->Update(active);
+    // A report view is the one document view that shows a single report.
+    presentation::Report* report = nullptr;
+    if (active != nullptr && m_document) {
+        report = dynamic_cast<presentation::Report*>(
+            m_document->GetStateManager().GetObjectManager().GetObject(active->GetId()));
+    }
+    m_reportWidget->SetReport(report);
+}
+
+dock::DockWidget* MainWindow::NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory)
+{
+    if (DocumentView* existing = m_documentViewManager->FindView(id)) {
+        m_documentViewManager->SetActiveView(existing);
+        for (QObject* object = existing->parent(); object != nullptr; object = object->parent()) {
+            if (auto* dockWidget = qobject_cast<dock::DockWidget*>(object)) {
+                return dockWidget;
+            }
+        }
+        return nullptr;
+    }
+    // A view that fails the check must not stay registered with the manager.
+    std::unique_ptr<DocumentView> made(factory());
+    DocumentView* view = made.get();
+    ASSERT(id == view->GetId());
+    view->UpdateWindowTitle();
+    connect(view, &View::SelectionChanged, this, [this, view](const ObjectSet& selection, const ObjectSet&) {
+        if (view == m_currentView) {
+            OnSelectionChanged(selection);
+        }
+    });
+    connect(view, &View::Closed, this, [this, view] {
+        if (view == m_currentView) {
+            SetCurrentView(nullptr);
+        }
+    });
+    auto* dockWidget = new dock::DockWidget(ToString(id));
+    dockWidget->setWindowTitle(view->windowTitle());
+    dockWidget->setWindowIcon(view->windowIcon());
+    dockWidget->SetWidget(made.release());
+    connect(view, &QObject::destroyed, dockWidget, &QObject::deleteLater);
+    if (dock::Frame* frame = m_centralDropArea->GetCentralFrame()) {
+        frame->AddDockWidget(*dockWidget, -1);
+        frame->SetCurrentDockWidget(*dockWidget);
+    }
+    m_documentViewManager->SetActiveView(view);
+    SetCurrentView(view);
+    ASSERT(GetActiveView() == GetActiveDocumentView());
+    view->Refresh();
+    return dockWidget;
+}
+
+dock::DockWidget* MainWindow::NewGenericView(const ViewIdType& id)
+{
+    const GenericViewFactory factory = GetGenericViewFactory(id);
+    if (!factory && m_documentViewManager->FindView(id) == nullptr) {
+        return nullptr;
+    }
+    return NewDocumentView(id, [this, &factory] { return factory(*m_documentViewManager); });
+}
+
+dock::DockWidget* MainWindow::NewClassView(const ViewIdType& classId)
+{
+    const ClassViewFactory factory = GetClassViewFactory();
+    if (!factory && m_documentViewManager->FindView(classId) == nullptr) {
+        return nullptr;
+    }
+    // Flags 2: the grid of the class's objects as a document view of its own.
+    return NewDocumentView(classId, [this, &factory, &classId] { return factory(*m_documentViewManager, classId, 2); });
+}
+
+dock::DockWidget* MainWindow::NewReportView(presentation::Report& report)
+{
+    const ReportViewFactory factory = GetReportViewFactory();
+    const ViewIdType id = report.GetObjectId();
+    if (!factory && m_documentViewManager->FindView(id) == nullptr) {
+        return nullptr;
+    }
+    return NewDocumentView(id, [this, &factory, &report] { return factory(*m_documentViewManager, report); });
+}
+
+dock::DockWidget* MainWindow::SwitchViewObject(const char* property, serialization::StateObject& object,
+                                               const QString& undoText, const ViewIdType& viewId)
+{
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        presentation::Settings* settings = GetSettings();
+        ASSERT(settings);
+        if (std::string_view(property) == "massCurve") {
+            settings->massCurveViewSettings()->massCurve.Set(&dynamic_cast<presentation::MassCurve&>(object));
+        } else {
+            settings->chartViewSettings()->chart.Set(&dynamic_cast<presentation::Chart&>(object));
+        }
+        transaction.Commit(undoText);
+    }
+    return NewView(viewId);
+}
+
+dock::DockWidget* MainWindow::NewView(const ViewIdType& id)
+{
+    if (id.is_nil() || GetProject() == nullptr || m_documentViewManager == nullptr) {
+        return nullptr;
+    }
+    for (const ClassIdType& kind : GetViewKinds()) {
+        if (id == kind) {
+            return NewGenericView(id);
+        }
+    }
+    if (id == presentation::ProjectViewSettings::GetStaticClassId()) {
+        return m_projectExplorerDock;
+    }
+    for (const ClassIdType& gridClass : presentation::Settings::GetGridViewClassIds()) {
+        if (id == gridClass) {
+            return NewClassView(id);
+        }
+    }
+    serialization::StateObject* object = m_document->GetStateManager().GetObjectManager().GetObject(id);
+    if (auto* report = dynamic_cast<presentation::Report*>(object)) {
+        return NewReportView(*report);
+    }
+    if (auto* curve = dynamic_cast<presentation::MassCurve*>(object)) {
+        return SwitchViewObject("massCurve", *curve, Tr("Set view mass curve"),
+                                presentation::MassCurveViewSettings::GetStaticClassId());
+    }
+    if (auto* chart = dynamic_cast<presentation::Chart*>(object)) {
+        return SwitchViewObject("chart", *chart, Tr("Set view chart"),
+                                presentation::ChartViewSettings::GetStaticClassId());
+    }
+    return nullptr;
+}
+
+void MainWindow::SaveViews(const domain::Project& project)
+{
+    SetDefaultPropertyValue(project, QStringLiteral("dockState"), dock::DockManager::GetInstance().SaveState());
+}
+
+void MainWindow::RestoreDockState(const QString& state)
+{
+    dock::DockManager& manager = dock::DockManager::GetInstance();
+    manager.SetDockWidgetFactory([this](const QString& name) { return NewView(ToUuid(name)); });
+    // The factory must not outlive this restore, also when the restore throws.
+    struct FactoryReset {
+        ~FactoryReset() { dock::DockManager::GetInstance().SetDockWidgetFactory({}); }
+    } reset;
+    manager.RestoreState(state);
+}
+
+void MainWindow::RestoreViews(const domain::Project& project)
+{
+    const QVariant state = GetDefaultPropertyValue(project, QStringLiteral("dockState"), QVariant());
+    if (!state.isValid()) {
+        return;
+    }
+    RestoreDockState(state.toString());
+}
+
+void MainWindow::ResetWindowLayout()
+{
+    dock::DockManager& manager = dock::DockManager::GetInstance();
+    const auto find = [&manager](const char* name) -> dock::DockWidget& {
+        dock::DockWidget* dockWidget = manager.FindDockWidget(QLatin1String(name));
+        ASSERT(dockWidget);
+        return *dockWidget;
+    };
+    manager.Clear();
+    dock::DockWidget& quantities = find("quantityPane");
+    m_centralDropArea->Split(quantities, Qt::BottomDockWidgetArea, nullptr);
+    for (const char* name : {"haulPane", "graphicsPane", "analysisPane"}) {
+        quantities.AddTab(find(name));
+    }
+    m_centralDropArea->Split(find("projectExplorer"), Qt::LeftDockWidgetArea, nullptr);
+    dock::DockWidget& properties = find("propertyPane");
+    m_centralDropArea->Split(properties, Qt::RightDockWidgetArea, nullptr);
+    properties.AddTab(find("reportPane"));
+    for (const char* name : {"graphicsPane", "quantityPane", "haulPane", "analysisPane", "reportPane"}) {
+        find(name).close();
+    }
+}
+
+// --- Window layouts --------------------------------------------------------------------
+
+void MainWindow::UpdateWindowLayoutsMenu()
+{
+    const QFileInfoList entries =
+        QDir(GetWindowLayoutsDirectory()).entryInfoList({QStringLiteral("*.xml")}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    QMenu* menu = nullptr;
+    if (!entries.isEmpty()) {
+        menu = new QMenu(this);
+        int digit = 1;
+        for (const QFileInfo& entry : entries) {
+            QAction* action = menu->addAction(entry.baseName());
+            const QString path = entry.canonicalFilePath();
+            connect(action, &QAction::triggered, this, [this, path] { ApplyWindowLayout(path); });
+            if (digit <= 9) {
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | static_cast<Qt::Key>(Qt::Key_0 + digit)));
+                action->setShortcutContext(Qt::ApplicationShortcut);
+                ++digit;
+            }
+        }
+    }
+    ActionManager& actions = *ActionManager::GetInstance();
+    QAction* apply = actions.GetAction(QStringLiteral("ApplyWindowLayout"));
+    ASSERT(apply);
+    if (QMenu* old = apply->menu()) {
+        delete old;
+    }
+    apply->setMenu(menu);
+    actions.SetEnabled(apply, menu != nullptr);
+}
+
+void MainWindow::ApplyWindowLayout(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        throw Exception(file.errorString());
+    }
+    const QString state = QString::fromUtf8(file.readAll());
+    m_documentViewManager->CloseAllViews();
+    RestoreDockState(state);
+}
+
+void MainWindow::SaveWindowLayout()
+{
+    bool accepted = false;
+    const QString name = QInputDialog::getText(this, Tr("Save Window Layout"), Tr("Name:"), QLineEdit::Normal,
+                                               Tr("New layout"), &accepted);
+    if (!accepted || name.isEmpty()) {
+        return;
+    }
+    SaveWindowLayout(name);
+}
+
+void MainWindow::SaveWindowLayout(const QString& name)
+{
+    const QString problem = CheckWindowLayoutName(name);
+    if (!problem.isEmpty()) {
+        throw Exception(problem);
+    }
+    const QString folder = GetWindowLayoutsDirectory();
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xml");
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
+        // A link may lead out of the folder: the file written is where it points.
+        const QString canonicalTarget = target.canonicalFilePath();
+        if (canonicalTarget.isEmpty() || QFileInfo(canonicalTarget).absolutePath() != QDir(folder).canonicalPath()) {
+            throw Exception(Tr("The window layout \"%1\" is not a file in the layouts folder.").arg(name));
+        }
+        const QMessageBox::StandardButton answer =
+            QMessageBox::warning(this, QString(), Tr("Window layout already exists.\n\nDo you want to replace it?"),
+                                 QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+    }
+    QDir().mkpath(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        throw Exception(file.errorString());
+    }
+    const QByteArray data = dock::DockManager::GetInstance().SaveState().toUtf8();
+    if (file.write(data) != data.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        throw Exception(error);
+    }
+    if (!file.commit()) {
+        throw Exception(file.errorString());
+    }
+    UpdateWindowLayoutsMenu();
+}
+
+void MainWindow::ManageWindowLayouts()
+{
+    WindowLayoutDialog dialog(this);
+    dialog.exec();
+    UpdateWindowLayoutsMenu();
+}
+
+// --- Start-up --------------------------------------------------------------------------
+
+void MainWindow::LoadTranslations(const QString& language)
+{
+    if (language == QLatin1String("en")) {
+        return;
+    }
+    if (m_translator == nullptr) {
+        m_translator = new QTranslator(this);
+    }
+    if (!m_translator->load(GetLanguageDataPath(QStringLiteral("gui.qm"), false))) {
+        QMessageBox box(QMessageBox::Critical, QString(), Tr("Unable to load translation file"), QMessageBox::Ok,
+                        this);
+        box.exec();
+    }
+    QCoreApplication::installTranslator(m_translator);
+}
+
+void MainWindow::DeferredStartup()
+{
+    if (m_startupDone) {
+        return;
+    }
+    if (!m_startOptions.noDialog && QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(100, this, [this] { DeferredStartup(); });
+        return;
+    }
+    m_startupDone = true;
+    RecoverAutoSave();
+    if (m_startOptions.noDialog || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    if (!m_document && m_startOptions.file.isEmpty()) {
+        ShowStartupDialog();
+    }
+}
+
+void MainWindow::RecoverAutoSave() {}
+
+void MainWindow::ShowStartupDialog()
+{
+    Preferences& preferences = GetPreferences();
+    if (!preferences.showStartupDialog) {
+        return;
+    }
+    StartupDialog dialog(m_recentFiles, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    preferences.showStartupDialog = !dialog.GetDontShowAgain();
+    switch (dialog.GetChoice()) {
+    case StartupDialog::CreateBlank:
+        NewDocument();
+        break;
+    case StartupDialog::CreateFromTemplate:
+        OpenWithDialog();
+        break;
+    case StartupDialog::OpenExisting:
+        Open(QString());
+        break;
+    case StartupDialog::OpenRecent:
+        Open(dialog.GetRecentFile());
+        break;
+    }
+}
 
 }  // namespace mw::gui

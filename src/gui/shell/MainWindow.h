@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <QKeySequence>
 #include <QList>
@@ -14,6 +16,7 @@
 #include "gui/views/ViewTypes.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
@@ -21,6 +24,25 @@ class QMenu;
 class QProgressBar;
 class QTimer;
 class QToolButton;
+class QTranslator;
+
+namespace mw::domain {
+class Project;
+}
+
+namespace mw::presentation {
+class Filter;
+class Report;
+}
+
+namespace mw::serialization {
+class StateObject;
+}
+
+namespace mw::dock {
+class CentralDropArea;
+class DockWidget;
+}
 
 namespace mw::ribbon {
 class RibbonGroup;
@@ -32,6 +54,22 @@ namespace mw::gui {
 class ColorToolButton;
 class DateSpanWidget;
 class Document;
+class DocumentView;
+class DocumentViewManager;
+class FindWidget;
+class GraphicalView;
+class GraphicsListWidget;
+class HaulWidget;
+class MessageWidget;
+class ProjectView;
+class PropertyWidget;
+class QuantityWidget;
+class QuickAccessToolbar;
+class ReportWidget;
+class ZoomIndicatorWidget;
+
+/// The folder of the named window layouts: the application data folder's "layouts".
+QString GetWindowLayoutsDirectory();
 
 /// The program's main window: holds at most one document, the ribbon with the File menu,
 /// the status bar, and registers itself as the process-wide main window while it lives.
@@ -93,6 +131,15 @@ public:
     /// The view that last had the focus, null when none.
     View* GetActiveView() const { return m_currentView; }
     View* GetCurrentView() const { return m_currentView; }
+    /// The view manager's active document view, null when none (or in a bare window).
+    DocumentView* GetActiveDocumentView() const;
+    /// The active document view when it is a graphical view.
+    GraphicalView* GetActiveGraphicalView() const;
+    /// The view in the dock widget named after `id`, null when there is none.
+    View* FindViewDock(const ViewIdType& id) const;
+    DocumentViewManager* GetDocumentViewManager() const { return m_documentViewManager; }
+    /// Shows a graphical view's zoom factor in the status bar.
+    void SetZoom(double zoom);
     /// Makes `view` the current view; a disabled view is ignored.
     void SetCurrentView(View* view);
     /// Hands the current view's selection to the panes and switches the context "Object".
@@ -117,6 +164,26 @@ public:
     void FindNext();
     void FindPrevious();
 
+    // Views, panes and window layouts.
+
+    /// Opens or activates what `id` names: a view kind's settings class id, a grid class id,
+    /// a report, mass curve or chart id. The dock widget that holds the view (the project
+    /// explorer's for the project view settings), or null when the id names nothing to show.
+    dock::DockWidget* NewView(const ViewIdType& id);
+    /// The panes in their default places, the project explorer and Properties open, every
+    /// document view closed.
+    void ResetWindowLayout();
+    /// Replaces the arrangement by the layout file's; views of the current project that it
+    /// names are opened again. Throws gui::Exception when the file cannot be read.
+    void ApplyWindowLayout(const QString& path);
+    /// Asks for a name, then saves the current arrangement under it.
+    void SaveWindowLayout();
+    /// Saves the current arrangement as the layout `name`, asking before it replaces one.
+    /// Throws gui::Exception for a name that could leave the layouts folder, and when the
+    /// file cannot be written (an old file then stays as it was).
+    void SaveWindowLayout(const QString& name);
+    void ManageWindowLayouts();
+
     /// The keys of `key` on this platform less those the ribbon binds to its own commands.
     static QList<QKeySequence> MakeStandardShortcuts(QKeySequence::StandardKey key);
 
@@ -127,15 +194,42 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    using NewDocumentViewFunction = std::function<DocumentView*()>;
+
     void CreateStatusBar();
-    void CreateHistoryActions();
+    void CreateQuickAccessToolbar();
+    void CreateDockPanes();
+    template <class W, class... Args>
+    std::pair<W*, dock::DockWidget*> CreateDockPane(const QString& name, const QString& title, Args&&... args);
     void CreateRibbon();
+    void CreateViewTab(ribbon::RibbonTab& tab);
     void CreateFileMenu(QMenu* menu);
     void CreateHomeTab(ribbon::RibbonTab& tab);
     QAction* MakeCommand(ribbon::RibbonGroup& group, const QString& id, const QString& text, const QString& icon,
                          const QList<QKeySequence>& shortcuts, const QString& context, bool checkable = false);
     void RestoreSettings();
     void SaveSettings() const;
+    void LoadTranslations(const QString& language);
+    void DeferredStartup();
+    /// Offers the auto-saved backups; their recovery is not part of this build yet.
+    void RecoverAutoSave();
+    void ShowStartupDialog();
+    dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
+    dock::DockWidget* NewGenericView(const ViewIdType& id);
+    dock::DockWidget* NewClassView(const ViewIdType& classId);
+    dock::DockWidget* NewReportView(presentation::Report& report);
+    /// Points the one view of a kind at another curve or chart, as one undo step.
+    dock::DockWidget* SwitchViewObject(const char* property, serialization::StateObject& object,
+                                       const QString& undoText, const ViewIdType& viewId);
+    void SaveViews(const domain::Project& project);
+    void RestoreViews(const domain::Project& project);
+    /// Restores `state` with the views it names made through NewView.
+    void RestoreDockState(const QString& state);
+    void UpdateWindowLayoutsMenu();
+    void OnActiveViewChanged();
+    /// The filter the panes get with the selection: the current view's when it is the
+    /// active document view.
+    const presentation::Filter* GetSelectionFilter() const;
     void OnFocusChanged(QWidget* now);
     void OnDocumentModified();
     void OnClipboardChanged();
@@ -145,6 +239,24 @@ private:
 
     // A view may go without telling the window first.
     QPointer<View> m_currentView;
+    dock::CentralDropArea* m_centralDropArea = nullptr;
+    DocumentViewManager* m_documentViewManager = nullptr;
+    QuickAccessToolbar* m_quickAccessToolbar = nullptr;
+    ribbon::RibbonGroup* m_panesGroup = nullptr;
+    ProjectView* m_projectView = nullptr;
+    dock::DockWidget* m_projectExplorerDock = nullptr;
+    QuantityWidget* m_quantityWidget = nullptr;
+    PropertyWidget* m_propertyWidget = nullptr;
+    HaulWidget* m_haulWidget = nullptr;
+    GraphicsListWidget* m_graphicsListWidget = nullptr;
+    MessageWidget* m_messageWidget = nullptr;
+    dock::DockWidget* m_analysisDock = nullptr;
+    FindWidget* m_findWidget = nullptr;
+    dock::DockWidget* m_findDock = nullptr;
+    ReportWidget* m_reportWidget = nullptr;
+    ZoomIndicatorWidget* m_zoomIndicator = nullptr;
+    QTranslator* m_translator = nullptr;
+    bool m_startupDone = false;
     StartOptions m_startOptions;
     std::unique_ptr<Document> m_document;
     QString m_workingDirectory;

@@ -22,7 +22,7 @@
 #include "gui/foundation/WaitCursor.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/shell/ContextManager.h"
-#include "gui/shell/standins/FormatTextEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/views/DocumentViewManager.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"

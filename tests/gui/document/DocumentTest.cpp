@@ -36,7 +36,6 @@
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Task.h"
-#include "gui/document/ObjectLabel.h"
 #include "presentation/charts/MassCurve.h"
 #include "presentation/graphics/TileMap.h"
 #include "presentation/reports/PrintSettings.h"
@@ -46,6 +45,7 @@
 #include "serialization/ObjectManager.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/document/Document.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
 #include "gui/shell/MainWindow.h"
@@ -983,8 +983,8 @@ TEST_F(DocumentTest, AutomaticNamesFillThePatternOfTheObjectsKind)
     };
     const Case cases[] = {
         {task, "[material] [materialBasedId]", "Gravel " + materialBased},
-        // A field the object lacks, and its own name, stay as written.
-        {task, "[noSuchField]/[name]", "[noSuchField]/[name]"},
+        // A field nothing fills stays as written; the name is the automatic one.
+        {task, "[noSuchField]/[name]", "[noSuchField]/Gravel " + materialBased},
         {task, "No fields", "No fields"},
         {project.rootTask(), "[material] [materialBasedId]", "(None)"},
     };
@@ -992,8 +992,8 @@ TEST_F(DocumentTest, AutomaticNamesFillThePatternOfTheObjectsKind)
         SCOPED_TRACE(c.pattern.toStdString());
         EXPECT_EQ(GetObjectLabel(*c.object, c.pattern), c.expected);
     }
-    EXPECT_EQ(GetDefaultNamePattern(*task), "[material] [materialBasedId]");
-    EXPECT_EQ(GetDefaultNamePattern(*material), "[className] [id]");
+    EXPECT_EQ(MakeObjectDescription(*task), "[material] [materialBasedId]");
+    EXPECT_EQ(MakeObjectDescription(*material), "[className] [id]");
     EXPECT_EQ(task->GetName(), ("Gravel " + materialBased).toStdString());
 
     // The project's setting replaces the default pattern.

@@ -54,7 +54,8 @@ TEST_F(CollatorTest, NamesInNaturalOrder)
     } cases[] = {
         {"Task 2", "Task 10", -1}, {"x07", "x7", -1},  {"x1", "x01", 1},      {"1.5", "1.10", -1},
         {"1.05", "1.5", -1},       {"A B", "AB", 0},   {"Äpple", "Apple", -1}, {"a_b", "aZb", 1},
-        {"", "A", -1},             {"", "Ärr", 1},     {"task 2", "TASK 2", 0},
+        // An empty name is automatic: the class name of a task without material and its number.
+        {"", "A", 1},              {"", "Ärr", 1},     {"", "Tasks", -1},     {"task 2", "TASK 2", 0},
     };
     for (const auto& c : cases) {
         domain::Task& a = MakeTask(c.a);

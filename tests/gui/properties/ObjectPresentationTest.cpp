@@ -6,7 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/Baseline.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -14,7 +21,19 @@
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/shell/Preferences.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/charts/Chart.h"
+#include "presentation/charts/LocationLayout.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/graphics/WmsMap.h"
+#include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/Settings.h"
 #include "serialization/Color.h"
 #include "views/TestView.h"
 
@@ -191,3 +210,173 @@ TEST_F(ObjectTextTest, NamesMaterialsAndCreatableClasses)
 
 }  // namespace
 }  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+class ObjectCreationTest : public ObjectPresentationTest {
+protected:
+    domain::Object* CreateInTransaction(const serialization::ClassIdType& classId, const ObjectSet& context)
+    {
+        domain::Object* object = nullptr;
+        InTransaction([&] { object = CreateObjectFromClassId(classId, context); });
+        return object;
+    }
+};
+
+TEST_F(ObjectCreationTest, EveryClassOfTheTableIsMadeUnderItsParent)
+{
+    presentation::Settings& settings = *GetSettings();
+    const domain::Object* map = settings.mapViewSettings();
+    struct Case {
+        serialization::ClassIdType classId;
+        const domain::Object* parent;
+    };
+    const Case cases[] = {
+        {domain::Resource::GetStaticClassId(), &Project()},
+        {domain::Calendar::GetStaticClassId(), &Project()},
+        {domain::Material::GetStaticClassId(), &Project()},
+        {domain::Location::GetStaticClassId(), Project().rootLocation()},
+        {domain::Task::GetStaticClassId(), Project().rootTask()},
+        {presentation::LocationLayout::GetStaticClassId(), &settings},
+        {presentation::Filter::GetStaticClassId(), &settings},
+        {domain::HaulResource::GetStaticClassId(), &Project()},
+        {presentation::WmsMap::GetStaticClassId(), map},
+        {presentation::TileMap::GetStaticClassId(), map},
+        // Under a location made for it: the root location takes no usage break.
+        {domain::UsageBreak::GetStaticClassId(), nullptr},
+        {presentation::MassCurve::GetStaticClassId(), &settings},
+        {domain::Baseline::GetStaticClassId(), &Project()},
+        // Not offered by the selection dialogs, yet made the same way.
+        {presentation::Chart::GetStaticClassId(), &settings},
+        {presentation::Report::GetStaticClassId(), &settings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GetClassName(c.classId).toStdString());
+        const domain::Object* object = CreateInTransaction(c.classId, {});
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetClassId(), c.classId);
+        EXPECT_TRUE(object->IsCreated());
+        if (c.parent) {
+            EXPECT_EQ(object->parent(), c.parent);
+        } else {
+            EXPECT_NE(dynamic_cast<const domain::Location*>(object->parent()), nullptr);
+        }
+    }
+    // One undo step removes what the creation made.
+    const auto count = Project().GetMaterials().size();
+    CreateInTransaction(domain::Material::GetStaticClassId(), {});
+    EXPECT_EQ(Project().GetMaterials().size(), count + 1);
+    Doc().Undo();
+    EXPECT_EQ(Project().GetMaterials().size(), count);
+}
+
+TEST_F(ObjectCreationTest, TheContextChoosesParentsAndReferences)
+{
+    auto& clay = Make<domain::Material>(Project());
+    auto& road = Make<domain::Location>(Project());
+    auto& summary = MakeTask(nullptr);
+
+    auto* task = dynamic_cast<domain::Task*>(CreateInTransaction(domain::Task::GetStaticClassId(), {&clay}));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->parent(), Project().rootTask());
+    EXPECT_EQ(task->GetMaterial(), &clay);
+    // Given the root location, the domain places the task at the last top-level location.
+    EXPECT_EQ(task->location(), &road);
+
+    auto* inner = dynamic_cast<domain::Task*>(
+        CreateInTransaction(domain::Task::GetStaticClassId(), {&summary, &road, &clay}));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->parent(), &summary);
+    EXPECT_EQ(inner->location(), &road);
+
+    const domain::Object* location = CreateInTransaction(domain::Location::GetStaticClassId(), {&road});
+    EXPECT_EQ(location->parent(), &road);
+
+    // A resource made while resources are selected groups them, one unit each.
+    auto& digger = Make<domain::Resource>(Project());
+    auto& loader = Make<domain::Resource>(Project());
+    auto* group =
+        dynamic_cast<domain::Resource*>(CreateInTransaction(domain::Resource::GetStaticClassId(), {&digger, &loader}));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetPropertyValue<domain::ResourceUnitsMap>("resourceUnits", {}),
+              (domain::ResourceUnitsMap{{&digger, 1.0}, {&loader, 1.0}}));
+
+    // One location gives an intersection with itself at both ends, two one between them.
+    auto& other = Make<domain::Location>(Project());
+    auto* self = dynamic_cast<domain::Intersection*>(
+        CreateInTransaction(domain::Intersection::GetStaticClassId(), {&road}));
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->locationFrom(), &road);
+    EXPECT_EQ(self->locationTo(), &road);
+    auto* between = dynamic_cast<domain::Intersection*>(
+        CreateInTransaction(domain::Intersection::GetStaticClassId(), {&road, &other}));
+    ASSERT_NE(between, nullptr);
+    const std::unordered_set<domain::Location*> ends{
+        between->locationFrom(),
+        between->locationTo()};
+    EXPECT_EQ(ends, (std::unordered_set<domain::Location*>{&road, &other}));
+}
+
+TEST_F(ObjectCreationTest, AClassOutsideTheTableOrNoProjectFailsItsCheck)
+{
+    const auto expectFailure = [&](const serialization::ClassIdType& classId, const char* check) {
+        try {
+            CreateInTransaction(classId, {});
+            ADD_FAILURE() << "no failure for " << check;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), check);
+        }
+    };
+    expectFailure(domain::Project::GetStaticClassId(), "false");
+    expectFailure(domain::Haul::GetStaticClassId(), "false");
+    Window().SetDocument(nullptr);
+    EXPECT_THROW(CreateObjectFromClassId(domain::Task::GetStaticClassId(), {}), std::runtime_error);
+}
+
+TEST_F(ObjectCreationTest, LabelsAndDefaultNames)
+{
+    auto& gravel = Make<domain::Material>(Project());
+    auto& task = MakeTask(&gravel);
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Gravel"));
+        task.SetProperty("name", std::string("Pit <1>"));
+    });
+    EXPECT_EQ(GetObjectLabel(*Project().rootTask(), QStringLiteral("[name]")), QStringLiteral("(None)"));
+    EXPECT_EQ(GetObjectLabel(task, QStringLiteral("[material]: [name] ([className])")),
+              QStringLiteral("Gravel: Pit <1> (%1)").arg(GetClassName(domain::Task::GetStaticClassId())));
+    // A dotted field goes through the reference; an inserted value is not searched again.
+    InTransaction([&] { gravel.SetProperty("name", std::string("[name]")); });
+    EXPECT_EQ(GetObjectLabel(task, QStringLiteral("[material.name]/[material]")), QStringLiteral("[name]/[name]"));
+
+    EXPECT_EQ(MakeObjectDescription(task), QStringLiteral("[material] [materialBasedId]"));
+    EXPECT_EQ(MakeObjectDescription(Make<domain::Resource>(Project())), QStringLiteral("[className] [id]"));
+    InTransaction([&] { Project().SetProperty("defaultObjectName", std::string("R[id]")); });
+    EXPECT_EQ(MakeObjectDescription(Make<domain::Resource>(Project())), QStringLiteral("R[id]"));
+    InTransaction([&] { Project().SetProperty("defaultObjectName", 3); });
+    EXPECT_THROW(MakeObjectDescription(gravel), std::bad_any_cast);
+
+    // The per-view label: the class default "[name]" in the Gantt view, nothing for a class
+    // that registers none.
+    test::TestView gantt(presentation::GanttViewSettings::GetStaticClassId());
+    EXPECT_EQ(MakeObjectLabel(task, gantt), QStringLiteral("Pit <1>"));
+    EXPECT_EQ(MakeObjectLabel(gravel, gantt), QString());
+    InTransaction([&] { task.SetProperty(gantt.MakeSettingsKey(QStringLiteral("label")).toStdString(), std::string("#[id]")); });
+    EXPECT_EQ(MakeObjectLabel(task, gantt), QStringLiteral("#%1").arg(task.GetPropertyValue<int>("id", 0)));
+}
+
+TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfEnds)
+{
+    auto& task = MakeTask(nullptr);
+    InTransaction([&] {
+        Project().SetProperty("defaultTaskName", std::string("x[name]"));
+        task.SetProperty("autoname", true);
+    });
+    // Six nested templates, then the innermost empty name falls through to the project's.
+    InTransaction([&] { Project().name.Set("Ring"); });
+    EXPECT_EQ(task.GetName(), "xxxxxxRing");
+}
+
+}  // namespace
+}  // namespace mw::gui
+

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "dock/Frame.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
 #include "gui/document/Transaction.h"
@@ -152,16 +153,21 @@ TEST_F(MainWindowTest, NoKeyIsBoundTwice)
     std::map<QString, QString> owners;
     const auto claim = [&owners](const QKeySequence& key, const QString& owner) {
         const auto [entry, fresh] = owners.emplace(key.toString(QKeySequence::PortableText), owner);
-        EXPECT_TRUE(fresh) << key.toString().toStdString() << " of " << owner.toStdString() << " and "
-                           << entry->second.toStdString();
+        EXPECT_TRUE(fresh || entry->second == owner) << key.toString().toStdString() << " of "
+                                                      << owner.toStdString() << " and "
+                                                      << entry->second.toStdString();
     };
     for (const auto& entry : ActionManager::GetInstance()->GetActions()) {
         for (const QKeySequence& key : entry.action->shortcuts()) {
             claim(key, entry.id);
         }
     }
+    int windowKeys = 0;
     for (QShortcut* shortcut : Window().findChildren<QShortcut*>()) {
-        claim(shortcut->key(), QStringLiteral("a find key"));
+        // Each dock frame's Ctrl+W is live only while the focus is inside that frame.
+        const bool frameKey = qobject_cast<dock::Frame*>(shortcut->parent()) != nullptr;
+        claim(shortcut->key(), frameKey ? QStringLiteral("the dock frames")
+                                        : QStringLiteral("window key %1").arg(++windowKeys));
     }
     // The platform's Redo keeps its other key where the Zoom mode took Ctrl+Shift+Z.
     const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);

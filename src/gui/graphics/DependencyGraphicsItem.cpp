@@ -1,0 +1,183 @@
+#include "gui/graphics/DependencyGraphicsItem.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include "domain/locations/Material.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "gui/foundation/Drawing.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/TaskItem.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/views/SceneWidget.h"
+
+namespace mw::gui {
+
+namespace {
+
+QString EscapedName(const domain::Object* object)
+{
+    return object != nullptr ? QString::fromStdString(object->GetName()).toHtmlEscaped() : QString();
+}
+
+TaskItem* TaskItemOf(const GraphicalView& view, const domain::Task* task)
+{
+    return task != nullptr ? dynamic_cast<TaskItem*>(view.GetTaskItem(task)) : nullptr;
+}
+
+}  // namespace
+
+DependencyGraphicsItem::DependencyGraphicsItem(GraphicalView& view, TaskItem* predecessor, TaskItem* successor,
+                                               int type, int hardness, const domain::Dependency* dependency,
+                                               QGraphicsItem* parent)
+    : GraphicsItem(view.HasScene() ? &view.GetSceneWidget() : nullptr, parent),
+      m_view(view),
+      m_dependency(dependency),
+      m_predecessor(predecessor),
+      m_successor(successor),
+      m_type(type),
+      m_hardness(hardness)
+{
+    setAcceptHoverEvents(true);
+    setFlag(ItemIsSelectable, true);
+    SetMargin(5);
+    Follow(m_predecessor);
+    Follow(m_successor);
+}
+
+DependencyGraphicsItem::DependencyGraphicsItem(GraphicalView& view, const domain::Dependency& dependency,
+                                               QGraphicsItem* parent)
+    : DependencyGraphicsItem(view, TaskItemOf(view, dependency.GetPredecessor()),
+                             TaskItemOf(view, dependency.successor()), static_cast<int>(dependency.type()),
+                             dependency.hard() ? 2 : 0, &dependency, parent)
+{
+}
+
+DependencyGraphicsItem::~DependencyGraphicsItem() = default;
+
+void DependencyGraphicsItem::Follow(TaskItem* item)
+{
+    if (item != nullptr) {
+        connect(item, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
+    }
+}
+
+void DependencyGraphicsItem::SetSuccessor(TaskItem* successor)
+{
+    if (successor != m_successor) {
+        if (m_successor != nullptr) {
+            disconnect(m_successor, &TaskItem::Moved, this, nullptr);
+        }
+        m_successor = successor;
+        if (m_successor != m_predecessor) {
+            Follow(m_successor);
+        }
+    }
+    UpdateGeometry();
+}
+
+void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
+{
+    m_linePath = QPainterPath();
+    m_arrowPath = QPainterPath();
+    m_shape = QPainterPath();
+    if (m_predecessor == nullptr) {
+        return;
+    }
+    const std::vector<QPointF> points =
+        m_predecessor->MakeDependencyLine(transform, m_successor, static_cast<domain::DependencyType>(m_type),
+                                          static_cast<domain::DependencyHardness>(m_hardness));
+    m_linePath = MakeRoundedPath(points, 40.0);
+    m_arrowPath = MakeArrowHead(points, 5.0);
+    QPainterPathStroker stroker;
+    stroker.setWidth(5.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath device = stroker.createStroke(m_linePath);
+    device.addPath(m_arrowPath);
+    m_shape = mapFromScene(transform.inverted().map(device));
+}
+
+QRectF DependencyGraphicsItem::GetRect() const
+{
+    return shape().boundingRect();
+}
+
+QPainterPath DependencyGraphicsItem::shape() const
+{
+    return m_shape;
+}
+
+void DependencyGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    Qt::PenStyle style = Qt::SolidLine;
+    if (m_hardness == 0) {
+        style = Qt::DotLine;
+    } else if (m_hardness == 1) {
+        style = Qt::DashLine;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->resetTransform();
+    painter->setPen(QPen(QBrush(m_color), 1.0, style, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(m_linePath);
+    painter->setBrush(m_color);
+    painter->setPen(Qt::NoPen);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawPath(m_arrowPath);
+    painter->restore();
+}
+
+QString DependencyGraphicsItem::MakeToolTipText() const
+{
+    const domain::Task* predecessor = m_predecessor != nullptr ? &m_predecessor->GetTask() : nullptr;
+    const domain::Task* successor = m_successor != nullptr ? &m_successor->GetTask() : nullptr;
+    if (m_hardness == 1 && predecessor != nullptr && successor != nullptr) {
+        const domain::Material* from = predecessor->GetMaterial();
+        const domain::Material* to = successor->GetMaterial();
+        QString delay;
+        if (from != nullptr && to != nullptr) {
+            delay = ToString(to->GetPredecessorDelay(*from), nullptr).toHtmlEscaped();
+        }
+        return QStringLiteral("<p style='white-space: pre'><b>%1 &rarr; %2</b></p><p style='white-space: "
+                              "pre'>Material: %3 &rarr; %4<br/>Delay: %5</p>")
+            .arg(EscapedName(predecessor), EscapedName(successor), EscapedName(from), EscapedName(to), delay);
+    }
+    if (m_dependency != nullptr) {
+        // MakeToolTip escapes the title, so the arrow is the character itself, not an entity.
+        const auto name = [](const domain::Object* object) {
+            return object != nullptr ? QString::fromStdString(object->GetName()) : QString();
+        };
+        const QString title = QStringLiteral("%1 %2 %3").arg(name(predecessor), QChar(0x2192), name(successor));
+        return MakeToolTip(*m_dependency,
+                           {QStringLiteral("type"), QStringLiteral("delay"), QStringLiteral("min"),
+                            QStringLiteral("hard")},
+                           title);
+    }
+    return QString();
+}
+
+void DependencyGraphicsItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    RunBehindBarrier([&] { setToolTip(MakeToolTipText()); });
+    GraphicsItem::hoverMoveEvent(event);
+}
+
+void DependencyGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    if (m_dependency == nullptr) {
+        return;
+    }
+    RunBehindBarrier([&] {
+        ObjectDialog dialog(const_cast<domain::Dependency&>(*m_dependency), nullptr);
+        dialog.exec();
+    });
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,159 @@
+#include "gui/graphics/MovableLabelItem.h"
+
+#include <QFontMetrics>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+#include "domain/core/Object.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Drawing.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/ItemCursors.h"
+#include "gui/graphics/TaskItem.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/views/SceneWidget.h"
+#include "utils/Exception.h"
+#include "utils/Numeric.h"
+
+namespace mw::gui {
+
+QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& font, const QColor& color,
+                   const QTransform& transform, const QString& text, double percent)
+{
+    ASSERT(path.elementCount() > 0);
+    const QPainterPath devicePath = transform.map(path);
+    const QPointF point = devicePath.pointAtPercent(percent);
+    const double angle = utils::WrapToRange(-devicePath.angleAtPercent(percent), -90.0, 90.0);
+    QTransform placement;
+    placement.translate(point.x(), point.y());
+    placement.rotate(angle);
+    if (painter != nullptr) {
+        painter->save();
+        painter->resetTransform();
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->setTransform(placement);
+    }
+    const QRect bounds = QFontMetrics(font).boundingRect(QRect(), 0, text);
+    const QRectF box(-bounds.width() * 0.5, -bounds.height() - 2.0, bounds.width(), bounds.height());
+    if (painter != nullptr) {
+        painter->drawText(box, Qt::AlignLeft, text);
+        painter->restore();
+    }
+    return (placement * transform.inverted()).map(QPolygonF(box));
+}
+
+MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, const QString& text, bool hinting,
+                                   const domain::Object* object, const QString& propertyName,
+                                   const QStringList& toolTipProperties, double defaultPosition)
+    : GraphicsItem(view.HasScene() ? &view.GetSceneWidget() : nullptr, nullptr),
+      m_view(view),
+      m_target(target),
+      m_object(object),
+      m_propertyName(propertyName),
+      m_text(text),
+      m_font(GetObjectFont(*object)),
+      m_color(GetObjectFontColor(*object)),
+      m_position(object->GetPropertyValue<double>(propertyName.toStdString(), defaultPosition)),
+      m_cursor(MakeMoveTextCursor()),
+      m_toolTip(MakeToolTip(*object, toolTipProperties, QString()))
+{
+    setAcceptHoverEvents(true);
+    setFlag(ItemIsSelectable, true);
+    SetMargin(5);
+    m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
+        connect(taskItem, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
+    }
+}
+
+MovableLabelItem::~MovableLabelItem() = default;
+
+QRectF MovableLabelItem::GetSceneRect() const
+{
+    return QRectF();
+}
+
+void MovableLabelItem::UpdateGeometry(const QTransform& transform)
+{
+    m_path = QPainterPath();
+    m_path.addPolygon(DrawText(nullptr, m_target->GetShape(), m_font, m_color, transform, m_text, m_position));
+    m_path.closeSubpath();
+    m_rect = m_path.boundingRect();
+}
+
+QRectF MovableLabelItem::GetRect() const
+{
+    return m_rect;
+}
+
+QPainterPath MovableLabelItem::shape() const
+{
+    return m_path;
+}
+
+void MovableLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->save();
+    DrawText(painter, m_target->GetShape(), m_font, m_color, painter->transform(), m_text, m_position);
+    painter->restore();
+}
+
+void MovableLabelItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    RunBehindBarrier([&] { m_view.HideCursorInfo(); });
+    setToolTip(m_toolTip);
+    setCursor(m_cursor);
+    GraphicsItem::hoverMoveEvent(event);
+}
+
+void MovableLabelItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void MovableLabelItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    RunBehindBarrier([&] {
+        m_view.HideCursorInfo();
+        if (m_pressed) {
+            m_position = ClosestPathPercentage(m_target->GetShape(), event->scenePos());
+            m_moved = true;
+            UpdateGeometry();
+            setCursor(m_cursor);
+        }
+    });
+}
+
+void MovableLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
+{
+    const bool moved = m_moved;
+    m_pressed = false;
+    m_moved = false;
+    if (!moved) {
+        return;
+    }
+    RunBehindBarrier([&] {
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        const_cast<domain::Object*>(m_object)->SetProperty(m_propertyName.toStdString(), m_position);
+        transaction.Commit(tr("Move label"));
+    });
+}
+
+void MovableLabelItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    RunBehindBarrier([&] {
+        ObjectDialog dialog(const_cast<domain::Object&>(*m_object), nullptr);
+        dialog.exec();
+    });
+}
+
+}  // namespace mw::gui

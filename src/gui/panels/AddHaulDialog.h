@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+#include "gui/foundation/DialogBase.h"
+
+namespace mw::domain {
+class Task;
+}
+
+namespace mw::gui {
+
+/// Stand-in: the new-haul dialog ("New Haul") with its source and destination preset. It
+/// shows the two tasks and creates nothing yet: amounts, stations and the route, and the
+/// step "New haul" that makes the haul, come with the haul dialogs.
+class AddHaulDialog : public DialogBase<QDialog> {
+    Q_OBJECT
+
+public:
+    /// Neither task is owned.
+    AddHaulDialog(const domain::Task* source, const domain::Task* destination, QWidget* parent);
+
+    const domain::Task* GetSource() const { return m_source; }
+    const domain::Task* GetDestination() const { return m_destination; }
+
+private:
+    const domain::Task* m_source;
+    const domain::Task* m_destination;
+};
+
+}  // namespace mw::gui

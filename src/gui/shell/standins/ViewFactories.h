@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+
+#include "serialization/Types.h"
+
+namespace mw::presentation {
+class Report;
+}
+
+namespace mw::gui {
+
+class DocumentView;
+class DocumentViewManager;
+
+// The document view classes are built apart from the shell. Until the main window makes
+// them itself, each kind registers here how it is made; a kind without a factory opens nothing.
+
+/// Makes the one view of a kind; its id is the class id of its view settings.
+using GenericViewFactory = std::function<DocumentView*(DocumentViewManager&)>;
+/// Makes the object grid of a class with the given view flags.
+using ClassViewFactory = std::function<DocumentView*(DocumentViewManager&, const serialization::ClassIdType&, int)>;
+/// Makes the view of one report.
+using ReportViewFactory = std::function<DocumentView*(DocumentViewManager&, presentation::Report&)>;
+
+/// `settingsClassId`: the class id of the view's settings class. An empty factory removes it.
+void SetGenericViewFactory(const serialization::ClassIdType& settingsClassId, GenericViewFactory factory);
+/// The registered factory, empty when there is none.
+GenericViewFactory GetGenericViewFactory(const serialization::ClassIdType& settingsClassId);
+void SetClassViewFactory(ClassViewFactory factory);
+ClassViewFactory GetClassViewFactory();
+void SetReportViewFactory(ReportViewFactory factory);
+ReportViewFactory GetReportViewFactory();
+
+}  // namespace mw::gui

@@ -1,0 +1,353 @@
+#include <algorithm>
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsEffect>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "TestGraphicalView.h"
+#include "domain/TaskTestUtils.h"
+#include "gui/graphics/BasicInputHandlers.h"
+#include "gui/graphics/HaulInputHandler.h"
+#include "gui/graphics/HaulPath.h"
+#include "gui/graphics/HaulTarget.h"
+#include "gui/panels/AddHaulDialog.h"
+#include "gui/views/SceneWidget.h"
+
+namespace mw::gui {
+namespace {
+
+using domain::Location;
+using domain::Material;
+using domain::Task;
+using domain::test::Create;
+
+/// A task's box; as a haul target its haul end is the middle of its top edge.
+class TaskBox : public GraphicsItem, public HaulTarget {
+public:
+    TaskBox(SceneWidget* sceneWidget, const QRectF& rect, bool target)
+        : GraphicsItem(sceneWidget, nullptr), m_rect(rect), m_target(target)
+    {
+        setFlag(ItemIsSelectable);
+    }
+
+    QPointF GetHaulEndPoint() const override
+    {
+        return m_target ? QPointF(m_rect.center().x(), m_rect.top()) : m_rect.center();
+    }
+    using GraphicsItem::UpdateGeometry;
+    void UpdateGeometry(const QTransform&) override {}
+    QRectF GetRect() const override { return m_rect; }
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        path.addRect(m_rect);
+        return path;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->fillRect(m_rect, QColor(120, 160, 90));
+    }
+    /// Full opacity without an effect.
+    double Opacity() const
+    {
+        const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(graphicsEffect());
+        return effect != nullptr ? effect->opacity() : 1.0;
+    }
+
+private:
+    QRectF m_rect;
+    bool m_target;
+};
+
+/// A view whose own content is a box per listed task, side by side; boxes of `targets` are
+/// haul targets.
+class HaulView : public test::TestGraphicalView {
+public:
+    HaulView() : TestGraphicalView(1) {}
+
+    std::vector<Task*> tasks;
+    std::vector<Task*> targets;
+
+    TaskBox* BoxOf(const Task* task) const { return dynamic_cast<TaskBox*>(GetObjectItem(task)); }
+    QPoint Pixel(const QPointF& point) const { return GetSceneWidget().MapFromScene(point); }
+
+protected:
+    void UpdateScene(QGraphicsScene& scene) override
+    {
+        double x = 5.0;
+        for (Task* task : tasks) {
+            const bool target = std::find(targets.begin(), targets.end(), task) != targets.end();
+            auto* box = new TaskBox(&GetSceneWidget(), QRectF(x, 40.0, 14.0, 20.0), target);
+            scene.addItem(box);
+            AddObjectItem(box, task);
+            x += 19.0;
+        }
+    }
+};
+
+/// Watches for the new-haul dialog while the test runs, notes its tasks and closes it.
+class DialogWatcher {
+public:
+    DialogWatcher()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = dynamic_cast<AddHaulDialog*>(QApplication::activeModalWidget())) {
+                ++count;
+                source = dialog->GetSource();
+                destination = dialog->GetDestination();
+                const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR");
+                if (!folder.isEmpty()) {
+                    dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("add-haul.png")));
+                }
+                dialog->reject();
+            }
+        });
+        m_timer.start();
+    }
+
+    int count = 0;
+    const Task* source = nullptr;
+    const Task* destination = nullptr;
+
+private:
+    QTimer m_timer;
+};
+
+class HaulInputHandlerTest : public test::GuiTest {
+protected:
+    HaulInputHandlerTest()
+    {
+        InTransaction([&] {
+            Location& road = Create<Location>(Project());
+            road.SetCenterlinePoint(0.0, 0.0, 0.0);
+            road.SetCenterlinePoint(2000.0, 0.0, 0.0);
+            Material& earth = Create<Material>(Project());
+            earth.SetName("Earth");
+            Material& sand = Create<Material>(Project());
+            sand.SetName("Sand");
+            sand.AddOrUpdateSource(earth, 1.0);
+            Material& rock = Create<Material>(Project());
+            rock.SetName("Rock");
+            Material& clay = Create<Material>(Project());
+            clay.SetName("Clay");
+            clay.AddOrUpdateSource(rock, 1.0);
+            Material& crushed = Create<Material>(Project());
+            crushed.SetName("Crushed");
+            Material& base = Create<Material>(Project());
+            base.SetName("Base");
+            base.AddOrUpdateSource(crushed, 1.0);
+            Material& plant = domain::test::CreateFacility(Project(), earth, crushed);
+            plant.SetName("Plant");
+            const auto make = [&](const char* name, Material& material, double from) {
+                Task& task = Create<Task>(*Project().rootTask(), &material, &road, from, from + 100.0, 100.0);
+                task.SetName(name);
+                return &task;
+            };
+            cut = make("<b>Cut</b>", earth, 0.0);
+            fill = make("Fill", sand, 200.0);
+            clayFill = make("Clay fill", clay, 400.0);
+            facility = make("Plant", plant, 600.0);
+            baseFill = make("Base", base, 800.0);
+        });
+        m_view.tasks = {cut, fill, clayFill, facility, baseFill};
+        m_view.targets = {fill};
+        m_view.resize(420, 300);
+        m_view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        m_view.Refresh();
+        Scene().SetMaximumRect(QRectF(-1000.0, -1000.0, 2000.0, 2000.0));
+        Scene().SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
+    }
+
+    SceneWidget& Scene() { return m_view.GetSceneWidget(); }
+    HaulInputHandler* StartHaulMode()
+    {
+        auto* handler = new HaulInputHandler(m_view);
+        m_view.SetInputHandler(handler);
+        return handler;
+    }
+    QPoint Centre(const Task* task) { return m_view.Pixel(m_view.BoxOf(task)->GetRect().center()); }
+    void MoveTo(const QPoint& point)
+    {
+        QMouseEvent move(QEvent::MouseMove, point, Scene().mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&Scene(), &move);
+    }
+    std::vector<double> Opacities()
+    {
+        std::vector<double> result;
+        for (const Task* task : m_view.tasks) {
+            result.push_back(m_view.BoxOf(task)->Opacity());
+        }
+        return result;
+    }
+
+    Task* cut = nullptr;
+    Task* fill = nullptr;
+    Task* clayFill = nullptr;
+    Task* facility = nullptr;
+    Task* baseFill = nullptr;
+    HaulView m_view;
+};
+
+TEST_F(HaulInputHandlerTest, SourcesThenDestinationsStayOpaque)
+{
+    StartHaulMode();
+    // Cuts and facilities can send.
+    EXPECT_EQ(Opacities(), (std::vector<double>{1.0, 0.1, 0.1, 1.0, 0.1}));
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(cut));
+    auto* handler = dynamic_cast<HaulInputHandler*>(m_view.GetInputHandler());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetSource(), cut);
+    ASSERT_NE(handler->GetItem(), nullptr);
+    // Earth suits the sand fill and the plant that takes it in; clay and base take other
+    // materials.
+    EXPECT_EQ(Opacities(), (std::vector<double>{1.0, 1.0, 0.1, 1.0, 0.1}));
+    // Escape and the right button do not end the mode.
+    QTest::keyClick(&Scene(), Qt::Key_Escape);
+    QTest::mouseClick(&Scene(), Qt::RightButton, Qt::NoModifier, Centre(clayFill));
+    EXPECT_EQ(m_view.GetInputHandler(), handler);
+
+    // Over the haul target the arrow ends at its haul point; beside it, at the pointer.
+    MoveTo(Centre(fill));
+    EXPECT_EQ(handler->GetItem()->GetStart(), m_view.BoxOf(cut)->GetRect().center());
+    EXPECT_EQ(handler->GetItem()->GetEnd(), m_view.BoxOf(fill)->GetHaulEndPoint());
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_view.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("haul-mode.png")));
+    }
+    const HaulInputHandler::HaulEnd end{fill, QPointF()};
+    EXPECT_EQ(handler->MakeToolTipText(end),
+              QStringLiteral("<p><b>Create haul</b></p><p style='white-space: pre'>&lt;b&gt;Cut&lt;/b&gt; &rarr; "
+                             "Fill</p>"));
+    const QPoint beside = m_view.Pixel(QPointF(50.0, 90.0));
+    MoveTo(beside);
+    EXPECT_EQ(handler->GetItem()->GetEnd(), Scene().MapToScene(beside));
+
+    DialogWatcher watcher;
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(fill));
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(watcher.source, cut);
+    EXPECT_EQ(watcher.destination, fill);
+    // One gesture ends the mode, and every item is opaque again.
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
+    EXPECT_EQ(Opacities(), (std::vector<double>(5, 1.0)));
+}
+
+TEST_F(HaulInputHandlerTest, ReleasesOverUnsuitableTasksOrEmptySpaceOpenNoDialog)
+{
+    DialogWatcher watcher;
+    struct Case {
+        Task* source;
+        QPoint release;
+    };
+    const Case cases[] = {
+        {cut, Centre(clayFill)},
+        {cut, Centre(cut)},
+        {cut, m_view.Pixel(QPointF(50.0, 90.0))},
+        // A facility sends what it refines: base, not sand.
+        {facility, Centre(fill)},
+    };
+    for (const Case& c : cases) {
+        StartHaulMode();
+        QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(c.source));
+        MoveTo(c.release);
+        QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, c.release);
+        EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
+    }
+    EXPECT_EQ(watcher.count, 0);
+    StartHaulMode();
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(facility));
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(baseFill));
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(watcher.destination, baseFill);
+}
+
+TEST_F(HaulInputHandlerTest, APressBesideEverySourceEndsTheMode)
+{
+    for (const QPoint& press : {Centre(fill), m_view.Pixel(QPointF(50.0, 90.0))}) {
+        StartHaulMode();
+        QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+        EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
+        EXPECT_EQ(Opacities(), (std::vector<double>(5, 1.0)));
+    }
+    // Without any task that can send, nothing fades.
+    m_view.tasks = {fill, clayFill};
+    m_view.Refresh();
+    StartHaulMode();
+    EXPECT_EQ(m_view.BoxOf(fill)->Opacity(), 1.0);
+    EXPECT_EQ(m_view.BoxOf(clayFill)->Opacity(), 1.0);
+}
+
+TEST_F(HaulInputHandlerTest, TheArrowKeepsItsPixelSizeWhenTheViewZooms)
+{
+    HaulInputHandler* handler = StartHaulMode();
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, Centre(cut));
+    MoveTo(Centre(fill));
+    ASSERT_NE(handler->GetItem(), nullptr);
+    for (double zoom : {1.0, 4.0}) {
+        Scene().SetViewRect(QRectF(0.0, 0.0, 100.0 / zoom, 100.0 / zoom));
+        const HaulItem& item = *handler->GetItem();
+        const QRectF dot = Scene().GetTransform().map(item.shape()).boundingRect();
+        EXPECT_GT(dot.width(), 0.0);
+        // The dot is 8 pixels across at every zoom.
+        const QPointF start = Scene().GetTransform().map(item.GetStart());
+        EXPECT_TRUE(Scene().GetTransform().map(item.shape()).contains(start + QPointF(3.5, 0.0)));
+        EXPECT_FALSE(Scene().GetTransform().map(item.shape()).contains(start + QPointF(-4.5, 0.0)));
+    }
+}
+
+TEST(HaulPathTest, LinesRunThroughTheHeightAndStepAsideWhenTheEndsAreStacked)
+{
+    struct Case {
+        QPointF start;
+        QPointF end;
+        std::optional<double> height;
+        std::vector<QPointF> corners;
+    };
+    const Case cases[] = {
+        {QPointF(0, 0), QPointF(100, 50), std::nullopt, {QPointF(0, 0), QPointF(0, 25), QPointF(100, 25), QPointF(100, 50)}},
+        {QPointF(0, 0), QPointF(100, 50), -30.0, {QPointF(0, 0), QPointF(0, -30), QPointF(100, -30), QPointF(100, 50)}},
+        // Beyond both ends with the ends 3 pixels apart: ten pixels to the left first.
+        {QPointF(50, 0), QPointF(53, 40), 80.0,
+         {QPointF(50, 0), QPointF(40, 0), QPointF(40, 80), QPointF(53, 80), QPointF(53, 40)}},
+        // 5 pixels apart is enough to go straight.
+        {QPointF(50, 0), QPointF(55, 40), 80.0, {QPointF(50, 0), QPointF(50, 80), QPointF(55, 80), QPointF(55, 40)}},
+    };
+    for (const Case& c : cases) {
+        const HaulPaths paths = MakeHaulPath(c.start, c.end, c.height);
+        EXPECT_EQ(QPointF(paths.line.elementAt(0)), c.start);
+        EXPECT_EQ(paths.line.currentPosition(), c.end);
+        // The rounded corners stay inside the polyline's bounds and reach its extremes.
+        double left = c.start.x();
+        double right = c.start.x();
+        double top = c.start.y();
+        double bottom = c.start.y();
+        for (const QPointF& corner : c.corners) {
+            left = std::min(left, corner.x());
+            right = std::max(right, corner.x());
+            top = std::min(top, corner.y());
+            bottom = std::max(bottom, corner.y());
+        }
+        const QRectF bounds = paths.line.boundingRect();
+        EXPECT_NEAR(bounds.left(), left, 1e-9);
+        EXPECT_NEAR(bounds.right(), right, 1e-9);
+        EXPECT_NEAR(bounds.top(), top, 1e-9);
+        EXPECT_NEAR(bounds.bottom(), bottom, 1e-9);
+        EXPECT_EQ(paths.dot.boundingRect(), QRectF(c.start - QPointF(4, 4), QSizeF(8, 8)));
+        // The head's tip is the end, its base 5 pixels back along the last (vertical) segment.
+        const QRectF head = paths.arrowHead.boundingRect();
+        EXPECT_NEAR(head.height(), 5.0, 1e-6);
+        EXPECT_NEAR(head.width(), 10.0, 1e-6);
+        EXPECT_NEAR(head.center().x(), c.end.x(), 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui

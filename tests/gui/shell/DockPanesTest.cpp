@@ -1,0 +1,388 @@
+#include <algorithm>
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "dock/CentralDropArea.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
+#include "dock/Frame.h"
+#include "domain/TaskTestUtils.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/shell/ContextManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Preferences.h"
+#include "gui/shell/standins/QuantityWidget.h"
+#include "gui/shell/standins/ViewFactories.h"
+#include "gui/views/DocumentView.h"
+#include "gui/views/DocumentViewManager.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/MassCurveViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/ViewSettings.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+namespace {
+
+using presentation::GanttViewSettings;
+using presentation::MassCurveViewSettings;
+
+/// A document view under any id that counts its refreshes.
+class CountingView : public DocumentView {
+public:
+    CountingView(DocumentViewManager& manager, const ViewIdType& id) : DocumentView(manager, id) {}
+    ~CountingView() override { Close(); }
+
+    const presentation::ViewSettings* GetViewSettings() const override { return nullptr; }
+    presentation::ViewSettings* GetViewSettings() override { return nullptr; }
+    ObjectSet GetSelectableObjects() const override { return ObjectSet(); }
+    std::unordered_set<const domain::Object*> GetShownObjects() const override { return {}; }
+    CoordinateType GetAxisCoordinateType(Qt::Orientation) const override { return NUMBER; }
+    double GetAxisCoordinate(Qt::Orientation, const QVariant& value) const override { return value.toDouble(); }
+    QVariant GetAxisValue(Qt::Orientation, double coordinate) const override { return coordinate; }
+    int CountPages(QPainter&, const QRectF&) const override { return 1; }
+    void PrintContents(QPainter&, const QRectF&, int) const override {}
+    bool Update() override
+    {
+        ++updates;
+        return DocumentView::Update();
+    }
+
+    int updates = 0;
+};
+
+/// The program's window with a new document, and view factories for the Gantt and
+/// mass-curve kinds, the object grids and the reports.
+class DockPanesTest : public ::testing::Test {
+protected:
+    DockPanesTest()
+    {
+        for (const ClassIdType& kind : {GanttViewSettings::GetStaticClassId(), MassCurveViewSettings::GetStaticClassId()}) {
+            SetGenericViewFactory(kind, [kind](DocumentViewManager& manager) -> DocumentView* {
+                return new CountingView(manager, kind);
+            });
+        }
+        SetClassViewFactory([](DocumentViewManager& manager, const ClassIdType& classId, int) -> DocumentView* {
+            return new CountingView(manager, classId);
+        });
+        SetReportViewFactory([](DocumentViewManager& manager, presentation::Report& report) -> DocumentView* {
+            return new CountingView(manager, report.GetObjectId());
+        });
+        StartOptions options;
+        options.noDialog = true;
+        options.noUpdate = true;
+        options.noConfirm = true;
+        m_window = std::make_unique<MainWindow>(options);
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+    }
+    ~DockPanesTest() override
+    {
+        m_window.reset();
+        for (const ClassIdType& kind : {GanttViewSettings::GetStaticClassId(), MassCurveViewSettings::GetStaticClassId()}) {
+            SetGenericViewFactory(kind, {});
+        }
+        SetClassViewFactory({});
+        SetReportViewFactory({});
+        for (const char* name : {"Document", "Object", "View", "DocumentView"}) {
+            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        }
+        GetPreferences() = Preferences();
+    }
+
+    MainWindow& Window() { return *m_window; }
+    Document& Doc() { return *m_window->GetDocument(); }
+    DocumentViewManager& Views() { return *m_window->GetDocumentViewManager(); }
+    static dock::DockWidget& Pane(const char* name)
+    {
+        dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QLatin1String(name));
+        if (pane == nullptr) {
+            throw std::runtime_error(name);
+        }
+        return *pane;
+    }
+    static CountingView& ViewIn(dock::DockWidget* dockWidget) { return dynamic_cast<CountingView&>(*dockWidget->GetWidget()); }
+    template <class F>
+    void InTransaction(F&& change, const QString& message = QStringLiteral("test"))
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        change();
+        transaction.Commit(message);
+    }
+    presentation::Report& AddReport()
+    {
+        presentation::Report* report = nullptr;
+        InTransaction([&] { report = &domain::test::Create<presentation::Report>(*GetSettings()); });
+        return *report;
+    }
+    static void FlushDeletes()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(DockPanesTest, ANewViewIsTheCurrentLastTabOfTheCentralFrameAndRefreshedOnce)
+{
+    dock::DockWidget* first = Window().NewView(presentation::Settings::GetGridViewClassIds().front());
+    dock::DockWidget* gantt = Window().NewView(GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(gantt, nullptr);
+    EXPECT_EQ(gantt->objectName(), ToString(GanttViewSettings::GetStaticClassId()));
+    dock::Frame* central = dock::DockManager::GetInstance().GetCentralDropArea()->GetCentralFrame();
+    ASSERT_NE(central, nullptr);
+    EXPECT_EQ(gantt->GetFrame(), central);
+    EXPECT_EQ(first->GetFrame(), central);
+    EXPECT_EQ(central->GetDockWidgetCount(), 2);
+    EXPECT_EQ(central->GetCurrentDockWidget(), gantt);
+    CountingView& view = ViewIn(gantt);
+    EXPECT_EQ(Window().GetActiveView(), &view);
+    EXPECT_EQ(Window().GetActiveDocumentView(), &view);
+    EXPECT_EQ(view.updates, 1);
+}
+
+TEST_F(DockPanesTest, OpeningAViewAgainActivatesTheOneThereIs)
+{
+    dock::DockWidget* gantt = Window().NewView(GanttViewSettings::GetStaticClassId());
+    Window().NewView(presentation::Settings::GetGridViewClassIds().front());
+    ASSERT_NE(Window().GetActiveDocumentView(), &ViewIn(gantt));
+
+    EXPECT_EQ(Window().NewView(GanttViewSettings::GetStaticClassId()), gantt);
+    EXPECT_EQ(Views().GetViews().size(), 2U);
+    EXPECT_EQ(Window().GetActiveDocumentView(), &ViewIn(gantt));
+    EXPECT_EQ(gantt->GetFrame()->GetCurrentDockWidget(), gantt);
+}
+
+TEST_F(DockPanesTest, EachReportHasAViewOfItsOwn)
+{
+    presentation::Report& first = AddReport();
+    presentation::Report& second = AddReport();
+    dock::DockWidget* firstView = Window().NewView(first.GetObjectId());
+    ASSERT_NE(firstView, nullptr);
+    EXPECT_EQ(firstView->objectName(), ToString(first.GetObjectId()));
+    dock::DockWidget* secondView = Window().NewView(second.GetObjectId());
+    ASSERT_NE(secondView, nullptr);
+    EXPECT_NE(secondView, firstView);
+    EXPECT_EQ(Window().NewView(first.GetObjectId()), firstView);
+    EXPECT_EQ(Window().GetActiveDocumentView(), &ViewIn(firstView));
+}
+
+TEST_F(DockPanesTest, AMassCurveSwitchesTheOneMassCurveViewInOneUndoStep)
+{
+    presentation::MassCurve* shown = nullptr;
+    presentation::MassCurve* curve = nullptr;
+    InTransaction([&] {
+        shown = &domain::test::Create<presentation::MassCurve>(*GetSettings());
+        curve = &domain::test::Create<presentation::MassCurve>(*GetSettings());
+    });
+    InTransaction([&] { GetSettings()->massCurveViewSettings()->massCurve.Set(shown); }, QStringLiteral("before"));
+    dock::DockWidget* open = Window().NewView(MassCurveViewSettings::GetStaticClassId());
+
+    EXPECT_EQ(Window().NewView(curve->GetObjectId()), open);
+    EXPECT_EQ(Views().GetViews().size(), 1U);
+    EXPECT_EQ(GetSettings()->massCurveViewSettings()->massCurve(), curve);
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Set view mass curve"));
+    Doc().Undo();
+    EXPECT_EQ(GetSettings()->massCurveViewSettings()->massCurve(), shown);
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("before"));
+}
+
+TEST_F(DockPanesTest, IdsThatNameNothingToShowOpenNothing)
+{
+    domain::Task* task = nullptr;
+    InTransaction([&] { task = &domain::test::CreateTopTask(*GetProject()); });
+    EXPECT_EQ(Window().NewView(ViewIdType()), nullptr);
+    EXPECT_EQ(Window().NewView(task->GetObjectId()), nullptr);
+    EXPECT_EQ(Window().NewView(ToUuid(QStringLiteral("0f5c2a44-5b8d-4c3e-9a43-7d2b8c9e1f00"))), nullptr);
+    // A kind whose view is not part of the program yet.
+    EXPECT_EQ(Window().NewView(presentation::MapViewSettings::GetStaticClassId()), nullptr);
+    EXPECT_TRUE(Views().GetViews().empty());
+
+    Window().MaybeSave(nullptr);
+    EXPECT_EQ(Window().NewView(GanttViewSettings::GetStaticClassId()), nullptr);
+    EXPECT_TRUE(Views().GetViews().empty());
+}
+
+TEST_F(DockPanesTest, AFactoryThatMakesAnotherViewFailsTheCheck)
+{
+    SetGenericViewFactory(GanttViewSettings::GetStaticClassId(), [](DocumentViewManager& manager) -> DocumentView* {
+        return new CountingView(manager, MassCurveViewSettings::GetStaticClassId());
+    });
+    try {
+        Window().NewView(GanttViewSettings::GetStaticClassId());
+        FAIL() << "no internal check";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("id == view->GetId()"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(Views().GetViews().empty());
+}
+
+TEST_F(DockPanesTest, TheProjectViewSettingsNameTheExplorerAndLeaveItAsItIs)
+{
+    dock::DockWidget& explorer = Pane("projectExplorer");
+    EXPECT_EQ(Window().NewView(presentation::ProjectViewSettings::GetStaticClassId()), &explorer);
+    explorer.close();
+    EXPECT_EQ(Window().NewView(presentation::ProjectViewSettings::GetStaticClassId()), &explorer);
+    EXPECT_TRUE(explorer.IsClosed());
+}
+
+TEST_F(DockPanesTest, ClosingTheCurrentViewLeavesNoCurrentViewClosingAnotherKeepsIt)
+{
+    dock::DockWidget* grid = Window().NewView(presentation::Settings::GetGridViewClassIds().front());
+    dock::DockWidget* gantt = Window().NewView(GanttViewSettings::GetStaticClassId());
+    QPointer<QWidget> gridView = grid->GetWidget();
+    gridView->close();
+    FlushDeletes();
+    EXPECT_TRUE(gridView.isNull());
+    EXPECT_EQ(Window().GetActiveView(), gantt->GetWidget());
+
+    gantt->GetWidget()->close();
+    FlushDeletes();
+    EXPECT_EQ(Window().GetActiveView(), nullptr);
+}
+
+TEST_F(DockPanesTest, TheCurrentViewsSelectionFeedsThePanes)
+{
+    domain::Task* task = nullptr;
+    InTransaction([&] {
+        task = &domain::test::CreateTopTask(*GetProject());
+        task->SetName("Cut 1");
+    });
+    dock::DockWidget* gantt = Window().NewView(GanttViewSettings::GetStaticClassId());
+    auto& quantities = dynamic_cast<QuantityWidget&>(*Pane("quantityPane").GetWidget());
+    ViewIn(gantt).SetSelection({task});
+    EXPECT_EQ(quantities.GetObjects(), ObjectSet{task});
+    QCoreApplication::processEvents();
+    const auto propertyHeaders = Pane("propertyPane").GetWidget()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(propertyHeaders.begin(), propertyHeaders.end(), [](const QLabel* label) {
+        return label->text().contains(QStringLiteral("<b>Cut 1</b>"));
+    })) << "the Properties pane does not show the selected task";
+    EXPECT_TRUE(ContextManager::Instance().GetActiveContexts().count(QStringLiteral("Object")));
+
+    // Another view's selection does not reach the panes while it is not current.
+    dock::DockWidget* grid = Window().NewView(presentation::Settings::GetGridViewClassIds().front());
+    ASSERT_EQ(Window().GetActiveView(), grid->GetWidget());
+    ViewIn(gantt).SetSelection({});
+    EXPECT_TRUE(quantities.GetObjects().empty());
+    ViewIn(gantt).SetSelection({task});
+    EXPECT_TRUE(quantities.GetObjects().empty());
+}
+
+TEST_F(DockPanesTest, ResetOpensTheExplorerAndPropertiesAndClosesTheRest)
+{
+    Pane("findPane").show();
+    Pane("quantityPane").show();
+    Window().NewView(GanttViewSettings::GetStaticClassId());
+
+    Window().ResetWindowLayout();
+    FlushDeletes();
+    EXPECT_TRUE(Views().GetViews().empty());
+    for (const char* open : {"projectExplorer", "propertyPane"}) {
+        EXPECT_FALSE(Pane(open).IsClosed()) << open;
+    }
+    for (const char* closed : {"quantityPane", "haulPane", "graphicsPane", "analysisPane", "findPane", "reportPane"}) {
+        EXPECT_TRUE(Pane(closed).IsClosed()) << closed;
+    }
+    EXPECT_TRUE(Pane("findPane").GetDockedPosition().frameName.isEmpty());
+    // The closed panes keep their places: Hauls comes back as a tab beside Quantities.
+    Pane("quantityPane").show();
+    Pane("haulPane").show();
+    EXPECT_EQ(Pane("haulPane").GetFrame(), Pane("quantityPane").GetFrame());
+}
+
+TEST_F(DockPanesTest, APanesCheckBoxFollowsAndControlsThePane)
+{
+    dock::DockWidget& quantities = Pane("quantityPane");
+    QCheckBox* box = nullptr;
+    for (QCheckBox* candidate : Window().findChildren<QCheckBox*>()) {
+        if (candidate->text() == QStringLiteral("Quantities")) {
+            box = candidate;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(quantities.IsClosed());
+    EXPECT_TRUE(box->isChecked());
+    quantities.close();
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(quantities.IsClosed());
+    EXPECT_EQ(quantities.GetFrame()->objectName(), quantities.GetDockedPosition().frameName);
+}
+
+TEST_F(DockPanesTest, AProjectsViewsComeBackWhenItIsOpenedAgainWithoutTheOnesThatAreGone)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("road.mwproj"));
+    presentation::Report& report = AddReport();
+    const ViewIdType reportId = report.GetObjectId();
+    Window().Save(path, QString());
+    Window().NewView(GanttViewSettings::GetStaticClassId());
+    Window().NewView(reportId);
+    Window().MaybeSave(nullptr);
+    ASSERT_TRUE(Views().GetViews().empty());
+
+    Window().Open(path);
+    ASSERT_NE(Window().GetDocument(), nullptr);
+    EXPECT_NE(Views().FindView(GanttViewSettings::GetStaticClassId()), nullptr);
+    EXPECT_NE(Views().FindView(reportId), nullptr);
+    Window().MaybeSave(nullptr);
+
+    // The saved arrangement names a report that the project no longer has.
+    {
+        Document document(path, true);
+        const QString state = GetDefaultPropertyValue(*document.GetProject(), QStringLiteral("dockState"), QVariant())
+                                  .toString();
+        ASSERT_TRUE(state.contains(ToString(reportId)));
+        QString edited = state;
+        edited.replace(ToString(reportId), QStringLiteral("0f5c2a44-5b8d-4c3e-9a43-7d2b8c9e1f00"));
+        SetDefaultPropertyValue(*document.GetProject(), QStringLiteral("dockState"), edited);
+    }
+    Window().Open(path);
+    EXPECT_NE(Views().FindView(GanttViewSettings::GetStaticClassId()), nullptr);
+    EXPECT_EQ(Views().GetViews().size(), 1U);
+}
+
+TEST_F(DockPanesTest, TheWindowsArrangementIsSavedAtCloseAndRestoredAtStart)
+{
+    Pane("quantityPane").show();
+    Pane("propertyPane").close();
+    Window().close();
+    const QString saved = QSettings().value(QStringLiteral("dockState")).toString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("quantityPane")));
+    m_window.reset();
+
+    StartOptions options;
+    options.noDialog = true;
+    options.noConfirm = true;
+    m_window = std::make_unique<MainWindow>(options);
+    EXPECT_FALSE(Pane("quantityPane").IsClosed());
+    EXPECT_TRUE(Pane("propertyPane").IsClosed());
+    QSettings().remove(QStringLiteral("dockState"));
+}
+
+}  // namespace
+}  // namespace mw::gui
