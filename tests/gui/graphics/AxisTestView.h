@@ -9,6 +9,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/graphics/Axis.h"
 #include "gui/graphics/GraphicalView.h"
+#include "TestGraphicalView.h"
 #include "gui/views/SceneWidget.h"
 #include "TestGraphicalView.h"
 #include "presentation/views/Settings.h"
