@@ -81,6 +81,12 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable)
 {
+    return GetPropertyValue(object, name, object.FindProperty(name.toStdString()), editable);
+}
+
+std::any GetPropertyValue(const serialization::StateObject& object, const QString& name,
+                          const serialization::Property* property, bool* editable)
+{
     // Cleared here as well, so that a caller that forgets to clear it never reads garbage.
     if (editable) {
         *editable = false;
@@ -91,7 +97,7 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         }
         return material->GetPropertyValue("color");
     }
-    if (const serialization::Property* property = object.FindProperty(name.toStdString())) {
+    if (property) {
         // Passwords never leave their object through the generic path.
         if (property->IsSensitive()) {
             return {};
