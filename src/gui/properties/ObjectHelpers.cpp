@@ -81,11 +81,15 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable)
 {
-    return GetPropertyValue(object, name, object.FindProperty(name.toStdString()), editable);
+    const serialization::Property* property = object.FindProperty(name.toStdString());
+    const PropertyManager::PropertyData* data =
+        property && editable ? PropertyManager::GetInstance().FindPropertyText(name) : nullptr;
+    return GetPropertyValue(object, name, property, data, editable);
 }
 
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name,
-                          const serialization::Property* property, bool* editable)
+                          const serialization::Property* property, const PropertyManager::PropertyData* data,
+                          bool* editable)
 {
     // Cleared here as well, so that a caller that forgets to clear it never reads garbage.
     if (editable) {
@@ -105,11 +109,9 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         if (editable) {
             *editable = property->IsEditable();
             // A value shown through a getter without its setter cannot be written back.
-            if (const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(name)) {
-                if ((data->textListGetter && !data->textListSetter) ||
-                    (data->multiOptionGetter && !data->multiOptionSetter)) {
-                    *editable = false;
-                }
+            if (data && ((data->textListGetter && !data->textListSetter) ||
+                         (data->multiOptionGetter && !data->multiOptionSetter))) {
+                *editable = false;
             }
         }
         return property->GetValue();

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include "domain/core/Object.h"
+#include "gui/properties/PropertyManager.h"
 #include "gui/views/ViewTypes.h"
 #include "serialization/Types.h"
 
@@ -40,9 +41,11 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 /// password) gives empty. `editable`, when given, tells whether the value can be edited.
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable = nullptr);
 /// The same for a caller that reads one name of many objects: `property` is what
-/// `object.FindProperty` gives for the name (may be null).
+/// `object.FindProperty` gives for the name and `data` what FindPropertyText gives (either
+/// may be null).
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name,
-                          const serialization::Property* property, bool* editable);
+                          const serialization::Property* property, const PropertyManager::PropertyData* data,
+                          bool* editable);
 
 /// The same value as T; none when the object has no such property and its class no default.
 /// A value of another type is a programming error and throws std::bad_any_cast.

@@ -73,6 +73,7 @@ struct SimpleProperty {
     /// What the first object's value compares by, made on the first comparison.
     std::optional<QStringList> lines;
     std::optional<OptionItem::StringMap> selected;
+    std::optional<domain::Variant> variant;
     std::any value;
     bool editable = false;
     const domain::Calendar* calendar = nullptr;
@@ -120,7 +121,7 @@ ReadResult ReadValue(const domain::Object& object, const SimpleProperty& entry)
         result.secretSet = IsSecretSet(object, entry.name);
         return result;
     }
-    result.value = GetPropertyValue(object, entry.name, property, &result.editable);
+    result.value = GetPropertyValue(object, entry.name, property, entry.data, &result.editable);
     return result;
 }
 
@@ -145,7 +146,13 @@ bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any
         }
         return *entry.selected == data->multiOptionGetter(other, value).selected;
     }
-    if (!domain::AreValuesEqual(entry.value, value)) {
+    // The domain's equality of cell values, with the first object's side converted once.
+    if (!entry.variant) {
+        entry.variant = domain::ToVariant(entry.value);
+    }
+    const domain::Variant theirs = domain::ToVariant(value);
+    if (std::holds_alternative<std::monostate>(*entry.variant) || std::holds_alternative<std::monostate>(theirs) ||
+        entry.variant->index() != theirs.index() || domain::Variant::IsDifferent(*entry.variant, theirs)) {
         return false;
     }
     // An unset number reads as 0 as a cell value; here it differs from a set 0.

@@ -115,7 +115,9 @@ bool FindObjectValue(const QString& key, const domain::Object& object, QString& 
         const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), name);
         const QVariant variant =
             info ? PropertyValueToQVariant(*info, property->GetValue(), nullptr, &object) : QVariant();
-        value = ToString(variant, QLocale(), {}, &object.GetProject(), QString());
+        // Only an object reference needs the project, and finding it walks up the parents.
+        const domain::Project* project = variant.userType() == qMetaTypeId<ObjectItem>() ? &object.GetProject() : nullptr;
+        value = ToString(variant, QLocale(), {}, project, QString());
     }
     return true;
 }
