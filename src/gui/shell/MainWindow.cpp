@@ -66,7 +66,7 @@
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/StartupDialog.h"
 #include "gui/shell/standins/FindWidget.h"
-#include "gui/shell/standins/GraphicsListWidget.h"
+#include "gui/graphics/GraphicsListWidget.h"
 #include "gui/shell/standins/HaulWidget.h"
 #include "gui/shell/standins/MessageWidget.h"
 #include "gui/shell/standins/ProjectView.h"

@@ -11,15 +11,16 @@
 #include "gui/views/SceneWidget.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
+#include "TestGraphicalView.h"
 
 namespace mw::gui::test {
 
 /// A scene view over the time-location view settings (active location, filter, calendar and
 /// calendar-axis rows), without items of its own, to try the axes on. The view rect is free
 /// over the whole scene x range 0..1 and y 0..100.
-class AxisTestView : public GraphicalView {
+class AxisTestView : private TestViewManagerHolder, public GraphicalView {
 public:
-    AxisTestView() : GraphicalView(presentation::TimeLocationViewSettings::GetStaticClassId(), SceneFeature, nullptr)
+    AxisTestView() : GraphicalView(viewManager, presentation::TimeLocationViewSettings::GetStaticClassId(), SceneFeature)
     {
         // Label widths decide which calendar rows fit: the same font on every machine.
         setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
