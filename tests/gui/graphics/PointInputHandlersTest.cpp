@@ -14,6 +14,7 @@
 
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
+#include "domain/locations/Haul.h"
 #include "gui/document/Document.h"
 #include "gui/graphics/BasicInputHandlers.h"
 #include "gui/graphics/DrawingInputHandlers.h"
@@ -329,6 +330,9 @@ TEST_F(PointInputHandlersTest, TextBoxKeepsTheDraggedSizeInPixelsAroundItsCentre
 TEST_F(PointInputHandlersTest, UnknownClassesAreLeftToTheMainWindow)
 {
     EXPECT_FALSE(m_view.InsertObject(presentation::ViewSettings::GetStaticClassId()));
+    EXPECT_TRUE(IsSelecting());
+    // A haul needs task items to run between; this view shows none.
+    EXPECT_FALSE(m_view.InsertObject(domain::Haul::GetStaticClassId()));
     EXPECT_TRUE(IsSelecting());
     Insert(presentation::Line::GetStaticClassId());
     EXPECT_TRUE(m_view.CancelInsertObject(presentation::Line::GetStaticClassId()));
