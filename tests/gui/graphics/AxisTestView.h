@@ -14,6 +14,7 @@
 #include "TestGraphicalView.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
+#include "TestGraphicalView.h"
 
 namespace mw::gui::test {
 
