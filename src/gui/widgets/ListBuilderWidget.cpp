@@ -93,6 +93,34 @@ std::vector<ListBuilderWidget::Item> ListBuilderWidget::GetSelectedItems() const
     return items;
 }
 
+void ListBuilderWidget::SetItems(const std::vector<Item>& offered, const std::vector<Item>& chosen)
+{
+    SetAvailableItems(offered);
+    SetSelectedItems(chosen);
+}
+
+std::vector<ListBuilderWidget::Item> ListBuilderWidget::GetOfferedItems() const
+{
+    std::vector<Item> items;
+    const std::function<void(const QTreeWidgetItem&)> collect = [&](const QTreeWidgetItem& entry) {
+        if (entry.childCount() == 0) {
+            Item item;
+            item.text = entry.text(0);
+            item.data = entry.data(0, kDataRole);
+            item.icon = entry.icon(0);
+            item.toolTip = entry.toolTip(0);
+            items.push_back(std::move(item));
+        }
+        for (int child = 0; child < entry.childCount(); ++child) {
+            collect(*entry.child(child));
+        }
+    };
+    for (int row = 0; row < m_available->topLevelItemCount(); ++row) {
+        collect(*m_available->topLevelItem(row));
+    }
+    return items;
+}
+
 void ListBuilderWidget::AddCurrent()
 {
     const QTreeWidgetItem* current = m_available->currentItem();

@@ -29,11 +29,16 @@ public:
     };
 
     ListBuilderWidget(int options, QWidget* parent);
+    explicit ListBuilderWidget(QWidget* parent) : ListBuilderWidget(0, parent) {}
     ~ListBuilderWidget() override;
 
     void SetAvailableItems(const std::vector<Item>& items);
     void SetSelectedItems(const std::vector<Item>& items);
     std::vector<Item> GetSelectedItems() const;
+    /// Both lists at once: the offered tree and the chosen entries in their order.
+    void SetItems(const std::vector<Item>& offered, const std::vector<Item>& chosen);
+    /// The offered entries that are no headings, in the tree's order, without children.
+    std::vector<Item> GetOfferedItems() const;
 
     /// The current available entry goes to the end of the selection.
     void AddCurrent();
