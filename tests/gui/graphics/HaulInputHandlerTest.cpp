@@ -287,6 +287,17 @@ TEST_F(HaulInputHandlerTest, APressBesideEverySourceEndsTheMode)
     EXPECT_EQ(m_view.BoxOf(clayFill)->Opacity(), 1.0);
 }
 
+TEST_F(HaulInputHandlerTest, TheModeIsOfferedWhereAnItemStandsForATask)
+{
+    EXPECT_TRUE(HaulInputHandler::IsAvailable(m_view));
+    m_view.tasks.clear();
+    m_view.items.emplace_back(Project().rootLocation(), QRectF(10.0, 10.0, 5.0, 5.0));
+    m_view.Refresh();
+    EXPECT_FALSE(HaulInputHandler::IsAvailable(m_view));
+    test::TestGraphicalView grid(2);
+    EXPECT_FALSE(HaulInputHandler::IsAvailable(grid));
+}
+
 TEST_F(HaulInputHandlerTest, TheArrowKeepsItsPixelSizeWhenTheViewZooms)
 {
     HaulInputHandler* handler = StartHaulMode();
