@@ -207,6 +207,22 @@ TEST_F(TaskItemTest, WithMonthsAsTheFinestRowAMovedStartSnapsToAWeekStart)
     EXPECT_EQ(task.finishTime(), Date(2024, 2, 16, 16));
 }
 
+TEST_F(TaskItemTest, AMovedStartStopsAtTheFirstRepresentableDate)
+{
+    Task& task = MakeTask("early", Date(2000, 1, 10, 8), Date(2000, 1, 14, 16));
+    Show(Date(2000, 1, 1), Date(2000, 1, 21));
+    TestTaskItem& item = *m_view.ItemOf(&task);
+    const QPoint press = On(task, Date(2000, 1, 11, 8));
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+    const QPoint far = press - QPoint(600, 0);
+    QMouseEvent move(QEvent::MouseMove, far, Scene().mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Scene(), &move);
+    EXPECT_EQ(item.GetStartCoordinate(), 0.0);
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, far);
+    // Saturday 1 January 2000, then the first work of the calendar.
+    EXPECT_EQ(task.startTime(), Date(2000, 1, 3, 8));
+}
+
 TEST_F(TaskItemTest, MovingOneSelectedItemMovesEveryMovableOneInOneStep)
 {
     Task& a = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 8, 16));
