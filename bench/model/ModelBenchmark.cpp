@@ -32,6 +32,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,7 @@
 #include "domain/scheduling/Scheduler.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
+#include "domain/tasks/TaskSplit.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
@@ -404,6 +406,21 @@ BENCHMARK(BM_Rollback)
     ->ArgsProduct({{5000, 20000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+/// The tasks that a selection of every task stands for (select all in a view).
+void BM_PresentTasks(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    auto plan = MakeCommittedPlan(count);
+    const std::unordered_set<domain::Object*> selection(plan->tasks.begin(), plan->tasks.end());
+    std::size_t present = 0;
+    for (auto _ : state) {
+        present = domain::GetPresentTasks(selection).size();
+    }
+    SetCounts(state, *plan);
+    state.counters["present"] = static_cast<double>(present);
+}
+BENCHMARK(BM_PresentTasks)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// A levelled plan (one crew for every task, room for 10 at once) and a committed edit that
 /// moves no date: a comment. A comment alone leaves the timings be; `state.range(1)` 1 also

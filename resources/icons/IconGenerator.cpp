@@ -249,6 +249,23 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(QColor(240, 200, 90));
              p.drawPolygon(QPolygonF({{1, 5}, {5, 5}, {6.5, 6.5}, {15, 6.5}, {15, 14.5}, {1, 14.5}}));
          }},
+        {"zoom_in.png", [](QPainter& p) {
+             Magnifier(p);
+             Polyline(p, {{4.5, 6.5}, {8.5, 6.5}}, QColor(30, 30, 30), 1.2);
+             Polyline(p, {{6.5, 4.5}, {6.5, 8.5}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"zoom_out.png", [](QPainter& p) {
+             Magnifier(p);
+             Polyline(p, {{4.5, 6.5}, {8.5, 6.5}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"red_marker.png", [](QPainter& p) {
+             Polyline(p, {{8, 1}, {8, 15}}, QColor(220, 30, 30), 2);
+             Polyline(p, {{1, 8}, {15, 8}}, QColor(220, 30, 30), 2);
+         }},
+        {"blue_marker.png", [](QPainter& p) {
+             Polyline(p, {{8, 1}, {8, 15}}, QColor(30, 60, 220), 2);
+             Polyline(p, {{1, 8}, {15, 8}}, QColor(30, 60, 220), 2);
+         }},
         {"diskette.png", [](QPainter& p) {
              p.setPen(QPen(QColor(30, 50, 110), 0.9));
              p.setBrush(QColor(70, 100, 190));
@@ -347,6 +364,51 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setPen(Qt::NoPen);
              p.setBrush(QColor(40, 140, 60));
              p.drawPolygon(QPolygonF({{9, 0.5}, {13.5, 3}, {9.5, 6.5}}));
+         }},
+        {"eye.png", [](QPainter& p) {
+             p.setPen(QPen(kOutline, 1));
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(8, 8), 6.5, 4);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(60, 110, 190));
+             p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+         }},
+        {"eye-close.png", [](QPainter& p) {
+             p.setPen(QPen(kOutline, 1.2));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(1.5, 2, 13, 10), 200 * 16, 140 * 16);
+             Polyline(p, {{4, 11}, {3, 13}}, kOutline, 1);
+             Polyline(p, {{8, 12}, {8, 14}}, kOutline, 1);
+             Polyline(p, {{12, 11}, {13, 13}}, kOutline, 1);
+         }},
+        {"lock.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 120, 130), 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
+             Polyline(p, {{4.5, 6}, {4.5, 8}}, QColor(120, 120, 130), 1.6);
+             Polyline(p, {{11.5, 6}, {11.5, 8}}, QColor(120, 120, 130), 1.6);
+             p.setPen(QPen(QColor(150, 110, 20), 1));
+             p.setBrush(QColor(230, 190, 60));
+             p.drawRect(QRectF(3, 7.5, 10, 7));
+         }},
+        {"lock-unlock.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(120, 120, 130), 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8.5, 1, 6, 7), 0, 180 * 16);
+             Polyline(p, {{14.5, 4.5}, {14.5, 6}}, QColor(120, 120, 130), 1.6);
+             p.setPen(QPen(QColor(150, 110, 20), 1));
+             p.setBrush(QColor(230, 190, 60));
+             p.drawRect(QRectF(1.5, 7.5, 10, 7));
+         }},
+        {"arrow_up.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 90, 170), 0.8));
+             p.setBrush(QColor(70, 140, 220));
+             p.drawPolygon(QPolygonF({{8, 1.5}, {14, 8}, {10.5, 8}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8}, {2, 8}}));
+         }},
+        {"arrow_down.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 90, 170), 0.8));
+             p.setBrush(QColor(70, 140, 220));
+             p.drawPolygon(QPolygonF({{8, 14.5}, {14, 8}, {10.5, 8}, {10.5, 1.5}, {5.5, 1.5}, {5.5, 8}, {2, 8}}));
          }},
     };
     return icons;
@@ -657,6 +719,13 @@ const std::map<QString, Draw>& GetIcons()
              for (double y : {7.5, 9.5, 11.5}) {
                  p.drawLine(QPointF(3, y), QPointF(6, y));
              }
+         }},
+        {"show_in_view.png",
+         [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{2, 8}, {10, 8}}, QColor(40, 140, 60), 1.6);
+             Polyline(p, {{7, 5}, {10, 8}, {7, 11}}, QColor(40, 140, 60), 1.6);
+             p.fillRect(QRectF(11, 4, 2.5, 8), QColor(70, 130, 220));
          }},
         {"missing.png",
          [](QPainter& p) {

@@ -168,6 +168,71 @@ TEST_F(ProjectQueriesTest, PresentObjectsOfOneClass)
               (std::vector<const Object*>{&project}));
 }
 
+TEST_F(ProjectQueriesTest, PresentTasksAreThoseOneSelectedObjectPresents)
+{
+    Project& project = GetProject();
+    struct Plan {
+        Location* site;
+        Location* other;
+        Task* summary;
+        Task* child;
+        Task* grandchild;
+        Task* elsewhere;
+        Dependency* link;
+    };
+    const Plan plan = InTransaction([&] {
+        Location& site = Make<Location>(project);
+        Location& other = Make<Location>(project);
+        Task& summary = NewTask(Root());
+        Task& child = NewTask(summary);
+        Task& grandchild = NewTask(child, &site);
+        NewTask(child, &other);
+        Task& elsewhere = NewTask(Root(), &site);
+        auto* link = new Dependency(grandchild, elsewhere, DependencyType::FinishStart, date::Hours(0), true, true);
+        link->NotifyCreated();
+        return Plan{&site, &other, &summary, &child, &grandchild, &elsewhere, link};
+    });
+    Location* rootLocation = project.rootLocation.Get();
+    const std::vector<std::pair<const char*, Project::ObjectPointerSet>> selections = {
+        {"a leaf task", {plan.grandchild}},
+        {"a task and its subtree", {plan.child}},
+        {"a summary task and a task in it", {plan.summary, plan.grandchild}},
+        {"the root task", {project.rootTask.Get()}},
+        {"a location", {plan.site}},
+        {"a location and a task elsewhere", {plan.other, plan.elsewhere}},
+        {"the root location", {rootLocation}},
+        {"a link", {plan.link}},
+        {"the project and a link", {&project, plan.link}},
+        {"a null entry and a task", {nullptr, plan.elsewhere}},
+    };
+    const std::vector<Task*> all = project.GetTasks(true);
+    for (const auto& [name, selection] : selections) {
+        SCOPED_TRACE(name);
+        // Worked out by asking each selected object about each task.
+        TaskSet expected;
+        for (Task* task : all) {
+            for (const Object* object : selection) {
+                if (object != nullptr && object->IsPresent(*task)) {
+                    expected.insert(task);
+                }
+            }
+        }
+        if (Task* root = project.rootTask.Get();
+            std::any_of(selection.begin(), selection.end(),
+                        [&](const Object* object) { return object != nullptr && object->IsPresent(*root); })) {
+            expected.insert(root);
+        }
+        const std::vector<Object*> present = project.GetPresentObjects(selection, Task::GetStaticClassId());
+        EXPECT_EQ(std::unordered_set<Object*>(present.begin(), present.end()).size(), present.size());
+        TaskSet got;
+        for (Object* object : present) {
+            got.insert(static_cast<Task*>(object));
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_FALSE(got.empty() && std::string(name) != "a link");
+    }
+}
+
 TEST_F(ProjectQueriesTest, DeleteHaulsChoosesManualOrCalculatedHauls)
 {
     Project& project = GetProject();

@@ -13,22 +13,34 @@
 #include "document/DocumentHelper.h"
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/shell/ContextManager.h"
 #include "presentation/RegisterClasses.h"
 
 namespace {
 
-/// Windows an earlier test left open would keep the focus and the active window, which
-/// decide the active contexts and where keys go: each test starts with none shown.
-class HideLeftoverWindows : public ::testing::EmptyTestEventListener {
+/// Every test starts as the program does: no window of an earlier test shown or active, and
+/// no context but those of the focus. A box that a test left open would otherwise hold the
+/// focus, and with it the contexts, of the next.
+class CleanStart : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->hide();
+        }
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->isVisible()) {
                 widget->hide();
             }
         }
-        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        mw::gui::ContextManager& contexts = mw::gui::ContextManager::Instance();
+        const mw::gui::ContextSet active = contexts.GetActiveContexts();
+        for (const QString& name : active) {
+            if (name != QLatin1String("Global")) {
+                contexts.RemoveContext(name);
+            }
+        }
     }
 };
 
@@ -47,7 +59,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
         mw::presentation::RegisterClasses();
         mw::gui::RegisterMetaTypes();
-        mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
+    mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
         return mw::gui::test::RunDocumentHelper(argc, argv);
     }
     // Settings and data folders of the run stay in a folder of its own.
@@ -64,6 +76,6 @@ int main(int argc, char** argv)
     mw::gui::RegisterMetaTypes();
     mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new HideLeftoverWindows);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
     return RUN_ALL_TESTS();
 }

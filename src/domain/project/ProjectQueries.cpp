@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
 #include "domain/core/Exception.h"
@@ -37,6 +42,58 @@ std::vector<T*> GetChildrenOfType(const Object& parent)
     return result;
 }
 
+/// The selected objects that present tasks in a way known here, so that a task can look
+/// them up instead of asking each of them: a task presents its subtree, a location the tasks
+/// on it and the root location every task. The others are asked one by one.
+struct TaskPresence {
+    std::unordered_set<const Object*> tasks;
+    std::unordered_set<const Object*> locations;
+    bool everyTask = false;
+    std::vector<const Object*> others;
+
+    template <class Objects>
+    explicit TaskPresence(const Objects& objects)
+    {
+        for (const Object* candidate : objects) {
+            if (candidate == nullptr) {
+                continue;
+            }
+            const serialization::ClassIdType& classId = candidate->GetClassId();
+            if (classId == Task::GetStaticClassId()) {
+                tasks.insert(candidate);
+            } else if (classId == Location::GetStaticClassId()) {
+                if (static_cast<const Location*>(candidate)->IsRoot()) {
+                    everyTask = true;
+                } else {
+                    locations.insert(candidate);
+                }
+            } else {
+                others.push_back(candidate);
+            }
+        }
+    }
+
+    /// Whether one of the objects presents the task, as their IsPresent would answer.
+    bool Presents(const Task& task) const
+    {
+        if (everyTask) {
+            return true;
+        }
+        if (!locations.empty() && locations.count(task.location.GetStored()) != 0) {
+            return true;
+        }
+        if (!tasks.empty()) {
+            for (const Object* up = &task; up != nullptr; up = up->parent()) {
+                if (tasks.count(up) != 0) {
+                    return true;
+                }
+            }
+        }
+        return std::any_of(others.begin(), others.end(),
+                           [&task](const Object* candidate) { return candidate->IsPresent(task); });
+    }
+};
+
 template <class Result, class Objects>
 std::vector<Result*> CollectPresentObjects(const serialization::StateManager& manager, const Objects& objects,
                                            const serialization::ClassIdType& classId)
@@ -45,9 +102,20 @@ std::vector<Result*> CollectPresentObjects(const serialization::StateManager& ma
     if (objects.empty()) {
         return result;
     }
+    // Asking every selected object about every task would make a large selection quadratic.
+    std::optional<TaskPresence> taskPresence;
+    if (classId == Task::GetStaticClassId()) {
+        taskPresence.emplace(objects);
+    }
     for (const auto& entry : manager.GetObjectManager().GetObjects()) {
         auto* object = dynamic_cast<Object*>(entry.second);
         if (object == nullptr || object->GetClassId() != classId) {
+            continue;
+        }
+        if (taskPresence) {
+            if (taskPresence->Presents(static_cast<const Task&>(*object))) {
+                result.push_back(object);
+            }
             continue;
         }
         for (const auto* candidate : objects) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QPainter>
 #include <QPalette>
@@ -49,8 +50,13 @@ QIcon MakeIcon(const QString& fileName)
 {
     EnsureIconResources();
     QIcon icon;
-    icon.addFile(QStringLiteral(":/resources/bitmaps/16x16/%1").arg(fileName));
-    icon.addFile(QStringLiteral(":/resources/bitmaps/32x32/%1").arg(fileName));
+    // QIcon takes a file that does not exist as well, and would then not be null.
+    for (const QString& path : {QStringLiteral(":/resources/bitmaps/16x16/%1").arg(fileName),
+                                QStringLiteral(":/resources/bitmaps/32x32/%1").arg(fileName)}) {
+        if (!fileName.isEmpty() && QFile::exists(path)) {
+            icon.addFile(path);
+        }
+    }
     return icon;
 }
 

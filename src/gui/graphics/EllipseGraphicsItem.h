@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include "gui/graphics/GraphicsObjectItem.h"
 
 namespace mw::presentation {
 class Ellipse;
@@ -8,21 +8,34 @@ class Ellipse;
 
 namespace mw::gui {
 
-class SceneWidget;
+/// The scene item of a drawn ellipse, or a preview without object: the ellipse inscribed in
+/// a rect that keeps the order of its corners as dragged. Its handles are the rect's corners.
+class EllipseGraphicsItem : public GraphicsObjectItem {
+    Q_OBJECT
 
-/// Stand-in: the scene item of a drawn ellipse object, placed by the graphical view. It
-/// draws nothing yet and has no extent.
-class EllipseGraphicsItem : public QGraphicsItem {
 public:
-    EllipseGraphicsItem(presentation::Ellipse* object, SceneWidget* sceneWidget, QGraphicsItem* parent) : QGraphicsItem(parent), m_object(object), m_sceneWidget(sceneWidget) {}
+    /// The ellipse object is not owned.
+    EllipseGraphicsItem(presentation::Ellipse* ellipse, SceneWidget* sceneWidget, QGraphicsItem* parent);
+    EllipseGraphicsItem(const QRectF& rect, SceneWidget* sceneWidget, QGraphicsItem* parent);
+    ~EllipseGraphicsItem() override;
 
-    presentation::Ellipse* GetObject() const { return m_object; }
-    QRectF boundingRect() const override { return QRectF(); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    presentation::Ellipse* GetObject() const { return m_ellipse; }
+    const QRectF& GetRectangle() const { return m_rect; }
+    void SetRect(const QRectF& rect);
+
+    QRectF GetRect() const override;
+    int GetPointCount() const override;
+    QPointF GetPoint(int index) const override;
+    void MovePoint(int index, const QPointF& delta, const QPoint& screenDelta) override;
+    void Move(const QPointF& delta, const QPoint& screenDelta) override;
+    void CommitMove() const override;
+
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
-    presentation::Ellipse* m_object = nullptr;
-    SceneWidget* m_sceneWidget = nullptr;
+    QRectF m_rect;
+    presentation::Ellipse* m_ellipse = nullptr;
 };
 
 }  // namespace mw::gui

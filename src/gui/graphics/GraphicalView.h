@@ -92,6 +92,8 @@ public:
     virtual bool IsModeAvailable(InputMode mode) const;
     /// The main window's action of the mode; null when none is registered.
     virtual QAction* GetActionForMode(InputMode mode) const;
+    /// Starts the drawing tool of the class; false for classes this view cannot insert.
+    bool InsertObject(const ClassIdType& classId) override;
     bool CancelInsertObject(const ClassIdType& classId) override;
 
     // Zoom.
@@ -108,6 +110,10 @@ public:
     virtual void SendToBack();
     virtual void BringForward();
     virtual void SendBackward();
+    /// The objects of the class that the selection presents (without a selection: the
+    /// active location and the view filter, where the view sets them) are shown or hidden.
+    virtual void ShowObjectsOfClass(const ClassIdType& classId);
+    virtual void HideObjectsOfClass(const ClassIdType& classId);
     virtual void ShowSelected();
     virtual void HideSelected();
     virtual void LockSelected();
@@ -254,6 +260,8 @@ protected:
     /// A grid view supplies both.
     virtual void UpdateGridHeaders();
     virtual void UpdateGridContents();
+    /// The next UpdateContents ends by zooming to the selection.
+    void RequestZoomToSelection() { m_zoomToSelectionPending = true; }
     /// Refreshes the mode actions of the main window for this view.
     void UpdateModeActions(bool active);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include "gui/graphics/GraphicsObjectItem.h"
 
 namespace mw::presentation {
 class Rectangle;
@@ -8,21 +8,39 @@ class Rectangle;
 
 namespace mw::gui {
 
-class SceneWidget;
+/// The scene item of a drawn rectangle, or a preview without object. The rect keeps the
+/// order of its corners as dragged: its width or height may be negative.
+class RectangleGraphicsItem : public GraphicsObjectItem {
+    Q_OBJECT
 
-/// Stand-in: the scene item of a drawn rectangle object, placed by the graphical view. It
-/// draws nothing yet and has no extent.
-class RectangleGraphicsItem : public QGraphicsItem {
 public:
-    RectangleGraphicsItem(presentation::Rectangle* object, SceneWidget* sceneWidget, QGraphicsItem* parent) : QGraphicsItem(parent), m_object(object), m_sceneWidget(sceneWidget) {}
+    /// The rectangle object is not owned.
+    RectangleGraphicsItem(presentation::Rectangle* rectangle, SceneWidget* sceneWidget, QGraphicsItem* parent);
+    RectangleGraphicsItem(const QRectF& rect, SceneWidget* sceneWidget, QGraphicsItem* parent);
+    ~RectangleGraphicsItem() override;
 
-    presentation::Rectangle* GetObject() const { return m_object; }
-    QRectF boundingRect() const override { return QRectF(); }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    presentation::Rectangle* GetObject() const { return m_rectangle; }
+    const QRectF& GetRectangle() const { return m_rect; }
+    void SetRect(const QRectF& rect);
+
+    /// Corner 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left (internal check "false"
+    /// for others); moving a corner moves its two edges. Shared with the ellipse.
+    static QPointF GetCorner(const QRectF& rect, int index);
+    static void MoveCorner(QRectF& rect, int index, const QPointF& delta);
+
+    QRectF GetRect() const override;
+    int GetPointCount() const override;
+    QPointF GetPoint(int index) const override;
+    void MovePoint(int index, const QPointF& delta, const QPoint& screenDelta) override;
+    void Move(const QPointF& delta, const QPoint& screenDelta) override;
+    void CommitMove() const override;
+
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
-    presentation::Rectangle* m_object = nullptr;
-    SceneWidget* m_sceneWidget = nullptr;
+    QRectF m_rect;
+    presentation::Rectangle* m_rectangle = nullptr;
 };
 
 }  // namespace mw::gui

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QInputDialog>
+#include <QItemEditorFactory>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +55,7 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ItemEditorFactory.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/WidgetUtils.h"
@@ -161,6 +164,35 @@ private:
     Factory m_factory;
 };
 
+/// Closes a dock widget on Escape while the focus is inside it. Escape is also the Select
+/// mode's key, and two shortcuts on one key are ambiguous wherever both are live, so the
+/// pane claims the key before any shortcut sees it (the override reaches the dock widget
+/// from the focused child) and closes on the key press that follows.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(QWidget& dockWidget) : QObject(&dockWidget), m_dockWidget(dockWidget) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) {
+            return QObject::eventFilter(watched, event);
+        }
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            m_dockWidget.close();
+        }
+        return true;
+    }
+
+private:
+    QWidget& m_dockWidget;
+};
+
 /// The view kinds of the ribbon's Views group, in the order of their keys Ctrl+1 to Ctrl+7.
 const std::vector<ClassIdType>& GetViewKinds()
 {
@@ -246,6 +278,8 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     geometry::CoordinateSystemManager::GetInstance();
     RestoreSettings();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { OnClipboardChanged(); });
+    // Qt takes ownership.
+    QItemEditorFactory::setDefaultFactory(new ItemEditorFactory);
     UpdateUi();
     UpdateWindowTitle();
     ActionManager::GetInstance()->ApplyContexts();
@@ -686,6 +720,9 @@ std::pair<W*, dock::DockWidget*> MainWindow::CreateDockPane(const QString& name,
     dockWidget->SetWidget(content);
     auto* checkBox = new QCheckBox(title, this);
     QAction* toggle = dockWidget->GetToggleAction();
+    // A new dock widget's action is checked although it has no place yet; placing it would
+    // then not tell the check box.
+    toggle->setChecked(!dockWidget->IsClosed());
     connect(toggle, &QAction::toggled, checkBox,
             [checkBox](bool checked) { checkBox->setCheckState(checked ? Qt::Checked : Qt::Unchecked); });
     connect(checkBox, &QCheckBox::clicked, dockWidget, [dockWidget](bool checked) {
@@ -720,10 +757,7 @@ void MainWindow::CreateDockPanes()
     connect(m_projectView, &View::SelectionChanged, this,
             [this](const ObjectSet& selection, const ObjectSet&) { OnSelectionChanged(selection); });
     connect(m_projectView, &View::Closed, this, [this] { SetCurrentView(nullptr); });
-    // Escape is also the Select mode's key: it closes the pane only while the focus is in it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_findDock);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_findDock, &QWidget::close);
+    m_findDock->installEventFilter(new EscapeCloser(*m_findDock));
     ResetWindowLayout();
 }
 
@@ -1556,8 +1590,13 @@ void MainWindow::SaveWindowLayout(const QString& name)
         throw Exception(file.errorString());
     }
     const QByteArray data = dock::DockManager::GetInstance().SaveState().toUtf8();
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
+    // A short write at the flush is no error to QSaveFile, which would then commit the cut
+    // file: the size on disk must be the whole text.
+    if (file.write(data) != data.size() || !file.flush() || file.size() != data.size()) {
+        QString error = file.errorString();
+        if (file.error() == QFileDevice::NoError) {
+            error = Tr("Unable to write the whole window layout \"%1\".").arg(name);
+        }
         file.cancelWriting();
         throw Exception(error);
     }

@@ -55,6 +55,8 @@ void QuickAccessToolbar::DeleteShortcuts()
 void QuickAccessToolbar::Rebuild()
 {
     clear();
+    // clear() only removes the chooser's action: it would linger with its button.
+    delete m_chooserAction;
     DeleteShortcuts();
     const ActionManager& actions = *ActionManager::GetInstance();
     int digit = 1;
@@ -88,7 +90,7 @@ void QuickAccessToolbar::Rebuild()
     QAction* more = menu->addAction(tr("More commands..."));
     connect(more, &QAction::triggered, this, [this] { ChooseCommands(); });
     chooser->setMenu(menu);
-    addWidget(chooser);
+    m_chooserAction = addWidget(chooser);
 }
 
 void QuickAccessToolbar::ChooseCommands()

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include <QPointer>
 #include <QStringList>
 #include <QToolBar>
 
+class QAction;
 class QShortcut;
 
 namespace mw::gui {
@@ -30,6 +32,8 @@ private:
 
     QStringList m_actionIds;
     std::vector<QShortcut*> m_shortcuts;
+    /// The tool bar's action of the chooser button, which owns the button.
+    QPointer<QAction> m_chooserAction;
 };
 
 }  // namespace mw::gui

@@ -607,8 +607,6 @@ void View::OnSelectionChanged(const ObjectSet& selection, const ObjectSet& previ
     Q_EMIT SelectionChanged(selection, previous);
 }
 
-void View::AddContextMenuActions(QMenu&, Table*) {}
-void View::AddShowInMenu(QMenu&) {}
 void View::SaveState() {}
 void View::RestoreState() {}
 

@@ -129,12 +129,21 @@ public:
     /// Update, then, when it reports a change, UpdateContents and FinishUpdate.
     virtual void Refresh();
 
+    /// Builds the context menu from the selection, the preferences and the view's own
+    /// entries and runs it at the global position. `table` is the grid table of a
+    /// graphical view that asked for it, or null.
+    void ShowContextMenu(const QPoint& globalPosition, Table* table);
+    /// Copy and Cut for a selection, Paste always, then Duplicate, Delete and Rename.
+    void AddEditActions(QMenu& menu);
+
 Q_SIGNALS:
     void SelectionChanged(const mw::gui::ObjectSet& selection, const mw::gui::ObjectSet& previous);
     void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// At the mouse, or at GetContextMenuPosition when asked from the keyboard.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -9,8 +9,11 @@ class QWidget;
 
 namespace mw::gui {
 
-/// The dialogs that the view commands open, registered by the modules that build them.
-/// An unregistered dialog makes its command do nothing.
+class View;
+
+/// The dialogs that the view commands open and the main window's views they reach,
+/// registered by the modules that build them. An unregistered hook makes its command do
+/// nothing.
 struct ViewDialogs {
     /// The object's property dialog, modal over the parent.
     std::function<void(domain::Object& object, QWidget* parent)> objectDialog;
@@ -20,6 +23,10 @@ struct ViewDialogs {
     std::function<bool(const ObjectSet& objects, QWidget* parent)> removeObjects;
     /// Lets the user choose among the objects; empty when cancelled.
     std::function<std::optional<ObjectSet>(const ObjectSet& objects)> selectObjects;
+    /// The main window's open view of that id (a view-settings class or an object), else null.
+    std::function<View*(const ViewIdType& id)> findView;
+    /// Shows the view of that id, opening it when needed; the view shown, or null.
+    std::function<View*(const ViewIdType& id)> newView;
 };
 
 ViewDialogs& GetViewDialogs();

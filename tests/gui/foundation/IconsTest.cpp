@@ -46,6 +46,11 @@ TEST(IconsTest, IconHasBothResourceSizes)
     }
     EXPECT_NE(ToImage(MakeIcon(QStringLiteral("plus.png")).pixmap(16, 16)),
               ToImage(MakeIcon(QStringLiteral("minus.png")).pixmap(16, 16)));
+    // A command without an image has no icon at all: lists that offer iconed commands skip it.
+    EXPECT_TRUE(MakeIcon(QString()).isNull());
+    EXPECT_TRUE(MakeIcon(QStringLiteral("no_such_image.png")).isNull());
+    // Only the images that exist are added.
+    EXPECT_EQ(MakeIcon(QStringLiteral("cut.png")).availableSizes(), QList<QSize>{QSize(16, 16)});
 }
 
 TEST(IconsTest, FadedIconScalesOpacity)

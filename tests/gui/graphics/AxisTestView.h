@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QTest>
 
+#include "TestGraphicalView.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
 #include "gui/graphics/Axis.h"
@@ -29,7 +30,7 @@ public:
     const presentation::ViewSettings* GetViewSettings() const override { return Settings(); }
     presentation::ViewSettings* GetViewSettings() override { return Settings(); }
     QRectF GetContentsRect() const override { return QRectF(0.0, 0.0, 1.0, 100.0); }
-    QRectF GetViewLimitRect() const override { return QRectF(-1.0, -1000.0, 3.0, 2000.0); }
+    QRectF GetViewLimitRect() const override { return limitRect; }
 
     /// Installs the axes (either may be null), shows the view at the size and rebuilds it.
     void Show(Axis* horizontal, Axis* vertical, const QSize& size)
@@ -54,6 +55,10 @@ public:
 
 protected:
     void UpdateScene(QGraphicsScene&) override {}
+
+public:
+    /// How far the view rect may go.
+    QRectF limitRect{-1.0, -1000.0, 3.0, 2000.0};
 
 private:
     presentation::TimeLocationViewSettings* Settings() const

@@ -173,6 +173,17 @@ TEST_F(GraphicalViewCommandsTest, ZoomToSelectionFitsWithAMargin)
     scene.SetMaximumRect(QRectF(-1000.0, -1000.0, 2000.0, 2000.0));
     m_view.items.emplace_back(m_rectangles[0], QRectF(20.0, 30.0, 10.0, 10.0));
     m_view.items.emplace_back(m_rectangles[1], QRectF(40.0, 30.0, 0.0, 0.0));
+    // The drawn rectangles' own items cover the same rects.
+    InTransaction([&] {
+        for (auto [object, corners] : {std::pair(m_rectangles[0], QRectF(20.0, 30.0, 10.0, 10.0)),
+                                       std::pair(m_rectangles[1], QRectF(40.0, 30.0, 0.0, 0.0))}) {
+            auto* rectangle = static_cast<presentation::Rectangle*>(object);
+            rectangle->x1.Set(corners.left());
+            rectangle->y1.Set(corners.top());
+            rectangle->x2.Set(corners.right());
+            rectangle->y2.Set(corners.bottom());
+        }
+    });
     m_view.Refresh();
     scene.SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
     // A point-like item alone changes nothing.

@@ -165,7 +165,7 @@ TEST_F(GraphicalViewTest, RebuildAddsObjectsAroundTheEmptyEntryAndSkipsHiddenOne
     EXPECT_EQ(view->FindObjectOfItem(items[4]), above);
     auto* textItem = dynamic_cast<TextBoxGraphicsItem*>(items[5]);
     ASSERT_NE(textItem, nullptr);
-    EXPECT_TRUE(textItem->IsEditingStarted());
+    EXPECT_NE(textItem->GetEditor(), nullptr);
     for (const domain::Object* skipped : {static_cast<domain::Object*>(hidden), static_cast<domain::Object*>(hiddenHere),
                                           static_cast<domain::Object*>(linkedToHidden)}) {
         EXPECT_EQ(view->GetObjectItem(skipped), nullptr);

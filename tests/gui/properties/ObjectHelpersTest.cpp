@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "domain/locations/Location.h"
+#include "graphics/AxisTestView.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
 #include "gui/document/Document.h"
@@ -77,6 +79,28 @@ TEST_F(ObjectHelpersTest, SensitivePropertyGivesNothing)
     bool editable = true;
     EXPECT_FALSE(GetPropertyValue(*image, QStringLiteral("password"), &editable).has_value());
     EXPECT_FALSE(editable);
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+namespace mw::gui {
+namespace {
+
+TEST_F(ObjectHelpersTest, AnObjectsLabelInAViewFillsItsPatternsFields)
+{
+    test::AxisTestView view;
+    domain::Location* location = nullptr;
+    InTransaction([&] {
+        location = new domain::Location(Project());
+        location->NotifyCreated();
+        location->name.Set("Main");
+        location->roadClass.Set("A1");
+    });
+    EXPECT_EQ(MakeObjectLabel(*location, view), QStringLiteral("Main"));
+    InTransaction([&] { location->SetProperty("TimeLocationView/label", std::string("[name] ([roadClass])")); });
+    EXPECT_EQ(MakeObjectLabel(*location, view), QStringLiteral("Main (A1)"));
+    EXPECT_EQ(MakeObjectLabel(*Project().rootLocation(), view), QStringLiteral("(None)"));
 }
 
 }  // namespace

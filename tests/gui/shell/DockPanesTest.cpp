@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include <QApplication>
@@ -314,13 +315,17 @@ TEST_F(DockPanesTest, ResetOpensTheExplorerAndPropertiesAndClosesTheRest)
 
 TEST_F(DockPanesTest, APanesCheckBoxFollowsAndControlsThePane)
 {
-    dock::DockWidget& quantities = Pane("quantityPane");
-    QCheckBox* box = nullptr;
+    std::map<QString, QCheckBox*> boxes;
     for (QCheckBox* candidate : Window().findChildren<QCheckBox*>()) {
-        if (candidate->text() == QStringLiteral("Quantities")) {
-            box = candidate;
-        }
+        boxes[candidate->text()] = candidate;
     }
+    ASSERT_EQ(boxes.size(), 8U);
+    // The default arrangement: the two open panes are ticked, the others not.
+    for (const auto& [text, candidate] : boxes) {
+        EXPECT_EQ(candidate->isChecked(), text == "Project Explorer" || text == "Properties") << text.toStdString();
+    }
+    dock::DockWidget& quantities = Pane("quantityPane");
+    QCheckBox* box = boxes[QStringLiteral("Quantities")];
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     box->click();

@@ -6,12 +6,16 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include "gui/shell/Help.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "views/TestView.h"
 
 namespace mw::gui {
 namespace {
@@ -145,6 +149,27 @@ struct FocusedWindow {
     QWidget window;
     QLineEdit* edit = nullptr;
 };
+
+TEST_F(HelpTest, UntaggedWidgetsOfTheMainWindowTakeTheCurrentViewsTopic)
+{
+    MainWindow window;
+    auto* ribbonButton = new QToolButton(&window);
+    // The view tags itself with its kind's topic.
+    auto* view = new test::TestView(presentation::GanttViewSettings::GetStaticClassId(), &window);
+    QWidget elsewhere;
+    auto* floatingEdit = new QLineEdit(&elsewhere);
+
+    EXPECT_EQ(GetHelpUrl(ribbonButton, QStringLiteral("en")).path(), QStringLiteral("/8.1/en/index.html"));
+    window.SetCurrentView(view);
+    EXPECT_EQ(GetHelpUrl(ribbonButton, QStringLiteral("en")).path(),
+              QStringLiteral("/8.1/en/topics/views-gantt-view.html"));
+    // A tagged widget keeps its own topic; another window never takes the view's.
+    SetHelpTopic(*ribbonButton, HelpTopic::UiOverviewWindowLayouts);
+    EXPECT_EQ(GetHelpUrl(ribbonButton, QStringLiteral("en")).path(),
+              QStringLiteral("/8.1/en/topics/ui-overview-window-layouts.html"));
+    EXPECT_EQ(GetHelpUrl(floatingEdit, QStringLiteral("en")).path(), QStringLiteral("/8.1/en/index.html"));
+    window.SetCurrentView(nullptr);
+}
 
 TEST_F(HelpTest, ShowHelpOpensTheTopicOfTheFocusedWidget)
 {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
 #include "dock/Frame.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
@@ -399,6 +403,41 @@ TEST_F(RealXMainWindowTest, ClipboardLogTellsKindAndLengthOnly)
     EXPECT_NE(log.GetText().find("Clipboard: text/plain"), std::string::npos) << log.GetText();
     EXPECT_NE(log.GetText().find("11 bytes"), std::string::npos) << log.GetText();
     EXPECT_EQ(log.GetText().find("secret"), std::string::npos) << log.GetText();
+}
+
+TEST_F(RealXMainWindowTest, EscapeClosesTheFindPaneOnlyWhileTheFocusIsInIt)
+{
+    Window().NewDocument();
+    // A graphical view's Select mode, which Escape also starts, is enabled.
+    ContextManager::Instance().AddContext(QStringLiteral("GraphicalView"));
+    QAction* selectMode = ActionManager::GetInstance()->GetAction(QStringLiteral("SelectMode"));
+    ASSERT_TRUE(selectMode->isEnabled());
+    // Docked in the main window, where the Select mode's key is live too.
+    dock::DockWidget& find = *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("findPane"));
+    dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->AddTab(find);
+    find.show();
+    auto* field = new QLineEdit(find.GetWidget());
+    field->show();
+    auto* outside = new QLineEdit(Window().statusBar());
+    Window().statusBar()->addWidget(outside);
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_EQ(find.window(), &Window());
+
+    outside->setFocus();
+    QTest::keyClick(outside, Qt::Key_Escape);
+    EXPECT_FALSE(find.IsClosed());
+    EXPECT_TRUE(selectMode->isChecked());
+
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(find.IsClosed());
+    const QList<QCheckBox*> boxes = Window().findChildren<QCheckBox*>();
+    const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                  [](const QCheckBox* candidate) { return candidate->text() == "Find and Replace"; });
+    ASSERT_NE(box, boxes.end());
+    EXPECT_FALSE((*box)->isChecked());
 }
 
 TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)

@@ -349,7 +349,11 @@ TEST_F(ItemDelegateTest, KeysCommitCloseAndTellWhereToGo)
     }
 }
 
-class ItemDelegateProjectTest : public test::GuiTest {};
+/// The program's window installs the editor factory; the bare test window does not.
+class ItemDelegateProjectTest : public test::GuiTest {
+protected:
+    ItemDelegateProjectTest() { QItemEditorFactory::setDefaultFactory(new ItemEditorFactory); }
+};
 
 TEST_F(ItemDelegateProjectTest, WorkTimeDurationKeepsItsCalendar)
 {

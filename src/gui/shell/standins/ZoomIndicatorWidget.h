@@ -8,6 +8,8 @@ namespace mw::gui {
 
 /// Stand-in for the status bar's zoom indicator until it lands: the factor as a percentage.
 class ZoomIndicatorWidget : public QLabel {
+    Q_OBJECT
+
 public:
     explicit ZoomIndicatorWidget(QWidget* parent) : QLabel(parent) { SetZoom(1.0); }
     void SetZoom(double zoom)

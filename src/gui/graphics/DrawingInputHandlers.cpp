@@ -1,0 +1,136 @@
+#include "gui/graphics/DrawingInputHandlers.h"
+
+#include "domain/core/Object.h"
+#include "gui/graphics/EllipseGraphicsItem.h"
+#include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/LineGraphicsItem.h"
+#include "gui/graphics/RectangleGraphicsItem.h"
+#include "gui/graphics/TextBoxGraphicsItem.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/graphics/Ellipse.h"
+#include "presentation/graphics/Line.h"
+#include "presentation/graphics/Polygon.h"
+#include "presentation/graphics/Rectangle.h"
+#include "presentation/graphics/TextBox.h"
+#include "presentation/views/ViewSettings.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+presentation::ViewSettings& GetSettings(GraphicalView& view)
+{
+    presentation::ViewSettings* settings = view.GetViewSettings();
+    ASSERT(settings != nullptr);
+    return *settings;
+}
+
+}  // namespace
+
+PolygonInputHandler::PolygonInputHandler(GraphicalView& view)
+    : MultiPointInputHandler(view, QStringLiteral("InsertPolygon"))
+{
+}
+
+domain::Object* PolygonInputHandler::MakeObject(const std::vector<geometry::Point>& points)
+{
+    if (points.size() < 3) {
+        return nullptr;
+    }
+    // A closing click repeats the first corner, which the polygon joins by itself.
+    if (points.front() == points.back()) {
+        return MakeObject(std::vector<geometry::Point>(points.begin(), points.end() - 1));
+    }
+    return domain::AnnounceCreated(new presentation::Polygon(points, GetSettings(GetView())));
+}
+
+LineInputHandler::LineInputHandler(GraphicalView& view)
+    : DualPointInputHandler(view, QStringLiteral("InsertLine"), QString())
+{
+}
+
+std::unique_ptr<GraphicsObjectItem> LineInputHandler::MakeItem(SceneWidget& widget, const QPointF& start)
+{
+    return std::make_unique<LineGraphicsItem>(QLineF(start, start), QPen(), QBrush(), &widget, nullptr);
+}
+
+void LineInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current)
+{
+    static_cast<LineGraphicsItem&>(item).SetLine(QLineF(start, current));
+}
+
+domain::Object* LineInputHandler::MakeObject(const GraphicsObjectItem&, const QPointF& start, const QPointF& end)
+{
+    return domain::AnnounceCreated(
+        new presentation::Line(start.x(), start.y(), end.x(), end.y(), GetSettings(GetView())));
+}
+
+RectangleInputHandler::RectangleInputHandler(GraphicalView& view)
+    : DualPointInputHandler(view, QStringLiteral("InsertRectangle"), QString())
+{
+}
+
+std::unique_ptr<GraphicsObjectItem> RectangleInputHandler::MakeItem(SceneWidget& widget, const QPointF& start)
+{
+    return std::make_unique<RectangleGraphicsItem>(QRectF(start, start), &widget, nullptr);
+}
+
+void RectangleInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current)
+{
+    static_cast<RectangleGraphicsItem&>(item).SetRect(QRectF(start, current));
+}
+
+domain::Object* RectangleInputHandler::MakeObject(const GraphicsObjectItem&, const QPointF& start, const QPointF& end)
+{
+    return domain::AnnounceCreated(
+        new presentation::Rectangle(start.x(), start.y(), end.x(), end.y(), GetSettings(GetView())));
+}
+
+EllipseInputHandler::EllipseInputHandler(GraphicalView& view)
+    : DualPointInputHandler(view, QStringLiteral("InsertEllipse"), QString())
+{
+}
+
+std::unique_ptr<GraphicsObjectItem> EllipseInputHandler::MakeItem(SceneWidget& widget, const QPointF& start)
+{
+    return std::make_unique<EllipseGraphicsItem>(QRectF(start, start), &widget, nullptr);
+}
+
+void EllipseInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current)
+{
+    static_cast<EllipseGraphicsItem&>(item).SetRect(QRectF(start, current));
+}
+
+domain::Object* EllipseInputHandler::MakeObject(const GraphicsObjectItem&, const QPointF& start, const QPointF& end)
+{
+    return domain::AnnounceCreated(
+        new presentation::Ellipse(start.x(), start.y(), end.x(), end.y(), GetSettings(GetView())));
+}
+
+TextBoxInputHandler::TextBoxInputHandler(GraphicalView& view)
+    : DualPointInputHandler(view, QStringLiteral("InsertTextBox"), QString())
+{
+}
+
+std::unique_ptr<GraphicsObjectItem> TextBoxInputHandler::MakeItem(SceneWidget& widget, const QPointF& start)
+{
+    return std::make_unique<TextBoxGraphicsItem>(QString(), start, 0, 0, &widget, nullptr);
+}
+
+void TextBoxInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current)
+{
+    static_cast<TextBoxGraphicsItem&>(item).SetRect(QRectF(start, current));
+}
+
+domain::Object* TextBoxInputHandler::MakeObject(const GraphicsObjectItem&, const QPointF& start, const QPointF& end)
+{
+    const QRectF rect(start, end);
+    // The box keeps the dragged size in screen pixels and is anchored at the rect's centre.
+    const QRect pixels = GetView().GetSceneWidget().MapFromScene(rect).boundingRect();
+    return domain::AnnounceCreated(new presentation::TextBox(presentation::TextBox::kEmptyText, rect.center().x(),
+                                                             rect.center().y(), pixels.width(), pixels.height(),
+                                                             GetSettings(GetView())));
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,449 @@
+#include "gui/graphics/TextBoxGraphicsItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolTip>
+#include <QUrl>
+
+#include "domain/core/Object.h"
+#include "domain/locations/Location.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Drawing.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/PolygonGraphicsItem.h"
+#include "gui/shell/standins/FormatTextEdit.h"
+#include "gui/views/DocumentView.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/graphics/TextBox.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+/// The text as a rich-text document may show it: no local resources, and the bracketed
+/// fields filled in as plain text.
+QString MakeDisplayHtml(const presentation::TextBox& textBox, GraphicalView& view, const domain::Object* link)
+{
+    const auto* documentView = dynamic_cast<const DocumentView*>(&view);
+    const presentation::TextFieldResolver resolver =
+        [documentView, link](const std::string& field) -> std::optional<std::string> {
+        const QString written = QLatin1Char('[') + QString::fromStdString(field) + QLatin1Char(']');
+        const QString filled = FormatTextEdit(written, documentView, -1, -1, link);
+        if (filled == written) {
+            return std::nullopt;
+        }
+        // The field editor gives HTML; the box escapes the value again.
+        return presentation::HtmlToPlainText(filled.toStdString());
+    };
+    return QString::fromStdString(textBox.MakeSafeHtml(resolver));
+}
+
+/// Where the item aims a callout at another object's item: a location item of the map at the
+/// station written in the text ("@1250"), else the item's centre.
+std::optional<QPointF> FindCalloutPoint(const presentation::TextBox& textBox, const GraphicalView& view)
+{
+    const domain::Object* link = textBox.link();
+    if (link == nullptr) {
+        return std::nullopt;
+    }
+    const QGraphicsItem* item = view.GetObjectItem(link);
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    const auto* location = dynamic_cast<const domain::Location*>(link);
+    if (location != nullptr && dynamic_cast<const PolygonGraphicsItem*>(item) != nullptr) {
+        if (const std::optional<double> station = textBox.FindStationMarker()) {
+            const geometry::Point point = location->GetCoordinateAtStation(*station);
+            return QPointF(point.x, point.y);
+        }
+    }
+    if (const auto* graphicsItem = dynamic_cast<const GraphicsItem*>(item)) {
+        return graphicsItem->GetCenter();
+    }
+    return item->sceneBoundingRect().center();
+}
+
+/// The closed tip from a callout point outside the box (inset by a pixel) to its border.
+QPainterPath MakeCalloutTip(const QRectF& box, const QPointF& p)
+{
+    const double l = box.left() + 1.0;
+    const double t = box.top() + 1.0;
+    const double r = box.right() - 1.0;
+    const double b = box.bottom() - 1.0;
+    const auto clampX = [&](double x) { return std::clamp(x, l, std::max(l, r)); };
+    const auto clampY = [&](double y) { return std::clamp(y, t, std::max(t, b)); };
+    const double cx = clampX(p.x());
+    const double cy = clampY(p.y());
+    QPointF first;
+    QPointF second;
+    if (p.x() < l && p.y() < t) {
+        first = QPointF(l, t + 5.0);
+        second = QPointF(l + 5.0, t);
+    } else if (p.x() > r && p.y() < t) {
+        first = QPointF(r - 5.0, t);
+        second = QPointF(r, t + 5.0);
+    } else if (p.x() > r && p.y() > b) {
+        first = QPointF(r, b - 5.0);
+        second = QPointF(r - 5.0, b);
+    } else if (p.x() < l && p.y() > b) {
+        first = QPointF(l + 5.0, b);
+        second = QPointF(l, b - 5.0);
+    } else if (p.y() < t) {
+        first = QPointF(clampX(cx - 5.0), t);
+        second = QPointF(clampX(cx + 5.0), t);
+    } else if (p.y() > b) {
+        first = QPointF(clampX(cx + 5.0), b);
+        second = QPointF(clampX(cx - 5.0), b);
+    } else if (p.x() < l) {
+        first = QPointF(l, clampY(cy + 5.0));
+        second = QPointF(l, clampY(cy - 5.0));
+    } else if (p.x() > r) {
+        first = QPointF(r, clampY(cy - 5.0));
+        second = QPointF(r, clampY(cy + 5.0));
+    } else {
+        return QPainterPath();
+    }
+    QPainterPath tip(p);
+    tip.lineTo(first);
+    tip.lineTo(second);
+    tip.closeSubpath();
+    return tip;
+}
+
+}  // namespace
+
+TextBoxGraphicsItem::TextBoxGraphicsItem(presentation::TextBox* textBox, GraphicalView& view, QGraphicsItem* parent)
+    : GraphicsObjectItem(textBox, &view.GetSceneWidget(), parent),
+      m_position(textBox->x(), textBox->y()),
+      m_size(textBox->width(), textBox->height()),
+      m_document(std::make_unique<QTextDocument>()),
+      m_textBox(textBox)
+{
+    if (const std::optional<QPointF> callout = FindCalloutPoint(*textBox, view)) {
+        SetCalloutPoint(*callout);
+    }
+    m_document->setHtml(MakeDisplayHtml(*textBox, view, textBox->link()));
+    QTextOption option = m_document->defaultTextOption();
+    option.setAlignment(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    m_document->setDefaultTextOption(option);
+    if (textBox->IsFitToText()) {
+        AdjustSize();
+    }
+}
+
+TextBoxGraphicsItem::TextBoxGraphicsItem(const QString& html, const QPointF& position, int width, int height,
+                                         SceneWidget* sceneWidget, QGraphicsItem* parent)
+    : GraphicsObjectItem(nullptr, sceneWidget, parent),
+      m_position(position),
+      m_size(width, height),
+      m_document(std::make_unique<QTextDocument>())
+{
+    SetMargin(5);
+    m_document->setHtml(html);
+    if (width == -1 || height == -1) {
+        AdjustSize();
+    }
+}
+
+TextBoxGraphicsItem::~TextBoxGraphicsItem()
+{
+    if (m_editor != nullptr) {
+        m_editor->removeEventFilter(this);
+        m_editor->deleteLater();
+    }
+}
+
+void TextBoxGraphicsItem::SetPosition(const QPointF& position)
+{
+    m_position = position;
+    UpdateGeometry();
+}
+
+void TextBoxGraphicsItem::SetRect(const QRectF& sceneRect)
+{
+    m_position = sceneRect.center();
+    m_size = GetViewTransform().mapRect(sceneRect).toRect().size();
+    UpdateGeometry();
+}
+
+void TextBoxGraphicsItem::SetFont(const QFont& font)
+{
+    m_font = font;
+    m_document->setDefaultFont(font);
+    UpdateGeometry();
+}
+
+void TextBoxGraphicsItem::SetTextColor(const QColor& color)
+{
+    m_textColor = color;
+    QTextCursor cursor(m_document.get());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(QBrush(color));
+    cursor.mergeCharFormat(format);
+}
+
+void TextBoxGraphicsItem::SetCalloutPoints(const std::vector<QPointF>& points)
+{
+    m_calloutPoints = points;
+    UpdateGeometry();
+}
+
+void TextBoxGraphicsItem::SetCalloutPoint(const QPointF& point)
+{
+    SetCalloutPoints({point});
+}
+
+void TextBoxGraphicsItem::ClearCalloutPoints()
+{
+    SetCalloutPoints({});
+}
+
+void TextBoxGraphicsItem::AdjustSize()
+{
+    m_document->adjustSize();
+    const QSizeF size = m_document->size();
+    m_size = QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+}
+
+QRectF TextBoxGraphicsItem::GetDeviceBox() const
+{
+    QRectF box(QPointF(0.0, 0.0), QSizeF(m_size));
+    box.moveCenter(GetViewTransform().map(m_position));
+    return box;
+}
+
+QRectF TextBoxGraphicsItem::GetBoxRect() const
+{
+    return GetViewTransform().inverted().mapRect(GetDeviceBox());
+}
+
+QString TextBoxGraphicsItem::GetAnchorAt(const QPoint& globalPos) const
+{
+    if (GetSceneWidget() == nullptr) {
+        return QString();
+    }
+    const QPointF local = QPointF(GetSceneWidget()->mapFromGlobal(globalPos)) - GetDeviceBox().topLeft();
+    return m_document->documentLayout()->anchorAt(local);
+}
+
+void TextBoxGraphicsItem::StartEditing()
+{
+    if (m_editor != nullptr || m_textBox == nullptr || GetSceneWidget() == nullptr) {
+        return;
+    }
+    m_editor = new QTextEdit(GetSceneWidget());
+    // The editor loads what the box shows: the safe form, fields as written.
+    const bool empty = m_textBox->text() == presentation::TextBox::kEmptyText;
+    m_editor->setHtml(empty ? QString() : QString::fromStdString(m_textBox->MakeSafeHtml()));
+    m_editor->setGeometry(GetDeviceBox().toRect());
+    m_editor->setFocus();
+    m_editor->selectAll();
+    m_editor->show();
+    m_editor->installEventFilter(this);
+}
+
+void TextBoxGraphicsItem::FinishEditing()
+{
+    QTextEdit* editor = m_editor.data();
+    m_editor = nullptr;
+    editor->removeEventFilter(this);
+    editor->deleteLater();
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    m_textBox->text.Set(editor->toHtml().toStdString());
+    transaction.Commit(tr("Edit text box"));
+}
+
+bool TextBoxGraphicsItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_editor != nullptr && watched == m_editor.data() && event->type() == QEvent::FocusOut) {
+        RunBehindBarrier([this] { FinishEditing(); });
+        return true;
+    }
+    return GraphicsObjectItem::eventFilter(watched, event);
+}
+
+QRectF TextBoxGraphicsItem::GetSceneRect() const
+{
+    return QRectF();
+}
+
+QRectF TextBoxGraphicsItem::GetRect() const
+{
+    QRectF rect = m_handleBounds | GetBoxRect();
+    for (const QPointF& point : m_calloutPoints) {
+        rect.setLeft(std::min(rect.left(), point.x()));
+        rect.setTop(std::min(rect.top(), point.y()));
+        rect.setRight(std::max(rect.right(), point.x()));
+        rect.setBottom(std::max(rect.bottom(), point.y()));
+    }
+    return rect;
+}
+
+int TextBoxGraphicsItem::GetPointCount() const
+{
+    return 4;
+}
+
+QPointF TextBoxGraphicsItem::GetPoint(int index) const
+{
+    const QRectF box = GetDeviceBox();
+    QPointF corner;
+    switch (index) {
+    case 0:
+        corner = box.topLeft();
+        break;
+    case 1:
+        corner = box.topRight();
+        break;
+    case 2:
+        corner = box.bottomRight();
+        break;
+    case 3:
+        corner = box.bottomLeft();
+        break;
+    default:
+        ASSERT_MSG(false, "false");
+    }
+    return GetViewTransform().inverted().map(corner);
+}
+
+void TextBoxGraphicsItem::MovePoint(int index, const QPointF&, const QPoint& screenDelta)
+{
+    ASSERT(index >= 0 && index <= 3);
+    const QTransform& t = GetViewTransform();
+    QRectF box = t.mapRect(GetBoxRect());
+    switch (index) {
+    case 0:
+        box.setTopLeft(box.topLeft() + screenDelta);
+        break;
+    case 1:
+        box.setTopRight(box.topRight() + screenDelta);
+        break;
+    case 2:
+        box.setBottomRight(box.bottomRight() + screenDelta);
+        break;
+    default:
+        box.setBottomLeft(box.bottomLeft() + screenDelta);
+        break;
+    }
+    const QRectF scene = t.inverted().mapRect(box);
+    m_position = scene.center();
+    m_size = t.mapRect(scene).toRect().size();
+    UpdateGeometry();
+}
+
+void TextBoxGraphicsItem::Move(const QPointF& delta, const QPoint&)
+{
+    m_position += delta;
+}
+
+void TextBoxGraphicsItem::CommitMove() const
+{
+    ASSERT_MSG(m_textBox != nullptr, "m_textBox");
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    m_textBox->x.Set(m_position.x());
+    m_textBox->y.Set(m_position.y());
+    m_textBox->width.Set(m_size.width());
+    m_textBox->height.Set(m_size.height());
+    transaction.Commit(tr("Move text box"));
+}
+
+QPainterPath TextBoxGraphicsItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(GetBoxRect());
+    return path;
+}
+
+void TextBoxGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    const QRectF box = GetDeviceBox();
+    painter->save();
+    SetupPainter(*painter);
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath outline;
+    outline.addRect(box);
+    for (const QPointF& point : m_calloutPoints) {
+        const QPainterPath tip = MakeCalloutTip(box, GetViewTransform().map(point));
+        if (!tip.isEmpty()) {
+            outline = outline.united(tip);
+        }
+    }
+    painter->drawPath(outline);
+    painter->setClipRect(box, Qt::IntersectClip);
+    if (m_fitText) {
+        painter->setPen(m_textColor);
+        painter->setFont(m_font);
+        DrawFittedText(*painter, box, m_document->toPlainText(), Qt::transparent, Qt::white);
+    } else {
+        painter->translate(box.topLeft());
+        m_document->setTextWidth(std::ceil(box.width()));
+        m_document->drawContents(painter);
+    }
+    painter->restore();
+    if (m_editor != nullptr) {
+        m_editor->setGeometry(box.toRect());
+    }
+    GraphicsObjectItem::paint(painter, option, widget);
+}
+
+void TextBoxGraphicsItem::OpenLink(const QString& anchor) const
+{
+    if (!presentation::IsSafeResourceUrl(anchor.toStdString())) {
+        return;
+    }
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        GetSceneWidget(), tr("Open link"), tr("Do you want to open this address?\n\n%1").arg(anchor),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        QDesktopServices::openUrl(QUrl(anchor, QUrl::TolerantMode));
+    }
+}
+
+void TextBoxGraphicsItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    const QString anchor = GetAnchorAt(event->screenPos());
+    if (!anchor.isEmpty()) {
+        setCursor(Qt::PointingHandCursor);
+        QToolTip::showText(QCursor::pos(), anchor);
+        event->accept();
+        return;
+    }
+    GraphicsObjectItem::hoverMoveEvent(event);
+}
+
+void TextBoxGraphicsItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QString anchor = GetAnchorAt(event->screenPos());
+    if (!anchor.isEmpty()) {
+        event->accept();
+        OpenLink(anchor);
+        return;
+    }
+    GraphicsObjectItem::mousePressEvent(event);
+}
+
+void TextBoxGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
+{
+    StartEditing();
+}
+
+}  // namespace mw::gui

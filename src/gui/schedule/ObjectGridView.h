@@ -1,0 +1,159 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <QModelIndex>
+#include <QStringList>
+
+#include "gui/graphics/GraphicalView.h"
+
+class QBrush;
+class QFont;
+
+namespace mw::presentation {
+class ObjectGridViewSettings;
+}
+
+namespace mw::gui {
+
+/// The datasheet of one class of the project: one row per object in the outline of the
+/// object tree, blank rows that belong to objects, a new row at the end in which typing
+/// creates an object, and one column per property path of the view settings. Row order,
+/// blank rows, heights, expansion and cell formats are dynamic properties of the row objects
+/// (named by MakeSettingsKey), column widths and wrapping those of the view settings, so all
+/// of it is saved and undone with the plan. Every edit is one transaction; the refresh that
+/// follows rebuilds the rows. GUI thread only.
+class ObjectGridView : public GraphicalView {
+    Q_OBJECT
+
+public:
+    /// The grid feature is always added; the id of the Gantt view settings shows tasks.
+    ObjectGridView(DocumentViewManager& manager, const ClassIdType& id, int features);
+    ~ObjectGridView() override;
+
+    const ClassIdType& GetClassId() const { return m_classId; }
+    const QStringList& GetColumns() const { return m_columns; }
+    /// The object of a row; null for blank rows and the new row.
+    domain::Object* GetObjectOfRow(int row) const;
+    /// The row's id (its 1-based place in tree order before sorting); -1 without one.
+    int GetRowId(int row) const;
+    /// The objects of all rows in table order.
+    std::vector<domain::Object*> GetRowObjects() const;
+    /// Every object's row property becomes its current row, in one step "Change row order".
+    void StoreRowOrder();
+    /// Selects and reveals the whole rows of the objects.
+    void LocateObject(const ObjectSet& objects);
+
+    void UpdateContents() override;
+    const presentation::ViewSettings* GetViewSettings() const override;
+    presentation::ViewSettings* GetViewSettings() override;
+    ObjectSet GetSelectableObjects() const override;
+    std::unordered_set<const domain::Object*> GetShownObjects() const override;
+    void OnSelectionChanged(const ObjectSet& newSelection, const ObjectSet& oldSelection) override;
+    bool IsObjectShown(const domain::Object& object) const override;
+    bool CanSetActiveFilter() const override;
+    void ClearSort() override;
+    void UpdateGridActions() override;
+    void OnGridInsert() override;
+    void OnGridDelete() override;
+
+    // Columns: the view settings' list of property paths, their widths and wrapping.
+    /// Keeps the non-empty paths; a list left empty keeps the current columns.
+    void SetColumns(const QStringList& columns);
+    void InsertColumn() override;
+    void DeleteColumn() override;
+    void SetColumnWrapText() override;
+    void OnGridColumnResized(int column) override;
+    void OnGridColumnMoved(int from, int to) override;
+
+    // Cell formats, stored on the row objects; a selection without a qualifying cell
+    // writes nothing.
+    void SetGridFontBold(bool bold) override;
+    void SetGridFontItalic(bool italic) override;
+    void SetGridFontUnderline(bool underline) override;
+    void SetGridFontFamily(const QString& family) override;
+    void SetGridFontSize(int size) override;
+    void SetGridFontColor(const QColor& color) override;
+    void SetGridFillColor(const QColor& color) override;
+    /// In one step, the format `name` of every selected cell of a property column whose row
+    /// has an object; for bool, std::string, int and serialization::Color.
+    template <class T>
+    void SetCellProperty(const QString& name, const T& value);
+    /// Removes the format `name` from the selected cells, as SetCellProperty writes it.
+    void ClearCellProperty(const QString& name);
+    /// In one step, the per-view property `name` of the objects of the selected rows.
+    void SetRowProperty(const QString& name, const int& value);
+
+    void UpdateFontActions() override;
+    void AddContextMenuActions(QMenu& menu, gui::Table* table) override;
+    void ShowColumnHeaderMenu(const QPoint& position) override;
+    void ShowRowHeaderMenu(const QPoint& position) override;
+    /// Column headers and the last row; neither row headers nor the "Add column..." column.
+    int GetExcelExportFlags() const override;
+
+    // Editing rows and cells; each command is one step and writes nothing when it would
+    // change nothing.
+    void OnGridModify(int topRow, int bottomRow, int leftColumn, int rightColumn) override;
+    /// Adds blank rows before the first object at or below the selection.
+    void InsertRows() override;
+    /// Takes each object's own selected blank rows off it and removes the selected objects.
+    void DeleteRows() override;
+    void IndentObjects() override;
+    void OutdentObjects() override;
+    void OnGridRowMoved(int from, int to) override;
+    void ExpandGridRow(int row) override;
+    void CollapseGridRow(int row) override;
+    void ExpandAll() override;
+    void CollapseAll() override;
+    void Expand() override;
+    void Collapse() override;
+    void OnGridRowResized(int row) override;
+    /// The blank rows between `row` and the next object stay with it; the rest of that
+    /// object's blank rows go to `newObject`.
+    void SplitEmptyRows(int row, domain::Object* newObject);
+    /// Moves the objects of the rows, in ascending order, by `levels` outline levels.
+    void ChangeIndent(const std::vector<int>& rows, int levels);
+
+protected:
+    void UpdateGridContents() override;
+    void UpdateGridHeaders() override;
+
+    /// The settings of the grid's class (the Gantt view's for the Gantt view).
+    const presentation::ObjectGridViewSettings* GetGridSettings() const;
+    presentation::ObjectGridViewSettings* GetGridSettings();
+
+    const std::string& GetRowKey() const { return m_rowKey; }
+    const std::string& GetRowHeightKey() const { return m_rowHeightKey; }
+    const std::string& GetEmptyRowsKey() const { return m_emptyRowsKey; }
+    const std::string& GetExpandedKey() const { return m_expandedKey; }
+    bool IsUpdating() const { return m_updating; }
+
+private:
+    void AddObjectRows(domain::Object& object, int parentRow);
+    void AddCells(domain::Object& object, int row);
+    bool CompareRows(int rowA, int rowB) const;
+    /// The selected cells in property columns whose rows have objects, with those objects.
+    std::vector<std::pair<QModelIndex, domain::Object*>> GetFormatCells() const;
+    /// The name of a per-cell format property: "<view>/<path>/<format>".
+    std::string MakeCellKey(const QString& path, const char* format) const;
+    /// The distinct rows of the selected cells, ascending.
+    std::vector<int> GetSelectedRows() const;
+    void SetExpanded(const std::vector<domain::Object*>& objects, bool expanded, const QString& message);
+
+    ClassIdType m_classId;
+    QStringList m_columns;
+    bool m_updating = false;
+    bool m_modifying = false;
+    std::string m_defaultFontFamily;
+    int m_defaultFontSize = 0;
+    std::string m_rowKey;
+    std::string m_rowHeightKey;
+    std::string m_emptyRowsKey;
+    std::string m_expandedKey;
+    std::unordered_map<const domain::Object*, int> m_rowOfObject;
+};
+
+}  // namespace mw::gui

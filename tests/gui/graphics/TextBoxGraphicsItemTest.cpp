@@ -1,0 +1,336 @@
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "TestGraphicalView.h"
+#include "domain/locations/Location.h"
+#include "gui/document/Document.h"
+#include "gui/graphics/PolygonGraphicsItem.h"
+#include "gui/graphics/TextBoxGraphicsItem.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/graphics/TextBox.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/Snapshot.h"
+
+namespace mw::gui {
+namespace {
+
+using test::TestGraphicalView;
+
+/// Takes the addresses that the desktop services would hand to the browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+    }
+    ~UrlRecorder() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+/// Answers the next message box that opens with the button; counts the boxes answered.
+void AnswerNextMessageBox(QMessageBox::StandardButton button, int* asked, QString* text)
+{
+    QTimer::singleShot(0, [=] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+                ++*asked;
+                *text = box->text();
+                box->button(button)->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no question was asked";
+    });
+}
+
+void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+class TextBoxGraphicsItemTest : public test::GuiTest {
+protected:
+    TextBoxGraphicsItemTest()
+    {
+        m_view.resize(420, 420);
+        m_view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        m_view.Refresh();
+        Scene().SetMaximumRect(QRectF(-1000.0, -1000.0, 2000.0, 2000.0));
+        Scene().SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
+    }
+
+    SceneWidget& Scene() { return m_view.GetSceneWidget(); }
+    QPoint Pixel(double x, double y) { return Scene().MapFromScene(QPointF(x, y)); }
+    QRect DeviceBox(const TextBoxGraphicsItem& item) { return Scene().GetTransform().mapRect(item.GetBoxRect()).toRect(); }
+    presentation::TextBox* MakeTextBox(const std::string& text, double x, double y, int width, int height)
+    {
+        presentation::TextBox* box = nullptr;
+        InTransaction([&] {
+            box = domain::AnnounceCreated(
+                new presentation::TextBox(text, x, y, width, height, *m_view.GetViewSettings()));
+        });
+        return box;
+    }
+    /// Rebuilds the view; the item of the box.
+    TextBoxGraphicsItem& ItemOf(const presentation::TextBox* box)
+    {
+        m_view.Refresh();
+        auto* item = dynamic_cast<TextBoxGraphicsItem*>(m_view.GetObjectItem(box));
+        EXPECT_NE(item, nullptr);
+        return *item;
+    }
+    QImage Render()
+    {
+        QImage image(Scene().size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setTransform(QTransform());
+        Scene().render(&painter);
+        return image;
+    }
+    std::string LastStep() const { return History().GetHead().GetMessage(); }
+
+    TestGraphicalView m_view{1};
+};
+
+TEST_F(TextBoxGraphicsItemTest, BoxKeepsItsPixelSizeAtEveryZoomWithHandlesOnItsCorners)
+{
+    presentation::TextBox* box = MakeTextBox("<p>Text</p>", 50.0, 50.0, 80, 40);
+    TextBoxGraphicsItem& item = ItemOf(box);
+    for (double width : {100.0, 50.0, 400.0}) {
+        Scene().SetViewRect(QRectF(50.0 - width / 2.0, 50.0 - width / 2.0, width, width));
+        const QRect device = DeviceBox(item);
+        EXPECT_EQ(device.size(), QSize(80, 40));
+        const QPointF centre = Scene().GetTransform().mapRect(item.GetBoxRect()).center();
+        const QPointF anchor = Scene().GetTransform().map(QPointF(50.0, 50.0));
+        EXPECT_NEAR(centre.x(), anchor.x(), 1e-6);
+        EXPECT_NEAR(centre.y(), anchor.y(), 1e-6);
+        const QPointF corner = Scene().GetTransform().map(item.GetPoint(2));
+        EXPECT_NEAR(corner.x(), QRectF(Scene().GetTransform().mapRect(item.GetBoxRect())).right(), 1e-6);
+        ASSERT_EQ(item.GetHandles().size(), 4U);
+        EXPECT_EQ(Scene().GetTransform().mapRect(item.GetHandles()[0]).toRect().size(), QSize(9, 9));
+    }
+    EXPECT_TRUE(item.GetSceneRect().isNull());
+}
+
+TEST_F(TextBoxGraphicsItemTest, DraggingACornerResizesInWholePixelsAroundTheOppositeCorner)
+{
+    presentation::TextBox* box = MakeTextBox("<p>Text</p>", 50.0, 50.0, 80, 40);
+    const ObjectIdType id = box->GetObjectId();
+    TextBoxGraphicsItem& item = ItemOf(box);
+    m_view.SetSelection({box});
+    const QRect before = DeviceBox(item);
+    const QPoint from = Scene().GetTransform().map(item.GetPoint(2)).toPoint();
+    const QPoint to = from + QPoint(30, 17);
+    SendMouse(Scene(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(DeviceBox(item).topLeft(), before.topLeft());
+    SendMouse(Scene(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+
+    EXPECT_EQ(LastStep(), "Move objects");
+    box = dynamic_cast<presentation::TextBox*>(FindObject(id));
+    EXPECT_EQ(box->width(), 110);
+    EXPECT_EQ(box->height(), 57);
+    // The anchor moved by half the growth, so the top-left corner stayed.
+    const QPointF topLeft = Scene().MapToScene(before.topLeft());
+    EXPECT_NEAR(box->x() - 55.0 * (100.0 / Scene().width()), topLeft.x(), 0.3);
+    Doc().Undo();
+    EXPECT_EQ(dynamic_cast<presentation::TextBox*>(FindObject(id))->width(), 80);
+}
+
+TEST_F(TextBoxGraphicsItemTest, SizeMinusOneFitsTheLaidOutText)
+{
+    presentation::TextBox* box = MakeTextBox("<p>A few words</p><p>on two lines</p>", 50.0, 50.0, -1, 30);
+    TextBoxGraphicsItem& item = ItemOf(box);
+    QTextDocument reference;
+    reference.setHtml(QString::fromStdString(box->MakeSafeHtml()));
+    reference.adjustSize();
+    EXPECT_EQ(item.GetSize(), QSize(static_cast<int>(std::ceil(reference.size().width())),
+                                    static_cast<int>(std::ceil(reference.size().height()))));
+    EXPECT_GT(item.GetSize().height(), 30);
+}
+
+TEST_F(TextBoxGraphicsItemTest, CalloutsAimAtTheLinkedItemAndOnlyOutsideTheBoxDrawATip)
+{
+    presentation::TextBox* unlinked = MakeTextBox("<p>x</p>", 20.0, 20.0, 40, 20);
+    presentation::TextBox* linked = MakeTextBox("<p>y</p>", 20.0, 70.0, 40, 20);
+    // The linked object's item is one of the view's own, which come first in the layer list
+    // and so exist when the boxes are built; the other box links to an object without an item.
+    InTransaction([&] {
+        linked->link.Set(m_view.GetViewSettings());
+        unlinked->link.Set(unlinked);
+    });
+    m_view.items.emplace_back(m_view.GetViewSettings(), QRectF(70.0, 60.0, 20.0, 20.0));
+    EXPECT_TRUE(ItemOf(unlinked).GetCalloutPoints().empty());
+    TextBoxGraphicsItem& item = ItemOf(linked);
+    ASSERT_EQ(item.GetCalloutPoints().size(), 1U);
+    EXPECT_NEAR(item.GetCalloutPoints()[0].x(), 80.0, 0.5);
+    EXPECT_NEAR(item.GetCalloutPoints()[0].y(), 70.0, 0.5);
+    EXPECT_GE(item.GetRect().right(), 80.0);
+
+    // A tip is drawn towards a point outside the box, none for a point inside it.
+    InTransaction([&] { linked->color.Set(serialization::Color(0xFFFF0000u)); });
+    TextBoxGraphicsItem& red = ItemOf(linked);
+    red.ClearCalloutPoints();
+    const QImage plain = Render();
+    const QPoint halfway = Pixel(55.0, 70.0);
+    EXPECT_NE(plain.pixelColor(halfway), QColor(Qt::red));
+    red.SetCalloutPoint(QPointF(80.0, 70.0));
+    EXPECT_EQ(Render().pixelColor(halfway), QColor(Qt::red));
+    red.SetCalloutPoint(QPointF(22.0, 71.0));
+    EXPECT_EQ(Render(), plain);
+}
+
+TEST_F(TextBoxGraphicsItemTest, StationMarkerAimsAtThatStationOfALinkedLocationItem)
+{
+    domain::Location* location = nullptr;
+    InTransaction([&] {
+        location = domain::AnnounceCreated(new domain::Location(Project()));
+        location->SetCenterlinePoints({{1000.0, {10.0, 90.0}}, {1500.0, {90.0, 90.0}}});
+    });
+    const auto makeBox = [&](const std::string& text) {
+        presentation::TextBox* box = MakeTextBox(text, 50.0, 30.0, 40, 20);
+        InTransaction([&] { box->link.Set(location); });
+        return box;
+    };
+    presentation::TextBox* atStation = makeBox("<p>Culvert @1250</p>");
+    presentation::TextBox* withoutNumber = makeBox("<p>Culvert @here</p>");
+    auto* locationItem = new PolygonGraphicsItem(QPolygonF({QPointF(10.0, 85.0), QPointF(90.0, 85.0),
+                                                            QPointF(90.0, 95.0), QPointF(10.0, 95.0)}),
+                                                 &Scene(), nullptr);
+    m_view.GetScene().addItem(locationItem);
+    m_view.AddObjectItem(locationItem, location);
+
+    TextBoxGraphicsItem station(atStation, m_view, nullptr);
+    ASSERT_EQ(station.GetCalloutPoints().size(), 1U);
+    EXPECT_NEAR(station.GetCalloutPoints()[0].x(), 50.0, 1e-9);
+    EXPECT_NEAR(station.GetCalloutPoints()[0].y(), 90.0, 1e-9);
+    TextBoxGraphicsItem centre(withoutNumber, m_view, nullptr);
+    ASSERT_EQ(centre.GetCalloutPoints().size(), 1U);
+    EXPECT_EQ(centre.GetCalloutPoints()[0], locationItem->GetCenter());
+}
+
+TEST_F(TextBoxGraphicsItemTest, LinksOpenOnlyForTheWebAndOnlyAfterAsking)
+{
+    UrlRecorder recorder;
+    presentation::TextBox* box = MakeTextBox(
+        "<p><a href=\"https://example.org/plan\">plan</a> <a href=\"file:///etc/passwd\">local</a></p>", 50.0, 50.0,
+        200, 40);
+    TextBoxGraphicsItem& item = ItemOf(box);
+    const QTextDocument& document = item.GetDocument();
+    // Where the two words are laid out, relative to the box.
+    const QTextBlock block = document.firstBlock();
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    const QPoint boxTopLeft = DeviceBox(item).topLeft();
+    const QPoint onPlan = boxTopLeft + blockRect.topLeft().toPoint() + QPoint(8, 8);
+    const QPoint onLocal = onPlan + QPoint(40, 0);
+    EXPECT_EQ(item.GetAnchorAt(Scene().mapToGlobal(onPlan)), "https://example.org/plan");
+    // The local address never reached the document.
+    EXPECT_EQ(item.GetAnchorAt(Scene().mapToGlobal(onLocal)), "");
+
+    int asked = 0;
+    QString question;
+    AnswerNextMessageBox(QMessageBox::No, &asked, &question);
+    SendMouse(Scene(), QEvent::MouseButtonPress, onPlan, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseButtonRelease, onPlan, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(question.contains(QStringLiteral("https://example.org/plan")));
+    EXPECT_TRUE(recorder.urls.isEmpty());
+
+    AnswerNextMessageBox(QMessageBox::Yes, &asked, &question);
+    SendMouse(Scene(), QEvent::MouseButtonPress, onPlan, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseButtonRelease, onPlan, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
+}
+
+TEST_F(TextBoxGraphicsItemTest, EditorStartsEmptyOnANewBoxAndWritesOnFocusLoss)
+{
+    presentation::TextBox* box = MakeTextBox("<empty>", 50.0, 50.0, 120, 40);
+    const ObjectIdType id = box->GetObjectId();
+    TextBoxGraphicsItem& item = ItemOf(box);
+    QTextEdit* editor = item.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_EQ(editor->size(), QSize(120, 40));
+    editor->insertPlainText(QStringLiteral("Borrow pit"));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(editor, &focusOut);
+    EXPECT_EQ(item.GetEditor(), nullptr);
+    EXPECT_EQ(LastStep(), "Edit text box");
+    box = dynamic_cast<presentation::TextBox*>(FindObject(id));
+    EXPECT_NE(box->text(), "<empty>");
+    EXPECT_EQ(presentation::HtmlToPlainText(box->text()).find("Borrow pit") != std::string::npos, true);
+    // The stored text no longer opens the editor by itself.
+    EXPECT_EQ(ItemOf(box).GetEditor(), nullptr);
+}
+
+TEST_F(TextBoxGraphicsItemTest, EditorLoadsTheSafeFormOfTheText)
+{
+    presentation::TextBox* box =
+        MakeTextBox("<p>Pit <img src=\"file:///etc/hostname\"> <a href=\"qrc:/x\">x</a></p>", 50.0, 50.0, 120, 40);
+    TextBoxGraphicsItem& item = ItemOf(box);
+    item.StartEditing();
+    ASSERT_NE(item.GetEditor(), nullptr);
+    const QString html = item.GetEditor()->toHtml();
+    EXPECT_FALSE(html.contains(QStringLiteral("file:")));
+    EXPECT_FALSE(html.contains(QStringLiteral("qrc:")));
+    EXPECT_TRUE(item.GetEditor()->toPlainText().contains(QStringLiteral("Pit")));
+}
+
+TEST_F(TextBoxGraphicsItemTest, PointIndexAndObjectChecks)
+{
+    TextBoxGraphicsItem preview(QString(), QPointF(10.0, 10.0), 10, 10, &Scene(), nullptr);
+    const auto check = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(check([&] { preview.GetPoint(4); }), "false");
+    EXPECT_EQ(check([&] { preview.MovePoint(-1, QPointF(), QPoint()); }), "index >= 0 && index <= 3");
+    EXPECT_EQ(check([&] { preview.CommitMove(); }), "m_textBox");
+    // A preview never opens an editor.
+    preview.StartEditing();
+    EXPECT_EQ(preview.GetEditor(), nullptr);
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+#include "TextBoxGraphicsItemTest.moc"

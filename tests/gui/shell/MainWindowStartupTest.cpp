@@ -1,0 +1,220 @@
+#include <functional>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "ModalAnswerer.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
+#include "graphics/TestGraphicalView.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/shell/ActionManager.h"
+#include "gui/shell/ContextManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Preferences.h"
+#include "gui/shell/StartupDialog.h"
+#include "gui/shell/standins/ZoomIndicatorWidget.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "views/TestView.h"
+
+namespace mw::gui {
+namespace {
+
+using test::ModalAnswerer;
+
+/// Chooses `choice` in each start-up dialog, ticking "Don't show" when asked.
+ModalAnswerer::Answer ChooseInStartupDialog(StartupDialog::Choice choice, bool dontShowAgain)
+{
+    return [choice, dontShowAgain](QWidget& modal) {
+        auto* dialog = qobject_cast<StartupDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->findChild<QCheckBox*>()->setChecked(dontShowAgain);
+        dialog->Choose(choice);
+        return true;
+    };
+}
+
+class MainWindowStartupTest : public ::testing::Test {
+protected:
+    ~MainWindowStartupTest() override
+    {
+        m_window.reset();
+        for (const char* name : {"Document", "Object", "View", "DocumentView"}) {
+            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        }
+        GetPreferences() = Preferences();
+    }
+
+    void Start(bool noDialog)
+    {
+        StartOptions options;
+        options.noDialog = noDialog;
+        options.noUpdate = true;
+        options.noConfirm = true;
+        m_window = std::make_unique<MainWindow>(options);
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowStartupTest, WithoutADocumentTheStartupDialogOffersTheFirstOne)
+{
+    ModalAnswerer answerer(ChooseInStartupDialog(StartupDialog::CreateBlank, true));
+    Start(false);
+    EXPECT_EQ(m_window->GetDocument(), nullptr);
+    QTest::qWait(100);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_NE(m_window->GetDocument(), nullptr);
+    EXPECT_FALSE(GetPreferences().showStartupDialog);
+}
+
+TEST_F(MainWindowStartupTest, CancellingKeepsTheDialogForTheNextStart)
+{
+    ModalAnswerer answerer([](QWidget& modal) {
+        auto* dialog = qobject_cast<StartupDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->findChild<QCheckBox*>()->setChecked(true);
+        dialog->reject();
+        return true;
+    });
+    Start(false);
+    QTest::qWait(100);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(m_window->GetDocument(), nullptr);
+    EXPECT_TRUE(GetPreferences().showStartupDialog);
+}
+
+TEST_F(MainWindowStartupTest, NoDialogOptionOrPreferenceOffShowsNoDialog)
+{
+    ModalAnswerer answerer(ChooseInStartupDialog(StartupDialog::CreateBlank, false));
+    Start(true);
+    QTest::qWait(100);
+    m_window.reset();
+    GetPreferences().showStartupDialog = false;
+    Start(false);
+    QTest::qWait(100);
+    EXPECT_EQ(answerer.answered, 0);
+    EXPECT_EQ(m_window->GetDocument(), nullptr);
+}
+
+TEST_F(MainWindowStartupTest, TheStartupStepWaitsForAnOpenModalWindow)
+{
+    QDialog other;
+    other.setModal(true);
+    other.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &other);
+    ModalAnswerer answerer(ChooseInStartupDialog(StartupDialog::CreateBlank, false));
+    Start(false);
+    QTest::qWait(250);
+    EXPECT_EQ(answerer.answered, 0);
+    EXPECT_EQ(m_window->GetDocument(), nullptr);
+
+    other.hide();
+    QTest::qWait(250);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_NE(m_window->GetDocument(), nullptr);
+    EXPECT_TRUE(GetPreferences().showStartupDialog);
+}
+
+/// The data folder of the tests' program, where the window looks for "<language>/gui.qm".
+class TranslationFile {
+public:
+    explicit TranslationFile(const QString& language) : m_folder(GetDataPath(language))
+    {
+        m_created = !QDir(m_folder).exists();
+        QDir().mkpath(m_folder);
+    }
+    ~TranslationFile()
+    {
+        QFile::remove(m_folder + QStringLiteral("/gui.qm"));
+        if (m_created) {
+            QDir().rmdir(m_folder);
+        }
+    }
+    bool Install(const QString& qmFile) const { return QFile::copy(qmFile, m_folder + QStringLiteral("/gui.qm")); }
+
+private:
+    QString m_folder;
+    bool m_created = false;
+};
+
+TEST_F(MainWindowStartupTest, TheTranslationOfTheChosenLanguageIsLoaded)
+{
+    TranslationFile file(QStringLiteral("fi"));
+    ASSERT_TRUE(file.Install(QStringLiteral(MW_GUI_TEST_QM_DIR "/shell_fi.qm")));
+    GetPreferences().language = QStringLiteral("fi");
+    ModalAnswerer answerer([](QWidget&) { return true; });
+    Start(true);
+    EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Undo"))->text(), QStringLiteral("Kumoa"));
+    EXPECT_EQ(answerer.answered, 0);
+}
+
+TEST_F(MainWindowStartupTest, AMissingTranslationIsReportedAndTheTextsStayEnglish)
+{
+    TranslationFile file(QStringLiteral("sv"));
+    GetPreferences().language = QStringLiteral("sv");
+    QString reported;
+    ModalAnswerer answerer([&reported](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) {
+            return false;
+        }
+        reported = box->text();
+        box->accept();
+        return true;
+    });
+    Start(true);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(reported, QStringLiteral("Unable to load translation file"));
+    EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Undo"))->text(), QStringLiteral("Undo"));
+
+    // English needs no file at all.
+    m_window.reset();
+    GetPreferences().language = QStringLiteral("en");
+    Start(true);
+    EXPECT_EQ(answerer.answered, 1);
+}
+
+TEST(MainWindowZoomTest, TheIndicatorShowsTheZoomOfAGraphicalViewOnly)
+{
+    MainWindow window;
+    auto* indicator = window.findChild<ZoomIndicatorWidget*>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isEnabled());
+
+    auto* graphical = new test::TestGraphicalView(GraphicalView::SceneFeature, &window);
+    graphical->GetSceneWidget().SetZoom(QPointF(), 2.5);
+    window.SetCurrentView(graphical);
+    EXPECT_TRUE(indicator->isEnabled());
+    EXPECT_DOUBLE_EQ(indicator->GetZoom(), graphical->GetSceneWidget().GetZoom());
+    window.SetZoom(4.0);
+    EXPECT_EQ(indicator->text(), QStringLiteral("400 %"));
+
+    // A grid without scene, like any other view, has no zoom.
+    auto* grid = new test::TestGraphicalView(GraphicalView::GridFeature, &window);
+    window.SetCurrentView(grid);
+    EXPECT_FALSE(indicator->isEnabled());
+    EXPECT_EQ(indicator->text(), QStringLiteral("100 %"));
+    window.SetCurrentView(nullptr);
+}
+
+}  // namespace
+}  // namespace mw::gui
