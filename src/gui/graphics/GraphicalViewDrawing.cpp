@@ -1,10 +1,12 @@
 // The graphical view's drawing tools and the showing and hiding of objects by class.
 
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
 #include "gui/graphics/DrawingInputHandlers.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/HaulInputHandler.h"
 #include "gui/views/DocumentView.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/graphics/Ellipse.h"
@@ -65,6 +67,11 @@ bool GraphicalView::InsertObject(const ClassIdType& classId)
         handler = new EllipseInputHandler(*this);
     } else if (classId == presentation::TextBox::GetStaticClassId()) {
         handler = new TextBoxInputHandler(*this);
+    } else if (classId == domain::Haul::GetStaticClassId()) {
+        if (!HaulInputHandler::IsAvailable(*this)) {
+            return false;
+        }
+        handler = new HaulInputHandler(*this);
     } else {
         return false;
     }

@@ -577,6 +577,15 @@ TEST_F(TaskItemTest, DependencyLinesFollowTheirTasksAndEscapeNames)
     const QString tip = line->MakeToolTipText();
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;i&gt;A&lt;/i&gt;"))) << tip.toStdString();
     EXPECT_FALSE(tip.contains(QStringLiteral("<i>")));
+
+    // A material pair has no dependency of its own: its tooltip names the materials, and
+    // the line being drawn has none.
+    DependencyGraphicsItem pair(m_view, m_view.ItemOf(&a), m_view.ItemOf(&b), 2, 1, nullptr, nullptr);
+    EXPECT_TRUE(pair.MakeToolTipText().startsWith(QStringLiteral(
+        "<p style='white-space: pre'><b>&lt;i&gt;A&lt;/i&gt; &rarr; B</b></p><p style='white-space: pre'>Material: ")))
+        << pair.MakeToolTipText().toStdString();
+    DependencyGraphicsItem drawn(m_view, m_view.ItemOf(&a), nullptr, 2, 2, nullptr, nullptr);
+    EXPECT_TRUE(drawn.MakeToolTipText().isEmpty());
 }
 
 TEST_F(TaskItemTest, LabelsSitOnTheirPathAndADragStoresOneStep)
