@@ -428,6 +428,51 @@ TEST_F(TaskItemTest, ADoubleClickOpensTheTasksDialogOnceTheClickIsDelivered)
     EXPECT_EQ(task.startTime(), Date(2024, 1, 8, 8));
 }
 
+/// Time running down the view, as in the time-location view.
+class VerticalTaskItemTest : public test::GuiTest {
+protected:
+    VerticalTaskItemTest()
+    {
+        InTransaction([&] {
+            task = &domain::test::Create<Task>(*Project().rootTask());
+            task->calendar.Set(&MakeCalendar(0, 24, 24, 120, 480, 6000));
+            task->autoDuration.Set(false);
+            task->startTime.Set(Date(2024, 1, 8));
+            task->duration.Set(date::Seconds(3 * 86400));
+        });
+        m_view.tasks.push_back(task);
+        m_view.resize(320, 640);
+        m_view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        m_view.Refresh();
+        m_view.ShowDays(Date(2024, 1, 1), Date(2024, 1, 21));
+    }
+
+    SceneWidget& Scene() { return m_view.GetSceneWidget(); }
+
+    Task* task = nullptr;
+    TestTaskView m_view{true};
+};
+
+TEST_F(VerticalTaskItemTest, DraggingAlongYMovesAndAcrossDrawsADependency)
+{
+    TestTaskItem& item = *m_view.ItemOf(task);
+    ASSERT_FALSE(item.IsTimeHorizontal());
+    const QPoint press = m_view.PixelOf(Date(2024, 1, 9), item.m_y + 5.0);
+    // Ten pixels across the time axis draw a dependency.
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent across(QEvent::MouseMove, press + QPoint(10, 3), Scene().mapToGlobal(press + QPoint(10, 3)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Scene(), &across);
+    EXPECT_EQ(item.GetState(), TaskItem::CreatingDependency);
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+    // Along it the task moves, two days later.
+    test::DragThrough(Scene(), {press, m_view.PixelOf(Date(2024, 1, 11), item.m_y + 5.0)});
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Move task"));
+    EXPECT_EQ(task->startTime(), Date(2024, 1, 10));
+    EXPECT_EQ(task->finishTime(), Date(2024, 1, 13));
+}
+
 TEST(TaskItemFunctions, SuccessorEndKeepsThePredecessorEnd)
 {
     struct Case {
