@@ -33,8 +33,10 @@ namespace {
 
 using Kind = presentation::CalendarAxisInterval;
 
-/// A view manager of the view's own, made before the view registers with it.
+/// A view manager of the view's own, made before the view registers with it. It does not
+/// follow the focus: the view sits in no dock widget.
 struct ViewManagerHolder {
+    ViewManagerHolder() { QObject::disconnect(qApp, &QApplication::focusChanged, &viewManager, nullptr); }
     DocumentViewManager viewManager{nullptr};
 };
 

@@ -2,6 +2,7 @@
 // and 18 numbers per row), against the same cells written with libxlsxwriter alone:
 //   GridExport         the GUI-thread snapshot of the grid and the workbook written from it,
 //                      as the view's export does without its dialogs;
+//   GridSnapshot       the snapshot alone, the part of the export that runs on the GUI thread;
 //   LibraryAlone       the same values and number format straight into the library.
 // The target is GridExport at most 1.5 times LibraryAlone.
 
@@ -82,6 +83,17 @@ void GridExport(benchmark::State& state)
     state.counters["cells"] = static_cast<double>(kRows) * kColumns;
 }
 BENCHMARK(GridExport)->Unit(benchmark::kMillisecond);
+
+void GridSnapshot(benchmark::State& state)
+{
+    DocumentViewManager manager(nullptr);
+    GridView view(manager);
+    view.Refresh();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view.GetGrid()->MakeExcelSnapshot(TableWidget::ExportLastRow, 2));
+    }
+}
+BENCHMARK(GridSnapshot)->Unit(benchmark::kMillisecond);
 
 void LibraryAlone(benchmark::State& state)
 {

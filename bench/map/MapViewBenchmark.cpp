@@ -21,6 +21,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/map/MapView.h"
 #include "gui/map/MapViewLocation.h"
+#include "gui/views/DocumentViewManager.h"
 
 namespace mw::gui {
 namespace {
@@ -66,7 +67,8 @@ Road& GetRoad()
 
 MapView& GetView()
 {
-    static MapView* view = new MapView;
+    static auto* manager = new DocumentViewManager(nullptr);
+    static MapView* view = new MapView(*manager);
     return *view;
 }
 

@@ -6,6 +6,7 @@
 //   TextListWrite500   a 500-line text list written through SetPropertyVariant into the
 //                      project's haul distance intervals, in one committed transaction;
 //                      goal 100 ms.
+//   FilterListWrite500 500 hand-picked tasks written to a view filter by name; goal 100 ms.
 //   PaneAllTasks       the Properties pane's rebuild with every task selected (merge of
 //                      each property over 20,000 tasks); goal 500 ms.
 //   DrawingAttributes  colour, pen and font of every task and location; goal 16 ms.
@@ -38,6 +39,9 @@
 #include "gui/properties/PropertyWidget.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/RegisterClasses.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/views/Settings.h"
 
 namespace mw::gui {
 namespace {
@@ -144,6 +148,39 @@ void TextListWrite500(benchmark::State& state)
     }
 }
 BENCHMARK(TextListWrite500)->Unit(benchmark::kMillisecond);
+
+void FilterListWrite500(benchmark::State& state)
+{
+    Grid& grid = GetGrid();
+    // 500 picks by name out of 20,000 tasks, every other one picked out.
+    QStringList lines;
+    for (std::size_t i = 0; i < 500 && i < grid.road.tasks.size(); ++i) {
+        const QString name = QString::fromStdString(grid.road.tasks[i * (grid.road.tasks.size() / 500)]->GetName());
+        lines << (i % 2 == 0 ? QStringLiteral("+") : QStringLiteral("-")) + name;
+    }
+    presentation::Filter* filter = nullptr;
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        filter = new presentation::Filter(*GetSettings());
+        filter->NotifyCreated();
+        transaction.Commit(QStringLiteral("New filter"));
+    }
+    const QVariant all(lines);
+    const QVariant fewer(lines.mid(1));
+    bool stored = true;
+    bool turn = false;
+    for (auto _ : state) {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        stored = SetPropertyVariant(*filter, QStringLiteral("taskFilter"), turn ? fewer : all) && stored;
+        transaction.Commit(QStringLiteral("Changed: Tasks"));
+        turn = !turn;
+    }
+    const presentation::ObjectFilter* tasks = filter->GetFilterForClass(domain::Task::GetStaticClassId());
+    if (!stored || !tasks || tasks->cherries().size() < 499) {
+        state.SkipWithError("the picks were not stored");
+    }
+}
+BENCHMARK(FilterListWrite500)->Unit(benchmark::kMillisecond);
 
 void PaneAllTasks(benchmark::State& state)
 {

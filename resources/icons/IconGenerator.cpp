@@ -249,6 +249,14 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(QColor(240, 200, 90));
              p.drawPolygon(QPolygonF({{1, 5}, {5, 5}, {6.5, 6.5}, {15, 6.5}, {15, 14.5}, {1, 14.5}}));
          }},
+        {"openstreetmap.png", [](QPainter& p) {
+             Frame(p, QColor(235, 240, 225));
+             Polyline(p, {{2, 12}, {6, 7}, {10, 9}, {14, 3}}, QColor(120, 160, 60), 1.6);
+         }},
+        {"bing_maps.png", [](QPainter& p) {
+             Frame(p, QColor(225, 235, 245));
+             Polyline(p, {{5, 2.5}, {5, 13}, {11, 10}, {8, 8}}, QColor(0, 130, 120), 1.8);
+         }},
         {"zoom_in.png", [](QPainter& p) {
              Magnifier(p);
              Polyline(p, {{4.5, 6.5}, {8.5, 6.5}}, QColor(30, 30, 30), 1.2);

@@ -1,8 +1,16 @@
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "HaulTestUtils.h"
 #include "TaskTestUtils.h"
 #include "TaskTimingTestUtils.h"
+#include "date/WorkWeekGenerator.h"
 #include "domain/tasks/TaskStatus.h"
 #include "serialization/HistoryManager.h"
 
@@ -110,6 +118,94 @@ TEST_F(RollUpBatchTest, DeferredCascadesEndAsTheImmediateOnesAndUndoRestoresThem
     EXPECT_EQ(a->status(), S::Downtime);
     EXPECT_EQ(b->status(), S::NotStarted);
     EXPECT_EQ(outer->finishTime(), At(2024, 6, 11, 16));
+}
+
+/// The first line where two texts differ, with the line before it.
+std::string FirstDifference(const std::string& expected, const std::string& actual)
+{
+    std::istringstream left(expected);
+    std::istringstream right(actual);
+    std::string previous;
+    std::string a;
+    std::string b;
+    while (true) {
+        const bool moreLeft = static_cast<bool>(std::getline(left, a));
+        const bool moreRight = static_cast<bool>(std::getline(right, b));
+        if (!moreLeft && !moreRight) {
+            return "no difference";
+        }
+        if (!moreLeft || !moreRight || a != b) {
+            return "after " + previous + "\nexpected " + a + "\nactual   " + b;
+        }
+        previous = a;
+    }
+}
+
+TEST_F(RollUpBatchTest, DeferredCalendarAndActualRollUpsEndAsTheImmediateOnes)
+{
+    // A second calendar that works on Saturdays too.
+    Calendar& other = InTransaction([&]() -> Calendar& {
+        Calendar& calendar = CreateWeekdayCalendar(GetProject());
+        auto week = std::make_unique<date::WorkWeekGenerator>();
+        for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI, date::SAT}) {
+            week->AddWorkTimeSpan(day, 8 * 3600, 16 * 3600);
+        }
+        week->SetNonWorkDay(date::SUN);
+        calendar.ResetGenerators(std::move(week));
+        return calendar;
+    });
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a calendar and actual dates",
+         [&] {
+             first->calendar.Set(&other);
+             second->actualStartTime.Set(At(2024, 6, 3, 8));
+             third->actualStartTime.Set(At(2024, 6, 10, 8));
+             third->actualFinishTime.Set(At(2024, 6, 11, 16));
+         }},
+        {"a calendar set and set back", [&] {
+             first->calendar.Set(&other);
+             first->calendar.Set(weekdays);
+         }},
+        // Without child tasks a task keeps what its children last rolled up.
+        {"the children leave after a calendar change",
+         [&] {
+             second->calendar.Set(&other);
+             first->SetTaskParent(outer);
+             second->SetTaskParent(outer);
+         }},
+        {"the children leave after actual dates",
+         [&] {
+             first->actualStartTime.Set(At(2024, 4, 1, 8));
+             first->actualFinishTime.Set(At(2024, 4, 5, 16));
+             second->SetTaskParent(outer);
+             first->SetTaskParent(outer);
+         }},
+    };
+    const serialization::Snapshot* start = &History().GetHead();
+    // An edit that changes nothing in the end leaves no step to undo.
+    const auto undoEdit = [&] {
+        if (&History().GetHead() != start) {
+            Undo();
+        }
+        ASSERT_EQ(&History().GetHead(), start);
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        InTransaction(edit);
+        const std::string immediate = SaveXml();
+        const Calendar* innerCalendar = inner->calendar();
+        const date::Date innerActualStart = inner->actualStartTime();
+        undoEdit();
+        InTransaction([&] {
+            const RollUpBatch batch(GetProject());
+            edit();
+        });
+        EXPECT_EQ(inner->calendar(), innerCalendar);
+        EXPECT_EQ(inner->actualStartTime(), innerActualStart);
+        const std::string batched = SaveXml();
+        EXPECT_TRUE(batched == immediate) << FirstDifference(immediate, batched);
+        undoEdit();
+    }
 }
 
 TEST_F(RollUpBatchTest, CountedStatusesAgreeWithARecountThroughEditsUndoAndRedo)

@@ -36,7 +36,9 @@ private:
 
 /// What an open roll-up batch has deferred.
 struct PendingRollUps {
+    PendingObjects<Task> calendars;
     PendingObjects<Task> timing;
+    PendingObjects<Task> actualTimings;
     PendingObjects<Task> floats;
     PendingObjects<Task> taskStatus;
     PendingObjects<Location> locationStatus;
@@ -44,12 +46,14 @@ struct PendingRollUps {
 
     bool IsEmpty() const noexcept
     {
-        return timing.IsEmpty() && floats.IsEmpty() && taskStatus.IsEmpty() && locationStatus.IsEmpty() &&
+        return calendars.IsEmpty() && timing.IsEmpty() && actualTimings.IsEmpty() && floats.IsEmpty() && taskStatus.IsEmpty() && locationStatus.IsEmpty() &&
                !projectStatus;
     }
     void Clear() noexcept
     {
+        calendars.Clear();
         timing.Clear();
+        actualTimings.Clear();
         floats.Clear();
         taskStatus.Clear();
         locationStatus.Clear();

@@ -97,13 +97,15 @@ public:
     bool IsBatchingRollUps() const noexcept { return m_rollUpBatches > 0; }
     /// Inside a batch these mark the object for one recomputation later and answer true;
     /// outside they answer false and the caller recomputes at once.
+    bool DeferCalendarRollUp(Task& task);
     bool DeferTimingRollUp(Task& task);
+    bool DeferActualTimingRollUp(Task& task);
     bool DeferFloatRollUp(Task& task);
     bool DeferStatusUpdate(Task& task);
     bool DeferStatusUpdate(Location& location);
     bool DeferStatusUpdate();
-    /// Runs the marked timing roll-ups only (deepest sum task first); the reads of rolled-up
-    /// dates call this, so they see what the immediate cascade would have left.
+    /// Runs the marked calendar and timing roll-ups only (deepest sum task first); the reads
+    /// of rolled-up dates call this, so they see what the immediate cascade would have left.
     void FlushTimingRollUps();
     /// Runs every marked roll-up and status update until nothing is marked.
     void FlushRollUps();

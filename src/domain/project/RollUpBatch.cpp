@@ -51,6 +51,24 @@ Project* FindBatchingProject(const Object& object)
     return nullptr;
 }
 
+bool Project::DeferCalendarRollUp(Task& task)
+{
+    if (m_rollUpBatches == 0) {
+        return false;
+    }
+    m_pendingRollUps->calendars.Add(task);
+    return true;
+}
+
+bool Project::DeferActualTimingRollUp(Task& task)
+{
+    if (m_rollUpBatches == 0) {
+        return false;
+    }
+    m_pendingRollUps->actualTimings.Add(task);
+    return true;
+}
+
 bool Project::DeferTimingRollUp(Task& task)
 {
     if (m_rollUpBatches == 0) {
@@ -102,7 +120,16 @@ void Project::FlushTimingRollUps()
         return;
     }
     PendingRollUps& pending = *m_pendingRollUps;
-    while (!pending.timing.IsEmpty()) {
+    // The calendars first: the timing roll-up measures the work time in the sum task's own.
+    while (!pending.calendars.IsEmpty() || !pending.timing.IsEmpty()) {
+        if (!pending.calendars.IsEmpty()) {
+            RunDeepestFirst(pending.calendars, [](Task& task) {
+                if (task.IsSumTask()) {
+                    task.ApplyCalendarRollUp();
+                }
+            });
+            continue;
+        }
         // A task can stop being a sum task only by losing its children, which keeps its values.
         RunDeepestFirst(pending.timing, [](Task& task) {
             if (task.IsSumTask()) {
@@ -118,11 +145,18 @@ void Project::FlushRollUps()
         return;
     }
     PendingRollUps& pending = *m_pendingRollUps;
-    // Timing first (it marks statuses, and the float roll-up measures from the rolled-up
-    // start), then floats, task statuses, locations and last the project.
+    // Calendars and timing first (they mark statuses, and the float roll-up measures from the
+    // rolled-up start), then actual timing, floats, task statuses, locations and last the
+    // project.
     while (!pending.IsEmpty()) {
-        if (!pending.timing.IsEmpty()) {
+        if (!pending.calendars.IsEmpty() || !pending.timing.IsEmpty()) {
             FlushTimingRollUps();
+        } else if (!pending.actualTimings.IsEmpty()) {
+            RunDeepestFirst(pending.actualTimings, [](Task& task) {
+                if (task.IsSumTask()) {
+                    task.ApplyActualTimingRollUp();
+                }
+            });
         } else if (!pending.floats.IsEmpty()) {
             RunDeepestFirst(pending.floats, [](Task& task) {
                 if (task.IsSumTask()) {

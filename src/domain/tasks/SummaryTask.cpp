@@ -65,6 +65,17 @@ date::Date SubtractOrMinimum(const date::Date& value, const date::TimeDuration& 
 /// SetTaskParent lets that move pass without searching again.
 thread_local const Task* t_checkedMove = nullptr;
 
+/// `child` is a task and the only child task of `task`.
+bool IsLastChildTask(const Task& task, const Object* child)
+{
+    if (dynamic_cast<const Task*>(child) == nullptr) {
+        return false;
+    }
+    const ObjectList& list = task.children();
+    return std::none_of(list.begin(), list.end(),
+                        [child](const Object* other) { return other != child && dynamic_cast<const Task*>(other); });
+}
+
 bool IsRootOrDetached(const Task& task)
 {
     const Object* parentObject = task.parent();
@@ -93,6 +104,15 @@ void Task::UpdateFromChildren()
 }
 
 void Task::UpdateCalendarFromChildren()
+{
+    ASSERT(IsSumTask());
+    if (Project* project = FindBatchingProject(*this); project != nullptr && project->DeferCalendarRollUp(*this)) {
+        return;
+    }
+    ApplyCalendarRollUp();
+}
+
+void Task::ApplyCalendarRollUp()
 {
     ASSERT(IsSumTask());
     const TaskList children = GetTasks(false);
@@ -207,6 +227,16 @@ void Task::SetLocation(Location* newLocation)
 void Task::UpdateActualTimingFromChildren()
 {
     ASSERT(IsSumTask());
+    if (Project* project = FindBatchingProject(*this);
+        project != nullptr && project->DeferActualTimingRollUp(*this)) {
+        return;
+    }
+    ApplyActualTimingRollUp();
+}
+
+void Task::ApplyActualTimingRollUp()
+{
+    ASSERT(IsSumTask());
     DateRange range;
     for (const Task* child : GetTasks(false)) {
         range.Add(child->actualStartTime.Get());
@@ -285,6 +315,12 @@ void Task::ApplyFloatRollUp()
 void Task::AddChild(Object* child)
 {
     m_childStatusGeneration = 0;
+    m_childUnderConstruction = child;
+    m_noHaulChildrenBeforeConstruction = m_noHaulChildrenGeneration;
+    if (child == nullptr || child->GetClassId() != Task::GetStaticClassId()) {
+        // Possibly a haul (an object under construction reports no class of its own yet).
+        m_noHaulChildrenGeneration = 0;
+    }
     const bool wasSumTask = IsSumTask();
     Object::AddChild(child);
     // A task under construction still reports Object's class id; its constructor calls
@@ -301,6 +337,11 @@ void Task::AddChild(Object* child)
 
 void Task::RemoveChild(ObjectList::iterator position)
 {
+    if (Project* project = FindBatchingProject(*this); project != nullptr && IsLastChildTask(*this, *position)) {
+        // A task without child tasks keeps the values its children last rolled up: what the
+        // batch holds back must be caught up while the child that leaves still counts.
+        project->FlushRollUps();
+    }
     m_childStatusGeneration = 0;
     const ClassIdType childClassId = (*position)->GetClassId();
     Object::RemoveChild(position);
@@ -391,8 +432,13 @@ void Task::DeleteHauls(int flags)
     for (const Haul* haul : incomingHauls.Get()) {
         collect(haul);
     }
-    for (const Haul* haul : GetOutgoingHauls()) {
-        collect(haul);
+    const std::uint64_t generation = GetRestoreGeneration();
+    if (m_noHaulChildrenGeneration == 0 || m_noHaulChildrenGeneration != generation) {
+        const HaulList outgoing = GetOutgoingHauls();
+        for (const Haul* haul : outgoing) {
+            collect(haul);
+        }
+        m_noHaulChildrenGeneration = outgoing.empty() ? generation : 0;
     }
     serialization::ObjectManager& objects = GetManager().GetObjectManager();
     for (const ObjectIdType& id : selected) {

@@ -59,6 +59,12 @@ Task::Task(serialization::StateManager& manager, const serialization::ObjectIdTy
 
 Task::Task(Object& parent) : Object(parent)
 {
+    if (auto* parentTask = dynamic_cast<Task*>(&parent);
+        parentTask != nullptr && parentTask->m_childUnderConstruction == this) {
+        // The child that joined as a bare object is a task: still no haul among them.
+        parentTask->m_noHaulChildrenGeneration = parentTask->m_noHaulChildrenBeforeConstruction;
+        parentTask->m_childUnderConstruction = nullptr;
+    }
     Project& project = GetProject();
     calendar.Assign(project.defaultCalendar());
     material.Assign(project.nullMaterial());

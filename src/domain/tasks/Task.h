@@ -160,9 +160,11 @@ public:
     void UpdateLocationFromChildren();
     void UpdateActualTimingFromChildren();
     void UpdateFloatFromChildren();
-    /// The timing and float roll-ups themselves; the two above only mark the task while
-    /// the project holds a roll-up batch.
+    /// The calendar, timing, actual timing and float roll-ups themselves; the Update calls
+    /// above only mark the task while the project holds a roll-up batch.
+    void ApplyCalendarRollUp();
     void ApplyTimingRollUp();
+    void ApplyActualTimingRollUp();
     void ApplyFloatRollUp();
     /// The five roll-ups in order, then the status update.
     void UpdateFromChildren();
@@ -382,6 +384,14 @@ private:
     /// restore generation.
     StatusTally m_childStatusTally;
     std::uint64_t m_childStatusGeneration = 0;
+    /// The restore generation at which the children held no haul, kept while only tasks
+    /// join them (0: not known), so that DeleteHauls need not look at every child each time
+    /// a task is added to a large summary task.
+    std::uint64_t m_noHaulChildrenGeneration = 0;
+    /// A child under construction reports no class yet: what m_noHaulChildrenGeneration was
+    /// before it joined, restored once its Task constructor runs.
+    const Object* m_childUnderConstruction = nullptr;
+    std::uint64_t m_noHaulChildrenBeforeConstruction = 0;
 
 public:
     // Properties, in the order in which they are registered and stored.

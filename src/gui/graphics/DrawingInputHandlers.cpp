@@ -3,11 +3,13 @@
 #include "domain/core/Object.h"
 #include "gui/graphics/EllipseGraphicsItem.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/ImageGraphicsItem.h"
 #include "gui/graphics/LineGraphicsItem.h"
 #include "gui/graphics/RectangleGraphicsItem.h"
 #include "gui/graphics/TextBoxGraphicsItem.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/Ellipse.h"
+#include "presentation/graphics/Image.h"
 #include "presentation/graphics/Line.h"
 #include "presentation/graphics/Polygon.h"
 #include "presentation/graphics/Rectangle.h"
@@ -131,6 +133,56 @@ domain::Object* TextBoxInputHandler::MakeObject(const GraphicsObjectItem&, const
     return domain::AnnounceCreated(new presentation::TextBox(presentation::TextBox::kEmptyText, rect.center().x(),
                                                              rect.center().y(), pixels.width(), pixels.height(),
                                                              GetSettings(GetView())));
+}
+
+ImageInputHandler::ImageInputHandler(GraphicalView& view)
+    : DualPointInputHandler(view, QStringLiteral("InsertImage"),
+                            tr("Left click to add image. Left click and drag to add and resize image. Right click or "
+                               "Esc to cancel."))
+{
+}
+
+void ImageInputHandler::SetImage(const QString& fileName, const QByteArray& data)
+{
+    m_fileName = fileName;
+    m_data = data;
+}
+
+std::unique_ptr<GraphicsObjectItem> ImageInputHandler::MakeItem(SceneWidget& widget, const QPointF& start)
+{
+    auto item = std::make_unique<ImageGraphicsItem>(m_data, &widget, nullptr);
+    item->SetPosition(start);
+    return item;
+}
+
+void ImageInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current)
+{
+    static_cast<ImageGraphicsItem&>(item).SetRect(QRectF(start, current));
+}
+
+domain::Object* ImageInputHandler::MakeObject(const GraphicsObjectItem& item, const QPointF&, const QPointF&)
+{
+    // The preview holds the placement: its picture corners and where they lie in the scene.
+    const auto& preview = static_cast<const ImageGraphicsItem&>(item);
+    auto* image = domain::AnnounceCreated(new presentation::Image(
+        reinterpret_cast<const std::uint8_t*>(m_data.constData()), static_cast<std::size_t>(m_data.size()),
+        GetSettings(GetView())));
+    image->name.Set(m_fileName.toStdString());
+    const SceneWidget& sceneWidget = GetView().GetSceneWidget();
+    image->invertX.Set(sceneWidget.IsHorizontallyFlipped());
+    image->invertY.Set(sceneWidget.IsVerticallyFlipped());
+    const QRectF& imageRect = preview.GetImageRect();
+    image->imageX1.Set(imageRect.left());
+    image->imageY1.Set(imageRect.top());
+    image->imageX2.Set(imageRect.right());
+    image->imageY2.Set(imageRect.bottom());
+    const QPointF world1 = preview.GetPoint(0);
+    const QPointF world2 = preview.GetPoint(1);
+    image->worldX1.Set(world1.x());
+    image->worldY1.Set(world1.y());
+    image->worldX2.Set(world2.x());
+    image->worldY2.Set(world2.y());
+    return image;
 }
 
 }  // namespace mw::gui

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include "gui/graphics/PointInputHandlers.h"
 
 namespace mw::gui {
@@ -59,6 +62,26 @@ protected:
     std::unique_ptr<GraphicsObjectItem> MakeItem(SceneWidget& widget, const QPointF& start) override;
     void MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current) override;
     domain::Object* MakeObject(const GraphicsObjectItem& item, const QPointF& start, const QPointF& end) override;
+};
+
+/// Places an image file: a click puts it at one picture pixel per screen pixel, a drag
+/// stretches it over the dragged rect. The view hands it the file first.
+class ImageInputHandler : public DualPointInputHandler {
+    Q_OBJECT
+
+public:
+    explicit ImageInputHandler(GraphicalView& view);
+
+    void SetImage(const QString& fileName, const QByteArray& data);
+
+protected:
+    std::unique_ptr<GraphicsObjectItem> MakeItem(SceneWidget& widget, const QPointF& start) override;
+    void MoveItem(GraphicsObjectItem& item, const QPointF& start, const QPointF& current) override;
+    domain::Object* MakeObject(const GraphicsObjectItem& item, const QPointF& start, const QPointF& end) override;
+
+private:
+    QString m_fileName;
+    QByteArray m_data;
 };
 
 }  // namespace mw::gui

@@ -253,6 +253,9 @@ Q_SIGNALS:
     void ModeChanged();
 
 protected:
+    /// Asks for an image file and places it: at once in a view that keeps its aspect ratio,
+    /// else through the image tool.
+    void InsertImage();
     /// Adds the view's own items; a scene view supplies it.
     virtual void UpdateScene(QGraphicsScene& scene);
     /// The items of non-graphics objects that the view lists among its graphics objects.

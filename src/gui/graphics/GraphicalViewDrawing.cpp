@@ -1,19 +1,32 @@
 // The graphical view's drawing tools and the showing and hiding of objects by class.
 
+#include <algorithm>
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "domain/core/Object.h"
 #include "domain/locations/Haul.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Transaction.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
 #include "gui/graphics/DrawingInputHandlers.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/HaulInputHandler.h"
+#include "gui/map/ImageMarkersWidget.h"
+#include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "gui/views/DocumentView.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/graphics/Ellipse.h"
+#include "presentation/graphics/Image.h"
 #include "presentation/graphics/Line.h"
 #include "presentation/graphics/Polygon.h"
 #include "presentation/graphics/Rectangle.h"
 #include "presentation/graphics/TextBox.h"
+#include "presentation/views/ViewSettings.h"
+#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -59,6 +72,9 @@ bool GraphicalView::InsertObject(const ClassIdType& classId)
     InputHandler* handler = nullptr;
     if (classId == presentation::Polygon::GetStaticClassId()) {
         handler = new PolygonInputHandler(*this);
+    } else if (classId == presentation::Image::GetStaticClassId()) {
+        InsertImage();
+        return true;
     } else if (classId == presentation::Line::GetStaticClassId()) {
         handler = new LineInputHandler(*this);
     } else if (classId == presentation::Rectangle::GetStaticClassId()) {
@@ -68,6 +84,7 @@ bool GraphicalView::InsertObject(const ClassIdType& classId)
     } else if (classId == presentation::TextBox::GetStaticClassId()) {
         handler = new TextBoxInputHandler(*this);
     } else if (classId == domain::Haul::GetStaticClassId()) {
+        // A haul runs between task items; without one there is nothing to draw it to.
         if (!HaulInputHandler::IsAvailable(*this)) {
             return false;
         }
@@ -77,6 +94,45 @@ bool GraphicalView::InsertObject(const ClassIdType& classId)
     }
     SetInputHandler(handler);
     return true;
+}
+
+void GraphicalView::InsertImage()
+{
+    const std::unique_ptr<QFile> file = ImageMarkersWidget::OpenImage(this);
+    const QByteArray data = file->isOpen() ? file->readAll() : QByteArray();
+    if (data.isEmpty()) {
+        return;
+    }
+    const QString fileName = QFileInfo(file->fileName()).fileName();
+    SceneWidget& sceneWidget = GetSceneWidget();
+    if (!sceneWidget.GetKeepAspectRatio()) {
+        auto* handler = new ImageInputHandler(*this);
+        handler->SetImage(fileName, data);
+        SetInputHandler(handler);
+        return;
+    }
+    // A view that keeps its aspect ratio (a map) places the image at once, locked, and lets
+    // the user pin it in its dialog.
+    presentation::ViewSettings* settings = GetViewSettings();
+    ASSERT(settings != nullptr);
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    auto* image = domain::AnnounceCreated(new presentation::Image(
+        reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()), *settings));
+    image->name.Set(fileName.toStdString());
+    image->invertX.Set(sceneWidget.IsHorizontallyFlipped());
+    image->invertY.Set(sceneWidget.IsVerticallyFlipped());
+    image->locked.Set(true);
+    image->maintainAspectRatio.Set(true);
+    if (GetViewDialogs().objectDialog) {
+        // The image stays even when its dialog is cancelled.
+        try {
+            GetViewDialogs().objectDialog(*image, this);
+        } catch (const utils::UserCancelledException&) {
+        }
+    }
+    transaction.Commit(tr("New image"));
+    SetSelection(ObjectSet{image});
+    m_zoomToSelectionPending = true;
 }
 
 void GraphicalView::ShowObjectsOfClass(const ClassIdType& classId)

@@ -25,7 +25,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
-#include "gui/shell/standins/FormatTextEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/TextBox.h"

@@ -23,6 +23,16 @@ QString GetOpenStreetMapHost()
     return QSettings().value(QStringLiteral("Map/openStreetMapHost"), QStringLiteral("tile.openstreetmap.org")).toString();
 }
 
+QString GetBingMapsRestHost()
+{
+    return QSettings().value(QStringLiteral("Map/bingMapsRestHost"), QStringLiteral("dev.virtualearth.net")).toString();
+}
+
+QString GetBingMapsTileDomain()
+{
+    return QSettings().value(QStringLiteral("Map/bingMapsTileDomain"), QStringLiteral("virtualearth.net")).toString();
+}
+
 QByteArray GetMapUserAgent()
 {
     const QString address =

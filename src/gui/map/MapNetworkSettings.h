@@ -12,6 +12,11 @@ namespace mw::gui {
 
 /// Settings key "Map/openStreetMapHost"; the public standard tile server by default.
 QString GetOpenStreetMapHost();
+/// Settings key "Map/bingMapsRestHost": the host (a port may follow) of the imagery metadata
+/// service; the public one by default.
+QString GetBingMapsRestHost();
+/// Settings key "Map/bingMapsTileDomain": the domain whose hosts serve Bing Maps tiles.
+QString GetBingMapsTileDomain();
 /// "Marlowen (<maker address>)", the address under the settings key "Map/makerAddress"
 /// (the organisation domain by default); "Marlowen" alone when there is none.
 QByteArray GetMapUserAgent();

@@ -44,8 +44,8 @@ double GetMargin(const Axis* axis)
 
 }  // namespace
 
-MapView::MapView(QWidget* parent)
-    : GraphicalView(presentation::MapViewSettings::GetStaticClassId(), SceneFeature, parent)
+MapView::MapView(DocumentViewManager& manager)
+    : GraphicalView(manager, presentation::MapViewSettings::GetStaticClassId(), SceneFeature)
 {
     SceneWidget& sceneWidget = GetSceneWidget();
     sceneWidget.SetVerticallyFlipped(true);

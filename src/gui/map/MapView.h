@@ -25,7 +25,7 @@ class MapView : public GraphicalView {
     Q_OBJECT
 
 public:
-    explicit MapView(QWidget* parent = nullptr);
+    explicit MapView(DocumentViewManager& manager);
     ~MapView() override;
 
     bool InsertObject(const ClassIdType& classId) override;

@@ -12,7 +12,7 @@
 #include "domain/tasks/Task.h"
 #include "geometry/Point.h"
 #include "geometry/Polygon.h"
-#include "gui/document/ObjectLabel.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
@@ -161,7 +161,7 @@ void MapViewIntersection::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 MapViewTask::MapViewTask(domain::Task& task, double station, GraphicalView& view, QGraphicsItem* parent)
     : GraphicsObjectItem(nullptr, &view.GetSceneWidget(), parent), m_task(&task)
 {
-    m_text = GetObjectLabel(task, GetDefaultNamePattern(task));
+    m_text = GetObjectLabel(task, MakeObjectDescription(task));
     m_angle = task.GetPropertyValue<double>("MapView/angle", 0.0);
     m_distance = task.GetPropertyValue<double>("MapView/distance", 0.0);
     QColor fill = GetObjectColor(task, 1.0, false);

@@ -22,7 +22,7 @@
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskStatus.h"
 #include "geometry/Polygon.h"
-#include "gui/document/ObjectLabel.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Global.h"
@@ -137,7 +137,7 @@ MapViewLocation::MapViewLocation(domain::Location& location, const std::unordere
 {
     IndexCenterline();
     setFlag(ItemIsFocusable, true);
-    m_label = GetObjectLabel(location, GetDefaultNamePattern(location));
+    m_label = GetObjectLabel(location, MakeObjectDescription(location));
     m_fontColor = GetObjectFontColor(location);
     m_font = GetObjectFont(location);
     m_toolTip = MakeToolTip(location, QStringList(), QString());

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "domain/core/Object.h"
-#include "gui/document/ObjectLabel.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/foundation/ClassIdTranslator.h"
 
 namespace mw::gui {
@@ -16,7 +16,7 @@ ObjectSelectionDialog::ObjectSelectionDialog(const serialization::ClassIdType& c
 {
     setWindowTitle(GetClassName(classId, true));
     for (const domain::Object* object : objects) {
-        m_list->addItem(GetObjectLabel(*object, GetDefaultNamePattern(*object)));
+        m_list->addItem(GetObjectLabel(*object, MakeObjectDescription(*object)));
     }
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

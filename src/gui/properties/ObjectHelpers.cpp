@@ -81,6 +81,16 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable)
 {
+    const serialization::Property* property = object.FindProperty(name.toStdString());
+    const PropertyManager::PropertyData* data =
+        property && editable ? PropertyManager::GetInstance().FindPropertyText(name) : nullptr;
+    return GetPropertyValue(object, name, property, data, editable);
+}
+
+std::any GetPropertyValue(const serialization::StateObject& object, const QString& name,
+                          const serialization::Property* property, const PropertyManager::PropertyData* data,
+                          bool* editable)
+{
     // Cleared here as well, so that a caller that forgets to clear it never reads garbage.
     if (editable) {
         *editable = false;
@@ -91,7 +101,7 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         }
         return material->GetPropertyValue("color");
     }
-    if (const serialization::Property* property = object.FindProperty(name.toStdString())) {
+    if (property) {
         // Passwords never leave their object through the generic path.
         if (property->IsSensitive()) {
             return {};
@@ -99,11 +109,9 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         if (editable) {
             *editable = property->IsEditable();
             // A value shown through a getter without its setter cannot be written back.
-            if (const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(name)) {
-                if ((data->textListGetter && !data->textListSetter) ||
-                    (data->multiOptionGetter && !data->multiOptionSetter)) {
-                    *editable = false;
-                }
+            if (data && ((data->textListGetter && !data->textListSetter) ||
+                         (data->multiOptionGetter && !data->multiOptionSetter))) {
+                *editable = false;
             }
         }
         return property->GetValue();

@@ -15,10 +15,12 @@
 #include <QVariant>
 
 #include "domain/core/Object.h"
+#include "gui/properties/PropertyManager.h"
 #include "gui/views/ViewTypes.h"
 #include "serialization/Types.h"
 
 namespace mw::serialization {
+class Property;
 class StateObject;
 }
 namespace mw::domain {
@@ -38,6 +40,12 @@ domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::
 /// the property editor registers for its class, else empty. A sensitive property (a
 /// password) gives empty. `editable`, when given, tells whether the value can be edited.
 std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable = nullptr);
+/// The same for a caller that reads one name of many objects: `property` is what
+/// `object.FindProperty` gives for the name and `data` what FindPropertyText gives (either
+/// may be null).
+std::any GetPropertyValue(const serialization::StateObject& object, const QString& name,
+                          const serialization::Property* property, const PropertyManager::PropertyData* data,
+                          bool* editable);
 
 /// The same value as T; none when the object has no such property and its class no default.
 /// A value of another type is a programming error and throws std::bad_any_cast.

@@ -63,6 +63,17 @@ const QString kMask = QStringLiteral("\u2022\u2022\u2022\u2022");
 /// One row of the pane after the values of the shown objects were merged.
 struct SimpleProperty {
     QString name;
+    /// The name as the objects look it up, and its descriptor (may be null): read once for
+    /// a merge over many objects.
+    std::string key;
+    /// The listing's description, which is what resolving the name for the class gives.
+    serialization::PropertyInfo info;
+    const PropertyManager::PropertyData* data = nullptr;
+    bool custom = false;
+    /// What the first object's value compares by, made on the first comparison.
+    std::optional<QStringList> lines;
+    std::optional<OptionItem::StringMap> selected;
+    std::optional<domain::Variant> variant;
     std::any value;
     bool editable = false;
     const domain::Calendar* calendar = nullptr;
@@ -79,12 +90,14 @@ const domain::Calendar* GetCalendar(const domain::Object& object)
     return dynamic_cast<const domain::Calendar*>(stateObject);
 }
 
-/// The property of that name when it holds a secret, else null.
-const serialization::Property* FindSecret(const domain::Object& object, const QString& name)
-{
-    const serialization::Property* property = object.FindProperty(name.toStdString());
-    return property && property->IsSensitive() ? property : nullptr;
-}
+/// What ReadValue and FindSecret tell of one object, from a single lookup of the name.
+struct ReadResult {
+    std::any value;
+    bool editable = false;
+    bool secretSet = false;
+    bool secret = false;
+    bool found = false;
+};
 
 /// Whether the secret holds text; the text itself is not taken out of its object.
 bool IsSecretSet(const domain::Object& object, const QString& name)
@@ -97,16 +110,19 @@ bool IsSecretSet(const domain::Object& object, const QString& name)
     return false;
 }
 
-std::any ReadValue(const domain::Object& object, const QString& name, bool& editable, bool& secretSet)
+ReadResult ReadValue(const domain::Object& object, const SimpleProperty& entry)
 {
-    editable = false;
-    secretSet = false;
-    if (const serialization::Property* secret = FindSecret(object, name)) {
-        editable = secret->IsEditable();
-        secretSet = IsSecretSet(object, name);
-        return {};
+    ReadResult result;
+    const serialization::Property* property = object.FindProperty(entry.key);
+    result.found = property != nullptr;
+    if (property && property->IsSensitive()) {
+        result.secret = true;
+        result.editable = property->IsEditable();
+        result.secretSet = IsSecretSet(object, entry.name);
+        return result;
     }
-    return GetPropertyValue(object, name, &editable);
+    result.value = GetPropertyValue(object, entry.name, property, entry.data, &result.editable);
+    return result;
 }
 
 template <class T>
@@ -115,17 +131,28 @@ const std::optional<T>* AsOptional(const std::any& value)
     return std::any_cast<std::optional<T>>(&value);
 }
 
-bool AreEqual(const SimpleProperty& entry, const domain::Object* other, const std::any& value)
+bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any& value)
 {
-    const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(entry.name);
+    const PropertyManager::PropertyData* data = entry.data;
     if (data && data->textListGetter) {
-        return data->textListGetter(entry.object, entry.value) == data->textListGetter(other, value);
+        if (!entry.lines) {
+            entry.lines = data->textListGetter(entry.object, entry.value);
+        }
+        return *entry.lines == data->textListGetter(other, value);
     }
     if (data && data->multiOptionGetter) {
-        return data->multiOptionGetter(entry.object, entry.value).selected ==
-               data->multiOptionGetter(other, value).selected;
+        if (!entry.selected) {
+            entry.selected = data->multiOptionGetter(entry.object, entry.value).selected;
+        }
+        return *entry.selected == data->multiOptionGetter(other, value).selected;
     }
-    if (!domain::AreValuesEqual(entry.value, value)) {
+    // The domain's equality of cell values, with the first object's side converted once.
+    if (!entry.variant) {
+        entry.variant = domain::ToVariant(entry.value);
+    }
+    const domain::Variant theirs = domain::ToVariant(value);
+    if (std::holds_alternative<std::monostate>(*entry.variant) || std::holds_alternative<std::monostate>(theirs) ||
+        entry.variant->index() != theirs.index() || domain::Variant::IsDifferent(*entry.variant, theirs)) {
         return false;
     }
     // An unset number reads as 0 as a cell value; here it differs from a set 0.
@@ -166,8 +193,7 @@ void CreateItem(QTreeWidgetItem& parent, const SimpleProperty& property, const Q
     if (property.secret) {
         v = QString();
     } else {
-        v = GetPropertyVariant(property.classId, property.name, property.value, property.calendar, property.object,
-                               true);
+        v = PropertyValueToQVariant(property.info, property.value, property.calendar, property.object);
         ASSERT(v.isValid());
     }
     // A secret matches by its name only, so that typing in the filter cannot probe it.
@@ -448,15 +474,22 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
              GetObjectProperties(classId, &first->GetManager(), kListPresentation | kListUnitTwins)) {
             SimpleProperty entry;
             entry.name = QString::fromStdString(info.name);
+            entry.key = info.name;
+            entry.info = info;
+            entry.custom = IsCustomPropertyName(entry.name);
             // The listing holds the custom properties of every object of the class; only
             // those of the first object are rows.
-            if (IsCustomPropertyName(entry.name) && !first->FindProperty(info.name)) {
+            if (entry.custom && !first->FindProperty(info.name)) {
                 continue;
             }
+            entry.data = manager.FindPropertyText(entry.name);
             entry.calendar = GetCalendar(*first);
             entry.classId = classId;
-            entry.secret = FindSecret(*first, entry.name) != nullptr;
-            entry.value = ReadValue(*first, entry.name, entry.editable, entry.secretSet);
+            ReadResult read = ReadValue(*first, entry);
+            entry.secret = read.secret;
+            entry.secretSet = read.secretSet;
+            entry.editable = read.editable;
+            entry.value = std::move(read.value);
             entry.object = first;
             properties.emplace(entry.name, std::move(entry));
         }
@@ -467,24 +500,24 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
             const domain::Calendar* calendar = GetCalendar(*other);
             for (auto it = properties.begin(); it != properties.end();) {
                 SimpleProperty& entry = it->second;
-                bool editable = false;
-                bool secretSet = false;
-                const std::any value = ReadValue(*other, entry.name, editable, secretSet);
+                const ReadResult read = ReadValue(*other, entry);
+                bool editable = read.editable;
+                const std::any& value = read.value;
                 if (entry.secret) {
                     // Another object's secret is compared by whether it is set, never by text.
-                    if (!FindSecret(*other, entry.name)) {
+                    if (!read.secret) {
                         it = properties.erase(it);
                         continue;
                     }
-                    entry.secretSet = entry.secretSet && secretSet;
-                } else if (!value.has_value() && !IsCustomPropertyName(entry.name)) {
+                    entry.secretSet = entry.secretSet && read.secretSet;
+                } else if (!value.has_value() && !entry.custom) {
                     it = properties.erase(it);
                     continue;
                 } else if (entry.value.has_value() && !AreEqual(entry, other, value)) {
                     entry.value.reset();
                 }
                 // An object lacking a custom property cannot take an edit of it.
-                if (IsCustomPropertyName(entry.name) && !other->FindProperty(entry.name.toStdString())) {
+                if (entry.custom && !read.found) {
                     editable = false;
                 }
                 if (editable != entry.editable) {

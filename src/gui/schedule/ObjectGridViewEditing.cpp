@@ -13,7 +13,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/graphics/GraphicalViewTable.h"
-#include "gui/properties/ObjectCreation.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyAccess.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/views/ViewDialogs.h"

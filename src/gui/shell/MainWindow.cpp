@@ -62,14 +62,16 @@
 #include "gui/graphics/GraphicalView.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
+#include "gui/schedule/ObjectGridView.h"
 #include "gui/shell/ActionManager.h"
 #include "gui/shell/ContextManager.h"
 #include "gui/shell/Help.h"
 #include "gui/shell/Preferences.h"
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/StartupDialog.h"
+#include "gui/shell/standins/CrashCapture.h"
 #include "gui/shell/standins/FindWidget.h"
-#include "gui/shell/standins/GraphicsListWidget.h"
+#include "gui/graphics/GraphicsListWidget.h"
 #include "gui/shell/standins/HaulWidget.h"
 #include "gui/shell/standins/MessageWidget.h"
 #include "gui/shell/standins/ProjectView.h"
@@ -1393,12 +1395,15 @@ dock::DockWidget* MainWindow::NewGenericView(const ViewIdType& id)
 
 dock::DockWidget* MainWindow::NewClassView(const ViewIdType& classId)
 {
+    // A registered factory (a test's) takes precedence over the object grid.
     const ClassViewFactory factory = GetClassViewFactory();
-    if (!factory && m_documentViewManager->FindView(classId) == nullptr) {
-        return nullptr;
-    }
     // Flags 2: the grid of the class's objects as a document view of its own.
-    return NewDocumentView(classId, [this, &factory, &classId] { return factory(*m_documentViewManager, classId, 2); });
+    return NewDocumentView(classId, [this, &factory, &classId]() -> DocumentView* {
+        if (factory) {
+            return factory(*m_documentViewManager, classId, 2);
+        }
+        return new ObjectGridView(*m_documentViewManager, classId, 2);
+    });
 }
 
 dock::DockWidget* MainWindow::NewReportView(presentation::Report& report)
@@ -1647,6 +1652,9 @@ void MainWindow::DeferredStartup()
     }
     if (!m_document && m_startOptions.file.isEmpty()) {
         ShowStartupDialog();
+    }
+    if (isVisible() && QApplication::activeModalWidget() == nullptr) {
+        ShowPendingCrashReport();
     }
 }
 

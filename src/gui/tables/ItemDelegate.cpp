@@ -1,5 +1,6 @@
 #include "gui/tables/ItemDelegate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -271,6 +272,17 @@ QRect ItemDelegate::GetSubElementRect(QStyle::SubElement element, const QRect& c
 QVariant ItemDelegate::FromText(const QString& text, const QModelIndex& index) const
 {
     return FromString(text, index.data(Qt::EditRole), GetValueType(index));
+}
+
+QSize ItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!m_wordWrap || m_tableView == nullptr || m_tableView->wordWrap() || !index.isValid()) {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    QStyleOptionViewItem sized = option;
+    // The style wraps to the rect's width only when the rect is valid.
+    sized.rect = QRect(0, 0, m_tableView->columnWidth(index.column()), std::max(option.rect.height(), 1));
+    return QStyledItemDelegate::sizeHint(sized, index);
 }
 
 void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

@@ -68,6 +68,9 @@ public:
     /// The text read into the cell's type, as pasting does.
     QVariant FromText(const QString& text, const QModelIndex& index) const;
 
+    /// A wrapping cell of a table is measured at its column's width, which the table passes
+    /// only while its own word wrap is on.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

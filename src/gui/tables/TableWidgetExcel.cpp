@@ -327,40 +327,53 @@ void WriteExcelWorkbook(const ExcelSheetSnapshot& snapshot, const QString& fileN
     }
     FormatCache formats(workbook.get());
     using Kind = ExcelSheetSnapshot::Kind;
+    // Neighbouring cells mostly share a style: the previous cell's format is reused without
+    // a lookup.
+    const ExcelSheetSnapshot::Cell* previous = nullptr;
+    lxw_format* format = nullptr;
+    const auto sameStyle = [](const ExcelSheetSnapshot::Cell& a, const ExcelSheetSnapshot::Cell& b) {
+        return a.numberFormat == b.numberFormat && a.hasFont == b.hasFont && a.bold == b.bold &&
+               a.italic == b.italic && a.underline == b.underline && a.fontSize == b.fontSize &&
+               a.fontColor == b.fontColor && a.fontName == b.fontName && a.hasFill == b.hasFill && a.fill == b.fill;
+    };
     for (const ExcelSheetSnapshot::Cell& cell : snapshot.cells) {
         progress.Advance();
-        CellStyle style;
-        style.numberFormat = cell.numberFormat;
-        style.hasFont = cell.hasFont;
-        style.bold = cell.bold;
-        style.italic = cell.italic;
-        style.underline = cell.underline;
-        style.size = cell.fontSize;
-        style.color = cell.fontColor;
-        style.fontName = cell.fontName;
-        style.hasFill = cell.hasFill;
-        style.fill = cell.fill;
+        if (previous == nullptr || !sameStyle(*previous, cell)) {
+            CellStyle style;
+            style.numberFormat = cell.numberFormat;
+            style.hasFont = cell.hasFont;
+            style.bold = cell.bold;
+            style.italic = cell.italic;
+            style.underline = cell.underline;
+            style.size = cell.fontSize;
+            style.color = cell.fontColor;
+            style.fontName = cell.fontName;
+            style.hasFill = cell.hasFill;
+            style.fill = cell.fill;
+            format = formats.Get(style);
+        }
+        previous = &cell;
         const auto row = static_cast<lxw_row_t>(cell.row);
         const auto column = static_cast<lxw_col_t>(cell.column);
         switch (cell.kind) {
         case Kind::Blank:
-            if (lxw_format* format = formats.Get(style)) {
+            if (format != nullptr) {
                 Check(worksheet_write_blank(sheet, row, column, format));
             }
             break;
         case Kind::Boolean:
-            Check(worksheet_write_boolean(sheet, row, column, cell.boolean, formats.Get(style)));
+            Check(worksheet_write_boolean(sheet, row, column, cell.boolean, format));
             break;
         case Kind::DateTime: {
             lxw_datetime dateTime = MakeExcelDateTime(cell.date);
-            Check(worksheet_write_datetime(sheet, row, column, &dateTime, formats.Get(style)));
+            Check(worksheet_write_datetime(sheet, row, column, &dateTime, format));
             break;
         }
         case Kind::Number:
-            Check(worksheet_write_number(sheet, row, column, cell.number, formats.Get(style)));
+            Check(worksheet_write_number(sheet, row, column, cell.number, format));
             break;
         case Kind::Text:
-            Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), formats.Get(style)));
+            Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), format));
             break;
         }
     }

@@ -1,5 +1,8 @@
 #include "gui/widgets/TextEdit.h"
 
+#include <optional>
+#include <unordered_map>
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -67,6 +70,30 @@ bool FindDocumentValue(const QString& key, const DocumentView& view, int page, i
     return true;
 }
 
+/// ResolvePropertyPath without the project's dynamic properties, which depends on the class
+/// and the path only: automatic names fill the same fields of every object.
+const std::optional<serialization::PropertyInfo>& ResolveCached(const serialization::ClassIdType& classId,
+                                                                const QString& path)
+{
+    struct Key {
+        serialization::ClassIdType classId;
+        QString path;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept
+        {
+            return serialization::ObjectIdHash()(key.classId) ^ qHash(key.path);
+        }
+    };
+    thread_local std::unordered_map<Key, std::optional<serialization::PropertyInfo>, KeyHash> cache;
+    auto [it, added] = cache.try_emplace(Key{classId, path});
+    if (added) {
+        it->second = ResolvePropertyPath(classId, path, false);
+    }
+    return it->second;
+}
+
 /// The object's value for the key; false when the object has nothing of that name.
 bool FindObjectValue(const QString& key, const domain::Object& object, QString& value)
 {
@@ -85,9 +112,12 @@ bool FindObjectValue(const QString& key, const domain::Object& object, QString& 
                task && name == QLatin1String("material")) {
         value = MakeTaskMaterialName(*task);
     } else {
+        const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), name);
         const QVariant variant =
-            GetPropertyVariant(object.GetClassId(), name, property->GetValue(), nullptr, &object, false);
-        value = ToString(variant, QLocale(), {}, &object.GetProject(), QString());
+            info ? PropertyValueToQVariant(*info, property->GetValue(), nullptr, &object) : QVariant();
+        // Only an object reference needs the project, and finding it walks up the parents.
+        const domain::Project* project = variant.userType() == qMetaTypeId<ObjectItem>() ? &object.GetProject() : nullptr;
+        value = ToString(variant, QLocale(), {}, project, QString());
     }
     return true;
 }

@@ -9,10 +9,12 @@
 #include "gui/foundation/Global.h"
 #include "gui/graphics/Axis.h"
 #include "gui/graphics/GraphicalView.h"
+#include "TestGraphicalView.h"
 #include "gui/views/SceneWidget.h"
 #include "TestGraphicalView.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
+#include "TestGraphicalView.h"
 
 namespace mw::gui::test {
 

@@ -205,6 +205,8 @@ TEST_F(GraphicalViewGridTest, PasteInTheGridNeedsTextOnTheClipboard)
     QApplication::clipboard()->setText(QStringLiteral("x"));
     view.UpdateEditActions();
     EXPECT_TRUE(paste->isEnabled());
+    // The window must not keep a view that is about to go.
+    Window().SetCurrentView(nullptr);
 }
 
 TEST_F(GraphicalViewGridTest, SortOrdersTheSelectedRowsByTheCurrentColumn)

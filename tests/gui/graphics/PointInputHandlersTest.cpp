@@ -3,6 +3,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -10,18 +14,22 @@
 
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
+#include "domain/locations/Haul.h"
 #include "gui/document/Document.h"
 #include "gui/graphics/BasicInputHandlers.h"
 #include "gui/graphics/DrawingInputHandlers.h"
 #include "gui/graphics/LineGraphicsItem.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/graphics/Ellipse.h"
+#include "presentation/graphics/Image.h"
 #include "presentation/graphics/Line.h"
 #include "presentation/graphics/Polygon.h"
 #include "presentation/graphics/Rectangle.h"
 #include "presentation/graphics/TextBox.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
+#include "utils/Exception.h"
 
 namespace mw::gui {
 namespace {
@@ -33,6 +41,26 @@ void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseB
 {
     QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
+}
+
+/// Chooses the file (or cancels, for an empty name) in the next file dialog that opens.
+void AnswerFileDialog(const QString& fileName)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            if (fileName.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(fileName);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    timer->start();
 }
 
 class PointInputHandlersTest : public test::GuiTest {
@@ -303,9 +331,91 @@ TEST_F(PointInputHandlersTest, UnknownClassesAreLeftToTheMainWindow)
 {
     EXPECT_FALSE(m_view.InsertObject(presentation::ViewSettings::GetStaticClassId()));
     EXPECT_TRUE(IsSelecting());
+    // A haul needs task items to run between; this view shows none.
+    EXPECT_FALSE(m_view.InsertObject(domain::Haul::GetStaticClassId()));
+    EXPECT_TRUE(IsSelecting());
     Insert(presentation::Line::GetStaticClassId());
     EXPECT_TRUE(m_view.CancelInsertObject(presentation::Line::GetStaticClassId()));
     EXPECT_TRUE(IsSelecting());
+}
+
+/// A 40 x 20 picture in a folder of its own.
+class ImageInsertionTest : public PointInputHandlersTest {
+public:
+    ImageInsertionTest() : m_savedDialogs(GetViewDialogs())
+    {
+        m_fileName = m_folder.filePath(QStringLiteral("borrow pit.png"));
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        EXPECT_TRUE(picture.save(m_fileName));
+    }
+    ~ImageInsertionTest() override { GetViewDialogs() = m_savedDialogs; }
+
+    ViewDialogs m_savedDialogs;
+    QTemporaryDir m_folder;
+    QString m_fileName;
+};
+
+TEST_F(ImageInsertionTest, DraggedImageIsStretchedOverTheRectAndAClickKeepsItsPixels)
+{
+    AnswerFileDialog(m_fileName);
+    Insert(presentation::Image::GetStaticClassId());
+    ASSERT_NE(dynamic_cast<ImageInputHandler*>(m_view.GetInputHandler()), nullptr);
+    const QPoint from = Pixel(10.0, 10.0);
+    const QPoint to = Pixel(60.0, 40.0);
+    SendMouse(Scene(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MoveTo(to, Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    std::vector<presentation::Image*> images = Objects<presentation::Image>();
+    ASSERT_EQ(images.size(), 1U);
+    EXPECT_EQ(images[0]->name(), "borrow pit.png");
+    EXPECT_EQ(images[0]->imageX2() - images[0]->imageX1(), 40.0);
+    EXPECT_EQ(images[0]->imageY2() - images[0]->imageY1(), 20.0);
+    EXPECT_EQ(images[0]->worldX1(), ScenePoint(from).x());
+    EXPECT_EQ(images[0]->worldY2(), ScenePoint(to).y());
+    EXPECT_FALSE(images[0]->locked());
+    EXPECT_EQ(LastStep(), "New Image");
+    Doc().Undo();
+
+    // A click places one picture pixel on each screen pixel.
+    AnswerFileDialog(m_fileName);
+    Insert(presentation::Image::GetStaticClassId());
+    Click(from);
+    images = Objects<presentation::Image>();
+    ASSERT_EQ(images.size(), 1U);
+    const QPoint corner = Scene().MapFromScene(QPointF(images[0]->worldX2(), images[0]->worldY2()));
+    EXPECT_EQ(corner - from, QPoint(40, 20));
+}
+
+TEST_F(ImageInsertionTest, ViewKeepingItsAspectRatioPlacesTheImageAtOnceEvenWhenItsDialogIsCancelled)
+{
+    Scene().SetKeepAspectRatio(true);
+    int dialogs = 0;
+    GetViewDialogs().objectDialog = [&](domain::Object& object, QWidget*) {
+        ++dialogs;
+        EXPECT_NE(dynamic_cast<presentation::Image*>(&object), nullptr);
+        MW_THROW(utils::UserCancelledException());
+    };
+    AnswerFileDialog(m_fileName);
+    Insert(presentation::Image::GetStaticClassId());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(IsSelecting());
+    const std::vector<presentation::Image*> images = Objects<presentation::Image>();
+    ASSERT_EQ(images.size(), 1U);
+    EXPECT_EQ(LastStep(), "New image");
+    EXPECT_TRUE(images[0]->locked());
+    EXPECT_TRUE(images[0]->maintainAspectRatio());
+    EXPECT_EQ(m_view.GetSelection(), (ObjectSet{images[0]}));
+}
+
+TEST_F(ImageInsertionTest, CancelledFileDialogInsertsNothing)
+{
+    const std::string before = LastStep();
+    AnswerFileDialog(QString());
+    Insert(presentation::Image::GetStaticClassId());
+    EXPECT_TRUE(IsSelecting());
+    EXPECT_TRUE(Objects<presentation::Image>().empty());
+    EXPECT_EQ(LastStep(), before);
 }
 
 }  // namespace

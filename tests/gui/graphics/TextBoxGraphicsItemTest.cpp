@@ -94,7 +94,10 @@ protected:
 
     SceneWidget& Scene() { return m_view.GetSceneWidget(); }
     QPoint Pixel(double x, double y) { return Scene().MapFromScene(QPointF(x, y)); }
-    QRect DeviceBox(const TextBoxGraphicsItem& item) { return Scene().GetTransform().mapRect(item.GetBoxRect()).toRect(); }
+    QRect DeviceBox(const TextBoxGraphicsItem& item)
+    {
+        return Scene().GetTransform().mapRect(item.GetBoxRect()).toRect();
+    }
     presentation::TextBox* MakeTextBox(const std::string& text, double x, double y, int width, int height)
     {
         presentation::TextBox* box = nullptr;

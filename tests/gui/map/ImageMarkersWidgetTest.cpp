@@ -1,7 +1,11 @@
 #include <functional>
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QBuffer>
 #include <QGroupBox>
 #include <QImage>
@@ -31,14 +35,33 @@ void AnswerFileDialog(const std::function<void(QFileDialog&)>& answer)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        // Looked for among the windows: another modal window need not be above it.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto seen = std::make_shared<QPointer<QFileDialog>>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, clock, seen] {
+        // Looked for among the windows: another modal window need not be above it. It is
+        // answered on the tick after it was first seen: events processed while it is being
+        // shown would otherwise close it before its own event loop runs, which then never ends.
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
+                if (*seen != dialog) {
+                    *seen = dialog;
+                    return;
+                }
                 timer->stop();
                 timer->deleteLater();
                 answer(*dialog);
                 return;
+            }
+        }
+        if (clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            QWidget* modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "no file dialog shown; the modal window is "
+                          << (modal != nullptr ? modal->metaObject()->className() : "none");
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
             }
         }
     });

@@ -19,6 +19,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/map/MapInputHandlers.h"
 #include "gui/map/MapView.h"
+#include "graphics/TestGraphicalView.h"
 #include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/views/SceneWidget.h"
 #include "serialization/HistoryManager.h"
@@ -73,7 +74,8 @@ protected:
 
     std::size_t CountLocations() { return Project().GetLocations(true).size(); }
 
-    MapView m_view;
+    test::TestViewManagerHolder m_views;
+    MapView m_view{m_views.viewManager};
 };
 
 TEST_F(MapInputHandlersTest, OpenPathBecomesACentreLineStationedInTheSpanDialogInOneStep)

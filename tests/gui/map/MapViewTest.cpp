@@ -22,6 +22,7 @@
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/graphics/TileMapGraphicsItem.h"
 #include "gui/map/MapView.h"
+#include "graphics/TestGraphicalView.h"
 #include "gui/map/MapViewItems.h"
 #include "gui/map/MapViewLocation.h"
 #include "gui/views/SceneWidget.h"
@@ -75,7 +76,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    MapView m_view;
+    test::TestViewManagerHolder m_views;
+    MapView m_view{m_views.viewManager};
 };
 
 TEST_F(MapViewTest, SceneRunsUpwardsAndKeepsItsAspect)

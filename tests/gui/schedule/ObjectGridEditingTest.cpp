@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QClipboard>
+
 #include <gtest/gtest.h>
 
 #include "ObjectGridTestFixture.h"
@@ -50,6 +53,25 @@ TEST_F(ObjectGridEditingTest, LeadingSpacesOfATypedNameIndentTheNewTask)
     TypeName(newRow, QStringLiteral("   Shallow"));
     ASSERT_NE(Find("Shallow"), nullptr);
     EXPECT_EQ(Find("Shallow")->parent(), Project().rootTask());
+}
+
+TEST_F(ObjectGridEditingTest, APastedBlockMakesOneObjectPerBlankRow)
+{
+    View();
+    const std::size_t before = Project().GetTasks(true).size();
+    QApplication::clipboard()->setText(QStringLiteral("Alpha\tfirst note\nBeta\tsecond note"));
+    Grid().SetCurrentCell(4, 0);
+    Grid().SelectRange(4, 0, 4, 0, true);
+    ContextManager::Instance().AddContext(QStringLiteral("Grid"));
+    View().OnPaste();
+    EXPECT_EQ(HeadMessage(), "Paste");
+    EXPECT_EQ(Project().GetTasks(true).size(), before + 2);
+    ASSERT_NE(Find("Alpha"), nullptr);
+    ASSERT_NE(Find("Beta"), nullptr);
+    EXPECT_EQ(Find("Alpha")->comment(), "first note");
+    EXPECT_EQ(Find("Beta")->comment(), "second note");
+    View().Refresh();
+    EXPECT_EQ(RowNames(), (Names{"Earthworks", "Cut", "Fill", "Paving", "Alpha", "Beta", "-"}));
 }
 
 TEST_F(ObjectGridEditingTest, TypingIntoABlankRowSplitsTheBlankRowsOfTheObjectBelow)

@@ -42,9 +42,9 @@ protected:
     }
     ~ObjectGridTest() override
     {
+        Window().SetCurrentView(nullptr);
         m_view.reset();
         ContextManager::Instance().RemoveContext(QStringLiteral("Grid"));
-        Window().SetCurrentView(nullptr);
     }
 
     static domain::Task* NewTask(domain::Task& parent, const std::string& name)

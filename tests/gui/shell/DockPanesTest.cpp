@@ -99,6 +99,9 @@ protected:
     ~DockPanesTest() override
     {
         m_window.reset();
+        FlushDeletes();
+        // Panes, views, frames and the central area all go with the window.
+        EXPECT_TRUE(dock::DockManager::GetInstance().IsEmpty());
         for (const ClassIdType& kind : {GanttViewSettings::GetStaticClassId(), MassCurveViewSettings::GetStaticClassId()}) {
             SetGenericViewFactory(kind, {});
         }
@@ -162,6 +165,8 @@ TEST_F(DockPanesTest, ANewViewIsTheCurrentLastTabOfTheCentralFrameAndRefreshedOn
     EXPECT_EQ(Window().GetActiveView(), &view);
     EXPECT_EQ(Window().GetActiveDocumentView(), &view);
     EXPECT_EQ(view.updates, 1);
+    EXPECT_EQ(Window().FindViewDock(GanttViewSettings::GetStaticClassId()), &view);
+    EXPECT_EQ(Window().FindViewDock(MassCurveViewSettings::GetStaticClassId()), nullptr);
 }
 
 TEST_F(DockPanesTest, OpeningAViewAgainActivatesTheOneThereIs)

@@ -254,6 +254,26 @@ TEST_F(QuickAccessToolbarTest, TheDialogOffersCommandsWithIconsAndItsChoiceRepla
     EXPECT_EQ(Shown(bar), QStringList({"Save", "Undo", "chooser"}));
 }
 
+TEST_F(QuickAccessToolbarTest, AltDigitsRunTheCommandsOnARealDisplay)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "needs an X server";
+    }
+    Start(nullptr);
+    m_window->NewDocument();
+    Rename("first");
+    Rename("second");
+    QCoreApplication::processEvents();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_window.get();
+    QTest::keyClick(focus, Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(m_window->GetDocument()->GetProject()->GetName(), "first");
+    QCoreApplication::processEvents();
+    QTest::keyClick(focus, Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(m_window->GetDocument()->GetProject()->GetName(), "second");
+}
+
 TEST(ListBuilderItemTest, ACopyOwnsItsOwnSubtree)
 {
     ListBuilderWidget::Item grandchild;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -291,6 +292,26 @@ TEST_F(WindowLayoutTest, ApplyingALayoutReopensTheViewsTheProjectHasAndThePanes)
     Window().ResetWindowLayout();
     Window().ApplyWindowLayout(LayoutFile("Planning"));
     EXPECT_TRUE(views.GetViews().empty());
+    EXPECT_FALSE(Pane("quantityPane").IsClosed());
+}
+
+TEST_F(WindowLayoutTest, ALayoutsKeyWorksWhereverTheFocusIs)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "needs an X server";
+    }
+    Pane("quantityPane").show();
+    Window().SaveWindowLayout(QStringLiteral("Planning"));
+    Window().ResetWindowLayout();
+    ASSERT_TRUE(Pane("quantityPane").IsClosed());
+    // Another window of the program has the focus.
+    QWidget other;
+    auto* field = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(Pane("quantityPane").IsClosed());
 }
 

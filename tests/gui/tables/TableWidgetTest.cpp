@@ -251,6 +251,22 @@ TEST_F(TableWidgetTest, UpdateBracketRestoresTheSelectionClippedToTheNewRows)
     EXPECT_EQ(ranges.count(), 1);
 }
 
+TEST_F(TableWidgetTest, AWrappingColumnGrowsItsRowsWhileTheTableDoesNotWrap)
+{
+    FillTexts(2, 2);
+    m_table.setWordWrap(false);
+    m_table.SetData(0, 0, QStringLiteral("a text that needs several lines in a narrow column"));
+    m_table.SetColumnsResizable(true);
+    m_table.setColumnWidth(0, 60);
+    m_table.resizeRowToContents(0);
+    const int oneLine = m_table.rowHeight(0);
+    m_table.SetColumnWordWrap(0, true);
+    m_table.resizeRowToContents(0);
+    EXPECT_GT(m_table.rowHeight(0), 2 * oneLine);
+    m_table.resizeRowToContents(1);
+    EXPECT_EQ(m_table.rowHeight(1), oneLine);
+}
+
 TEST_F(TableWidgetTest, RowNumbersAndColumnLetters)
 {
     m_table.SetColumnCount(28);

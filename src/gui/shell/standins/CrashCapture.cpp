@@ -21,4 +21,6 @@ void CloseCrashCapture(CrashCaptureHandle& /*handle*/)
 {
 }
 
+void ShowPendingCrashReport() {}
+
 }  // namespace mw::gui

@@ -18,7 +18,8 @@ class DocumentViewManager;
 
 /// Makes the one view of a kind; its id is the class id of its view settings.
 using GenericViewFactory = std::function<DocumentView*(DocumentViewManager&)>;
-/// Makes the object grid of a class with the given view flags.
+/// Makes the object grid of a class with the given view flags; without one registered the
+/// main window makes an ObjectGridView.
 using ClassViewFactory = std::function<DocumentView*(DocumentViewManager&, const serialization::ClassIdType&, int)>;
 /// Makes the view of one report.
 using ReportViewFactory = std::function<DocumentView*(DocumentViewManager&, presentation::Report&)>;

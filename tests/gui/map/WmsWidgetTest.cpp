@@ -1,0 +1,165 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "LoopbackServer.h"
+#include "domain/project/Project.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Global.h"
+#include "serialization/StateManager.h"
+#include "gui/map/WmsWidget.h"
+#include "presentation/graphics/WmsMap.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/ViewSettings.h"
+
+namespace mw::gui {
+namespace {
+
+const char* const kCapabilities = R"(<?xml version="1.0"?>
+<WMS_Capabilities version="1.1.1">
+  <Capability>
+    <Request><GetMap><Format>image/jpeg</Format><Format>text/html</Format><Format>image/png</Format></GetMap></Request>
+    <Layer>
+      <Title>Root</Title>
+      <CRS>epsg:3857</CRS>
+      <Layer>
+        <Name>roads</Name><Title>Roads &lt;b&gt;bold&lt;/b&gt;</Title>
+        <CRS>EPSG:4326</CRS>
+        <EX_GeographicBoundingBox>
+          <westBoundLongitude>0</westBoundLongitude><eastBoundLongitude>10</eastBoundLongitude>
+          <southBoundLatitude>40</southBoundLatitude><northBoundLatitude>50</northBoundLatitude>
+        </EX_GeographicBoundingBox>
+      </Layer>
+      <Layer>
+        <Name>rivers</Name><Title>Rivers</Title>
+        <CRS>EPSG:3857</CRS>
+        <LatLonBoundingBox minx="5" miny="45" maxx="20" maxy="60"/>
+      </Layer>
+    </Layer>
+  </Capability>
+</WMS_Capabilities>)";
+
+class WmsWidgetTest : public test::GuiTest {
+protected:
+    WmsWidgetTest()
+    {
+        InTransaction([&] {
+            Project().coordinateSystem.Set("EPSG:3857");
+            auto* view = new presentation::ViewSettings(*GetSettings());
+            view->NotifyCreated();
+            m_map = new presentation::WmsMap(*view);
+            m_map->NotifyCreated();
+            m_map->url.Set(m_server.GetUrl("/wms?version=1.3.0&format=image/gif&layers=rivers,roads").toStdString());
+        });
+        // The object dialog keeps a transaction open around its pages.
+        m_transaction =
+            std::make_unique<Transaction>(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        m_page = std::make_unique<WmsWidget>(*m_map, nullptr);
+        m_page->resize(600, 500);
+        m_page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+
+    QStringList SelectedNames() const
+    {
+        QStringList names;
+        for (const ListBuilderWidget::Item& item : m_page->GetLayerList()->GetSelectedItems()) {
+            names << item.data.toString();
+        }
+        return names;
+    }
+
+    /// Connects and chooses `name` from the tree of available layers.
+    void Add(const QString& name)
+    {
+        QTreeWidget& tree = *m_page->GetLayerList()->GetAvailableTree();
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toString() == name) {
+                tree.setCurrentItem(*it);
+            }
+        }
+        ASSERT_NE(tree.currentItem(), nullptr);
+        ASSERT_EQ(tree.currentItem()->data(0, Qt::UserRole).toString(), name);
+        m_page->GetLayerList()->AddCurrent();
+    }
+
+    test::LoopbackServer m_server{[](const test::HttpRequest&) { return test::MakeResponse(200, kCapabilities, "text/xml"); }};
+    presentation::WmsMap* m_map = nullptr;
+    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<WmsWidget> m_page;
+};
+
+TEST_F(WmsWidgetTest, StoredAddressShowsItsLayersInOrderWithoutAvailableOnes)
+{
+    EXPECT_EQ(m_page->GetUrlEdit()->text(), m_server.GetUrl("/wms"));
+    EXPECT_EQ(m_page->GetVersionComboBox()->currentText(), QStringLiteral("1.3.0"));
+    EXPECT_EQ(m_page->GetFormatComboBox()->currentText(), QStringLiteral("image/gif"));
+    EXPECT_EQ(SelectedNames(), (QStringList{QStringLiteral("rivers"), QStringLiteral("roads")}));
+    EXPECT_EQ(m_page->GetLayerList()->GetAvailableTree()->topLevelItemCount(), 0);
+}
+
+TEST_F(WmsWidgetTest, ConnectOffersTheImageFormatsAndMarksLayersOfOtherSystems)
+{
+    m_page->Connect();
+    QComboBox& formats = *m_page->GetFormatComboBox();
+    ASSERT_EQ(formats.count(), 2);
+    EXPECT_EQ(formats.currentText(), QStringLiteral("image/png"));
+    EXPECT_EQ(m_page->GetVersionComboBox()->currentText(), QStringLiteral("1.1.1"));
+    const std::string url = m_map->url();
+    EXPECT_NE(url.find("version=1.1.1"), std::string::npos) << url;
+    EXPECT_NE(url.find("format=image/png"), std::string::npos) << url;
+    EXPECT_NE(url.find("layers=rivers,roads"), std::string::npos) << url;
+
+    QTreeWidget& tree = *m_page->GetLayerList()->GetAvailableTree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    // The root lists the project's system in lower case; its child lists only its own.
+    EXPECT_TRUE(root->icon(0).isNull());
+    EXPECT_FALSE(root->child(0)->icon(0).isNull());
+    EXPECT_TRUE(root->child(0)->toolTip(0).contains(QStringLiteral("incompatible")));
+    EXPECT_TRUE(root->child(0)->toolTip(0).contains(QStringLiteral("&lt;b&gt;bold")));
+    EXPECT_TRUE(root->child(1)->icon(0).isNull());
+}
+
+TEST_F(WmsWidgetTest, ChosenLayersSetTheBoundsAndReorderingOnlyTheAddress)
+{
+    m_page->Connect();
+    InTransaction([&] { m_map->url.Set(m_server.GetUrl("/wms?version=1.1.1&format=image/png&layers=").toStdString()); });
+    ASSERT_TRUE(SelectedNames().isEmpty());
+    Add(QStringLiteral("roads"));
+    ASSERT_EQ(SelectedNames(), QStringList{QStringLiteral("roads")}) << m_map->url();
+    Add(QStringLiteral("rivers"));
+    EXPECT_EQ(m_map->westBoundLongitude(), 0.0);
+    EXPECT_EQ(m_map->northBoundLatitude(), 60.0);
+    EXPECT_EQ(m_map->eastBoundLongitude(), 20.0);
+    EXPECT_EQ(m_map->southBoundLatitude(), 40.0);
+
+    InTransaction([&] { m_map->westBoundLongitude.Set(-1.0); });
+    m_page->GetLayerList()->GetSelectedList()->setCurrentRow(1);
+    m_page->GetLayerList()->MoveCurrent(-1);
+    EXPECT_NE(m_map->url().find("layers=rivers,roads"), std::string::npos) << m_map->url();
+    EXPECT_EQ(m_map->westBoundLongitude(), -1.0);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_page->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/wms.png"));
+    }
+}
+
+TEST_F(WmsWidgetTest, QueryTypedIntoTheAddressIsReplacedByThePagesItems)
+{
+    m_page->GetUrlEdit()->setText(QStringLiteral(" ") + m_server.GetUrl("/wms?version=9&request=GetMap") +
+                                  QStringLiteral(" "));
+    m_page->Apply();
+    const QUrl url(QString::fromStdString(m_map->url()));
+    EXPECT_EQ(url.query(), QStringLiteral("version=1.3.0&format=image/gif&layers=rivers,roads"));
+}
+
+}  // namespace
+}  // namespace mw::gui
