@@ -85,11 +85,7 @@ bool GraphicalView::InsertObject(const ClassIdType& classId)
         handler = new TextBoxInputHandler(*this);
     } else if (classId == domain::Haul::GetStaticClassId()) {
         // A haul runs between task items; without one there is nothing to draw it to.
-        const std::unordered_set<const domain::Object*> shown = GetShownObjects();
-        const bool hasTask = std::any_of(shown.begin(), shown.end(), [](const domain::Object* object) {
-            return dynamic_cast<const domain::Task*>(object) != nullptr;
-        });
-        if (!hasTask) {
+        if (!HaulInputHandler::IsAvailable(*this)) {
             return false;
         }
         handler = new HaulInputHandler(*this);

@@ -83,6 +83,16 @@ void HaulInputHandler::Highlight(const GraphicalView::ObjectPointerSet& objects)
     view.repaint();
 }
 
+bool HaulInputHandler::IsAvailable(const GraphicalView& view)
+{
+    if (!view.HasScene()) {
+        return false;
+    }
+    const std::unordered_set<const domain::Object*> shown = view.GetShownObjects();
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const domain::Object* object) { return dynamic_cast<const domain::Task*>(object) != nullptr; });
+}
+
 HaulInputHandler::HaulEnd HaulInputHandler::FindHaulEnd(GraphicalView& view, const Event& event,
                                                         const domain::Task* source)
 {

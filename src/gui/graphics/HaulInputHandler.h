@@ -42,6 +42,8 @@ public:
     bool MouseMove(const Event& event) override;
     std::optional<QCursor> GetCursor() const override;
 
+    /// The mode is offered in a view with a scene where at least one item stands for a task.
+    static bool IsAvailable(const GraphicalView& view);
     /// The topmost item at the event's point decides: a task whose material can send (no
     /// source yet) or take from the source; an unsuitable task on top hides those below.
     static HaulEnd FindHaulEnd(GraphicalView& view, const Event& event, const domain::Task* source);

@@ -121,6 +121,13 @@ bool TaskItem::IsOverMoveArea(const QPoint& widgetPos) const
     return !m_resizable || !IsOverResizeHandle(widgetPos);
 }
 
+double TaskItem::ClampToRange(double coordinate) const
+{
+    // A reversed time axis maps the earliest date to the larger coordinate.
+    return std::clamp(coordinate, std::min(m_minimumCoordinate, m_maximumCoordinate),
+                      std::max(m_minimumCoordinate, m_maximumCoordinate));
+}
+
 double TaskItem::TimeCoordinate(const QPointF& point) const
 {
     return m_timeHorizontal ? point.x() : point.y();
@@ -342,8 +349,7 @@ void TaskItem::Move(const QPoint& widgetPos, const QPointF& scenePos)
             if (item->m_timingKind == DurationOnly) {
                 item->m_timingKind = StartAndFinish;
             }
-            const double value =
-                std::clamp(item->GetStartCoordinate() + delta, m_minimumCoordinate, m_maximumCoordinate);
+            const double value = ClampToRange(item->GetStartCoordinate() + delta);
             item->MoveTo(value);
             item->UpdateGeometry();
             Q_EMIT item->Moved();
@@ -368,7 +374,7 @@ void TaskItem::Move(const QPoint& widgetPos, const QPointF& scenePos)
                 value = moved < GetFinishCoordinate() ? moved : GetFinishCoordinate();
             }
             MW_LOG(utils::Severity::Debug) << "mouse move offset = " << delta;
-            item->ResizeTo(std::clamp(value, m_minimumCoordinate, m_maximumCoordinate));
+            item->ResizeTo(ClampToRange(value));
             item->UpdateGeometry();
             Q_EMIT item->Moved();
         }

@@ -131,6 +131,8 @@ private:
     void Release(const QPoint& widgetPos, const QPointF& scenePos);
     /// Every item of the drag back to Idle, the axis colours and the drawn line gone.
     void EndDrag();
+    /// Within the coordinates of the first and the last representable date.
+    double ClampToRange(double coordinate) const;
     double TimeCoordinate(const QPointF& point) const;
     double CrossCoordinate(const QPointF& point) const;
     QPoint ToWidgetPos(const QPoint& screenPos) const;

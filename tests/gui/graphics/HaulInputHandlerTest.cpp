@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsEffect>
@@ -18,6 +19,7 @@
 #include "gui/graphics/HaulPath.h"
 #include "gui/graphics/HaulTarget.h"
 #include "gui/panels/AddHaulDialog.h"
+#include "gui/shell/ActionManager.h"
 #include "gui/views/SceneWidget.h"
 
 namespace mw::gui {
@@ -285,6 +287,38 @@ TEST_F(HaulInputHandlerTest, APressBesideEverySourceEndsTheMode)
     StartHaulMode();
     EXPECT_EQ(m_view.BoxOf(fill)->Opacity(), 1.0);
     EXPECT_EQ(m_view.BoxOf(clayFill)->Opacity(), 1.0);
+}
+
+TEST_F(HaulInputHandlerTest, InsertingAHaulStartsTheModeWithItsActionChecked)
+{
+    QAction action(QStringLiteral("InsertHaul"));
+    ActionManager::GetInstance()->Register(QStringLiteral("InsertHaul"), &action, QStringLiteral("Global"));
+    ASSERT_TRUE(m_view.InsertObject(domain::Haul::GetStaticClassId()));
+    EXPECT_NE(dynamic_cast<HaulInputHandler*>(m_view.GetInputHandler()), nullptr);
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::None);
+    EXPECT_TRUE(action.isChecked());
+    EXPECT_TRUE(m_view.CancelInsertObject(domain::Haul::GetStaticClassId()));
+    EXPECT_FALSE(action.isChecked());
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
+
+    // Without an item that stands for a task the view leaves the insertion alone.
+    m_view.tasks.clear();
+    m_view.Refresh();
+    InputHandler* select = m_view.GetInputHandler();
+    EXPECT_FALSE(m_view.InsertObject(domain::Haul::GetStaticClassId()));
+    EXPECT_EQ(m_view.GetInputHandler(), select);
+    ActionManager::GetInstance()->Clear();
+}
+
+TEST_F(HaulInputHandlerTest, TheModeIsOfferedWhereAnItemStandsForATask)
+{
+    EXPECT_TRUE(HaulInputHandler::IsAvailable(m_view));
+    m_view.tasks.clear();
+    m_view.items.emplace_back(Project().rootLocation(), QRectF(10.0, 10.0, 5.0, 5.0));
+    m_view.Refresh();
+    EXPECT_FALSE(HaulInputHandler::IsAvailable(m_view));
+    test::TestGraphicalView grid(2);
+    EXPECT_FALSE(HaulInputHandler::IsAvailable(grid));
 }
 
 TEST_F(HaulInputHandlerTest, TheArrowKeepsItsPixelSizeWhenTheViewZooms)

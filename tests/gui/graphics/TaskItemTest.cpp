@@ -207,6 +207,22 @@ TEST_F(TaskItemTest, WithMonthsAsTheFinestRowAMovedStartSnapsToAWeekStart)
     EXPECT_EQ(task.finishTime(), Date(2024, 2, 16, 16));
 }
 
+TEST_F(TaskItemTest, AMovedStartStopsAtTheFirstRepresentableDate)
+{
+    Task& task = MakeTask("early", Date(2000, 1, 10, 8), Date(2000, 1, 14, 16));
+    Show(Date(2000, 1, 1), Date(2000, 1, 21));
+    TestTaskItem& item = *m_view.ItemOf(&task);
+    const QPoint press = On(task, Date(2000, 1, 11, 8));
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+    const QPoint far = press - QPoint(600, 0);
+    QMouseEvent move(QEvent::MouseMove, far, Scene().mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Scene(), &move);
+    EXPECT_EQ(item.GetStartCoordinate(), 0.0);
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, far);
+    // Saturday 1 January 2000, then the first work of the calendar.
+    EXPECT_EQ(task.startTime(), Date(2000, 1, 3, 8));
+}
+
 TEST_F(TaskItemTest, MovingOneSelectedItemMovesEveryMovableOneInOneStep)
 {
     Task& a = MakeTask("A", Date(2024, 1, 8, 8), Date(2024, 1, 8, 16));
@@ -412,6 +428,51 @@ TEST_F(TaskItemTest, ADoubleClickOpensTheTasksDialogOnceTheClickIsDelivered)
     EXPECT_EQ(task.startTime(), Date(2024, 1, 8, 8));
 }
 
+/// Time running down the view, as in the time-location view.
+class VerticalTaskItemTest : public test::GuiTest {
+protected:
+    VerticalTaskItemTest()
+    {
+        InTransaction([&] {
+            task = &domain::test::Create<Task>(*Project().rootTask());
+            task->calendar.Set(&MakeCalendar(0, 24, 24, 120, 480, 6000));
+            task->autoDuration.Set(false);
+            task->startTime.Set(Date(2024, 1, 8));
+            task->duration.Set(date::Seconds(3 * 86400));
+        });
+        m_view.tasks.push_back(task);
+        m_view.resize(320, 640);
+        m_view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        m_view.Refresh();
+        m_view.ShowDays(Date(2024, 1, 1), Date(2024, 1, 21));
+    }
+
+    SceneWidget& Scene() { return m_view.GetSceneWidget(); }
+
+    Task* task = nullptr;
+    TestTaskView m_view{true};
+};
+
+TEST_F(VerticalTaskItemTest, DraggingAlongYMovesAndAcrossDrawsADependency)
+{
+    TestTaskItem& item = *m_view.ItemOf(task);
+    ASSERT_FALSE(item.IsTimeHorizontal());
+    const QPoint press = m_view.PixelOf(Date(2024, 1, 9), item.m_y + 5.0);
+    // Ten pixels across the time axis draw a dependency.
+    QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent across(QEvent::MouseMove, press + QPoint(10, 3), Scene().mapToGlobal(press + QPoint(10, 3)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Scene(), &across);
+    EXPECT_EQ(item.GetState(), TaskItem::CreatingDependency);
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
+    // Along it the task moves, two days later.
+    test::DragThrough(Scene(), {press, m_view.PixelOf(Date(2024, 1, 11), item.m_y + 5.0)});
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Move task"));
+    EXPECT_EQ(task->startTime(), Date(2024, 1, 10));
+    EXPECT_EQ(task->finishTime(), Date(2024, 1, 13));
+}
+
 TEST(TaskItemFunctions, SuccessorEndKeepsThePredecessorEnd)
 {
     struct Case {
@@ -561,6 +622,15 @@ TEST_F(TaskItemTest, DependencyLinesFollowTheirTasksAndEscapeNames)
     const QString tip = line->MakeToolTipText();
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;i&gt;A&lt;/i&gt;"))) << tip.toStdString();
     EXPECT_FALSE(tip.contains(QStringLiteral("<i>")));
+
+    // A material pair has no dependency of its own: its tooltip names the materials, and
+    // the line being drawn has none.
+    DependencyGraphicsItem pair(m_view, m_view.ItemOf(&a), m_view.ItemOf(&b), 2, 1, nullptr, nullptr);
+    EXPECT_TRUE(pair.MakeToolTipText().startsWith(QStringLiteral(
+        "<p style='white-space: pre'><b>&lt;i&gt;A&lt;/i&gt; &rarr; B</b></p><p style='white-space: pre'>Material: ")))
+        << pair.MakeToolTipText().toStdString();
+    DependencyGraphicsItem drawn(m_view, m_view.ItemOf(&a), nullptr, 2, 2, nullptr, nullptr);
+    EXPECT_TRUE(drawn.MakeToolTipText().isEmpty());
 }
 
 TEST_F(TaskItemTest, LabelsSitOnTheirPathAndADragStoresOneStep)

@@ -36,14 +36,16 @@ inline date::Date FromTimeCoordinate(double coordinate)
     return date::Date(static_cast<std::time_t>(date::Date::GetMinimum().ToTimeT() + static_cast<long long>(seconds)));
 }
 
-/// A bar from its start to its finish at a fixed scene y, 10 scene units high; the resize
-/// handle is the 4 pixels at the end that a resize moves. Dependency lines leave at the
-/// predecessor end and run across, then along, to the successor end.
+/// A bar from its start to its finish along the time axis at a fixed cross coordinate
+/// (`m_y`), 10 scene units thick; the resize handle is the 4 pixels at the end that a resize
+/// moves. Dependency lines leave at the predecessor end and turn once to the successor end.
 class TestTaskItem : public TaskItem {
 public:
     /// A task without dates is drawn one day long from `home`.
-    TestTaskItem(GraphicalView& view, const domain::Task& task, double y, bool readOnly, double home)
-        : TaskItem(view, task, nullptr, true, readOnly, dynamic_cast<CalendarAxis*>(view.GetHorizontalAxis())),
+    TestTaskItem(GraphicalView& view, const domain::Task& task, double y, bool readOnly, double home,
+                 bool timeHorizontal = true)
+        : TaskItem(view, task, nullptr, timeHorizontal, readOnly,
+                   dynamic_cast<CalendarAxis*>(timeHorizontal ? view.GetHorizontalAxis() : view.GetVerticalAxis())),
           m_y(y)
     {
         setFlag(ItemIsSelectable);
@@ -60,12 +62,12 @@ public:
                                             domain::DependencyType type, domain::DependencyHardness) const override
     {
         const int value = static_cast<int>(type);
-        const QPointF from = transform.map(QPointF((value & 1) != 0 ? m_start : m_finish, m_y + 5.0));
+        const QPointF from = transform.map(At((value & 1) != 0 ? m_start : m_finish, m_y + 5.0));
         QPointF to = GetLastPos();
         if (const auto* bar = dynamic_cast<const TestTaskItem*>(successor)) {
-            to = transform.map(QPointF((value & 2) != 0 ? bar->m_start : bar->m_finish, bar->m_y + 5.0));
+            to = transform.map(bar->At((value & 2) != 0 ? bar->m_start : bar->m_finish, bar->m_y + 5.0));
         }
-        if (std::abs(from.y() - to.y()) < 1e-9) {
+        if (std::abs(from.y() - to.y()) < 1e-9 || std::abs(from.x() - to.x()) < 1e-9) {
             return {from, to};
         }
         return {from, QPointF(from.x(), to.y()), to};
@@ -84,6 +86,10 @@ public:
     bool IsOverResizeHandle(const QPoint& widgetPos) const override
     {
         const QRect bar = GetViewTransform().mapRect(GetRect()).toAlignedRect();
+        if (!IsTimeHorizontal()) {
+            const int end = ResizesFinish() ? bar.bottom() : bar.top();
+            return std::abs(widgetPos.y() - end) <= 4 && widgetPos.x() >= bar.left() && widgetPos.x() <= bar.right();
+        }
         const int end = ResizesFinish() ? bar.right() : bar.left();
         return std::abs(widgetPos.x() - end) <= 4 && widgetPos.y() >= bar.top() && widgetPos.y() <= bar.bottom();
     }
@@ -96,7 +102,7 @@ public:
 
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform&) override {}
-    QRectF GetRect() const override { return QRectF(m_start, m_y, m_finish - m_start, 10.0); }
+    QRectF GetRect() const override { return QRectF(At(m_start, m_y), At(m_finish, m_y + 10.0)).normalized(); }
     QPainterPath shape() const override
     {
         QPainterPath path;
@@ -105,8 +111,8 @@ public:
     }
     QPainterPath GetShape() const override
     {
-        QPainterPath path(QPointF(m_start, m_y + 10.0));
-        path.lineTo(QPointF(m_finish, m_y + 10.0));
+        QPainterPath path(At(m_start, m_y + 10.0));
+        path.lineTo(At(m_finish, m_y + 10.0));
         return path;
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
@@ -118,6 +124,12 @@ public:
         painter->setBrush(isSelected() ? QColor(240, 180, 60) : QColor(90, 140, 210));
         painter->drawRect(GetViewTransform().mapRect(GetRect()));
         painter->restore();
+    }
+
+    /// The scene point at a time and a cross coordinate.
+    QPointF At(double time, double cross) const
+    {
+        return IsTimeHorizontal() ? QPointF(time, cross) : QPointF(cross, time);
     }
 
     double m_y;
@@ -132,39 +144,54 @@ private:
 /// each bar.
 class TestTaskView : public TestGraphicalView {
 public:
-    TestTaskView() : TestGraphicalView(1)
+    /// Time along x (as in the Gantt view) or, with `verticalTime`, along y (as in the
+    /// time-location view).
+    explicit TestTaskView(bool verticalTime = false) : TestGraphicalView(1), m_verticalTime(verticalTime)
     {
         // Label widths decide which calendar rows fit: the same font on every machine.
         setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        SetHorizontalAxis(new CalendarAxis(*this));
+        if (verticalTime) {
+            SetVerticalAxis(new CalendarAxis(*this));
+        } else {
+            SetHorizontalAxis(new CalendarAxis(*this));
+        }
     }
 
-    CalendarAxis& GetCalendarAxis() const { return dynamic_cast<CalendarAxis&>(*GetHorizontalAxis()); }
+    CalendarAxis& GetCalendarAxis() const
+    {
+        return dynamic_cast<CalendarAxis&>(*(m_verticalTime ? GetVerticalAxis() : GetHorizontalAxis()));
+    }
+    QPointF At(double time, double cross) const { return m_verticalTime ? QPointF(cross, time) : QPointF(time, cross); }
 
     date::Date GetDateAtCoordinate(double coordinate) const override { return FromTimeCoordinate(coordinate); }
     QRectF GetContentsRect() const override
     {
         const double from = ToTimeCoordinate(date::Date(2024, 1, 1));
         const double to = ToTimeCoordinate(date::Date(2024, 3, 1));
-        return QRectF(from, 0.0, to - from, 200.0);
+        return QRectF(At(from, 0.0), At(to, 200.0));
     }
     /// Shows the days from `from` to `to` and the scene's 200 rows of height.
     void ShowDays(const date::Date& from, const date::Date& to)
     {
         SceneWidget& scene = GetSceneWidget();
-        scene.SetMaximumRect(QRectF(0.0, -1000.0, 1.0, 2000.0));
-        scene.SetViewRect(QRectF(ToTimeCoordinate(from), 0.0, ToTimeCoordinate(to) - ToTimeCoordinate(from), 200.0));
+        scene.SetMaximumRect(QRectF(At(0.0, -1000.0), At(1.0, 1000.0)));
+        scene.SetViewRect(QRectF(At(ToTimeCoordinate(from), 0.0), At(ToTimeCoordinate(to), 200.0)));
     }
     TestTaskItem* ItemOf(const domain::Task* task) const { return dynamic_cast<TestTaskItem*>(GetTaskItem(task)); }
     QPoint PixelOf(const date::Date& date, double y) const
     {
-        return GetSceneWidget().MapFromScene(QPointF(ToTimeCoordinate(date), y));
+        return GetSceneWidget().MapFromScene(At(ToTimeCoordinate(date), y));
     }
 
     std::vector<const domain::Task*> tasks;
     std::vector<const domain::Task*> readOnly;
     bool labels = false;
     double home = 0.0;
+
+private:
+    bool m_verticalTime;
+
+public:
 
 protected:
     void UpdateScene(QGraphicsScene& scene) override
@@ -173,7 +200,7 @@ protected:
         std::vector<TestTaskItem*> bars;
         for (const domain::Task* task : tasks) {
             const bool locked = std::find(readOnly.begin(), readOnly.end(), task) != readOnly.end();
-            auto* item = new TestTaskItem(*this, *task, y, locked, home);
+            auto* item = new TestTaskItem(*this, *task, y, locked, home, !m_verticalTime);
             scene.addItem(item);
             AddObjectItem(item, task);
             bars.push_back(item);
