@@ -62,6 +62,7 @@
 #include "gui/graphics/GraphicalView.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
+#include "gui/schedule/GanttView.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/shell/ActionManager.h"
 #include "gui/shell/ContextManager.h"
@@ -1387,6 +1388,10 @@ dock::DockWidget* MainWindow::NewDocumentView(const ViewIdType& id, const NewDoc
 dock::DockWidget* MainWindow::NewGenericView(const ViewIdType& id)
 {
     const GenericViewFactory factory = GetGenericViewFactory(id);
+    // A registered factory (a test's) takes precedence over the views made here.
+    if (!factory && id == presentation::GanttViewSettings::GetStaticClassId()) {
+        return NewDocumentView(id, [this] { return new GanttView(*m_documentViewManager); });
+    }
     if (!factory && m_documentViewManager->FindView(id) == nullptr) {
         return nullptr;
     }

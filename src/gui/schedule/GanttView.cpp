@@ -1,0 +1,192 @@
+#include "gui/schedule/GanttView.h"
+
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QHeaderView>
+#include <QPointer>
+
+#include "domain/locations/MaterialGraph.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/graphics/CalendarAxis.h"
+#include "gui/graphics/DependencyGraphicsItem.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/ViewHelpers.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/schedule/GanttTaskInputHandler.h"
+#include "gui/schedule/GanttViewTask.h"
+#include "gui/shell/Help.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+GanttView::GanttView(DocumentViewManager& manager)
+    : ObjectGridView(manager, presentation::GanttViewSettings::GetStaticClassId(),
+                     SceneFeature | GridFeature | LegendFeature)
+{
+    SetHelpTopic(*this, HelpTopic::ViewsGanttView);
+    m_calendarAxis = new CalendarAxis(*this);
+    SetHorizontalAxis(m_calendarAxis);
+    // The column header and the calendar axis stand side by side, so the rows and the bars
+    // start at the same height.
+    // The grid goes first when the view closes, so the header is watched.
+    const auto matchHeader = [this, header = QPointer<QHeaderView>(GetGrid()->horizontalHeader())] {
+        if (header) {
+            header->setFixedHeight(m_calendarAxis->height());
+        }
+    };
+    connect(m_calendarAxis, &Axis::Resized, this, [matchHeader] { RunBehindBarrier(matchHeader); });
+    matchHeader();
+}
+
+GanttView::~GanttView()
+{
+    Close();
+}
+
+bool GanttView::InsertObject(const ClassIdType& classId)
+{
+    if (classId == domain::Task::GetStaticClassId()) {
+        SetInputHandler(new GanttTaskInputHandler(*this));
+        return true;
+    }
+    return GraphicalView::InsertObject(classId);
+}
+
+void GanttView::OnObjectsPasted(const ObjectSet& clones)
+{
+    const std::string key = MakeSettingsKey(QStringLiteral("row")).toStdString();
+    for (domain::Object* clone : clones) {
+        clone->RemoveDynamicProperty(key);
+    }
+}
+
+const presentation::ViewSettings* GanttView::GetViewSettings() const
+{
+    const domain::Project* project = GetProject();
+    const presentation::Settings* settings = project != nullptr ? presentation::FindSettings(*project) : nullptr;
+    return settings != nullptr ? settings->ganttViewSettings() : nullptr;
+}
+
+presentation::ViewSettings* GanttView::GetViewSettings()
+{
+    domain::Project* project = GetProject();
+    presentation::Settings* settings = project != nullptr ? presentation::FindSettings(*project) : nullptr;
+    return settings != nullptr ? settings->ganttViewSettings() : nullptr;
+}
+
+bool GanttView::CanSetActiveLocation() const
+{
+    return true;
+}
+
+bool GanttView::CanSetActiveFilter() const
+{
+    return true;
+}
+
+date::Date GanttView::GetDateAtCoordinate(double coordinate) const
+{
+    return ToDate(GetHorizontalAxis()->ToValue(coordinate).toDateTime());
+}
+
+double GanttView::GetDateCoordinate(const date::Date& date) const
+{
+    ASSERT(date.IsValid());
+    return m_calendarAxis->ToCoordinate(QVariant(ToQDateTime(date, false)));
+}
+
+QString GanttView::MakePositionIndicatorText(const QPointF& scenePoint) const
+{
+    const date::Date date = GetDateAtCoordinate(scenePoint.x());
+    return date.IsValid() ? ToString(date, QString(), false) : QString();
+}
+
+std::vector<LegendItem> GanttView::GetLegendItems() const
+{
+    return MakeDependencyLegendItems();
+}
+
+QRectF GanttView::GetContentsRect() const
+{
+    const QRectF rows = GraphicalView::GetContentsRect();
+    return MakeProjectTimeRect(*m_calendarAxis, rows.top(), rows.bottom());
+}
+
+domain::Task* GanttView::GetRowTask(int row) const
+{
+    return dynamic_cast<domain::Task*>(GetObjectOfRow(row));
+}
+
+void GanttView::UpdateScene(QGraphicsScene& scene)
+{
+    const auto* settings = dynamic_cast<const presentation::GanttViewSettings*>(GetViewSettings());
+    if (settings == nullptr) {
+        return;
+    }
+    using Mode = presentation::ViewSettings::DisplayMode;
+    const Mode mode = settings->displayMode();
+    int flags = 0;
+    if (mode != Mode::ACTUALS) {
+        flags |= GanttViewTask::PlanFlag;
+    }
+    if (mode != Mode::PLAN) {
+        flags |= GanttViewTask::ActualFlag;
+    }
+    if (settings->showBaseline()) {
+        flags |= GanttViewTask::BaselineFlag;
+    }
+
+    Table& grid = *GetGrid();
+    int y = 0;
+    for (int row = 0; row < grid.GetRowCount(); ++row) {
+        domain::Task* task = GetRowTask(row);
+        const int height = grid.rowHeight(row);
+        if (task != nullptr && !grid.isRowHidden(row)) {
+            const bool planned = task->startTime().IsValid() || task->finishTime().IsValid() || task->duration().IsValid();
+            const bool actual = task->actualStartTime().IsValid() || task->actualFinishTime().IsValid();
+            if ((mode != Mode::ACTUALS && planned) || (mode != Mode::PLAN && actual)) {
+                auto* item = new GanttViewTask(*this, *task, y, height, QString::number(GetRowId(row)),
+                                               MakeObjectLabel(*task, *this), nullptr, flags);
+                scene.addItem(item);
+                AddObjectItem(item, task);
+            }
+        }
+        y += grid.isRowHidden(row) ? 0 : height;
+    }
+
+    if (mode == Mode::ACTUALS) {
+        return;
+    }
+    const domain::Project& project = *GetProject();
+    for (const domain::Dependency* dependency : project.GetConstTaskDependencies(false)) {
+        if (GetObjectItem(dependency->predecessor()) == nullptr || GetObjectItem(dependency->successor()) == nullptr ||
+            !IsObjectShown(*dependency)) {
+            continue;
+        }
+        auto* line = new DependencyGraphicsItem(*this, *dependency, nullptr);
+        scene.addItem(line);
+        AddObjectItem(line, dependency);
+    }
+    if (settings->showMaterialDependencies()) {
+        for (const domain::MaterialDependency& pair : domain::MakeMaterialDependencies(project)) {
+            TaskItem* predecessor = GetTaskItem(pair.predecessor);
+            TaskItem* successor = GetTaskItem(pair.successor);
+            if (predecessor == nullptr || successor == nullptr) {
+                continue;
+            }
+            scene.addItem(new DependencyGraphicsItem(*this, predecessor, successor,
+                                                     static_cast<int>(domain::DependencyType::FinishStart),
+                                                     static_cast<int>(domain::DependencyHardness::Material), nullptr,
+                                                     nullptr));
+        }
+    }
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,123 @@
+#include <memory>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDebug>
+#include <QScrollBar>
+#include <QHeaderView>
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/views/SceneWidget.h"
+#include "gui/graphics/TaskItem.h"
+#include "domain/tasks/Dependency.h"
+#include "presentation/views/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "dock/DockWidget.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/schedule/GanttView.h"
+#include "gui/shell/ContextManager.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "serialization/StateManager.h"
+
+namespace mw::gui {
+namespace {
+
+TEST(GanttWindowTest, TheMainWindowOpensTheGanttView)
+{
+    StartOptions options;
+    options.noDialog = true;
+    options.noUpdate = true;
+    options.noConfirm = true;
+    auto window = std::make_unique<MainWindow>(options);
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Task* cut = nullptr;
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        cut = new domain::Task(*window->GetDocument()->GetProject()->rootTask());
+        cut->NotifyCreated();
+        cut->name.Set("Cut");
+        cut->startTime.Set(date::Date(2024, 3, 4));
+        cut->finishTime.Set(date::Date(2024, 3, 8));
+        if (!qgetenv("MW_SCREENSHOT_DIR").isEmpty()) {
+            // A small plan to look at: a sum task, a milestone, actuals and a dependency.
+            auto* root = window->GetDocument()->GetProject()->rootTask();
+            auto* works = new domain::Task(*root);
+            works->NotifyCreated();
+            works->name.Set("Road works");
+            domain::Task* previous = cut;
+            for (int i = 0; i < 4; ++i) {
+                auto* task = new domain::Task(*works);
+                task->NotifyCreated();
+                task->name.Set("Layer " + std::to_string(i + 1));
+                task->startTime.Set(date::Date(2024, 3, 6 + 3 * i));
+                task->finishTime.Set(date::Date(2024, 3, 10 + 3 * i));
+                task->completion.Set(0.3 * i);
+                if (i == 1) {
+                    task->actualStartTime.Set(date::Date(2024, 3, 9));
+                }
+                CreateDependency(*previous, *task, domain::DependencyType::FinishStart);
+                previous = task;
+            }
+            auto* opening = new domain::Task(*root);
+            opening->NotifyCreated();
+            opening->name.Set("Opening");
+            opening->milestone.Set(true);
+            opening->startTime.Set(date::Date(2024, 3, 26));
+            opening->finishTime.Set(date::Date(2024, 3, 26));
+            window->GetDocument()->GetProject()->startTime.Set(date::Date(2024, 3, 1));
+        }
+        transaction.Commit(QStringLiteral("test"));
+    }
+    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->GetRowObjects().size(), 1u);
+    EXPECT_NE(view->GetTaskItem(cut), nullptr);
+    // The first row of bars starts where the first grid row does.
+    window->resize(1400, 800);
+    window->show();
+    QApplication::processEvents();
+    const QPoint scene = view->GetSceneWidget().mapTo(window.get(), QPoint(0, 0));
+    const QPoint rows = view->GetGrid()->viewport()->mapTo(window.get(), QPoint(0, 0));
+    EXPECT_EQ(scene.y(), rows.y());
+    // The same pane again, not a second view.
+    EXPECT_EQ(window->NewView(presentation::GanttViewSettings::GetStaticClassId()), pane);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        window->resize(1400, 800);
+        window->show();
+        QApplication::processEvents();
+        {
+            Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                    TransactionFlags::None);
+            presentation::FindSettings(*window->GetDocument()->GetProject())
+                ->ganttViewSettings()
+                ->displayMode.Set(presentation::ViewSettings::PLAN_AND_ACTUALS);
+            transaction.Commit(QStringLiteral("test"));
+        }
+        view->Refresh();
+        view->GetSceneWidget().SetViewRect(QRectF(view->GetDateCoordinate(date::Date(2024, 2, 26)),
+                                                  view->GetSceneWidget().GetViewRect().top(),
+                                                  view->GetDateCoordinate(date::Date(2024, 4, 5)) -
+                                                      view->GetDateCoordinate(date::Date(2024, 2, 26)),
+                                                  view->GetSceneWidget().GetViewRect().height()));
+        QApplication::processEvents();
+        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("gantt-window.png")));
+    }
+    window.reset();
+    for (const char* name : {"Document", "Object", "View", "DocumentView", "Grid", "TaskView", "GanttView"}) {
+        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace mw::gui
