@@ -68,6 +68,18 @@ domain::Object* TimeLocationTaskInputHandler::MakeObject(const GraphicsObjectIte
             return ChooseLocation(&view, candidates);
         });
     const domain::Location* location = range ? std::get<0>(*range) : nullptr;
+    // The axis takes the release station from any top-level location under it; both ends
+    // must lie on the chosen one (or on the top-level location a new child was made under).
+    if (location != nullptr) {
+        const domain::Object* parent = location->parent();
+        bool sameLocation = false;
+        for (const auto& [candidate, station] : locationAxis->GetStationsAtCoordinate(end.x())) {
+            sameLocation = sameLocation || candidate == location || candidate == parent;
+        }
+        if (!sameLocation) {
+            location = nullptr;
+        }
+    }
     if (location == nullptr) {
         throw Exception(tr("Both ends must be on the same location"));
     }
