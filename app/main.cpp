@@ -10,6 +10,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
 #include "gui/shell/StartOptions.h"
+#include "gui/schedule/TimeLocationView.h"
 #include "gui/shell/standins/CrashCapture.h"
 #include "importexport/Hooks.h"
 #include "presentation/RegisterClasses.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     }
     mw::gui::Application application(argc, argv, true);
     mw::importexport::InstallDocumentHooks();
+    mw::gui::RegisterTimeLocationView();
 
     mw::gui::StartOptions options;
     QCommandLineParser parser;

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+
+#include "date/Date.h"
+#include "date/DateTypes.h"
+
+class QPainter;
+class QTransform;
+
+namespace mw::date {
+class Calendar;
+}
+namespace mw::domain {
+class Location;
+class Task;
+struct Chunk;
+}  // namespace mw::domain
+
+namespace mw::gui {
+
+class TimeLocationView;
+
+/// The drawing of one task's progress in the time-location view: a polyline along the
+/// stations over time (vertical over holidays, broken at axis gaps), or for a non-linear
+/// task one rectangle per station interval. Widths are device pixels. Owned by its item.
+class TimeLocationTaskLine {
+public:
+    struct Segment {
+        double x1 = 0.0;
+        date::Date d1;
+        double x2 = 0.0;
+        date::Date d2;
+    };
+    using Segments = std::vector<Segment>;
+
+    /// Reads the task only here; `calendar` is shared with the view's cache, `actual` draws
+    /// recorded progress (always a line from each chunk's first to its second station).
+    TimeLocationTaskLine(const TimeLocationView& view, const domain::Task& task, const std::vector<domain::Chunk>& chunks,
+                         std::shared_ptr<const date::Calendar> calendar, bool actual);
+    ~TimeLocationTaskLine();
+
+    /// With `start` the drawing begins at that date and is stretched in time by `scale`
+    /// (a drag preview); call after every change of the transform.
+    void UpdateGeometry(const QTransform& transform, const std::optional<date::Date>& start, double scale);
+    void Paint(QPainter& painter) const;
+    void SetDotted();
+
+    bool IsNonLinear() const { return m_nonLinear; }
+    const QPainterPath& GetPath() const { return m_path; }
+    const QPainterPath& GetShape() const { return m_shape; }
+    const QPainterPath& GetMarkerPath() const { return m_markerPath; }
+    const QPainterPath& GetBoundingShape() const { return m_boundingShape; }
+    const QPen& GetPen() const { return m_pen; }
+    const Segments& GetSegments() const { return m_segments; }
+    bool ShowsMarkers() const { return m_showMarkers; }
+    /// The fractions of the marker path's length at which markers are drawn for a path of
+    /// `length` pixels; one marker at the start when the distance or the length is not positive.
+    static std::vector<double> MakeMarkerPercentages(double length, double distance);
+    /// Folds a path angle in degrees into (-90, 90], so that markers never stand upside down.
+    static double FoldMarkerAngle(double degrees);
+
+private:
+    /// The pieces of the station range between axis gaps with the time split by axis length.
+    Segments MakeSegments(const domain::Location& location, double from, double to, const date::Date& start,
+                          const date::Date& finish) const;
+    void MergeSegments();
+    double ToY(const date::Date& date) const;
+    QPainterPath MakeStroke(const QTransform& transform, double width) const;
+
+    bool m_nonLinear = false;
+    const TimeLocationView* m_view;
+    QPainterPath m_path;
+    QPainterPath m_shape;
+    QPainterPath m_markerPath;
+    QPen m_pen;
+    QBrush m_brush;
+    Segments m_segments;
+    std::shared_ptr<const date::Calendar> m_calendar;
+    date::WeekDay m_firstDayOfWeek = date::SUN;
+    QString m_markerSymbol;
+    double m_markerSize = 0.0;
+    double m_markerDistance = 0.0;
+    double m_markerOffset = 0.0;
+    bool m_showMarkers = false;
+    QPainterPath m_boundingShape;
+    QString m_label;
+    QColor m_labelColor;
+    QFont m_labelFont;
+};
+
+}  // namespace mw::gui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "gui/graphics/GraphicalView.h"
+
+namespace mw::date {
+class Calendar;
+}
+namespace mw::domain {
+class Task;
+}
+namespace mw::presentation {
+class TimeLocationViewSettings;
+}
+
+namespace mw::gui {
+
+class CalendarAxis;
+class LocationAxis;
+
+/// The plan in a plane of stations (left to right) against time (top to bottom): a line or
+/// rectangles per task, sum-task rectangles behind them, recorded progress dotted and the
+/// dependencies between them. Every view of a project shares the project's settings.
+class TimeLocationView : public GraphicalView {
+    Q_OBJECT
+
+public:
+    /// Registers with the manager, which must outlive the view.
+    explicit TimeLocationView(DocumentViewManager& manager);
+    ~TimeLocationView() override;
+
+    /// Held by the axis scene widget; null only during construction.
+    LocationAxis* GetLocationAxis() const { return m_locationAxis; }
+    CalendarAxis* GetCalendarAxis() const { return m_calendarAxis; }
+
+    bool InsertObject(const ClassIdType& classId) override;
+    const presentation::ViewSettings* GetViewSettings() const override;
+    presentation::ViewSettings* GetViewSettings() override;
+    bool CanSetActiveLocation() const override { return true; }
+    bool CanSetActiveFilter() const override { return true; }
+    bool IsModeAvailable(InputMode mode) const override;
+    date::Date GetDateAtCoordinate(double coordinate) const override;
+    std::vector<LegendItem> GetLegendItems() const override;
+    QRectF GetContentsRect() const override;
+    QString MakePositionIndicatorText(const QPointF& scenePoint) const override;
+
+    /// `loose` skips the view's own hiding and the station check.
+    bool IsTaskShown(const domain::Task& task, bool loose) const;
+    bool IsActualTaskShown(const domain::Task& task) const;
+    bool IsTaskLaidOut(const domain::Task& task, bool loose) const;
+    /// The number of calendars copied during the running rebuild (empty after it).
+    std::size_t GetCalendarCacheSize() const { return m_calendarCache.size(); }
+
+protected:
+    void UpdateScene(QGraphicsScene& scene) override;
+
+private:
+    using TaskSet = std::unordered_set<const domain::Task*>;
+
+    TaskSet CollectPlannedTasks() const;
+    TaskSet CollectActualTasks() const;
+    void AddTaskItems(QGraphicsScene& scene, const TaskSet& tasks);
+    void AddSumTaskItems(QGraphicsScene& scene);
+    void AddDependencyItems(QGraphicsScene& scene);
+    void AddActualTaskItems(QGraphicsScene& scene, const TaskSet& tasks);
+    /// The rebuild's one copy of the calendar; a task without a calendar works round the clock.
+    std::shared_ptr<const date::Calendar> GetSharedCalendar(const date::Calendar* calendar);
+    QString MakeLabelText(const domain::Task& task) const;
+    const presentation::TimeLocationViewSettings& Settings() const;
+
+    LocationAxis* m_locationAxis = nullptr;
+    CalendarAxis* m_calendarAxis = nullptr;
+    std::unordered_map<const date::Calendar*, std::shared_ptr<const date::Calendar>> m_calendarCache;
+};
+
+/// Lets the main window open the time-location view of its settings class.
+void RegisterTimeLocationView();
+
+}  // namespace mw::gui

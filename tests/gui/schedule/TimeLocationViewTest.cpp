@@ -1,0 +1,217 @@
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "TimeLocationTestFixture.h"
+#include "domain/tasks/Dependency.h"
+#include "gui/graphics/DependencyGraphicsItem.h"
+#include "gui/graphics/MovableLabelItem.h"
+#include "gui/schedule/TimeLocationTaskLine.h"
+
+namespace mw::gui {
+namespace {
+
+using domain::Task;
+using domain::TaskOrder;
+using Mode = presentation::ViewSettings::DisplayMode;
+
+class TimeLocationViewTest : public test::TimeLocationTest {};
+
+TEST_F(TimeLocationViewTest, LinearTasksGetLabelsAndNonLinearTasksDrawTheirsInside)
+{
+    Task& cut = NewTask("Cut", 0, 400, 2, 10);
+    Task& fill = NewTask("Fill", 500, 900, 12, 20, TaskOrder::NON_LINEAR);
+    InTransaction([&] { domain::test::CreateDependency(cut, fill, true); });
+    ShowView();
+
+    ASSERT_NE(ItemOf(cut), nullptr);
+    ASSERT_NE(ItemOf(fill), nullptr);
+    EXPECT_FALSE(ItemOf(cut)->IsRectangular());
+    EXPECT_TRUE(ItemOf(fill)->IsRectangular());
+    const auto labels = ItemsOf<MovableLabelItem>();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels.front()->GetText().contains(QStringLiteral("Cut")), true) << labels.front()->GetText().toStdString();
+    EXPECT_EQ(ItemsOf<DependencyGraphicsItem>().size(), 1u);
+    EXPECT_EQ(m_view->GetCalendarCacheSize(), 0u);
+
+    // Without labels the items stay and still take hauls.
+    InTransaction([&] { Settings().showTaskLabels.Set(false); });
+    m_view->UpdateContents();
+    EXPECT_TRUE(ItemsOf<MovableLabelItem>().empty());
+    ASSERT_NE(ItemOf(cut), nullptr);
+    EXPECT_EQ(ItemOf(cut)->GetHaulEndPoint(), ItemOf(cut)->GetShape().pointAtPercent(0.5));
+}
+
+TEST_F(TimeLocationViewTest, ActualsModeDrawsNoPlannedItemsNorDependencies)
+{
+    Task& cut = NewTask("Cut", 0, 400, 2, 10);
+    Task& fill = NewTask("Fill", 500, 900, 12, 20);
+    InTransaction([&] { domain::test::CreateDependency(cut, fill, true); });
+    InTransaction([&] { Settings().displayMode.Set(Mode::ACTUALS); });
+    ShowView();
+    EXPECT_TRUE(ItemsOf<TimeLocationTask>().empty());
+    EXPECT_TRUE(ItemsOf<DependencyGraphicsItem>().empty());
+}
+
+TEST_F(TimeLocationViewTest, SumTaskRectangleLiesBehindItsTasksOverTheirStations)
+{
+    Task& works = NewTask("Works", 0, 0, 0, 0);
+    NewTask("Cut", 100, 300, 2, 10, TaskOrder::LOW, &works);
+    NewTask("Fill", 600, 800, 12, 20, TaskOrder::LOW, &works);
+    InTransaction([&] { Settings().showSumTaskRectangles.Set(true); });
+    ShowView();
+
+    TimeLocationTask* sum = ItemOf(works);
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->zValue(), -10.0);
+    // One location: from the lowest station of its tasks to the highest.
+    ASSERT_EQ(sum->GetRanges().size(), 1u);
+    EXPECT_NEAR(sum->GetRanges().front().first, 0.1, 1e-9);
+    EXPECT_NEAR(sum->GetRanges().front().second, 0.8, 1e-9);
+    EXPECT_NEAR(sum->GetCenterX(), 0.45, 1e-9);
+    // Its label exists even though the rectangle is not a line.
+    int sumLabels = 0;
+    for (MovableLabelItem* label : ItemsOf<MovableLabelItem>()) {
+        sumLabels += label->GetText().contains(QStringLiteral("Works")) ? 1 : 0;
+    }
+    EXPECT_EQ(sumLabels, 1);
+
+    // Without shown descendants there is no rectangle.
+    InTransaction([&] {
+        for (Task* child : works.GetTasks()) {
+            child->location.Set(nullptr);
+        }
+    });
+    m_view->UpdateContents();
+    EXPECT_EQ(ItemOf(works), nullptr);
+}
+
+TEST_F(TimeLocationViewTest, TasksThatCannotBeLaidOutGetNoItem)
+{
+    Task& placed = NewTask("Placed", 0, 400, 2, 10);
+    Task& undated = NewTask("Undated", 0, 400, 0, 0);
+    Task& elsewhere = NewTask("Elsewhere", 0, 400, 2, 10);
+    InTransaction([&] { elsewhere.location.Set(nullptr); });
+    ShowView();
+    EXPECT_NE(ItemOf(placed), nullptr);
+    EXPECT_EQ(ItemOf(undated), nullptr);
+    EXPECT_EQ(ItemOf(elsewhere), nullptr);
+}
+
+TEST_F(TimeLocationViewTest, OpenEndedItemsStayFiftyPixelsTallAtAnyZoom)
+{
+    Task& started = NewTask("Started", 0, 400, 5, 0);
+    Task& finished = NewTask("Finished", 500, 900, 0, 20);
+    ShowView();
+    for (int lastDay : {32, 12}) {
+        ShowDays(1, lastDay);
+        for (const Task* task : {&started, &finished}) {
+            TimeLocationTask* item = ItemOf(*task);
+            ASSERT_NE(item, nullptr);
+            const QTransform& transform = item->GetViewTransform();
+            const double top = transform.map(QPointF(0.0, item->GetStartCoordinate())).y();
+            const double bottom = transform.map(QPointF(0.0, item->GetFinishCoordinate())).y();
+            EXPECT_NEAR(bottom - top, 50.0, 0.5) << task->GetName() << " " << lastDay;
+        }
+    }
+    // The start-only item hangs from its start, the finish-only one ends at its finish.
+    EXPECT_NEAR(ItemOf(started)->GetStartCoordinate(), m_view->GetCalendarAxis()->MapToScene(date::Date(2024, 1, 5)), 1e-12);
+    EXPECT_NEAR(ItemOf(finished)->GetFinishCoordinate(), m_view->GetCalendarAxis()->MapToScene(date::Date(2024, 1, 20)),
+                1e-12);
+}
+
+TEST_F(TimeLocationViewTest, AHighOrderLineRunsFromItsHighStationDown)
+{
+    Task& low = NewTask("Low", 100, 500, 2, 10, TaskOrder::LOW);
+    Task& high = NewTask("High", 100, 500, 2, 10, TaskOrder::HIGH);
+    ShowView();
+    for (const auto& [task, firstX] : {std::pair{&low, 0.1}, std::pair{&high, 0.5}}) {
+        const TimeLocationTaskLine* line = ItemOf(*task)->GetLine();
+        ASSERT_NE(line, nullptr);
+        const QPainterPath& path = line->GetPath();
+        EXPECT_NEAR(path.elementAt(0).x, firstX, 1e-9) << task->GetName();
+        EXPECT_NEAR(path.elementAt(0).y, m_view->GetCalendarAxis()->MapToScene(date::Date(2024, 1, 2)), 1e-9);
+        EXPECT_NEAR(path.currentPosition().x(), 0.6 - firstX, 1e-9) << task->GetName();
+    }
+}
+
+TEST_F(TimeLocationViewTest, FinishToStartDependencyTurnsTwentyPixelsBelowThePredecessor)
+{
+    Task& cut = NewTask("Cut", 0, 400, 2, 5, TaskOrder::NON_LINEAR);
+    Task& fill = NewTask("Fill", 500, 900, 12, 20, TaskOrder::NON_LINEAR);
+    ShowView();
+    const TimeLocationTask& predecessor = *ItemOf(cut);
+    const TimeLocationTask& successor = *ItemOf(fill);
+    const QTransform& transform = predecessor.GetViewTransform();
+    const auto below = predecessor.MakeDependencyLine(transform, &successor, domain::DependencyType::FinishStart,
+                                                      domain::DependencyHardness::Hard);
+    ASSERT_EQ(below.size(), 4u);
+    EXPECT_NEAR(below[1].y(), below[0].y() + 20.0, 1e-9);
+    EXPECT_EQ(below[1].x(), below[0].x());
+    EXPECT_EQ(below[2].x(), below[3].x());
+    // Going back up: vertical, then across.
+    const auto above = successor.MakeDependencyLine(transform, &predecessor, domain::DependencyType::FinishStart,
+                                                    domain::DependencyHardness::Hard);
+    ASSERT_EQ(above.size(), 3u);
+    EXPECT_EQ(above[1], QPointF(above[0].x(), above[2].y()));
+}
+
+TEST_F(TimeLocationViewTest, ResizeHandleOfAShortRectangleIsHalfItsHeight)
+{
+    Task& task = NewTask("Short", 0, 400, 2, 3, TaskOrder::NON_LINEAR);
+    ShowView(QSize(400, 300));
+    ShowDays(1, 32);
+    TimeLocationTask& item = *ItemOf(task);
+    const QTransform& transform = item.GetViewTransform();
+    const double top = transform.map(QPointF(0.0, item.GetStartCoordinate())).y();
+    const double bottom = transform.map(QPointF(0.0, item.GetFinishCoordinate())).y();
+    const double height = bottom - top;
+    ASSERT_LT(height, 10.0);
+    ASSERT_GT(height, 4.0);
+    const int x = transform.map(QPointF(0.2, 0.0)).toPoint().x();
+    EXPECT_TRUE(item.IsOverResizeHandle(QPoint(x, static_cast<int>(std::lround(bottom)))));
+    EXPECT_FALSE(item.IsOverResizeHandle(QPoint(x, static_cast<int>(std::floor(bottom - height * 0.5 - 1.0)))));
+}
+
+TEST_F(TimeLocationViewTest, PositionTextListsStationThenDate)
+{
+    ShowView();
+    const QString text = m_view->MakePositionIndicatorText(QPointF(0.25, m_view->GetCalendarAxis()->MapToScene(date::Date(2024, 1, 3))));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Road: "))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("; ")), 1) << text.toStdString();
+    const QString dateOnly = m_view->MakePositionIndicatorText(QPointF(1.5, m_view->GetCalendarAxis()->MapToScene(date::Date(2024, 1, 3))));
+    EXPECT_FALSE(dateOnly.contains(QStringLiteral("; "))) << dateOnly.toStdString();
+    EXPECT_FALSE(dateOnly.isEmpty());
+}
+
+TEST(TimeLocationTaskLineTest, MarkerPlacesNeverLoopForever)
+{
+    struct Case {
+        double length;
+        double distance;
+        std::vector<double> percentages;
+    };
+    const Case cases[] = {{100.0, 0.0, {0.0}},  {0.0, 10.0, {0.0}},           {100.0, -50.0, {0.0, 0.5, 1.0}},
+                          {100.0, 40.0, {0.0, 0.4, 0.8}}, {100.0, 150.0, {0.0}}};
+    for (const Case& c : cases) {
+        const std::vector<double> places = TimeLocationTaskLine::MakeMarkerPercentages(c.length, c.distance);
+        ASSERT_EQ(places.size(), c.percentages.size()) << c.length << " " << c.distance;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_NEAR(places[i], c.percentages[i], 1e-12);
+        }
+    }
+}
+
+TEST(TimeLocationTaskLineTest, MarkerAnglesFoldIntoTheUpperHalf)
+{
+    const std::pair<double, double> cases[] = {{135.0, -45.0}, {270.0, 90.0}, {-90.0, 90.0}, {30.0, 30.0}, {-135.0, 45.0}};
+    for (const auto& [angle, folded] : cases) {
+        EXPECT_DOUBLE_EQ(TimeLocationTaskLine::FoldMarkerAngle(angle), folded) << angle;
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui
