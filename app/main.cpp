@@ -5,6 +5,9 @@
 #include <QNetworkProxyFactory>
 
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
+#include "gui/map/MapView.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
 #include "gui/shell/MainWindow.h"
@@ -12,6 +15,7 @@
 #include "gui/shell/StartOptions.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "gui/shell/standins/CrashCapture.h"
+#include "gui/views/ViewDialogs.h"
 #include "importexport/Hooks.h"
 #include "presentation/RegisterClasses.h"
 #include "utils/Log.h"
@@ -42,6 +46,21 @@ int main(int argc, char** argv)
     mw::gui::Application application(argc, argv, true);
     mw::importexport::InstallDocumentHooks();
     mw::gui::RegisterTimeLocationView();
+    mw::gui::RegisterMapView();
+    // The views' Properties command, the object boxes' creation entries, and the views'
+    // "Open" and "Show in" entries, which reach the main window's views.
+    mw::gui::InstallObjectDialogHooks();
+    mw::gui::GetViewDialogs().findView = [](const mw::gui::ViewIdType& id) -> mw::gui::View* {
+        mw::gui::MainWindow* window = mw::gui::GetMainWindow();
+        return window != nullptr ? window->FindViewDock(id) : nullptr;
+    };
+    mw::gui::GetViewDialogs().newView = [](const mw::gui::ViewIdType& id) -> mw::gui::View* {
+        mw::gui::MainWindow* window = mw::gui::GetMainWindow();
+        if (window == nullptr || window->NewView(id) == nullptr) {
+            return nullptr;
+        }
+        return window->FindViewDock(id);
+    };
 
     mw::gui::StartOptions options;
     QCommandLineParser parser;

@@ -1,4 +1,5 @@
 #include "gui/map/MapView.h"
+#include "gui/shell/standins/ViewFactories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +253,12 @@ QRectF MapView::GetContentsRect() const
 QRectF MapView::GetViewLimitRect() const
 {
     return QRectF(-1073741823.5, -1073741823.5, 2147483647.0, 2147483647.0);
+}
+
+void RegisterMapView()
+{
+    SetGenericViewFactory(presentation::MapViewSettings::GetStaticClassId(),
+                          [](DocumentViewManager& manager) -> DocumentView* { return new MapView(manager); });
 }
 
 }  // namespace mw::gui
