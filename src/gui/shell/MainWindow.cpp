@@ -427,6 +427,7 @@ void MainWindow::CreateRibbon()
     CreateFileMenu(ribbon->SetFileButton(Tr("File")));
     ribbon->SetCornerAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Help")));
     CreateHomeTab(*ribbon->AddTab(QStringLiteral("home"), Tr("Home")));
+    CreateInsertTab(*ribbon->AddTab(QStringLiteral("insert"), Tr("Insert")));
     CreateViewTab(*ribbon->AddTab(QStringLiteral("view"), Tr("View")));
 
     QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
@@ -710,6 +711,7 @@ void MainWindow::CreateViewTab(ribbon::RibbonTab& tab)
                                  QStringLiteral("reset_windows_position.png"), {}, kGlobalContext);
     connect(reset, &QAction::triggered, this, [this] { ResetWindowLayout(); });
     UpdateWindowLayoutsMenu();
+    CreateShowHideGroup(tab);
 }
 
 template <class W, class... Args>
@@ -1210,6 +1212,7 @@ void MainWindow::UpdateViews()
             }
         }
         m_projectView->Refresh();
+        SelectNewObject();
     }
     if (m_dateSpanWidget != nullptr) {
         if (m_document) {
