@@ -1661,8 +1661,6 @@ void MainWindow::DeferredStartup()
     }
 }
 
-void MainWindow::RecoverAutoSave() {}
-
 void MainWindow::ShowStartupDialog()
 {
     Preferences& preferences = GetPreferences();

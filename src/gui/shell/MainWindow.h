@@ -230,7 +230,7 @@ private:
     void SaveSettings() const;
     void LoadTranslations(const QString& language);
     void DeferredStartup();
-    /// Offers the auto-saved backups; their recovery is not part of this build yet.
+    /// Offers the first backup an earlier run left, in name order; recovers or deletes it.
     void RecoverAutoSave();
     void ShowStartupDialog();
     dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
