@@ -428,6 +428,7 @@ void MainWindow::CreateRibbon()
     ribbon->SetCornerAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Help")));
     CreateHomeTab(*ribbon->AddTab(QStringLiteral("home"), Tr("Home")));
     CreateInsertTab(*ribbon->AddTab(QStringLiteral("insert"), Tr("Insert")));
+    CreateDataTab(*ribbon->AddTab(QStringLiteral("data"), Tr("Data")));
     CreateViewTab(*ribbon->AddTab(QStringLiteral("view"), Tr("View")));
 
     QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
@@ -697,6 +698,7 @@ void MainWindow::CreateViewTab(ribbon::RibbonTab& tab)
 {
     // The pane builder adds one check box per pane.
     m_panesGroup = tab.AddGroup(QStringLiteral("show"), Tr("Panes"), false);
+    CreateGraphicalCommands(*tab.AddGroup(QStringLiteral("zoom"), Tr("Zoom"), false), true);
 
     ribbon::RibbonGroup& layout = *tab.AddGroup(QStringLiteral("layout"), Tr("Layout"), false);
     QAction* save = MakeCommand(layout, QStringLiteral("SaveWindowLayout"), Tr("Save window layout"),

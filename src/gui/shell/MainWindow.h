@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "gui/shell/ContextManager.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/views/View.h"
 #include "gui/views/ViewTypes.h"
@@ -219,6 +220,11 @@ private:
     void CreateRibbon();
     void CreateViewTab(ribbon::RibbonTab& tab);
     void CreateInsertTab(ribbon::RibbonTab& tab);
+    void CreateDataTab(ribbon::RibbonTab& tab);
+    /// The View tab's zoom commands (`zoom`) or its arrangement and visibility commands.
+    void CreateGraphicalCommands(ribbon::RibbonGroup& group, bool zoom);
+    QAction* MakeCommand(ribbon::RibbonGroup& group, const QString& id, const QString& text, const QString& icon,
+                         const QList<QKeySequence>& shortcuts, const ContextSet& contexts);
     void CreateShowHideGroup(ribbon::RibbonTab& tab);
     /// Selects the object NewObject made last in the explorer and the active document view.
     void SelectNewObject();

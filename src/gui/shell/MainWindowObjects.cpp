@@ -122,6 +122,7 @@ void MainWindow::CreateInsertTab(ribbon::RibbonTab& tab)
 void MainWindow::CreateShowHideGroup(ribbon::RibbonTab& tab)
 {
     ribbon::RibbonGroup& group = *tab.AddGroup(QStringLiteral("graphics"), Tr("Graphics"), false);
+    CreateGraphicalCommands(group, false);
     for (const ClassIdType& classId :
          {domain::Location::GetStaticClassId(), domain::Intersection::GetStaticClassId(),
           domain::Task::GetStaticClassId(), domain::Dependency::GetStaticClassId(), domain::Haul::GetStaticClassId()}) {
