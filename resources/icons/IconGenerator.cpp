@@ -373,6 +373,13 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(QColor(40, 140, 60));
              p.drawPolygon(QPolygonF({{9, 0.5}, {13.5, 3}, {9.5, 6.5}}));
          }},
+        {"bullet_add.png", [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 140, 60));
+             p.drawEllipse(QPointF(11.5, 11.5), 4.5, 4.5);
+             Polyline(p, {{9, 11.5}, {14, 11.5}}, Qt::white, 1.6);
+             Polyline(p, {{11.5, 9}, {11.5, 14}}, Qt::white, 1.6);
+         }},
         {"eye.png", [](QPainter& p) {
              p.setPen(QPen(kOutline, 1));
              p.setBrush(Qt::white);

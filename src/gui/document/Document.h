@@ -112,6 +112,8 @@ public:
     /// Removes the auto-save file of the current name (and the file that keeps the name of
     /// a hashed one) once no auto-save writes any more.
     void RemoveAutoSave();
+    /// Starts the auto-save timer when auto-save is on and it is not running yet.
+    void ScheduleAutoSave();
 
     /// The renderers of PDF images, tile maps and map-service maps, made on first use and
     /// released before the project's objects.
@@ -136,7 +138,6 @@ private:
     /// a tile map covering the project's coordinate system. Inside the creating transaction.
     void ApplyNewObjectDefaults(serialization::StateObject* object);
     void OnHistoryChanged();
-    void ScheduleAutoSave();
     void AutoSave();
     /// Starts the background write; false when a transaction is open and nothing is written.
     bool SaveImpl(const QString& fileName);

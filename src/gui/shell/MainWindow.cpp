@@ -428,6 +428,8 @@ void MainWindow::CreateRibbon()
     CreateFileMenu(ribbon->SetFileButton(Tr("File")));
     ribbon->SetCornerAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Help")));
     CreateHomeTab(*ribbon->AddTab(QStringLiteral("home"), Tr("Home")));
+    CreateInsertTab(*ribbon->AddTab(QStringLiteral("insert"), Tr("Insert")));
+    CreateDataTab(*ribbon->AddTab(QStringLiteral("data"), Tr("Data")));
     CreateViewTab(*ribbon->AddTab(QStringLiteral("view"), Tr("View")));
 
     QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
@@ -697,6 +699,7 @@ void MainWindow::CreateViewTab(ribbon::RibbonTab& tab)
 {
     // The pane builder adds one check box per pane.
     m_panesGroup = tab.AddGroup(QStringLiteral("show"), Tr("Panes"), false);
+    CreateGraphicalCommands(*tab.AddGroup(QStringLiteral("zoom"), Tr("Zoom"), false), true);
 
     ribbon::RibbonGroup& layout = *tab.AddGroup(QStringLiteral("layout"), Tr("Layout"), false);
     QAction* save = MakeCommand(layout, QStringLiteral("SaveWindowLayout"), Tr("Save window layout"),
@@ -711,6 +714,7 @@ void MainWindow::CreateViewTab(ribbon::RibbonTab& tab)
                                  QStringLiteral("reset_windows_position.png"), {}, kGlobalContext);
     connect(reset, &QAction::triggered, this, [this] { ResetWindowLayout(); });
     UpdateWindowLayoutsMenu();
+    CreateShowHideGroup(tab);
 }
 
 template <class W, class... Args>
@@ -1211,6 +1215,7 @@ void MainWindow::UpdateViews()
             }
         }
         m_projectView->Refresh();
+        SelectNewObject();
     }
     if (m_dateSpanWidget != nullptr) {
         if (m_document) {
@@ -1662,8 +1667,6 @@ void MainWindow::DeferredStartup()
         ShowPendingCrashReport();
     }
 }
-
-void MainWindow::RecoverAutoSave() {}
 
 void MainWindow::ShowStartupDialog()
 {

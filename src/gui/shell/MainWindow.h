@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "gui/shell/ContextManager.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/views/View.h"
 #include "gui/views/ViewTypes.h"
@@ -184,6 +185,21 @@ public:
     void SaveWindowLayout(const QString& name);
     void ManageWindowLayouts();
 
+    // Per-class object commands.
+
+    /// Builds and registers "Insert<Class>" (placed at the end of `group`) and "New<Class>"
+    /// (reached by id only) under `context`.
+    void CreateInsertActions(const ClassIdType& classId, ribbon::RibbonGroup& group, const QString& context);
+    /// Builds and registers "Show<Class>" and "Hide<Class>", placed at the end of `group`.
+    void CreateShowHideActions(const ClassIdType& classId, ribbon::RibbonGroup& group, const QString& context);
+    /// The Insert command: the active document view, then the current view may take it as an
+    /// interactive insertion; otherwise the object is made at once. Unchecking a checkable
+    /// Insert command cancels the insertion instead.
+    void OnInsertAction(const ClassIdType& classId, const QString& actionId, bool checked);
+    /// Makes one object of the class as one undo step "New <class>", with the current view's
+    /// selection as context when `useSelection`; a haul goes through the new-haul dialog.
+    void NewObject(const ClassIdType& classId, bool useSelection);
+
     /// The keys of `key` on this platform less those the ribbon binds to its own commands.
     static QList<QKeySequence> MakeStandardShortcuts(QKeySequence::StandardKey key);
 
@@ -203,6 +219,15 @@ private:
     std::pair<W*, dock::DockWidget*> CreateDockPane(const QString& name, const QString& title, Args&&... args);
     void CreateRibbon();
     void CreateViewTab(ribbon::RibbonTab& tab);
+    void CreateInsertTab(ribbon::RibbonTab& tab);
+    void CreateDataTab(ribbon::RibbonTab& tab);
+    /// The View tab's zoom commands (`zoom`) or its arrangement and visibility commands.
+    void CreateGraphicalCommands(ribbon::RibbonGroup& group, bool zoom);
+    QAction* MakeCommand(ribbon::RibbonGroup& group, const QString& id, const QString& text, const QString& icon,
+                         const QList<QKeySequence>& shortcuts, const ContextSet& contexts);
+    void CreateShowHideGroup(ribbon::RibbonTab& tab);
+    /// Selects the object NewObject made last in the explorer and the active document view.
+    void SelectNewObject();
     void CreateFileMenu(QMenu* menu);
     void CreateHomeTab(ribbon::RibbonTab& tab);
     QAction* MakeCommand(ribbon::RibbonGroup& group, const QString& id, const QString& text, const QString& icon,
@@ -211,7 +236,7 @@ private:
     void SaveSettings() const;
     void LoadTranslations(const QString& language);
     void DeferredStartup();
-    /// Offers the auto-saved backups; their recovery is not part of this build yet.
+    /// Offers the first backup an earlier run left, in name order; recovers or deletes it.
     void RecoverAutoSave();
     void ShowStartupDialog();
     dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
@@ -281,6 +306,8 @@ private:
     QComboBox* m_fontSizeBox = nullptr;
     DateSpanWidget* m_dateSpanWidget = nullptr;
     int m_backgroundTaskCount = 0;
+    /// The object NewObject made, selected by the next refresh; nil when none waits.
+    ObjectIdType m_newObjectId;
     /// The full window of the program (not the bare one): saves its settings on close.
     bool m_programWindow = false;
 };

@@ -497,6 +497,13 @@ TEST_F(RealXMainWindowTest, RibbonFitsWideAndNarrowWindows)
         const QString folder = qEnvironmentVariable("MW_GUI_SCREENSHOTS");
         if (!folder.isEmpty()) {
             Window().grab().save(QStringLiteral("%1/main-%2.png").arg(folder).arg(width));
+            for (int tab = 1; tab < ribbon->count(); ++tab) {
+                ribbon->setCurrentIndex(tab);
+                QTest::qWait(100);
+                Window().grab(QRect(0, 0, width, 160))
+                    .save(QStringLiteral("%1/tab-%2-%3.png").arg(folder).arg(tab).arg(width));
+            }
+            ribbon->setCurrentIndex(0);
             for (QMenu* menu : Window().findChildren<QMenu*>()) {
                 if (!menu->actions().isEmpty() && menu->actions().front()->text() == QStringLiteral("New")) {
                     menu->adjustSize();
