@@ -59,34 +59,6 @@ std::string ToStd(const QString& text)
     return text.toStdString();
 }
 
-/// The tasks that the objects stand for, as GetPresentTasks gives them. A task stands for its
-/// subtree, which is collected directly: asking every task of the project against every
-/// selected task would make select-all quadratic.
-domain::TaskSet CollectPresentTasks(const ObjectSet& objects)
-{
-    domain::TaskSet tasks;
-    ObjectSet others;
-    std::vector<domain::Task*> subtree;
-    for (domain::Object* object : objects) {
-        auto* task = dynamic_cast<domain::Task*>(object);
-        if (task == nullptr) {
-            others.insert(object);
-            continue;
-        }
-        if (!tasks.insert(task).second) {
-            continue;
-        }
-        subtree.clear();
-        domain::CollectChildTasks(*task, subtree, true);
-        tasks.insert(subtree.begin(), subtree.end());
-    }
-    if (!others.empty()) {
-        const domain::TaskSet present = domain::GetPresentTasks(others);
-        tasks.insert(present.begin(), present.end());
-    }
-    return tasks;
-}
-
 }  // namespace
 
 ViewDialogs& GetViewDialogs()
@@ -486,7 +458,7 @@ void View::UpdateActions()
     }
     window->SetStatusText(MakeStatusInfo(m_selection));
     UpdateFontActions();
-    const domain::TaskSet present = CollectPresentTasks(m_selection);
+    const domain::TaskSet present = domain::GetPresentTasks(m_selection);
     ActionManager& actions = *ActionManager::GetInstance();
     const bool anyPresent = !present.empty();
     actions.SetEnabled(QStringLiteral("SplitTasksByStation"), anyPresent);
