@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QTest>
@@ -135,10 +137,15 @@ TEST_F(MainWindowStartupTest, TheStartupStepWaitsForAnOpenModalWindow)
 }
 
 /// The data folder of the tests' program, where the window looks for "<language>/gui.qm".
+/// The folder lies beside the test program, which CTest runs in several processes at once
+/// (plain, German, Helsinki): a lock file keeps the others out until this test is done.
 class TranslationFile {
 public:
-    explicit TranslationFile(const QString& language) : m_folder(GetDataPath(language))
+    explicit TranslationFile(const QString& language)
+        : m_folder(GetDataPath(language)), m_lock(MakeLockPath(m_folder))
     {
+        m_lock.setStaleLockTime(0);
+        m_lock.lock();
         m_created = !QDir(m_folder).exists();
         QDir().mkpath(m_folder);
     }
@@ -152,7 +159,14 @@ public:
     bool Install(const QString& qmFile) const { return QFile::copy(qmFile, m_folder + QStringLiteral("/gui.qm")); }
 
 private:
+    static QString MakeLockPath(const QString& folder)
+    {
+        QDir().mkpath(QFileInfo(folder).path());
+        return folder + QStringLiteral(".lock");
+    }
+
     QString m_folder;
+    QLockFile m_lock;
     bool m_created = false;
 };
 
