@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
 #include "domain/tasks/Task.h"
@@ -44,31 +45,6 @@ std::string CheckText(const std::function<void()>& action)
         return error.what();
     }
     return "no error";
-}
-
-/// Runs `action` on the next file dialog that opens.
-void OnNextFileDialog(std::function<void(QFileDialog*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
-                timer->deleteLater();
-                timer->stop();
-                action(dialog);
-                return;
-            }
-        }
-        if (clock->elapsed() > 5000) {
-            timer->deleteLater();
-            timer->stop();
-            ADD_FAILURE() << "no file dialog opened";
-        }
-    });
-    timer->start();
 }
 
 class Opener : public QObject {
@@ -256,10 +232,9 @@ TEST_F(GraphicalViewPrintingTest, ExportWritesAnXlsxAndOpensIt)
     PrintGridView view(2, 3, 2);
     view.Refresh();
     const QString typed = m_folder.filePath(QStringLiteral("rows.desktop"));
-    OnNextFileDialog([typed](QFileDialog* dialog) {
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(typed);
-        static_cast<QDialog*>(dialog)->accept();
+    test::AnswerNextFileDialog([typed](QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        test::ChooseFile(dialog, typed);
     });
     view.OnExportToExcel();
     const QString written = typed + QStringLiteral(".xlsx");
@@ -276,7 +251,7 @@ TEST_F(GraphicalViewPrintingTest, ExportWithoutAFileWritesAndOpensNothing)
 {
     PrintGridView view(2, 3, 2);
     view.Refresh();
-    OnNextFileDialog([](QFileDialog* dialog) { dialog->reject(); });
+    test::AnswerNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
     view.OnExportToExcel();
     EXPECT_TRUE(m_opener.urls.isEmpty());
     EXPECT_TRUE(QDir(m_folder.path()).isEmpty());

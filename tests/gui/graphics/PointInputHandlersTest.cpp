@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
 #include "domain/locations/Haul.h"
@@ -46,21 +47,13 @@ void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseB
 /// Chooses the file (or cancels, for an empty name) in the next file dialog that opens.
 void AnswerFileDialog(const QString& fileName)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (fileName.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(fileName);
-            QMetaObject::invokeMethod(dialog, "accept");
+    test::AnswerNextFileDialog([fileName](QFileDialog& dialog) {
+        if (fileName.isEmpty()) {
+            dialog.reject();
+        } else {
+            test::ChooseFile(dialog, fileName);
         }
     });
-    timer->start();
 }
 
 class PointInputHandlersTest : public test::GuiTest {

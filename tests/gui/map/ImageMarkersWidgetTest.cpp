@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
@@ -25,21 +26,6 @@
 
 namespace mw::gui {
 namespace {
-
-/// Runs `answer` on the file dialog once it is shown, and returns what it saw.
-void AnswerFileDialog(const std::function<void(QFileDialog&)>& answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(*dialog);
-        }
-    });
-    timer->start();
-}
 
 class OpenImageTest : public test::GuiTest {};
 
@@ -54,11 +40,10 @@ TEST_F(OpenImageTest, ChosenFileComesBackOpenForReadingAndCancelGivesNoBytes)
     }
     QStringList filters;
     QString title;
-    AnswerFileDialog([&](QFileDialog& dialog) {
+    test::AnswerNextFileDialog([&](QFileDialog& dialog) {
         filters = dialog.nameFilters();
         title = dialog.windowTitle();
-        dialog.selectFile(fileName);
-        QMetaObject::invokeMethod(&dialog, "accept");
+        test::ChooseFile(dialog, fileName);
     });
     const std::unique_ptr<QFile> chosen = ImageMarkersWidget::OpenImage(nullptr);
     ASSERT_TRUE(chosen->isOpen());
@@ -68,7 +53,7 @@ TEST_F(OpenImageTest, ChosenFileComesBackOpenForReadingAndCancelGivesNoBytes)
     EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All images"))) << filters[0].toStdString();
     EXPECT_TRUE(filters[0].contains(QStringLiteral("*.pdf")) && filters[0].contains(QStringLiteral("*.png")));
 
-    AnswerFileDialog([](QFileDialog& dialog) { dialog.reject(); });
+    test::AnswerNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
     const std::unique_ptr<QFile> none = ImageMarkersWidget::OpenImage(nullptr);
     EXPECT_FALSE(none->isOpen());
     EXPECT_TRUE(none->fileName().isEmpty());
@@ -189,10 +174,9 @@ TEST_F(ImageMarkersWidgetTest, ExportWritesTheStoredBytesUnderTheirOwnFilter)
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("out.png"));
     QStringList filters;
-    AnswerFileDialog([&](QFileDialog& dialog) {
+    test::AnswerNextFileDialog([&](QFileDialog& dialog) {
         filters = dialog.nameFilters();
-        dialog.selectFile(fileName);
-        QMetaObject::invokeMethod(&dialog, "accept");
+        test::ChooseFile(dialog, fileName);
     });
     m_page->ExportImage();
     EXPECT_EQ(filters, QStringList{QStringLiteral("(*.png)")});

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
 #include "WorkbookReader.h"
 #include "domain/core/Exception.h"
@@ -173,8 +174,7 @@ protected:
                 }
                 // A file left by an earlier run must not stop the test at a modal question.
                 fileDialog->setOption(QFileDialog::DontConfirmOverwrite);
-                fileDialog->selectFile(fileName);
-                static_cast<QDialog*>(fileDialog)->accept();
+                test::ChooseFile(*fileDialog, fileName);
             });
             menu->close();
             menu->actions().last()->trigger();
