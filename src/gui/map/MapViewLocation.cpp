@@ -129,14 +129,12 @@ double GetDistanceToOutline(const QPointF& point, const QPolygonF& outline)
 
 MapViewLocation::MapViewLocation(domain::Location& location, const std::unordered_set<const domain::Task*>& tasks,
                                  GraphicalView& view, QGraphicsItem* parent)
-    : GraphicsObjectItem(nullptr, &view.GetSceneWidget(), parent),
-      m_points(ToScenePolygon(location.polygon())),
+    : PolygonGraphicsItem(ToScenePolygon(location.polygon()), &view.GetSceneWidget(), parent),
       m_location(&location),
       m_centerline(location.centerline()),
       m_customPolygon(location.customPolygon())
 {
     IndexCenterline();
-    setFlag(ItemIsFocusable, true);
     m_label = GetObjectLabel(location, MakeObjectDescription(location));
     m_fontColor = GetObjectFontColor(location);
     m_font = GetObjectFont(location);
@@ -302,19 +300,6 @@ QPointF MapViewLocation::GetCenter() const
     return m_center;
 }
 
-void MapViewLocation::UpdateGeometry(const QTransform& viewTransform)
-{
-    GraphicsObjectItem::UpdateGeometry(viewTransform);
-    m_fillPath = QPainterPath();
-    m_fillPath.addPolygon(m_points);
-    m_viewPolygon = viewTransform.map(m_points);
-}
-
-QRectF MapViewLocation::GetRect() const
-{
-    return m_handleBounds | m_points.boundingRect();
-}
-
 int MapViewLocation::GetPointCount() const
 {
     const std::size_t count = m_centerline.size() + (m_customPolygon ? static_cast<std::size_t>(m_points.size()) : 0);
@@ -372,24 +357,14 @@ void MapViewLocation::RemovePoint(int index)
     }
 }
 
-QPainterPath MapViewLocation::shape() const
+bool MapViewLocation::contains(const QPointF& point) const
 {
-    return m_fillPath;
+    return GraphicsObjectItem::contains(point);
 }
 
 double MapViewLocation::GetStationAt(const QPointF& point) const
 {
     return ProjectOnCenterline(m_centerline, geometry::Point(point.x(), point.y()));
-}
-
-void MapViewLocation::SetInsertPoint(const QPointF& point, int index)
-{
-    if (point == m_insertPoint && index == m_insertIndex) {
-        return;
-    }
-    m_insertPoint = point;
-    m_insertIndex = index;
-    update();
 }
 
 void MapViewLocation::hoverMoveEvent(QGraphicsSceneHoverEvent* event)

@@ -15,7 +15,7 @@
 #include <QString>
 
 #include "geometry/Point.h"
-#include "gui/graphics/GraphicsObjectItem.h"
+#include "gui/graphics/PolygonGraphicsItem.h"
 
 namespace mw::domain {
 class Location;
@@ -31,7 +31,7 @@ class GraphicalView;
 /// the tooltip. When selected, its centre-line points (and those of a custom outline) can
 /// be dragged and deleted; each edit is one step. The item copies what it draws when it is
 /// built and is rebuilt with the scene. GUI thread only.
-class MapViewLocation : public GraphicsObjectItem {
+class MapViewLocation : public PolygonGraphicsItem {
     Q_OBJECT
 
 public:
@@ -46,13 +46,8 @@ public:
     domain::Location* GetLocation() const { return m_location; }
     /// The stations of each task in progress here, where the view puts the task's box.
     const TaskStations& GetTaskStations() const { return m_taskStations; }
-    /// The outline in scene coordinates.
-    const QPolygonF& GetPolygon() const { return m_points; }
     const std::vector<std::pair<QPolygonF, QBrush>>& GetStatusPolygons() const { return m_statusPolygons; }
     const QBrush& GetFillBrush() const { return m_brush; }
-    /// Where a press would insert a point, and its insertion index; -1 when nowhere.
-    const QPointF& GetInsertPoint() const { return m_insertPoint; }
-    int GetInsertIndex() const { return m_insertIndex; }
     const std::map<double, geometry::Point>& GetCenterline() const { return m_centerline; }
     /// A point or insertion index as a position in the centre line (internal check
     /// "IsCenterlineIndex(index)" with a custom outline).
@@ -71,16 +66,14 @@ public:
     static QBrush MakeStripedBrush(const ColorSet& colors);
 
     QPointF GetCenter() const override;
-    void UpdateGeometry(const QTransform& viewTransform) override;
-    using GraphicsItem::UpdateGeometry;
-    QRectF GetRect() const override;
     int GetPointCount() const override;
     QPointF GetPoint(int index) const override;
     void MovePoint(int index, const QPointF& delta, const QPoint& screenDelta) override;
     void CommitMove() const override;
     void RemovePoint(int index) override;
 
-    QPainterPath shape() const override;
+    /// Hit inside the outline only: neighbouring locations share their edges.
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
@@ -90,18 +83,12 @@ protected:
 
 private:
     void IndexCenterline();
-    void SetInsertPoint(const QPointF& point, int index);
     void MakeStatusPolygons(const std::unordered_set<const domain::Task*>& tasks);
     const geometry::Point& CenterlinePoint(int position) const;
     geometry::Point& CenterlinePoint(int position);
     /// The station nearest to the scene point along the copied centre line.
     double GetStationAt(const QPointF& point) const;
 
-    QPolygonF m_points;
-    QPolygonF m_viewPolygon;
-    QPainterPath m_fillPath;
-    QPointF m_insertPoint;
-    int m_insertIndex = -1;
     domain::Location* m_location = nullptr;
     std::map<double, geometry::Point> m_centerline;
     /// The entries of m_centerline in station order, for lookups by position.
