@@ -17,6 +17,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/Axis.h"
+#include "gui/graphics/CoordinateAxis.h"
 #include "gui/graphics/GraphicsItem.h"
 #include "gui/graphics/MapGraphicsItem.h"
 #include "gui/graphics/TileMapGraphicsItem.h"
@@ -48,6 +49,8 @@ double GetMargin(const Axis* axis)
 MapView::MapView(DocumentViewManager& manager)
     : GraphicalView(manager, presentation::MapViewSettings::GetStaticClassId(), SceneFeature)
 {
+    SetHorizontalAxis(new CoordinateAxis(*this));
+    SetVerticalAxis(new CoordinateAxis(*this));
     SceneWidget& sceneWidget = GetSceneWidget();
     sceneWidget.SetVerticallyFlipped(true);
     sceneWidget.SetKeepAspectRatio(true);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QLineF>
 #include <QTest>
 #include <QTimer>
 
@@ -89,7 +90,11 @@ TEST_F(MapInputHandlersTest, OpenPathBecomesACentreLineStationedInTheSpanDialogI
     EXPECT_EQ(CountLocations(), before + 1);
     const domain::Location* location = Project().GetLocations(true).back();
     ASSERT_EQ(location->centerline().size(), 2U);
-    EXPECT_NEAR(location->centerline().rbegin()->first, 50.0, 0.5);
+    // The clicks land on whole pixels: the length is that of the clicked pixels' scene points,
+    // in the span dialog's three decimals.
+    const QLineF clicked(Scene().MapToScene(Pixel(0, 0)), Scene().MapToScene(Pixel(30, 40)));
+    EXPECT_NEAR(location->centerline().rbegin()->first, clicked.length(), 1e-3);
+    EXPECT_NEAR(location->centerline().rbegin()->first, 50.0, 2.0);
     EXPECT_EQ(Doc().GetUndoText(),
               QStringLiteral("New %1").arg(GetClassName(domain::Location::GetStaticClassId(), false)));
     // The location made by the handler is part of the drawing's one step.
