@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QGraphicsScene>
-#include <QLineF>
 #include <QLocale>
 #include <QPainter>
 #include <QStringList>
@@ -55,20 +54,22 @@ MassCurveItem::MassCurveItem(MassCurveView& view, const presentation::MassCurve&
       m_unit(QString::fromStdString(curve.unit()))
 {
     setFlag(ItemIsSelectable, true);
+    m_linePath.reserve(static_cast<int>(m_points.size()));
+    m_fillPath.reserve(static_cast<int>(m_points.size()) + 3);
     if (!m_points.empty()) {
-        m_shapePath.moveTo(m_points.front());
         m_linePath.moveTo(m_points.front());
     }
     m_fillPath.moveTo(0.0, 0.0);
     for (std::size_t i = 0; i < m_points.size(); ++i) {
         if (i > 0) {
-            m_shapePath.lineTo(m_points[i]);
             m_linePath.lineTo(m_points[i]);
         }
         m_fillPath.lineTo(m_points[i]);
     }
     m_fillPath.lineTo(1.0, 0.0);
     m_fillPath.closeSubpath();
+    // The same polyline; the copy shares its elements.
+    m_shapePath = m_linePath;
 }
 
 MassCurveItem::~MassCurveItem() = default;
@@ -110,18 +111,35 @@ std::optional<QPointF> MassCurveItem::FindNearestPoint(const QPointF& scenePosit
     if (m_points.size() < 2) {
         return std::nullopt;
     }
+    // Runs on every pointer move over curves of many thousand points: points are mapped by
+    // hand for affine transforms, segments whose box lies too far away are passed over, and
+    // distances are compared squared.
     const QTransform& transform = GetViewTransform();
+    const bool affine = transform.type() < QTransform::TxProject;
+    const auto toDevice = [&transform, affine](const QPointF& q) {
+        return affine ? QPointF(transform.m11() * q.x() + transform.m21() * q.y() + transform.dx(),
+                                transform.m12() * q.x() + transform.m22() * q.y() + transform.dy())
+                      : transform.map(q);
+    };
     const QPointF p = transform.map(scenePosition);
     std::optional<QPointF> candidate;
-    double best = 0.0;
-    QPointF previous = transform.map(m_points.front());
+    double best = kNearDistance * kNearDistance;
+    QPointF previous = toDevice(m_points.front());
     for (std::size_t i = 1; i < m_points.size(); ++i) {
-        const QPointF next = transform.map(m_points[i]);
-        const QPointF nearest = NearestOnSegment(p, previous, next);
-        const double distance = QLineF(p, nearest).length();
-        if (distance < kNearDistance && (!candidate || distance < best)) {
-            candidate = nearest;
-            best = distance;
+        const QPointF next = toDevice(m_points[i]);
+        const bool tooFar = std::min(previous.x(), next.x()) - p.x() >= kNearDistance ||
+                            p.x() - std::max(previous.x(), next.x()) >= kNearDistance ||
+                            std::min(previous.y(), next.y()) - p.y() >= kNearDistance ||
+                            p.y() - std::max(previous.y(), next.y()) >= kNearDistance;
+        if (!tooFar) {
+            const QPointF nearest = NearestOnSegment(p, previous, next);
+            const QPointF d = nearest - p;
+            const double distance = QPointF::dotProduct(d, d);
+            // Strictly nearer: of equally near segments the earlier one stays.
+            if (distance < best) {
+                candidate = nearest;
+                best = distance;
+            }
         }
         previous = next;
     }

@@ -45,19 +45,68 @@ bool IsZero(double value)
     return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
 }
 
-/// The running total of the map from 0 at its first segment: a point at both ends of every
-/// segment, a gap between segments bridged by a flat step.
-std::vector<QPointF> Accumulate(const DensityMap& map)
+/// One stretch of the summed density along x.
+struct Piece {
+    double start;
+    double end;
+    double density;
+};
+
+/// Where the density changes: +value at the start of a segment, -value at its end.
+using Steps = std::vector<std::pair<double, double>>;
+
+void AddSteps(const DensityMap& map, Steps& steps)
+{
+    for (const auto& [interval, density] : map) {
+        steps.emplace_back(boost::icl::lower(interval), density);
+        steps.emplace_back(boost::icl::upper(interval), -density);
+    }
+}
+
+/// The sum of all added maps over [0, 1), in x order, cut at every segment end. A sweep
+/// over the sorted steps: adding thousands of task maps into one interval map one by one
+/// splits its segments again and again.
+std::vector<Piece> SumSteps(Steps& steps)
+{
+    std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Piece> pieces;
+    double density = 0.0;
+    double position = 0.0;
+    for (std::size_t i = 0; i < steps.size();) {
+        const double x = steps[i].first;
+        if (x > position && position < 1.0) {
+            pieces.push_back({position, std::min(x, 1.0), density});
+            position = std::min(x, 1.0);
+        }
+        for (; i < steps.size() && steps[i].first == x; ++i) {
+            density += steps[i].second;
+        }
+    }
+    if (position < 1.0) {
+        pieces.push_back({position, 1.0, density});
+    }
+    return pieces;
+}
+
+/// The running total of the pieces' part in [from, to), from 0 at its first piece: a point
+/// at both ends of every piece (cut at the bounds), a gap between pieces bridged flat.
+std::vector<QPointF> Accumulate(const std::vector<Piece>& pieces, double from, double to)
 {
     std::vector<QPointF> points;
     double total = 0.0;
-    for (const auto& [interval, density] : map) {
-        const double start = boost::icl::lower(interval);
-        const double end = boost::icl::upper(interval);
+    for (const Piece& piece : pieces) {
+        const double start = std::max(piece.start, from);
+        const double end = std::min(piece.end, to);
+        if (!(start < end)) {
+            if (piece.start >= to) {
+                break;
+            }
+            continue;
+        }
         if (points.empty() || !utils::AreEqual(points.back().x(), start, 1e-9, 1e-9)) {
             points.emplace_back(start, total);
         }
-        total += (end - start) * density;
+        total += (end - start) * piece.density;
         points.emplace_back(end, total);
     }
     return points;
@@ -200,14 +249,15 @@ void MassCurveView::AddMassCurve(QGraphicsScene& scene)
     }
     const presentation::MassCurve::MaterialMap materials = curve->materials();
 
-    DensityMap sum;
-    sum.add(std::make_pair(DensityMap::interval_type::right_open(0.0, 1.0), 0.0));
+    // Cut counts up, fill down, each in proportion to its coefficient.
+    Steps steps;
     for (const domain::Task* task : CollectTasks(*curve)) {
         const auto i = materials.find(task->GetMaterial());
         ASSERT(i != materials.end());
         const double coefficient = domain::CanBeHaulSource(*i->first) ? i->second : -i->second;
-        sum += MakeTaskSceneDensity(*m_locationAxis, *task, false, coefficient);
+        AddSteps(MakeTaskSceneDensity(*m_locationAxis, *task, false, coefficient), steps);
     }
+    const std::vector<Piece> sum = SumSteps(steps);
 
     m_startCoordinate.reset();
     if (const domain::Location* start = curve->groundZeroLocation()) {
@@ -225,14 +275,14 @@ void MassCurveView::AddMassCurve(QGraphicsScene& scene)
     // Left of the start the total counts from the start towards the left, so that at x it
     // is the amount between x and the start; right of it the total counts on from 0.
     const double middle = m_startCoordinate.value_or(0.0);
-    std::vector<QPointF> points = Accumulate(sum & DensityMap::interval_type::right_open(0.0, middle));
+    std::vector<QPointF> points = Accumulate(sum, 0.0, middle);
     if (!points.empty()) {
         const double total = points.back().y();
         for (QPointF& point : points) {
             point.setY(total - point.y());
         }
     }
-    const std::vector<QPointF> right = Accumulate(sum & DensityMap::interval_type::right_open(middle, 1.0));
+    const std::vector<QPointF> right = Accumulate(sum, middle, 1.0);
     points.insert(points.end(), right.begin(), right.end());
 
     for (const QPointF& point : points) {

@@ -89,6 +89,37 @@ TEST_F(MassCurveViewTest, FillCountsDownSoAMirroredFillMirrorsTheCurveAboutTheSt
     EXPECT_LT(CurveAt(0.0), 0.0);
 }
 
+TEST_F(MassCurveViewTest, OverlappingTasksAndTasksOnOtherLocationsAddUp)
+{
+    NewTask(cut, 100.0, 300.0, 1000.0);
+    NewTask(fill, 200.0, 400.0, 1000.0);
+    domain::Location* ramp = nullptr;
+    InTransaction([&] { ramp = &NewLine("Ramp", 0.0, 1000.0); });
+    NewTask(cut, 0.0, 1000.0, 250.0, true, ramp);
+    ShowView();
+
+    // Both locations lie side by side on the axis, each over half of it.
+    const LocationAxis& axis = *m_view->GetLocationAxis();
+    ASSERT_TRUE(axis.ContainsLocation(*road));
+    ASSERT_TRUE(axis.ContainsLocation(*ramp));
+    const double rampStart = *axis.GetCoordinate(*ramp, 0.0, false, nullptr, true);
+    const double roadStart = *axis.GetCoordinate(*road, 0.0, false, nullptr, true);
+    const double before = rampStart < roadStart ? 250.0 : 0.0;
+    EXPECT_NEAR(m_view->GetMassRange().second, 750.0, 1e-9);
+    struct Case {
+        double station;
+        double amount;
+    };
+    // Over 200 to 300 cut and fill cancel out.
+    const Case cases[] = {{100.0, 0.0}, {150.0, 250.0}, {200.0, 500.0}, {250.0, 500.0},
+                          {300.0, 500.0}, {350.0, 250.0}, {400.0, 0.0}, {900.0, 0.0}};
+    for (const Case& c : cases) {
+        const double x = *axis.GetCoordinate(*road, c.station, false, nullptr, true);
+        EXPECT_NEAR(m_view->SceneToValue(Curve().GetValueAt(x)), before + c.amount, 1e-9) << c.station;
+    }
+    EXPECT_NEAR(m_view->SceneToValue(Curve().GetPoints().back().y()), 250.0, 1e-9);
+}
+
 TEST_F(MassCurveViewTest, OnlyTheDefinitionsMaterialsCountWithTheirCoefficients)
 {
     struct Case {

@@ -1,0 +1,196 @@
+// The mass-curve view over a generated road of 400 stretches with 4,000 cut and fill tasks of
+// 10 segments each, at 1920 x 1080 on Qt's offscreen platform:
+//   MassCurveUpdateContents   MassCurveView::UpdateContents: the location axis, AddMassCurve
+//                             (every task spread onto the axis and summed, the running total
+//                             counted from a start in the middle), the curve, its label and the
+//                             centre line made anew. Target for AddMassCurve under 100 ms.
+//   MassCurveFindNearestPoint MassCurveItem::FindNearestPoint over 10,000 curve points, once
+//                             per pointer position of a sweep across the view. Target under
+//                             0.5 ms per move.
+//   MassCurveShowCursorInfo   The same sweep through the item's ShowCursorInfo, read-out
+//                             label and cross-hair included.
+
+#include <cmath>
+#include <vector>
+
+#include <QApplication>
+#include <QGraphicsScene>
+
+#include <benchmark/benchmark.h>
+
+#include "common/RoadProject.h"
+#include "common/WindowBenchmarkMain.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/QuantityIntervalMap.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Global.h"
+#include "gui/masshaul/MassCurveItem.h"
+#include "gui/masshaul/MassCurveView.h"
+#include "gui/views/DocumentViewManager.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/views/MassCurveViewSettings.h"
+#include "presentation/views/Settings.h"
+
+namespace mw::gui {
+namespace {
+
+constexpr int kLocations = 400;
+constexpr int kTasks = 4000;
+constexpr int kSegments = 10;
+constexpr int kCurvePoints = 10000;
+constexpr int kSweepMoves = 200;
+
+/// The road, built once into the window's document, with a mass curve over its cut and fill
+/// that starts in the middle of the road.
+void BuildRoad()
+{
+    static bool built = false;
+    if (built) {
+        return;
+    }
+    built = true;
+    domain::Project& project = *GetProject();
+    Transaction transaction = StartTransaction(TransactionFlags::None);
+    auto* fill = new domain::Material(static_cast<domain::Object&>(project));
+    fill->NotifyCreated();
+    fill->name.Set("Fill");
+    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
+    earth->NotifyCreated();
+    earth->name.Set("Earth");
+    fill->AddOrUpdateSource(*earth, 1.0);
+    bench::RoadProject road;
+    bench::BuildRoadLocations(project, road, kLocations);
+    bench::BuildRoadTasks(project, road, kTasks, 50, *earth, *fill, nullptr);
+    // Each task's amount in ten segments of uneven density.
+    for (domain::Task* task : road.tasks) {
+        const double from = *task->GetStartStation();
+        const double to = *task->GetEndStation();
+        domain::QuantityIntervalMap intervals;
+        for (int s = 0; s < kSegments; ++s) {
+            const double a = from + (to - from) * s / kSegments;
+            const double b = from + (to - from) * (s + 1) / kSegments;
+            intervals.add(std::make_pair(domain::QuantityInterval::right_open(a, b), 50.0 + 10.0 * s));
+        }
+        task->SetIntervals(intervals);
+    }
+    auto* curve = new presentation::MassCurve(*presentation::FindSettings(project));
+    curve->NotifyCreated();
+    curve->name.Set("Balance");
+    curve->unit.Set("m3");
+    curve->SetMaterialCoefficient(earth, 1.0);
+    curve->SetMaterialCoefficient(fill, 0.9);
+    curve->groundZeroLocation.Set(road.locations[kLocations / 2]);
+    curve->groundZeroStation.Set(500.0);
+    transaction.Commit(QStringLiteral("Build road"));
+}
+
+/// A shown view of the road; the manager is the caller's, as every view needs one.
+class ShownView {
+public:
+    ShownView() : m_view(m_manager)
+    {
+        QObject::disconnect(qApp, &QApplication::focusChanged, &m_manager, nullptr);
+        m_view.resize(1920, 1080);
+        m_view.show();
+        QApplication::processEvents();
+        m_view.Refresh();
+        m_view.GetSceneWidget().SetViewRect(m_view.GetContentsRect());
+        QApplication::processEvents();
+    }
+
+    MassCurveView& Get() { return m_view; }
+
+private:
+    DocumentViewManager m_manager{nullptr};
+    MassCurveView m_view;
+};
+
+/// A wavy curve of `kCurvePoints` points across the axis, as a long road's total looks.
+std::vector<QPointF> MakeCurvePoints()
+{
+    std::vector<QPointF> points;
+    points.reserve(kCurvePoints);
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const double x = static_cast<double>(i) / (kCurvePoints - 1);
+        points.emplace_back(x, -0.8 * std::sin(40.0 * x) * std::cos(7.0 * x));
+    }
+    return points;
+}
+
+/// An item of the road's mass curve over those points, in the view's scene beside its own.
+MassCurveItem* AddLongCurve(MassCurveView& view)
+{
+    const auto& settings = dynamic_cast<const presentation::MassCurveViewSettings&>(*view.GetViewSettings());
+    auto* item = new MassCurveItem(view, *settings.GetMassCurve(), MakeCurvePoints());
+    view.GetScene().addItem(item);
+    return item;
+}
+
+/// Pointer positions of a diagonal sweep over the view, half of them near the curve.
+std::vector<QPointF> MakeSweep()
+{
+    std::vector<QPointF> sweep;
+    for (int i = 0; i < kSweepMoves; ++i) {
+        const double x = (i + 0.5) / kSweepMoves;
+        sweep.emplace_back(x, i % 2 == 0 ? -0.8 * std::sin(40.0 * x) * std::cos(7.0 * x) + 0.05 : 0.95);
+    }
+    return sweep;
+}
+
+void MassCurveUpdateContents(benchmark::State& state)
+{
+    BuildRoad();
+    ShownView shown;
+    MassCurveView& view = shown.Get();
+    for (auto _ : state) {
+        view.UpdateContents();
+    }
+    state.counters["points"] = view.GetCurveItem() != nullptr ? view.GetCurveItem()->GetPoints().size() : 0.0;
+}
+BENCHMARK(MassCurveUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void MassCurveFindNearestPoint(benchmark::State& state)
+{
+    BuildRoad();
+    ShownView shown;
+    MassCurveView& view = shown.Get();
+    MassCurveItem* item = AddLongCurve(view);
+    const std::vector<QPointF> sweep = MakeSweep();
+    std::size_t i = 0;
+    int found = 0;
+    for (auto _ : state) {
+        const std::optional<QPointF> point = item->FindNearestPoint(sweep[i]);
+        found += point ? 1 : 0;
+        benchmark::DoNotOptimize(point);
+        i = (i + 1) % sweep.size();
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(MassCurveFindNearestPoint)->Unit(benchmark::kMicrosecond);
+
+void MassCurveShowCursorInfo(benchmark::State& state)
+{
+    BuildRoad();
+    ShownView shown;
+    MassCurveView& view = shown.Get();
+    MassCurveItem* item = AddLongCurve(view);
+    const std::vector<QPointF> sweep = MakeSweep();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        item->ShowCursorInfo(sweep[i]);
+        i = (i + 1) % sweep.size();
+    }
+    item->HideCursorInfo();
+}
+BENCHMARK(MassCurveShowCursorInfo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace mw::gui
+
+int main(int argc, char** argv)
+{
+    return mw::bench::RunWindowBenchmarks(argc, argv);
+}
