@@ -8,6 +8,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/map/MapView.h"
 #include "gui/masshaul/MassCurveView.h"
+#include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     mw::gui::Application application(argc, argv, true);
     mw::importexport::InstallDocumentHooks();
     mw::gui::RegisterTimeLocationView();
+    mw::gui::RegisterMassHaulView();
     mw::gui::RegisterMapView();
     mw::gui::RegisterMassCurveView();
     // The views' Properties command, the object boxes' creation entries, and the views'

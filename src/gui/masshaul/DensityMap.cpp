@@ -213,8 +213,8 @@ std::optional<double> FindNearestPositive(const DensityMap& map, double x)
     if (end <= x) {
         return end;
     }
-    const DensityMap left = positive & Interval::right_open(start, x);
-    const DensityMap right = positive & Interval::right_open(x, end);
+    const DensityMap left = GetMapPart(positive, Interval::right_open(start, x));
+    const DensityMap right = GetMapPart(positive, Interval::right_open(x, end));
     const double before = utils::GetIntervalContainerEnd(left);
     const double after = utils::GetIntervalContainerStart(right);
     return (after - x) > (x - before) ? before : after;

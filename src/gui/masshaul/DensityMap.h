@@ -23,6 +23,21 @@ class LocationAxis;
 /// not empty. The functions below add right-open intervals [lower, upper).
 using DensityMap = boost::icl::interval_map<double, double, boost::icl::partial_enricher>;
 
+/// The part of the map inside the interval, each segment cut at its bounds.
+template <class Map>
+Map GetMapPart(const Map& map, const typename Map::interval_type& range)
+{
+    Map part;
+    const auto [first, last] = map.equal_range(range);
+    for (auto it = first; it != last; ++it) {
+        const auto piece = it->first & range;
+        if (!boost::icl::is_empty(piece)) {
+            part.add(std::make_pair(piece, it->second));
+        }
+    }
+    return part;
+}
+
 /// The outlines of a band of thickness `amounts` stacked on `base` (scene y grows from the
 /// base value to base plus amount): one rectangle per piece of an amount interval over one
 /// base interval, neighbours that touch joined into one polygon. The base must cover the
