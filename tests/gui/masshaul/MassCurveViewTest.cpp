@@ -1,5 +1,8 @@
 #include <functional>
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include "MassCurveTestFixture.h"
 #include "dock/DockWidget.h"
 #include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
 #include "gui/graphics/LabelItem.h"
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/graphics/ValueAxis.h"
@@ -15,6 +19,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/shell/standins/ViewFactories.h"
+#include "serialization/StateManager.h"
 
 namespace mw::gui {
 namespace {
@@ -349,32 +354,82 @@ TEST_F(MassCurveViewTest, PointerMovesShowTheReadOutAndTheNameLabelTakesItAway)
     EXPECT_EQ(Curve().GetCursorLabel(), nullptr);
 }
 
-TEST(MassCurveViewRegistrationTest, TheMainWindowOpensTheViewOfItsSettingsClass)
+/// A road and a ramp with cuts and fills, and a mass curve over them that starts at
+/// station 400 of the road.
+void BuildRoad(domain::Project& project)
+{
+    using domain::test::Create;
+    auto& road = Create<domain::Location>(project);
+    road.SetName("Road");
+    road.SetCenterlinePoint(0.0, 0.0, 0.0);
+    road.SetCenterlinePoint(1000.0, 1000.0, 0.0);
+    auto& ramp = Create<domain::Location>(project);
+    ramp.SetName("Ramp");
+    ramp.SetCenterlinePoint(0.0, 0.0, 0.0);
+    ramp.SetCenterlinePoint(300.0, 0.0, 300.0);
+    auto& fill = Create<domain::Material>(project);
+    fill.SetName("Embankment");
+    auto& earth = Create<domain::Material>(project);
+    earth.SetName("Earth");
+    fill.AddOrUpdateSource(earth, 1.0);
+    const std::pair<double, double> cuts[] = {{0.0, 150.0}, {250.0, 380.0}, {600.0, 700.0}, {850.0, 1000.0}};
+    const std::pair<double, double> fills[] = {{160.0, 240.0}, {420.0, 580.0}, {720.0, 840.0}};
+    for (const auto& [from, to] : cuts) {
+        Create<Task>(*project.rootTask(), &earth, &road, from, to, 10.0 * (to - from));
+    }
+    for (const auto& [from, to] : fills) {
+        Create<Task>(*project.rootTask(), &fill, &road, from, to, 12.0 * (to - from));
+    }
+    Create<Task>(*project.rootTask(), &fill, &ramp, 0.0, 300.0, 1500.0);
+    auto& curve = Create<presentation::MassCurve>(*presentation::FindSettings(project));
+    curve.SetName("Earthworks balance");
+    curve.unit.Set("m3");
+    curve.SetMaterialCoefficient(&earth, 1.0);
+    curve.SetMaterialCoefficient(&fill, 0.9);
+    curve.groundZeroLocation.Set(&road);
+    curve.groundZeroStation.Set(400.0);
+}
+
+TEST(MassCurveWindowTest, TheMainWindowOpensTheMassCurveView)
 {
     const ClassIdType kind = presentation::MassCurveViewSettings::GetStaticClassId();
-    RegisterMassCurveView();
     StartOptions options;
     options.noDialog = true;
     options.noUpdate = true;
     options.noConfirm = true;
     auto window = std::make_unique<MainWindow>(options);
+    QApplication::setActiveWindow(window.get());
     window->NewDocument();
-    dock::DockWidget* dock = window->NewView(kind);
-    ASSERT_NE(dock, nullptr);
-    auto* view = dynamic_cast<MassCurveView*>(dock->GetWidget());
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        BuildRoad(*window->GetDocument()->GetProject());
+        transaction.Commit(QStringLiteral("test"));
+    }
+    RegisterMassCurveView();
+    dock::DockWidget* pane = window->NewView(kind);
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<MassCurveView*>(pane->GetWidget());
     ASSERT_NE(view, nullptr);
-    // A new project has no mass curve: the view opens on its centre line.
-    EXPECT_EQ(view->GetCurveItem(), nullptr);
-    EXPECT_EQ(view->GetScene().items().size(), 1);
-    window.reset();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+    ASSERT_NE(view->GetCurveItem(), nullptr);
+    EXPECT_TRUE(view->GetStartCoordinate());
+    EXPECT_EQ(window->NewView(kind), pane);
+
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        window->resize(1200, 700);
+        window->show();
+        QApplication::processEvents();
+        view->GetSceneWidget().SetViewRect(view->GetContentsRect());
+        QApplication::processEvents();
+        view->ShowCursorInfo(QPointF(0.62, -0.2));
+        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("masscurve.png")));
     }
     SetGenericViewFactory(kind, {});
-    for (const char* name : {"Document", "Object", "View", "DocumentView", "GraphicalView"}) {
+    window.reset();
+    for (const char* name : {"Document", "Object", "View", "DocumentView", "GraphicalView", "MassCurveView"}) {
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
