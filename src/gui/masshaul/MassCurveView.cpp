@@ -242,8 +242,8 @@ MassCurveView::TaskSet MassCurveView::CollectTasks(const presentation::MassCurve
 void MassCurveView::AddMassCurve(QGraphicsScene& scene)
 {
     m_curveItem = nullptr;
-    const auto& settings = dynamic_cast<const presentation::MassCurveViewSettings&>(*GetViewSettings());
-    presentation::MassCurve* curve = settings.GetMassCurve();
+    const auto* settings = dynamic_cast<const presentation::MassCurveViewSettings*>(GetViewSettings());
+    presentation::MassCurve* curve = settings != nullptr ? settings->GetMassCurve() : nullptr;
     if (curve == nullptr) {
         return;
     }
@@ -260,6 +260,7 @@ void MassCurveView::AddMassCurve(QGraphicsScene& scene)
     const std::vector<Piece> sum = SumSteps(steps);
 
     m_startCoordinate.reset();
+    m_startLabel.clear();
     if (const domain::Location* start = curve->groundZeroLocation()) {
         const double station = curve->GetGroundZeroStation();
         m_startCoordinate = m_locationAxis->GetCoordinate(*start, station, false, nullptr, true);

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,6 +137,8 @@ TEST_F(MassCurveViewTest, OnlyTheDefinitionsMaterialsCountWithTheirCoefficients)
         {"coefficient 1", [] {}, 1000.0},
         {"coefficient 0.8", [this] { curve->SetMaterialCoefficient(cut, 0.8); }, 800.0},
         {"material not in the definition", [this] { curve->RemoveMaterial(cut); }, 0.0},
+        {"coefficient without a number",
+         [this] { curve->SetMaterialCoefficient(cut, std::numeric_limits<double>::quiet_NaN()); }, 0.0},
         {"not must-haul while the definition asks for must-haul tasks",
          [this] {
              curve->onlyMustHaulTasks.Set(true);
