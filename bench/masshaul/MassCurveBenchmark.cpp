@@ -1,5 +1,6 @@
-// The mass-curve view over a generated road of 400 stretches with 4,000 cut and fill tasks of
-// 10 segments each, at 1920 x 1080 on Qt's offscreen platform:
+// The mass-curve view over the generated road of the mass-haul benchmarks (400 stretches,
+// 4,000 cut and fill tasks of 10 segments each, 25,000 hauls), at 1920 x 1080 on Qt's
+// offscreen platform:
 //   MassCurveUpdateContents   MassCurveView::UpdateContents: the location axis, AddMassCurve
 //                             (every task spread onto the axis and summed, the running total
 //                             counted from a start in the middle), the curve, its label and the
@@ -18,11 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/RoadProject.h"
+#include "MassHaulRoad.h"
 #include "common/WindowBenchmarkMain.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
-#include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
@@ -37,14 +37,11 @@
 namespace mw::gui {
 namespace {
 
-constexpr int kLocations = 400;
-constexpr int kTasks = 4000;
-constexpr int kSegments = 10;
 constexpr int kCurvePoints = 10000;
 constexpr int kSweepMoves = 200;
 
-/// The road, built once into the window's document, with a mass curve over its cut and fill
-/// that starts in the middle of the road.
+/// The road of the mass-haul benchmarks, built once into the window's document, with a mass
+/// curve over its cut and fill that starts in the middle of the road.
 void BuildRoad()
 {
     static bool built = false;
@@ -54,35 +51,15 @@ void BuildRoad()
     built = true;
     domain::Project& project = *GetProject();
     Transaction transaction = StartTransaction(TransactionFlags::None);
-    auto* fill = new domain::Material(static_cast<domain::Object&>(project));
-    fill->NotifyCreated();
-    fill->name.Set("Fill");
-    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-    earth->NotifyCreated();
-    earth->name.Set("Earth");
-    fill->AddOrUpdateSource(*earth, 1.0);
-    bench::RoadProject road;
-    bench::BuildRoadLocations(project, road, kLocations);
-    bench::BuildRoadTasks(project, road, kTasks, 50, *earth, *fill, nullptr);
-    // Each task's amount in ten segments of uneven density.
-    for (domain::Task* task : road.tasks) {
-        const double from = *task->GetStartStation();
-        const double to = *task->GetEndStation();
-        domain::QuantityIntervalMap intervals;
-        for (int s = 0; s < kSegments; ++s) {
-            const double a = from + (to - from) * s / kSegments;
-            const double b = from + (to - from) * (s + 1) / kSegments;
-            intervals.add(std::make_pair(domain::QuantityInterval::right_open(a, b), 50.0 + 10.0 * s));
-        }
-        task->SetIntervals(intervals);
-    }
+    bench::MassHaulRoad road;
+    bench::BuildMassHaulRoad(project, road);
     auto* curve = new presentation::MassCurve(*presentation::FindSettings(project));
     curve->NotifyCreated();
     curve->name.Set("Balance");
     curve->unit.Set("m3");
-    curve->SetMaterialCoefficient(earth, 1.0);
-    curve->SetMaterialCoefficient(fill, 0.9);
-    curve->groundZeroLocation.Set(road.locations[kLocations / 2]);
+    curve->SetMaterialCoefficient(road.earth, 1.0);
+    curve->SetMaterialCoefficient(road.embankment, 0.9);
+    curve->groundZeroLocation.Set(road.road.locations[road.road.locations.size() / 2]);
     curve->groundZeroStation.Set(500.0);
     transaction.Commit(QStringLiteral("Build road"));
 }
