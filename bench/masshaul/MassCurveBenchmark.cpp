@@ -1,10 +1,12 @@
 // The mass-curve view over the generated road of the mass-haul benchmarks (400 stretches,
 // 4,000 cut and fill tasks of 10 segments each, 25,000 hauls), at 1920 x 1080 on Qt's
 // offscreen platform:
-//   MassCurveUpdateContents   MassCurveView::UpdateContents: the location axis, AddMassCurve
-//                             (every task spread onto the axis and summed, the running total
-//                             counted from a start in the middle), the curve, its label and the
-//                             centre line made anew. Target for AddMassCurve under 100 ms.
+//   MassCurveUpdateContents   MassCurveView::UpdateContents: the location axis, selectors and
+//                             the view's own scene made anew.
+//   MassCurveUpdateScene      The view's own scene alone: AddMassCurve (every task spread onto
+//                             the axis and summed, the running total counted from a start in
+//                             the middle, the curve and its label) and the centre line. Target
+//                             for AddMassCurve under 100 ms.
 //   MassCurveFindNearestPoint MassCurveItem::FindNearestPoint over 10,000 curve points, once
 //                             per pointer position of a sweep across the view. Target under
 //                             0.5 ms per move.
@@ -64,7 +66,14 @@ void BuildRoad()
     transaction.Commit(QStringLiteral("Build road"));
 }
 
-/// A shown view of the road; the manager is the caller's, as every view needs one.
+/// Lets the benchmark build the view's own scene into a scene of its choice.
+class OpenMassCurveView : public MassCurveView {
+public:
+    using MassCurveView::MassCurveView;
+    using MassCurveView::UpdateScene;
+};
+
+/// A shown view of the road with a view manager of its own.
 class ShownView {
 public:
     ShownView() : m_view(m_manager)
@@ -78,11 +87,11 @@ public:
         QApplication::processEvents();
     }
 
-    MassCurveView& Get() { return m_view; }
+    OpenMassCurveView& Get() { return m_view; }
 
 private:
     DocumentViewManager m_manager{nullptr};
-    MassCurveView m_view;
+    OpenMassCurveView m_view;
 };
 
 /// A wavy curve of `kCurvePoints` points across the axis, as a long road's total looks.
@@ -128,6 +137,24 @@ void MassCurveUpdateContents(benchmark::State& state)
     state.counters["points"] = view.GetCurveItem() != nullptr ? view.GetCurveItem()->GetPoints().size() : 0.0;
 }
 BENCHMARK(MassCurveUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void MassCurveUpdateScene(benchmark::State& state)
+{
+    BuildRoad();
+    ShownView shown;
+    OpenMassCurveView& view = shown.Get();
+    for (auto _ : state) {
+        // A scene of its own each time; the view's registry keeps the items' addresses only
+        // until the rebuild after the loop.
+        QGraphicsScene scene;
+        view.UpdateScene(scene);
+        state.PauseTiming();
+        scene.clear();
+        state.ResumeTiming();
+    }
+    view.UpdateContents();
+}
+BENCHMARK(MassCurveUpdateScene)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void MassCurveFindNearestPoint(benchmark::State& state)
 {
