@@ -7,6 +7,8 @@
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/map/MapView.h"
+#include "gui/masshaul/MassCurveView.h"
+#include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
@@ -46,7 +48,9 @@ int main(int argc, char** argv)
     mw::gui::Application application(argc, argv, true);
     mw::importexport::InstallDocumentHooks();
     mw::gui::RegisterTimeLocationView();
+    mw::gui::RegisterMassHaulView();
     mw::gui::RegisterMapView();
+    mw::gui::RegisterMassCurveView();
     // The views' Properties command, the object boxes' creation entries, and the views'
     // "Open" and "Show in" entries, which reach the main window's views.
     mw::gui::InstallObjectDialogHooks();
