@@ -176,6 +176,39 @@ TEST_F(ProjectTabTest, OnlyAnalyzeWorksWithoutADocumentAndObjectCommandsWaitForA
     check(false, false);
 }
 
+TEST_F(ProjectTabTest, EveryRibbonCommandShowsAnIconAndTheLargeOnesOfferTheirLargeImage)
+{
+    std::vector<std::string> withoutIcon;
+    for (const ribbon::RibbonGroup* group : m_window->findChildren<ribbon::RibbonGroup*>()) {
+        for (const std::string& id : GetCommandIds(*group)) {
+            if (ActionManager::GetInstance()->GetAction(QString::fromStdString(id))->icon().isNull()) {
+                withoutIcon.push_back(id);
+            }
+        }
+    }
+    EXPECT_EQ(withoutIcon, std::vector<std::string>{});
+
+    const auto offersLarge = [](const char* id) {
+        return ActionManager::GetInstance()->GetAction(QString::fromUtf8(id))->icon().availableSizes().contains(
+            QSize(32, 32));
+    };
+    for (const char* id : {"ProjectProperties", "Analyze", "CalculateTimings", "CalculateHauls", "UpdateBaseline",
+                           "ExportToExcel", "DefaultZoom", "ZoomIn", "ZoomOut", "ZoomToSelection",
+                           "SaveWindowLayout", "ManageWindowLayouts", "ResetWindowLayout"}) {
+        EXPECT_TRUE(offersLarge(id)) << id;
+    }
+    // Chain tasks, the two actuals commands and the tree commands but "Expand all" share the
+    // large images of the dependency class and of the panes' buttons.
+    for (const char* id :
+         {"SetDefaultCalendar", "SplitTasksByStation", "SplitTasksInIntervals", "SplitTasksByPercentage", "MergeTasks",
+          "DependencyCreator", "AddToSumTask", "DeleteHauls", "SetProjectBaseline", "AddToFilter", "ExpandAll",
+          "InsertRow", "DeleteRow", "InsertColumn", "DeleteColumn",
+          "SortAscending", "SortDescending", "ClearSort", "Indent", "Outdent", "WrapText", "BringToFront",
+          "SendToBack", "BringForward", "SendBackward", "Show", "Hide", "Lock", "Unlock"}) {
+        EXPECT_FALSE(offersLarge(id)) << id;
+    }
+}
+
 // The class names are translated when their table is first built; this runs in a fresh copy
 // of the program (started by GroupTitlesFollowTheClassNames) with both catalogues installed
 // first, as the program does.
