@@ -150,6 +150,28 @@ TEST_F(ProjectTabTest, GroupsAndCommandsStandInTheirOrder)
     }
 }
 
+TEST_F(ProjectTabTest, TheOtherTabsGroupsAreNamedInTheirOrder)
+{
+    struct Tab {
+        const char* name;
+        std::vector<std::string> groups;
+    };
+    const Tab tabs[] = {
+        {"insert", {"location", "maps", "tasks", "schedule", "presentation", "datasets", "graphics"}},
+        {"data", {"sheets", "cells"}},
+        {"view", {"show", "zoom", "layout", "graphics"}},
+    };
+    for (const Tab& expected : tabs) {
+        ribbon::RibbonTab* tab = FindTab(*m_window, expected.name);
+        ASSERT_NE(tab, nullptr) << expected.name;
+        std::vector<std::string> groups;
+        for (const ribbon::RibbonGroup* group : tab->findChildren<ribbon::RibbonGroup*>()) {
+            groups.push_back(group->objectName().toStdString());
+        }
+        EXPECT_EQ(groups, expected.groups) << expected.name;
+    }
+}
+
 TEST_F(ProjectTabTest, OnlyAnalyzeWorksWithoutADocumentAndObjectCommandsWaitForASelection)
 {
     const char* documentCommands[] = {"ProjectProperties", "SetDefaultCalendar", "CalculateTimings",
