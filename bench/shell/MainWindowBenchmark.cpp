@@ -1,6 +1,7 @@
 // The main window's paths a user waits for, offscreen: opening the program with a large
-// road project up to its first refresh, the refresh after a one-task edit, and a change
-// of the active contexts with 250 registered commands.
+// road project up to its first refresh, the refresh after a one-task edit, a change of the
+// active contexts with 250 registered commands, and the layout of each of the program's own
+// ribbon tabs as the window narrows and widens.
 
 #include <memory>
 #include <mutex>
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -26,6 +29,8 @@
 #include "gui/shell/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/RegisterClasses.h"
+#include "ribbon/Ribbon.h"
+#include "ribbon/RibbonGroup.h"
 #include "serialization/StateManager.h"
 
 namespace {
@@ -40,14 +45,24 @@ struct Data {
     QString file;
 };
 
+/// The persistent classes and item types, registered once as the program's start does: the
+/// window names its commands after the registered classes.
+void EnsureRegistered()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        presentation::RegisterClasses();
+        gui::RegisterMetaTypes();
+    });
+}
+
 /// A road project of 20,000 tasks, saved once.
 const Data& GetData()
 {
     static Data data;
     static std::once_flag once;
     std::call_once(once, [] {
-        presentation::RegisterClasses();
-        gui::RegisterMetaTypes();
+        EnsureRegistered();
         gui::Document document{QString()};
         domain::Project& project = *document.GetProject();
         gui::Transaction transaction(document.GetStateManager().GetTransactionManager(), gui::TransactionFlags::None);
@@ -111,8 +126,10 @@ BENCHMARK(BM_RefreshAfterOneTaskEdit)->Unit(benchmark::kMillisecond);
 
 void BM_ContextChange(benchmark::State& state)
 {
+    EnsureRegistered();
     gui::MainWindow window(MakeOptions(QString()));
     gui::ActionManager& actions = *gui::ActionManager::GetInstance();
+    state.counters["program"] = double(actions.GetActions().size());
     std::vector<std::unique_ptr<QAction>> extra;
     const QString contexts[] = {QStringLiteral("Object"), QStringLiteral("Document"), QStringLiteral("Grid"),
                                 QStringLiteral("GraphicalView")};
@@ -134,6 +151,35 @@ void BM_ContextChange(benchmark::State& state)
     actions.Clear();
 }
 BENCHMARK(BM_ContextChange)->Unit(benchmark::kMicrosecond);
+
+/// One tab of the program's ribbon (its index the argument) laid out at widths from 1,900
+/// down to 600 pixels and back, as in the ribbon's own benchmark.
+void BM_ProgramRibbonResize(benchmark::State& state)
+{
+    EnsureRegistered();
+    gui::MainWindow window(MakeOptions(QString()));
+    auto* strip = window.findChild<ribbon::Ribbon*>();
+    const int index = static_cast<int>(state.range(0));
+    strip->setCurrentIndex(index);
+    QWidget* tab = strip->widget(index);
+    strip->resize(1900, 140);
+    QApplication::processEvents();
+    constexpr int kSteps = 200;
+    int step = 0;
+    for (auto _ : state) {
+        const int phase = step % (2 * kSteps);
+        const int offset = phase < kSteps ? phase : 2 * kSteps - 1 - phase;
+        const int width = 1900 - offset * (1900 - 600) / (kSteps - 1);
+        tab->resize(width, 120);
+        tab->layout()->activate();
+        ++step;
+    }
+    state.SetLabel(tab->objectName().toStdString());
+    state.counters["groups"] = double(tab->findChildren<ribbon::RibbonGroup*>().size());
+    state.counters["buttons"] = double(tab->findChildren<QToolButton*>().size());
+    state.counters["commands"] = double(gui::ActionManager::GetInstance()->GetActions().size());
+}
+BENCHMARK(BM_ProgramRibbonResize)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

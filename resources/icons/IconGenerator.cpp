@@ -115,6 +115,160 @@ void Cross(QPainter& p, double x, double y, double r, const QColor& color)
     Polyline(p, {{x + r, y - r}, {x - r, y + r}}, color, 2);
 }
 
+/// A table of `columns` by `rows` cells below a blue header row, over the rectangle from
+/// (x, y) of w by h.
+void Table(QPainter& p, double x, double y, double w, double h, int columns, int rows)
+{
+    p.setPen(QPen(kOutline, 0.9));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(x, y, w, h));
+    const double rowHeight = h / (rows + 1);
+    p.fillRect(QRectF(x + 0.5, y + 0.5, w - 1, rowHeight - 0.5), QColor(110, 150, 210));
+    p.setPen(QPen(QColor(130, 130, 130), 0.6));
+    for (int row = 1; row <= rows; ++row) {
+        p.drawLine(QPointF(x, y + row * rowHeight), QPointF(x + w, y + row * rowHeight));
+    }
+    for (int column = 1; column < columns; ++column) {
+        p.drawLine(QPointF(x + column * w / columns, y), QPointF(x + column * w / columns, y + h));
+    }
+}
+
+/// A round mark in the lower right corner: a white plus on green, a white cross on red or
+/// a white tick on green.
+enum class Badge { Add, Remove, Valid };
+void DrawBadge(QPainter& p, Badge badge)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(badge == Badge::Remove ? QColor(200, 40, 40) : QColor(40, 140, 60));
+    p.drawEllipse(QPointF(11.5, 11.5), 4.5, 4.5);
+    switch (badge) {
+    case Badge::Add:
+        Polyline(p, {{9, 11.5}, {14, 11.5}}, Qt::white, 1.6);
+        Polyline(p, {{11.5, 9}, {11.5, 14}}, Qt::white, 1.6);
+        break;
+    case Badge::Remove:
+        Polyline(p, {{9.7, 9.7}, {13.3, 13.3}}, Qt::white, 1.5);
+        Polyline(p, {{13.3, 9.7}, {9.7, 13.3}}, Qt::white, 1.5);
+        break;
+    case Badge::Valid:
+        Polyline(p, {{9.3, 11.7}, {11, 13.3}, {13.8, 9.8}}, Qt::white, 1.5);
+        break;
+    }
+}
+
+/// A pencil from the lower left towards the upper right, the mark of editing.
+void Pencil(QPainter& p)
+{
+    Polyline(p, {{8, 14.5}, {14.5, 8}}, QColor(220, 160, 40), 2.2);
+}
+
+void Funnel(QPainter& p)
+{
+    p.setPen(QPen(QColor(40, 70, 120), 0.8));
+    p.setBrush(QColor(90, 140, 210));
+    p.drawPolygon(QPolygonF({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}));
+}
+
+void Tipper(QPainter& p)
+{
+    p.setPen(QPen(QColor(120, 80, 0), 0.8));
+    p.setBrush(QColor(240, 180, 30));
+    p.drawPolygon(QPolygonF({{1, 4}, {10, 4}, {10, 11}, {1, 11}}));
+    p.setBrush(QColor(200, 60, 40));
+    p.drawRect(QRectF(10.5, 6.5, 4, 4.5));
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(QRectF(2, 10.5, 3.5, 3.5));
+    p.drawEllipse(QRectF(10.5, 10.5, 3.5, 3.5));
+}
+
+void Baseline(QPainter& p)
+{
+    Bars(p, {QRectF(2.5, 3.5, 11, 4)}, QColor(70, 130, 220));
+    Bars(p, {QRectF(1.5, 9.5, 11, 3)}, QColor(160, 160, 160));
+}
+
+void CalendarPage(QPainter& p)
+{
+    Frame(p);
+    p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 40, 40));
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            p.fillRect(QRectF(3 + column * 2.7, 7 + row * 2.1, 1.6, 1.2), QColor(90, 90, 90));
+        }
+    }
+}
+
+/// Two overlapping squares: the blue one in front of the grey one, or behind it.
+void Stack(QPainter& p, bool blueInFront)
+{
+    const QRectF grey(6.5, 1.5, 8, 8);
+    const QRectF blue(1.5, 6.5, 8, 8);
+    const auto draw = [&p](const QRectF& rect, const QColor& fill) {
+        p.setPen(QPen(fill.darker(160), 0.9));
+        p.setBrush(fill);
+        p.drawRect(rect);
+    };
+    if (blueInFront) {
+        draw(grey, QColor(200, 200, 200));
+        draw(blue, QColor(80, 140, 220));
+    } else {
+        draw(blue, QColor(80, 140, 220));
+        draw(grey, QColor(200, 200, 200));
+    }
+}
+
+/// A small arrow in the upper left corner, up or down.
+void SmallArrow(QPainter& p, bool up)
+{
+    const double tip = up ? 0.5 : 6.5;
+    const double base = 3.5;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 140, 60));
+    p.drawPolygon(QPolygonF({{3, tip}, {5.8, base}, {0.2, base}}));
+    Polyline(p, {{3, up ? 3 : 0.5}, {3, up ? 6.5 : 4}}, QColor(40, 140, 60), 1.4);
+}
+
+/// The strokes of A in the upper half and Z in the lower, or the other way round, beside
+/// an arrow that points down.
+void SortMark(QPainter& p, bool ascending)
+{
+    const auto letterA = [&p](double y) {
+        Letter(p, {{1.5, y + 5.5}, {4, y}, {6.5, y + 5.5}}, 1.3);
+        Letter(p, {{2.5, y + 3.7}, {5.5, y + 3.7}}, 1.1);
+    };
+    const auto letterZ = [&p](double y) { Letter(p, {{1.8, y}, {6.2, y}, {1.8, y + 5.5}, {6.2, y + 5.5}}, 1.3); };
+    if (ascending) {
+        letterA(1);
+        letterZ(9);
+    } else {
+        letterZ(1);
+        letterA(9);
+    }
+    Polyline(p, {{11.5, 1.5}, {11.5, 13.5}}, QColor(40, 100, 190), 1.6);
+    Polyline(p, {{8.5, 10.5}, {11.5, 14}, {14.5, 10.5}}, QColor(40, 100, 190), 1.6);
+}
+
+/// Lines of text, the first and last full width, the middle ones set in by `indent`.
+void IndentedLines(QPainter& p, double indent)
+{
+    const QColor color(90, 90, 110);
+    Polyline(p, {{1.5, 2.5}, {14.5, 2.5}}, color, 1.2);
+    Polyline(p, {{1.5 + indent, 6}, {14.5, 6}}, color, 1.2);
+    Polyline(p, {{1.5 + indent, 9.5}, {14.5, 9.5}}, color, 1.2);
+    Polyline(p, {{1.5, 13}, {14.5, 13}}, color, 1.2);
+}
+
+void SideArrow(QPainter& p, bool right)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 100, 190));
+    if (right) {
+        p.drawPolygon(QPolygonF({{1, 5}, {4.5, 7.75}, {1, 10.5}}));
+    } else {
+        p.drawPolygon(QPolygonF({{4.5, 5}, {1, 7.75}, {4.5, 10.5}}));
+    }
+}
+
 /// Commands of the ribbon and the File menu, drawn at 16x16 only unless listed in
 /// GetLargeCommandIcons: a ribbon button is large exactly when its 32x32 image exists.
 const std::map<QString, Draw>& GetCommandIcons()
@@ -415,6 +569,195 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(QColor(230, 190, 60));
              p.drawRect(QRectF(1.5, 7.5, 10, 7));
          }},
+        {"application_form_edit.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 2.5), QColor(90, 140, 210));
+             p.setPen(QPen(QColor(130, 130, 130), 0.7));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(6, 7, 6, 2));
+             p.drawRect(QRectF(6, 10.5, 6, 2));
+             p.fillRect(QRectF(3, 7.5, 2, 1), QColor(110, 110, 110));
+             p.fillRect(QRectF(3, 11, 2, 1), QColor(110, 110, 110));
+             Pencil(p);
+         }},
+        {"error_checking.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(150, 110, 0), 0.9));
+             p.setBrush(QColor(250, 200, 40));
+             p.drawPolygon(QPolygonF({{6.5, 1}, {12.5, 12}, {0.5, 12}}));
+             Polyline(p, {{6.5, 4.5}, {6.5, 8}}, QColor(40, 40, 40), 1.5);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 40, 40));
+             p.drawEllipse(QPointF(6.5, 10), 0.8, 0.8);
+             DrawBadge(p, Badge::Valid);
+         }},
+        {"calendar_valid.png", [](QPainter& p) {
+             CalendarPage(p);
+             DrawBadge(p, Badge::Valid);
+         }},
+        {"calculate_timings.png", [](QPainter& p) {
+             Bars(p, {QRectF(1, 2, 7, 2.5), QRectF(4, 6, 6, 2.5)}, QColor(70, 130, 220));
+             p.setPen(QPen(kOutline, 1));
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(10.5, 10.5), 5, 5);
+             Polyline(p, {{10.5, 7}, {10.5, 10.5}, {13, 12}}, QColor(40, 40, 40), 1.2);
+         }},
+        {"layouts_split_vertical.png", [](QPainter& p) {
+             Frame(p);
+             p.fillRect(QRectF(2, 3, 12, 3.5), QColor(200, 215, 235));
+             Polyline(p, {{0.5, 6.5}, {15.5, 6.5}}, QColor(200, 40, 40), 1.4);
+         }},
+        {"multisplit.png", [](QPainter& p) {
+             Frame(p);
+             for (const double x : {5.0, 8.0, 11.0}) {
+                 Polyline(p, {{x, 1}, {x, 15}}, QColor(200, 40, 40), 1.2);
+             }
+         }},
+        {"sql-join-outer.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(40, 70, 120), 1));
+             p.setBrush(QColor(90, 140, 210, 200));
+             p.drawEllipse(QPointF(5.5, 8), 4.5, 4.5);
+             p.drawEllipse(QPointF(10.5, 8), 4.5, 4.5);
+         }},
+        {"dependency_creator.png", [](QPainter& p) {
+             Bars(p, {QRectF(1, 1.5, 7, 3)}, QColor(70, 130, 220));
+             Bars(p, {QRectF(5, 10, 4, 3)}, QColor(70, 130, 220));
+             Polyline(p, {{8, 3}, {10, 3}, {10, 6}, {3, 6}, {3, 9}}, QColor(40, 40, 40), 1);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 40, 40));
+             p.drawPolygon(QPolygonF({{1.5, 8.5}, {4.5, 8.5}, {3, 10.5}}));
+             DrawBadge(p, Badge::Add);
+         }},
+        {"add_to_sumtask.png", [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 40, 40));
+             p.drawPolygon(QPolygonF({{1, 2}, {14, 2}, {14, 5.5}, {12.5, 4}, {2.5, 4}, {1, 5.5}}));
+             Bars(p, {QRectF(3, 7, 6, 2.5)}, QColor(70, 130, 220));
+             DrawBadge(p, Badge::Add);
+         }},
+        {"calculator.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(70, 70, 80), 0.9));
+             p.setBrush(QColor(150, 155, 165));
+             p.drawRoundedRect(QRectF(2.5, 0.5, 11, 15), 1.5, 1.5);
+             p.setBrush(QColor(200, 230, 200));
+             p.drawRect(QRectF(4, 2, 8, 3));
+             for (int row = 0; row < 3; ++row) {
+                 for (int column = 0; column < 3; ++column) {
+                     p.fillRect(QRectF(4 + column * 3, 6.5 + row * 3, 2, 2), column == 2 && row == 2
+                                                                                   ? QColor(230, 120, 40)
+                                                                                   : QColor(245, 245, 245));
+                 }
+             }
+         }},
+        {"remove_hauls.png", [](QPainter& p) {
+             Tipper(p);
+             DrawBadge(p, Badge::Remove);
+         }},
+        {"update_baseline.png", [](QPainter& p) {
+             Baseline(p);
+             p.setPen(QPen(QColor(40, 140, 60), 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8.5, 8.5, 6, 6), 90 * 16, 270 * 16);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 140, 60));
+             p.drawPolygon(QPolygonF({{10.5, 7}, {13.5, 8.5}, {10.5, 10}}));
+         }},
+        {"baseline_valid.png", [](QPainter& p) {
+             Baseline(p);
+             DrawBadge(p, Badge::Valid);
+         }},
+        {"add_to_filter.png", [](QPainter& p) {
+             Funnel(p);
+             DrawBadge(p, Badge::Add);
+         }},
+        {"excel_exports.png", [](QPainter& p) {
+             Table(p, 4.5, 1.5, 10, 11, 3, 4);
+             p.setPen(QPen(QColor(20, 90, 50), 0.8));
+             p.setBrush(QColor(30, 130, 70));
+             p.drawRoundedRect(QRectF(0.5, 5.5, 8, 8), 1, 1);
+             Polyline(p, {{2.5, 7.5}, {6.5, 11.5}}, Qt::white, 1.4);
+             Polyline(p, {{6.5, 7.5}, {2.5, 11.5}}, Qt::white, 1.4);
+         }},
+        {"expand_all.png", [](QPainter& p) {
+             Frame(p);
+             Polyline(p, {{4.5, 8}, {11.5, 8}}, QColor(40, 40, 40), 1.6);
+             Polyline(p, {{5, 6}, {8, 3.5}, {11, 6}}, QColor(60, 100, 180), 1.4);
+             Polyline(p, {{5, 10}, {8, 12.5}, {11, 10}}, QColor(60, 100, 180), 1.4);
+             Polyline(p, {{8, 3.5}, {8, 6.5}}, QColor(60, 100, 180), 1.2);
+             Polyline(p, {{8, 9.5}, {8, 12.5}}, QColor(60, 100, 180), 1.2);
+         }},
+        {"shape_move_front.png", [](QPainter& p) { Stack(p, true); }},
+        {"shape_move_back.png", [](QPainter& p) { Stack(p, false); }},
+        {"shape_move_forwards.png", [](QPainter& p) {
+             Stack(p, true);
+             SmallArrow(p, true);
+         }},
+        {"shape_move_backwards.png", [](QPainter& p) {
+             Stack(p, false);
+             SmallArrow(p, false);
+         }},
+        {"sort_asc_az.png", [](QPainter& p) { SortMark(p, true); }},
+        {"sort_desc_az.png", [](QPainter& p) { SortMark(p, false); }},
+        {"sort_delete.png", [](QPainter& p) {
+             Polyline(p, {{5, 1.5}, {5, 13.5}}, QColor(40, 100, 190), 1.6);
+             Polyline(p, {{2, 10.5}, {5, 14}, {8, 10.5}}, QColor(40, 100, 190), 1.6);
+             DrawBadge(p, Badge::Remove);
+         }},
+        {"table-insert-row.png", [](QPainter& p) {
+             Table(p, 1.5, 1.5, 11, 10, 3, 3);
+             p.fillRect(QRectF(2, 7.3, 10, 1.8), QColor(120, 200, 130));
+             DrawBadge(p, Badge::Add);
+         }},
+        {"table-delete-row.png", [](QPainter& p) {
+             Table(p, 1.5, 1.5, 11, 10, 3, 3);
+             p.fillRect(QRectF(2, 7.3, 10, 1.8), QColor(240, 150, 150));
+             DrawBadge(p, Badge::Remove);
+         }},
+        {"table-insert-column.png", [](QPainter& p) {
+             Table(p, 1.5, 1.5, 11, 10, 3, 3);
+             p.fillRect(QRectF(5.4, 4.5, 2.8, 6.5), QColor(120, 200, 130));
+             DrawBadge(p, Badge::Add);
+         }},
+        {"table-delete-column.png", [](QPainter& p) {
+             Table(p, 1.5, 1.5, 11, 10, 3, 3);
+             p.fillRect(QRectF(5.4, 4.5, 2.8, 6.5), QColor(240, 150, 150));
+             DrawBadge(p, Badge::Remove);
+         }},
+        {"text_indent.png", [](QPainter& p) {
+             IndentedLines(p, 5.5);
+             SideArrow(p, true);
+         }},
+        {"text_indent_remove.png", [](QPainter& p) {
+             IndentedLines(p, 5.5);
+             SideArrow(p, false);
+         }},
+        {"word_wrap.png", [](QPainter& p) {
+             const QColor color(90, 90, 110);
+             Polyline(p, {{1.5, 3}, {14.5, 3}}, color, 1.2);
+             Polyline(p, {{1.5, 13}, {6, 13}}, color, 1.2);
+             QPainterPath wrap({1.5, 8});
+             wrap.lineTo(11.5, 8);
+             wrap.cubicTo(15.5, 8, 15.5, 13, 11.5, 13);
+             wrap.lineTo(9.5, 13);
+             p.setPen(QPen(QColor(40, 100, 190), 1.3));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(wrap);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 100, 190));
+             p.drawPolygon(QPolygonF({{10, 10.5}, {7.5, 13}, {10, 15.5}}));
+         }},
+        {"zoom_actual_equal.png", [](QPainter& p) {
+             Magnifier(p);
+             Polyline(p, {{4.5, 5.3}, {8.5, 5.3}}, QColor(30, 30, 30), 1.1);
+             Polyline(p, {{4.5, 7.7}, {8.5, 7.7}}, QColor(30, 30, 30), 1.1);
+         }},
+        {"zoom_fit.png", [](QPainter& p) {
+             Magnifier(p);
+             const QColor color(30, 30, 30);
+             Polyline(p, {{4, 5.5}, {4, 4}, {5.5, 4}}, color, 0.9);
+             Polyline(p, {{7.5, 4}, {9, 4}, {9, 5.5}}, color, 0.9);
+             Polyline(p, {{4, 7.5}, {4, 9}, {5.5, 9}}, color, 0.9);
+             Polyline(p, {{7.5, 9}, {9, 9}, {9, 7.5}}, color, 0.9);
+         }},
         {"arrow_up.png", [](QPainter& p) {
              p.setPen(QPen(QColor(30, 90, 170), 0.8));
              p.setBrush(QColor(70, 140, 220));
@@ -432,24 +775,18 @@ const std::map<QString, Draw>& GetCommandIcons()
 /// The command icons that also get a 32x32 image.
 const std::set<QString>& GetLargeCommandIcons()
 {
-    static const std::set<QString> names = {"page_white_paste.png", "layout_add.png", "layout.png", "layout_edit.png",
-                                             "reset_windows_position.png"};
+    static const std::set<QString> names = {
+        "page_white_paste.png", "layout_add.png",     "layout.png",          "layout_edit.png",
+        "reset_windows_position.png", "application_form_edit.png", "error_checking.png", "calculate_timings.png",
+        "calculator.png",      "update_baseline.png", "excel_exports.png",   "zoom_actual_equal.png",
+        "zoom_in.png",         "zoom_out.png",        "zoom_fit.png"};
     return names;
 }
 
 const std::map<QString, Draw>& GetIcons()
 {
     static const std::map<QString, Draw> icons = {
-        {"calendar.png",
-         [](QPainter& p) {
-             Frame(p);
-             p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 40, 40));
-             for (int row = 0; row < 3; ++row) {
-                 for (int column = 0; column < 4; ++column) {
-                     p.fillRect(QRectF(3 + column * 2.7, 7 + row * 2.1, 1.6, 1.2), QColor(90, 90, 90));
-                 }
-             }
-         }},
+        {"calendar.png", [](QPainter& p) { CalendarPage(p); }},
         {"empty_color.png",
          [](QPainter& p) {
              p.setPen(QPen(kOutline, 1));
@@ -531,12 +868,7 @@ const std::map<QString, Draw>& GetIcons()
              p.setBrush(QColor(220, 50, 50));
              p.drawEllipse(QRectF(10.5, 5.5, 5, 5));
          }},
-        {"filter.png",
-         [](QPainter& p) {
-             p.setPen(QPen(QColor(40, 70, 120), 0.8));
-             p.setBrush(QColor(90, 140, 210));
-             p.drawPolygon(QPolygonF({{1.5, 2}, {14.5, 2}, {9.5, 8}, {9.5, 14}, {6.5, 12.5}, {6.5, 8}}));
-         }},
+        {"filter.png", [](QPainter& p) { Funnel(p); }},
         {"masscurve.png",
          [](QPainter& p) {
              QPainterPath curve({1, 12});
@@ -670,17 +1002,7 @@ const std::map<QString, Draw>& GetIcons()
              Polyline(p, {{2.5, 14}, {8, 2}, {13.5, 14}}, QColor(30, 30, 30), 2);
              Polyline(p, {{5, 9.5}, {11, 9.5}}, QColor(30, 30, 30), 1.6);
          }},
-        {"tipper.png",
-         [](QPainter& p) {
-             p.setPen(QPen(QColor(120, 80, 0), 0.8));
-             p.setBrush(QColor(240, 180, 30));
-             p.drawPolygon(QPolygonF({{1, 4}, {10, 4}, {10, 11}, {1, 11}}));
-             p.setBrush(QColor(200, 60, 40));
-             p.drawRect(QRectF(10.5, 6.5, 4, 4.5));
-             p.setBrush(QColor(40, 40, 40));
-             p.drawEllipse(QRectF(2, 10.5, 3.5, 3.5));
-             p.drawEllipse(QRectF(10.5, 10.5, 3.5, 3.5));
-         }},
+        {"tipper.png", [](QPainter& p) { Tipper(p); }},
         {"report.png",
          [](QPainter& p) {
              p.setPen(QPen(kOutline, 0.8));
@@ -709,11 +1031,7 @@ const std::map<QString, Draw>& GetIcons()
              p.setBrush(Qt::white);
              p.drawPolygon(QPolygonF({{11, 1}, {16, 1}, {16, 16}, {12, 16}, {13.5, 12}, {11.5, 9}, {13.5, 6}, {11.5, 3}}));
          }},
-        {"baseline.png",
-         [](QPainter& p) {
-             Bars(p, {QRectF(2.5, 3.5, 11, 4)}, QColor(70, 130, 220));
-             Bars(p, {QRectF(1.5, 9.5, 11, 3)}, QColor(160, 160, 160));
-         }},
+        {"baseline.png", [](QPainter& p) { Baseline(p); }},
         {"chart.png",
          [](QPainter& p) {
              p.setPen(QPen(Qt::white, 0.6));

@@ -261,6 +261,27 @@ TEST_F(TaskSplitTest, MergeTasksKeepsTheFirstByNameOfEachGroup)
     EXPECT_TRUE(HasElements(apart.GetIntervals(), {{0, 10, 1}}));
 }
 
+TEST_F(TaskSplitTest, MergeTasksLeavesSummaryTasksOut)
+{
+    // The summary task sorts after its subtasks and shares their location and material:
+    // merged into the first of them, it would take that one down with it.
+    Task& summary = NewTask(MakeMap({}), "Z");
+    Task& a = NewTask(MakeMap({{0, 10, 1}}), "A");
+    Task& b = NewTask(MakeMap({{10, 20, 2}}), "B");
+    InTransaction([&] {
+        a.parent.Set(&summary);
+        b.parent.Set(&summary);
+    });
+    ASSERT_TRUE(summary.IsSumTask());
+    ASSERT_EQ(summary.location(), a.location());
+    ASSERT_EQ(summary.GetMaterial(), a.GetMaterial());
+    const TaskSet survivors = InTransaction([&] { return MergeTasks({&summary, &a, &b}); });
+    EXPECT_EQ(survivors, (TaskSet{&a}));
+    ASSERT_EQ(summary.GetTasks().size(), 1u);
+    EXPECT_EQ(summary.GetTasks().front(), &a);
+    EXPECT_TRUE(HasElements(a.GetIntervals(), {{0, 10, 1}, {10, 20, 2}}));
+}
+
 TEST_F(TaskSplitTest, NetTasksDestroysSharedTasksAndNetsTheRest)
 {
     Task& a = NewTask(MakeMap({{0, 10, 2}}));

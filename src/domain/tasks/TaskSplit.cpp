@@ -278,7 +278,9 @@ TaskSet MergeTasks(const TaskSet& tasks)
 {
     std::map<std::pair<const Location*, const Material*>, std::vector<Task*>> groups;
     for (Task* task : tasks) {
-        groups[{task->location(), task->GetMaterial()}].push_back(task);
+        if (!task->IsSumTask()) {
+            groups[{task->location(), task->GetMaterial()}].push_back(task);
+        }
     }
     TaskSet survivors;
     for (auto& [key, group] : groups) {

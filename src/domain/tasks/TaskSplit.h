@@ -26,7 +26,8 @@ TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects);
 /// `target` and destroys `source`; nothing for tasks of different locations or materials.
 void MergeTask(Task& target, Task& source);
 /// Merges the tasks of each (location, material) group into the first by name; returns the
-/// surviving tasks.
+/// surviving tasks. Summary tasks hold no quantities of their own and are left out: merged
+/// with one of their subtasks, either would destroy the other's subtree.
 TaskSet MergeTasks(const TaskSet& tasks);
 /// MergeTasks of all descendant tasks.
 void MergeSubTasks(const Task& task);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <QBrush>
 #include <QColor>
@@ -101,6 +102,19 @@ T* FindFirstOfClass(const ObjectSet& set)
         }
     }
     return nullptr;
+}
+
+/// The objects of the list that are T's or of a class derived from it, in list order.
+template <class T>
+std::vector<T*> CastObjects(const domain::Object::ObjectList& objects)
+{
+    std::vector<T*> result;
+    for (domain::Object* object : objects) {
+        if (auto* cast = dynamic_cast<T*>(object)) {
+            result.push_back(cast);
+        }
+    }
+    return result;
 }
 
 /// The object's label in the view: its "<view>/label" template (its own, else its class

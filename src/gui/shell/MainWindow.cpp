@@ -429,6 +429,7 @@ void MainWindow::CreateRibbon()
     ribbon->SetCornerAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Help")));
     CreateHomeTab(*ribbon->AddTab(QStringLiteral("home"), Tr("Home")));
     CreateInsertTab(*ribbon->AddTab(QStringLiteral("insert"), Tr("Insert")));
+    CreateProjectTab(*ribbon->AddTab(QStringLiteral("project"), Tr("Project")));
     CreateDataTab(*ribbon->AddTab(QStringLiteral("data"), Tr("Data")));
     CreateViewTab(*ribbon->AddTab(QStringLiteral("view"), Tr("View")));
 
@@ -1218,6 +1219,8 @@ void MainWindow::UpdateViews()
         SelectNewObject();
     }
     if (m_dateSpanWidget != nullptr) {
+        // Showing the project's span is no edit of it.
+        const QSignalBlocker blocker(m_dateSpanWidget);
         if (m_document) {
             const domain::Project& project = *m_document->GetProject();
             m_dateSpanWidget->SetSpan(project.statusStartTime.Get(), project.statusFinishTime.Get());

@@ -220,6 +220,7 @@ private:
     void CreateRibbon();
     void CreateViewTab(ribbon::RibbonTab& tab);
     void CreateInsertTab(ribbon::RibbonTab& tab);
+    void CreateProjectTab(ribbon::RibbonTab& tab);
     void CreateDataTab(ribbon::RibbonTab& tab);
     /// The View tab's zoom commands (`zoom`) or its arrangement and visibility commands.
     void CreateGraphicalCommands(ribbon::RibbonGroup& group, bool zoom);
@@ -302,6 +303,7 @@ private:
     QAction* m_zoomModeAction = nullptr;
     QAction* m_panModeAction = nullptr;
     QAction* m_splitModeAction = nullptr;
+    QAction* m_calculateTimingsAction = nullptr;
     QFontComboBox* m_fontFamilyBox = nullptr;
     QComboBox* m_fontSizeBox = nullptr;
     DateSpanWidget* m_dateSpanWidget = nullptr;

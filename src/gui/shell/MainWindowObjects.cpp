@@ -77,7 +77,7 @@ void ShowDockPane(const char* name)
 void MainWindow::CreateInsertTab(ribbon::RibbonTab& tab)
 {
     const std::vector<InsertGroup> groups{
-        {"locations",
+        {"location",
          QT_TRANSLATE_NOOP("mw::gui::MainWindow", "Locations"),
          {domain::Location::GetStaticClassId(), domain::Intersection::GetStaticClassId(),
           domain::UsageBreak::GetStaticClassId()},

@@ -468,7 +468,8 @@ void View::UpdateActions()
     bool mergeable = false;
     std::set<std::pair<const domain::Object*, const domain::Object*>> groups;
     for (const domain::Task* task : present) {
-        if (!groups.emplace(task->location(), task->GetMaterial()).second) {
+        // A summary task takes no part in a merge.
+        if (!task->IsSumTask() && !groups.emplace(task->location(), task->GetMaterial()).second) {
             mergeable = true;
             break;
         }

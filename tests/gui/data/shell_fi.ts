@@ -7,5 +7,13 @@
         <source>Undo</source>
         <translation>Kumoa</translation>
     </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Työt</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Suodattimet</translation>
+    </message>
 </context>
 </TS>

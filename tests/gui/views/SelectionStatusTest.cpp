@@ -127,6 +127,22 @@ TEST_F(SelectionStatusTest, TheCurrentViewSetsStatusAndTaskCommands)
     }
 }
 
+TEST_F(SelectionStatusTest, ASummaryTaskWithOneSubtaskHasNothingToMerge)
+{
+    // Without a material the subtask shares the summary task's location and material.
+    Task* summary = nullptr;
+    InTransaction([&] {
+        summary = &Create<Task>(*Project().rootTask());
+        Create<Task>(*summary, nullptr, road, 0.0, 100.0, 10.0);
+    });
+    ASSERT_EQ(summary->GetTasks().front()->GetMaterial(), summary->GetMaterial());
+    ASSERT_EQ(summary->GetTasks().front()->location(), summary->location());
+    Window().SetCurrentView(&view);
+    view.SetSelection({summary});
+    EXPECT_FALSE(IsEnabled("MergeTasks"));
+    EXPECT_TRUE(IsEnabled("SplitTasksByStation"));
+}
+
 TEST_F(SelectionStatusTest, ALocationStandsForItsTasksButIsNoTaskToChain)
 {
     Window().SetCurrentView(&view);

@@ -1,0 +1,648 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+
+#include "ModalAnswerer.h"
+#include "date/Date.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
+#include "domain/core/Exception.h"
+#include "domain/core/Message.h"
+#include "domain/locations/ActualHaul.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/tasks/Baseline.h"
+#include "domain/tasks/Task.h"
+#include "geometry/Point.h"
+#include "graphics/ModalDialogWatcher.h"
+#include "gui/document/Document.h"
+#include "gui/document/Transaction.h"
+#include "gui/foundation/Global.h"
+#include "gui/panels/ChainTasksDialog.h"
+#include "gui/panels/DependencyCreatorDialog.h"
+#include "gui/panels/HaulCalculationDialog.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/panels/SplitByPercentageDialog.h"
+#include "gui/panels/SplitByStationDialog.h"
+#include "gui/panels/SplitInIntervalsDialog.h"
+#include "gui/panels/UpdateBaselineDialog.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/shell/ActionManager.h"
+#include "gui/shell/ContextManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/Preferences.h"
+#include "gui/shell/standins/MessageWidget.h"
+#include "gui/widgets/DateSpanWidget.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+#include "views/TestView.h"
+
+namespace mw::gui {
+namespace {
+
+/// The program's window with a new document whose first step is "before", and a current
+/// view whose selection the commands read.
+class ProjectCommandsTest : public ::testing::Test {
+protected:
+    ProjectCommandsTest() : m_view(presentation::GanttViewSettings::GetStaticClassId())
+    {
+        StartOptions options;
+        options.noDialog = true;
+        options.noUpdate = true;
+        options.noConfirm = true;
+        m_window = std::make_unique<MainWindow>(options);
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+        QCoreApplication::processEvents();
+        m_window->SetCurrentView(&m_view);
+    }
+    ~ProjectCommandsTest() override
+    {
+        m_window->SetCurrentView(nullptr);
+        m_window.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        for (const char* name : {"Document", "Object", "View", "Grid", "DocumentView", "GraphicalView"}) {
+            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        }
+        GetPreferences() = Preferences();
+    }
+
+    MainWindow& Window() { return *m_window; }
+    Document& Doc() { return *m_window->GetDocument(); }
+    domain::Project& Project() { return *m_window->GetDocument()->GetProject(); }
+
+    /// Triggers the command whatever its contexts say: the handler is under test.
+    static void Trigger(const char* id)
+    {
+        QAction* action = ActionManager::GetInstance()->GetAction(QString::fromUtf8(id));
+        if (action == nullptr) {
+            throw std::runtime_error(id);
+        }
+        action->setEnabled(true);
+        action->trigger();
+    }
+
+    template <class F>
+    auto Change(F&& change)
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        auto result = change();
+        transaction.Commit(QStringLiteral("before"));
+        return result;
+    }
+    template <class T>
+    T& Make(const ObjectSet& context = {})
+    {
+        return *Change([&] { return static_cast<T*>(CreateObjectFromClassId(T::GetStaticClassId(), context)); });
+    }
+    domain::Task& MakeTask(domain::Task* parent = nullptr, domain::Location* location = nullptr)
+    {
+        return *Change([&] {
+            auto* task = new domain::Task(parent != nullptr ? *parent : *Project().rootTask(), nullptr, location);
+            task->NotifyCreated();
+            return task;
+        });
+    }
+
+    /// The undo text, and whether anything but the fixture's "before" steps happened.
+    QString UndoText() { return Doc().GetUndoText(); }
+
+    /// Chooses the row of `object` in the selection dialog that opens, or cancels it (null).
+    static test::ModalAnswerer ChooseInSelectionDialog(const domain::Object* object, int* opened)
+    {
+        return test::ModalAnswerer([object, opened](QWidget& widget) {
+            auto* dialog = qobject_cast<ObjectSelectionDialog*>(&widget);
+            if (dialog == nullptr) {
+                return false;
+            }
+            ++*opened;
+            if (object == nullptr) {
+                dialog->reject();
+                return true;
+            }
+            for (int row = 0; row < dialog->GetList()->count(); ++row) {
+                if (dialog->GetList()->item(row)->text().contains(QString::fromStdString(object->GetName()))) {
+                    dialog->GetList()->setCurrentRow(row);
+                }
+            }
+            dialog->accept();
+            return true;
+        });
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+    test::TestView m_view;
+};
+
+TEST_F(ProjectCommandsTest, StatusDatesMakeOneStepEachAndARefreshWritesNothingBack)
+{
+    auto* span = Window().findChild<DateSpanWidget*>();
+    ASSERT_NE(span, nullptr);
+    const date::Date start(2024, 3, 4, 0, 0, 0);
+    span->SetStart(start);
+    EXPECT_EQ(Project().statusStartTime.Get(), start);
+    EXPECT_EQ(UndoText(), QStringLiteral("Change status start date"));
+    span->SetFinish(date::Date(2024, 3, 9, 0, 0, 0));
+    EXPECT_EQ(Project().statusFinishTime.Get(), span->GetFinish());
+    EXPECT_EQ(UndoText(), QStringLiteral("Change status finish date"));
+
+    // The refresh shows a span the days cannot hold exactly; showing it is no edit.
+    const date::Date noon(2024, 4, 2, 12, 0, 0);
+    Change([&] {
+        Project().statusStartTime.Set(noon);
+        Project().statusFinishTime.Set(date::Date(2024, 4, 5, 15, 0, 0));
+        return 0;
+    });
+    Window().UpdateUi();
+    EXPECT_EQ(Project().statusStartTime.Get(), noon);
+    EXPECT_EQ(Project().statusFinishTime.Get(), date::Date(2024, 4, 5, 15, 0, 0));
+    EXPECT_EQ(UndoText(), QStringLiteral("before"));
+
+    Window().SetDocument(nullptr);
+    span->SetStart(date::Date(2025, 1, 1, 0, 0, 0));
+    EXPECT_EQ(Window().GetDocument(), nullptr);
+}
+
+TEST_F(ProjectCommandsTest, ProjectPropertiesNameTheDialogsStepOrLeaveNone)
+{
+    const std::string name = Project().GetName();
+    {
+        test::ModalAnswerer reject([](QWidget& widget) {
+            auto* dialog = dynamic_cast<ObjectDialog*>(&widget);
+            if (dialog != nullptr) {
+                GetProject()->name.Set("Changed and cancelled");
+                dialog->reject();
+            }
+            return dialog != nullptr;
+        });
+        EXPECT_THROW(Trigger("ProjectProperties"), utils::UserCancelledException);
+        EXPECT_EQ(reject.answered, 1);
+    }
+    EXPECT_EQ(Project().GetName(), name);
+    EXPECT_FALSE(Doc().CanUndo());
+
+    test::ModalAnswerer accept([](QWidget& widget) {
+        auto* dialog = dynamic_cast<ObjectDialog*>(&widget);
+        if (dialog != nullptr) {
+            GetProject()->name.Set("Renamed");
+            dialog->accept();
+        }
+        return dialog != nullptr;
+    });
+    Trigger("ProjectProperties");
+    EXPECT_EQ(Project().GetName(), "Renamed");
+    EXPECT_EQ(UndoText(), QStringLiteral("Edit project properties"));
+    Doc().Undo();
+    EXPECT_EQ(Project().GetName(), name);
+    EXPECT_FALSE(Doc().CanUndo()) << "the dialog's commit made a step of its own";
+}
+
+TEST_F(ProjectCommandsTest, AnalyzeShowsThePaneAndCountsTheFindings)
+{
+    // A quantity without material is a finding.
+    Change([&] {
+        auto* task = new domain::Task(*Project().rootTask(), nullptr, nullptr, 0.0, 100.0, 50.0);
+        task->NotifyCreated();
+        return task;
+    });
+    std::vector<domain::Message> messages;
+    Project().CollectMessages(messages);
+    ASSERT_FALSE(messages.empty()) << "the fixture needs findings";
+    int warnings = 0;
+    for (const domain::Message& message : messages) {
+        warnings += message.GetSeverity() == domain::Message::WARNING ? 1 : 0;
+    }
+    dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("analysisPane"));
+    ASSERT_NE(pane, nullptr);
+    pane->close();
+    Trigger("Analyze");
+    EXPECT_FALSE(pane->IsClosed());
+    auto* widget = dynamic_cast<MessageWidget*>(pane->GetWidget());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->GetWarningCount(), warnings);
+    EXPECT_EQ(widget->GetInfoCount(), static_cast<int>(messages.size()) - warnings);
+    EXPECT_EQ(UndoText(), QStringLiteral("before"));
+}
+
+TEST_F(ProjectCommandsTest, DefaultCalendarAndSummaryTaskTakeTheSelectionOrAChoice)
+{
+    domain::Calendar& first = Make<domain::Calendar>();
+    domain::Calendar& second = Make<domain::Calendar>();
+    int opened = 0;
+    {
+        auto answer = ChooseInSelectionDialog(nullptr, &opened);
+        m_view.SetSelection({&first, &second});
+        Trigger("SetDefaultCalendar");
+        EXPECT_EQ(opened, 0) << "two selected calendars need no question";
+        domain::Calendar* chosen = Project().defaultCalendar.Get();
+        EXPECT_TRUE(chosen == &first || chosen == &second);
+        EXPECT_EQ(UndoText(), QStringLiteral("Set default calendar"));
+
+        // Without a calendar in the selection the chooser asks; cancelled, nothing happens.
+        domain::Task& task = MakeTask();
+        m_view.SetSelection({&task});
+        Trigger("SetDefaultCalendar");
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(Project().defaultCalendar.Get(), chosen);
+        EXPECT_EQ(UndoText(), QStringLiteral("before"));
+    }
+    {
+        domain::Calendar* other = Project().defaultCalendar.Get() == &first ? &second : &first;
+        auto answer = ChooseInSelectionDialog(other, &opened);
+        m_view.SetSelection({});
+        Trigger("SetDefaultCalendar");
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(Project().defaultCalendar.Get(), other);
+    }
+}
+
+TEST_F(ProjectCommandsTest, AddToSummaryTaskMovesTheSelectedTasksOnlyAndRollsBackABadHierarchy)
+{
+    domain::Task& summary = MakeTask();
+    domain::Task& a = MakeTask();
+    domain::Task& b = MakeTask();
+    domain::Location& location = Make<domain::Location>();
+    domain::Object* locationParent = location.parent.Get();
+    int opened = 0;
+    {
+        auto answer = ChooseInSelectionDialog(nullptr, &opened);
+        m_view.SetSelection({&a, &location});
+        Trigger("AddToSumTask");
+        EXPECT_EQ(a.parent.Get(), Project().rootTask());
+        EXPECT_EQ(UndoText(), QStringLiteral("before"));
+    }
+    {
+        auto answer = ChooseInSelectionDialog(&summary, &opened);
+        m_view.SetSelection({&a, &b, &location});
+        Trigger("AddToSumTask");
+        EXPECT_EQ(summary.GetTasks().size(), 2u);
+        EXPECT_EQ(location.parent.Get(), locationParent);
+        EXPECT_EQ(UndoText(), QStringLiteral("Add to summary task"));
+        Doc().Undo();
+        EXPECT_EQ(a.parent.Get(), Project().rootTask());
+        EXPECT_EQ(b.parent.Get(), Project().rootTask());
+    }
+    {
+        // The summary task cannot go below itself: the whole command is taken back.
+        auto answer = ChooseInSelectionDialog(&summary, &opened);
+        m_view.SetSelection({&a, &b, &summary});
+        EXPECT_THROW(Trigger("AddToSumTask"), domain::Exception);
+        EXPECT_EQ(a.parent.Get(), Project().rootTask());
+        EXPECT_EQ(b.parent.Get(), Project().rootTask());
+        EXPECT_EQ(UndoText(), QStringLiteral("before"));
+    }
+    EXPECT_EQ(opened, 3);
+}
+
+TEST_F(ProjectCommandsTest, MergeTasksMergesWhatASummaryTaskStandsFor)
+{
+    // The summary task lies elsewhere than its subtasks, so that it has nothing to merge with.
+    domain::Location& here = Make<domain::Location>();
+    domain::Location& apart = Make<domain::Location>();
+    domain::Task& summary = MakeTask(nullptr, &apart);
+    MakeTask(&summary, &here);
+    MakeTask(&summary, &here);
+    domain::Task& outside = MakeTask(nullptr, &here);
+    m_view.SetSelection({&summary});
+    Trigger("MergeTasks");
+    EXPECT_EQ(summary.GetTasks().size(), 1u) << "the two subtasks are one now";
+    EXPECT_EQ(outside.parent.Get(), Project().rootTask());
+    EXPECT_EQ(Project().GetTasks(true).size(), 3u);
+    EXPECT_EQ(UndoText(), QStringLiteral("Merge tasks"));
+    Doc().Undo();
+    EXPECT_EQ(summary.GetTasks().size(), 2u);
+}
+
+TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
+{
+    domain::Task& summary = MakeTask();
+    domain::Task& child = MakeTask(&summary);
+    domain::Task& grandChild = MakeTask(&child);
+    MakeTask();
+    domain::Material& material = Make<domain::Material>();
+    m_view.SetSelection({&summary, &material});
+    const domain::TaskSet present{&summary, &child, &grandChild};
+    {
+        test::ModalDialogWatcher<SplitByStationDialog> watcher(
+            [&](SplitByStationDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); }, "split-by-station.png");
+        Trigger("SplitTasksByStation");
+        EXPECT_EQ(watcher.count, 1);
+    }
+    {
+        test::ModalDialogWatcher<SplitByPercentageDialog> watcher(
+            [&](SplitByPercentageDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); },
+            "split-by-percentage.png");
+        Trigger("SplitTasksByPercentage");
+        EXPECT_EQ(watcher.count, 1);
+    }
+    {
+        // A kernel dialog: cancelling it ends the command with the user's cancellation.
+        test::ModalDialogWatcher<SplitInIntervalsDialog> watcher(
+            [&](SplitInIntervalsDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); }, "split-in-intervals.png");
+        EXPECT_THROW(Trigger("SplitTasksInIntervals"), utils::UserCancelledException);
+        EXPECT_EQ(watcher.count, 1);
+    }
+    {
+        // The chain dialog gets the selection itself, and the view that orders it.
+        test::ModalDialogWatcher<ChainTasksDialog> watcher(
+            [&](ChainTasksDialog& dialog) {
+                EXPECT_EQ(dialog.GetTasks(), (domain::TaskSet{&summary}));
+                EXPECT_EQ(dialog.GetView(), &m_view);
+            },
+            "chain-tasks.png");
+        Trigger("ChainTasks");
+        EXPECT_EQ(watcher.count, 1);
+    }
+    {
+        test::ModalDialogWatcher<DependencyCreatorDialog> watcher([](DependencyCreatorDialog&) {},
+                                                                  "dependency-creator.png");
+        EXPECT_THROW(Trigger("DependencyCreator"), utils::UserCancelledException);
+        EXPECT_EQ(watcher.count, 1);
+    }
+    {
+        test::ModalDialogWatcher<HaulCalculationDialog> watcher([](HaulCalculationDialog&) {},
+                                                                "calculate-hauls.png");
+        EXPECT_THROW(Trigger("CalculateHauls"), utils::UserCancelledException);
+        EXPECT_EQ(watcher.count, 1);
+    }
+    EXPECT_EQ(UndoText(), QStringLiteral("before"));
+}
+
+TEST_F(ProjectCommandsTest, AddToFilterPicksTasksLocationsAndMaterialsAndIgnoresTheRest)
+{
+    auto& filter = Make<presentation::Filter>();
+    domain::Task& task = MakeTask();
+    domain::Location& location = Make<domain::Location>();
+    domain::Material& material = Make<domain::Material>();
+    domain::Resource& resource = Make<domain::Resource>();
+    ASSERT_EQ(filter.GetFilterForClass(domain::Task::GetStaticClassId()), nullptr);
+    m_view.SetSelection({&task, &location, &material, &resource});
+    int opened = 0;
+    {
+        auto answer = ChooseInSelectionDialog(nullptr, &opened);
+        Trigger("AddToFilter");
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(UndoText(), QStringLiteral("before"));
+    }
+    auto answer = ChooseInSelectionDialog(&filter, &opened);
+    Trigger("AddToFilter");
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(UndoText(), QStringLiteral("Add to filter"));
+    for (const domain::Object* object : std::initializer_list<const domain::Object*>{&task, &location, &material}) {
+        const presentation::ObjectFilter* classFilter = filter.GetFilterForClass(object->GetClassId());
+        ASSERT_NE(classFilter, nullptr) << object->GetName();
+        EXPECT_TRUE(classFilter->IsIncluded(object)) << object->GetName();
+    }
+}
+
+/// Hauls on the tasks a selected summary task stands for, and one between two tasks
+/// outside it.
+class DeleteCommandsTest : public ProjectCommandsTest {
+protected:
+    DeleteCommandsTest()
+    {
+        material = &Make<domain::Material>();
+        location = &Make<domain::Location>();
+        summary = &MakeTask(nullptr, location);
+        first = &MakeLeaf(summary);
+        second = &MakeLeaf(summary);
+        other = &MakeLeaf(nullptr);
+        far = &MakeLeaf(nullptr);
+        manual = MakeHaul(*first, *other, false);
+        calculatedIn = MakeHaul(*other, *first, true);
+        calculatedOut = MakeHaul(*second, *other, true);
+        outside = MakeHaul(*other, *far, false);
+    }
+
+    domain::Task& MakeLeaf(domain::Task* parent)
+    {
+        return *Change([&] {
+            auto* task = new domain::Task(parent != nullptr ? *parent : *Project().rootTask(), material, location, 0.0,
+                                          100.0, 50.0);
+            task->NotifyCreated();
+            return task;
+        });
+    }
+    ObjectIdType MakeHaul(domain::Task& source, domain::Task& destination, bool calculated)
+    {
+        return Change([&] {
+            auto* haul = new domain::Haul(source, *source.GetStartStation(), *source.GetCenterOfMass(),
+                                          *source.GetEndStation(), destination, *destination.GetStartStation(),
+                                          *destination.GetCenterOfMass(), *destination.GetEndStation(), 10.0,
+                                          *source.GetMaterial(), nullptr, 0.0, domain::Haul::Route{}, date::Date(),
+                                          date::Date(), calculated);
+            haul->NotifyCreated();
+            return haul->GetObjectId();
+        });
+    }
+    /// Which of manual, calculatedIn, calculatedOut and outside are alive.
+    std::vector<bool> Alive()
+    {
+        std::vector<bool> alive;
+        for (const ObjectIdType& id : {manual, calculatedIn, calculatedOut, outside}) {
+            alive.push_back(FindObject(id) != nullptr);
+        }
+        return alive;
+    }
+    /// Confirms (OK) or cancels the message box that opens; records its title and text.
+    test::ModalAnswerer AnswerBox(bool ok)
+    {
+        return test::ModalAnswerer([this, ok](QWidget& widget) {
+            auto* box = qobject_cast<QMessageBox*>(&widget);
+            if (box == nullptr) {
+                return false;
+            }
+            boxTitle = box->windowTitle();
+            boxText = box->text();
+            box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            return true;
+        });
+    }
+
+    domain::Material* material = nullptr;
+    domain::Location* location = nullptr;
+    domain::Task* summary = nullptr;
+    domain::Task* first = nullptr;
+    domain::Task* second = nullptr;
+    domain::Task* other = nullptr;
+    domain::Task* far = nullptr;
+    ObjectIdType manual;
+    ObjectIdType calculatedIn;
+    ObjectIdType calculatedOut;
+    ObjectIdType outside;
+    QString boxTitle;
+    QString boxText;
+};
+
+TEST_F(DeleteCommandsTest, DeleteHaulsTakesTheChosenKindFromEveryTaskTheSelectionStandsFor)
+{
+    struct Case {
+        const char* item;  // null: cancelled
+        std::vector<bool> alive;
+    };
+    const Case cases[] = {
+        {"All hauls", {false, false, false, true}},
+        {"Manual hauls", {false, true, true, true}},
+        {"Calculated hauls", {true, false, false, true}},
+        {nullptr, {true, true, true, true}},
+    };
+    m_view.SetSelection({summary});
+    for (const Case& c : cases) {
+        QStringList offered;
+        test::ModalAnswerer answer([&](QWidget& widget) {
+            auto* dialog = qobject_cast<QInputDialog*>(&widget);
+            if (dialog == nullptr) {
+                return false;
+            }
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Delete Hauls"));
+            EXPECT_EQ(dialog->labelText(), QStringLiteral("Delete:"));
+            offered = dialog->comboBoxItems();
+            if (c.item == nullptr) {
+                dialog->reject();
+            } else {
+                dialog->setTextValue(QString::fromUtf8(c.item));
+                dialog->accept();
+            }
+            return true;
+        });
+        Trigger("DeleteHauls");
+        EXPECT_EQ(answer.answered, 1) << c.item;
+        EXPECT_EQ(offered, (QStringList{"All hauls", "Manual hauls", "Calculated hauls"}));
+        EXPECT_EQ(Alive(), c.alive) << (c.item ? c.item : "cancelled");
+        if (c.item != nullptr) {
+            EXPECT_EQ(UndoText(), QStringLiteral("Delete hauls"));
+            Doc().Undo();
+        }
+        EXPECT_EQ(UndoText(), QStringLiteral("before")) << "one step only";
+        EXPECT_EQ(Alive(), (std::vector<bool>{true, true, true, true}));
+    }
+}
+
+TEST_F(DeleteCommandsTest, DeleteAllActualsEmptiesEveryTaskAfterTheConfirmation)
+{
+    const date::Date start(2024, 5, 2, 8, 0, 0);
+    const date::Date finish(2024, 5, 3, 16, 0, 0);
+    Change([&] {
+        first->actuals.Set({{0.0, 50.0, 20.0, start, finish}});
+        far->actuals.Set({{0.0, 20.0, 10.0, start, finish}});
+        return 0;
+    });
+    {
+        auto answer = AnswerBox(false);
+        Trigger("RemoveActuals");
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_EQ(boxTitle, QStringLiteral("Delete actuals"));
+    EXPECT_EQ(boxText, QStringLiteral("All actuals in the project will be deleted"));
+    EXPECT_EQ(first->actuals.Get().size(), 1u);
+    EXPECT_EQ(UndoText(), QStringLiteral("before"));
+
+    auto answer = AnswerBox(true);
+    Trigger("RemoveActuals");
+    for (const domain::Task* task : Project().GetTasks(true)) {
+        EXPECT_TRUE(task->actuals.Get().empty()) << task->GetName();
+    }
+    EXPECT_EQ(UndoText(), QStringLiteral("Delete actuals"));
+    Doc().Undo();
+    EXPECT_EQ(first->actuals.Get().size(), 1u);
+    EXPECT_EQ(far->actuals.Get().size(), 1u);
+}
+
+TEST_F(DeleteCommandsTest, DeleteAllActualHaulsDestroysThemAllAndNothingElse)
+{
+    const auto makeActualHaul = [&] {
+        return Change([&] {
+            auto* haul = new domain::ActualHaul(Project(), geometry::Point(0, 0), geometry::Point(100, 0), 5.0,
+                                                *material, 100.0, date::Date(), date::Date());
+            haul->NotifyCreated();
+            return haul->GetObjectId();
+        });
+    };
+    const ObjectIdType a = makeActualHaul();
+    const ObjectIdType b = makeActualHaul();
+    const std::size_t children = Project().children.Get().size();
+    {
+        auto answer = AnswerBox(false);
+        Trigger("RemoveActualHauls");
+        EXPECT_EQ(boxTitle, QStringLiteral("Delete actual hauls"));
+        EXPECT_EQ(boxText, QStringLiteral("All actual hauls in the project will be deleted"));
+        EXPECT_NE(FindObject(a), nullptr);
+    }
+    auto answer = AnswerBox(true);
+    Trigger("RemoveActualHauls");
+    EXPECT_EQ(FindObject(a), nullptr);
+    EXPECT_EQ(FindObject(b), nullptr);
+    EXPECT_EQ(Project().children.Get().size(), children - 2);
+    EXPECT_EQ(Alive(), (std::vector<bool>{true, true, true, true})) << "planned hauls stay";
+    EXPECT_EQ(UndoText(), QStringLiteral("Delete actual hauls"));
+}
+
+TEST_F(ProjectCommandsTest, BaselineCommandsTakeTheSelectionOrAChoice)
+{
+    domain::Baseline& first = Make<domain::Baseline>();
+    domain::Baseline& second = Make<domain::Baseline>();
+    domain::Task& task = MakeTask();
+    int opened = 0;
+    {
+        auto answer = ChooseInSelectionDialog(nullptr, &opened);
+        m_view.SetSelection({&second, &task});
+        Trigger("SetProjectBaseline");
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(Project().baseline.Get(), &second);
+        EXPECT_EQ(UndoText(), QStringLiteral("Set project baseline"));
+        m_view.SetSelection({&task});
+        Trigger("SetProjectBaseline");
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(Project().baseline.Get(), &second);
+    }
+    {
+        auto answer = ChooseInSelectionDialog(&first, &opened);
+        Trigger("SetProjectBaseline");
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(Project().baseline.Get(), &first);
+    }
+    test::ModalDialogWatcher<UpdateBaselineDialog> watcher(
+        [&](UpdateBaselineDialog& dialog) { EXPECT_EQ(dialog.GetSelection(), (ObjectSet{&task})); },
+        "update-baseline.png");
+    const QString before = UndoText();
+    EXPECT_THROW(Trigger("UpdateBaseline"), utils::UserCancelledException);
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(UndoText(), before);
+}
+
+TEST_F(ProjectCommandsTest, CastObjectsKeepsTheObjectsOfAClassInListOrder)
+{
+    domain::Task& a = MakeTask();
+    domain::Calendar& calendar = Make<domain::Calendar>();
+    domain::Task& b = MakeTask();
+    const domain::Object::ObjectList list{&b, &calendar, &a};
+    EXPECT_EQ(CastObjects<domain::Task>(list), (std::vector<domain::Task*>{&b, &a}));
+    EXPECT_EQ(CastObjects<domain::Object>(list).size(), 3u);
+    EXPECT_TRUE(CastObjects<domain::Baseline>(list).empty());
+    EXPECT_TRUE(CastObjects<domain::Task>(domain::Object::ObjectList()).empty());
+}
+
+}  // namespace
+}  // namespace mw::gui
