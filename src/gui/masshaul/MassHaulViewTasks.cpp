@@ -72,23 +72,16 @@ DensityMap Scale(const DensityMap& map, double factor)
     return scaled;
 }
 
-/// What a band keeps of the stack below it: the stack over the band's extent with the
-/// stretch on either side, and 0 beyond, so that it still covers the whole stack. Haul
-/// points read the base only where the band has amounts, and a full copy per band would
-/// grow with the square of the bands.
+/// What a band keeps of the stack below it: the stack over the band's extent, the end point
+/// included (a haul may end on the open end of the band), and 0 beyond, so that it still
+/// covers the whole stack. Haul points read the base only where the band has amounts, and
+/// a full copy per band would grow with the square of the bands.
 DensityMap MakeBandBase(const DensityMap& stack, const DensityMap& amounts)
 {
     DensityMap base;
     const double start = amounts.begin()->first.lower();
     const double end = amounts.rbegin()->first.upper();
-    auto first = stack.lower_bound(Interval::closed(start, start));
-    auto last = stack.upper_bound(Interval::closed(end, end));
-    if (first != stack.begin()) {
-        --first;
-    }
-    if (last != stack.end()) {
-        ++last;
-    }
+    const auto [first, last] = stack.equal_range(Interval::closed(start, end));
     for (auto it = first; it != last; ++it) {
         base.add(*it);
     }

@@ -71,6 +71,38 @@ TEST_F(MassHaulTasksTest, BandsStackPerSideAndTheHighestStackReachesHalf)
     EXPECT_DOUBLE_EQ(BandOf(below, false)->GetSceneRect().bottom(), belowHeight);
 }
 
+TEST_F(MassHaulTasksTest, HaulsMeetAStackedBandOnTheStackBelowIt)
+{
+    NewTask("First", cut, 100.0, 300.0, 5000.0);
+    // Stacked before the second one, from where the second one ends.
+    NewTask("Third", cut, 250.0, 350.0, 1000.0);
+    domain::Task& second = NewTask("Second", cut, 150.0, 250.0, 2000.0);
+    ShowView();
+    const MassHaulTask& band = *BandOf(second, true);
+    const double first = 25000.0 * 0.5 / 45000.0;
+    const double third = 10000.0 * 0.5 / 45000.0;
+    const double height = 20000.0 * 0.5 / 45000.0;
+    struct Case {
+        double x;
+        bool upper;
+        QPointF point;
+    };
+    const Case cases[] = {
+        {0.2, true, {0.2, -(first + 0.8 * height)}},
+        {0.2, false, {0.2, -(first + 0.2 * height)}},
+        // Beside the band a haul moves to its nearer end; at the open end it stands on what
+        // lies below from there on.
+        {0.12, true, {0.15, -(first + 0.8 * height)}},
+        {0.25, false, {0.25, -(first + third + 0.2 * height)}},
+        {0.9, false, {0.25, -(first + third + 0.2 * height)}},
+    };
+    for (const Case& c : cases) {
+        const QPointF point = band.GetHaulPoint(c.x, c.upper);
+        EXPECT_NEAR(point.x(), c.point.x(), 1e-12) << c.x;
+        EXPECT_NEAR(point.y(), c.point.y(), 1e-12) << c.x;
+    }
+}
+
 TEST_F(MassHaulTasksTest, DrawOrderAndScaleOfTheMaterialsDecideTheStack)
 {
     struct Case {
