@@ -8,27 +8,29 @@
 namespace mw::domain {
 class Location;
 class Object;
-}
+}  // namespace mw::domain
 
 namespace mw::gui {
 
-/// An item of the mass-haul view that can be an end of a haul arc: a task band or a marker.
+/// An item of the mass-haul view that can be an end of a haul arc: a task band or a marker
+/// rectangle. Scene y grows downwards; the source side lies at negative y.
 class MassHaulItem : public GraphicsItem, public HaulTarget {
 public:
     using GraphicsItem::GraphicsItem;
+    ~MassHaulItem() override;
 
-    /// Where a haul meets the item at scene x, on its upper or lower edge, without the
-    /// haul offset.
+    /// Where an arc meets the item at scene x, on its upper or lower edge side; without the
+    /// item's haul offset.
     virtual QPointF GetHaulPoint(double x, bool upper) const = 0;
-    /// True when the item ignores the x given to GetHaulPoint.
-    virtual bool HasFixedHaulPoint() const { return false; }
-    /// The location the item's stations belong to; null for none.
-    virtual const domain::Location* GetLocation() const { return nullptr; }
+    /// True when GetHaulPoint ignores x.
+    virtual bool HasFixedHaulPoint() const;
+    /// The location whose stations the item's x stand for; null for markers.
+    virtual const domain::Location* GetLocation() const;
     virtual const domain::Object* GetObject() const = 0;
-    virtual bool IsIntersection() const { return false; }
-    virtual bool IsTaskRect() const { return false; }
-    /// The vertical shift in scene units that the item adds to its haul points when drawn.
-    virtual double GetHaulOffset() const { return 0.0; }
+    virtual bool IsIntersection() const;
+    virtual bool IsTaskRect() const;
+    /// The vertical shift, in scene units, that drawing adds to the haul points.
+    virtual double GetHaulOffset() const;
 };
 
 }  // namespace mw::gui
