@@ -153,7 +153,11 @@ void MassHaulHaul::LoadPosition(const GraphicalView& view, const HaulVector& hau
         const std::any height = GetPropertyValue(*haul, heightKey);
         const auto* py = std::any_cast<double>(&height);
         ASSERT(py);
-        m_position = *px;
+        // A damaged file may hold values that no pixel can stand for.
+        if (!std::isfinite(*px) || !std::isfinite(*py)) {
+            continue;
+        }
+        m_position = std::clamp(*px, 0.0, 1.0);
         m_controlHeight = *py;
         m_positionHaul = haul;
         m_loaded = true;

@@ -250,6 +250,17 @@ TEST_F(MassHaulHaulTest, AStoredPlaceWithoutAHeightFailsItsCheck)
     const auto* first = view.items.at({cut, true});
     const auto* second = view.items.at({fill, false});
     EXPECT_EQ(CheckText([&] { MassHaulHaul arc(view, *first, *second, {&haul}, false, 10.0); }), "py");
+    // A place that is no number is passed over for the next haul's.
+    domain::Haul& other = NewHaul(120.0, 720.0, 10.0, 200.0);
+    InTransaction([&] {
+        haul.SetProperty(view.MakeSettingsKey(QStringLiteral("y")).toStdString(), std::nan(""));
+        other.SetProperty(view.MakeSettingsKey(QStringLiteral("x")).toStdString(), 0.25);
+        other.SetProperty(view.MakeSettingsKey(QStringLiteral("y")).toStdString(), -0.6);
+    });
+    const MassHaulHaul loaded(view, *first, *second, {&haul, &other}, false, 10.0);
+    EXPECT_TRUE(loaded.IsPositionLoaded());
+    EXPECT_DOUBLE_EQ(loaded.GetPosition(), 0.25);
+    EXPECT_DOUBLE_EQ(loaded.GetControlHeight(), -0.6);
     // An end whose location is not on the axis has no place for its mean station.
     TestHaulEnd lost(view, *cut, nullptr, QRectF(0.0, -0.4, 0.6, 0.4), TestHaulEnd::Bar);
     EXPECT_EQ(CheckText([&] { MassHaulHaul arc(view, lost, *second, {&NewHaul(100.0, 700.0, 1.0, 1.0)}, false, 10.0); }),
