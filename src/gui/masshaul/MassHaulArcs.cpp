@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <unordered_set>
 
 #include <QGraphicsScene>
@@ -378,17 +379,16 @@ HaulItemVector AddHaulArcs(GraphicalView& view, const HaulVector& hauls, const H
 {
     const HaulGroups groups = GroupHauls(hauls, options, lookup);
     const std::unordered_map<std::string, double> maxima = GetMaxGroupQuantities(groups);
+    // Owned here until they enter the scene, so that a failing arc leaves none behind.
+    std::vector<std::unique_ptr<MassHaulHaul>> owned;
+    owned.reserve(groups.groups.size());
     HaulItemVector arcs;
     arcs.reserve(groups.groups.size());
     std::unordered_set<const GraphicsItem*> shown;
     for (const auto& [key, members] : groups.groups) {
-        auto* arc = new MassHaulHaul(view, *key.source, *key.destination, members, key.calculated, maxima.at(key.unit));
-        view.GetScene().addItem(arc);
-        arcs.push_back(arc);
-        for (const domain::Haul* haul : members) {
-            view.AddObjectItem(arc, haul);
-        }
-        shown.insert(arc);
+        owned.push_back(std::make_unique<MassHaulHaul>(view, *key.source, *key.destination, members, key.calculated,
+                                                       maxima.at(key.unit)));
+        arcs.push_back(owned.back().get());
         shown.insert(key.source);
         shown.insert(key.destination);
     }
@@ -402,6 +402,13 @@ HaulItemVector AddHaulArcs(GraphicalView& view, const HaulVector& hauls, const H
     SetHaulLevels(topClusters, true);
     std::vector<HaulItemVector> bottomClusters = ClusterHaulItems(bottom);
     SetHaulLevels(bottomClusters, false);
+    // In the scene once their heights are known, so that each arc is laid out once.
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        view.GetScene().addItem(owned[i].release());
+        for (const domain::Haul* haul : groups.groups[i].second) {
+            view.AddObjectItem(arcs[i], haul);
+        }
+    }
     return arcs;
 }
 

@@ -124,8 +124,9 @@ MassHaulHaul::MassHaulHaul(GraphicalView& view, const MassHaulItem& source, cons
     m_sourcePoint = source.GetHaulPoint(sourceX, true);
     m_destinationPoint = destination.GetHaulPoint(destinationX, false);
 
+    // The tool tip is written when the pointer first comes over the arc: a rebuild makes
+    // thousands of arcs whose tips nobody reads.
     m_label = MakeHaulLabel();
-    setToolTip(MakeHaulToolTip());
     m_labelRect = QRectF(GetTextRect(m_label, m_font, 0));
 
     const domain::Task* sourceTask = hauls.front()->GetSource();
@@ -171,7 +172,10 @@ void MassHaulHaul::SetDefaultHeight(double y)
         return;
     }
     m_controlHeight = y;
-    UpdateGeometry();
+    // Outside a scene the geometry follows when the arc enters one.
+    if (scene() != nullptr) {
+        UpdateGeometry();
+    }
 }
 
 void MassHaulHaul::UpdateGeometry(const QTransform& viewTransform)
@@ -190,25 +194,36 @@ void MassHaulHaul::UpdateGeometry(const QTransform& viewTransform)
     m_labelRect.moveCenter(QPointF(p1.x() + (p2.x() - p1.x()) * m_position, controlY));
     m_labelCenter = inverse.map(m_labelRect.center());
 
-    QPainterPathStroker stroker;
-    stroker.setWidth(5.0);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QPainterPath label;
-    label.addRect(m_labelRect);
-    m_hitShape = inverse.map(stroker.createStroke(paths.line).united(label));
-    m_hitShape.addPath(m_dotPath);
-    m_hitShape.addPath(m_arrowPath);
+    // The hit shape is built when the scene first asks for it: a rebuild makes thousands of
+    // arcs that are never hit-tested before the next one.
+    m_deviceLine = paths.line;
+    m_inverse = inverse;
+    m_hitShape.reset();
+    const QRectF line = inverse.mapRect(paths.line.boundingRect().adjusted(-2.5, -2.5, 2.5, 2.5));
+    m_rect = line.united(inverse.mapRect(m_labelRect)).united(m_dotPath.boundingRect()).united(
+        m_arrowPath.boundingRect());
 }
 
 QRectF MassHaulHaul::GetRect() const
 {
-    return m_hitShape.boundingRect();
+    return m_rect;
 }
 
 QPainterPath MassHaulHaul::shape() const
 {
-    return m_hitShape;
+    if (!m_hitShape) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(5.0);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        QPainterPath label;
+        label.addRect(m_labelRect);
+        QPainterPath shape = m_inverse.map(stroker.createStroke(m_deviceLine).united(label));
+        shape.addPath(m_dotPath);
+        shape.addPath(m_arrowPath);
+        m_hitShape = std::move(shape);
+    }
+    return *m_hitShape;
 }
 
 void MassHaulHaul::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -233,6 +248,14 @@ void MassHaulHaul::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
 QPointF MassHaulHaul::ToWidget(const QPointF& scenePos) const
 {
     return GetViewTransform().map(scenePos);
+}
+
+void MassHaulHaul::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (toolTip().isEmpty()) {
+        setToolTip(MakeToolTipText());
+    }
+    GraphicsItem::hoverEnterEvent(event);
 }
 
 void MassHaulHaul::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -331,7 +354,7 @@ QString MassHaulHaul::MakeHaulLabel() const
     return lines.join(QLatin1Char('\n'));
 }
 
-QString MassHaulHaul::MakeHaulToolTip() const
+QString MassHaulHaul::MakeToolTipText() const
 {
     QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(m_name.toHtmlEscaped());
     if (m_start.IsValid() || m_finish.IsValid()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include "date/Date.h"
 #include "gui/graphics/GraphicsItem.h"
@@ -61,6 +63,9 @@ public:
     bool IsCalculated() const { return m_calculated; }
     const QPainterPath& GetLinePath() const { return m_linePath; }
     bool IsDragging() const { return m_dragging; }
+    /// The rich-text tool tip: the first haul's name, the time span, each source material's
+    /// amount and mean distance; names escaped. Set on the item when the pointer enters it.
+    QString MakeToolTipText() const;
 
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& viewTransform) override;
@@ -69,6 +74,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -79,7 +85,6 @@ protected:
 private:
     void LoadPosition(const GraphicalView& view, const HaulVector& hauls);
     QString MakeHaulLabel() const;
-    QString MakeHaulToolTip() const;
     /// The event's point in scene-widget pixels.
     QPointF ToWidget(const QPointF& screenPos) const;
 
@@ -88,7 +93,11 @@ private:
     QBrush m_brush;
     QPainterPath m_linePath;
     QPainterPath m_arrowPath;
-    QPainterPath m_hitShape;
+    /// The area that counts as the arc, made on first use from the line in pixels.
+    mutable std::optional<QPainterPath> m_hitShape;
+    QPainterPath m_deviceLine;
+    QTransform m_inverse;
+    QRectF m_rect;
     const MassHaulItem* m_source;
     const MassHaulItem* m_destination;
     HaulVector m_hauls;

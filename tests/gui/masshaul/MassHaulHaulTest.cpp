@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include <QGraphicsEffect>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,7 +121,7 @@ TEST_F(MassHaulHaulTest, LabelSumsEachUnitAndTheToolTipListsEachMaterialEscaped)
     const MassHaulHaul arc(view, *view.items.at({cut, true}), *view.items.at({fill, false}), hauls, false, 400.0);
     // m3: 400 at (300 x 200 + 100 x 600) / 400 = 300 m; t: 50 at 400 m; units in text order.
     EXPECT_EQ(arc.GetLabel(), QStringLiteral("400 m3, 300 m\n50 t, 400 m"));
-    const QString tip = arc.toolTip();
+    const QString tip = arc.MakeToolTipText();
     EXPECT_TRUE(tip.startsWith(QStringLiteral("<p style='white-space: pre'><b>&lt;b&gt;First&lt;/b&gt;</b></p><p>")))
         << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral(" - "))) << tip.toStdString();
@@ -131,7 +133,16 @@ TEST_F(MassHaulHaulTest, LabelSumsEachUnitAndTheToolTipListsEachMaterialEscaped)
     // Without any valid times the date line is left out.
     view.hauls = {&NewHaul(30.0, 700.0, 10.0, 200.0)};
     Show();
-    EXPECT_FALSE(OnlyArc().toolTip().contains(QStringLiteral(" - "))) << OnlyArc().toolTip().toStdString();
+    EXPECT_FALSE(OnlyArc().MakeToolTipText().contains(QStringLiteral(" - ")));
+    // The item carries the tip once the pointer has come over it.
+    EXPECT_TRUE(OnlyArc().toolTip().isEmpty());
+    for (const QPoint& point : {LabelCenter(OnlyArc()) + QPoint(1, 0), LabelCenter(OnlyArc())}) {
+        QMouseEvent move(QEvent::MouseMove, point, Scene().mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&Scene(), &move);
+    }
+    EXPECT_EQ(OnlyArc().cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(OnlyArc().toolTip(), OnlyArc().MakeToolTipText());
 }
 
 TEST_F(MassHaulHaulTest, PenWidthGrowsWithTheGroupTotalAndTheColourKeepsContrast)
