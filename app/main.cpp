@@ -7,6 +7,7 @@
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/map/MapView.h"
+#include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     mw::gui::Application application(argc, argv, true);
     mw::importexport::InstallDocumentHooks();
     mw::gui::RegisterTimeLocationView();
+    mw::gui::RegisterMassHaulView();
     mw::gui::RegisterMapView();
     // The views' Properties command, the object boxes' creation entries, and the views'
     // "Open" and "Show in" entries, which reach the main window's views.

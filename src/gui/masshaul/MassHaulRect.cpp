@@ -54,12 +54,6 @@ MassHaulRect::MassHaulRect(GraphicalView& view, const domain::Object& object, co
         m_lowerTriangle.lineTo(m_rect.bottomRight());
         m_lowerTriangle.lineTo(m_rect.topRight());
         m_lowerTriangle.closeSubpath();
-        m_toolTip = MakeToolTip(object,
-                                {QStringLiteral("locationFrom"), QStringLiteral("stationFrom"),
-                                 QStringLiteral("locationTo"), QStringLiteral("stationTo")},
-                                QString());
-    } else if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
-        m_toolTip = MakeTaskToolTip(*task);
     }
 }
 
@@ -131,9 +125,26 @@ void MassHaulRect::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->restore();
 }
 
+QString MassHaulRect::GetToolTip() const
+{
+    if (!m_toolTip) {
+        if (m_isIntersection) {
+            m_toolTip = MakeToolTip(*m_object,
+                                    {QStringLiteral("locationFrom"), QStringLiteral("stationFrom"),
+                                     QStringLiteral("locationTo"), QStringLiteral("stationTo")},
+                                    QString());
+        } else if (const auto* task = dynamic_cast<const domain::Task*>(m_object)) {
+            m_toolTip = MakeTaskToolTip(*task);
+        } else {
+            m_toolTip = QString();
+        }
+    }
+    return *m_toolTip;
+}
+
 void MassHaulRect::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    setToolTip(m_toolTip);
+    setToolTip(GetToolTip());
     MassHaulItem::hoverMoveEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -30,7 +32,8 @@ public:
     const QColor& GetFirstColor() const { return m_firstColor; }
     const QColor& GetSecondColor() const { return m_secondColor; }
     const QString& GetLabel() const { return m_label; }
-    QString GetToolTip() const { return m_toolTip; }
+    /// Made on first use, as the bands' are.
+    QString GetToolTip() const;
 
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& viewTransform) override;
@@ -62,7 +65,7 @@ private:
     QColor m_secondColor;
     QPainterPath m_upperTriangle;
     QPainterPath m_lowerTriangle;
-    QString m_toolTip;
+    mutable std::optional<QString> m_toolTip;
     bool m_isIntersection = false;
     GraphicalView* m_view;
     const domain::Location* m_nearLocation;

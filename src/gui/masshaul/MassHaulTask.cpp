@@ -92,7 +92,6 @@ MassHaulTask::MassHaulTask(MassHaulView& view, const domain::Task& task, Density
     } else {
         m_rect.setTop(0.0);
     }
-    m_toolTip = MakeTaskToolTip(task);
 }
 
 MassHaulTask::~MassHaulTask() = default;
@@ -231,10 +230,18 @@ void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->restore();
 }
 
+QString MassHaulTask::GetToolTip() const
+{
+    if (!m_toolTip) {
+        m_toolTip = MakeTaskToolTip(*m_task);
+    }
+    return *m_toolTip;
+}
+
 void MassHaulTask::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (!m_toolTip.isEmpty()) {
-        setToolTip(m_toolTip);
+    if (const QString text = GetToolTip(); !text.isEmpty()) {
+        setToolTip(text);
     }
     MassHaulItem::hoverMoveEvent(event);
 }

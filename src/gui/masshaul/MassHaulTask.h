@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QBrush>
@@ -41,7 +42,8 @@ public:
     const QPainterPath& GetAmountPath() const { return m_amountPath; }
     const QPainterPath& GetFilledPath() const { return m_filledPath; }
     const QString& GetLabel() const { return m_label; }
-    QString GetToolTip() const { return m_toolTip; }
+    /// Made on first use: a rebuild makes thousands of bands and few are hovered.
+    QString GetToolTip() const;
 
     QRectF GetSceneRect() const override;
     using GraphicsItem::UpdateGeometry;
@@ -83,7 +85,7 @@ private:
     QPainterPath m_amountPath;
     QPainterPath m_filledPath;
     QRectF m_rect;
-    QString m_toolTip;
+    mutable std::optional<QString> m_toolTip;
     QString m_label;
     QColor m_labelColor;
     QFont m_labelFont;
