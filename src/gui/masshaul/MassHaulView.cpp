@@ -25,6 +25,7 @@
 #include "gui/masshaul/MassHaulCenterLine.h"
 #include "gui/masshaul/MassHaulItem.h"
 #include "gui/masshaul/MassHaulRect.h"
+#include "gui/masshaul/MassHaulTaskInputHandler.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/shell/Help.h"
 #include "gui/shell/standins/ViewFactories.h"
@@ -89,6 +90,10 @@ bool MassHaulView::ShowsTaskLabels() const
 
 bool MassHaulView::InsertObject(const ClassIdType& classId)
 {
+    if (classId == domain::Task::GetStaticClassId()) {
+        SetInputHandler(new MassHaulTaskInputHandler(*this));
+        return true;
+    }
     return GraphicalView::InsertObject(classId);
 }
 
