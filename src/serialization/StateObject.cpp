@@ -240,7 +240,12 @@ void StateObject::RestoreSubjects()
 {
     ASSERT(!m_restoringSubjects);
     FlagRollback guard(m_restoringSubjects, true);
-    StopFollowing();
+    // Overrides connect again to most of what was followed: suspended connections are
+    // reused for that without allocating.
+    SuspendAll();
+    if (m_followed) {
+        m_followed->clear();
+    }
 }
 
 void StateObject::NotifyCreated()
