@@ -348,6 +348,16 @@ void StateObject::WhenDestroyed(const StateObject& other, std::function<void()> 
     Follow(other, std::move(reaction), false);
 }
 
+bool StateObject::IsFollowing(const StateObject& other) const
+{
+    if (!m_followed) {
+        return false;
+    }
+    const auto it = m_followed->find(&other);
+    return it != m_followed->end() && it->second.generation == other.m_followGeneration &&
+           other.m_destroyedSignal.IsConnected(*this);
+}
+
 void StateObject::ThrowIndestructible()
 {
     MW_THROW(Exception(ExceptionCode::Indestructible));
