@@ -62,10 +62,6 @@
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskSplit.h"
-#include "presentation/RegisterClasses.h"
-#include "presentation/graphics/Rectangle.h"
-#include "presentation/views/MapViewSettings.h"
-#include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
@@ -502,51 +498,6 @@ BENCHMARK(BM_Levelling)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
-
-// ---- the layer list of a view ----
-
-/// Locations created one by one under presentation settings, each of which joins the map
-/// view's layer list (`state.range(1)` 0), or drawn objects created one by one in that
-/// view (1): the list grows by one entry per object.
-void BM_LayerList(benchmark::State& state)
-{
-    const auto count = static_cast<int>(state.range(0));
-    const bool drawn = state.range(1) != 0;
-    presentation::RegisterClasses();
-    RowMemory memory;
-    for (auto _ : state) {
-        state.PauseTiming();
-        memory.Start();
-        auto plan = OpenPlan(false);
-        auto* settings = new presentation::Settings(*plan->project);
-        settings->NotifyCreated();
-        presentation::MapViewSettings& map = *settings->mapViewSettings();
-        state.ResumeTiming();
-        for (int i = 0; i < count; ++i) {
-            if (drawn) {
-                auto* rectangle = new presentation::Rectangle(i, 0.0, i + 1.0, 1.0, map);
-                rectangle->NotifyCreated();
-            } else {
-                auto* location = new domain::Location(*plan->project);
-                location->NotifyCreated();
-            }
-        }
-        state.PauseTiming();
-        state.counters["layers"] = static_cast<double>(map.graphicsObjects().size());
-        memory.Report(state);
-        plan.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_LayerList)
-    ->Args({2000, 0})
-    ->Args({5000, 0})
-    ->Args({20000, 0})
-    ->Args({2000, 1})
-    ->Args({5000, 1})
-    ->Args({20000, 1})
-    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // ---- the road project ----
