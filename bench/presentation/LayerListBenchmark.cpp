@@ -4,6 +4,7 @@
 // its own, so that the Qt libraries of the presentation code do not count in the memory
 // figures of bench_model.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -23,7 +24,8 @@ namespace {
 using namespace mw;
 
 /// `state.range(0)` locations (`state.range(1)` 0) or drawn objects (1), created one by
-/// one; the list then holds one entry per object besides its null entry.
+/// one; the list then holds one entry per object besides its null entry. `close_s` is the
+/// end of the committed document, outside the row's time.
 void BM_LayerList(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -51,8 +53,11 @@ void BM_LayerList(benchmark::State& state)
         }
         state.PauseTiming();
         state.counters["layers"] = static_cast<double>(map.graphicsObjects().size());
+        transaction->Commit("layers");
         transaction.reset();
+        const auto t0 = std::chrono::steady_clock::now();
         manager.reset();
+        state.counters["close_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.ResumeTiming();
     }
 }
