@@ -240,7 +240,12 @@ void StateObject::RestoreSubjects()
 {
     ASSERT(!m_restoringSubjects);
     FlagRollback guard(m_restoringSubjects, true);
-    StopFollowing();
+    // Overrides connect again to most of what was followed: suspended connections are
+    // reused for that without allocating.
+    SuspendAll();
+    if (m_followed) {
+        m_followed->clear();
+    }
 }
 
 void StateObject::NotifyCreated()
@@ -341,6 +346,16 @@ void StateObject::WhenDestroyedSelfDestruct(const StateObject& other)
 void StateObject::WhenDestroyed(const StateObject& other, std::function<void()> reaction)
 {
     Follow(other, std::move(reaction), false);
+}
+
+bool StateObject::IsFollowing(const StateObject& other) const
+{
+    if (!m_followed) {
+        return false;
+    }
+    const auto it = m_followed->find(&other);
+    return it != m_followed->end() && it->second.generation == other.m_followGeneration &&
+           other.m_destroyedSignal.IsConnected(*this);
 }
 
 void StateObject::ThrowIndestructible()

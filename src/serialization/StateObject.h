@@ -228,6 +228,8 @@ protected:
     /// A reaction of this object to the destruction of `other`, dropped by the next
     /// RestoreSubjects and by a RESET of `other`.
     void WhenDestroyed(const StateObject& other, std::function<void()> reaction);
+    /// True while a policy of this object for the destruction of `other` is in force.
+    bool IsFollowing(const StateObject& other) const;
 
 private:
     friend class HistoryManager;

@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "utils/Exception.h"
 
@@ -39,6 +40,9 @@ protected:
         virtual void Clear() noexcept = 0;
     };
     struct State;
+    /// The slots of one emission: most signals have one or two observers, whose slots need
+    /// no allocation.
+    using SlotList = boost::container::small_vector<std::shared_ptr<Slot>, 4>;
     /// What the emissions running on one signal share; it outlives a signal destroyed from
     /// a callback, so that those emissions end without touching freed memory.
     struct Emission;
@@ -47,11 +51,14 @@ protected:
     ~SignalBase();
 
     /// Adds a connection at the end; fails the internal check when `observer` is connected.
-    void Add(const Observer& observer, std::shared_ptr<Slot> slot) const;
-    /// The slot that `observer` held before its disconnection in the running emission, or null.
-    std::shared_ptr<Slot> TakeDetached(const Observer& observer) const;
+    /// `listed` when the observer still lists this signal (a suspended connection).
+    void Add(const Observer& observer, std::shared_ptr<Slot> slot, bool listed) const;
+    /// A slot to use again for a new connection of `observer`, or null: the one it held
+    /// before its disconnection in the running emission (which keeps its place there), or
+    /// that of its suspended connection (`listed` is then set).
+    std::shared_ptr<Slot> TakeReusable(const Observer& observer, bool& listed) const;
     /// The slots to call, in connection order; empty when blocked or unconnected.
-    bool CollectSlots(std::vector<std::shared_ptr<Slot>>& slots) const;
+    bool CollectSlots(SlotList& slots) const;
 
     /// Marks one emission as running for the length of a scope (emissions may nest).
     class EmissionGuard {
@@ -68,8 +75,11 @@ protected:
 
 private:
     friend class EmissionGuard;
+    friend class Observer;
     static void AddToObserver(const Observer& observer, SignalBase* signal);
-    static void RemoveFromObserver(const Observer& observer, SignalBase* signal);
+    static void RemoveFromObserver(const Observer& observer, SignalBase* signal, bool suspended);
+    /// Observer::SuspendAll for one signal.
+    void Suspend(const Observer& observer);
     State& GetState() const;
 
     mutable std::unique_ptr<State> m_state;
@@ -86,12 +96,30 @@ public:
 
     /// Disconnects this observer from every signal it is connected to.
     void DisconnectAll();
+    /// Ends every connection as DisconnectAll does, for an observer that is about to
+    /// connect again to most of the same signals: each connection leaves a place-holder
+    /// that its next connection to that signal reuses (at the end of the signal's order,
+    /// like any new connection) without allocating. Place-holders not reused by the next
+    /// SuspendAll, and all of them at DisconnectAll, are dropped.
+    void SuspendAll();
 
-    std::size_t GetSignalCount() const { return m_signals.size(); }
+    /// The signals this observer is connected to.
+    std::size_t GetSignalCount() const { return m_signals.list.size() - m_signals.suspended; }
 
 private:
     friend class SignalBase;
-    mutable std::unordered_set<SignalBase*> m_signals;
+    /// The signals of the observer's connections and place-holders, unordered; indexed
+    /// when there are many.
+    struct SignalList {
+        void Insert(SignalBase* signal);
+        /// False when the signal is not listed.
+        bool Erase(SignalBase* signal);
+
+        std::vector<SignalBase*> list;
+        std::unique_ptr<std::unordered_map<SignalBase*, std::size_t>> index;
+        std::size_t suspended = 0;
+    };
+    mutable SignalList m_signals;
 };
 
 template <class T>
@@ -113,14 +141,14 @@ public:
 
     void Connect(const Observer& observer, const Function& function) const
     {
-        std::shared_ptr<Slot> slot = TakeDetached(observer);
+        bool listed = false;
+        std::shared_ptr<Slot> slot = TakeReusable(observer, listed);
         if (slot) {
-            // Reconnected before its turn in a running emission: it keeps its place there.
             static_cast<TypedSlot&>(*slot).function = function;
         } else {
             slot = std::make_shared<TypedSlot>(function);
         }
-        Add(observer, std::move(slot));
+        Add(observer, std::move(slot), listed);
     }
 
     /// Connects a member function of an object that is its own observer.
@@ -138,7 +166,7 @@ public:
 
     void Emit(Args... args) const
     {
-        std::vector<std::shared_ptr<Slot>> slots;
+        SlotList slots;
         if (!CollectSlots(slots)) {
             return;
         }

@@ -181,6 +181,53 @@ TEST_F(ViewSettingsTest, LayerOperationsCheckTheirArguments)
     EXPECT_FALSE(m_view->IsGraphicsObjectChild(*Get('D')));
 }
 
+TEST_F(ViewSettingsTest, AddedEntriesAreFollowedAsAfterAFullRewiring)
+{
+    // An add follows only the new entry; what is followed must be what following every
+    // subject again gives, and a subject that is also the active location reacts once.
+    auto* location = InTransaction([&] { return Create<domain::Location>(GetProject()); });
+    auto* highlight = InTransaction([&] { return Create<Filter>(GetSettings()); });
+    InTransaction([&] {
+        m_view->activeLocation.Set(location);
+        m_view->AddGraphicsObject(*Get('A'));
+        m_view->AddGraphicsObject(*location);
+        m_view->AddGraphicsObjects({Get('B'), Get('C')});
+        m_view->AddGraphicsObjects({});
+    });
+    EXPECT_EQ(m_view->graphicsObjects().size(), 5U);
+    const std::vector<const domain::Object*> candidates{
+        Get('A'), Get('B'), Get('C'), Get('D'), location, highlight, GetSettings().defaultFilter(),
+        GetProject().rootLocation()};
+    const auto followed = [&] {
+        std::vector<bool> connected;
+        for (const domain::Object* candidate : candidates) {
+            connected.push_back(candidate->GetDestroyedSignal().IsConnected(*m_view));
+        }
+        return connected;
+    };
+    const std::vector<bool> afterAdds = followed();
+    EXPECT_EQ(afterAdds, (std::vector<bool>{true, true, true, false, true, false, true, false}));
+    // A full Set follows every subject again.
+    InTransaction([&] { m_view->activeHighlight.Set(highlight); });
+    InTransaction([&] { m_view->activeHighlight.Set(nullptr); });
+    EXPECT_EQ(followed(), afterAdds);
+
+    InTransaction([&] {
+        location->Destroy();
+        Get('B')->Destroy();
+    });
+    EXPECT_EQ(m_view->activeLocation(), GetProject().rootLocation());
+    EXPECT_EQ(Letters(m_view->graphicsObjects()), "0AC");
+    EXPECT_NO_THROW(m_view->CheckObject());
+
+    // A bulk add refuses what a single add refuses, before anything changes.
+    EXPECT_EQ(ErrorOf([&] { InTransaction([&] { m_view->AddGraphicsObjects({Get('D'), Get('A')}); }); }),
+              "object != nullptr && present.insert(object).second");
+    EXPECT_EQ(ErrorOf([&] { InTransaction([&] { m_view->AddGraphicsObjects({Get('D'), Get('D')}); }); }),
+              "object != nullptr && present.insert(object).second");
+    EXPECT_EQ(Letters(m_view->graphicsObjects()), "0AC");
+}
+
 TEST_F(ViewSettingsTest, MoveUnderStopsAtTheKindsItsFlagsName)
 {
     const std::uint8_t bytes[] = {1, 2, 3};

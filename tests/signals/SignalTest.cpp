@@ -276,3 +276,91 @@ TEST(SignalTest, DisconnectAllDuringEmission)
         EXPECT_EQ(log, (std::vector<int>{100, 0}));
     }
 }
+
+TEST(SignalTest, SuspendAllActsAsDisconnectAll)
+{
+    // The same script once with each way to end an observer's connections: emissions,
+    // counts and orders must not tell them apart, also within an emission and for large
+    // tables.
+    using End = void (Observer::*)();
+    for (const End end : {&Observer::DisconnectAll, &Observer::SuspendAll}) {
+        for (const int count : {3, 40}) {
+            SCOPED_TRACE(testing::Message() << (end == &Observer::SuspendAll ? "suspend " : "disconnect ") << count);
+            std::vector<int> log;
+            std::vector<std::unique_ptr<Observer>> observers;
+            Signal<void()> signal;
+            auto other = std::make_unique<Signal<void()>>();
+            Observer moving;
+            for (int i = 0; i < count; ++i) {
+                observers.push_back(std::make_unique<Observer>());
+                signal.Connect(*observers[i], [&log, i] { log.push_back(i); });
+                if (i == 0) {
+                    signal.Connect(moving, [&log] { log.push_back(100); });
+                }
+            }
+            other->Connect(moving, [&log] { log.push_back(200); });
+
+            (moving.*end)();
+            signal.Emit();
+            other->Emit();
+            EXPECT_EQ(log.size(), static_cast<std::size_t>(count));
+            EXPECT_FALSE(signal.IsConnected(moving));
+            EXPECT_EQ(signal.GetConnectionCount(), static_cast<std::size_t>(count));
+            EXPECT_EQ(other->GetConnectionCount(), 0u);
+            EXPECT_EQ(moving.GetSignalCount(), 0u);
+
+            // Connected again: at the end, with the new function; the other signal stays
+            // without it.
+            log.clear();
+            signal.Connect(moving, [&log] { log.push_back(101); });
+            signal.Emit();
+            other->Emit();
+            EXPECT_EQ(log.back(), 101);
+            EXPECT_EQ(log.size(), static_cast<std::size_t>(count) + 1);
+            EXPECT_EQ(moving.GetSignalCount(), 1u);
+            EXPECT_EQ(signal.GetConnectionCount(), static_cast<std::size_t>(count) + 1);
+
+            // Ended from within an emission and connected again before its turn: it keeps
+            // its place there; the driver, ended and connected again after its turn, waits
+            // for the next emission.
+            Observer driver;
+            signal.Disconnect(moving);
+            signal.Connect(driver, [&] {
+                log.push_back(-1);
+                (moving.*end)();
+                signal.Connect(moving, [&log] { log.push_back(102); });
+                (driver.*end)();
+                signal.Connect(driver, [&log] { log.push_back(-2); });
+            });
+            signal.Connect(moving, [&log] { log.push_back(103); });
+            log.clear();
+            signal.Emit();
+            std::vector<int> expected;
+            for (int i = 0; i < count; ++i) {
+                expected.push_back(i);
+            }
+            expected.push_back(-1);
+            expected.push_back(102);
+            EXPECT_EQ(log, expected);
+            log.clear();
+            signal.Emit();
+            expected.pop_back();
+            expected.back() = 102;
+            expected.push_back(-2);
+            EXPECT_EQ(log, expected);
+            signal.Disconnect(driver);
+
+            // A signal that goes while the observer's connection to it is ended leaves
+            // nothing behind that a later ending or the observer's destruction touches.
+            other->Connect(moving, [&log] { log.push_back(201); });
+            (moving.*end)();
+            other.reset();
+            (moving.*end)();
+            moving.DisconnectAll();
+            EXPECT_EQ(moving.GetSignalCount(), 0u);
+            EXPECT_EQ(signal.GetConnectionCount(), static_cast<std::size_t>(count));
+            observers.clear();
+            EXPECT_EQ(signal.GetConnectionCount(), 0u);
+        }
+    }
+}

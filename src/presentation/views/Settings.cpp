@@ -1,6 +1,7 @@
 #include "presentation/views/Settings.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -290,10 +291,17 @@ void Settings::AddMissingLocations()
     if (map == nullptr) {
         return;
     }
+    // One lookup set and one list change for all: a road project has thousands of them.
+    const ViewSettings::ObjectVector& listed = map->graphicsObjects();
+    std::unordered_set<const domain::Object*> present(listed.begin(), listed.end());
+    std::vector<domain::Object*> missing;
     for (domain::Location* location : GetProject().GetLocations(true)) {
-        if (!map->IsGraphicsObjectChild(*location)) {
-            map->AddGraphicsObject(*location);
+        if (present.insert(location).second) {
+            missing.push_back(location);
         }
+    }
+    if (!missing.empty()) {
+        map->AddGraphicsObjects(missing);
     }
 }
 

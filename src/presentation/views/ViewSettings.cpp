@@ -157,11 +157,40 @@ void ViewSettings::ChangeGraphicsObjects(ObjectVector objects)
 void ViewSettings::AddGraphicsObject(Object& object)
 {
     NotifyChange();
-    ObjectVector objects = graphicsObjects();
+    const ObjectVector& objects = graphicsObjects();
     ASSERT(std::find(objects.begin(), objects.end(), &object) == objects.end());
-    objects.push_back(&object);
-    ChangeGraphicsObjects(std::move(objects));
-    RestoreSubjects();
+    NotifyChange();
+    graphicsObjects.GetMutable().push_back(&object);
+    graphicsObjects.GetChangedSignal().Emit();
+    // Only the new entry needs following: the others are followed already, and following
+    // them all again on every add made building a large list quadratic.
+    FollowSubject(object);
+}
+
+void ViewSettings::AddGraphicsObjects(const std::vector<Object*>& objects)
+{
+    NotifyChange();
+    const ObjectVector& listed = graphicsObjects();
+    std::unordered_set<const Object*> present(listed.begin(), listed.end());
+    for (const Object* object : objects) {
+        ASSERT(object != nullptr && present.insert(object).second);
+    }
+    if (objects.empty()) {
+        return;
+    }
+    NotifyChange();
+    graphicsObjects.GetMutable().insert(graphicsObjects.GetMutable().end(), objects.begin(), objects.end());
+    graphicsObjects.GetChangedSignal().Emit();
+    for (const Object* object : objects) {
+        FollowSubject(*object);
+    }
+}
+
+void ViewSettings::FollowSubject(const Object& subject)
+{
+    if (!IsFollowing(subject)) {
+        WhenDestroyed(subject, [this, target = &subject] { OnSubjectDestroyed(target); });
+    }
 }
 
 void ViewSettings::RemoveGraphicsObject(Object& object)
@@ -268,15 +297,23 @@ void ViewSettings::MoveUnder(const Object& object, bool underImages, bool underL
     const int currentIndex = IndexOfGraphicsObject(&object);
     ASSERT(currentIndex >= 0);
     const ObjectVector& objects = graphicsObjects();
+    const serialization::ClassIdType& locationClassId = domain::Location::GetStaticClassId();
     for (std::size_t index = 0; index < objects.size(); ++index) {
         const Object* entry = objects[index];
         if (entry == nullptr) {
             continue;
         }
-        const bool image = entry->IsKindOf(ImageClassId());
-        const bool location = entry->IsKindOf(domain::Location::GetStaticClassId());
-        const bool map = entry->IsKindOf(MapClassId());
-        if ((image && underImages) || (location && underLocations) || (!image && !location && !map)) {
+        // A location is never an image or a map layer: one kind test decides for the many
+        // locations of a map view.
+        bool beneath = false;
+        if (entry->IsKindOf(locationClassId)) {
+            beneath = underLocations;
+        } else if (entry->IsKindOf(ImageClassId())) {
+            beneath = underImages;
+        } else {
+            beneath = !entry->IsKindOf(MapClassId());
+        }
+        if (beneath) {
             MoveGraphicsObject(currentIndex, boost::numeric_cast<int>(index));
             return;
         }
@@ -303,7 +340,7 @@ void ViewSettings::RestoreSubjects()
     // Not in the layer list's rules, but a highlight must not outlive its filter either.
     add(activeHighlight());
     for (const Object* subject : subjects) {
-        WhenDestroyed(*subject, [this, subject] { OnSubjectDestroyed(subject); });
+        WhenDestroyed(*subject, [this, target = subject] { OnSubjectDestroyed(target); });
     }
 }
 

@@ -46,6 +46,9 @@ public:
 
     /// Appends the object on top; it must not be listed yet.
     void AddGraphicsObject(Object& object);
+    /// Appends the objects on top in the given order, with one change and one changed
+    /// signal; none may be listed yet or appear twice.
+    void AddGraphicsObjects(const std::vector<Object*>& objects);
     /// Removes every entry equal to the object, which must be listed.
     void RemoveGraphicsObject(Object& object);
     bool IsGraphicsObjectChild(const Object& object) const;
@@ -88,6 +91,8 @@ private:
     using ReorderStep = bool (*)(ObjectVector::iterator first, ObjectVector::iterator it, ObjectVector::iterator last);
     void ReorderGraphicsObject(const Object* object, ReorderStep step);
     void OnSubjectDestroyed(const Object* subject);
+    /// What RestoreSubjects does for one more subject, without following the others again.
+    void FollowSubject(const Object& subject);
 
 public:
     /// The layer list, bottom first.
