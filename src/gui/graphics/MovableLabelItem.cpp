@@ -59,7 +59,7 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
       m_color(GetObjectFontColor(*object)),
       m_position(object->GetPropertyValue<double>(propertyName.toStdString(), defaultPosition)),
       m_cursor(MakeMoveTextCursor()),
-      m_toolTip(MakeToolTip(*object, toolTipProperties, QString()))
+      m_toolTipProperties(toolTipProperties)
 {
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable, true);
@@ -105,7 +105,10 @@ void MovableLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
 void MovableLabelItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     RunBehindBarrier([&] { m_view.HideCursorInfo(); });
-    setToolTip(m_toolTip);
+    if (!m_toolTip) {
+        m_toolTip = MakeToolTip(*m_object, m_toolTipProperties, QString());
+    }
+    setToolTip(*m_toolTip);
     setCursor(m_cursor);
     GraphicsItem::hoverMoveEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QCursor>
 #include <QFont>
@@ -66,7 +68,9 @@ private:
     bool m_moved = false;
     double m_position;
     QCursor m_cursor;
-    QString m_toolTip;
+    /// Made at the first hover, like the task items' tooltips.
+    QStringList m_toolTipProperties;
+    std::optional<QString> m_toolTip;
 };
 
 /// Writes (or, without a painter, only measures) the text along the path mapped by the
