@@ -1,14 +1,26 @@
-// The rebuild of the schedule views over a generated road of 300 stretches, 8,000 tasks in
-// summaries of 50, 15,000 dependencies and a calendar with weekends and yearly holidays over
-// four years:
-//   TimeLocationUpdateContents  TimeLocationView::UpdateContents at 1920 x 1080: every task
+// The time-location view over a generated road of 300 stretches, tasks in summaries of 50
+// that start every four hours, two dependencies per task and a calendar with weekends and
+// yearly holidays:
+//   TimeLocationUpdateContents  TimeLocationView::UpdateContents at 1920 x 1080 with 8,000
+//                               tasks and 15,000 dependencies (about four years): every task
 //                               line, label and dependency made anew. Target under 500 ms.
+//   TimeLocationScrollFrame     with 10,000 tasks, a quarter year shown: one wheel step down
+//                               or up (a tenth of the view) and the whole view repainted into
+//   TimeLocationZoomFrame       a 1920 x 1080 image; likewise one Ctrl+wheel zoom step in or
+//                               out about the view's centre. Counters "mean" and "p95" are
+//                               milliseconds per frame; target under 16 ms for both.
 // The program runs on Qt's offscreen platform with a main window and a new document.
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +35,11 @@
 #include "gui/document/Transaction.h"
 #include "gui/foundation/DialogBase.h"
 #include "gui/foundation/Global.h"
+#include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "gui/views/DocumentViewManager.h"
+#include "gui/views/SceneWidget.h"
 
 namespace mw::gui {
 namespace {
@@ -33,36 +47,40 @@ namespace {
 constexpr int kLocations = 300;
 constexpr int kTasks = 8000;
 constexpr int kDependencies = 15000;
+constexpr int kFrameTasks = 10000;
 
-/// The road, built once into the window's document: tasks start every four hours, so that
-/// the plan covers about four years, and each one waits for the one or two before it.
-void BuildRoad()
+/// The road, built into the window's document and grown on demand: each task waits for the
+/// one or two before it, up to `dependencies` in all.
+void BuildRoad(int tasks, int dependencies)
 {
-    static bool built = false;
-    if (built) {
+    static bench::RoadProject road;
+    static domain::Calendar* calendar = nullptr;
+    static domain::Material* earth = nullptr;
+    static int made = 0;
+    const int first = static_cast<int>(road.tasks.size());
+    if (first >= tasks) {
         return;
     }
-    built = true;
     domain::Project& project = *GetProject();
     Transaction transaction = StartTransaction(TransactionFlags::None);
-    domain::Calendar* calendar = bench::MakeWorkCalendar(project);
-    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-    earth->NotifyCreated();
-    earth->name.Set("Earth");
-    bench::RoadProject road;
-    bench::BuildRoadLocations(project, road, kLocations);
-    bench::BuildRoadTasks(project, road, kTasks, 50, *earth, *earth, calendar);
-    const date::Date first(2024, 1, 1);
-    for (int i = 0; i < kTasks; ++i) {
+    if (calendar == nullptr) {
+        calendar = bench::MakeWorkCalendar(project);
+        earth = new domain::Material(static_cast<domain::Object&>(project));
+        earth->NotifyCreated();
+        earth->name.Set("Earth");
+        bench::BuildRoadLocations(project, road, kLocations);
+    }
+    bench::BuildRoadTasks(project, road, tasks - first, 50, *earth, *earth, calendar);
+    const date::Date start(2024, 1, 1);
+    for (int i = first; i < tasks; ++i) {
         domain::Task& task = *road.tasks[static_cast<std::size_t>(i)];
         task.order.Set(i % 5 == 0 ? domain::TaskOrder::NON_LINEAR : domain::TaskOrder::LOW);
-        const date::Date start = first + date::Hours(4 * i);
-        task.startTime.Set(start);
-        task.finishTime.Set(start + date::Hours(24 + 24 * (i % 7)));
+        const date::Date begin = start + date::Hours(4 * i);
+        task.startTime.Set(begin);
+        task.finishTime.Set(begin + date::Hours(24 + 24 * (i % 7)));
     }
-    int made = 0;
-    for (int i = 1; i < kTasks && made < kDependencies; ++i) {
-        for (int back = 1; back <= 2 && i - back >= 0 && made < kDependencies; ++back) {
+    for (int i = std::max(first, 1); i < tasks && made < dependencies; ++i) {
+        for (int back = 1; back <= 2 && i - back >= 0 && made < dependencies; ++back) {
             auto* dependency = new domain::Dependency(*road.tasks[static_cast<std::size_t>(i - back)],
                                                       *road.tasks[static_cast<std::size_t>(i)],
                                                       domain::DependencyType::FinishStart, date::Seconds(0), true, true);
@@ -73,9 +91,90 @@ void BuildRoad()
     transaction.Commit(QStringLiteral("Build road"));
 }
 
+/// A time-location view laid out at 1920 x 1080 that the platform never paints, so that
+/// each frame is painted once, into the image.
+struct FrameFixture {
+    FrameFixture() : manager(nullptr), view(nullptr)
+    {
+        BuildRoad(kFrameTasks, 2 * kFrameTasks);
+        QObject::disconnect(qApp, &QApplication::focusChanged, &manager, nullptr);
+        view = std::make_unique<TimeLocationView>(manager);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1920, 1080);
+        view->show();
+        QApplication::processEvents();
+        view->Refresh();
+        // All stations across, a quarter year down from the middle of the plan.
+        const CalendarAxis& axis = *view->GetCalendarAxis();
+        const double top = axis.MapToScene(date::Date(2026, 1, 1));
+        const double bottom = axis.MapToScene(date::Date(2026, 4, 1));
+        view->GetSceneWidget().SetViewRect(QRectF(-0.01, top, 1.02, bottom - top));
+        QApplication::processEvents();
+        image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    /// One wheel notch over the scene's centre, then the frame: what the event brings about
+    /// and the whole view painted.
+    double Frame(int delta, Qt::KeyboardModifiers modifiers)
+    {
+        SceneWidget& scene = view->GetSceneWidget();
+        const QPointF centre(scene.width() * 0.5, scene.height() * 0.5);
+        const auto begin = std::chrono::steady_clock::now();
+        QWheelEvent wheel(centre, scene.mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&scene, &wheel);
+        // The scene's own queued work (dirty items, change notices); the window's paint
+        // requests stay queued, the frame is painted below.
+        QCoreApplication::sendPostedEvents(&view->GetScene(), QEvent::MetaCall);
+        QPainter painter(&image);
+        view->render(&painter);
+        painter.end();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
+
+    void Report(benchmark::State& state, std::vector<double> frames) const
+    {
+        std::sort(frames.begin(), frames.end());
+        double sum = 0.0;
+        for (const double frame : frames) {
+            sum += frame;
+        }
+        state.counters["mean"] = frames.empty() ? 0.0 : sum / static_cast<double>(frames.size());
+        state.counters["p95"] = frames.empty() ? 0.0 : frames[(frames.size() * 95 + 99) / 100 - 1];
+        state.counters["items"] = static_cast<double>(view->GetScene().items().size());
+    }
+
+    DocumentViewManager manager;
+    std::unique_ptr<TimeLocationView> view;
+    QImage image;
+};
+
+void TimeLocationScrollFrame(benchmark::State& state)
+{
+    FrameFixture fixture;
+    std::vector<double> frames;
+    int step = 0;
+    for (auto _ : state) {
+        // Down and back up, so that every frame shows as much of the plan.
+        frames.push_back(fixture.Frame(step++ % 2 == 0 ? -120 : 120, Qt::NoModifier));
+    }
+    fixture.Report(state, std::move(frames));
+}
+
+void TimeLocationZoomFrame(benchmark::State& state)
+{
+    FrameFixture fixture;
+    std::vector<double> frames;
+    int step = 0;
+    for (auto _ : state) {
+        frames.push_back(fixture.Frame(step++ % 2 == 0 ? 120 : -120, Qt::ControlModifier));
+    }
+    fixture.Report(state, std::move(frames));
+}
+
 void TimeLocationUpdateContents(benchmark::State& state)
 {
-    BuildRoad();
+    BuildRoad(kTasks, kDependencies);
     DocumentViewManager manager(nullptr);
     QObject::disconnect(qApp, &QApplication::focusChanged, &manager, nullptr);
     TimeLocationView view(manager);
@@ -89,6 +188,8 @@ void TimeLocationUpdateContents(benchmark::State& state)
     state.counters["items"] = static_cast<double>(view.GetScene().items().size());
 }
 BENCHMARK(TimeLocationUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TimeLocationScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(TimeLocationZoomFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 }  // namespace mw::gui

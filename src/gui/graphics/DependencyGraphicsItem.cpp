@@ -85,8 +85,11 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
 {
     m_linePath = QPainterPath();
     m_arrowPath = QPainterPath();
-    m_shape = QPainterPath();
+    m_shape.reset();
+    m_rect = QRectF();
+    m_transform = transform;
     if (m_predecessor == nullptr) {
+        m_shape = QPainterPath();
         return;
     }
     const std::vector<QPointF> points =
@@ -94,23 +97,35 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
                                           static_cast<domain::DependencyHardness>(m_hardness));
     m_linePath = MakeRoundedPath(points, 40.0);
     m_arrowPath = MakeArrowHead(points, 5.0);
-    QPainterPathStroker stroker;
-    stroker.setWidth(5.0);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QPainterPath device = stroker.createStroke(m_linePath);
-    device.addPath(m_arrowPath);
-    m_shape = mapFromScene(transform.inverted().map(device));
+    // The band's bounds: a round-capped stroke reaches half its width beyond the line.
+    if (!m_linePath.isEmpty()) {
+        const QRectF device = m_linePath.boundingRect().adjusted(-2.5, -2.5, 2.5, 2.5) | m_arrowPath.boundingRect();
+        m_rect = mapFromScene(transform.inverted().mapRect(device)).boundingRect();
+    }
 }
 
 QRectF DependencyGraphicsItem::GetRect() const
 {
-    return shape().boundingRect();
+    return m_rect;
 }
 
 QPainterPath DependencyGraphicsItem::shape() const
 {
-    return m_shape;
+    if (!m_shape) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(5.0);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        QPainterPath device = stroker.createStroke(m_linePath);
+        device.addPath(m_arrowPath);
+        m_shape = mapFromScene(m_transform.inverted().map(device));
+    }
+    return *m_shape;
+}
+
+bool DependencyGraphicsItem::contains(const QPointF& point) const
+{
+    return boundingRect().contains(point) && shape().contains(point);
 }
 
 void DependencyGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QPainterPath>
+#include <QTransform>
 
 #include "gui/graphics/GraphicsItem.h"
 
@@ -46,7 +49,10 @@ public:
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& transform) override;
     QRectF GetRect() const override;
+    /// The hit-test band, stroked at the first call after a change of the transform.
     QPainterPath shape() const override;
+    /// Outside the bounding rectangle without stroking the band.
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
@@ -64,7 +70,9 @@ private:
     int m_type;
     QPainterPath m_linePath;
     QPainterPath m_arrowPath;
-    QPainterPath m_shape;
+    mutable std::optional<QPainterPath> m_shape;
+    QTransform m_transform;
+    QRectF m_rect;
     int m_hardness;
 };
 

@@ -21,7 +21,7 @@
 namespace mw::gui {
 
 QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& font, const QColor& color,
-                   const QTransform& transform, const QString& text, double percent)
+                   const QTransform& transform, const QString& text, double percent, const QRect* textBounds)
 {
     ASSERT(path.elementCount() > 0);
     const QPainterPath devicePath = transform.map(path);
@@ -37,7 +37,7 @@ QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& fon
         painter->setPen(color);
         painter->setTransform(placement);
     }
-    const QRect bounds = QFontMetrics(font).boundingRect(QRect(), 0, text);
+    const QRect bounds = textBounds != nullptr ? *textBounds : QFontMetrics(font).boundingRect(QRect(), 0, text);
     const QRectF box(-bounds.width() * 0.5, -bounds.height() - 2.0, bounds.width(), bounds.height());
     if (painter != nullptr) {
         painter->drawText(box, Qt::AlignLeft, text);
@@ -59,12 +59,13 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
       m_color(GetObjectFontColor(*object)),
       m_position(object->GetPropertyValue<double>(propertyName.toStdString(), defaultPosition)),
       m_cursor(MakeMoveTextCursor()),
-      m_toolTip(MakeToolTip(*object, toolTipProperties, QString()))
+      m_toolTipProperties(toolTipProperties)
 {
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable, true);
     SetMargin(5);
     m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    m_textBounds = QFontMetrics(m_font).boundingRect(QRect(), 0, m_text);
     if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
         connect(taskItem, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
     }
@@ -80,7 +81,8 @@ QRectF MovableLabelItem::GetSceneRect() const
 void MovableLabelItem::UpdateGeometry(const QTransform& transform)
 {
     m_path = QPainterPath();
-    m_path.addPolygon(DrawText(nullptr, m_target->GetShape(), m_font, m_color, transform, m_text, m_position));
+    m_path.addPolygon(
+        DrawText(nullptr, m_target->GetShape(), m_font, m_color, transform, m_text, m_position, &m_textBounds));
     m_path.closeSubpath();
     m_rect = m_path.boundingRect();
 }
@@ -98,14 +100,18 @@ QPainterPath MovableLabelItem::shape() const
 void MovableLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    DrawText(painter, m_target->GetShape(), m_font, m_color, painter->transform(), m_text, m_position);
+    DrawText(painter, m_target->GetShape(), m_font, m_color, painter->transform(), m_text, m_position,
+             &m_textBounds);
     painter->restore();
 }
 
 void MovableLabelItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     RunBehindBarrier([&] { m_view.HideCursorInfo(); });
-    setToolTip(m_toolTip);
+    if (!m_toolTip) {
+        m_toolTip = MakeToolTip(*m_object, m_toolTipProperties, QString());
+    }
+    setToolTip(*m_toolTip);
     setCursor(m_cursor);
     GraphicsItem::hoverMoveEvent(event);
 }

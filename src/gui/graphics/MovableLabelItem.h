@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QCursor>
 #include <QFont>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -66,14 +69,20 @@ private:
     bool m_moved = false;
     double m_position;
     QCursor m_cursor;
-    QString m_toolTip;
+    /// The text's bounds in its font, measured once: the geometry follows every zoom step.
+    QRect m_textBounds;
+    /// Made at the first hover, like the task items' tooltips.
+    QStringList m_toolTipProperties;
+    std::optional<QString> m_toolTip;
 };
 
 /// Writes (or, without a painter, only measures) the text along the path mapped by the
 /// transform, centred at `percent` of its length, 2 pixels above it and never upside down.
 /// The text's outline in the path's coordinates. An empty path fails the internal check
-/// "path.elementCount() > 0".
+/// "path.elementCount() > 0". `textBounds`, when given, are the text's bounds in the font,
+/// measured beforehand.
 QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& font, const QColor& color,
-                   const QTransform& transform, const QString& text, double percent);
+                   const QTransform& transform, const QString& text, double percent,
+                   const QRect* textBounds = nullptr);
 
 }  // namespace mw::gui

@@ -86,12 +86,6 @@ TaskItem::TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem*
     m_maximumCoordinate =
         view.ToAxisCoordinate(orientation, QVariant(ToQDateTime(date::Date::GetMaximum(), false)));
 
-    QStringList names{QStringLiteral("startTime"), QStringLiteral("finishTime"), QStringLiteral("duration")};
-    if (!task.IsSumTask()) {
-        names << QStringLiteral("material") << QStringLiteral("quantity_u");
-    }
-    m_toolTip = MakeToolTip(task, names, QString());
-
     if (const presentation::ViewSettings* settings = view.GetViewSettings()) {
         const std::optional<bool> show = GetPropertyValue<bool>(*settings, QStringLiteral("showCriticalPath"));
         m_critical = show.value_or(false) && task.IsCritical();
@@ -99,6 +93,18 @@ TaskItem::TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem*
 }
 
 TaskItem::~TaskItem() = default;
+
+const QString& TaskItem::GetToolTipText() const
+{
+    if (!m_toolTip) {
+        QStringList names{QStringLiteral("startTime"), QStringLiteral("finishTime"), QStringLiteral("duration")};
+        if (!m_task->IsSumTask()) {
+            names << QStringLiteral("material") << QStringLiteral("quantity_u");
+        }
+        m_toolTip = MakeToolTip(*m_task, names, QString());
+    }
+    return *m_toolTip;
+}
 
 date::Date TaskItem::GetStartDate() const
 {
@@ -228,7 +234,7 @@ void TaskItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 
 void TaskItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
-    setToolTip(m_toolTip);
+    setToolTip(GetToolTipText());
     GraphicsItem::hoverMoveEvent(event);
     if (m_state != Idle) {
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QCursor>
@@ -70,7 +71,8 @@ public:
     bool IsCritical() const { return m_critical; }
     double GetMinimumCoordinate() const { return m_minimumCoordinate; }
     double GetMaximumCoordinate() const { return m_maximumCoordinate; }
-    const QString& GetToolTipText() const { return m_toolTip; }
+    /// Made at the first hover: a rebuild makes thousands of items that are never hovered.
+    const QString& GetToolTipText() const;
     date::Date GetStartDate() const;
     date::Date GetFinishDate() const;
 
@@ -156,7 +158,7 @@ private:
     bool m_resizable = false;
     double m_minimumCoordinate = 0.0;
     double m_maximumCoordinate = 1.0;
-    QString m_toolTip;
+    mutable std::optional<QString> m_toolTip;
     std::unique_ptr<ScopedStatusMessage> m_statusMessage;
     std::unique_ptr<ScopedCursor> m_dragCursor;
     bool m_critical = false;

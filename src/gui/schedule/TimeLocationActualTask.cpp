@@ -73,12 +73,21 @@ QPainterPath TimeLocationActualTask::GetShape() const
 void TimeLocationActualTask::UpdateGeometry(const QTransform& transform)
 {
     m_line->UpdateGeometry(transform, std::nullopt, 1.0);
-    m_shape = m_line->GetShape();
+}
+
+bool TimeLocationActualTask::contains(const QPointF& point) const
+{
+    return boundingRect().contains(point) && shape().contains(point);
+}
+
+QPainterPath TimeLocationActualTask::shape() const
+{
+    return m_line->GetShape();
 }
 
 QRectF TimeLocationActualTask::GetRect() const
 {
-    return shape().boundingRect();
+    return m_line->GetShapeRect();
 }
 
 void TimeLocationActualTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -43,7 +43,9 @@ public:
     void UpdateGeometry(const QTransform& transform) override;
     QRectF GetRect() const override;
 
-    QPainterPath shape() const override { return m_shape; }
+    QPainterPath shape() const override;
+    /// Outside the bounding rectangle without stroking the line's hit-test band.
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
@@ -52,7 +54,6 @@ protected:
 private:
     const domain::Task* m_task;
     std::unique_ptr<TimeLocationTaskLine> m_line;
-    QPainterPath m_shape;
     QString m_tooltip;
 };
 

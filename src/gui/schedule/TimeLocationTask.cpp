@@ -194,6 +194,16 @@ QPainterPath TimeLocationTask::GetShape() const
     return m_line ? m_line->GetMarkerPath() : m_startEdges;
 }
 
+bool TimeLocationTask::contains(const QPointF& point) const
+{
+    return boundingRect().contains(point) && shape().contains(point);
+}
+
+QPainterPath TimeLocationTask::shape() const
+{
+    return m_line ? m_line->GetShape() : m_shape;
+}
+
 QRectF TimeLocationTask::GetRect() const
 {
     return m_rect;
@@ -235,8 +245,7 @@ void TimeLocationTask::UpdateGeometry(const QTransform& transform)
             }
         }
         m_line->UpdateGeometry(transform, start, scale);
-        m_shape = m_line->GetShape();
-        bounds = m_line->GetBoundingShape();
+        bounds.addRect(m_line->GetBoundingRect());
         if (IsCritical()) {
             m_criticalPath = m_line->GetPath();
         }

@@ -63,7 +63,9 @@ public:
     void ResizeTo(double coordinate) override;
     QPointF GetHaulEndPoint() const override;
 
-    QPainterPath shape() const override { return m_shape; }
+    QPainterPath shape() const override;
+    /// Outside the bounding rectangle without stroking the line's hit-test band.
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:

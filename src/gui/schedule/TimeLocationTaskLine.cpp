@@ -20,6 +20,7 @@
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/schedule/CalendarWorkSpans.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "utils/Exception.h"
@@ -92,12 +93,15 @@ TimeLocationTaskLine::TimeLocationTaskLine(const TimeLocationView& view, const d
     m_markerOffset = ReadNumber(task, "lineMarkerOffset");
     m_showMarkers = !m_markerSymbol.isEmpty() && !m_nonLinear && m_markerSize > 0.0;
 
-    const auto* settings = dynamic_cast<const presentation::TimeLocationViewSettings*>(view.GetViewSettings());
-    if (settings != nullptr && settings->showTaskLabels()) {
-        m_label = MakeObjectLabel(task, view);
+    // Only rectangles draw the label themselves; a line's label is an item of the view.
+    if (m_nonLinear) {
+        const auto* settings = dynamic_cast<const presentation::TimeLocationViewSettings*>(view.GetViewSettings());
+        if (settings != nullptr && settings->showTaskLabels()) {
+            m_label = MakeObjectLabel(task, view);
+        }
+        m_labelColor = GetObjectFontColor(task);
+        m_labelFont = GetObjectFont(task);
     }
-    m_labelColor = GetObjectFontColor(task);
-    m_labelFont = GetObjectFont(task);
 
     const domain::Location* location = task.location();
     const LocationAxis* axis = view.GetLocationAxis();
@@ -126,6 +130,9 @@ TimeLocationTaskLine::TimeLocationTaskLine(const TimeLocationView& view, const d
         }
     }
     MergeSegments();
+    if (m_calendar) {
+        m_workSpans = view.GetWorkSpans(m_calendar);
+    }
 
     m_pen = GetObjectPen(task, 1.0);
     m_brush = GetObjectBrush(task, 0.25);
@@ -194,17 +201,42 @@ double TimeLocationTaskLine::ToY(const date::Date& date) const
     return m_view->GetCalendarAxis()->MapToScene(date);
 }
 
-QPainterPath TimeLocationTaskLine::MakeStroke(const QTransform& transform, double width) const
+QPainterPath TimeLocationTaskLine::MakeStroke(double width) const
 {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    return transform.inverted().map(stroker.createStroke(transform.map(m_path)));
+    return m_transform.inverted().map(stroker.createStroke(m_transform.map(m_path)));
 }
 
-void TimeLocationTaskLine::UpdateGeometry(const QTransform& transform, const std::optional<date::Date>& start,
-                                          double scale)
+double TimeLocationTaskLine::GetBoundingWidth() const
+{
+    const double penWidth = m_pen.widthF();
+    return m_showMarkers ? std::abs(m_markerOffset) * 2.0 + std::abs(m_markerSize) + penWidth + 5.0 : penWidth + 5.0;
+}
+
+const QPainterPath& TimeLocationTaskLine::GetShape() const
+{
+    if (!m_shape) {
+        m_shape = MakeStroke(m_pen.widthF() + 5.0);
+    }
+    return *m_shape;
+}
+
+const QPainterPath& TimeLocationTaskLine::GetBoundingShape() const
+{
+    if (!m_showMarkers) {
+        return GetShape();
+    }
+    if (!m_boundingShape) {
+        m_boundingShape = MakeStroke(GetBoundingWidth());
+    }
+    return *m_boundingShape;
+}
+
+QPainterPath TimeLocationTaskLine::MakePath(const std::optional<date::Date>& start, double scale,
+                                            date::Interval interval) const
 {
     QPainterPath path;
     if (m_nonLinear) {
@@ -219,69 +251,88 @@ void TimeLocationTaskLine::UpdateGeometry(const QTransform& transform, const std
             const double right = std::max(segment.x1, segment.x2);
             path.addRect(QRectF(QPointF(left, ToY(s)), QPointF(right, ToY(f))));
         }
-    } else {
-        const date::Interval interval = m_view->GetCalendarAxis()->GetFinestDateInterval();
-        for (const Segment& segment : m_segments) {
-            std::vector<std::pair<date::Date, date::Date>> spans;
-            if (m_calendar && segment.d1 < segment.d2) {
-                spans = date::GetMergedHolidays(*m_calendar, segment.d1, segment.d2, interval, m_firstDayOfWeek);
+        return path;
+    }
+    for (const Segment& segment : m_segments) {
+        std::vector<std::pair<date::Date, date::Date>> spans;
+        if (m_workSpans && segment.d1 < segment.d2) {
+            spans = m_workSpans->GetWorkSpans(segment.d1, segment.d2, interval, m_firstDayOfWeek);
+        } else {
+            spans.emplace_back(segment.d1, segment.d2);
+        }
+        double total = 0.0;
+        for (const auto& [begin, end] : spans) {
+            total += static_cast<double>((end - begin).GetTotalSeconds());
+        }
+        if (total == 0.0) {
+            path.moveTo(segment.x1, ToY(segment.d1));
+            path.lineTo(segment.x2, ToY(segment.d2));
+            continue;
+        }
+        const double perSecond = (segment.x2 - segment.x1) / total;
+        double x = segment.x1;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const QPointF begin(x, ToY(spans[i].first));
+            if (i > 0) {
+                path.lineTo(begin);  // straight down over the holiday
+            } else if (path.elementCount() == 0) {
+                path.moveTo(begin);
+            } else if (utils::AreEqual(path.currentPosition().x(), x)) {
+                path.lineTo(begin);
             } else {
-                spans.emplace_back(segment.d1, segment.d2);
+                path.moveTo(begin);  // across an axis gap
             }
-            double total = 0.0;
-            for (const auto& [begin, end] : spans) {
-                total += static_cast<double>((end - begin).GetTotalSeconds());
-            }
-            if (total == 0.0) {
-                path.moveTo(segment.x1, ToY(segment.d1));
-                path.lineTo(segment.x2, ToY(segment.d2));
-                continue;
-            }
-            const double perSecond = (segment.x2 - segment.x1) / total;
-            double x = segment.x1;
-            for (std::size_t i = 0; i < spans.size(); ++i) {
-                const QPointF begin(x, ToY(spans[i].first));
-                if (i > 0) {
-                    path.lineTo(begin);  // straight down over the holiday
-                } else if (path.elementCount() == 0) {
-                    path.moveTo(begin);
-                } else if (utils::AreEqual(path.currentPosition().x(), x)) {
-                    path.lineTo(begin);
-                } else {
-                    path.moveTo(begin);  // across an axis gap
-                }
-                x += static_cast<double>((spans[i].second - spans[i].first).GetTotalSeconds()) * perSecond;
-                path.lineTo(x, ToY(spans[i].second));
-            }
-        }
-        if (start && !m_segments.empty()) {
-            const double origin = ToY(m_segments.front().d1);
-            QTransform preview;
-            preview.translate(0.0, ToY(*start));
-            preview.scale(1.0, scale);
-            preview.translate(0.0, -origin);
-            path = preview.map(path);
+            x += static_cast<double>((spans[i].second - spans[i].first).GetTotalSeconds()) * perSecond;
+            path.lineTo(x, ToY(spans[i].second));
         }
     }
-    m_path = path;
-    ASSERT(!m_path.isEmpty());
+    if (start && !m_segments.empty()) {
+        const double origin = ToY(m_segments.front().d1);
+        QTransform preview;
+        preview.translate(0.0, ToY(*start));
+        preview.scale(1.0, scale);
+        preview.translate(0.0, -origin);
+        path = preview.map(path);
+    }
+    return path;
+}
 
-    m_markerPath = QPainterPath();
-    if (m_nonLinear) {
-        for (const QPolygonF& polygon : m_path.toSubpathPolygons()) {
-            const QRectF bounds = polygon.boundingRect();
-            m_markerPath.moveTo(bounds.topLeft());
-            m_markerPath.lineTo(bounds.topRight());
+void TimeLocationTaskLine::UpdateGeometry(const QTransform& transform, const std::optional<date::Date>& start,
+                                          double scale)
+{
+    // Rectangles do not step over holidays, so their path never depends on the interval.
+    const date::Interval interval =
+        m_nonLinear ? date::Interval::Invalid : m_view->GetCalendarAxis()->GetFinestDateInterval();
+    const bool preview = start.has_value();
+    if (preview || m_pathPreview || interval != m_pathInterval || m_path.isEmpty()) {
+        m_path = MakePath(start, scale, interval);
+        ASSERT(!m_path.isEmpty());
+        m_pathInterval = interval;
+        m_pathPreview = preview;
+        m_markerPath = QPainterPath();
+        if (m_nonLinear) {
+            for (const QPolygonF& polygon : m_path.toSubpathPolygons()) {
+                const QRectF bounds = polygon.boundingRect();
+                m_markerPath.moveTo(bounds.topLeft());
+                m_markerPath.lineTo(bounds.topRight());
+            }
+        } else {
+            m_markerPath = m_path;
         }
-    } else {
-        m_markerPath = m_path;
     }
 
-    const double penWidth = m_pen.widthF();
-    m_shape = MakeStroke(transform, penWidth + 5.0);
-    m_boundingShape = m_showMarkers
-                          ? MakeStroke(transform, std::abs(m_markerOffset) * 2.0 + std::abs(m_markerSize) + penWidth + 5.0)
-                          : m_shape;
+    m_transform = transform;
+    m_shape.reset();
+    m_boundingShape.reset();
+    m_shapeRect = MakeStrokeRect(m_pen.widthF() + 5.0);
+    m_boundingRect = m_showMarkers ? MakeStrokeRect(GetBoundingWidth()) : m_shapeRect;
+}
+
+QRectF TimeLocationTaskLine::MakeStrokeRect(double width) const
+{
+    const double half = width * 0.5;
+    return m_transform.inverted().mapRect(
+        m_transform.mapRect(m_path.boundingRect()).adjusted(-half, -half, half, half));
 }
 
 std::vector<double> TimeLocationTaskLine::MakeMarkerPercentages(double length, double distance)

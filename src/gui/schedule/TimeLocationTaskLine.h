@@ -9,13 +9,14 @@
 #include <QFont>
 #include <QPainterPath>
 #include <QPen>
+#include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include "date/Date.h"
 #include "date/DateTypes.h"
 
 class QPainter;
-class QTransform;
 
 namespace mw::date {
 class Calendar;
@@ -28,6 +29,7 @@ struct Chunk;
 
 namespace mw::gui {
 
+class CalendarWorkSpans;
 class TimeLocationView;
 
 /// The drawing of one task's progress in the time-location view: a polyline along the
@@ -57,9 +59,14 @@ public:
 
     bool IsNonLinear() const { return m_nonLinear; }
     const QPainterPath& GetPath() const { return m_path; }
-    const QPainterPath& GetShape() const { return m_shape; }
+    /// The hit-test band and the outline with the markers: stroked in device pixels at the
+    /// first call after a change of the transform, since most lines are never hit-tested.
+    const QPainterPath& GetShape() const;
     const QPainterPath& GetMarkerPath() const { return m_markerPath; }
-    const QPainterPath& GetBoundingShape() const { return m_boundingShape; }
+    const QPainterPath& GetBoundingShape() const;
+    /// The bounding rectangles of GetShape() and GetBoundingShape(), without stroking.
+    QRectF GetShapeRect() const { return m_shapeRect; }
+    QRectF GetBoundingRect() const { return m_boundingRect; }
     const QPen& GetPen() const { return m_pen; }
     const Segments& GetSegments() const { return m_segments; }
     bool ShowsMarkers() const { return m_showMarkers; }
@@ -75,12 +82,18 @@ private:
                           const date::Date& finish) const;
     void MergeSegments();
     double ToY(const date::Date& date) const;
-    QPainterPath MakeStroke(const QTransform& transform, double width) const;
+    /// The path in scene coordinates: it depends on the transform only through the
+    /// calendar axis's finest interval, at which holidays are shown.
+    QPainterPath MakePath(const std::optional<date::Date>& start, double scale, date::Interval interval) const;
+    QPainterPath MakeStroke(double width) const;
+    double GetBoundingWidth() const;
+    /// The bounds of a round-capped stroke of m_path: half its width beyond the path all round.
+    QRectF MakeStrokeRect(double width) const;
 
     bool m_nonLinear = false;
     const TimeLocationView* m_view;
     QPainterPath m_path;
-    QPainterPath m_shape;
+    mutable std::optional<QPainterPath> m_shape;
     QPainterPath m_markerPath;
     QPen m_pen;
     QBrush m_brush;
@@ -92,7 +105,14 @@ private:
     double m_markerDistance = 0.0;
     double m_markerOffset = 0.0;
     bool m_showMarkers = false;
-    QPainterPath m_boundingShape;
+    mutable std::optional<QPainterPath> m_boundingShape;
+    QRectF m_shapeRect;
+    QRectF m_boundingRect;
+    /// What m_path and the strokes were made for.
+    QTransform m_transform;
+    date::Interval m_pathInterval = date::Interval::Invalid;
+    bool m_pathPreview = true;
+    std::shared_ptr<const CalendarWorkSpans> m_workSpans;
     QString m_label;
     QColor m_labelColor;
     QFont m_labelFont;

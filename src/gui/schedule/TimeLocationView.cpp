@@ -1,5 +1,6 @@
 #include "gui/schedule/TimeLocationView.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QLocale>
@@ -21,6 +22,7 @@
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/graphics/ViewHelpers.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/schedule/CalendarWorkSpans.h"
 #include "gui/schedule/TimeLocationActualTask.h"
 #include "gui/schedule/TimeLocationTask.h"
 #include "gui/schedule/TimeLocationTaskInputHandler.h"
@@ -60,12 +62,16 @@ TimeLocationView::TimeLocationView(DocumentViewManager& manager)
     SetHorizontalAxis(m_locationAxis);
     m_calendarAxis = new CalendarAxis(*this);
     SetVerticalAxis(m_calendarAxis);
+    // Every item changes its geometry on each zoom and scroll, and a rebuild replaces them
+    // all: a spatial index would be torn down and built anew each time.
+    GetScene().setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
 TimeLocationView::~TimeLocationView()
 {
     Close();
     m_calendarCache.clear();
+    m_workSpanCache.clear();
 }
 
 const presentation::TimeLocationViewSettings& TimeLocationView::Settings() const
@@ -85,6 +91,14 @@ presentation::ViewSettings* TimeLocationView::GetViewSettings()
     domain::Project* project = GetProject();
     presentation::Settings* settings = project != nullptr ? presentation::FindSettings(*project) : nullptr;
     return settings != nullptr ? settings->timeLocationViewSettings() : nullptr;
+}
+
+void TimeLocationView::UpdateContents()
+{
+    // The scene polishes new items from the event loop; clearing it before then looks each
+    // removed item up in its pending list, which grows quadratic with a rebuild's items.
+    QCoreApplication::sendPostedEvents(&GetScene(), QEvent::MetaCall);
+    GraphicalView::UpdateContents();
 }
 
 bool TimeLocationView::InsertObject(const ClassIdType& classId)
@@ -233,6 +247,16 @@ std::shared_ptr<const date::Calendar> TimeLocationView::GetSharedCalendar(const 
     return it->second;
 }
 
+std::shared_ptr<const CalendarWorkSpans> TimeLocationView::GetWorkSpans(
+    const std::shared_ptr<const date::Calendar>& calendar) const
+{
+    auto it = m_workSpanCache.find(calendar.get());
+    if (it == m_workSpanCache.end()) {
+        it = m_workSpanCache.emplace(calendar.get(), std::make_shared<const CalendarWorkSpans>(calendar)).first;
+    }
+    return it->second;
+}
+
 void TimeLocationView::UpdateScene(QGraphicsScene& scene)
 {
     const presentation::TimeLocationViewSettings& settings = Settings();
@@ -249,6 +273,7 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
         AddActualTaskItems(scene, actual);
     }
     m_calendarCache.clear();
+    m_workSpanCache.clear();
 }
 
 void TimeLocationView::AddTaskItems(QGraphicsScene& scene, const TaskSet& tasks)

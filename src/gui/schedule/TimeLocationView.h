@@ -19,6 +19,7 @@ class TimeLocationViewSettings;
 namespace mw::gui {
 
 class CalendarAxis;
+class CalendarWorkSpans;
 class LocationAxis;
 
 /// The plan in a plane of stations (left to right) against time (top to bottom): a line or
@@ -36,6 +37,7 @@ public:
     LocationAxis* GetLocationAxis() const { return m_locationAxis; }
     CalendarAxis* GetCalendarAxis() const { return m_calendarAxis; }
 
+    void UpdateContents() override;
     bool InsertObject(const ClassIdType& classId) override;
     const presentation::ViewSettings* GetViewSettings() const override;
     presentation::ViewSettings* GetViewSettings() override;
@@ -53,6 +55,9 @@ public:
     bool IsTaskLaidOut(const domain::Task& task, bool loose) const;
     /// The number of calendars copied during the running rebuild (empty after it).
     std::size_t GetCalendarCacheSize() const { return m_calendarCache.size(); }
+    /// The work spans of the calendar, shared by the lines of one rebuild (the lines keep it,
+    /// the view forgets it at the rebuild's end).
+    std::shared_ptr<const CalendarWorkSpans> GetWorkSpans(const std::shared_ptr<const date::Calendar>& calendar) const;
 
 protected:
     void UpdateScene(QGraphicsScene& scene) override;
@@ -74,6 +79,8 @@ private:
     LocationAxis* m_locationAxis = nullptr;
     CalendarAxis* m_calendarAxis = nullptr;
     std::unordered_map<const date::Calendar*, std::shared_ptr<const date::Calendar>> m_calendarCache;
+    /// By the shared copy, which each entry keeps alive, so an address is never reused.
+    mutable std::unordered_map<const date::Calendar*, std::shared_ptr<const CalendarWorkSpans>> m_workSpanCache;
 };
 
 /// Lets the main window open the time-location view of its settings class.

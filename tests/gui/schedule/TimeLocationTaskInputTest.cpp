@@ -9,6 +9,7 @@
 
 #include "TimeLocationTestFixture.h"
 #include "date/Calendar.h"
+#include "gui/document/Document.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
 #include "domain/tasks/Chunk.h"
@@ -86,6 +87,41 @@ TEST_F(TimeLocationTaskInputTest, DragsMakeTasksOfTheDrawnKindAndDirection)
         EXPECT_NEAR(*task.GetEndStation(), 300.0, 2.0);
         EXPECT_EQ(History().GetHead().GetMessage(), "New Task");
     }
+}
+
+TEST_F(TimeLocationTaskInputTest, UndoTakesADrawnTaskAwayAndRedoBringsItBack)
+{
+    ShowView();
+    const std::size_t before = NewTasks().size();
+    Draw(Pixel(100, date::Date(2024, 1, 2)), Pixel(300, date::Date(2024, 1, 6)), true);
+    ASSERT_EQ(NewTasks().size(), before + 1);
+    const Task& drawn = *NewTasks().back();
+    const date::Date start = drawn.startTime();
+    const date::Date finish = drawn.finishTime();
+    const std::optional<double> low = drawn.GetStartStation();
+    const std::optional<double> high = drawn.GetEndStation();
+    ASSERT_TRUE(low && high);
+    // The view rebuilds as it does after every change of the history.
+    m_view->Refresh();
+    EXPECT_NE(ItemOf(drawn), nullptr);
+
+    Doc().Undo();
+    m_view->Refresh();
+    EXPECT_EQ(NewTasks().size(), before);
+    EXPECT_TRUE(ItemsOf<TimeLocationTask>().empty());
+
+    Doc().Redo();
+    m_view->Refresh();
+    ASSERT_EQ(NewTasks().size(), before + 1);
+    const Task& again = *NewTasks().back();
+    EXPECT_EQ(again.startTime(), start);
+    EXPECT_EQ(again.finishTime(), finish);
+    EXPECT_EQ(again.GetOrder(), TaskOrder::LOW);
+    EXPECT_EQ(again.GetStartStation(), low);
+    EXPECT_EQ(again.GetEndStation(), high);
+    // The view draws it again as a line.
+    ASSERT_NE(ItemOf(again), nullptr);
+    EXPECT_FALSE(ItemOf(again)->IsRectangular());
 }
 
 TEST_F(TimeLocationTaskInputTest, ADragAcrossTwoLocationsMakesNothing)
