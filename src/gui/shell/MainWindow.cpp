@@ -473,7 +473,7 @@ void MainWindow::CreateFileMenu(QMenu* menu)
         QStringLiteral("DocumentView"), [] {}, menu);
     menu->addSeparator();
     add(QStringLiteral("Import"), Tr("Import..."), QStringLiteral("document_import.png"), QKeySequence::UnknownKey,
-        kDocumentContext, [] {}, menu);
+        kDocumentContext, [this] { Import(); }, menu);
     menu->addSeparator();
 
     QMenu* help = menu->addMenu(Tr("Help"));

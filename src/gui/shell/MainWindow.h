@@ -61,6 +61,7 @@ class FindWidget;
 class GraphicalView;
 class GraphicsListWidget;
 class HaulWidget;
+class ImportWizard;
 class MessageWidget;
 class ProjectView;
 class PropertyWidget;
@@ -109,6 +110,10 @@ public:
     /// Writes the document to `path`; the Microsoft Project XML filter exports instead.
     void Save(const QString& path, const QString& selectedFilter);
     void UpdateWindowTitle();
+    /// Asks for the files, then runs the import wizard on them; nothing without a document.
+    void Import();
+    /// Runs the import wizard on `files` (full paths); nothing without a document.
+    void Import(const QStringList& files);
     /// Puts `path` first in the recent files; an empty path only trims and rebuilds the menu.
     void AddRecentFile(const QString& path);
     const QStringList& GetRecentFiles() const { return m_recentFiles; }
@@ -239,6 +244,7 @@ private:
     /// Offers the first backup an earlier run left, in name order; recovers or deletes it.
     void RecoverAutoSave();
     void ShowStartupDialog();
+    void RunImportWizard(const std::function<std::unique_ptr<ImportWizard>()>& makeWizard);
     dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
     dock::DockWidget* NewGenericView(const ViewIdType& id);
     dock::DockWidget* NewClassView(const ViewIdType& classId);
