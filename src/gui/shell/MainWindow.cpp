@@ -297,6 +297,9 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
         SetDocument(nullptr);
     }
     QTimer::singleShot(0, this, [this] { DeferredStartup(); });
+    if (!options.noUpdate && GetPreferences().autoUpdate) {
+        StartUpdateCheckTimer();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -492,7 +495,7 @@ void MainWindow::CreateFileMenu(QMenu* menu)
     support->setToolTip(Tr("Email %1").arg(address));
     help->addSeparator();
     add(QStringLiteral("UpdateCheck"), Tr("Check for updates"), QString(), QKeySequence::UnknownKey,
-        kGlobalContext, [] {}, help);
+        kGlobalContext, [this] { StartUpdater(false); }, help);
     help->addSeparator();
     add(QStringLiteral("About"), Tr("About"), QString(), QKeySequence::UnknownKey, kGlobalContext, [] {}, help);
     menu->addSeparator();

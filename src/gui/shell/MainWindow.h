@@ -21,6 +21,8 @@ class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
+class QLocalServer;
+class QLocalSocket;
 class QMenu;
 class QProgressBar;
 class QTimer;
@@ -114,6 +116,9 @@ public:
     void Import();
     /// Runs the import wizard on `files` (full paths); nothing without a document.
     void Import(const QStringList& files);
+    /// Opens an update session and starts the updater on it; `silent` once a day at most
+    /// and without a message when the updater cannot be started.
+    void StartUpdater(bool silent);
     /// Puts `path` first in the recent files; an empty path only trims and rebuilds the menu.
     void AddRecentFile(const QString& path);
     const QStringList& GetRecentFiles() const { return m_recentFiles; }
@@ -244,6 +249,10 @@ private:
     /// Offers the first backup an earlier run left, in name order; recovers or deletes it.
     void RecoverAutoSave();
     void ShowStartupDialog();
+    /// The silent update check, at the first one-second tick without a modal window.
+    void StartUpdateCheckTimer();
+    void OnUpdateSessionConnection(QLocalServer& server);
+    void OnUpdateSessionRequest(QLocalSocket* socket);
     void RunImportWizard(const std::function<std::unique_ptr<ImportWizard>()>& makeWizard);
     dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
     dock::DockWidget* NewGenericView(const ViewIdType& id);
