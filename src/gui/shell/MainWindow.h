@@ -70,6 +70,7 @@ class PropertyWidget;
 class QuantityWidget;
 class QuickAccessToolbar;
 class ReportWidget;
+class Server;
 class ZoomIndicatorWidget;
 
 /// The folder of the named window layouts: the application data folder's "layouts".
@@ -325,6 +326,8 @@ private:
     ObjectIdType m_newObjectId;
     /// The full window of the program (not the bare one): saves its settings on close.
     bool m_programWindow = false;
+    /// Takes files from the Tavrik office software; made once the event loop runs.
+    Server* m_server = nullptr;
 };
 
 }  // namespace mw::gui
