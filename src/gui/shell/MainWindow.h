@@ -254,6 +254,8 @@ private:
     void StartUpdateCheckTimer();
     void OnUpdateSessionConnection(QLocalServer& server);
     void OnUpdateSessionRequest(QLocalSocket* socket);
+    /// Asks the user to save, then tells the updater whether it may go on.
+    void AnswerUpdateRequest(const QPointer<QLocalSocket>& socket);
     void RunImportWizard(const std::function<std::unique_ptr<ImportWizard>()>& makeWizard);
     dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
     dock::DockWidget* NewGenericView(const ViewIdType& id);

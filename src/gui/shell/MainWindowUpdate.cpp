@@ -160,9 +160,16 @@ void MainWindow::OnUpdateSessionRequest(QLocalSocket* socket)
     }
     // One request per session: what follows it is never read.
     disconnect(socket, nullptr, this, nullptr);
-    // The question below runs an event loop, in which the updater may go and take the
-    // socket with its session.
-    const QPointer<QLocalSocket> guarded(socket);
+    // The question runs an event loop, in which the updater may go and take the socket
+    // with its session: it is asked once the socket is done delivering the request.
+    QTimer::singleShot(0, this, [this, guarded = QPointer<QLocalSocket>(socket)] { AnswerUpdateRequest(guarded); });
+}
+
+void MainWindow::AnswerUpdateRequest(const QPointer<QLocalSocket>& socket)
+{
+    if (socket == nullptr || socket->state() != QLocalSocket::ConnectedState) {
+        return;
+    }
     bool approved = false;
     QString reopen;
     if (QApplication::activeModalWidget() == nullptr) {
@@ -171,16 +178,16 @@ void MainWindow::OnUpdateSessionRequest(QLocalSocket* socket)
         activateWindow();
         approved = MaybeSave(&reopen);
     }
-    if (guarded == nullptr || guarded->state() != QLocalSocket::ConnectedState) {
+    if (socket == nullptr || socket->state() != QLocalSocket::ConnectedState) {
         return;
     }
     if (!approved) {
         reopen.clear();
     }
-    const QJsonObject answer{{QStringLiteral("reopen"), reopen},
-                             {QStringLiteral("status"), approved ? QStringLiteral("approved") : QStringLiteral("canceled")}};
-    guarded->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
-    guarded->flush();
+    const QString status = approved ? QStringLiteral("approved") : QStringLiteral("canceled");
+    const QJsonObject answer{{QStringLiteral("reopen"), reopen}, {QStringLiteral("status"), status}};
+    socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+    socket->flush();
     if (approved) {
         QTimer::singleShot(0, this, [this] { close(); });
     }

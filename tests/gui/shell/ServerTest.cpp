@@ -151,8 +151,8 @@ TEST_F(ServerTest, ARequestedFileIsCopiedAndImportedIntoTheChosenProject)
         const char* choice;
         QStringList offered;
     };
-    const QStringList three{QStringLiteral("Create a new project"), QStringLiteral("Create a new project from template"),
-                            QStringLiteral("Open a project")};
+    const QStringList three{QStringLiteral("Create a new project"),
+                            QStringLiteral("Create a new project from template"), QStringLiteral("Open a project")};
     const Case cases[] = {
         {false, "Create a new project", three},
         {true, "Use current project", three + QStringList{QStringLiteral("Use current project")}},

@@ -198,7 +198,7 @@ TEST_F(UpdateSessionTest, ASilentCheckRunsOnceADayAndARunningSessionIsLeftAlone)
         return true;
     });
     m_window->StartUpdater(false);
-    EXPECT_EQ(m_window->findChildren<QLocalServer*>().size(), 1);
+    EXPECT_EQ(m_window->findChildren<QLocalServer*>(QStringLiteral("updateSession")).size(), 1);
     EXPECT_EQ(Session(), first);
     delete first;
 
@@ -473,7 +473,9 @@ TEST_F(UpdateSessionPeerTest, OnlyAPeerOfThisUserIsOurs)
 {
     QLocalServer server;
     server.setSocketOptions(QLocalServer::WorldAccessOption);
-    ASSERT_TRUE(server.listen(QStringLiteral("marlowen-peer-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    // In the system's temporary folder: the test run's own is closed to other users.
+    ASSERT_TRUE(server.listen(QStringLiteral("/tmp/marlowen-peer-test-") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces)));
 
     QLocalSocket own;
     own.connectToServer(server.serverName());
