@@ -64,8 +64,13 @@ int main(int argc, char** argv)
     }
     // Settings and data folders of the run stay in a folder of its own.
     QTemporaryDir home;
+    // Local sockets named without a folder, such as the office-data server's, live in the
+    // temporary folder: the run's own keeps them from those of other runs. It lies beside
+    // the home folder, not in it: there the file dialog tests were seen to miss answers.
+    QTemporaryDir temporary;
     // Qt's test mode keeps settings under the home folder's ".qttest".
     mw::test::UseTemporaryHome(home);
+    qputenv("TMPDIR", temporary.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     // Widgets need the application object before anything else; the persistent classes
     // are registered once, as the program's start does.

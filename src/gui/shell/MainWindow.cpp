@@ -69,6 +69,7 @@
 #include "gui/shell/Help.h"
 #include "gui/shell/Preferences.h"
 #include "gui/shell/QuickAccessToolbar.h"
+#include "gui/shell/Server.h"
 #include "gui/shell/StartupDialog.h"
 #include "gui/shell/standins/CrashCapture.h"
 #include "gui/shell/standins/FindWidget.h"
@@ -106,6 +107,7 @@
 #include "ribbon/RibbonGroup.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/StringConversion.h"
 
 namespace mw::gui {
 
@@ -260,6 +262,8 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
 {
     m_startOptions = options;
     m_programWindow = true;
+    // ICU's data beyond what its library carries is looked for with the program's data.
+    utils::SetIcuDataDirectory(GetDataPath(QStringLiteral(".")).toStdString());
     setWindowTitle(QCoreApplication::applicationName());
     LoadTranslations(GetPreferences().language);
     m_centralDropArea = new dock::CentralDropArea(nullptr);
@@ -297,6 +301,10 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
         SetDocument(nullptr);
     }
     QTimer::singleShot(0, this, [this] { DeferredStartup(); });
+    QTimer::singleShot(0, this, [this] { m_server = new Server(this); });
+    if (!options.noUpdate && GetPreferences().autoUpdate) {
+        StartUpdateCheckTimer();
+    }
 }
 
 MainWindow::~MainWindow()
@@ -474,7 +482,7 @@ void MainWindow::CreateFileMenu(QMenu* menu)
         QStringLiteral("DocumentView"), [] {}, menu);
     menu->addSeparator();
     add(QStringLiteral("Import"), Tr("Import..."), QStringLiteral("document_import.png"), QKeySequence::UnknownKey,
-        kDocumentContext, [] {}, menu);
+        kDocumentContext, [this] { Import(); }, menu);
     menu->addSeparator();
 
     QMenu* help = menu->addMenu(Tr("Help"));
@@ -493,7 +501,7 @@ void MainWindow::CreateFileMenu(QMenu* menu)
     support->setToolTip(Tr("Email %1").arg(address));
     help->addSeparator();
     add(QStringLiteral("UpdateCheck"), Tr("Check for updates"), QString(), QKeySequence::UnknownKey,
-        kGlobalContext, [] {}, help);
+        kGlobalContext, [this] { StartUpdater(false); }, help);
     help->addSeparator();
     add(QStringLiteral("About"), Tr("About"), QString(), QKeySequence::UnknownKey, kGlobalContext, [] {}, help);
     menu->addSeparator();
@@ -1216,7 +1224,6 @@ void MainWindow::UpdateViews()
             }
         }
         m_projectView->Refresh();
-        SelectNewObject();
     }
     if (m_dateSpanWidget != nullptr) {
         // Showing the project's span is no edit of it.
@@ -1241,6 +1248,7 @@ void MainWindow::UpdateViews()
         m_haulWidget->SetObjects(selection, filter);
         OnActiveViewChanged();
         m_messageWidget->Update();
+        SelectNewObject();
     }
     update();
 }

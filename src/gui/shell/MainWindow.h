@@ -21,6 +21,8 @@ class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
+class QLocalServer;
+class QLocalSocket;
 class QMenu;
 class QProgressBar;
 class QTimer;
@@ -61,12 +63,14 @@ class FindWidget;
 class GraphicalView;
 class GraphicsListWidget;
 class HaulWidget;
+class ImportWizard;
 class MessageWidget;
 class ProjectView;
 class PropertyWidget;
 class QuantityWidget;
 class QuickAccessToolbar;
 class ReportWidget;
+class Server;
 class ZoomIndicatorWidget;
 
 /// The folder of the named window layouts: the application data folder's "layouts".
@@ -109,6 +113,13 @@ public:
     /// Writes the document to `path`; the Microsoft Project XML filter exports instead.
     void Save(const QString& path, const QString& selectedFilter);
     void UpdateWindowTitle();
+    /// Asks for the files, then runs the import wizard on them; nothing without a document.
+    void Import();
+    /// Runs the import wizard on `files` (full paths); nothing without a document.
+    void Import(const QStringList& files);
+    /// Opens an update session and starts the updater on it; `silent` once a day at most
+    /// and without a message when the updater cannot be started.
+    void StartUpdater(bool silent);
     /// Puts `path` first in the recent files; an empty path only trims and rebuilds the menu.
     void AddRecentFile(const QString& path);
     const QStringList& GetRecentFiles() const { return m_recentFiles; }
@@ -240,6 +251,13 @@ private:
     /// Offers the first backup an earlier run left, in name order; recovers or deletes it.
     void RecoverAutoSave();
     void ShowStartupDialog();
+    /// The silent update check, at the first one-second tick without a modal window.
+    void StartUpdateCheckTimer();
+    void OnUpdateSessionConnection(QLocalServer& server);
+    void OnUpdateSessionRequest(QLocalSocket* socket);
+    /// Asks the user to save, then tells the updater whether it may go on.
+    void AnswerUpdateRequest(const QPointer<QLocalSocket>& socket);
+    void RunImportWizard(const std::function<std::unique_ptr<ImportWizard>()>& makeWizard);
     dock::DockWidget* NewDocumentView(const ViewIdType& id, const NewDocumentViewFunction& factory);
     dock::DockWidget* NewGenericView(const ViewIdType& id);
     dock::DockWidget* NewClassView(const ViewIdType& classId);
@@ -312,6 +330,8 @@ private:
     ObjectIdType m_newObjectId;
     /// The full window of the program (not the bare one): saves its settings on close.
     bool m_programWindow = false;
+    /// Takes files from the Tavrik office software; made once the event loop runs.
+    Server* m_server = nullptr;
 };
 
 }  // namespace mw::gui

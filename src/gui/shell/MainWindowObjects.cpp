@@ -257,7 +257,7 @@ void MainWindow::SelectNewObject()
     if (object == nullptr) {
         return;
     }
-    m_projectView->SetSelection({object});
+    m_projectView->UpdateViewControls({object});
     if (DocumentView* view = GetActiveDocumentView()) {
         view->SetSelection({object});
     }

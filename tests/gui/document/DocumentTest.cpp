@@ -607,7 +607,10 @@ QStringList CheckPermissionCases(const QString& dir)
 
 TEST_F(DocumentTest, WithoutWritePermissionFilesOpenReadOnlyAndSavesFailCleanly)
 {
-    const QString dir = Path("perm");
+    // In the system's temporary folder: the test run's own is closed to the plain user below.
+    const QTemporaryDir shared(QStringLiteral("/tmp/marlowen-permissions-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    const QString dir = shared.filePath(QStringLiteral("perm"));
     ASSERT_NO_FATAL_FAILURE(PreparePermissionCases(dir));
     if (::geteuid() != 0) {
         EXPECT_EQ(CheckPermissionCases(dir).join("\n"), QString());
@@ -618,8 +621,8 @@ TEST_F(DocumentTest, WithoutWritePermissionFilesOpenReadOnlyAndSavesFailCleanly)
             QFile::setPermissions(dir + "/closed", QFile::permissions(dir + "/closed") | QFile::WriteOwner);
             GTEST_SKIP() << "running as root and setpriv is missing to drop the rights";
         }
-        ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ExeOther |
-                                                            QFile::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(shared.path(), QFile::permissions(shared.path()) | QFile::ExeOther |
+                                                             QFile::ReadOther));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -627,6 +630,7 @@ TEST_F(DocumentTest, WithoutWritePermissionFilesOpenReadOnlyAndSavesFailCleanly)
         environment.insert("XDG_DATA_HOME", dir);
         environment.insert("XDG_CONFIG_HOME", dir);
         environment.insert("XDG_CACHE_HOME", dir);
+        environment.remove("TMPDIR");
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups",

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unicode/putil.h>
+
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
@@ -31,6 +33,7 @@
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "utils/StringConversion.h"
 #include "views/TestView.h"
 
 namespace mw::gui {
@@ -228,6 +231,13 @@ TEST(MainWindowZoomTest, TheIndicatorShowsTheZoomOfAGraphicalViewOnly)
     EXPECT_FALSE(indicator->isEnabled());
     EXPECT_EQ(indicator->text(), QStringLiteral("100 %"));
     window.SetCurrentView(nullptr);
+}
+
+TEST_F(MainWindowStartupTest, IcuLooksForItsDataWithTheProgramsAndKeepsItsBuiltInData)
+{
+    Start(true);
+    EXPECT_EQ(QString::fromUtf8(u_getDataDirectory()), GetDataPath(QStringLiteral(".")));
+    EXPECT_EQ(utils::GetCharacterName(0x00C5), "LATIN CAPITAL LETTER A WITH RING ABOVE");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/Preferences.h"
 #include "gui/shell/standins/ProjectView.h"
+#include "gui/views/DocumentView.h"
+#include "gui/views/DocumentViewManager.h"
 #include "gui/panels/AddHaulDialog.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "ribbon/RibbonGroup.h"
@@ -249,6 +251,29 @@ TEST_F(ObjectActionsTest, HaulCommandsOpenTheNewHaulDialogWithoutAStepOfTheirOwn
         EXPECT_EQ(seenSource, std::string_view(id) == "NewHaul" ? &source : nullptr) << id;
         EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("before")) << id;
     }
+}
+
+TEST_F(ObjectActionsTest, TheNextRefreshSelectsTheNewObjectInTheExplorerAndTheActiveViewOnce)
+{
+    const ClassIdType gantt = presentation::GanttViewSettings::GetStaticClassId();
+    ASSERT_NE(Window().NewView(gantt), nullptr);
+    auto* view = dynamic_cast<DocumentView*>(Window().FindViewDock(gantt));
+    ASSERT_NE(view, nullptr);
+    Window().GetDocumentViewManager()->SetActiveView(view);
+    ProjectView* explorer = Window().findChild<ProjectView*>();
+    ASSERT_NE(explorer, nullptr);
+    Action("NewTask").trigger();
+    Window().UpdateViews();
+    ASSERT_EQ(CountTasks(), 1u);
+    domain::Task* task = Doc().GetProject()->GetTasks(true).front();
+    EXPECT_EQ(view->GetSelection(), ObjectSet{task});
+    EXPECT_TRUE(explorer->IsSelected(task));
+    // Once shown, the new object is the user's to select or not.
+    view->SetSelection({});
+    explorer->SetSelection({});
+    Window().UpdateViews();
+    EXPECT_TRUE(view->GetSelection().empty());
+    EXPECT_FALSE(explorer->IsSelected(task));
 }
 
 }  // namespace

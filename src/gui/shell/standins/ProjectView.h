@@ -28,8 +28,8 @@ public:
     }
     ObjectSet GetSelectableObjects() const override { return ObjectSet(); }
     std::unordered_set<const domain::Object*> GetShownObjects() const override { return {}; }
-    /// Scrolls to the objects and selects them; the stand-in lists nothing.
-    void UpdateViewControls(const ObjectSet&) {}
+    /// Scrolls to the objects and selects them; the stand-in lists nothing to scroll.
+    void UpdateViewControls(const ObjectSet& objects) { SetSelection(objects); }
 };
 
 }  // namespace mw::gui
