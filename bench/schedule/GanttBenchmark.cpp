@@ -83,6 +83,11 @@ void BM_GanttUpdateContents(benchmark::State& state)
     view.resize(1920, 1080);
     view.Refresh();
     for (auto _ : state) {
+        // The program runs its event loop between two rebuilds: the scene polishes and
+        // indexes the items of the last one there.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         view.UpdateContents();
     }
     state.counters["rows"] = double(view.GetGrid()->GetRowCount());
