@@ -20,6 +20,9 @@ namespace mw::gui {
 
 namespace {
 
+/// The width of the band around a line that hovering and clicks hit, in device pixels.
+constexpr double kHitWidth = 5.0;
+
 QString EscapedName(const domain::Object* object)
 {
     return object != nullptr ? QString::fromStdString(object->GetName()).toHtmlEscaped() : QString();
@@ -86,6 +89,7 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
     m_linePath = QPainterPath();
     m_arrowPath = QPainterPath();
     m_shape = QPainterPath();
+    m_shapeStale = false;
     if (m_predecessor == nullptr) {
         return;
     }
@@ -94,22 +98,34 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
                                           static_cast<domain::DependencyHardness>(m_hardness));
     m_linePath = MakeRoundedPath(points, 40.0);
     m_arrowPath = MakeArrowHead(points, 5.0);
-    QPainterPathStroker stroker;
-    stroker.setWidth(5.0);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QPainterPath device = stroker.createStroke(m_linePath);
-    device.addPath(m_arrowPath);
-    m_shape = mapFromScene(transform.inverted().map(device));
+    m_shapeTransform = transform;
+    m_shapeStale = true;
 }
 
 QRectF DependencyGraphicsItem::GetRect() const
 {
-    return shape().boundingRect();
+    if (m_linePath.isEmpty() && m_arrowPath.isEmpty()) {
+        return shape().boundingRect();
+    }
+    // The stroke keeps within half its width of the line; its own bounds would need the
+    // stroke itself.
+    QRectF device = m_linePath.boundingRect().adjusted(-kHitWidth / 2, -kHitWidth / 2, kHitWidth / 2, kHitWidth / 2);
+    device |= m_arrowPath.boundingRect();
+    return mapFromScene(m_shapeTransform.inverted().mapRect(device)).boundingRect();
 }
 
 QPainterPath DependencyGraphicsItem::shape() const
 {
+    if (m_shapeStale) {
+        m_shapeStale = false;
+        QPainterPathStroker stroker;
+        stroker.setWidth(kHitWidth);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        QPainterPath device = stroker.createStroke(m_linePath);
+        device.addPath(m_arrowPath);
+        m_shape = mapFromScene(m_shapeTransform.inverted().map(device));
+    }
     return m_shape;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QTransform>
 
 #include "gui/graphics/GraphicsItem.h"
 
@@ -64,7 +65,11 @@ private:
     int m_type;
     QPainterPath m_linePath;
     QPainterPath m_arrowPath;
-    QPainterPath m_shape;
+    /// The hit shape is stroked when asked for: a transform change moves every line, but
+    /// only the one under the pointer is hit-tested.
+    mutable QPainterPath m_shape;
+    mutable bool m_shapeStale = false;
+    QTransform m_shapeTransform;
     int m_hardness;
 };
 
