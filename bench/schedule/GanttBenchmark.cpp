@@ -1,11 +1,17 @@
 // The Gantt view's rebuild after an edit (grid rows, cells, bars and dependency lines) over
 // the generated road: 300 stretches, 8,000 tasks, 15,000 dependencies, 20 grid columns and
-// a calendar with holidays across four years.
+// a calendar with holidays across four years. Then its frames: a wheel scroll step and a
+// wheel zoom step of the view with 10,000 tasks at 1920 x 1080, each repainted into an image.
 
+#include <algorithm>
+#include <chrono>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +28,7 @@
 #include "gui/graphics/TaskItem.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/views/DocumentViewManager.h"
+#include "gui/views/SceneWidget.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/StateManager.h"
@@ -33,38 +40,47 @@ using namespace mw;
 constexpr int kLocations = 300;
 constexpr int kTasks = 8000;
 constexpr int kDependencies = 15000;
+constexpr int kFrameTasks = 10000;
+
+bench::RoadProject g_road;
+domain::Calendar* g_calendar = nullptr;
+domain::Material* g_earth = nullptr;
+
+/// Four-hour steps from 2024, five days each; each task leads to the next two.
+void PlanTasks(std::size_t first, int dependencies)
+{
+    const std::size_t count = g_road.tasks.size();
+    for (std::size_t i = first; i < count; ++i) {
+        g_road.tasks[i]->startTime.Set(date::Date(2024, 1, 1) + date::Seconds(static_cast<long long>(i) * 4 * 3600));
+        g_road.tasks[i]->finishTime.Set(date::Date(2024, 1, 1) +
+                                        date::Seconds(static_cast<long long>(i) * 4 * 3600 + 5 * 86400));
+    }
+    int made = 0;
+    for (std::size_t step = 1; made < dependencies && step <= 2; ++step) {
+        for (std::size_t i = first; i + step < count && made < dependencies; ++i, ++made) {
+            gui::CreateDependency(*g_road.tasks[i], *g_road.tasks[i + step], domain::DependencyType::FinishStart);
+        }
+    }
+}
 
 void BuildRoad()
 {
     domain::Project& project = *gui::GetProject();
     gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
                                  gui::TransactionFlags::None);
-    domain::Calendar* calendar = bench::MakeWorkCalendar(project);
-    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-    earth->NotifyCreated();
-    earth->name.Set("Earth");
-    bench::RoadProject road;
-    bench::BuildRoadLocations(project, road, kLocations);
-    bench::BuildRoadTasks(project, road, kTasks, 50, *earth, *earth, calendar);
-    // Each task leads to the next two; the plan spans four years.
-    const std::size_t count = road.tasks.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        road.tasks[i]->startTime.Set(date::Date(2024, 1, 1) + date::Seconds(static_cast<long long>(i) * 4 * 3600));
-        road.tasks[i]->finishTime.Set(date::Date(2024, 1, 1) +
-                                      date::Seconds(static_cast<long long>(i) * 4 * 3600 + 5 * 86400));
-    }
-    int made = 0;
-    for (std::size_t step = 1; made < kDependencies && step <= 2; ++step) {
-        for (std::size_t i = 0; i + step < count && made < kDependencies; ++i, ++made) {
-            gui::CreateDependency(*road.tasks[i], *road.tasks[i + step], domain::DependencyType::FinishStart);
-        }
-    }
+    g_calendar = bench::MakeWorkCalendar(project);
+    g_earth = new domain::Material(static_cast<domain::Object&>(project));
+    g_earth->NotifyCreated();
+    g_earth->name.Set("Earth");
+    bench::BuildRoadLocations(project, g_road, kLocations);
+    bench::BuildRoadTasks(project, g_road, kTasks, 50, *g_earth, *g_earth, g_calendar);
+    PlanTasks(0, kDependencies);
     presentation::GanttViewSettings& settings = *presentation::FindSettings(project)->ganttViewSettings();
     settings.columns.Set({"name", "startTime", "finishTime", "duration", "comment", "material", "quantity_u",
                           "location", "actualStartTime", "actualFinishTime", "completion", "calendar", "milestone",
                           "baselineStart", "baselineFinish", "totalFloat", "freeFloat", "earlyStart", "lateStart",
                           "lateFinish"});
-    settings.calendar.Set(calendar);
+    settings.calendar.Set(g_calendar);
     transaction.Commit(QStringLiteral("Build road"));
 }
 
@@ -75,6 +91,24 @@ void EnsureRoad()
     (void)built;
 }
 
+/// The road with 2,000 more tasks (and their dependencies) for the frames, built once after
+/// the rebuild benchmarks have had theirs.
+void EnsureFrameRoad()
+{
+    EnsureRoad();
+    static const bool built = [] {
+        gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
+                                     gui::TransactionFlags::None);
+        const std::size_t first = g_road.tasks.size();
+        bench::BuildRoadTasks(*gui::GetProject(), g_road, kFrameTasks - kTasks, 50, *g_earth, *g_earth, g_calendar);
+        PlanTasks(first, 2 * (kFrameTasks - kTasks));
+        transaction.Commit(QStringLiteral("More tasks"));
+        return true;
+    }();
+    (void)built;
+}
+
+
 void BM_GanttUpdateContents(benchmark::State& state)
 {
     EnsureRoad();
@@ -83,6 +117,11 @@ void BM_GanttUpdateContents(benchmark::State& state)
     view.resize(1920, 1080);
     view.Refresh();
     for (auto _ : state) {
+        // The program runs its event loop between two rebuilds: the scene polishes and
+        // indexes the items of the last one there.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         view.UpdateContents();
     }
     state.counters["rows"] = double(view.GetGrid()->GetRowCount());
@@ -112,6 +151,65 @@ void BM_TaskGridUpdateContents(benchmark::State& state)
     state.counters["rows"] = double(view.GetGrid()->GetRowCount());
 }
 BENCHMARK(BM_TaskGridUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+    QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+/// One frame per iteration: a wheel step over the chart (alternately one way and back, so
+/// that the view stays where it was set up), the events it leaves, and the whole view
+/// painted into a 1920 x 1080 image. Mean and 95th percentile in milliseconds.
+void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
+{
+    EnsureFrameRoad();
+    gui::DocumentViewManager manager(nullptr);
+    // The view is shown undocked: the manager's focus tracking looks for a dock of it.
+    QObject::disconnect(qApp, &QApplication::focusChanged, &manager, nullptr);
+    gui::GanttView view(manager);
+    view.resize(1920, 1080);
+    view.show();
+    view.Refresh();
+    QCoreApplication::processEvents();
+    gui::SceneWidget& chart = view.GetSceneWidget();
+    // A month across the chart, from the middle of the plan.
+    const QRectF shown = chart.GetViewRect();
+    const double left = view.GetDateCoordinate(date::Date(2025, 6, 1));
+    chart.SetViewRect(QRectF(left, shown.top(), view.GetDateCoordinate(date::Date(2025, 7, 1)) - left, shown.height()));
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    view.render(&image);
+    std::vector<double> frames;
+    int delta = -120;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        SendWheel(chart, delta, modifiers);
+        QCoreApplication::processEvents();
+        view.render(&image);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        frames.push_back(elapsed.count() * 1000.0);
+        delta = -delta;
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["tasks"] = double(g_road.tasks.size());
+    state.counters["meanMs"] = std::accumulate(frames.begin(), frames.end(), 0.0) / double(frames.size());
+    state.counters["p95Ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+}
+
+void BM_GanttFrameScroll(benchmark::State& state)
+{
+    RunFrames(state, Qt::NoModifier);
+}
+BENCHMARK(BM_GanttFrameScroll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
+void BM_GanttFrameZoom(benchmark::State& state)
+{
+    RunFrames(state, Qt::ControlModifier);
+}
+BENCHMARK(BM_GanttFrameZoom)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 }  // namespace
 

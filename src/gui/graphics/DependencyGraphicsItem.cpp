@@ -20,6 +20,9 @@ namespace mw::gui {
 
 namespace {
 
+/// The width of the band around a line that hovering and clicks hit, in device pixels.
+constexpr double kHitWidth = 5.0;
+
 QString EscapedName(const domain::Object* object)
 {
     return object != nullptr ? QString::fromStdString(object->GetName()).toHtmlEscaped() : QString();
@@ -99,7 +102,7 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
     m_arrowPath = MakeArrowHead(points, 5.0);
     // The band's bounds: a round-capped stroke reaches half its width beyond the line.
     if (!m_linePath.isEmpty()) {
-        const QRectF device = m_linePath.boundingRect().adjusted(-2.5, -2.5, 2.5, 2.5) | m_arrowPath.boundingRect();
+        const QRectF device = m_linePath.boundingRect().adjusted(-kHitWidth / 2, -kHitWidth / 2, kHitWidth / 2, kHitWidth / 2) | m_arrowPath.boundingRect();
         m_rect = mapFromScene(transform.inverted().mapRect(device)).boundingRect();
     }
 }
@@ -113,7 +116,7 @@ QPainterPath DependencyGraphicsItem::shape() const
 {
     if (!m_shape) {
         QPainterPathStroker stroker;
-        stroker.setWidth(5.0);
+        stroker.setWidth(kHitWidth);
         stroker.setCapStyle(Qt::RoundCap);
         stroker.setJoinStyle(Qt::RoundJoin);
         QPainterPath device = stroker.createStroke(m_linePath);

@@ -339,6 +339,10 @@ QStringList GetCommentLines(const serialization::StateObject*, const std::any& v
     if (!text) {
         return {};
     }
+    // Most tasks have no comment: a rich-text document for each of them costs a grid rebuild dearly.
+    if (text->empty()) {
+        return {QString()};
+    }
     QTextDocument document;
     document.setHtml(QString::fromStdString(*text));
     return {document.toPlainText()};

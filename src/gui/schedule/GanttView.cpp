@@ -145,8 +145,12 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
 
     Table& grid = *GetGrid();
     int y = 0;
+    const ClassIdType& taskClass = domain::Task::GetStaticClassId();
     for (int row = 0; row < grid.GetRowCount(); ++row) {
-        domain::Task* task = GetRowTask(row);
+        // The rows were just built from tasks alone: their objects need no lookup or cast.
+        domain::Object* object = GetBuiltObjectOfRow(row);
+        domain::Task* task =
+            object != nullptr && object->GetClassId() == taskClass ? static_cast<domain::Task*>(object) : nullptr;
         const int height = grid.rowHeight(row);
         if (task != nullptr && !grid.isRowHidden(row)) {
             const bool planned = task->startTime().IsValid() || task->finishTime().IsValid() || task->duration().IsValid();

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <climits>
+#include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include <QAbstractItemModel>
+#include <QBrush>
 #include <QFont>
 #include <QHeaderView>
 
@@ -58,7 +63,47 @@ QColor ReadColor(const std::any& value, const QColor& fallback)
     return fallback;
 }
 
+/// The cell formats, in the order of CellColumn::formatKeys.
+constexpr std::array<const char*, 7> kFormatNames{"bold",     "italic",          "underline",      "fontFamily",
+                                                  "fontSize", "foregroundColor", "backgroundColor"};
+
+/// A property column as a rebuild reads it for every row.
+struct CellColumn {
+    QString path;
+    bool isName = false;
+    std::optional<serialization::PropertyInfo> info;
+    std::array<std::string, kFormatNames.size()> formatKeys;
+};
+
+/// The font formats of one cell.
+struct CellFormat {
+    bool bold;
+    bool italic;
+    bool underline;
+    std::string family;
+    int size;
+};
+
 }  // namespace
+
+struct ObjectGridView::RowBuild {
+    const presentation::Filter* filter = nullptr;
+    bool checkLocation = false;
+    const domain::Object* location = nullptr;
+    /// "<view>/": the start of every per-view property name.
+    std::string formatPrefix;
+    std::array<std::string, 4> rowKeys;
+    std::vector<CellColumn> columns;
+    /// Per row in build order: its object (null for blank rows) and its stored order.
+    std::vector<domain::Object*> objects;
+    std::vector<int> orderKeys;
+    /// Cells share their fonts and brushes: a rebuild meets only a few of them.
+    std::map<std::tuple<bool, bool, bool, std::string, int>, QFont> fonts;
+    std::map<QRgb, QBrush> brushes;
+
+    const QFont& GetFont(const CellFormat& format);
+    const QBrush& GetBrush(QRgb color);
+};
 
 ObjectGridView::ObjectGridView(DocumentViewManager& manager, const ClassIdType& id, int features)
     : GraphicalView(manager, id, features | GridFeature),
@@ -202,6 +247,7 @@ void ObjectGridView::UpdateGridContents()
         }
     }
     m_rowOfObject.clear();
+    m_objectOfRow.clear();
 
     Table& grid = *GetGrid();
     const int columns = static_cast<int>(m_columns.size());
@@ -219,24 +265,53 @@ void ObjectGridView::UpdateGridContents()
     grid.SetData(-1, columns, tr("Add column..."));
     grid.SetItalic(-1, columns, true);
 
+    RowBuild build;
+    const presentation::ViewSettings* settings = GetViewSettings();
+    build.filter = settings != nullptr && CanSetActiveFilter() ? settings->activeFilter() : nullptr;
+    build.checkLocation = CanSetActiveLocation();
+    build.location = build.checkLocation ? GetActiveLocation() : nullptr;
+    build.formatPrefix = MakeSettingsKey(QString()).toStdString();
+    build.rowKeys = {m_rowKey, m_rowHeightKey, m_emptyRowsKey, m_expandedKey};
+    build.columns.reserve(m_columns.size());
+    for (const QString& path : m_columns) {
+        CellColumn column;
+        column.path = path;
+        column.isName = path == kNameColumn;
+        if (!column.isName) {
+            column.info = ResolvePropertyPath(m_classId, path, true);
+        }
+        for (std::size_t f = 0; f < kFormatNames.size(); ++f) {
+            column.formatKeys[f] = MakeCellKey(path, kFormatNames[f]);
+        }
+        build.columns.push_back(std::move(column));
+    }
+    const utils::ScopedValueRollback building(m_build, &build);
+
     if (domain::Project* project = GetProject()) {
         if (domain::Object* root = project->GetRoot(m_classId)) {
             AddObjectRows(*root, -1);
         }
     }
-    grid.Sort([this](int a, int b) { return CompareRows(a, b); }, {});
+    // The order keys are read once per row: the sort compares them many times over.
+    grid.Sort([&build](int a, int b) { return CompareBuiltRows(build, a, b); }, {});
 
+    // A row id is the row's place before the sort, so it finds the row's object again.
     const int rows = grid.GetRowCount();
+    m_objectOfRow.assign(static_cast<std::size_t>(rows), nullptr);
     for (int row = 0; row < rows; ++row) {
-        if (const domain::Object* object = GetObjectOfRow(row)) {
-            m_rowOfObject[object] = row;
+        const int id = GetRowId(row);
+        if (id >= 1 && id <= static_cast<int>(build.objects.size())) {
+            if (domain::Object* object = build.objects[static_cast<std::size_t>(id - 1)]) {
+                m_rowOfObject[object] = row;
+                m_objectOfRow[static_cast<std::size_t>(row)] = object;
+            }
         }
-        grid.SetData(row, -1, GetRowId(row));
+        grid.SetData(row, -1, id);
     }
     grid.SetData(rows, -1, QVariant());
     grid.SetRowEditable(rows, true);
     for (int i = 0; i < columns; ++i) {
-        const std::optional<serialization::PropertyInfo> info = ResolvePropertyPath(m_classId, m_columns[i], true);
+        const std::optional<serialization::PropertyInfo>& info = build.columns[static_cast<std::size_t>(i)].info;
         if (info && info->isReadOnly) {
             grid.SetEditable(rows, i, false);
         }
@@ -248,15 +323,13 @@ void ObjectGridView::UpdateGridContents()
 
 void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
 {
-    const presentation::ViewSettings* settings = GetViewSettings();
-    const presentation::Filter* filter = settings != nullptr ? settings->activeFilter() : nullptr;
+    RowBuild& build = *m_build;
     bool admitted = object.GetClassId() == m_classId && !object.IsInvisible() && IsObjectShown(object);
-    if (admitted && CanSetActiveFilter() && filter != nullptr) {
-        admitted = filter->IsPresent(object);
+    if (admitted && build.filter != nullptr) {
+        admitted = build.filter->IsPresent(object);
     }
-    if (admitted && CanSetActiveLocation()) {
-        const domain::Object* location = GetActiveLocation();
-        admitted = location == nullptr || location->IsPresent(object);
+    if (admitted && build.checkLocation) {
+        admitted = build.location == nullptr || build.location->IsPresent(object);
     }
     int childParent = -1;
     if (admitted) {
@@ -266,12 +339,14 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
         for (int i = 0; i < blanks; ++i, ++row) {
             grid.SetData(row, 0, row + 1, kRowIdRole);
             grid.SetRowParent(row, parentRow);
+            build.objects.push_back(nullptr);
+            build.orderKeys.push_back(INT_MAX);
         }
-        grid.SetData(row, 0, row + 1, kRowIdRole);
-        grid.SetObject(row, 0, &object, kObjectRole);
         AddCells(object, row);
         grid.SetRowParent(row, parentRow);
         grid.SetExpanded(row, object.GetPropertyValue<bool>(m_expandedKey, true));
+        build.objects.push_back(&object);
+        build.orderKeys.push_back(object.GetPropertyValue<int>(m_rowKey, INT_MAX));
         childParent = row;
     }
     // A copy: the children's rows are built from the list as it is now.
@@ -283,46 +358,88 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
 
 void ObjectGridView::AddCells(domain::Object& object, int row)
 {
+    RowBuild& build = *m_build;
     Table& grid = *GetGrid();
+    if (build.columns.empty()) {
+        grid.SetData(row, 0, row + 1, kRowIdRole);
+        grid.SetObject(row, 0, &object, kObjectRole);
+        return;
+    }
+    StandardItemModel& model = grid.GetModel();
     const std::any calendarValue = object.GetPropertyValue("calendar");
     const domain::Calendar* calendar = nullptr;
     if (const auto* held = std::any_cast<const domain::Calendar*>(&calendarValue)) {
         calendar = *held;
     }
-    for (int column = 0; column < static_cast<int>(m_columns.size()); ++column) {
-        const QString& path = m_columns[column];
-        if (path == kNameColumn) {
-            grid.SetItemData(row, column, HierarchyItem{QString::fromStdString(object.GetName())});
-            grid.SetEditable(row, column, true);
+    // Most objects carry no cell format of this view: then every format has its default
+    // and the seven lookups per cell are left out.
+    bool formatted = false;
+    for (const auto& [name, property] : object.GetDynamicProperties()) {
+        if (name.compare(0, build.formatPrefix.size(), build.formatPrefix) == 0 &&
+            std::find(build.rowKeys.begin(), build.rowKeys.end(), name) == build.rowKeys.end()) {
+            formatted = true;
+            break;
+        }
+    }
+    const StandardItem* prototype = model.GetItemPrototype();
+    for (int column = 0; column < static_cast<int>(build.columns.size()); ++column) {
+        const CellColumn& cell = build.columns[static_cast<std::size_t>(column)];
+        // Filled before it is placed, so that the item reports one change instead of one
+        // per role.
+        StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        QVariant value;
+        bool editable = true;
+        if (cell.isName) {
+            value = QVariant::fromValue(HierarchyItem{QString::fromStdString(object.GetName())});
         } else {
-            bool editable = false;
-            const std::any value = GetPropertyValue(object, path, &editable);
-            grid.SetData(row, column, GetPropertyVariant(m_classId, path, value, calendar, &object, true));
-            grid.SetEditable(row, column, editable);
-            grid.SetCheckable(row, column, editable);
+            const std::any property = GetPropertyValue(object, cell.path, &editable);
+            if (cell.info) {
+                value = PropertyValueToQVariant(*cell.info, property, calendar, &object);
+            }
         }
-        grid.SetBold(row, column, object.GetPropertyValue<bool>(MakeCellKey(path, "bold"), false));
-        grid.SetItalic(row, column, object.GetPropertyValue<bool>(MakeCellKey(path, "italic"), false));
-        grid.SetUnderline(row, column, object.GetPropertyValue<bool>(MakeCellKey(path, "underline"), false));
-        grid.SetFontFamily(
-            row, column,
-            QString::fromStdString(object.GetPropertyValue<std::string>(MakeCellKey(path, "fontFamily"), m_defaultFontFamily)));
-        grid.SetFontSize(row, column, object.GetPropertyValue<int>(MakeCellKey(path, "fontSize"), m_defaultFontSize));
-        grid.SetForeground(row, column,
-                           QBrush(ReadColor(object.GetPropertyValue(MakeCellKey(path, "foregroundColor")), Qt::black)));
-        const std::any background = object.GetPropertyValue(MakeCellKey(path, "backgroundColor"));
-        if (background.has_value()) {
-            grid.SetBackground(row, column, QBrush(ReadColor(background, Qt::white)));
+        Qt::ItemFlags flags = item->GetFlags();
+        flags.setFlag(Qt::ItemIsEditable, editable);
+        if (!cell.isName) {
+            flags.setFlag(Qt::ItemIsUserCheckable, editable);
         }
+        CellFormat format{false, false, false, m_defaultFontFamily, m_defaultFontSize};
+        QRgb foreground = QColor(Qt::black).rgba();
+        std::optional<QColor> background;
+        if (formatted) {
+            const auto& keys = cell.formatKeys;
+            format.bold = object.GetPropertyValue<bool>(keys[0], false);
+            format.italic = object.GetPropertyValue<bool>(keys[1], false);
+            format.underline = object.GetPropertyValue<bool>(keys[2], false);
+            format.family = object.GetPropertyValue<std::string>(keys[3], m_defaultFontFamily);
+            format.size = object.GetPropertyValue<int>(keys[4], m_defaultFontSize);
+            foreground = ReadColor(object.GetPropertyValue(keys[5]), Qt::black).rgba();
+            const std::any fill = object.GetPropertyValue(keys[6]);
+            if (fill.has_value()) {
+                background = ReadColor(fill, Qt::white);
+            }
+        }
+        item->SetData(value, Qt::EditRole);
+        item->SetData(value, Qt::UserRole + 1);
+        item->SetFlags(flags);
+        item->SetFont(build.GetFont(format));
+        item->SetForeground(build.GetBrush(foreground));
+        if (background) {
+            item->SetBackground(QBrush(*background));
+        }
+        if (column == 0) {
+            item->SetData(row + 1, kRowIdRole);
+            item->SetData(MakeObjectItemVariant(&object, -1), kObjectRole);
+        }
+        model.SetItem(row, column, item);
     }
 }
 
-bool ObjectGridView::CompareRows(int rowA, int rowB) const
+bool ObjectGridView::CompareBuiltRows(const RowBuild& build, int rowA, int rowB)
 {
-    const domain::Object* a = GetObjectOfRow(rowA);
-    const domain::Object* b = GetObjectOfRow(rowB);
-    const int ka = a != nullptr ? a->GetPropertyValue<int>(m_rowKey, INT_MAX) : INT_MAX;
-    const int kb = b != nullptr ? b->GetPropertyValue<int>(m_rowKey, INT_MAX) : INT_MAX;
+    const domain::Object* a = build.objects[static_cast<std::size_t>(rowA)];
+    const domain::Object* b = build.objects[static_cast<std::size_t>(rowB)];
+    const int ka = build.orderKeys[static_cast<std::size_t>(rowA)];
+    const int kb = build.orderKeys[static_cast<std::size_t>(rowB)];
     if (ka != kb) {
         return ka < kb;
     }
@@ -333,6 +450,33 @@ bool ObjectGridView::CompareRows(int rowA, int rowB) const
         return a->childIndex() < b->childIndex();
     }
     return domain::Object::Less()(a, b);
+}
+
+const QFont& ObjectGridView::RowBuild::GetFont(const CellFormat& format)
+{
+    const auto key = std::make_tuple(format.bold, format.italic, format.underline, format.family, format.size);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        // Built as the cell setters of the table build it, one property after the other
+        // over the default font, so that the font resolves as theirs does.
+        QFont font;
+        font.setWeight(format.bold ? QFont::Bold : QFont::Normal);
+        font.setStyle(format.italic ? QFont::StyleItalic : QFont::StyleNormal);
+        font.setUnderline(format.underline);
+        font.setFamily(QString::fromStdString(format.family));
+        font.setPointSize(format.size);
+        it = fonts.emplace(key, font).first;
+    }
+    return it->second;
+}
+
+const QBrush& ObjectGridView::RowBuild::GetBrush(QRgb color)
+{
+    auto it = brushes.find(color);
+    if (it == brushes.end()) {
+        it = brushes.emplace(color, QBrush(QColor::fromRgba(color))).first;
+    }
+    return it->second;
 }
 
 void ObjectGridView::UpdateGridHeaders()
@@ -351,18 +495,20 @@ void ObjectGridView::UpdateGridHeaders()
         grid.setColumnWidth(i, width);
         grid.SetColumnWordWrap(i, wrap);
     }
+    std::vector<int> fitted;
     for (int row = 0; row < grid.GetRowCount(); ++row) {
-        const domain::Object* object = GetObjectOfRow(row);
+        const domain::Object* object = GetBuiltObjectOfRow(row);
         if (object == nullptr) {
             continue;
         }
         const int height = object->GetPropertyValue<int>(m_rowHeightKey, -1);
         if (height <= 0) {
-            grid.resizeRowToContents(row);
+            fitted.push_back(row);
         } else {
             grid.setRowHeight(row, height);
         }
     }
+    grid.ResizeRowsToContents(fitted);
 }
 
 // --- row order ---

@@ -130,11 +130,21 @@ protected:
     const std::string& GetEmptyRowsKey() const { return m_emptyRowsKey; }
     const std::string& GetExpandedKey() const { return m_expandedKey; }
     bool IsUpdating() const { return m_updating; }
+    /// The object of a row as the last rebuild placed it, without a lookup in the project;
+    /// for the rebuild itself and the scene built right after it, before any row changes.
+    domain::Object* GetBuiltObjectOfRow(int row) const
+    {
+        return row >= 0 && row < static_cast<int>(m_objectOfRow.size()) ? m_objectOfRow[static_cast<std::size_t>(row)]
+                                                                         : nullptr;
+    }
 
 private:
+    struct RowBuild;
+
     void AddObjectRows(domain::Object& object, int parentRow);
     void AddCells(domain::Object& object, int row);
-    bool CompareRows(int rowA, int rowB) const;
+    /// Rows of one rebuild in their places before the sort.
+    static bool CompareBuiltRows(const RowBuild& build, int rowA, int rowB);
     /// The selected cells in property columns whose rows have objects, with those objects.
     std::vector<std::pair<QModelIndex, domain::Object*>> GetFormatCells() const;
     /// The name of a per-cell format property: "<view>/<path>/<format>".
@@ -154,6 +164,9 @@ private:
     std::string m_emptyRowsKey;
     std::string m_expandedKey;
     std::unordered_map<const domain::Object*, int> m_rowOfObject;
+    std::vector<domain::Object*> m_objectOfRow;
+    /// What a running UpdateGridContents has worked out once for all its rows.
+    RowBuild* m_build = nullptr;
 };
 
 }  // namespace mw::gui

@@ -1,6 +1,7 @@
 #include "gui/tables/StandardItem.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <boost/numeric/conversion/cast.hpp>
 
@@ -218,7 +219,12 @@ void StandardItem::SetChild(StandardItem& item)
 void StandardItem::RemoveChild(StandardItem& item)
 {
     item.m_parent = nullptr;
-    m_children.erase(std::remove(m_children.begin(), m_children.end(), &item), m_children.end());
+    // A child appears once; it is mostly the one added last (a new row moving below its
+    // parent row), so the search starts at the end.
+    const auto found = std::find(m_children.rbegin(), m_children.rend(), &item);
+    if (found != m_children.rend()) {
+        m_children.erase(std::next(found).base());
+    }
 }
 
 bool StandardItem::IsChildOf(const StandardItem& ancestor) const

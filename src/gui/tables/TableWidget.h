@@ -118,6 +118,9 @@ public:
     void LetterColumns(int first, int last = -1);
     void SetColumnsResizable(bool on);
     void UpdateLayout();
+    /// Each row as resizeRowToContents sizes it; cells that lay out alike (same delegate,
+    /// font and kind of value, one line of text in glyphs of that font) are measured once.
+    void ResizeRowsToContents(const std::vector<int>& rows);
 
     /// The HierarchyItem type makes the column the hierarchy column.
     void SetColumnType(int column, int metaTypeId);

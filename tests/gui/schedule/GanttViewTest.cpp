@@ -283,6 +283,66 @@ TEST_F(GanttViewTest, AFinishStartDependencyToAnEarlierSuccessorIsRoutedAround)
     EXPECT_EQ(line, expected);
 }
 
+TEST_F(GanttViewTest, AMaterialLineRunsFromTheMiddleOfOneBarToTheOtherWhateverItsType)
+{
+    // Cut lies in the row above Fill: down from Cut's bottom, up from Fill's top.
+    const GanttViewTask* upper = Bar(cut);
+    const GanttViewTask* lower = Bar(fill);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    const QTransform& t = upper->GetViewTransform();
+    const QRect a = t.mapRect(upper->GetTaskRect()).toRect();
+    const QRect b = t.mapRect(lower->GetTaskRect()).toRect();
+    ASSERT_LT(a.top(), b.top());
+    const std::vector<QPointF> down{{a.center().x() + 0.0, a.bottom() + 1.0},
+                                    {a.center().x() + 0.0, a.bottom() + 4.0},
+                                    {b.center().x() + 0.0, a.bottom() + 4.0},
+                                    {b.center().x() + 0.0, b.top() - 1.0}};
+    const std::vector<QPointF> up{{b.center().x() + 0.0, b.top() - 1.0},
+                                  {b.center().x() + 0.0, b.top() - 3.0},
+                                  {a.center().x() + 0.0, b.top() - 3.0},
+                                  {a.center().x() + 0.0, a.bottom() + 1.0}};
+    for (const domain::DependencyType type :
+         {domain::DependencyType::FinishFinish, domain::DependencyType::StartFinish,
+          domain::DependencyType::FinishStart, domain::DependencyType::StartStart}) {
+        EXPECT_EQ(upper->MakeDependencyLine(t, lower, type, domain::DependencyHardness::Material), down)
+            << static_cast<int>(type);
+        EXPECT_EQ(lower->MakeDependencyLine(t, upper, type, domain::DependencyHardness::Material), up)
+            << static_cast<int>(type);
+    }
+}
+
+TEST_F(GanttViewTest, ADurationOnlyBarRunsItsWorkTimeFromTheProjectStart)
+{
+    domain::Calendar& calendar = MakeCalendar(8, 16, 8.0, 40.0, 160.0, 1920.0);
+    domain::Task* survey = nullptr;
+    InTransaction([&] {
+        Project().startTime.Set(date::Date(2024, 3, 4, 8, 0, 0));
+        survey = NewTask(*Project().rootTask(), "Survey", {}, {});
+        survey->calendar.Set(&calendar);
+        survey->duration.Set(date::Hours(20));
+    });
+    Rebuild();
+    const GanttViewTask* bar = Bar(survey);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetTimingKind(), TaskItem::DurationOnly);
+    const date::Date start = Project().startTime();
+    const date::Date finish = calendar.AddWorkTime(start, date::Hours(20), date::FINISH);
+    // Twenty hours of work at eight a day end on the third day, not twenty hours later.
+    ASSERT_EQ(finish, date::Date(2024, 3, 6, 12, 0, 0));
+    EXPECT_DOUBLE_EQ(bar->GetTaskRect().left(), View().GetDateCoordinate(start));
+    EXPECT_DOUBLE_EQ(bar->GetTaskRect().right(), View().GetDateCoordinate(finish));
+
+    // Without an actual date the task has no bar of actuals.
+    InTransaction([this] { Settings().displayMode.Set(Mode::ACTUALS); });
+    Rebuild();
+    EXPECT_EQ(Bar(survey), nullptr);
+    InTransaction([&] { survey->actualStartTime.Set(date::Date(2024, 3, 5)); });
+    Rebuild();
+    ASSERT_NE(Bar(survey), nullptr);
+    EXPECT_EQ(Bar(survey)->GetTimingKind(), TaskItem::NotEditable);
+}
+
 TEST_F(GanttViewTest, AnOpenActualEndIsFiftyPixelsAtEveryZoom)
 {
     InTransaction([this] {

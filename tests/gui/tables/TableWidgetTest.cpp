@@ -1,3 +1,7 @@
+#include <numeric>
+#include <set>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -265,6 +269,62 @@ TEST_F(TableWidgetTest, AWrappingColumnGrowsItsRowsWhileTheTableDoesNotWrap)
     EXPECT_GT(m_table.rowHeight(0), 2 * oneLine);
     m_table.resizeRowToContents(1);
     EXPECT_EQ(m_table.rowHeight(1), oneLine);
+}
+
+/// Cells whose size hints differ in every way the batch may confuse: fonts, line breaks, a
+/// glyph from a fallback font, wrapped and unwrapped texts, check boxes, the placeholder.
+void FillMixedCells(TableWidget& table)
+{
+    table.setWordWrap(false);
+    table.SetColumnCount(4);
+    table.SetColumnType(0, QMetaType::QString);
+    table.SetColumnType(1, QMetaType::QString);
+    table.SetColumnType(2, QMetaType::Bool);
+    table.SetColumnType(3, QMetaType::QString);
+    table.SetColumnsResizable(true);
+    table.setColumnWidth(0, 60);
+    table.SetColumnWordWrap(0, true);
+    const QStringList texts{QStringLiteral("short"),
+                            QStringLiteral("a text that needs several lines in a narrow column"),
+                            QStringLiteral("one\ntwo\nthree"),
+                            QStringLiteral("plain"),
+                            QString::fromUtf8("\xe6\xbc\xa2\xe5\xad\x97 \xe2\x9c\x93"),
+                            QStringLiteral("plain")};
+    for (int row = 0; row < texts.size(); ++row) {
+        table.SetData(row, 0, row % 2 == 0 ? QStringLiteral("a") : texts[row]);
+        table.SetData(row, 1, texts[row]);
+        table.SetData(row, 2, row % 3 == 0);
+        table.SetData(row, 3, QStringLiteral("x"));
+    }
+    table.SetFontSize(3, 3, 30);
+    table.SetBold(5, 1, true);
+    table.SetFontSize(5, 1, 16);
+    // The last row shows the placeholder in its empty editable cells.
+    table.SetEditable(texts.size(), 0, true);
+}
+
+TEST(TableWidgetRowHeightsTest, FittingRowsTogetherGivesEachTheHeightOfFittingItAlone)
+{
+    QItemEditorFactory::setDefaultFactory(new ItemEditorFactory);
+    TableWidget together;
+    TableWidget alone;
+    for (TableWidget* table : {&together, &alone}) {
+        table->resize(600, 400);
+        FillMixedCells(*table);
+    }
+    std::vector<int> rows(static_cast<std::size_t>(together.GetRowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    together.ResizeRowsToContents(rows);
+    for (const int row : rows) {
+        alone.resizeRowToContents(row);
+    }
+    std::set<int> heights;
+    for (const int row : rows) {
+        EXPECT_EQ(together.rowHeight(row), alone.rowHeight(row)) << row;
+        heights.insert(alone.rowHeight(row));
+    }
+    // The cells really differ: wrapping, line breaks and the large fonts each change a height.
+    EXPECT_GE(heights.size(), 4U);
 }
 
 TEST_F(TableWidgetTest, RowNumbersAndColumnLetters)

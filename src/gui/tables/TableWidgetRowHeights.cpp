@@ -1,0 +1,217 @@
+// Rows fitted to their contents in one pass: the size hints of cells that lay out alike are
+// measured once.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QRawFont>
+
+#include "gui/tables/TableWidget.h"
+
+namespace mw::gui {
+
+namespace {
+
+template <class T>
+bool Is(int type)
+{
+    return type == qMetaTypeId<T>();
+}
+
+/// What a cell's size hint depends on, as the item delegate reads it from the model.
+struct HintKey {
+    const QAbstractItemDelegate* delegate = nullptr;
+    int font = -1;
+    int type = 0;
+    int flags = 0;
+    int alignment = 0;
+    bool checkState = false;
+    bool lastRow = false;
+    int wrapWidth = -1;
+    /// The display text, or a mark for one line of text in glyphs of the cell's own font.
+    QString text;
+    /// Type-specific parts of the value (referenced object, outline state, colour).
+    QByteArray extra;
+
+    bool operator==(const HintKey& other) const
+    {
+        return delegate == other.delegate && font == other.font && type == other.type && flags == other.flags &&
+               alignment == other.alignment && checkState == other.checkState && lastRow == other.lastRow && wrapWidth == other.wrapWidth && text == other.text &&
+               extra == other.extra;
+    }
+};
+
+struct HintKeyHash {
+    std::size_t operator()(const HintKey& key) const
+    {
+        return qHashMulti(0, reinterpret_cast<quintptr>(key.delegate), key.font, key.type, key.flags, key.alignment,
+                          key.checkState, key.lastRow, key.wrapWidth, key.text, key.extra);
+    }
+};
+
+/// The fonts of one pass, with the characters each renders itself (not through a fallback
+/// font, whose metrics could make the line taller).
+class FontTable {
+public:
+    int Find(const QFont& font)
+    {
+        for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_fonts[i].font == font) {
+                return static_cast<int>(i);
+            }
+        }
+        m_fonts.push_back({font, QRawFont::fromFont(font), std::vector<std::int8_t>(0x10000, -1)});
+        return static_cast<int>(m_fonts.size()) - 1;
+    }
+
+    /// One line laid out in the font alone: no line breaks, no controls, only common or
+    /// Latin characters of the font's own face.
+    bool IsPlainLine(int font, const QString& text)
+    {
+        Entry& entry = m_fonts[static_cast<std::size_t>(font)];
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            std::int8_t& known = entry.renders[u];
+            if (known == -1) {
+                const QChar::Script script = c.script();
+                const bool plain = !c.isSurrogate() && c.category() != QChar::Other_Control &&
+                                   c.category() != QChar::Separator_Line &&
+                                   c.category() != QChar::Separator_Paragraph &&
+                                   (script == QChar::Script_Common || script == QChar::Script_Latin) &&
+                                   entry.raw.supportsCharacter(c);
+                known = plain ? 1 : 0;
+            }
+            if (known == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Entry {
+        QFont font;
+        QRawFont raw;
+        std::vector<std::int8_t> renders;
+    };
+    std::vector<Entry> m_fonts;
+};
+
+}  // namespace
+
+void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
+{
+    if (rows.empty()) {
+        return;
+    }
+    ensurePolished();
+    QHeaderView& horizontal = *horizontalHeader();
+    QHeaderView& vertical = *verticalHeader();
+    const int columns = m_model->columnCount();
+    // A precision below the column count measures only some columns, in an order of Qt's.
+    // The table's own word wrap measures each cell in its place, which the hints here leave out.
+    const int precision = vertical.resizeContentsPrecision();
+    if ((precision != -1 && precision < columns) || wordWrap()) {
+        for (const int row : rows) {
+            resizeRowToContents(row);
+        }
+        return;
+    }
+    std::vector<int> shown;
+    for (int column = 0; column < columns; ++column) {
+        if (!horizontal.isSectionHidden(column)) {
+            shown.push_back(column);
+        }
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    FontTable fonts;
+    const int viewFont = fonts.Find(option.font);
+    std::unordered_map<HintKey, int, HintKeyHash> hints;
+    const int lastRow = m_model->rowCount() - 1;
+
+    const auto cellHint = [&](int row, int column) -> std::optional<int> {
+        const QModelIndex index = m_model->index(row, column);
+        QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+        const auto* own = qobject_cast<const ItemDelegate*>(delegate);
+        const StandardItem* item = m_model->GetItem(row, column);
+        // Own size hints, decorations of any size and open editors are measured the long way.
+        if (own == nullptr || isPersistentEditorOpen(index) ||
+            (item != nullptr &&
+             (item->GetData(Qt::SizeHintRole).isValid() || item->GetData(Qt::DecorationRole).isValid()))) {
+            return std::nullopt;
+        }
+        HintKey key;
+        key.delegate = delegate;
+        key.lastRow = row == lastRow;
+        key.flags = static_cast<int>(m_model->flags(index).toInt());
+        QVariant value;
+        if (item != nullptr) {
+            value = item->GetData(Qt::DisplayRole);
+            const QVariant font = item->GetData(Qt::FontRole);
+            key.font = font.isValid() && !font.isNull() ? fonts.Find(qvariant_cast<QFont>(font).resolve(option.font))
+                                                        : viewFont;
+            key.alignment = item->GetData(Qt::TextAlignmentRole).toInt();
+            key.checkState = item->GetData(Qt::CheckStateRole).isValid();
+        } else {
+            key.font = viewFont;
+        }
+        key.type = value.isValid() ? value.userType() : -1;
+        if (own->IsWordWrap()) {
+            key.wrapWidth = columnWidth(column);
+        }
+        if (value.isValid()) {
+            if (Is<ObjectItem>(key.type)) {
+                const ObjectItem object = value.value<ObjectItem>();
+                key.extra = QByteArray(reinterpret_cast<const char*>(object.classId.data), 16) +
+                            QByteArray(reinterpret_cast<const char*>(object.objectId.data), 16);
+            } else if (Is<HierarchyItem>(key.type)) {
+                const HierarchyItem outline = value.value<HierarchyItem>();
+                key.extra = QByteArray::number(outline.level) + (outline.hasChildren ? "c" : "") +
+                            (outline.expanded ? "e" : "");
+            } else if (key.type == QMetaType::QColor) {
+                key.extra = QByteArray::number(value.value<QColor>().rgba());
+            }
+            QString text = own->displayText(value, option.locale);
+            if (key.wrapWidth == -1 && fonts.IsPlainLine(key.font, text)) {
+                text = text.isEmpty() ? QString() : QStringLiteral("x");
+            }
+            key.text = std::move(text);
+        }
+        const auto found = hints.find(key);
+        if (found != hints.end()) {
+            return found->second;
+        }
+        const int hint = delegate->sizeHint(option, index).height();
+        hints.emplace(std::move(key), hint);
+        return hint;
+    };
+
+    for (const int row : rows) {
+        int hint = 0;
+        bool measured = true;
+        for (const int column : shown) {
+            const std::optional<int> cell = cellHint(row, column);
+            if (!cell) {
+                measured = false;
+                break;
+            }
+            hint = std::max(hint, *cell);
+        }
+        if (!measured) {
+            resizeRowToContents(row);
+            continue;
+        }
+        if (showGrid()) {
+            ++hint;
+        }
+        vertical.resizeSection(row, std::max(hint, vertical.sectionSizeHint(row)));
+    }
+}
+
+}  // namespace mw::gui
