@@ -86,7 +86,6 @@ MassHaulHaul::MassHaulHaul(GraphicalView& view, const MassHaulItem& source, cons
 {
     ASSERT(!hauls.empty());
     m_positionHaul = hauls.front();
-    m_name = QString::fromStdString(hauls.front()->GetName());
     LoadPosition(view, hauls);
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable, true);
@@ -226,6 +225,28 @@ QPainterPath MassHaulHaul::shape() const
     return *m_hitShape;
 }
 
+bool MassHaulHaul::contains(const QPointF& point) const
+{
+    // The line's band, the label, the dot and the arrow head, each tested alone: joining
+    // them into the shape is the costly step, and the scene tests every arc under the
+    // cursor, also just before a rebuild drops them.
+    if (!m_rect.contains(point)) {
+        return false;
+    }
+    if (m_dotPath.contains(point) || m_arrowPath.contains(point)) {
+        return true;
+    }
+    const QPointF device = m_inverse.inverted().map(point);
+    if (m_labelRect.contains(device)) {
+        return true;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(5.0);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(m_deviceLine).contains(device);
+}
+
 void MassHaulHaul::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
@@ -356,7 +377,8 @@ QString MassHaulHaul::MakeHaulLabel() const
 
 QString MassHaulHaul::MakeToolTipText() const
 {
-    QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(m_name.toHtmlEscaped());
+    QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(
+        QString::fromStdString(m_hauls.front()->GetName()).toHtmlEscaped());
     if (m_start.IsValid() || m_finish.IsValid()) {
         text += QStringLiteral("<p>%1 - %2</p>")
                     .arg(ToString(m_start, QString(), false), ToString(m_finish, QString(), false));

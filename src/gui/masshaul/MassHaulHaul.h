@@ -62,6 +62,8 @@ public:
     const QPen& GetPen() const { return m_pen; }
     bool IsCalculated() const { return m_calculated; }
     const QPainterPath& GetLinePath() const { return m_linePath; }
+    const QPainterPath& GetArrowPath() const { return m_arrowPath; }
+    const QPainterPath& GetDotPath() const { return m_dotPath; }
     bool IsDragging() const { return m_dragging; }
     /// The rich-text tool tip: the first haul's name, the time span, each source material's
     /// amount and mean distance; names escaped. Set on the item when the pointer enters it.
@@ -71,6 +73,8 @@ public:
     void UpdateGeometry(const QTransform& viewTransform) override;
     QRectF GetRect() const override;
     QPainterPath shape() const override;
+    /// The line within 2.5 pixels, the label, the dot and the arrow head, without building the shape.
+    bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
@@ -124,7 +128,6 @@ private:
     bool m_moved = false;
     QPointF m_dragOffset;
     bool m_calculated;
-    QString m_name;
 };
 
 }  // namespace mw::gui

@@ -20,12 +20,6 @@ namespace mw::gui {
 
 namespace {
 
-bool IsSourceMaterial(const domain::Task& task)
-{
-    const domain::Material* material = task.GetMaterial();
-    return material != nullptr && domain::CanBeHaulSource(*material);
-}
-
 QPainterPath MakePath(const std::vector<QPolygonF>& polygons, const QTransform& transform)
 {
     QPainterPath path;
@@ -58,11 +52,12 @@ MassHaulTask::MassHaulTask(MassHaulView& view, const domain::Task& task, Density
 {
     m_amountPolygons = MakePolygons(m_amounts, m_base);
     m_filledPolygons = MakePolygons(m_filledAmounts, m_base);
-    m_sourceSide = IsSourceMaterial(task);
+    // A task's material is looked up through its children each time: once is enough.
+    const domain::Material* material = task.GetMaterial();
+    m_sourceSide = material != nullptr && domain::CanBeHaulSource(*material);
 
     m_outlinePen = QPen(QBrush(QColor(100, 100, 100)), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     // A task without material takes its colour from the task itself.
-    const domain::Material* material = task.GetMaterial();
     const domain::Object& colourSource =
         material != nullptr ? static_cast<const domain::Object&>(*material) : static_cast<const domain::Object&>(task);
     m_solidBrush = GetObjectBrush(colourSource, 1.0);

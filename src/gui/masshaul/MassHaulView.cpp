@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsScene>
 #include <QLocale>
 #include <QMenu>
@@ -54,6 +56,9 @@ MassHaulView::MassHaulView(DocumentViewManager& manager)
     SetHelpTopic(*this, HelpTopic::MassHaulReference);
     m_locationAxis = new LocationAxis(*this);
     SetHorizontalAxis(m_locationAxis);
+    // A rebuild replaces every item and a zoom moves them all: a spatial index would be
+    // built for the old items only to be torn down with them.
+    GetScene().setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
 MassHaulView::~MassHaulView()
@@ -81,6 +86,14 @@ presentation::ViewSettings* MassHaulView::GetViewSettings()
     domain::Project* project = GetProject();
     presentation::Settings* settings = project != nullptr ? presentation::FindSettings(*project) : nullptr;
     return settings != nullptr ? settings->massHaulViewSettings() : nullptr;
+}
+
+void MassHaulView::UpdateContents()
+{
+    // New items wait in the scene's polish list until the event loop runs; clearing the
+    // scene before then looks each removed item up in that list, quadratic in the items.
+    QCoreApplication::sendPostedEvents(&GetScene(), QEvent::MetaCall);
+    GraphicalView::UpdateContents();
 }
 
 bool MassHaulView::ShowsTaskLabels() const

@@ -57,6 +57,7 @@ std::optional<double> GetNumber(const domain::Object& object, const QString& nam
 /// One band of a rebuild, before scaling.
 struct Bar {
     bool pass = false;  ///< false planned, true actual
+    bool source = false;  ///< on the side that sends hauls
     DensityMap amounts;
     DensityMap hauled;
     DensityMap base;
@@ -331,7 +332,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
                 }
                 ASSERT(!base.empty());
                 ASSERT(!amountsInScene.empty());
-                Bar bar{pass, amountsInScene, std::move(hauled), MakeBandBase(base, amountsInScene), task};
+                Bar bar{pass, source, amountsInScene, std::move(hauled), MakeBandBase(base, amountsInScene), task};
                 base += amountsInScene;
                 bars.push_back(std::move(bar));
             }
@@ -346,7 +347,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
                                       Scale(bar.amounts, factor));
         scene.addItem(item);
         AddObjectItem(item, bar.task);
-        SetItem(bar.task, CanSend(bar.task->GetMaterial()), item);
+        SetItem(bar.task, bar.source, item);
     }
 }
 

@@ -233,6 +233,58 @@ TEST_F(MassHaulHaulTest, AClickOnTheArcStoresNothingAndADragOfTheLabelOneStep)
     EXPECT_DOUBLE_EQ(OnlyArc().GetControlHeight(), -0.7);
 }
 
+TEST_F(MassHaulHaulTest, HitTestsTakeTheLineWithinItsBandAndTheLabelButNotBesideThem)
+{
+    AddBars();
+    view.hauls = {&NewHaul(100.0, 700.0, 10.0, 200.0)};
+    Show();
+    const MassHaulHaul& arc = OnlyArc();
+    const QTransform& toPixels = Scene().GetTransform();
+    // The line sampled finely, in pixels: a point counts when it lies within the band's 2.5
+    // pixels of it; points near the band's edge are left out.
+    const QPainterPath line = toPixels.map(arc.GetLinePath());
+    std::vector<QPointF> samples;
+    for (int k = 0; k <= 4000; ++k) {
+        samples.push_back(line.pointAtPercent(k / 4000.0));
+    }
+    const auto distance = [&](const QPointF& pixel) {
+        double nearest = 1e9;
+        for (const QPointF& sample : samples) {
+            nearest = std::min(nearest, std::hypot(sample.x() - pixel.x(), sample.y() - pixel.y()));
+        }
+        return nearest;
+    };
+    const QRectF label = arc.GetLabelRect();
+    const QRectF bounds = toPixels.mapRect(arc.boundingRect());
+    int onLine = 0;
+    int beside = 0;
+    for (int i = 0; i < 60; ++i) {
+        for (int j = 0; j < 60; ++j) {
+            const QPointF pixel(bounds.left() + bounds.width() * (i + 0.37) / 60.0,
+                                bounds.top() + bounds.height() * (j + 0.61) / 60.0);
+            const QPointF point = toPixels.inverted().map(pixel);
+            if (label.adjusted(-1.0, -1.0, 1.0, 1.0).contains(pixel) ||
+                toPixels.map(arc.GetDotPath()).boundingRect().adjusted(-1.0, -1.0, 1.0, 1.0).contains(pixel) ||
+                toPixels.map(arc.GetArrowPath()).boundingRect().adjusted(-1.0, -1.0, 1.0, 1.0).contains(pixel)) {
+                continue;
+            }
+            const double d = distance(pixel);
+            if (d < 2.2) {
+                EXPECT_TRUE(arc.contains(point)) << pixel.x() << ", " << pixel.y();
+                ++onLine;
+            } else if (d > 2.8) {
+                EXPECT_FALSE(arc.contains(point)) << pixel.x() << ", " << pixel.y();
+                ++beside;
+            }
+        }
+    }
+    // Both kinds of points were tried.
+    EXPECT_GT(onLine, 5);
+    EXPECT_GT(beside, 100);
+    EXPECT_TRUE(arc.contains(toPixels.inverted().map(label.center())));
+    EXPECT_TRUE(arc.contains(arc.GetDotPath().boundingRect().center()));
+}
+
 TEST_F(MassHaulHaulTest, EndsAboveEachOtherKeepTheLabelInTheMiddle)
 {
     // A marker and a bar that take hauls at the same x.
