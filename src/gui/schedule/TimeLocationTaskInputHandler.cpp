@@ -1,7 +1,6 @@
 #include "gui/schedule/TimeLocationTaskInputHandler.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,30 +60,10 @@ domain::Object* TimeLocationTaskInputHandler::MakeObject(const GraphicsObjectIte
         std::swap(first, second);
     }
 
-    auto* locationAxis = dynamic_cast<LocationAxis*>(view.GetHorizontalAxis());
-    ASSERT(locationAxis);
-    const auto range = locationAxis->GetLocationRange(
-        start.x(), end.x(), [&view](const std::unordered_set<const domain::Location*>& candidates) {
-            return ChooseLocation(&view, candidates);
-        });
-    const domain::Location* location = range ? std::get<0>(*range) : nullptr;
-    // The axis takes the release station from any top-level location under it; both ends
-    // must lie on the chosen one (or on the top-level location a new child was made under).
-    if (location != nullptr) {
-        const domain::Object* parent = location->parent();
-        bool sameLocation = false;
-        for (const auto& [candidate, station] : locationAxis->GetStationsAtCoordinate(end.x())) {
-            sameLocation = sameLocation || candidate == location || candidate == parent;
-        }
-        if (!sameLocation) {
-            location = nullptr;
-        }
-    }
-    if (location == nullptr) {
-        throw Exception(tr("Both ends must be on the same location"));
-    }
-    const double pressStation = std::get<1>(*range);
-    const double releaseStation = std::get<2>(*range);
+    const DrawnLocationRange range = ChooseDrawnLocationRange(view, start.x(), end.x());
+    const domain::Location* location = range.location;
+    const double pressStation = range.pressStation;
+    const double releaseStation = range.releaseStation;
     domain::TaskOrder order = domain::TaskOrder::NON_LINEAR;
     if (!m_nonLinearTask) {
         order = pressStation > releaseStation ? domain::TaskOrder::HIGH : domain::TaskOrder::LOW;
