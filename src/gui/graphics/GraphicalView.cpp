@@ -6,6 +6,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGraphicsScene>
@@ -470,6 +471,13 @@ void GraphicalView::UpdateContents()
     DocumentView::UpdateContents();
     const InputMode mode = GetMode();
     m_inputHandler.reset();
+    // The scene polishes new items from the event loop; clearing it before then looks each
+    // removed item up in its pending list, quadratic in a rebuild's items.
+    QCoreApplication::sendPostedEvents(m_scene.get(), QEvent::MetaCall);
+    m_scene->clear();
+    m_itemObjects.clear();
+    m_objectItems.clear();
+    // After the clear: a new handler updates the cursor, which hit-tests the items under it.
     if (m_graphics != nullptr) {
         if (mode == InputMode::None) {
             SetInputHandler(nullptr);
@@ -477,9 +485,6 @@ void GraphicalView::UpdateContents()
             SetMode(mode);
         }
     }
-    m_scene->clear();
-    m_itemObjects.clear();
-    m_objectItems.clear();
     if (m_graphics != nullptr) {
         m_graphics->RebuildAxes();
     }

@@ -88,14 +88,6 @@ presentation::ViewSettings* MassHaulView::GetViewSettings()
     return settings != nullptr ? settings->massHaulViewSettings() : nullptr;
 }
 
-void MassHaulView::UpdateContents()
-{
-    // New items wait in the scene's polish list until the event loop runs; clearing the
-    // scene before then looks each removed item up in that list, quadratic in the items.
-    QCoreApplication::sendPostedEvents(&GetScene(), QEvent::MetaCall);
-    GraphicalView::UpdateContents();
-}
-
 bool MassHaulView::ShowsTaskLabels() const
 {
     return GetViewSettings() != nullptr && Settings().showTaskLabels();

@@ -43,7 +43,6 @@ public:
     /// Held by the axis scene widget; null only during construction.
     LocationAxis* GetLocationAxis() const { return m_locationAxis; }
 
-    void UpdateContents() override;
     bool InsertObject(const ClassIdType& classId) override;
     const presentation::ViewSettings* GetViewSettings() const override;
     presentation::ViewSettings* GetViewSettings() override;

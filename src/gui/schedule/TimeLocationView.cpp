@@ -93,14 +93,6 @@ presentation::ViewSettings* TimeLocationView::GetViewSettings()
     return settings != nullptr ? settings->timeLocationViewSettings() : nullptr;
 }
 
-void TimeLocationView::UpdateContents()
-{
-    // The scene polishes new items from the event loop; clearing it before then looks each
-    // removed item up in its pending list, which grows quadratic with a rebuild's items.
-    QCoreApplication::sendPostedEvents(&GetScene(), QEvent::MetaCall);
-    GraphicalView::UpdateContents();
-}
-
 bool TimeLocationView::InsertObject(const ClassIdType& classId)
 {
     if (classId == domain::Task::GetStaticClassId()) {

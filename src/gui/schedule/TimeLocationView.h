@@ -37,7 +37,6 @@ public:
     LocationAxis* GetLocationAxis() const { return m_locationAxis; }
     CalendarAxis* GetCalendarAxis() const { return m_calendarAxis; }
 
-    void UpdateContents() override;
     bool InsertObject(const ClassIdType& classId) override;
     const presentation::ViewSettings* GetViewSettings() const override;
     presentation::ViewSettings* GetViewSettings() override;
