@@ -5,6 +5,8 @@
 #include <limits>
 
 #include <QFontMetricsF>
+#include <QLineF>
+#include <QPaintEngine>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -421,9 +423,52 @@ void LocationAxis::DrawLocationRow(QPainter& painter, const domain::Location& lo
     painter.restore();
 }
 
+bool LocationAxis::DrawGridStrip(QPainter& painter, const QRect& rect, const std::vector<GridTint>& tints)
+{
+    const QTransform transform = painter.deviceTransform();
+    const bool pixelAligned = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+                              transform.dy() == std::floor(transform.dy());
+    if (tints.empty() || !pixelAligned || painter.paintEngine() == nullptr ||
+        painter.paintEngine()->type() != QPaintEngine::Raster) {
+        return false;
+    }
+    const QPainter::RenderHints hints = painter.renderHints();
+    if (m_gridStrip.isNull() || tints != m_gridStripTints || hints != m_gridStripHints) {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        for (const GridTint& tint : tints) {
+            low = std::min(low, tint.px0);
+            high = std::max(high, tint.px1);
+        }
+        // One pixel spare on each side for the smoothed edges.
+        m_gridStripLeft = static_cast<int>(std::floor(low)) - 1;
+        const int width = static_cast<int>(std::ceil(high)) + 1 - m_gridStripLeft + 1;
+        m_gridStrip = QImage(std::max(width, 1), 1, QImage::Format_ARGB32_Premultiplied);
+        m_gridStrip.fill(Qt::transparent);
+        QPainter strip(&m_gridStrip);
+        strip.setRenderHints(hints);
+        strip.translate(-m_gridStripLeft, 0);
+        strip.setPen(Qt::NoPen);
+        for (const GridTint& tint : tints) {
+            strip.setBrush(QColor::fromRgba(tint.color));
+            strip.drawRect(QRectF(tint.px0, 0.0, tint.px1 - tint.px0, 1.0));
+        }
+        strip.end();
+        m_gridStripTints = tints;
+        m_gridStripHints = hints;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(m_gridStripLeft, rect.top(), m_gridStrip.width(), rect.height()), m_gridStrip);
+    painter.restore();
+    return true;
+}
+
 void LocationAxis::DrawGrid(QPainter& painter, const QRect& rect)
 {
     painter.save();
+    std::vector<GridTint> tints;
+    tints.reserve(m_visibleSpans.size());
     for (const VisibleSpan& span : m_visibleSpans) {
         const int n = static_cast<int>(span.labels.size());
         int red = 0;
@@ -434,12 +479,23 @@ void LocationAxis::DrawGrid(QPainter& painter, const QRect& rect)
             green += color.green() / n;
             blue += color.blue() / n;
         }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(red, green, blue, 20));
-        painter.drawRect(QRectF(span.px0, rect.top(), span.px1 - span.px0, rect.bottom() - rect.top() + 1));
-        painter.setPen(QPen(Qt::gray, 1.0, Qt::DotLine));
-        painter.drawLine(QPointF(span.px0, rect.top()), QPointF(span.px0, rect.bottom()));
+        tints.push_back(GridTint{span.px0, span.px1, qRgba(red, green, blue, 20)});
     }
+    // Hundreds of full-height fills would each go through the raster engine on their own.
+    if (!DrawGridStrip(painter, rect, tints)) {
+        painter.setPen(Qt::NoPen);
+        for (const GridTint& tint : tints) {
+            painter.setBrush(QColor::fromRgba(tint.color));
+            painter.drawRect(QRectF(tint.px0, rect.top(), tint.px1 - tint.px0, rect.bottom() - rect.top() + 1));
+        }
+    }
+    QVector<QLineF> lines;
+    lines.reserve(static_cast<qsizetype>(m_visibleSpans.size()));
+    for (const VisibleSpan& span : m_visibleSpans) {
+        lines.append(QLineF(QPointF(span.px0, rect.top()), QPointF(span.px0, rect.bottom())));
+    }
+    painter.setPen(QPen(Qt::gray, 1.0, Qt::DotLine));
+    painter.drawLines(lines);
     painter.setPen(Qt::black);
     const QFontMetricsF metrics(painter.font());
     for (const VisibleSpan& span : m_visibleSpans) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include "domain/locations/Location.h"
@@ -85,6 +87,17 @@ private:
         std::vector<std::pair<QString, QColor>> labels;
     };
 
+    /// The see-through tint of one visible span, in axis pixels.
+    struct GridTint {
+        double px0 = 0.0;
+        double px1 = 0.0;
+        QRgb color = 0;
+        bool operator==(const GridTint&) const = default;
+    };
+
+    /// Paints the tints with one call from a row of pixels stretched down the rect; false
+    /// when the painter's device or transform would not show that row pixel for pixel.
+    bool DrawGridStrip(QPainter& painter, const QRect& rect, const std::vector<GridTint>& tints);
     void DrawLocationRow(QPainter& painter, const domain::Location& location, double from, double to,
                          const QRectF& row, const QColor& color) const;
     const StationMap* FindMap(const domain::Location& location) const;
@@ -96,6 +109,11 @@ private:
     std::unordered_map<const domain::Location*, domain::Location::Direction> m_directions;
     std::unordered_map<const domain::Location*, std::vector<std::pair<double, double>>> m_usageBreaks;
     std::vector<VisibleSpan> m_visibleSpans;
+    /// The tints painted into one row, kept while the visible spans stay (vertical scrolls).
+    QImage m_gridStrip;
+    int m_gridStripLeft = 0;
+    std::vector<GridTint> m_gridStripTints;
+    QPainter::RenderHints m_gridStripHints;
 };
 
 }  // namespace mw::gui

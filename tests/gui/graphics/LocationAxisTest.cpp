@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QLocale>
 
@@ -17,6 +18,7 @@
 #include "gui/graphics/LocationAxis.h"
 #include "gui/panels/ObjectDialog.h"
 #include "presentation/charts/LocationLayout.h"
+#include "serialization/Color.h"
 
 namespace mw::gui {
 namespace {
@@ -298,6 +300,68 @@ TEST_F(LocationAxisTest, UsageBreaksShowInRedAndOneOfNoWidthIsTenPixelsWide)
     }
     EXPECT_GE(redPixels, 9);
     EXPECT_LE(redPixels, 11);
+}
+
+TEST_F(LocationAxisTest, TheGridTintsEachVisibleSpanInItsLocationsColourAndFollowsTheView)
+{
+    Location& left = NewLine("A", 0, 100);
+    Location& right = NewLine("B", 0, 100);
+    InTransaction([&] {
+        left.SetProperty("color", serialization::Color(0xFFFF0000u));
+        right.SetProperty("color", serialization::Color(0xFF0000FFu));
+    });
+    LocationAxis& axis = ShowAxis();
+    ASSERT_EQ(axis.GetSpans().size(), 2u);
+    // What one see-through fill of the colour leaves on white.
+    auto tinted = [](const QColor& color) {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(Qt::white);
+        QPainter painter(&pixel);
+        painter.fillRect(pixel.rect(), QColor(color.red(), color.green(), color.blue(), 20));
+        painter.end();
+        return pixel.pixelColor(0, 0);
+    };
+    const QColor red = tinted(Qt::red);
+    const QColor blue = tinted(Qt::blue);
+    ASSERT_NE(red, blue);
+    const SceneWidget& scene = m_view.GetSceneWidget();
+    // The grid as painted at the scale of the screen, and (in pixels twice as large) of a printer.
+    auto grid = [&](int scale) {
+        QImage image(scene.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        axis.DrawGrid(painter, scene.rect());
+        painter.end();
+        return image;
+    };
+    auto colourAt = [&](const QImage& image, int scale, double x) {
+        return image.pixelColor(scene.MapFromScene(QPointF(x, 0.0)).x() * scale, image.height() / 2);
+    };
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        m_view.ShowRange(0.0, 1.0);
+        axis.grab();
+        const QImage both = grid(scale);
+        EXPECT_EQ(colourAt(both, scale, 0.25), red);
+        EXPECT_EQ(colourAt(both, scale, 0.75), blue);
+        // The span border is dotted grey.
+        const int border = scene.MapFromScene(QPointF(0.5, 0.0)).x() * scale;
+        int grey = 0;
+        for (int y = 0; y < 12 * scale; ++y) {
+            for (int x = border - scale; x <= border + scale; ++x) {
+                grey += qGray(both.pixel(x, y)) < 200 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(grey, 0);
+        EXPECT_LT(grey, 12 * scale * (2 * scale + 1));
+        // Zoomed onto the second location it alone tints the whole width.
+        m_view.ShowRange(0.5, 1.0);
+        axis.grab();
+        const QImage second = grid(scale);
+        EXPECT_EQ(colourAt(second, scale, 0.55), blue);
+        EXPECT_EQ(colourAt(second, scale, 0.95), blue);
+    }
 }
 
 TEST_F(LocationAxisTest, ADoubleClickOpensTheActiveLocationsDialog)
