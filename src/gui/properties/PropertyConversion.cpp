@@ -159,8 +159,7 @@ QVariant ConvertInt(const PropertyInfo& info, const std::any& value, bool usable
     return MakeNumberItem(usable ? std::optional<double>(number) : std::nullopt, 4, -1, false);
 }
 
-QVariant ConvertDouble(const PropertyInfo& info, const std::any& value, bool usable,
-                       const PropertyManager::PropertyData* data)
+QVariant ConvertDouble(bool isCustom, const std::any& value, bool usable, const PropertyManager::PropertyData* data)
 {
     double number = 0.0;
     if (const double* held = std::any_cast<double>(&value)) {
@@ -177,7 +176,7 @@ QVariant ConvertDouble(const PropertyInfo& info, const std::any& value, bool usa
         }
     }
     const std::optional<double> shown = usable ? std::optional<double>(number) : std::nullopt;
-    if (IsCustomPropertyName(QString::fromStdString(info.name))) {
+    if (isCustom) {
         return MakeNumberItem(shown, 0, -128, false);
     }
     if (data && data->formatKind == 1) {
@@ -307,13 +306,36 @@ int GetPropertyMetaType(const serialization::ClassIdType& classId, const QString
     return info ? GetMetaTypeId(*info) : 0;
 }
 
+PropertyTextEntry FindPropertyTextEntry(const PropertyInfo& info)
+{
+    const PropertyManager& manager = PropertyManager::GetInstance();
+    const QString name = QString::fromStdString(info.name);
+    PropertyTextEntry entry;
+    entry.data = manager.FindPropertyText(name);
+    entry.isCustom = IsCustomPropertyName(name);
+    if (info.isEnum) {
+        entry.enumOptions = manager.GetOptionStrings(*info.type);
+        if (entry.data) {
+            for (const auto& [key, text] : entry.data->options) {
+                entry.enumOptions[key] = text;
+            }
+        }
+    }
+    return entry;
+}
+
 QVariant PropertyValueToQVariant(const PropertyInfo& info, const std::any& given, const domain::Calendar* calendar,
                                  const StateObject* owner)
 {
+    return PropertyValueToQVariant(info, FindPropertyTextEntry(info), given, calendar, owner);
+}
+
+QVariant PropertyValueToQVariant(const PropertyInfo& info, const PropertyTextEntry& entry, const std::any& given,
+                                 const domain::Calendar* calendar, const StateObject* owner)
+{
     // A password shows as absent however it is reached: no text, tool tip or filter sees it.
     const std::any value = IsSensitiveProperty(owner, info.name) ? std::any() : given;
-    const PropertyManager::PropertyData* data =
-        PropertyManager::GetInstance().FindPropertyText(QString::fromStdString(info.name));
+    const PropertyManager::PropertyData* data = entry.data;
     if (data && data->textListGetter) {
         return data->textListGetter(owner, value);
     }
@@ -329,15 +351,10 @@ QVariant PropertyValueToQVariant(const PropertyInfo& info, const std::any& given
         return QVariant::fromValue(item);
     }
     if (info.isEnum) {
-        OptionItem::StringMap options = PropertyManager::GetInstance().GetOptionStrings(*info.type);
-        if (data) {
-            for (const auto& [key, text] : data->options) {
+        OptionItem::StringMap options = entry.enumOptions;
+        if (data && data->optionsGetter) {
+            for (const auto& [key, text] : data->optionsGetter(owner, value)) {
                 options[key] = text;
-            }
-            if (data->optionsGetter) {
-                for (const auto& [key, text] : data->optionsGetter(owner, value)) {
-                    options[key] = text;
-                }
             }
         }
         return MakeOptionItem(ToCheckedInt(GetEnumNumber(value)), std::move(options), 0, {});
@@ -378,7 +395,7 @@ QVariant PropertyValueToQVariant(const PropertyInfo& info, const std::any& given
         return MakeNumberItem(number, 0, -1, true);
     }
     if (type == typeid(double)) {
-        return ConvertDouble(info, value, usable, data);
+        return ConvertDouble(entry.isCustom, value, usable, data);
     }
     if (type == typeid(std::string)) {
         return ConvertText(value, usable, data, owner);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "gui/foundation/ItemTypes.h"
+#include "gui/properties/PropertyManager.h"
 #include "serialization/PropertyAccess.h"
 #include "serialization/Types.h"
 
@@ -32,6 +34,20 @@ int GetPropertyMetaType(const serialization::ClassIdType& classId, const QString
 /// of another type than the property's shows as the property's absent value.
 QVariant PropertyValueToQVariant(const serialization::PropertyInfo& info, const std::any& value,
                                  const domain::Calendar* calendar, const serialization::StateObject* owner);
+/// What converting a value of a property reads besides the value itself, looked up once so
+/// that a grid converting a column of values does not repeat the name lookups per cell.
+struct PropertyTextEntry {
+    const PropertyManager::PropertyData* data = nullptr;
+    bool isCustom = false;
+    /// For enumerations: the option texts of the type with the entry's fixed options over
+    /// them; the options that depend on the owner are still asked per value.
+    OptionItem::StringMap enumOptions;
+};
+PropertyTextEntry FindPropertyTextEntry(const serialization::PropertyInfo& info);
+/// As above, with the entry that FindPropertyTextEntry gave for this same `info`.
+QVariant PropertyValueToQVariant(const serialization::PropertyInfo& info, const PropertyTextEntry& entry,
+                                 const std::any& value, const domain::Calendar* calendar,
+                                 const serialization::StateObject* owner);
 /// ResolvePropertyPath, then PropertyValueToQVariant; invalid when the path does not resolve.
 QVariant GetPropertyVariant(const serialization::ClassIdType& classId, const QString& path, const std::any& value,
                             const domain::Calendar* calendar, const serialization::StateObject* owner,

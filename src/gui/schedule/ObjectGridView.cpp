@@ -72,6 +72,7 @@ struct CellColumn {
     QString path;
     bool isName = false;
     std::optional<serialization::PropertyInfo> info;
+    PropertyTextEntry text;
     std::array<std::string, kFormatNames.size()> formatKeys;
 };
 
@@ -279,6 +280,9 @@ void ObjectGridView::UpdateGridContents()
         column.isName = path == kNameColumn;
         if (!column.isName) {
             column.info = ResolvePropertyPath(m_classId, path, true);
+            if (column.info) {
+                column.text = FindPropertyTextEntry(*column.info);
+            }
         }
         for (std::size_t f = 0; f < kFormatNames.size(); ++f) {
             column.formatKeys[f] = MakeCellKey(path, kFormatNames[f]);
@@ -394,7 +398,7 @@ void ObjectGridView::AddCells(domain::Object& object, int row)
         } else {
             const std::any property = GetPropertyValue(object, cell.path, &editable);
             if (cell.info) {
-                value = PropertyValueToQVariant(*cell.info, property, calendar, &object);
+                value = PropertyValueToQVariant(*cell.info, cell.text, property, calendar, &object);
             }
         }
         Qt::ItemFlags flags = item->GetFlags();

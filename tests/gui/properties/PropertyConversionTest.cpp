@@ -299,6 +299,44 @@ TEST_F(PropertyConversionTest, APasswordNeverBecomesText)
               QStringLiteral("pic"));
 }
 
+TEST_F(PropertyConversionTest, AnEntryLookedUpOnceServesEveryValueAndOwner)
+{
+    const PropertyInfo resolution = Info("durationResolution", typeid(date::Interval), true);
+    const PropertyTextEntry entry = FindPropertyTextEntry(resolution);
+    for (const date::Interval interval : {date::Interval::Day, date::Interval::Invalid}) {
+        const OptionItem item = PropertyValueToQVariant(resolution, entry, interval, nullptr, nullptr).value<OptionItem>();
+        EXPECT_EQ(item.value, static_cast<int>(interval));
+        EXPECT_EQ(item.options, Convert(resolution, interval).value<OptionItem>().options);
+        EXPECT_EQ(item.options.at(-1), QStringLiteral("Automatic"));
+    }
+    const PropertyInfo custom = Info("custom/depth", typeid(double));
+    EXPECT_EQ(Number(PropertyValueToQVariant(custom, FindPropertyTextEntry(custom), 0.5, nullptr, nullptr)).decimals,
+              -128);
+
+    // Whether a value is secret belongs to its owner, not to the shared entry.
+    const PropertyInfo password = Info("password", typeid(std::string));
+    const PropertyTextEntry secret = FindPropertyTextEntry(password);
+    presentation::ViewSettings* view = nullptr;
+    presentation::Image* image = nullptr;
+    InTransaction([&] {
+        view = new presentation::ViewSettings(*GetSettings());
+        view->NotifyCreated();
+        QImage picture(2, 2, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        image = new presentation::Image(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                        static_cast<std::size_t>(png.size()), *view);
+        image->NotifyCreated();
+        image->password.Set("s3cret");
+    });
+    EXPECT_TRUE(PropertyValueToQVariant(password, secret, std::string("s3cret"), nullptr, image).toString().isEmpty());
+    EXPECT_EQ(PropertyValueToQVariant(password, secret, std::string("open"), nullptr, view).toString(),
+              QStringLiteral("open"));
+}
+
 TEST(PropertyValueTypesTest, CompatiblePairsHoldInTheirOrder)
 {
     EXPECT_TRUE(IsCompatibleValueType(typeid(int), typeid(int)));
