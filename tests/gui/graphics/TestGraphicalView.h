@@ -21,6 +21,19 @@
 
 namespace mw::gui::test {
 
+/// The scene's items of type T, in no particular order.
+template <class T>
+std::vector<T*> FindSceneItems(const QGraphicsScene& scene)
+{
+    std::vector<T*> result;
+    for (QGraphicsItem* item : scene.items()) {
+        if (auto* typed = dynamic_cast<T*>(item)) {
+            result.push_back(typed);
+        }
+    }
+    return result;
+}
+
 /// A linear axis: value v lies at scene coordinate v / scale.
 class TestAxis : public Axis {
 public:

@@ -100,13 +100,7 @@ protected:
     template <class T>
     std::vector<T*> ItemsOf() const
     {
-        std::vector<T*> result;
-        for (QGraphicsItem* item : m_view->GetScene().items()) {
-            if (auto* typed = dynamic_cast<T*>(item)) {
-                result.push_back(typed);
-            }
-        }
-        return result;
+        return FindSceneItems<T>(m_view->GetScene());
     }
 
     domain::Location* road = nullptr;
