@@ -114,22 +114,28 @@ bool PolygonGraphicsItem::contains(const QPointF& point) const
     return GraphicsObjectItem::contains(point) || m_strokePath.contains(point);
 }
 
+void PolygonGraphicsItem::PaintPolygon(QPainter& painter) const
+{
+    painter.save();
+    SetupPainter(painter);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.resetTransform();
+    painter.drawPolygon(m_viewPolygon, Qt::OddEvenFill);
+    painter.restore();
+    if (isSelected() && m_insertIndex != -1 && m_dragMode == DragMode::None) {
+        painter.save();
+        painter.resetTransform();
+        painter.setPen(QColor(Qt::gray));
+        painter.setBrush(Qt::NoBrush);
+        const QPointF p = GetViewTransform().map(m_insertPoint);
+        painter.drawRect(QRectF(p - QPointF(4.5, 4.5), p + QPointF(4.5, 4.5)));
+        painter.restore();
+    }
+}
+
 void PolygonGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    painter->save();
-    SetupPainter(*painter);
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->resetTransform();
-    painter->drawPolygon(m_viewPolygon, Qt::OddEvenFill);
-    painter->restore();
-    if (isSelected() && m_insertIndex != -1 && m_dragMode == DragMode::None) {
-        painter->save();
-        painter->resetTransform();
-        painter->setPen(QColor(Qt::gray));
-        const QPointF p = GetViewTransform().map(m_insertPoint);
-        painter->drawRect(QRectF(p - QPointF(4.5, 4.5), p + QPointF(4.5, 4.5)));
-        painter->restore();
-    }
+    PaintPolygon(*painter);
     GraphicsObjectItem::paint(painter, option, widget);
 }
 

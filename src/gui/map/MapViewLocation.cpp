@@ -434,22 +434,7 @@ void MapViewLocation::mousePressEvent(QGraphicsSceneMouseEvent* event)
 void MapViewLocation::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     const QTransform world = painter->worldTransform();
-    painter->save();
-    SetupPainter(*painter);
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->resetTransform();
-    painter->drawPolygon(m_viewPolygon, Qt::OddEvenFill);
-    painter->restore();
-
-    if (isSelected() && m_insertIndex != -1 && m_dragMode == DragMode::None) {
-        painter->save();
-        painter->resetTransform();
-        painter->setPen(QColor(Qt::gray));
-        painter->setBrush(Qt::NoBrush);
-        const QPointF p = world.map(m_insertPoint);
-        painter->drawRect(QRectF(p - QPointF(4.5, 4.5), p + QPointF(4.5, 4.5)));
-        painter->restore();
-    }
+    PaintPolygon(*painter);
 
     if (m_centerline.size() > 1) {
         painter->save();
