@@ -34,6 +34,8 @@
 #include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StateManager.h"
+#include "serialization/XmlInputArchive.h"
+#include "serialization/XmlReadLimits.h"
 
 namespace {
 
@@ -166,10 +168,31 @@ void BM_GunzipBareExpat(benchmark::State& state)
     SetCounters(state, data);
 }
 
+/// The archive reader alone on the same gzip bytes: the part of an open that parsing and
+/// the snapshot's records cost, against the floor above.
+void BM_ReadSnapshot(benchmark::State& state)
+{
+    const Data& data = GetData();
+    for (auto _ : state) {
+        io::filtering_istream stream;
+        stream.push(io::gzip_decompressor());
+        stream.push(io::array_source(data.compressed.data(), data.compressed.size()));
+        serialization::XmlInputArchive reader(
+            stream, serialization::XmlReadLimits::ForFile(data.compressed.size(), true));
+        std::unique_ptr<serialization::Snapshot> snapshot = reader.ReadSnapshot(data.compressed.size());
+        benchmark::DoNotOptimize(snapshot.get());
+        state.PauseTiming();  // freeing the records is not reading
+        snapshot.reset();
+        state.ResumeTiming();
+    }
+    SetCounters(state, data);
+}
+
 BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveGuiThreadPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GunzipBareExpat)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
