@@ -20,18 +20,12 @@ static_assert(alignof(Observer) > 1);
 
 }  // namespace
 
-struct SignalBase::Emission {
-    int depth = 0;
-    bool alive = true;
-    std::unordered_map<const Observer*, std::shared_ptr<Slot>> detached;
-};
-
 struct SignalBase::State {
     struct Connection {
         /// The observer's address, with kSuspendedBit for a suspended connection; 0 for an
         /// ended connection that is not compacted away yet.
         std::uintptr_t key;
-        std::shared_ptr<Slot> slot;
+        SlotRef slot;
 
         const Observer* GetObserver() const noexcept
         {
@@ -98,7 +92,7 @@ struct SignalBase::State {
     }
 
     /// Ends the connection or place-holder at `position`, returning its slot.
-    std::shared_ptr<Slot> End(std::size_t position)
+    SlotRef End(std::size_t position)
     {
         Connection& connection = connections[position];
         if (connection.IsSuspended()) {
@@ -133,7 +127,8 @@ struct SignalBase::State {
     std::size_t removed = 0;
     std::size_t suspended = 0;
     std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
-    std::shared_ptr<Emission> emission;
+    /// The running emissions' shared part, or null.
+    Emission* emission = nullptr;
     bool blocked = false;
 };
 
@@ -175,7 +170,7 @@ void SignalBase::RemoveFromObserver(const Observer& observer, SignalBase* signal
     }
 }
 
-void SignalBase::Add(const Observer& observer, std::shared_ptr<Slot> slot, bool listed) const
+void SignalBase::Add(const Observer& observer, SlotRef slot, bool listed) const
 {
     State& state = GetState();
     const std::size_t existing = state.Find(observer);
@@ -205,24 +200,24 @@ void SignalBase::Add(const Observer& observer, std::shared_ptr<Slot> slot, bool 
     }
 }
 
-std::shared_ptr<SignalBase::Slot> SignalBase::TakeReusable(const Observer& observer, bool& listed) const
+SignalBase::SlotRef SignalBase::TakeReusable(const Observer& observer, bool& listed) const
 {
     listed = false;
     if (!m_state) {
-        return nullptr;
+        return {};
     }
     if (m_state->emission) {
         auto& detached = m_state->emission->detached;
         if (const auto it = detached.find(&observer); it != detached.end()) {
             // Reconnected before its turn in a running emission: it keeps its place there.
-            std::shared_ptr<Slot> slot = std::move(it->second);
+            SlotRef slot = std::move(it->second);
             detached.erase(it);
             return slot;
         }
     }
     const std::size_t position = m_state->Find(observer);
     if (position == State::npos || !m_state->connections[position].IsSuspended()) {
-        return nullptr;
+        return {};
     }
     // Left in place until Add: a failure before it leaves the place-holder as it was.
     listed = true;
@@ -240,7 +235,7 @@ void SignalBase::Disconnect(const Observer& observer)
         return;
     }
     const bool suspended = state.connections[position].IsSuspended();
-    std::shared_ptr<Slot> slot = state.End(position);
+    SlotRef slot = state.End(position);
     if (state.index) {
         state.index->erase(&observer);
     }
@@ -349,7 +344,7 @@ SignalBase::EmissionGuard::EmissionGuard(const SignalBase& signal) : m_signal(&s
 {
     State& state = signal.GetState();
     if (!state.emission) {
-        state.emission = std::make_shared<Emission>();
+        state.emission = &m_own;
     }
     m_emission = state.emission;
     ++m_emission->depth;
@@ -357,8 +352,9 @@ SignalBase::EmissionGuard::EmissionGuard(const SignalBase& signal) : m_signal(&s
 
 SignalBase::EmissionGuard::~EmissionGuard()
 {
+    // The outermost guard ends last, so its part outlives the nested emissions' use of it.
     if (--m_emission->depth == 0 && m_emission->alive) {
-        m_signal->m_state->emission.reset();
+        m_signal->m_state->emission = nullptr;
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,30 +36,96 @@ public:
     bool IsBlocked() const noexcept;
 
 protected:
-    /// The callable of one connection; the typed signal derives the real one.
+    struct Slot;
+    /// How a slot calls and drops its callable; the typed signal adds the call.
+    struct SlotOps {
+        /// Drops what the callable holds; null when it holds nothing to drop.
+        void (*clear)(Slot& slot) noexcept;
+    };
+    /// The callable of one connection: it lives as long as the connection or a running
+    /// emission that is to call it, whichever ends last. Small callables that are trivially
+    /// copyable (an object and its member function, a lambda capturing a few pointers) are
+    /// held in place; others in a block of their own.
     struct Slot {
-        virtual ~Slot() = default;
+        static constexpr std::size_t kInlineSize = 3 * sizeof(void*);
+
+        Slot() noexcept = default;
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() { Clear(); }
+
         /// Drops the callable (and what it captured) of a connection that ended.
-        virtual void Clear() noexcept = 0;
+        void Clear() noexcept
+        {
+            if (const SlotOps* const cleared = std::exchange(ops, nullptr); cleared && cleared->clear) {
+                cleared->clear(*this);
+            }
+        }
+
+        /// Null once cleared: the slot is then not called.
+        const SlotOps* ops = nullptr;
+        /// Not atomic: a signal and its observers are used by one thread at a time.
+        std::uint32_t refs = 0;
+        alignas(void*) unsigned char storage[kInlineSize];
+    };
+    /// A counted reference to a slot.
+    class SlotRef {
+    public:
+        SlotRef() noexcept = default;
+        /// A new slot without a callable, held by this reference only.
+        static SlotRef Make() { return SlotRef(new Slot); }
+        SlotRef(const SlotRef& other) noexcept : m_slot(other.m_slot) { Retain(); }
+        SlotRef(SlotRef&& other) noexcept : m_slot(std::exchange(other.m_slot, nullptr)) {}
+        SlotRef& operator=(SlotRef other) noexcept
+        {
+            std::swap(m_slot, other.m_slot);
+            return *this;
+        }
+        ~SlotRef()
+        {
+            if (m_slot && --m_slot->refs == 0) {
+                delete m_slot;
+            }
+        }
+
+        Slot& operator*() const noexcept { return *m_slot; }
+        Slot* operator->() const noexcept { return m_slot; }
+        explicit operator bool() const noexcept { return m_slot != nullptr; }
+
+    private:
+        explicit SlotRef(Slot* slot) noexcept : m_slot(slot) { Retain(); }
+        void Retain() noexcept
+        {
+            if (m_slot) {
+                ++m_slot->refs;
+            }
+        }
+
+        Slot* m_slot = nullptr;
     };
     struct State;
     /// The slots of one emission: most signals have one or two observers, whose slots need
     /// no allocation.
-    using SlotList = boost::container::small_vector<std::shared_ptr<Slot>, 4>;
-    /// What the emissions running on one signal share; it outlives a signal destroyed from
-    /// a callback, so that those emissions end without touching freed memory.
-    struct Emission;
+    using SlotList = boost::container::small_vector<SlotRef, 4>;
+    /// What the emissions running on one signal share. It lives in the outermost emission
+    /// and outlives a signal destroyed from a callback, so that those emissions end without
+    /// touching freed memory.
+    struct Emission {
+        int depth = 0;
+        bool alive = true;
+        std::unordered_map<const Observer*, SlotRef> detached;
+    };
 
     SignalBase() noexcept;
     ~SignalBase();
 
     /// Adds a connection at the end; fails the internal check when `observer` is connected.
     /// `listed` when the observer still lists this signal (a suspended connection).
-    void Add(const Observer& observer, std::shared_ptr<Slot> slot, bool listed) const;
+    void Add(const Observer& observer, SlotRef slot, bool listed) const;
     /// A slot to use again for a new connection of `observer`, or null: the one it held
     /// before its disconnection in the running emission (which keeps its place there), or
     /// that of its suspended connection (`listed` is then set).
-    std::shared_ptr<Slot> TakeReusable(const Observer& observer, bool& listed) const;
+    SlotRef TakeReusable(const Observer& observer, bool& listed) const;
     /// The slots to call, in connection order; empty when blocked or unconnected.
     bool CollectSlots(SlotList& slots) const;
 
@@ -69,7 +138,9 @@ protected:
         ~EmissionGuard();
 
     private:
-        std::shared_ptr<Emission> m_emission;
+        /// The outermost emission's; nested ones use that of the outermost.
+        Emission m_own;
+        Emission* m_emission;
         const SignalBase* m_signal;
     };
 
@@ -139,29 +210,38 @@ public:
     Signal& operator=(const Signal&) { return *this; }
     ~Signal() = default;
 
+    /// Connects any callable that takes the signal's arguments.
+    template <class Callable>
+        requires(!std::is_same_v<std::remove_cvref_t<Callable>, Function> &&
+                 !std::is_member_pointer_v<std::decay_t<Callable>> &&
+                 std::is_invocable_v<std::decay_t<Callable>&, Args...>)
+    void Connect(const Observer& observer, Callable&& function) const
+    {
+        ConnectCallable(observer, std::forward<Callable>(function));
+    }
+
     void Connect(const Observer& observer, const Function& function) const
     {
-        bool listed = false;
-        std::shared_ptr<Slot> slot = TakeReusable(observer, listed);
-        if (slot) {
-            static_cast<TypedSlot&>(*slot).function = function;
+        if (function) {
+            ConnectCallable(observer, function);
         } else {
-            slot = std::make_shared<TypedSlot>(function);
+            // An empty function is a connection that is never called.
+            ConnectCallable(observer, [](const Args&...) {});
         }
-        Add(observer, std::move(slot), listed);
     }
 
     /// Connects a member function of an object that is its own observer.
     template <class Object, class Base>
     void Connect(Object& object, void (Base::*method)()) const
     {
-        Connect(static_cast<const Observer&>(object), [&object, method] { (object.*method)(); });
+        ConnectCallable(static_cast<const Observer&>(object), MemberCall<Object, void (Base::*)()>{&object, method});
     }
 
     template <class Object, class Base>
     void Connect(const Object& object, void (Base::*method)() const) const
     {
-        Connect(static_cast<const Observer&>(object), [&object, method] { (object.*method)(); });
+        ConnectCallable(static_cast<const Observer&>(object),
+                        MemberCall<const Object, void (Base::*)() const>{&object, method});
     }
 
     void Emit(Args... args) const
@@ -171,22 +251,98 @@ public:
             return;
         }
         EmissionGuard guard(*this);
-        for (const auto& slot : slots) {
-            const auto& typed = static_cast<const TypedSlot&>(*slot);
-            if (typed.function) {
-                // A copy: the observer may disconnect itself, which clears the slot.
-                Function function = typed.function;
-                function(args...);
+        for (const SlotRef& slot : slots) {
+            // Null once the observer was disconnected by an earlier callback.
+            if (const SlotOps* const ops = slot->ops) {
+                static_cast<const CallOps*>(ops)->call(*slot, args...);
             }
         }
     }
 
 private:
-    struct TypedSlot final : Slot {
-        explicit TypedSlot(Function f) : function(std::move(f)) {}
-        void Clear() noexcept override { function = nullptr; }
-        Function function;
+    struct CallOps : SlotOps {
+        void (*call)(Slot& slot, Args... args);
     };
+
+    /// The member function form: no allocation, and the same slot for every object type.
+    template <class Object, class Method>
+    struct MemberCall {
+        void operator()(const Args&...) const { (object->*method)(); }
+        Object* object;
+        Method method;
+    };
+
+    /// A callable held in the slot itself.
+    template <class Callable>
+    struct InPlace {
+        static Callable& Get(Slot& slot) noexcept { return *std::launder(reinterpret_cast<Callable*>(slot.storage)); }
+        static void Call(Slot& slot, Args... args)
+        {
+            // A copy: the callback may end this connection and connect the observer again,
+            // which puts the new callable in this slot.
+            Callable callable = Get(slot);
+            callable(std::forward<Args>(args)...);
+        }
+        static constexpr CallOps kOps{{nullptr}, &Call};
+    };
+
+    /// A callable in a counted block of its own, which a running call holds: ending the
+    /// connection from the callback leaves the callable alive until the call returns.
+    template <class Callable>
+    struct Boxed {
+        struct Box {
+            std::uint32_t refs;
+            Callable callable;
+        };
+        static Box*& Get(Slot& slot) noexcept { return *std::launder(reinterpret_cast<Box**>(slot.storage)); }
+        static void Release(Box* box) noexcept
+        {
+            if (--box->refs == 0) {
+                delete box;
+            }
+        }
+        static void Call(Slot& slot, Args... args)
+        {
+            Box* const box = Get(slot);
+            ++box->refs;
+            struct Hold {
+                ~Hold() { Release(box); }
+                Box* box;
+            } hold{box};
+            box->callable(std::forward<Args>(args)...);
+        }
+        static void Clear(Slot& slot) noexcept { Release(Get(slot)); }
+        static constexpr CallOps kOps{{&Clear}, &Call};
+    };
+
+    template <class Callable>
+    static constexpr bool kInPlace = sizeof(Callable) <= Slot::kInlineSize && alignof(Callable) <= alignof(void*) &&
+                                     std::is_trivially_copyable_v<Callable>;
+
+    template <class Callable>
+    void ConnectCallable(const Observer& observer, Callable&& function) const
+    {
+        using Stored = std::decay_t<Callable>;
+        bool listed = false;
+        SlotRef slot = TakeReusable(observer, listed);
+        if (slot) {
+            slot->Clear();
+        } else {
+            slot = SlotRef::Make();
+        }
+        // A reused slot was cleared when its connection ended; a running call of its old
+        // callable holds a copy or the old block.
+        if constexpr (kInPlace<Stored>) {
+            ::new (static_cast<void*>(slot->storage)) Stored(std::forward<Callable>(function));
+            slot->ops = &InPlace<Stored>::kOps;
+        } else {
+            using Box = typename Boxed<Stored>::Box;
+            Box* const box = new Box{1, Stored(std::forward<Callable>(function))};
+            ::new (static_cast<void*>(slot->storage)) Box*(box);
+            slot->ops = &Boxed<Stored>::kOps;
+        }
+        Add(observer, std::move(slot), listed);
+    }
 };
 
 /// Blocks a signal for the length of a scope. Blocking does not nest: the end of the

@@ -364,3 +364,144 @@ TEST(SignalTest, SuspendAllActsAsDisconnectAll)
         }
     }
 }
+
+namespace {
+
+/// A callback that ends its own connection, connects its observer again with the next step
+/// and only then reads its captures: it must still see its own.
+struct Steps {
+    Signal<void()> signal;
+    Observer observer;
+    std::vector<int> log;
+};
+
+/// Small and trivially copyable.
+struct PlainStep {
+    void operator()() const
+    {
+        steps->signal.Disconnect(steps->observer);
+        steps->signal.Connect(steps->observer, PlainStep{steps, step + 1});
+        steps->log.push_back(step);
+    }
+    Steps* steps;
+    int step;
+};
+
+/// Holds a string: not trivially copyable.
+struct OwningStep {
+    void operator()() const
+    {
+        steps->signal.Disconnect(steps->observer);
+        steps->signal.Connect(steps->observer, OwningStep{steps, std::to_string(std::stoi(step) + 1)});
+        steps->log.push_back(std::stoi(step));
+    }
+    Steps* steps;
+    std::string step;
+};
+
+}  // namespace
+
+TEST(SignalTest, CallbackReplacingItsOwnConnectionKeepsItsCaptures)
+{
+    for (const bool owning : {false, true}) {
+        SCOPED_TRACE(owning ? "owning" : "plain");
+        Steps steps;
+        if (owning) {
+            // Long enough not to fit in the string's own buffer.
+            steps.signal.Connect(steps.observer, OwningStep{&steps, "0000000000000000000000000"});
+        } else {
+            steps.signal.Connect(steps.observer, PlainStep{&steps, 0});
+        }
+        steps.signal.Emit();
+        steps.signal.Emit();
+        steps.signal.Emit();
+        EXPECT_EQ(steps.log, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(steps.signal.GetConnectionCount(), 1u);
+    }
+}
+
+TEST(SignalTest, EndedConnectionsReleaseTheirCaptures)
+{
+    // What a callable captured goes when its connection ends, not when the signal goes,
+    // also for a connection ended by its own callback during an emission.
+    using End = void (*)(Signal<void()>&, Observer&);
+    const std::vector<std::pair<const char*, End>> ends{
+        {"Disconnect", [](Signal<void()>& signal, Observer& observer) { signal.Disconnect(observer); }},
+        {"DisconnectAll", [](Signal<void()>& signal, Observer&) { signal.DisconnectAll(); }},
+        {"Observer::DisconnectAll", [](Signal<void()>&, Observer& observer) { observer.DisconnectAll(); }},
+        {"SuspendAll", [](Signal<void()>&, Observer& observer) { observer.SuspendAll(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        for (const bool fromCallback : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (fromCallback ? " from the callback" : ""));
+            Signal<void()> signal;
+            Observer observer;
+            auto captured = std::make_shared<int>(0);
+            const std::weak_ptr<int> watch = captured;
+            if (fromCallback) {
+                signal.Connect(observer, [&signal, &observer, end, captured] {
+                    end(signal, observer);
+                    // Still alive while this call runs.
+                    ++*captured;
+                });
+            } else {
+                signal.Connect(observer, [captured] { ++*captured; });
+            }
+            captured.reset();
+            EXPECT_FALSE(watch.expired());
+            if (fromCallback) {
+                signal.Emit();
+            } else {
+                end(signal, observer);
+            }
+            EXPECT_TRUE(watch.expired());
+            EXPECT_FALSE(signal.IsConnected(observer));
+            signal.Emit();
+        }
+    }
+}
+
+namespace {
+
+struct Counter : Observer {
+    void Count() { ++m_count; }
+    void Peek() const { ++m_peeks; }
+    int m_count = 0;
+    mutable int m_peeks = 0;
+};
+
+}  // namespace
+
+TEST(SignalTest, MemberFunctionsIgnoreArgumentsAndEndLikeOtherCallables)
+{
+    Signal<void(int, const std::string&)> signal;
+    Counter first, second, third;
+    std::vector<int> log;
+    Observer driver;
+    signal.Connect(first, &Counter::Count);
+    // Disconnects the second counter before its turn and the third after connecting it
+    // again: only the new function of the third is called.
+    signal.Connect(driver, [&](int value, const std::string& text) {
+        log.push_back(value + static_cast<int>(text.size()));
+        signal.Disconnect(second);
+        signal.Disconnect(third);
+        signal.Connect(third, [&log](int, const std::string&) { log.push_back(-1); });
+    });
+    signal.Connect(second, &Counter::Count);
+    signal.Connect(static_cast<const Counter&>(third), &Counter::Peek);
+    signal.Emit(4, "ab");
+    EXPECT_EQ(first.m_count, 1);
+    EXPECT_EQ(second.m_count, 0);
+    EXPECT_EQ(third.m_peeks, 0);
+    EXPECT_EQ(log, (std::vector<int>{6, -1}));
+    EXPECT_FALSE(signal.IsConnected(second));
+
+    // An empty function is a connection that is never called.
+    signal.DisconnectAll();
+    signal.Connect(second, Signal<void(int, const std::string&)>::Function{});
+    signal.Connect(third, &Counter::Peek);
+    signal.Emit(1, "");
+    EXPECT_TRUE(signal.IsConnected(second));
+    EXPECT_EQ(signal.GetConnectionCount(), 2u);
+    EXPECT_EQ(third.m_peeks, 1);
+}
