@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 #include "utils/Exception.h"
 
 namespace mw::signals {
@@ -42,17 +40,12 @@ protected:
         /// Drops what the callable holds; null when it holds nothing to drop.
         void (*clear)(Slot& slot) noexcept;
     };
-    /// The callable of one connection: it lives as long as the connection or a running
-    /// emission that is to call it, whichever ends last. Small callables that are trivially
-    /// copyable (an object and its member function, a lambda capturing a few pointers) are
-    /// held in place; others in a block of their own.
+    /// The callable of one connection, kept in the signal's table. Small callables that are
+    /// trivially copyable (an object and its member function, a lambda capturing a few
+    /// pointers) are held in place; others in a counted block of their own. Either way the
+    /// slot itself is plain bytes that the table may move.
     struct Slot {
         static constexpr std::size_t kInlineSize = 3 * sizeof(void*);
-
-        Slot() noexcept = default;
-        Slot(const Slot&) = delete;
-        Slot& operator=(const Slot&) = delete;
-        ~Slot() { Clear(); }
 
         /// Drops the callable (and what it captured) of a connection that ended.
         void Clear() noexcept
@@ -62,74 +55,44 @@ protected:
             }
         }
 
-        /// Null once cleared: the slot is then not called.
+        /// Null when there is nothing to call.
         const SlotOps* ops = nullptr;
-        /// Not atomic: a signal and its observers are used by one thread at a time.
-        std::uint32_t refs = 0;
         alignas(void*) unsigned char storage[kInlineSize];
     };
-    /// A counted reference to a slot.
-    class SlotRef {
-    public:
-        SlotRef() noexcept = default;
-        /// A new slot without a callable, held by this reference only.
-        static SlotRef Make() { return SlotRef(new Slot); }
-        SlotRef(const SlotRef& other) noexcept : m_slot(other.m_slot) { Retain(); }
-        SlotRef(SlotRef&& other) noexcept : m_slot(std::exchange(other.m_slot, nullptr)) {}
-        SlotRef& operator=(SlotRef other) noexcept
-        {
-            std::swap(m_slot, other.m_slot);
-            return *this;
-        }
-        ~SlotRef()
-        {
-            if (m_slot && --m_slot->refs == 0) {
-                delete m_slot;
-            }
-        }
-
-        Slot& operator*() const noexcept { return *m_slot; }
-        Slot* operator->() const noexcept { return m_slot; }
-        explicit operator bool() const noexcept { return m_slot != nullptr; }
-
-    private:
-        explicit SlotRef(Slot* slot) noexcept : m_slot(slot) { Retain(); }
-        void Retain() noexcept
-        {
-            if (m_slot) {
-                ++m_slot->refs;
-            }
-        }
-
-        Slot* m_slot = nullptr;
-    };
     struct State;
-    /// The slots of one emission: most signals have one or two observers, whose slots need
-    /// no allocation.
-    using SlotList = boost::container::small_vector<SlotRef, 4>;
     /// What the emissions running on one signal share. It lives in the outermost emission
     /// and outlives a signal destroyed from a callback, so that those emissions end without
     /// touching freed memory.
     struct Emission {
+        /// Where an observer's connection ended during the emissions.
+        struct Detached {
+            std::size_t position;
+            /// The emissions begun by then.
+            std::size_t begun;
+        };
         int depth = 0;
+        /// Numbers the emissions as they begin.
+        std::size_t begun = 0;
         bool alive = true;
-        std::unordered_map<const Observer*, SlotRef> detached;
+        /// Observers disconnected during the emissions: connected again, they keep their
+        /// place in the emissions that had begun before the disconnection.
+        std::unordered_map<const Observer*, Detached> detached;
+        /// Ended connections that lead to the observer's next one.
+        std::vector<std::size_t> forwarded;
     };
 
     SignalBase() noexcept;
     ~SignalBase();
 
-    /// Adds a connection at the end; fails the internal check when `observer` is connected.
-    /// `listed` when the observer still lists this signal (a suspended connection).
-    void Add(const Observer& observer, SlotRef slot, bool listed) const;
-    /// A slot to use again for a new connection of `observer`, or null: the one it held
-    /// before its disconnection in the running emission (which keeps its place there), or
-    /// that of its suspended connection (`listed` is then set).
-    SlotRef TakeReusable(const Observer& observer, bool& listed) const;
-    /// The slots to call, in connection order; empty when blocked or unconnected.
-    bool CollectSlots(SlotList& slots) const;
+    /// Adds a connection with `slot` at the end, reusing the observer's place-holder; fails
+    /// the internal check when `observer` is connected. The table takes the slot over, also
+    /// when this fails (it is then cleared).
+    void Add(const Observer& observer, Slot& slot) const;
+    /// False when an emission has nothing to call: blocked or unconnected.
+    bool HasTurns() const noexcept;
 
-    /// Marks one emission as running for the length of a scope (emissions may nest).
+    /// One emission, from the first connection to the last one made before it began.
+    /// Emissions may nest.
     class EmissionGuard {
     public:
         explicit EmissionGuard(const SignalBase& signal);
@@ -137,11 +100,19 @@ protected:
         EmissionGuard& operator=(const EmissionGuard&) = delete;
         ~EmissionGuard();
 
+        /// The slot whose turn is next, or null at the end or once the signal is gone. Only
+        /// valid until the table changes: the caller takes what it needs before calling.
+        const Slot* Next() noexcept;
+
     private:
         /// The outermost emission's; nested ones use that of the outermost.
         Emission m_own;
         Emission* m_emission;
         const SignalBase* m_signal;
+        std::size_t m_next = 0;
+        std::size_t m_end;
+        /// This emission's number among those running.
+        std::size_t m_number;
     };
 
 private:
@@ -246,22 +217,20 @@ public:
 
     void Emit(Args... args) const
     {
-        SlotList slots;
-        if (!CollectSlots(slots)) {
+        if (!HasTurns()) {
             return;
         }
-        EmissionGuard guard(*this);
-        for (const SlotRef& slot : slots) {
-            // Null once the observer was disconnected by an earlier callback.
-            if (const SlotOps* const ops = slot->ops) {
-                static_cast<const CallOps*>(ops)->call(*slot, args...);
-            }
+        EmissionGuard emission(*this);
+        while (const Slot* const slot = emission.Next()) {
+            static_cast<const CallOps*>(slot->ops)->call(*slot, args...);
         }
     }
 
 private:
+    /// `call` takes what it needs from the slot before the callable runs: the callable may
+    /// change the table, which moves or reuses the slot.
     struct CallOps : SlotOps {
-        void (*call)(Slot& slot, Args... args);
+        void (*call)(const Slot& slot, Args... args);
     };
 
     /// The member function form: no allocation, and the same slot for every object type.
@@ -272,15 +241,12 @@ private:
         Method method;
     };
 
-    /// A callable held in the slot itself.
+    /// A callable held in the slot itself, called as a copy.
     template <class Callable>
     struct InPlace {
-        static Callable& Get(Slot& slot) noexcept { return *std::launder(reinterpret_cast<Callable*>(slot.storage)); }
-        static void Call(Slot& slot, Args... args)
+        static void Call(const Slot& slot, Args... args)
         {
-            // A copy: the callback may end this connection and connect the observer again,
-            // which puts the new callable in this slot.
-            Callable callable = Get(slot);
+            Callable callable = *std::launder(reinterpret_cast<const Callable*>(slot.storage));
             callable(std::forward<Args>(args)...);
         }
         static constexpr CallOps kOps{{nullptr}, &Call};
@@ -290,18 +256,19 @@ private:
     /// connection from the callback leaves the callable alive until the call returns.
     template <class Callable>
     struct Boxed {
+        /// Not atomic: a signal and its observers are used by one thread at a time.
         struct Box {
             std::uint32_t refs;
             Callable callable;
         };
-        static Box*& Get(Slot& slot) noexcept { return *std::launder(reinterpret_cast<Box**>(slot.storage)); }
+        static Box* Get(const Slot& slot) noexcept { return *std::launder(reinterpret_cast<Box* const*>(slot.storage)); }
         static void Release(Box* box) noexcept
         {
             if (--box->refs == 0) {
                 delete box;
             }
         }
-        static void Call(Slot& slot, Args... args)
+        static void Call(const Slot& slot, Args... args)
         {
             Box* const box = Get(slot);
             ++box->refs;
@@ -323,25 +290,17 @@ private:
     void ConnectCallable(const Observer& observer, Callable&& function) const
     {
         using Stored = std::decay_t<Callable>;
-        bool listed = false;
-        SlotRef slot = TakeReusable(observer, listed);
-        if (slot) {
-            slot->Clear();
-        } else {
-            slot = SlotRef::Make();
-        }
-        // A reused slot was cleared when its connection ended; a running call of its old
-        // callable holds a copy or the old block.
+        Slot slot;
         if constexpr (kInPlace<Stored>) {
-            ::new (static_cast<void*>(slot->storage)) Stored(std::forward<Callable>(function));
-            slot->ops = &InPlace<Stored>::kOps;
+            ::new (static_cast<void*>(slot.storage)) Stored(std::forward<Callable>(function));
+            slot.ops = &InPlace<Stored>::kOps;
         } else {
             using Box = typename Boxed<Stored>::Box;
             Box* const box = new Box{1, Stored(std::forward<Callable>(function))};
-            ::new (static_cast<void*>(slot->storage)) Box*(box);
-            slot->ops = &Boxed<Stored>::kOps;
+            ::new (static_cast<void*>(slot.storage)) Box*(box);
+            slot.ops = &Boxed<Stored>::kOps;
         }
-        Add(observer, std::move(slot), listed);
+        Add(observer, slot);
     }
 };
 
