@@ -149,7 +149,7 @@ struct SignalBase::State {
             connections.pop_back();
             --removed;
         }
-        if (removed > kIndexThreshold && removed * 2 > connections.size()) {
+        if (removed * 2 > connections.size()) {
             std::erase_if(connections, [](const Connection& connection) { return connection.IsEnded(); });
             removed = 0;
             RenumberIndex();
