@@ -162,8 +162,9 @@ struct SignalBase::State {
     static constexpr std::size_t npos = std::size_t(-1);
 
     std::vector<Connection> connections;
-    std::size_t removed = 0;
-    std::size_t suspended = 0;
+    /// Narrow, so that the state of a connected signal fits a smaller heap block.
+    std::uint32_t removed = 0;
+    std::uint32_t suspended = 0;
     std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
     /// The running emissions' shared part, or null.
     Emission* emission = nullptr;
