@@ -1,6 +1,7 @@
 // Connections at the scale of a large document: every restore connects each object to a few
-// of its subjects' signals, and closing ends them all. Counters give the heap blocks and
-// bytes one connection holds, from the program's counting operator new.
+// of its subjects' signals, and closing ends them all. Counters give the heap blocks (from
+// the program's counting operator new) and bytes (from the allocator's statistics) that one
+// connection holds.
 
 #include <cstddef>
 #include <memory>
