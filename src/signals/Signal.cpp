@@ -1,6 +1,8 @@
 #include "signals/Signal.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "utils/Exception.h"
 
@@ -20,18 +22,15 @@ static_assert(alignof(Observer) > 1);
 
 }  // namespace
 
-struct SignalBase::Emission {
-    int depth = 0;
-    bool alive = true;
-    std::unordered_map<const Observer*, std::shared_ptr<Slot>> detached;
-};
-
 struct SignalBase::State {
     struct Connection {
         /// The observer's address, with kSuspendedBit for a suspended connection; 0 for an
         /// ended connection that is not compacted away yet.
         std::uintptr_t key;
-        std::shared_ptr<Slot> slot;
+        /// Cleared once the connection ends or is suspended. An ended connection keeps in
+        /// its storage where its observer's next connection made during the running
+        /// emissions is.
+        Slot slot;
 
         const Observer* GetObserver() const noexcept
         {
@@ -39,7 +38,32 @@ struct SignalBase::State {
         }
         bool IsEnded() const noexcept { return key == 0; }
         bool IsSuspended() const noexcept { return (key & kSuspendedBit) != 0; }
+        /// The next connection's position plus one (0 when none), and the emissions begun
+        /// when this one ended: only those follow it.
+        struct Forward {
+            std::size_t next;
+            std::size_t begun;
+        };
+        Forward GetForward() const noexcept
+        {
+            Forward forward;
+            std::memcpy(&forward, slot.storage, sizeof(forward));
+            return forward;
+        }
+        void SetForward(Forward forward) noexcept { std::memcpy(slot.storage, &forward, sizeof(forward)); }
     };
+    static_assert(sizeof(Connection::Forward) <= Slot::kInlineSize);
+    static_assert(std::is_trivially_copyable_v<Connection>);
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        for (Connection& connection : connections) {
+            connection.slot.Clear();
+        }
+    }
 
     static std::uintptr_t KeyOf(const Observer& observer) noexcept
     {
@@ -97,27 +121,35 @@ struct SignalBase::State {
         }
     }
 
-    /// Ends the connection or place-holder at `position`, returning its slot.
-    std::shared_ptr<Slot> End(std::size_t position)
+    /// Ends the connection or place-holder at `position`, returning its slot for the caller
+    /// to clear once the table is consistent again (dropping a callable may run any code).
+    Slot End(std::size_t position) noexcept
     {
         Connection& connection = connections[position];
         if (connection.IsSuspended()) {
             --suspended;
         }
         connection.key = 0;
+        const Slot slot = connection.slot;
+        connection.slot.ops = nullptr;
+        connection.SetForward({0, 0});
         ++removed;
-        return std::move(connection.slot);
+        return slot;
     }
 
     /// Drops ended connections at the end at once, and the others when they are the
-    /// majority, so that a disconnection costs little whatever its position.
+    /// majority, so that a disconnection costs little whatever its position. Positions stay
+    /// while an emission runs: it ends with this.
     void Compact()
     {
+        if (emission) {
+            return;
+        }
         while (!connections.empty() && connections.back().IsEnded()) {
             connections.pop_back();
             --removed;
         }
-        if (removed > kIndexThreshold && removed * 2 > connections.size()) {
+        if (removed * 2 > connections.size()) {
             std::erase_if(connections, [](const Connection& connection) { return connection.IsEnded(); });
             removed = 0;
             RenumberIndex();
@@ -130,10 +162,12 @@ struct SignalBase::State {
     static constexpr std::size_t npos = std::size_t(-1);
 
     std::vector<Connection> connections;
-    std::size_t removed = 0;
-    std::size_t suspended = 0;
+    /// Narrow, so that the state of a connected signal fits a smaller heap block.
+    std::uint32_t removed = 0;
+    std::uint32_t suspended = 0;
     std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
-    std::shared_ptr<Emission> emission;
+    /// The running emissions' shared part, or null.
+    Emission* emission = nullptr;
     bool blocked = false;
 };
 
@@ -175,58 +209,52 @@ void SignalBase::RemoveFromObserver(const Observer& observer, SignalBase* signal
     }
 }
 
-void SignalBase::Add(const Observer& observer, std::shared_ptr<Slot> slot, bool listed) const
+void SignalBase::Add(const Observer& observer, Slot& slot) const
 {
+    // Until the table holds it, the slot is cleared on any failure.
+    struct Pending {
+        ~Pending()
+        {
+            if (slot) {
+                slot->Clear();
+            }
+        }
+        Slot* slot;
+    } pending{&slot};
+
     State& state = GetState();
     const std::size_t existing = state.Find(observer);
+    const bool listed = existing != State::npos && state.connections[existing].IsSuspended();
+    ASSERT_MSG(existing == State::npos || listed, "m_observers.find(&observer) == m_observers.end()");
+    state.connections.push_back(State::Connection{State::KeyOf(observer), slot});
+    pending.slot = nullptr;
+    const std::size_t position = state.connections.size() - 1;
     if (listed) {
-        // The place-holder gives way to the new connection at the end.
-        ASSERT(existing != State::npos && state.connections[existing].IsSuspended());
+        // The place-holder gives way to the new connection at the end; it holds no callable.
         state.End(existing);
         --observer.m_signals.suspended;
-    } else {
-        ASSERT_MSG(existing == State::npos, "m_observers.find(&observer) == m_observers.end()");
     }
-    if (state.connections.capacity() == 0) {
-        // Most connected signals have one or two observers.
-        state.connections.reserve(2);
-    }
-    state.connections.push_back(State::Connection{State::KeyOf(observer), std::move(slot)});
     if (state.index) {
-        state.index->insert_or_assign(&observer, state.connections.size() - 1);
+        state.index->insert_or_assign(&observer, position);
     } else if (state.GetOccupied() > kIndexThreshold) {
         state.RebuildIndex();
     }
     if (!listed) {
         AddToObserver(observer, const_cast<SignalBase*>(this));
     }
+    if (state.emission) {
+        auto& detached = state.emission->detached;
+        if (const auto it = detached.find(&observer); it != detached.end()) {
+            // Connected again during the emissions: the new connection takes the old one's
+            // turn in those that have not passed it.
+            state.connections[it->second.position].SetForward({position + 1, it->second.begun});
+            state.emission->forwarded.push_back(it->second.position);
+            detached.erase(it);
+        }
+    }
     if (listed) {
         state.Compact();
     }
-}
-
-std::shared_ptr<SignalBase::Slot> SignalBase::TakeReusable(const Observer& observer, bool& listed) const
-{
-    listed = false;
-    if (!m_state) {
-        return nullptr;
-    }
-    if (m_state->emission) {
-        auto& detached = m_state->emission->detached;
-        if (const auto it = detached.find(&observer); it != detached.end()) {
-            // Reconnected before its turn in a running emission: it keeps its place there.
-            std::shared_ptr<Slot> slot = std::move(it->second);
-            detached.erase(it);
-            return slot;
-        }
-    }
-    const std::size_t position = m_state->Find(observer);
-    if (position == State::npos || !m_state->connections[position].IsSuspended()) {
-        return nullptr;
-    }
-    // Left in place until Add: a failure before it leaves the place-holder as it was.
-    listed = true;
-    return m_state->connections[position].slot;
 }
 
 void SignalBase::Disconnect(const Observer& observer)
@@ -240,17 +268,17 @@ void SignalBase::Disconnect(const Observer& observer)
         return;
     }
     const bool suspended = state.connections[position].IsSuspended();
-    std::shared_ptr<Slot> slot = state.End(position);
+    Slot slot = state.End(position);
     if (state.index) {
         state.index->erase(&observer);
     }
     RemoveFromObserver(observer, this, suspended);
     // A place-holder takes no part in a running emission: nothing to keep for it there.
     if (state.emission && !suspended) {
-        slot->Clear();
-        state.emission->detached[&observer] = std::move(slot);
+        state.emission->detached[&observer] = {position, state.emission->begun};
     }
     state.Compact();
+    slot.Clear();
 }
 
 void SignalBase::Suspend(const Observer& observer)
@@ -268,9 +296,10 @@ void SignalBase::Suspend(const Observer& observer)
         return;
     }
     connection.key |= kSuspendedBit;
-    connection.slot->Clear();
+    Slot slot = std::exchange(connection.slot, Slot{});
     ++state.suspended;
     ++observer.m_signals.suspended;
+    slot.Clear();
 }
 
 void SignalBase::DisconnectAll() const
@@ -278,23 +307,42 @@ void SignalBase::DisconnectAll() const
     if (!m_state) {
         return;
     }
-    // All connections end at once: one pass instead of a search and a compaction each.
     State& state = *m_state;
-    std::vector<State::Connection> connections = std::move(state.connections);
-    state.connections.clear();
-    state.removed = 0;
-    state.suspended = 0;
-    state.index.reset();
     auto* self = const_cast<SignalBase*>(this);
-    for (State::Connection& connection : connections) {
-        if (connection.IsEnded()) {
-            continue;
+    if (state.emission) {
+        // The running emissions need the positions: every connection ends in place, and is
+        // kept for a reconnection of its observer.
+        const std::size_t count = state.connections.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (state.connections[i].IsEnded()) {
+                continue;
+            }
+            const Observer& observer = *state.connections[i].GetObserver();
+            const bool suspended = state.connections[i].IsSuspended();
+            Slot slot = state.End(i);
+            if (state.index) {
+                state.index->erase(&observer);
+            }
+            RemoveFromObserver(observer, self, suspended);
+            if (!suspended) {
+                state.emission->detached[&observer] = {i, state.emission->begun};
+            }
+            slot.Clear();
         }
-        const bool suspended = connection.IsSuspended();
-        RemoveFromObserver(*connection.GetObserver(), self, suspended);
-        if (state.emission && !suspended) {
-            connection.slot->Clear();
-            state.emission->detached[connection.GetObserver()] = std::move(connection.slot);
+    } else {
+        // All connections end at once: one pass instead of a search and a compaction each.
+        std::vector<State::Connection> connections = std::move(state.connections);
+        state.connections.clear();
+        state.removed = 0;
+        state.suspended = 0;
+        state.index.reset();
+        for (State::Connection& connection : connections) {
+            if (!connection.IsEnded()) {
+                RemoveFromObserver(*connection.GetObserver(), self, connection.IsSuspended());
+            }
+        }
+        for (State::Connection& connection : connections) {
+            connection.slot.Clear();
         }
     }
     ASSERT_MSG(m_state->GetLive() == 0, "m_container.empty()");
@@ -331,35 +379,58 @@ bool SignalBase::IsBlocked() const noexcept
     return m_state && m_state->blocked;
 }
 
-bool SignalBase::CollectSlots(SlotList& slots) const
+bool SignalBase::HasTurns() const noexcept
 {
-    if (!m_state || m_state->blocked || m_state->GetLive() == 0) {
-        return false;
-    }
-    slots.reserve(m_state->GetLive());
-    for (const State::Connection& connection : m_state->connections) {
-        if (!connection.IsEnded() && !connection.IsSuspended()) {
-            slots.push_back(connection.slot);
-        }
-    }
-    return true;
+    return m_state && !m_state->blocked && m_state->GetLive() != 0;
 }
 
-SignalBase::EmissionGuard::EmissionGuard(const SignalBase& signal) : m_signal(&signal)
+SignalBase::EmissionGuard::EmissionGuard(const SignalBase& signal) :
+    m_signal(&signal), m_end(signal.GetState().connections.size())
 {
-    State& state = signal.GetState();
+    State& state = *signal.m_state;
     if (!state.emission) {
-        state.emission = std::make_shared<Emission>();
+        state.emission = &m_own;
     }
     m_emission = state.emission;
     ++m_emission->depth;
+    m_number = m_emission->begun++;
 }
 
 SignalBase::EmissionGuard::~EmissionGuard()
 {
-    if (--m_emission->depth == 0 && m_emission->alive) {
-        m_signal->m_state->emission.reset();
+    // The outermost guard ends last, so its part outlives the nested emissions' use of it.
+    if (--m_emission->depth != 0 || !m_emission->alive) {
+        return;
     }
+    State& state = *m_signal->m_state;
+    for (const std::size_t position : m_emission->forwarded) {
+        if (position < state.connections.size() && state.connections[position].IsEnded()) {
+            state.connections[position].SetForward({0, 0});
+        }
+    }
+    state.emission = nullptr;
+    state.Compact();
+}
+
+const SignalBase::Slot* SignalBase::EmissionGuard::Next() noexcept
+{
+    while (m_emission->alive && m_next < m_end) {
+        const auto& connections = m_signal->m_state->connections;
+        const State::Connection* connection = &connections[m_next++];
+        // A connection that ended after this emission began leads to its observer's next
+        // one, if any; that one was made later still, so this emission does not reach it.
+        while (connection->IsEnded()) {
+            const State::Connection::Forward forward = connection->GetForward();
+            if (forward.next == 0 || forward.begun <= m_number || forward.next > connections.size()) {
+                break;
+            }
+            connection = &connections[forward.next - 1];
+        }
+        if (!connection->IsEnded() && !connection->IsSuspended() && connection->slot.ops) {
+            return &connection->slot;
+        }
+    }
+    return nullptr;
 }
 
 void Observer::SignalList::Insert(SignalBase* signal)

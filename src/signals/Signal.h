@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <boost/container/small_vector.hpp>
 
 #include "utils/Exception.h"
 
@@ -33,34 +34,65 @@ public:
     bool IsBlocked() const noexcept;
 
 protected:
-    /// The callable of one connection; the typed signal derives the real one.
+    struct Slot;
+    /// How a slot calls and drops its callable; the typed signal adds the call.
+    struct SlotOps {
+        /// Drops what the callable holds; null when it holds nothing to drop.
+        void (*clear)(Slot& slot) noexcept;
+    };
+    /// The callable of one connection, kept in the signal's table. Small callables that are
+    /// trivially copyable (an object and its member function, a lambda capturing a few
+    /// pointers) are held in place; others in a counted block of their own. Either way the
+    /// slot itself is plain bytes that the table may move.
     struct Slot {
-        virtual ~Slot() = default;
+        static constexpr std::size_t kInlineSize = 3 * sizeof(void*);
+
         /// Drops the callable (and what it captured) of a connection that ended.
-        virtual void Clear() noexcept = 0;
+        void Clear() noexcept
+        {
+            if (const SlotOps* const cleared = std::exchange(ops, nullptr); cleared && cleared->clear) {
+                cleared->clear(*this);
+            }
+        }
+
+        /// Null when there is nothing to call.
+        const SlotOps* ops = nullptr;
+        alignas(void*) unsigned char storage[kInlineSize];
     };
     struct State;
-    /// The slots of one emission: most signals have one or two observers, whose slots need
-    /// no allocation.
-    using SlotList = boost::container::small_vector<std::shared_ptr<Slot>, 4>;
-    /// What the emissions running on one signal share; it outlives a signal destroyed from
-    /// a callback, so that those emissions end without touching freed memory.
-    struct Emission;
+    /// What the emissions running on one signal share. It lives in the outermost emission
+    /// and outlives a signal destroyed from a callback, so that those emissions end without
+    /// touching freed memory.
+    struct Emission {
+        /// Where an observer's connection ended during the emissions.
+        struct Detached {
+            std::size_t position;
+            /// The emissions begun by then.
+            std::size_t begun;
+        };
+        int depth = 0;
+        /// Numbers the emissions as they begin.
+        std::size_t begun = 0;
+        bool alive = true;
+        /// Observers disconnected during the emissions: connected again, they keep their
+        /// place in the emissions that had begun before the disconnection.
+        std::unordered_map<const Observer*, Detached> detached;
+        /// Ended connections that lead to the observer's next one.
+        std::vector<std::size_t> forwarded;
+    };
 
     SignalBase() noexcept;
     ~SignalBase();
 
-    /// Adds a connection at the end; fails the internal check when `observer` is connected.
-    /// `listed` when the observer still lists this signal (a suspended connection).
-    void Add(const Observer& observer, std::shared_ptr<Slot> slot, bool listed) const;
-    /// A slot to use again for a new connection of `observer`, or null: the one it held
-    /// before its disconnection in the running emission (which keeps its place there), or
-    /// that of its suspended connection (`listed` is then set).
-    std::shared_ptr<Slot> TakeReusable(const Observer& observer, bool& listed) const;
-    /// The slots to call, in connection order; empty when blocked or unconnected.
-    bool CollectSlots(SlotList& slots) const;
+    /// Adds a connection with `slot` at the end, reusing the observer's place-holder; fails
+    /// the internal check when `observer` is connected. The table takes the slot over, also
+    /// when this fails (it is then cleared).
+    void Add(const Observer& observer, Slot& slot) const;
+    /// False when an emission has nothing to call: blocked or unconnected.
+    bool HasTurns() const noexcept;
 
-    /// Marks one emission as running for the length of a scope (emissions may nest).
+    /// One emission, from the first connection to the last one made before it began.
+    /// Emissions may nest.
     class EmissionGuard {
     public:
         explicit EmissionGuard(const SignalBase& signal);
@@ -68,9 +100,19 @@ protected:
         EmissionGuard& operator=(const EmissionGuard&) = delete;
         ~EmissionGuard();
 
+        /// The slot whose turn is next, or null at the end or once the signal is gone. Only
+        /// valid until the table changes: the caller takes what it needs before calling.
+        const Slot* Next() noexcept;
+
     private:
-        std::shared_ptr<Emission> m_emission;
+        /// The outermost emission's; nested ones use that of the outermost.
+        Emission m_own;
+        Emission* m_emission;
         const SignalBase* m_signal;
+        std::size_t m_next = 0;
+        std::size_t m_end;
+        /// This emission's number among those running.
+        std::size_t m_number;
     };
 
 private:
@@ -139,54 +181,127 @@ public:
     Signal& operator=(const Signal&) { return *this; }
     ~Signal() = default;
 
+    /// Connects any callable that takes the signal's arguments.
+    template <class Callable>
+        requires(!std::is_same_v<std::remove_cvref_t<Callable>, Function> &&
+                 !std::is_member_pointer_v<std::decay_t<Callable>> &&
+                 std::is_invocable_v<std::decay_t<Callable>&, Args...>)
+    void Connect(const Observer& observer, Callable&& function) const
+    {
+        ConnectCallable(observer, std::forward<Callable>(function));
+    }
+
     void Connect(const Observer& observer, const Function& function) const
     {
-        bool listed = false;
-        std::shared_ptr<Slot> slot = TakeReusable(observer, listed);
-        if (slot) {
-            static_cast<TypedSlot&>(*slot).function = function;
+        if (function) {
+            ConnectCallable(observer, function);
         } else {
-            slot = std::make_shared<TypedSlot>(function);
+            // An empty function is a connection that is never called.
+            ConnectCallable(observer, [](const Args&...) {});
         }
-        Add(observer, std::move(slot), listed);
     }
 
     /// Connects a member function of an object that is its own observer.
     template <class Object, class Base>
     void Connect(Object& object, void (Base::*method)()) const
     {
-        Connect(static_cast<const Observer&>(object), [&object, method] { (object.*method)(); });
+        ConnectCallable(static_cast<const Observer&>(object), MemberCall<Object, void (Base::*)()>{&object, method});
     }
 
     template <class Object, class Base>
     void Connect(const Object& object, void (Base::*method)() const) const
     {
-        Connect(static_cast<const Observer&>(object), [&object, method] { (object.*method)(); });
+        ConnectCallable(static_cast<const Observer&>(object),
+                        MemberCall<const Object, void (Base::*)() const>{&object, method});
     }
 
     void Emit(Args... args) const
     {
-        SlotList slots;
-        if (!CollectSlots(slots)) {
+        if (!HasTurns()) {
             return;
         }
-        EmissionGuard guard(*this);
-        for (const auto& slot : slots) {
-            const auto& typed = static_cast<const TypedSlot&>(*slot);
-            if (typed.function) {
-                // A copy: the observer may disconnect itself, which clears the slot.
-                Function function = typed.function;
-                function(args...);
-            }
+        EmissionGuard emission(*this);
+        while (const Slot* const slot = emission.Next()) {
+            static_cast<const CallOps*>(slot->ops)->call(*slot, args...);
         }
     }
 
 private:
-    struct TypedSlot final : Slot {
-        explicit TypedSlot(Function f) : function(std::move(f)) {}
-        void Clear() noexcept override { function = nullptr; }
-        Function function;
+    /// `call` takes what it needs from the slot before the callable runs: the callable may
+    /// change the table, which moves or reuses the slot.
+    struct CallOps : SlotOps {
+        void (*call)(const Slot& slot, Args... args);
     };
+
+    /// The member function form: no allocation, and the same slot for every object type.
+    template <class Object, class Method>
+    struct MemberCall {
+        void operator()(const Args&...) const { (object->*method)(); }
+        Object* object;
+        Method method;
+    };
+
+    /// A callable held in the slot itself, called as a copy.
+    template <class Callable>
+    struct InPlace {
+        static void Call(const Slot& slot, Args... args)
+        {
+            Callable callable = *std::launder(reinterpret_cast<const Callable*>(slot.storage));
+            callable(std::forward<Args>(args)...);
+        }
+        static constexpr CallOps kOps{{nullptr}, &Call};
+    };
+
+    /// A callable in a counted block of its own, which a running call holds: ending the
+    /// connection from the callback leaves the callable alive until the call returns.
+    template <class Callable>
+    struct Boxed {
+        /// Not atomic: a signal and its observers are used by one thread at a time.
+        struct Box {
+            std::uint32_t refs;
+            Callable callable;
+        };
+        static Box* Get(const Slot& slot) noexcept { return *std::launder(reinterpret_cast<Box* const*>(slot.storage)); }
+        static void Release(Box* box) noexcept
+        {
+            if (--box->refs == 0) {
+                delete box;
+            }
+        }
+        static void Call(const Slot& slot, Args... args)
+        {
+            Box* const box = Get(slot);
+            ++box->refs;
+            struct Hold {
+                ~Hold() { Release(box); }
+                Box* box;
+            } hold{box};
+            box->callable(std::forward<Args>(args)...);
+        }
+        static void Clear(Slot& slot) noexcept { Release(Get(slot)); }
+        static constexpr CallOps kOps{{&Clear}, &Call};
+    };
+
+    template <class Callable>
+    static constexpr bool kInPlace = sizeof(Callable) <= Slot::kInlineSize && alignof(Callable) <= alignof(void*) &&
+                                     std::is_trivially_copyable_v<Callable>;
+
+    template <class Callable>
+    void ConnectCallable(const Observer& observer, Callable&& function) const
+    {
+        using Stored = std::decay_t<Callable>;
+        Slot slot;
+        if constexpr (kInPlace<Stored>) {
+            ::new (static_cast<void*>(slot.storage)) Stored(std::forward<Callable>(function));
+            slot.ops = &InPlace<Stored>::kOps;
+        } else {
+            using Box = typename Boxed<Stored>::Box;
+            Box* const box = new Box{1, Stored(std::forward<Callable>(function))};
+            ::new (static_cast<void*>(slot.storage)) Box*(box);
+            slot.ops = &Boxed<Stored>::kOps;
+        }
+        Add(observer, slot);
+    }
 };
 
 /// Blocks a signal for the length of a scope. Blocking does not nest: the end of the

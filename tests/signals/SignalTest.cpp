@@ -364,3 +364,275 @@ TEST(SignalTest, SuspendAllActsAsDisconnectAll)
         }
     }
 }
+
+namespace {
+
+/// A callback that ends its own connection, connects its observer again with the next step
+/// and only then reads its captures: it must still see its own.
+struct Steps {
+    Signal<void()> signal;
+    Observer observer;
+    std::vector<int> log;
+};
+
+/// Small and trivially copyable.
+struct PlainStep {
+    void operator()() const
+    {
+        steps->signal.Disconnect(steps->observer);
+        steps->signal.Connect(steps->observer, PlainStep{steps, step + 1});
+        steps->log.push_back(step);
+    }
+    Steps* steps;
+    int step;
+};
+
+/// Holds a string: not trivially copyable.
+struct OwningStep {
+    void operator()() const
+    {
+        steps->signal.Disconnect(steps->observer);
+        steps->signal.Connect(steps->observer, OwningStep{steps, std::to_string(std::stoi(step) + 1)});
+        steps->log.push_back(std::stoi(step));
+    }
+    Steps* steps;
+    std::string step;
+};
+
+}  // namespace
+
+TEST(SignalTest, CallbackReplacingItsOwnConnectionKeepsItsCaptures)
+{
+    for (const bool owning : {false, true}) {
+        SCOPED_TRACE(owning ? "owning" : "plain");
+        Steps steps;
+        if (owning) {
+            // Long enough not to fit in the string's own buffer.
+            steps.signal.Connect(steps.observer, OwningStep{&steps, "0000000000000000000000000"});
+        } else {
+            steps.signal.Connect(steps.observer, PlainStep{&steps, 0});
+        }
+        steps.signal.Emit();
+        steps.signal.Emit();
+        steps.signal.Emit();
+        EXPECT_EQ(steps.log, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(steps.signal.GetConnectionCount(), 1u);
+    }
+}
+
+TEST(SignalTest, EndedConnectionsReleaseTheirCaptures)
+{
+    // What a callable captured goes when its connection ends, not when the signal goes,
+    // also for a connection ended by its own callback during an emission.
+    using End = void (*)(Signal<void()>&, Observer&);
+    const std::vector<std::pair<const char*, End>> ends{
+        {"Disconnect", [](Signal<void()>& signal, Observer& observer) { signal.Disconnect(observer); }},
+        {"DisconnectAll", [](Signal<void()>& signal, Observer&) { signal.DisconnectAll(); }},
+        {"Observer::DisconnectAll", [](Signal<void()>&, Observer& observer) { observer.DisconnectAll(); }},
+        {"SuspendAll", [](Signal<void()>&, Observer& observer) { observer.SuspendAll(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        for (const bool fromCallback : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (fromCallback ? " from the callback" : ""));
+            Signal<void()> signal;
+            Observer observer;
+            auto captured = std::make_shared<int>(0);
+            const std::weak_ptr<int> watch = captured;
+            if (fromCallback) {
+                signal.Connect(observer, [&signal, &observer, end, captured] {
+                    end(signal, observer);
+                    // Still alive while this call runs.
+                    ++*captured;
+                });
+            } else {
+                signal.Connect(observer, [captured] { ++*captured; });
+            }
+            captured.reset();
+            EXPECT_FALSE(watch.expired());
+            if (fromCallback) {
+                signal.Emit();
+            } else {
+                end(signal, observer);
+            }
+            EXPECT_TRUE(watch.expired());
+            EXPECT_FALSE(signal.IsConnected(observer));
+            signal.Emit();
+        }
+    }
+}
+
+namespace {
+
+struct Counter : Observer {
+    void Count() { ++m_count; }
+    void Peek() const { ++m_peeks; }
+    int m_count = 0;
+    mutable int m_peeks = 0;
+};
+
+}  // namespace
+
+TEST(SignalTest, MemberFunctionsIgnoreArgumentsAndEndLikeOtherCallables)
+{
+    Signal<void(int, const std::string&)> signal;
+    Counter first, second, third;
+    std::vector<int> log;
+    Observer driver;
+    signal.Connect(first, &Counter::Count);
+    // Disconnects the second counter before its turn and the third after connecting it
+    // again: only the new function of the third is called.
+    signal.Connect(driver, [&](int value, const std::string& text) {
+        log.push_back(value + static_cast<int>(text.size()));
+        signal.Disconnect(second);
+        signal.Disconnect(third);
+        signal.Connect(third, [&log](int, const std::string&) { log.push_back(-1); });
+    });
+    signal.Connect(second, &Counter::Count);
+    signal.Connect(static_cast<const Counter&>(third), &Counter::Peek);
+    signal.Emit(4, "ab");
+    EXPECT_EQ(first.m_count, 1);
+    EXPECT_EQ(second.m_count, 0);
+    EXPECT_EQ(third.m_peeks, 0);
+    EXPECT_EQ(log, (std::vector<int>{6, -1}));
+    EXPECT_FALSE(signal.IsConnected(second));
+
+    // An empty function is a connection that is never called.
+    signal.DisconnectAll();
+    signal.Connect(second, Signal<void(int, const std::string&)>::Function{});
+    signal.Connect(third, &Counter::Peek);
+    signal.Emit(1, "");
+    EXPECT_TRUE(signal.IsConnected(second));
+    EXPECT_EQ(signal.GetConnectionCount(), 2u);
+    EXPECT_EQ(third.m_peeks, 1);
+}
+
+TEST(SignalTest, ReconnectionTakesTheOldTurnOnlyInEmissionsBegunBeforeIt)
+{
+    // A connects C again (twice) before C's turn and then emits once more: the nested
+    // emission, begun after the reconnection, calls C once at the end; the outer one calls
+    // C's newest function at C's old place.
+    std::vector<std::string> log;
+    Signal<void(int)> signal;
+    Observer a, b, c;
+    signal.Connect(a, [&](int depth) {
+        log.push_back("A" + std::to_string(depth));
+        if (depth == 0) {
+            signal.Disconnect(c);
+            signal.Connect(c, [&](int d) { log.push_back("C2-" + std::to_string(d)); });
+            signal.Disconnect(c);
+            signal.Connect(c, [&](int d) { log.push_back("C3-" + std::to_string(d)); });
+            signal.Emit(1);
+        }
+    });
+    signal.Connect(c, [&](int d) { log.push_back("C1-" + std::to_string(d)); });
+    signal.Connect(b, [&](int d) { log.push_back("B" + std::to_string(d)); });
+    signal.Emit(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"A0", "A1", "B1", "C3-1", "C3-0", "B0"}));
+    EXPECT_EQ(signal.GetConnectionCount(), 3u);
+    log.clear();
+    signal.Disconnect(a);
+    signal.Emit(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"B2", "C3-2"}));
+}
+
+TEST(SignalTest, ReconnectionLeadsNowhereOnceItsEmissionEnded)
+{
+    // X's first connection stays behind as an ended entry after the emission that connected
+    // X again. Once that new connection is gone too, a later emission that connects Y must
+    // not call Y through X's old entry.
+    std::vector<std::string> log;
+    Signal<void()> signal;
+    Observer driver, x, y, z;
+    int round = 0;
+    signal.Connect(driver, [&] {
+        log.push_back("D");
+        if (round == 0) {
+            signal.Disconnect(x);
+            signal.Connect(x, [&] { log.push_back("X2"); });
+        } else if (!signal.IsConnected(y)) {
+            signal.Connect(y, [&] { log.push_back("Y"); });
+        }
+    });
+    signal.Connect(x, [&] { log.push_back("X1"); });
+    signal.Connect(z, [&] { log.push_back("Z"); });
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"D", "X2", "Z"}));
+    signal.Disconnect(x);
+    round = 1;
+    log.clear();
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"D", "Z"}));
+    log.clear();
+    signal.Emit();
+    EXPECT_EQ(log, (std::vector<std::string>{"D", "Z", "Y"}));
+}
+
+TEST(SignalTest, MassDisconnectionDuringEmissionKeepsTheRemainingTurns)
+{
+    // A driver in the middle of a large table ends most connections on both sides of it:
+    // the emission still calls each remaining observer after it once, in order.
+    constexpr int count = 40;
+    constexpr int driverAt = 20;
+    constexpr int kept = 36;
+    std::vector<int> log;
+    std::vector<std::unique_ptr<Observer>> observers;
+    Signal<void()> signal;
+    Observer driver;
+    for (int i = 0; i < count; ++i) {
+        if (i == driverAt) {
+            signal.Connect(driver, [&] {
+                log.push_back(-1);
+                for (int j = 0; j < kept; ++j) {
+                    signal.Disconnect(*observers[j]);
+                }
+            });
+        }
+        observers.push_back(std::make_unique<Observer>());
+        signal.Connect(*observers[i], [&log, i] { log.push_back(i); });
+    }
+    signal.Emit();
+    std::vector<int> expected;
+    for (int i = 0; i < driverAt; ++i) {
+        expected.push_back(i);
+    }
+    expected.push_back(-1);
+    for (int i = kept; i < count; ++i) {
+        expected.push_back(i);
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(signal.GetConnectionCount(), static_cast<std::size_t>(count - kept + 1));
+
+    log.clear();
+    signal.Emit();
+    expected = {-1};
+    for (int i = kept; i < count; ++i) {
+        expected.push_back(i);
+    }
+    EXPECT_EQ(log, expected);
+}
+
+TEST(SignalTest, EmissionBegunAfterADisconnectionWaitsForTheNextOneAfterTheReconnection)
+{
+    // A disconnects C and emits again; B connects C anew within that nested emission. The
+    // nested emission began without C, so only the outer one, which began with C, calls the
+    // new function at C's place.
+    std::vector<std::string> log;
+    Signal<void(int)> signal;
+    Observer a, b, c;
+    signal.Connect(a, [&](int depth) {
+        log.push_back("A" + std::to_string(depth));
+        if (depth == 0) {
+            signal.Disconnect(c);
+            signal.Emit(1);
+        }
+    });
+    signal.Connect(b, [&](int depth) {
+        log.push_back("B" + std::to_string(depth));
+        if (!signal.IsConnected(c)) {
+            signal.Connect(c, [&](int d) { log.push_back("C2-" + std::to_string(d)); });
+        }
+    });
+    signal.Connect(c, [&](int d) { log.push_back("C1-" + std::to_string(d)); });
+    signal.Emit(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"A0", "A1", "B1", "B0", "C2-0"}));
+}
