@@ -390,10 +390,33 @@ void Snapshot::TakeCreatedObjects(Snapshot& child)
         m_objects.emplace(id, std::move(record));
     }
     child.m_objects.clear();
-    for (const ObjectIdType& id : child.m_created) {
-        MarkCreated(id, true);
-    }
+    TakeCreatedMarks(child);
     PurgeObjects(true);
+}
+
+void Snapshot::TakeCreatedMarks(Snapshot& child)
+{
+    ASSERT(m_created.empty() && m_changed.empty() && child.m_changed.empty() && child.m_destroyed.empty());
+    // MarkCreated for each of the child's ids, with the sets taken over whole instead of
+    // filled id by id (a first commit marks every object).
+    for (const ObjectIdType& id : child.m_created) {
+        ASSERT(m_objects.find(id) != m_objects.end());
+        EraseMark(m_destroyed, id);
+    }
+    m_created.swap(child.m_created);
+    if (m_parent == nullptr) {
+        return;
+    }
+    ObjectIdSet& destroyed = m_parent->m_destroyed;
+    if (m_parent->m_created.empty() && m_parent->m_changed.empty() && destroyed.empty()) {
+        destroyed = m_created;
+        return;
+    }
+    for (const ObjectIdType& id : m_created) {
+        EraseMark(m_parent->m_created, id);
+        EraseMark(m_parent->m_changed, id);
+        destroyed.insert(id);
+    }
 }
 
 void Snapshot::MergeChildRecords(Snapshot& child)
@@ -417,7 +440,11 @@ void Snapshot::MergeChildRecords(Snapshot& child)
         // which is what a first commit into an empty step would otherwise double.
         m_objects.swap(child.m_objects);
         m_storage.swap(child.m_storage);
-        TakeMarks(child);
+        if (m_created.empty() && m_changed.empty() && child.m_changed.empty() && child.m_destroyed.empty()) {
+            TakeCreatedMarks(child);
+        } else {
+            TakeMarks(child);
+        }
     } else if (child.m_storage->IsUnused()) {
         TakeSharedObjects(child);
         TakeMarks(child);
@@ -476,10 +503,13 @@ void Snapshot::PurgeObjects(bool changesOnly)
         return;
     }
     // Erasing through the iterator keeps the others valid, so no copy of the ids is needed.
+    const auto isIn = [](const ObjectIdSet& marks, const ObjectIdType& id) {
+        return !marks.empty() && marks.count(id) != 0;
+    };
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         const ObjectIdType& id = it->first;
-        const bool destroyed = m_destroyed.count(id) != 0;
-        const bool unmarked = changesOnly && m_changed.count(id) == 0 && m_created.count(id) == 0;
+        const bool destroyed = isIn(m_destroyed, id);
+        const bool unmarked = changesOnly && !isIn(m_created, id) && !isIn(m_changed, id);
         it = destroyed || unmarked ? m_objects.erase(it) : std::next(it);
     }
 }

@@ -1,6 +1,7 @@
 #include "serialization/SnapshotObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -56,7 +57,7 @@ struct SnapshotFieldMap::Storage {
 
     SnapshotField* Find(std::string_view id) noexcept
     {
-        if (index.empty()) {
+        if (slots == 0) {
             for (std::vector<SnapshotField>& block : blocks) {
                 for (SnapshotField& field : block) {
                     if (field.GetId() == id) {
@@ -66,9 +67,8 @@ struct SnapshotFieldMap::Storage {
             }
             return nullptr;
         }
-        const std::size_t slots = index.size();
         for (std::size_t slot = std::hash<std::string_view>{}(id) % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
-            const std::uint32_t entry = index[slot];
+            const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return nullptr;
             }
@@ -83,24 +83,23 @@ struct SnapshotFieldMap::Storage {
     /// equal texts and the stored hash saves hashing the text again.
     SnapshotField* Find(const detail::InternedFieldId* id) noexcept
     {
-        if (index.empty()) {
+        if (slots == 0) {
             for (std::vector<SnapshotField>& block : blocks) {
                 for (SnapshotField& field : block) {
-                    if (field.m_id == id) {
+                    if (field.GetIdIndex() == id->index) {
                         return &field;
                     }
                 }
             }
             return nullptr;
         }
-        const std::size_t slots = index.size();
         for (std::size_t slot = id->hash % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
-            const std::uint32_t entry = index[slot];
+            const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return nullptr;
             }
             SnapshotField& field = At(entry - 1);
-            if (field.m_id == id) {
+            if (field.GetIdIndex() == id->index) {
                 return &field;
             }
         }
@@ -111,12 +110,12 @@ struct SnapshotFieldMap::Storage {
         if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
             // A new block rather than a larger one: the fields held keep their addresses.
             std::vector<SnapshotField> block;
-            block.reserve(std::max(kScanLimit, size));
+            block.reserve(std::max<std::size_t>(kScanLimit, size));
             blocks.push_back(std::move(block));
         }
         blocks.back().push_back(field);
         ++size;
-        if (!index.empty() && SlotsFor(size) <= index.size()) {
+        if (slots != 0 && SlotsFor(size) <= slots) {
             Place(size - 1);
         } else if (size > kScanLimit) {
             RebuildIndex(SlotsFor(2 * size));
@@ -124,9 +123,10 @@ struct SnapshotFieldMap::Storage {
         return blocks.back().back();
     }
 
-    void RebuildIndex(std::size_t slots)
+    void RebuildIndex(std::size_t count)
     {
-        index.assign(slots, 0);
+        slots = static_cast<std::uint32_t>(count);
+        index.assign(slots * EntryWidth(), 0);
         index.shrink_to_fit();
         for (std::size_t ordinal = 0; ordinal < size; ++ordinal) {
             Place(ordinal);
@@ -135,19 +135,54 @@ struct SnapshotFieldMap::Storage {
 
     void Place(std::size_t ordinal) noexcept
     {
-        const std::size_t slots = index.size();
-        std::size_t slot = At(ordinal).m_id->hash % slots;
-        while (index[slot] != 0) {
+        std::size_t slot = At(ordinal).GetInternedId()->hash % slots;
+        while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
-        index[slot] = static_cast<std::uint32_t>(ordinal + 1);
+        SetEntry(slot, static_cast<std::uint32_t>(ordinal + 1));
+    }
+
+    /// Entries are below the slot count, so they take as few bytes as it needs.
+    std::size_t EntryWidth() const noexcept { return slots <= 0xff ? 1 : slots <= 0xffff ? 2 : 4; }
+
+    std::uint32_t Entry(std::size_t slot) const noexcept
+    {
+        switch (EntryWidth()) {
+        case 1:
+            return index[slot];
+        case 2: {
+            std::uint16_t entry;
+            std::memcpy(&entry, &index[2 * slot], 2);
+            return entry;
+        }
+        default: {
+            std::uint32_t entry;
+            std::memcpy(&entry, &index[4 * slot], 4);
+            return entry;
+        }
+        }
+    }
+
+    void SetEntry(std::size_t slot, std::uint32_t entry) noexcept
+    {
+        const std::size_t width = EntryWidth();
+        if (width == 1) {
+            index[slot] = static_cast<std::uint8_t>(entry);
+        } else if (width == 2) {
+            const auto narrow = static_cast<std::uint16_t>(entry);
+            std::memcpy(&index[2 * slot], &narrow, 2);
+        } else {
+            std::memcpy(&index[4 * slot], &entry, 4);
+        }
     }
 
     /// Every block but the last is full.
     Blocks blocks;
-    /// Open addressing over ordinals plus one (0 is free); empty while a scan is cheaper.
-    std::vector<std::uint32_t> index;
-    std::size_t size = 0;
+    /// Open addressing over ordinals plus one (0 is free), `slots` entries of EntryWidth()
+    /// bytes; no slots while a scan is cheaper.
+    std::vector<std::uint8_t> index;
+    std::uint32_t size = 0;
+    std::uint32_t slots = 0;
 };
 
 std::size_t SnapshotFieldMap::size() const noexcept
@@ -198,7 +233,7 @@ void SnapshotFieldMap::reserve(std::size_t count)
 void SnapshotFieldMap::shrink_to_fit()
 {
     if (!m_storage || (m_storage->blocks.size() == 1 && m_storage->blocks.front().capacity() == m_storage->size &&
-                       (m_storage->index.empty() || m_storage->index.size() == SlotsFor(m_storage->size)))) {
+                       (m_storage->slots == 0 || m_storage->slots == SlotsFor(m_storage->size)))) {
         return;
     }
     m_storage = std::make_shared<Storage>(*m_storage);
@@ -219,8 +254,9 @@ SnapshotField* SnapshotFieldMap::Find(std::string_view id)
 
 std::pair<SnapshotField*, bool> SnapshotFieldMap::Insert(const SnapshotField& field)
 {
-    if (m_storage && m_storage->Find(field.m_id) != nullptr) {
-        return {GetOwnStorage().Find(field.m_id), false};
+    const detail::InternedFieldId* id = field.GetInternedId();
+    if (m_storage && m_storage->Find(id) != nullptr) {
+        return {GetOwnStorage().Find(id), false};
     }
     return {&GetOwnStorage().Append(field), true};
 }
