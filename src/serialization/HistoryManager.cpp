@@ -213,6 +213,19 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             }
         }
 
+        // Room for every new record and mark at once (a first commit stores every object):
+        // the tables are not rehashed over and over as they grow.
+        full.m_objects.reserve(full.m_objects.size() + m_createdSinceCommit.size());
+        full.m_created.reserve(full.m_created.size() + m_createdSinceCommit.size());
+        step->m_objects.reserve(m_createdSinceCommit.size() + m_changedSinceCommit.size());
+        step->m_created.reserve(m_createdSinceCommit.size());
+        // A step that is folded into the head at once marks the head when it is folded: its
+        // creations need not be marked there as destroyed first and unmarked again.
+        const bool folded = (flags & Amend) != 0;
+        if (!folded) {
+            head.m_destroyed.reserve(head.m_destroyed.size() + m_createdSinceCommit.size());
+        }
+
         // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());
@@ -225,7 +238,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 full.MarkCreated(id, false);
                 headJournal.Save(id, false);
                 step->ShareObject(full, id);
-                step->MarkCreated(id, true);
+                step->MarkCreated(id, !folded);
                 scope.Advance();
             }
         }

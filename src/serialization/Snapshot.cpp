@@ -1,6 +1,8 @@
 #include "serialization/Snapshot.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -146,11 +148,35 @@ SnapshotObject& Snapshot::AddObject(const ClassIdType& classId, const ObjectIdTy
     return it->second;
 }
 
+namespace {
+
+/// The interned id of a text, remembered by the text's address: objects store their fields
+/// under the names of their properties, the same strings for every object of a class, so
+/// most ids are found without hashing. A text found at a remembered address is compared,
+/// since a temporary may take the place of another one.
+const detail::InternedFieldId* InternById(const std::string& text)
+{
+    struct Entry {
+        const std::string* text = nullptr;
+        const detail::InternedFieldId* id = nullptr;
+    };
+    thread_local std::array<Entry, 512> entries;
+    Entry& entry = entries[(reinterpret_cast<std::uintptr_t>(&text) / alignof(std::string)) % entries.size()];
+    if (entry.text == &text && entry.id->text == text) {
+        return entry.id;
+    }
+    ASSERT_MSG(!text.empty(), "field id cannot be empty");
+    entry = {&text, detail::InternFieldId(text)};
+    return entry.id;
+}
+
+}  // namespace
+
 SnapshotField& Snapshot::AddField(SnapshotObject& object, const SnapshotField::IdType& id,
                                   const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                   const SnapshotField::DataType* data)
 {
-    SnapshotField field(id, type, nullptr, 0);
+    SnapshotField field(InternById(id), type, nullptr, 0);
     SetField(field, type, data, size);
     return object.AddField(std::move(field));
 }
@@ -383,13 +409,10 @@ void Snapshot::MergeChild(Snapshot& child)
 
 void Snapshot::TakeCreatedObjects(Snapshot& child)
 {
-    // The records move with the bytes they point to, in the order in which a copy would
-    // add them; the child is deleted next and needs neither.
+    // The records move with the bytes they point to (this snapshot holds none); the child is
+    // deleted next and needs neither.
     std::swap(m_storage, child.m_storage);
-    for (auto& [id, record] : child.m_objects) {
-        m_objects.emplace(id, std::move(record));
-    }
-    child.m_objects.clear();
+    m_objects.swap(child.m_objects);
     TakeCreatedMarks(child);
     PurgeObjects(true);
 }
@@ -402,6 +425,10 @@ void Snapshot::TakeCreatedMarks(Snapshot& child)
     for (const ObjectIdType& id : child.m_created) {
         ASSERT(m_objects.find(id) != m_objects.end());
         EraseMark(m_destroyed, id);
+    }
+    if (m_destroyed.empty()) {
+        // The child's creations had filled it; its buckets would stay behind.
+        ObjectIdSet().swap(m_destroyed);
     }
     m_created.swap(child.m_created);
     if (m_parent == nullptr) {
