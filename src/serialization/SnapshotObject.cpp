@@ -158,7 +158,8 @@ struct SnapshotFieldMap::Storage {
         }
     }
 
-    SnapshotField& Append(const SnapshotField& field)
+    /// Adds a field whose id is `id` (which the caller has at hand already).
+    SnapshotField& Append(const SnapshotField& field, const detail::InternedFieldId& id)
     {
         SnapshotField* added = nullptr;
         if (size < capacity) {
@@ -178,7 +179,7 @@ struct SnapshotFieldMap::Storage {
         }
         ++size;
         if (slots != 0 && SlotsFor(size) <= slots) {
-            Place(size - 1);
+            Place(size - 1, id.hash);
         } else if (size > kScanLimit) {
             RebuildIndex(SlotsFor(2 * size));
         }
@@ -198,9 +199,11 @@ struct SnapshotFieldMap::Storage {
         }
     }
 
-    void Place(std::size_t ordinal) noexcept
+    void Place(std::size_t ordinal) noexcept { Place(ordinal, At(ordinal).GetInternedId()->hash); }
+
+    void Place(std::size_t ordinal, std::size_t hash) noexcept
     {
-        std::size_t slot = At(ordinal).GetInternedId()->hash % slots;
+        std::size_t slot = hash % slots;
         while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
@@ -381,7 +384,7 @@ std::pair<SnapshotField*, bool> SnapshotFieldMap::Insert(const SnapshotField& fi
     if (m_storage != nullptr && m_storage->Find(id) != nullptr) {
         return {GetOwnStorage().Find(id), false};
     }
-    return {&GetOwnStorage().Append(field), true};
+    return {&GetOwnStorage().Append(field, *id), true};
 }
 
 SnapshotObject::SnapshotObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,
