@@ -158,8 +158,39 @@ struct SnapshotFieldMap::Storage {
         }
     }
 
-    /// Adds a field whose id is `id` (which the caller has at hand already).
-    SnapshotField& Append(const SnapshotField& field, const detail::InternedFieldId& id)
+    /// The field with the id of `field`, or `field` added under its id `id`, and whether
+    /// it was added. One probe of the index finds the field or the slot for the new one.
+    std::pair<SnapshotField*, bool> Insert(const SnapshotField& field, const detail::InternedFieldId& id)
+    {
+        if (slots == 0) {
+            if (SnapshotField* found = Find(&id)) {
+                return {found, false};
+            }
+            SnapshotField& added = AppendField(field);
+            if (size > kScanLimit) {
+                RebuildIndex(SlotsFor(2 * size));
+            }
+            return {&added, true};
+        }
+        std::size_t slot = id.hash % slots;
+        for (std::uint32_t entry = Entry(slot); entry != 0; entry = Entry(slot)) {
+            SnapshotField& existing = At(entry - 1);
+            if (existing.GetIdIndex() == id.index) {
+                return {&existing, false};
+            }
+            slot = slot + 1 == slots ? 0 : slot + 1;
+        }
+        SnapshotField& added = AppendField(field);
+        if (SlotsFor(size) <= slots) {
+            SetEntry(slot, size);
+        } else {
+            RebuildIndex(SlotsFor(2 * size));
+        }
+        return {&added, true};
+    }
+
+    /// Adds the field after the others, leaving the index to the caller.
+    SnapshotField& AppendField(const SnapshotField& field)
     {
         SnapshotField* added = nullptr;
         if (size < capacity) {
@@ -178,11 +209,6 @@ struct SnapshotFieldMap::Storage {
             added = &more->back().back();
         }
         ++size;
-        if (slots != 0 && SlotsFor(size) <= slots) {
-            Place(size - 1, id.hash);
-        } else if (size > kScanLimit) {
-            RebuildIndex(SlotsFor(2 * size));
-        }
         return *added;
     }
 
@@ -199,11 +225,9 @@ struct SnapshotFieldMap::Storage {
         }
     }
 
-    void Place(std::size_t ordinal) noexcept { Place(ordinal, At(ordinal).GetInternedId()->hash); }
-
-    void Place(std::size_t ordinal, std::size_t hash) noexcept
+    void Place(std::size_t ordinal) noexcept
     {
-        std::size_t slot = hash % slots;
+        std::size_t slot = At(ordinal).GetInternedId()->hash % slots;
         while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
@@ -380,11 +404,7 @@ SnapshotField* SnapshotFieldMap::Find(std::string_view id)
 
 std::pair<SnapshotField*, bool> SnapshotFieldMap::Insert(const SnapshotField& field)
 {
-    const detail::InternedFieldId* id = field.GetInternedId();
-    if (m_storage != nullptr && m_storage->Find(id) != nullptr) {
-        return {GetOwnStorage().Find(id), false};
-    }
-    return {&GetOwnStorage().Append(field, *id), true};
+    return GetOwnStorage().Insert(field, *field.GetInternedId());
 }
 
 SnapshotObject::SnapshotObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,
