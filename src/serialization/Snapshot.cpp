@@ -427,7 +427,7 @@ void Snapshot::TakeCreatedMarks(Snapshot& child)
         EraseMark(m_destroyed, id);
     }
     if (m_destroyed.empty()) {
-        // The child's creations had filled it; its buckets would stay behind.
+        // Released rather than left empty: a set that was filled once keeps its buckets.
         ObjectIdSet().swap(m_destroyed);
     }
     m_created.swap(child.m_created);
