@@ -21,12 +21,16 @@ namespace mw::serialization {
 /// of the guarantee near zero on the common path.
 class HistoryManager::CommitJournal {
 public:
-    explicit CommitJournal(Snapshot& snapshot) : m_snapshot(snapshot) {}
+    explicit CommitJournal(Snapshot& snapshot) : m_snapshot(snapshot), m_wasEmpty(snapshot.IsEmpty()) {}
 
     /// Remembers the id's record and marks before the first change to them; with `take`
     /// the record also leaves the snapshot (the caller stores a new one).
     void Save(const ObjectIdType& id, bool take)
     {
+        if (m_wasEmpty) {
+            // Nothing stored or marked to remember (the snapshots of a first commit).
+            return;
+        }
         auto record = m_snapshot.m_objects.find(id);
         if (m_fresh.count(id) != 0) {
             return;
@@ -66,6 +70,13 @@ public:
 
     void Rollback()
     {
+        if (m_wasEmpty) {
+            m_snapshot.m_objects.clear();
+            m_snapshot.m_created.clear();
+            m_snapshot.m_changed.clear();
+            m_snapshot.m_destroyed.clear();
+            return;
+        }
         for (const ObjectIdType& id : m_fresh) {
             m_snapshot.m_objects.erase(id);
             m_snapshot.m_created.erase(id);
@@ -105,6 +116,8 @@ private:
     std::unordered_map<ObjectIdType, Entry, ObjectIdHash> m_entries;
     /// Ids saved while neither stored nor marked.
     std::unordered_set<ObjectIdType, ObjectIdHash> m_fresh;
+    /// Nothing was stored or marked: a rollback empties the snapshot again.
+    bool m_wasEmpty;
 };
 
 HistoryManager::HistoryManager(ObjectManager& objectManager, const ClassIdType& rootClassId, std::uint8_t logMode)
@@ -176,6 +189,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     std::vector<std::pair<StateObject*, boost::posix_time::ptime>> times;
     DiffStats result;
     bool checked = false;
+    bool withDestructions = false;
     try {
         // Broken invariants first, before anything changes; the objects found are kept in
         // the order of the sets, which nothing changes during the commit.
@@ -192,11 +206,24 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             ASSERT(object);
             changed.push_back(object);
         }
-        const bool withDestructions = !full.IsEmpty();
+        withDestructions = !full.IsEmpty();
         if (withDestructions) {
             for (const ObjectIdType& id : m_destroyedSinceCommit) {
                 ASSERT_MSG(!m_objectManager.GetObject(id), "!m_objectManager.GetObject(id)");
             }
+        }
+
+        // Room for every new record and mark at once (a first commit stores every object):
+        // the tables are not rehashed over and over as they grow.
+        full.m_objects.reserve(full.m_objects.size() + m_createdSinceCommit.size());
+        full.m_created.reserve(full.m_created.size() + m_createdSinceCommit.size());
+        step->m_objects.reserve(m_createdSinceCommit.size() + m_changedSinceCommit.size());
+        step->m_created.reserve(m_createdSinceCommit.size());
+        // A step that is folded into the head at once marks the head when it is folded: its
+        // creations need not be marked there as destroyed first and unmarked again.
+        const bool folded = (flags & Amend) != 0;
+        if (!folded) {
+            head.m_destroyed.reserve(head.m_destroyed.size() + m_createdSinceCommit.size());
         }
 
         // The step shares its records with the full snapshot, which outlives every step.
@@ -211,8 +238,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 full.MarkCreated(id, false);
                 headJournal.Save(id, false);
                 step->ShareObject(full, id);
-                step->MarkCreated(id, true);
-                result.created.insert(id);
+                step->MarkCreated(id, !folded);
                 scope.Advance();
             }
         }
@@ -258,7 +284,6 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 fullJournal.Save(id, true);
                 full.MarkDestroyed(id, false);
                 step->MarkDestroyed(id, true);
-                result.destroyed.insert(id);
                 scope.Advance();
             }
         }
@@ -287,12 +312,18 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     Snapshot& added = *step.release();
     SetHead(added);
     progress.Advance();
+    // Every created id (and, with destructions, every destroyed one) is in the step: the
+    // pending sets become the result instead of being copied.
+    result.created = std::move(m_createdSinceCommit);
+    if (withDestructions) {
+        result.destroyed = std::move(m_destroyedSinceCommit);
+    }
     ClearPendingChanges();
     if ((flags & Amend) != 0) {
         MergeInto(*added.GetParent(), added);
         m_head->SetMessage(message);
     }
-    m_changesSignal.Emit(DiffStats(result));
+    m_changesSignal.Emit(result);
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "serialization/Snapshot.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -146,11 +148,35 @@ SnapshotObject& Snapshot::AddObject(const ClassIdType& classId, const ObjectIdTy
     return it->second;
 }
 
+namespace {
+
+/// The interned id of a text, remembered by the text's address: objects store their fields
+/// under the names of their properties, the same strings for every object of a class, so
+/// most ids are found without hashing. A text found at a remembered address is compared,
+/// since a temporary may take the place of another one.
+const detail::InternedFieldId* InternById(const std::string& text)
+{
+    struct Entry {
+        const std::string* text = nullptr;
+        const detail::InternedFieldId* id = nullptr;
+    };
+    thread_local std::array<Entry, 512> entries;
+    Entry& entry = entries[(reinterpret_cast<std::uintptr_t>(&text) / alignof(std::string)) % entries.size()];
+    if (entry.text == &text && entry.id->text == text) {
+        return entry.id;
+    }
+    ASSERT_MSG(!text.empty(), "field id cannot be empty");
+    entry = {&text, detail::InternFieldId(text)};
+    return entry.id;
+}
+
+}  // namespace
+
 SnapshotField& Snapshot::AddField(SnapshotObject& object, const SnapshotField::IdType& id,
                                   const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                   const SnapshotField::DataType* data)
 {
-    SnapshotField field(id, type, nullptr, 0);
+    SnapshotField field(InternById(id), type, nullptr, 0);
     SetField(field, type, data, size);
     return object.AddField(std::move(field));
 }
@@ -383,17 +409,41 @@ void Snapshot::MergeChild(Snapshot& child)
 
 void Snapshot::TakeCreatedObjects(Snapshot& child)
 {
-    // The records move with the bytes they point to, in the order in which a copy would
-    // add them; the child is deleted next and needs neither.
+    // The records move with the bytes they point to (this snapshot holds none); the child is
+    // deleted next and needs neither.
     std::swap(m_storage, child.m_storage);
-    for (auto& [id, record] : child.m_objects) {
-        m_objects.emplace(id, std::move(record));
-    }
-    child.m_objects.clear();
-    for (const ObjectIdType& id : child.m_created) {
-        MarkCreated(id, true);
-    }
+    m_objects.swap(child.m_objects);
+    TakeCreatedMarks(child);
     PurgeObjects(true);
+}
+
+void Snapshot::TakeCreatedMarks(Snapshot& child)
+{
+    ASSERT(m_created.empty() && m_changed.empty() && child.m_changed.empty() && child.m_destroyed.empty());
+    // MarkCreated for each of the child's ids, with the sets taken over whole instead of
+    // filled id by id (a first commit marks every object).
+    for (const ObjectIdType& id : child.m_created) {
+        ASSERT(m_objects.find(id) != m_objects.end());
+        EraseMark(m_destroyed, id);
+    }
+    if (m_destroyed.empty()) {
+        // Released rather than left empty: a set that was filled once keeps its buckets.
+        ObjectIdSet().swap(m_destroyed);
+    }
+    m_created.swap(child.m_created);
+    if (m_parent == nullptr) {
+        return;
+    }
+    ObjectIdSet& destroyed = m_parent->m_destroyed;
+    if (m_parent->m_created.empty() && m_parent->m_changed.empty() && destroyed.empty()) {
+        destroyed = m_created;
+        return;
+    }
+    for (const ObjectIdType& id : m_created) {
+        EraseMark(m_parent->m_created, id);
+        EraseMark(m_parent->m_changed, id);
+        destroyed.insert(id);
+    }
 }
 
 void Snapshot::MergeChildRecords(Snapshot& child)
@@ -417,7 +467,11 @@ void Snapshot::MergeChildRecords(Snapshot& child)
         // which is what a first commit into an empty step would otherwise double.
         m_objects.swap(child.m_objects);
         m_storage.swap(child.m_storage);
-        TakeMarks(child);
+        if (m_created.empty() && m_changed.empty() && child.m_changed.empty() && child.m_destroyed.empty()) {
+            TakeCreatedMarks(child);
+        } else {
+            TakeMarks(child);
+        }
     } else if (child.m_storage->IsUnused()) {
         TakeSharedObjects(child);
         TakeMarks(child);
@@ -476,10 +530,13 @@ void Snapshot::PurgeObjects(bool changesOnly)
         return;
     }
     // Erasing through the iterator keeps the others valid, so no copy of the ids is needed.
+    const auto isIn = [](const ObjectIdSet& marks, const ObjectIdType& id) {
+        return !marks.empty() && marks.count(id) != 0;
+    };
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         const ObjectIdType& id = it->first;
-        const bool destroyed = m_destroyed.count(id) != 0;
-        const bool unmarked = changesOnly && m_changed.count(id) == 0 && m_created.count(id) == 0;
+        const bool destroyed = isIn(m_destroyed, id);
+        const bool unmarked = changesOnly && !isIn(m_created, id) && !isIn(m_changed, id);
         it = destroyed || unmarked ? m_objects.erase(it) : std::next(it);
     }
 }

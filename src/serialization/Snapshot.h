@@ -164,6 +164,9 @@ private:
     /// MergeChild into a root without records or created and changed marks (the first step
     /// of a history): the child's records and their bytes move here instead of being copied.
     void TakeCreatedObjects(Snapshot& child);
+    /// TakeMarks for a child with created marks only, into a snapshot without created and
+    /// changed marks; the child's created marks are taken over.
+    void TakeCreatedMarks(Snapshot& child);
     /// MergeChild's general case: the child's records are copied.
     void MergeChildRecords(Snapshot& child);
     /// CopyObject from a record that need not be in a snapshot (its bytes must outlive it).

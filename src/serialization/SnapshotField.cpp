@@ -11,6 +11,8 @@
 
 namespace mw::serialization {
 
+static_assert(sizeof(SnapshotField) == 16, "records hold many fields: keep them small");
+
 namespace {
 
 struct TypeInfo {
@@ -69,30 +71,42 @@ const TypeInfo& GetTypeInfo(SnapshotField::Type type)
     return *info;
 }
 
+/// The empty id is refused before it is interned.
+const detail::InternedFieldId* InternNonEmpty(const std::string& id)
+{
+    ASSERT_MSG(!id.empty(), "field id cannot be empty");
+    return detail::InternFieldId(id);
+}
+
 }  // namespace
 
 namespace detail {
 
 const InternedFieldId* InternFieldId(std::string_view text)
 {
-    // Each thread finds the ids it has seen without the lock; the keys point into the pool.
+    // Each thread finds the ids it has seen without the lock; the keys point into the table.
     thread_local std::unordered_map<std::string_view, const InternedFieldId*> seen;
     if (const auto it = seen.find(text); it != seen.end()) {
         return it->second;
     }
     static std::mutex mutex;
-    static auto* pool = new std::unordered_map<std::string_view, std::unique_ptr<InternedFieldId>>();
+    static auto* pool = new std::unordered_map<std::string_view, const InternedFieldId*>();
     const InternedFieldId* id = nullptr;
     {
         std::lock_guard lock(mutex);
         auto it = pool->find(text);
         if (it == pool->end()) {
-            auto created = std::make_unique<InternedFieldId>(
-                InternedFieldId{std::string(text), std::hash<std::string_view>{}(text)});
-            const std::string_view key(created->text);
-            it = pool->emplace(key, std::move(created)).first;
+            const auto index = static_cast<std::uint32_t>(pool->size());
+            ASSERT_MSG(index < kMaxFieldIds, "too many field ids");
+            InternedFieldId*& chunk = FieldIdTable::s_chunks[index >> FieldIdTable::kChunkBits];
+            if (chunk == nullptr) {
+                chunk = new InternedFieldId[FieldIdTable::kChunkSize];
+            }
+            InternedFieldId& created = chunk[index & (FieldIdTable::kChunkSize - 1)];
+            created = InternedFieldId{std::string(text), std::hash<std::string_view>{}(text), index};
+            it = pool->emplace(std::string_view(created.text), &created).first;
         }
-        id = it->second.get();
+        id = it->second;
     }
     seen.emplace(std::string_view(id->text), id);
     return id;
@@ -101,17 +115,16 @@ const InternedFieldId* InternFieldId(std::string_view text)
 }  // namespace detail
 
 SnapshotField::SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size)
-    : m_id(nullptr), m_type(type), m_size(size), m_data(data)
+    : SnapshotField(InternNonEmpty(id), type, data, size)
 {
-    ASSERT_MSG(!id.empty(), "field id cannot be empty");
-    m_id = detail::InternFieldId(id);
 }
 
 SnapshotField::SnapshotField(const detail::InternedFieldId* id, const Type& type, const DataType* data,
                              const SizeType& size)
-    : m_id(id), m_type(type), m_size(size), m_data(data)
+    : m_key(id->index << kTypeBits | PackType(type)), m_size(0), m_data(nullptr)
 {
     ASSERT_MSG(!id->text.empty(), "field id cannot be empty");
+    SetData(data, size);
 }
 
 SnapshotField::SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size)
@@ -119,19 +132,39 @@ SnapshotField::SnapshotField(IdType&& id, const Type& type, const DataType* data
 {
 }
 
+std::uint32_t SnapshotField::PackType(Type type) noexcept
+{
+    const std::int32_t code = type >= -128 && type <= 127 ? std::int32_t(type) : -128;
+    return std::uint32_t(std::uint8_t(std::int8_t(code)));
+}
+
+void SnapshotField::SetData(const DataType* data, SizeType size)
+{
+    if (data == nullptr && size > kMaxDataSize) {
+        // Only a container's count can be that large; with no data, it takes the pointer's place.
+        m_size = kWide;
+        m_wideSize = size;
+        return;
+    }
+    ASSERT_MSG(size <= kMaxDataSize, "field data too large");
+    m_size = std::uint32_t(size);
+    m_data = data;
+}
+
 std::string_view SnapshotField::GetString() const
 {
-    ASSERT_MSG(m_type == FT_STRING || m_type == FT_BINARY, "not a string");
+    const Type type = GetType();
+    ASSERT_MSG(type == FT_STRING || type == FT_BINARY, "not a string");
     if (GetData() == nullptr) {
         return {};
     }
-    return {GetData(), std::size_t(m_size)};
+    return {GetData(), std::size_t(GetDataSize())};
 }
 
 bool SnapshotField::operator==(const SnapshotField& other) const noexcept
 {
     // Interned ids are equal exactly when they are the same.
-    if (m_id != other.m_id || m_type != other.m_type || m_size != other.m_size) {
+    if (m_key != other.m_key || GetDataSize() != other.GetDataSize()) {
         return false;
     }
     const DataType* data = GetData();
@@ -139,22 +172,23 @@ bool SnapshotField::operator==(const SnapshotField& other) const noexcept
     if (data == nullptr || otherData == nullptr) {
         return data == otherData;
     }
-    return std::memcmp(data, otherData, std::size_t(m_size)) == 0;
+    return std::memcmp(data, otherData, std::size_t(GetDataSize())) == 0;
 }
 
 bool SnapshotField::IsValid() const noexcept
 {
-    switch (m_type) {
+    const SizeType size = GetDataSize();
+    switch (GetType()) {
     case FT_NULL:
-        return m_size == 0 && GetData() == nullptr;
+        return size == 0 && GetData() == nullptr;
     case FT_STRING:
     case FT_BINARY:
-        return (m_size == 0) == (GetData() == nullptr);
+        return (size == 0) == (GetData() == nullptr);
     case FT_CONTAINER:
         return GetData() == nullptr;
     default: {
-        const TypeInfo* info = FindType(m_type);
-        return info != nullptr && GetData() != nullptr && m_size == info->size;
+        const TypeInfo* info = FindType(GetType());
+        return info != nullptr && GetData() != nullptr && size == info->size;
     }
     }
 }

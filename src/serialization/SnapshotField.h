@@ -17,18 +17,45 @@ class SnapshotFieldMap;
 namespace detail {
 
 /// A field id kept once for all fields that carry it (the same names recur in every object
-/// of a class); ids are never released.
+/// of a class); ids are never released. Fields refer to it by its index, which is smaller
+/// than a pointer.
 struct InternedFieldId {
     std::string text;
     std::size_t hash;
+    std::uint32_t index;
 };
 
+/// The most ids that can be interned (fields keep the index in 24 bits); interning one more
+/// fails with "too many field ids".
+inline constexpr std::uint32_t kMaxFieldIds = std::uint32_t(1) << 24;
+
 const InternedFieldId* InternFieldId(std::string_view text);
+
+/// Interned ids by index, in chunks that are allocated as ids are interned and never move.
+/// A chunk entry is filled in before its index is handed out, so readers need no lock.
+class FieldIdTable {
+public:
+    static const InternedFieldId& Get(std::uint32_t index) noexcept
+    {
+        return s_chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
+
+private:
+    friend const InternedFieldId* InternFieldId(std::string_view text);
+
+    static constexpr unsigned kChunkBits = 12;
+    static constexpr std::uint32_t kChunkSize = std::uint32_t(1) << kChunkBits;
+
+    static inline InternedFieldId* s_chunks[kMaxFieldIds >> kChunkBits] = {};
+};
 
 }  // namespace detail
 
 /// One typed value of a stored object. The field does not own its bytes: they live in the
-/// storage of the snapshot that holds the field, so fields copy freely as values.
+/// storage of the snapshot that holds the field, so fields copy freely as values. A record
+/// holds many of them, hence the packing into 16 bytes: the id's index and the type code
+/// share one word, the size (up to kMaxDataSize for data, any count for a container without
+/// data) and whether the bytes are kept inline share the other.
 class SnapshotField {
 public:
     using IdType = std::string;
@@ -58,18 +85,28 @@ public:
         FT_COLOR = 29,
     };
 
-    /// Fails with "field id cannot be empty".
+    /// Fails with "field id cannot be empty", and with "field data too large" for data of
+    /// more than kMaxDataSize bytes. A type code outside -128..127 is kept as -128 (no type).
     SnapshotField(const IdType& id, const Type& type, const DataType* data, const SizeType& size);
     SnapshotField(IdType&& id, const Type& type, const DataType* data, const SizeType& size);
     /// With an id interned already (see detail::InternFieldId); fails like the others.
     SnapshotField(const detail::InternedFieldId* id, const Type& type, const DataType* data, const SizeType& size);
 
-    const IdType& GetId() const noexcept { return m_id->text; }
-    const detail::InternedFieldId* GetInternedId() const noexcept { return m_id; }
-    Type GetType() const noexcept { return m_type; }
+    const IdType& GetId() const noexcept { return GetInternedId()->text; }
+    const detail::InternedFieldId* GetInternedId() const noexcept
+    {
+        return &detail::FieldIdTable::Get(m_key >> kTypeBits);
+    }
+    Type GetType() const noexcept { return static_cast<Type>(static_cast<std::int8_t>(m_key & kTypeMask)); }
     /// The number of data bytes; for a container, its element count.
-    SizeType GetDataSize() const noexcept { return m_size; }
-    const DataType* GetData() const noexcept { return m_inline ? m_bytes : m_data; }
+    SizeType GetDataSize() const noexcept { return IsWide() ? m_wideSize : SizeType(m_size & kSizeMask); }
+    const DataType* GetData() const noexcept
+    {
+        return (m_size & kInlineFlag) != 0 ? m_bytes : IsWide() ? nullptr : m_data;
+    }
+
+    /// The most data bytes a field can refer to.
+    static constexpr SizeType kMaxDataSize = 0x7ffffffe;
 
     /// The bytes of a string or binary field; fails with "not a string" for other types.
     std::string_view GetString() const;
@@ -92,32 +129,46 @@ public:
 private:
     friend class Snapshot;
     friend class SnapshotFieldMap;
+
+    static constexpr unsigned kTypeBits = 8;
+    static constexpr std::uint32_t kTypeMask = (std::uint32_t(1) << kTypeBits) - 1;
+    static constexpr std::uint32_t kInlineFlag = std::uint32_t(1) << 31;
+    static constexpr std::uint32_t kSizeMask = kInlineFlag - 1;
+    /// The size word of a field without data whose size does not fit: it is kept in place of
+    /// the data pointer.
+    static constexpr std::uint32_t kWide = kSizeMask;
+
+    bool IsWide() const noexcept { return m_size == kWide; }
+    std::uint32_t GetIdIndex() const noexcept { return m_key >> kTypeBits; }
+    void SetType(Type type) noexcept { m_key = (m_key & ~kTypeMask) | PackType(type); }
+    static std::uint32_t PackType(Type type) noexcept;
+    /// Sets size and data pointer; fails with "field data too large".
+    void SetData(const DataType* data, SizeType size);
+
     /// Only the snapshot assigns, after it has copied the bytes into its storage.
-    void Assign(const Type& type, const DataType* data, const SizeType& size) noexcept
+    void Assign(const Type& type, const DataType* data, const SizeType& size)
     {
-        m_type = type;
-        m_inline = false;
-        m_data = data;
-        m_size = size;
+        SetType(type);
+        SetData(data, size);
     }
     /// Keeps bytes that fit in the place of the pointer within the field itself.
     void AssignInline(const Type& type, const DataType* data, const SizeType& size) noexcept
     {
-        m_type = type;
-        m_inline = true;
+        SetType(type);
         std::memmove(m_bytes, data, std::size_t(size));
-        m_size = size;
+        m_size = kInlineFlag | std::uint32_t(size);
     }
 
     static constexpr SizeType kInlineSize = 8;
 
-    const detail::InternedFieldId* m_id;
-    Type m_type;
-    bool m_inline = false;
-    SizeType m_size;
+    /// The id's index above the type code's low byte.
+    std::uint32_t m_key;
+    /// The size (or kWide) and kInlineFlag.
+    std::uint32_t m_size;
     union {
         const DataType* m_data;
         DataType m_bytes[kInlineSize];
+        SizeType m_wideSize;
     };
 };
 

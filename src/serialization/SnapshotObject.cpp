@@ -1,8 +1,12 @@
 #include "serialization/SnapshotObject.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <stdexcept>
 #include <utility>
 
@@ -25,50 +29,106 @@ constexpr std::size_t kScanLimit = 8;
 }  // namespace
 
 struct SnapshotFieldMap::Storage {
-    Storage() = default;
-    /// A copy in one block of exactly the fields held.
-    Storage(const Storage& other) : size(other.size)
+    using Blocks = std::vector<std::vector<SnapshotField>>;
+
+    /// A storage with room for `capacity` fields in its own allocation, and with an index
+    /// there too when that many fields need one.
+    static Storage* Create(std::size_t capacity)
     {
-        if (size == 0) {
-            return;
+        // The fields follow the header in place and are never destroyed one by one.
+        static_assert(sizeof(Storage) % alignof(SnapshotField) == 0);
+        static_assert(std::is_trivially_copyable_v<SnapshotField> && std::is_trivially_destructible_v<SnapshotField>);
+        const std::size_t slots = capacity > kScanLimit ? SlotsFor(capacity) : 0;
+        const std::size_t bytes = sizeof(Storage) + capacity * sizeof(SnapshotField) + slots * EntryWidthFor(slots);
+        auto* storage = new (::operator new(bytes)) Storage(static_cast<std::uint32_t>(capacity));
+        if (slots != 0) {
+            storage->slots = static_cast<std::uint32_t>(slots);
+            storage->index = storage->InlineIndex();
+            std::memset(storage->index, 0, slots * EntryWidthFor(slots));
         }
-        blocks.emplace_back();
-        blocks.back().reserve(size);
-        for (const std::vector<SnapshotField>& source : other.blocks) {
-            blocks.back().insert(blocks.back().end(), source.begin(), source.end());
-        }
-        if (size > kScanLimit) {
-            RebuildIndex(SlotsFor(size));
-        }
+        return storage;
     }
+
+    /// A copy with room for exactly the fields held.
+    static Storage* CreateCopy(const Storage& other)
+    {
+        Storage* storage = Create(other.size);
+        for (std::size_t ordinal = 0; ordinal < other.size; ++ordinal) {
+            new (storage->First() + ordinal) SnapshotField(other.At(ordinal));
+        }
+        storage->size = other.size;
+        for (std::size_t ordinal = 0; storage->slots != 0 && ordinal < storage->size; ++ordinal) {
+            storage->Place(ordinal);
+        }
+        return storage;
+    }
+
+    static void Destroy(Storage* storage) noexcept
+    {
+        if (storage->index != storage->InlineIndex()) {
+            delete[] storage->index;
+        }
+        delete storage->more;
+        storage->~Storage();
+        ::operator delete(storage);
+    }
+
+    Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    SnapshotField& At(std::size_t ordinal) noexcept
+    SnapshotField* First() noexcept { return reinterpret_cast<SnapshotField*>(this + 1); }
+    const SnapshotField* First() const noexcept { return reinterpret_cast<const SnapshotField*>(this + 1); }
+    std::uint8_t* InlineIndex() noexcept { return reinterpret_cast<std::uint8_t*>(First() + capacity); }
+    /// The fields in the storage's own allocation.
+    std::size_t FirstCount() const noexcept { return std::min(size, capacity); }
+
+    const SnapshotField& At(std::size_t ordinal) const noexcept
     {
-        for (std::vector<SnapshotField>& block : blocks) {
+        if (ordinal < capacity) {
+            return First()[ordinal];
+        }
+        ordinal -= capacity;
+        for (const std::vector<SnapshotField>& block : *more) {
             if (ordinal < block.size()) {
                 return block[ordinal];
             }
             ordinal -= block.size();
         }
-        return blocks.back().back();
+        return more->back().back();
+    }
+    SnapshotField& At(std::size_t ordinal) noexcept
+    {
+        return const_cast<SnapshotField&>(std::as_const(*this).At(ordinal));
     }
 
-    SnapshotField* Find(std::string_view id) noexcept
+    /// Calls `visit` with each field until it returns true; that field or null.
+    template <class Visit>
+    SnapshotField* Scan(Visit&& visit) noexcept
     {
-        if (index.empty()) {
-            for (std::vector<SnapshotField>& block : blocks) {
+        for (SnapshotField* field = First(), *last = First() + FirstCount(); field != last; ++field) {
+            if (visit(*field)) {
+                return field;
+            }
+        }
+        if (more != nullptr) {
+            for (std::vector<SnapshotField>& block : *more) {
                 for (SnapshotField& field : block) {
-                    if (field.GetId() == id) {
+                    if (visit(field)) {
                         return &field;
                     }
                 }
             }
-            return nullptr;
         }
-        const std::size_t slots = index.size();
+        return nullptr;
+    }
+
+    SnapshotField* Find(std::string_view id) noexcept
+    {
+        if (slots == 0) {
+            return Scan([&](const SnapshotField& field) { return field.GetId() == id; });
+        }
         for (std::size_t slot = std::hash<std::string_view>{}(id) % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
-            const std::uint32_t entry = index[slot];
+            const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return nullptr;
             }
@@ -79,55 +139,87 @@ struct SnapshotFieldMap::Storage {
         }
     }
 
-    /// Find for an interned id: ids are interned once per text, so equal pointers are
+    /// Find for an interned id: ids are interned once per text, so equal indexes are
     /// equal texts and the stored hash saves hashing the text again.
     SnapshotField* Find(const detail::InternedFieldId* id) noexcept
     {
-        if (index.empty()) {
-            for (std::vector<SnapshotField>& block : blocks) {
-                for (SnapshotField& field : block) {
-                    if (field.m_id == id) {
-                        return &field;
-                    }
-                }
-            }
-            return nullptr;
+        if (slots == 0) {
+            return Scan([&](const SnapshotField& field) { return field.GetIdIndex() == id->index; });
         }
-        const std::size_t slots = index.size();
         for (std::size_t slot = id->hash % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
-            const std::uint32_t entry = index[slot];
+            const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return nullptr;
             }
             SnapshotField& field = At(entry - 1);
-            if (field.m_id == id) {
+            if (field.GetIdIndex() == id->index) {
                 return &field;
             }
         }
     }
 
-    SnapshotField& Append(const SnapshotField& field)
+    /// The field with the id of `field`, or `field` added under its id `id`, and whether
+    /// it was added. One probe of the index finds the field or the slot for the new one.
+    std::pair<SnapshotField*, bool> Insert(const SnapshotField& field, const detail::InternedFieldId& id)
     {
-        if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
-            // A new block rather than a larger one: the fields held keep their addresses.
-            std::vector<SnapshotField> block;
-            block.reserve(std::max(kScanLimit, size));
-            blocks.push_back(std::move(block));
+        if (slots == 0) {
+            if (SnapshotField* found = Find(&id)) {
+                return {found, false};
+            }
+            SnapshotField& added = AppendField(field);
+            if (size > kScanLimit) {
+                RebuildIndex(SlotsFor(2 * size));
+            }
+            return {&added, true};
         }
-        blocks.back().push_back(field);
-        ++size;
-        if (!index.empty() && SlotsFor(size) <= index.size()) {
-            Place(size - 1);
-        } else if (size > kScanLimit) {
+        std::size_t slot = id.hash % slots;
+        for (std::uint32_t entry = Entry(slot); entry != 0; entry = Entry(slot)) {
+            SnapshotField& existing = At(entry - 1);
+            if (existing.GetIdIndex() == id.index) {
+                return {&existing, false};
+            }
+            slot = slot + 1 == slots ? 0 : slot + 1;
+        }
+        SnapshotField& added = AppendField(field);
+        if (SlotsFor(size) <= slots) {
+            SetEntry(slot, size);
+        } else {
             RebuildIndex(SlotsFor(2 * size));
         }
-        return blocks.back().back();
+        return {&added, true};
     }
 
-    void RebuildIndex(std::size_t slots)
+    /// Adds the field after the others, leaving the index to the caller.
+    SnapshotField& AppendField(const SnapshotField& field)
     {
-        index.assign(slots, 0);
-        index.shrink_to_fit();
+        SnapshotField* added = nullptr;
+        if (size < capacity) {
+            added = new (First() + size) SnapshotField(field);
+        } else {
+            if (more == nullptr) {
+                more = new Blocks();
+            }
+            if (more->empty() || more->back().size() == more->back().capacity()) {
+                // A new block rather than a larger one: the fields held keep their addresses.
+                std::vector<SnapshotField> block;
+                block.reserve(std::max<std::size_t>(kScanLimit, size));
+                more->push_back(std::move(block));
+            }
+            more->back().push_back(field);
+            added = &more->back().back();
+        }
+        ++size;
+        return *added;
+    }
+
+    void RebuildIndex(std::size_t count)
+    {
+        auto* rebuilt = new std::uint8_t[count * EntryWidthFor(count)]();
+        if (index != InlineIndex()) {
+            delete[] index;
+        }
+        index = rebuilt;
+        slots = static_cast<std::uint32_t>(count);
         for (std::size_t ordinal = 0; ordinal < size; ++ordinal) {
             Place(ordinal);
         }
@@ -135,83 +227,176 @@ struct SnapshotFieldMap::Storage {
 
     void Place(std::size_t ordinal) noexcept
     {
-        const std::size_t slots = index.size();
-        std::size_t slot = At(ordinal).m_id->hash % slots;
-        while (index[slot] != 0) {
+        std::size_t slot = At(ordinal).GetInternedId()->hash % slots;
+        while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
-        index[slot] = static_cast<std::uint32_t>(ordinal + 1);
+        SetEntry(slot, static_cast<std::uint32_t>(ordinal + 1));
     }
 
-    /// Every block but the last is full.
-    Blocks blocks;
-    /// Open addressing over ordinals plus one (0 is free); empty while a scan is cheaper.
-    std::vector<std::uint32_t> index;
-    std::size_t size = 0;
+    /// Entries are below the slot count, so they take as few bytes as it needs.
+    static std::size_t EntryWidthFor(std::size_t slots) noexcept { return slots <= 0xff ? 1 : slots <= 0xffff ? 2 : 4; }
+
+    std::uint32_t Entry(std::size_t slot) const noexcept
+    {
+        switch (EntryWidthFor(slots)) {
+        case 1:
+            return index[slot];
+        case 2: {
+            std::uint16_t entry;
+            std::memcpy(&entry, &index[2 * slot], 2);
+            return entry;
+        }
+        default: {
+            std::uint32_t entry;
+            std::memcpy(&entry, &index[4 * slot], 4);
+            return entry;
+        }
+        }
+    }
+
+    void SetEntry(std::size_t slot, std::uint32_t entry) noexcept
+    {
+        const std::size_t width = EntryWidthFor(slots);
+        if (width == 1) {
+            index[slot] = static_cast<std::uint8_t>(entry);
+        } else if (width == 2) {
+            const auto narrow = static_cast<std::uint16_t>(entry);
+            std::memcpy(&index[2 * slot], &narrow, 2);
+        } else {
+            std::memcpy(&index[4 * slot], &entry, 4);
+        }
+    }
+
+    std::atomic<std::uint32_t> references{1};
+    std::uint32_t size = 0;
+    /// Room for fields in the storage's own allocation, which holds the first fields.
+    std::uint32_t capacity;
+    /// Open addressing over ordinals plus one (0 is free), `slots` entries of
+    /// EntryWidthFor(slots) bytes; no slots while a scan is cheaper. The index is in the
+    /// storage's own allocation until it grows.
+    std::uint32_t slots = 0;
+    std::uint8_t* index = nullptr;
+    /// The fields beyond the capacity, in blocks of which every one but the last is full.
+    Blocks* more = nullptr;
+
+private:
+    explicit Storage(std::uint32_t room) noexcept : capacity(room) {}
 };
+
+void SnapshotFieldMap::const_iterator::NextBlock() noexcept
+{
+    const Storage::Blocks* more = m_storage->more;
+    if (more == nullptr || m_block >= more->size()) {
+        *this = const_iterator();
+        return;
+    }
+    const std::vector<SnapshotField>& block = (*more)[m_block++];
+    m_field = block.data();
+    m_blockEnd = block.data() + block.size();
+}
+
+SnapshotFieldMap::SnapshotFieldMap(const SnapshotFieldMap& other) noexcept : m_storage(other.m_storage)
+{
+    if (m_storage != nullptr) {
+        m_storage->references.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+SnapshotFieldMap& SnapshotFieldMap::operator=(const SnapshotFieldMap& other) noexcept
+{
+    if (other.m_storage != nullptr) {
+        other.m_storage->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    Release();
+    m_storage = other.m_storage;
+    return *this;
+}
+
+SnapshotFieldMap& SnapshotFieldMap::operator=(SnapshotFieldMap&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_storage = other.m_storage;
+        other.m_storage = nullptr;
+    }
+    return *this;
+}
+
+SnapshotFieldMap::~SnapshotFieldMap()
+{
+    Release();
+}
+
+void SnapshotFieldMap::Release() noexcept
+{
+    if (m_storage != nullptr && m_storage->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        Storage::Destroy(m_storage);
+    }
+    m_storage = nullptr;
+}
 
 std::size_t SnapshotFieldMap::size() const noexcept
 {
-    return m_storage ? m_storage->size : 0;
+    return m_storage != nullptr ? m_storage->size : 0;
 }
 
 SnapshotFieldMap::const_iterator SnapshotFieldMap::begin() const noexcept
 {
-    if (!m_storage || m_storage->size == 0) {
+    if (m_storage == nullptr || m_storage->size == 0) {
         return end();
     }
-    return const_iterator(&m_storage->blocks, 0);
-}
-
-SnapshotFieldMap::const_iterator SnapshotFieldMap::end() const noexcept
-{
-    static const Blocks kNone;
-    return m_storage ? const_iterator(&m_storage->blocks, m_storage->blocks.size()) : const_iterator(&kNone, 0);
+    const_iterator it;
+    it.m_storage = m_storage;
+    it.m_field = m_storage->First();
+    it.m_blockEnd = m_storage->First() + m_storage->FirstCount();
+    if (it.m_field == it.m_blockEnd) {
+        it.NextBlock();
+    }
+    return it;
 }
 
 SnapshotFieldMap::Storage& SnapshotFieldMap::GetOwnStorage()
 {
-    if (!m_storage) {
-        m_storage = std::make_shared<Storage>();
-    } else if (m_storage.use_count() > 1) {
-        m_storage = std::make_shared<Storage>(*m_storage);
+    if (m_storage == nullptr) {
+        m_storage = Storage::Create(kScanLimit);
+    } else if (m_storage->references.load(std::memory_order_acquire) > 1) {
+        Storage* copy = Storage::CreateCopy(*m_storage);
+        Release();
+        m_storage = copy;
     }
     return *m_storage;
 }
 
 void SnapshotFieldMap::reserve(std::size_t count)
 {
-    if (size() != 0 || count == 0) {
+    if (size() != 0 || count == 0 || (m_storage != nullptr && m_storage->capacity >= count)) {
         return;
     }
-    Storage& storage = GetOwnStorage();
-    if (!storage.blocks.empty()) {
-        return;
-    }
-    storage.blocks.emplace_back();
-    storage.blocks.back().reserve(count);
-    if (count > kScanLimit) {
-        storage.RebuildIndex(SlotsFor(count));
-    }
+    Storage* storage = Storage::Create(count);
+    Release();
+    m_storage = storage;
 }
 
 void SnapshotFieldMap::shrink_to_fit()
 {
-    if (!m_storage || (m_storage->blocks.size() == 1 && m_storage->blocks.front().capacity() == m_storage->size &&
-                       (m_storage->index.empty() || m_storage->index.size() == SlotsFor(m_storage->size)))) {
+    if (m_storage == nullptr || (m_storage->more == nullptr && m_storage->capacity == m_storage->size &&
+                                 (m_storage->slots == 0 || m_storage->slots == SlotsFor(m_storage->size)))) {
         return;
     }
-    m_storage = std::make_shared<Storage>(*m_storage);
+    Storage* copy = Storage::CreateCopy(*m_storage);
+    Release();
+    m_storage = copy;
 }
 
 const SnapshotField* SnapshotFieldMap::Find(std::string_view id) const noexcept
 {
-    return m_storage ? m_storage->Find(id) : nullptr;
+    return m_storage != nullptr ? m_storage->Find(id) : nullptr;
 }
 
 SnapshotField* SnapshotFieldMap::Find(std::string_view id)
 {
-    if (!m_storage || m_storage->Find(id) == nullptr) {
+    if (m_storage == nullptr || m_storage->Find(id) == nullptr) {
         return nullptr;
     }
     return GetOwnStorage().Find(id);
@@ -219,10 +404,7 @@ SnapshotField* SnapshotFieldMap::Find(std::string_view id)
 
 std::pair<SnapshotField*, bool> SnapshotFieldMap::Insert(const SnapshotField& field)
 {
-    if (m_storage && m_storage->Find(field.m_id) != nullptr) {
-        return {GetOwnStorage().Find(field.m_id), false};
-    }
-    return {&GetOwnStorage().Append(field), true};
+    return GetOwnStorage().Insert(field, *field.GetInternedId());
 }
 
 SnapshotObject::SnapshotObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,

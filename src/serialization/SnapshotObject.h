@@ -18,9 +18,12 @@ namespace mw::serialization {
 /// storage grows in blocks and an index by id is kept only above a handful of fields.
 /// Copies share the storage until one of them is changed (a history step and the full
 /// snapshot hold the same record). Elements read as (id, field) pairs of references.
+///
+/// A document holds one storage per stored object, so a storage is a single allocation
+/// while the fields fit the room reserved for them: a reference count, the fields and the
+/// index follow one another.
 class SnapshotFieldMap {
     struct Storage;
-    using Blocks = std::vector<std::vector<SnapshotField>>;
 
 public:
     using value_type = std::pair<const SnapshotField::IdType&, const SnapshotField&>;
@@ -37,17 +40,12 @@ public:
         };
 
         const_iterator() = default;
-        reference operator*() const
-        {
-            const SnapshotField& field = (*m_blocks)[m_block][m_offset];
-            return {field.GetId(), field};
-        }
+        reference operator*() const { return {m_field->GetId(), *m_field}; }
         pointer operator->() const { return pointer{**this}; }
         const_iterator& operator++()
         {
-            if (++m_offset == (*m_blocks)[m_block].size()) {
-                ++m_block;
-                m_offset = 0;
+            if (++m_field == m_blockEnd) {
+                NextBlock();
             }
             return *this;
         }
@@ -57,27 +55,31 @@ public:
             ++*this;
             return previous;
         }
-        bool operator==(const const_iterator& other) const noexcept
-        {
-            return m_block == other.m_block && m_offset == other.m_offset;
-        }
+        bool operator==(const const_iterator& other) const noexcept { return m_field == other.m_field; }
 
     private:
         friend class SnapshotFieldMap;
-        const_iterator(const Blocks* blocks, std::size_t block) noexcept : m_blocks(blocks), m_block(block) {}
+        /// The first field of the block after the current one, or the end (null).
+        void NextBlock() noexcept;
 
-        const Blocks* m_blocks = nullptr;
+        const SnapshotField* m_field = nullptr;
+        const SnapshotField* m_blockEnd = nullptr;
+        const Storage* m_storage = nullptr;
         std::size_t m_block = 0;
-        std::size_t m_offset = 0;
     };
     using iterator = const_iterator;
 
     SnapshotFieldMap() = default;
+    SnapshotFieldMap(const SnapshotFieldMap& other) noexcept;
+    SnapshotFieldMap(SnapshotFieldMap&& other) noexcept : m_storage(other.m_storage) { other.m_storage = nullptr; }
+    SnapshotFieldMap& operator=(const SnapshotFieldMap& other) noexcept;
+    SnapshotFieldMap& operator=(SnapshotFieldMap&& other) noexcept;
+    ~SnapshotFieldMap();
 
     std::size_t size() const noexcept;
     bool empty() const noexcept { return size() == 0; }
     const_iterator begin() const noexcept;
-    const_iterator end() const noexcept;
+    const_iterator end() const noexcept { return {}; }
     /// Room for `count` fields in all; exact when the map is empty.
     void reserve(std::size_t count);
     /// One block of exactly the fields held (moves them: no field may be referred to).
@@ -93,8 +95,9 @@ public:
 private:
     /// The storage that this map alone holds.
     Storage& GetOwnStorage();
+    void Release() noexcept;
 
-    std::shared_ptr<Storage> m_storage;
+    Storage* m_storage = nullptr;
 };
 
 /// The stored form of one persistent object: identity, class version, times and fields.

@@ -31,11 +31,16 @@ SnapshotObject Snapshot::MakeRecord(const StateObject& object)
 
 void Snapshot::StoreObject(const StateObject& object)
 {
+    // One lookup: the record is made only when the id is not stored yet.
+    struct LazyRecord {
+        const StateObject& object;
+        operator SnapshotObject() const { return MakeRecord(object); }
+    };
     const ObjectIdType id = object.GetObjectId();
-    if (m_objects.count(id) != 0) {
+    auto [it, inserted] = m_objects.try_emplace(id, LazyRecord{object});
+    if (!inserted) {
         return;
     }
-    auto [it, inserted] = m_objects.try_emplace(id, MakeRecord(object));
     try {
         // Objects of a class mostly store as many fields as the last one did: room for
         // them at once spares growing the record and copying it into its final size.

@@ -1,5 +1,7 @@
 #include "serialization/Transaction.h"
 
+#include <utility>
+
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
 #include "utils/Exception.h"
@@ -56,6 +58,24 @@ void TransactionManager::EndTransaction(const DiffStats& diffStats)
     ASSERT(m_transactionCount > 0);
     --m_transactionCount;
     m_diffStats->Merge(diffStats);
+    EmitIfOutermost();
+}
+
+void TransactionManager::EndTransaction(DiffStats&& diffStats)
+{
+    ASSERT(m_transactionCount > 0);
+    --m_transactionCount;
+    if (m_diffStats->IsEmpty()) {
+        // Nothing collected yet (every outermost transaction): the changes are taken over.
+        *m_diffStats = std::move(diffStats);
+    } else {
+        m_diffStats->Merge(diffStats);
+    }
+    EmitIfOutermost();
+}
+
+void TransactionManager::EmitIfOutermost()
+{
     if (m_transactionCount == 0) {
         // Cleared before the emission, so that a throwing observer leaves nothing stale.
         const DiffStats collected = std::move(*m_diffStats);
@@ -129,7 +149,7 @@ void Transaction::Commit(const std::string& message)
         m_manager.EndTransaction({});
         throw;
     }
-    m_manager.EndTransaction(diffStats);
+    m_manager.EndTransaction(std::move(diffStats));
 }
 
 void Transaction::Rollback()

@@ -25,6 +25,7 @@ public:
     void BeginTransaction() noexcept;
     /// Collects `diffStats`; when no transaction is open any more, emits and clears them.
     void EndTransaction(const DiffStats& diffStats);
+    void EndTransaction(DiffStats&& diffStats);
 
     HistoryManager& GetHistoryManager() const noexcept { return m_historyManager; }
     int GetTransactionCount() const noexcept { return m_transactionCount; }
@@ -34,6 +35,8 @@ public:
     ChangesSignal& GetChangesSignal() const noexcept { return m_changesSignal; }
 
 private:
+    void EmitIfOutermost();
+
     mutable ChangesSignal m_changesSignal;
     HistoryManager& m_historyManager;
     int m_transactionCount = 0;

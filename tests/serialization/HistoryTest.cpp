@@ -1,3 +1,4 @@
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -293,6 +294,81 @@ TEST(HistoryTest, AFailedCommitChangesNothing)
     EXPECT_TRUE(diff.created.empty());
     history.Undo();
     EXPECT_EQ(items[0]->count.Get(), 0);
+}
+
+TEST(HistoryTest, AFirstCommitThatFailsLeavesTheHistoryEmptyAndTheNextOneMarksEveryObject)
+{
+    // The first commit of a document starts from empty snapshots, in each of the ways it is
+    // made: a step under the root, amended into the root (as a document is loaded), or a
+    // transaction's step under its own.
+    enum class Route { Step, Amend, Transaction };
+    for (const Route route : {Route::Step, Route::Amend, Route::Transaction}) {
+        for (const bool fails : {true, false}) {
+            if (fails && route == Route::Transaction) {
+                continue;  // a failed transaction is rolled back as a whole, tested elsewhere
+            }
+            SCOPED_TRACE(testing::Message() << static_cast<int>(route) << (fails ? " failing" : ""));
+            Document doc;
+            HistoryManager& history = doc.History();
+            std::optional<Transaction> transaction;
+            if (route == Route::Transaction) {
+                transaction.emplace(doc.Transactions());
+            }
+            ObjectIdSet ids;
+            std::vector<Item*> items;
+            for (int i = 0; i < 12; ++i) {
+                items.push_back(&doc.Create<Item>());
+                items.back()->count.Set(i);
+                ids.insert(items.back()->GetObjectId());
+            }
+            const unsigned flags = route == Route::Amend ? HistoryManager::Amend : HistoryManager::None;
+            if (fails) {
+                Snapshot& before = history.GetHead();
+                items[5]->failStore = true;
+                EXPECT_EQ(ErrorOf([&] { history.Commit("first", flags); }), "store refused");
+                EXPECT_TRUE(history.GetRoot().IsEmpty());
+                EXPECT_TRUE(history.GetRoot().GetChildren().empty());
+                EXPECT_EQ(&history.GetHead(), &before);
+                EXPECT_EQ(history.GetCreatedSinceCommit(), ids);
+                // Without the objects, the full snapshot is complete only when it is empty.
+                for (Item* item : items) {
+                    doc.manager.GetObjectManager().DestroyObject(*item);
+                }
+                EXPECT_TRUE(history.GetFullSnapshot().IsEmpty());
+                continue;
+            }
+
+            SignalCounter counter(history);
+            if (route == Route::Transaction) {
+                transaction->Commit("first");
+            } else {
+                history.Commit("first", flags);
+            }
+            EXPECT_EQ(counter.last.created, ids);
+            EXPECT_TRUE(counter.last.changed.empty() && counter.last.destroyed.empty());
+            const Snapshot& step = history.GetHead();
+            EXPECT_EQ(step.GetCreated(), ids);
+            EXPECT_TRUE(step.GetChanged().empty() && step.GetDestroyed().empty());
+            EXPECT_EQ(step.GetObjects().size(), ids.size());
+            EXPECT_EQ(history.GetFullSnapshot().GetCreated(), ids);
+            if (route == Route::Amend) {
+                EXPECT_EQ(&step, &history.GetRoot());
+                EXPECT_FALSE(history.CanUndo());
+                continue;
+            }
+            // The step's parent is the state without the objects.
+            ASSERT_EQ(step.GetParent(), &history.GetRoot());
+            EXPECT_EQ(history.GetRoot().GetDestroyed(), ids);
+            EXPECT_TRUE(history.GetRoot().GetCreated().empty() && history.GetRoot().GetObjects().empty());
+            const ObjectIdType someId = items[7]->GetObjectId();
+            history.Undo();
+            EXPECT_TRUE(doc.manager.GetObjectManager().GetObjects().empty());
+            history.Redo();
+            EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), ids.size());
+            ASSERT_NE(doc.Find<Item>(someId), nullptr);
+            EXPECT_EQ(doc.Find<Item>(someId)->count.Get(), 7);
+        }
+    }
 }
 
 TEST(HistoryTest, ACommitChecksTheLiveObjectsBeyondThePendingChanges)

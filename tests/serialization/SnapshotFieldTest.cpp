@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -135,6 +136,63 @@ TEST(SnapshotFieldTest, ConstructionAndStringAccess)
     EXPECT_EQ(Field("b", Field::FT_BINARY, text, 2).GetString(), "he");
     EXPECT_EQ(Field("s", Field::FT_STRING, nullptr, 0).GetString(), "");
     ExpectCheckFails([&] { Field("n", Field::FT_INT32, text, 4).GetString(); }, "not a string");
+}
+
+TEST(SnapshotFieldTest, SizesTypesAndDataKeepTheirValues)
+{
+    const char bytes[4] = {'a', 'b', 'c', 'd'};
+    constexpr Field::SizeType kMax = Field::kMaxDataSize;
+    constexpr Field::SizeType kAll = std::numeric_limits<Field::SizeType>::max();
+    const struct {
+        Field::Type type;
+        const char* data;
+        Field::SizeType size;
+        Field::Type keptType;
+    } cases[] = {
+        {Field::FT_CONTAINER, nullptr, 0, Field::FT_CONTAINER},
+        {Field::FT_CONTAINER, nullptr, kMax, Field::FT_CONTAINER},
+        {Field::FT_CONTAINER, nullptr, kMax + 1, Field::FT_CONTAINER},
+        {Field::FT_CONTAINER, nullptr, kAll / 2, Field::FT_CONTAINER},
+        {Field::FT_CONTAINER, nullptr, kAll, Field::FT_CONTAINER},
+        {Field::FT_STRING, nullptr, kAll, Field::FT_STRING},
+        {Field::FT_BINARY, bytes, 4, Field::FT_BINARY},
+        {Field::FT_CONTAINER, bytes, 3, Field::FT_CONTAINER},
+        {static_cast<Field::Type>(-1), bytes, 4, static_cast<Field::Type>(-1)},
+        {static_cast<Field::Type>(127), nullptr, 0, static_cast<Field::Type>(127)},
+        {static_cast<Field::Type>(-128), nullptr, 0, static_cast<Field::Type>(-128)},
+        {static_cast<Field::Type>(128), nullptr, 0, static_cast<Field::Type>(-128)},
+        {static_cast<Field::Type>(-1000), bytes, 2, static_cast<Field::Type>(-128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " size " << c.size << (c.data ? " data" : " null"));
+        const Field field("packed", c.type, c.data, c.size);
+        EXPECT_EQ(field.GetId(), "packed");
+        EXPECT_EQ(field.GetType(), c.keptType);
+        EXPECT_EQ(field.GetDataSize(), c.size);
+        EXPECT_EQ(field.GetData(), c.data);
+        const Field copy = field;
+        EXPECT_EQ(copy, field);
+        EXPECT_NE(copy, Field("packed", c.type, c.data, c.size == 0 ? 1 : c.size - 1));
+    }
+    // The field does not read its data, so the largest size needs no bytes behind it here.
+    EXPECT_EQ(Field("x", Field::FT_BINARY, bytes, kMax).GetDataSize(), kMax);
+    EXPECT_FALSE(Field("x", static_cast<Field::Type>(300), nullptr, 0).IsValid());
+    ExpectCheckFails([&] { Field("x", Field::FT_BINARY, bytes, kMax + 1); }, "field data too large");
+}
+
+TEST(SnapshotFieldTest, ManyIdsStayApart)
+{
+    // More ids than one chunk of the id table holds: each field still names its own id.
+    std::vector<Field> fields;
+    for (int i = 0; i < 9000; ++i) {
+        fields.emplace_back("many" + std::to_string(i), Field::FT_NULL, nullptr, 0);
+    }
+    for (int i = 0; i < 9000; ++i) {
+        ASSERT_EQ(fields[std::size_t(i)].GetId(), "many" + std::to_string(i));
+        ASSERT_EQ(fields[std::size_t(i)], Field("many" + std::to_string(i), Field::FT_NULL, nullptr, 0));
+    }
+    EXPECT_NE(fields[1], fields[4097]);
+    EXPECT_EQ(fields[4097].GetInternedId(), Field("many4097", Field::FT_NULL, nullptr, 0).GetInternedId());
 }
 
 TEST(SnapshotFieldTest, SubfieldIdsNest)

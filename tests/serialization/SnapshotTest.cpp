@@ -623,6 +623,60 @@ TEST(SnapshotTest, FieldsKeepTheirAddressesAndAreFoundAmongMany)
     EXPECT_TRUE(copy == object);
 }
 
+TEST(SnapshotTest, FieldsBeyondTheReservedRoomKeepOrderAddressesAndLookups)
+{
+    // Reserved room holds the first fields; more go to further blocks, and shrinking puts
+    // them all into one. Counts around the scan limit (8) and the index entry widths.
+    const struct {
+        std::size_t reserved;
+        std::size_t added;
+    } cases[] = {{0, 5}, {4, 4}, {4, 9}, {9, 9}, {12, 30}, {20, 3}, {300, 300}, {0, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reserved << " reserved, " << c.added << " added");
+        auto snapshot = Access::MakeRoot();
+        SnapshotObject& object = Access::AddObject(*snapshot, kClass, Id(1), 1, Time(0), Time(0));
+        Access::ReserveFields(object, c.reserved);
+        std::vector<const SnapshotField*> added;
+        for (std::size_t i = 0; i < c.added; ++i) {
+            const auto value = static_cast<std::int32_t>(i);
+            added.push_back(&Access::AddField(*snapshot, object, MakeSubfieldId("room", i), SnapshotField::FT_INT32,
+                                              4, reinterpret_cast<const char*>(&value)));
+        }
+        const auto expectFields = [&](const SnapshotObject& record, bool sameAddresses) {
+            ASSERT_EQ(record.GetFields().size(), c.added);
+            std::size_t i = 0;
+            for (const auto& [id, field] : record.GetFields()) {
+                ASSERT_EQ(id, MakeSubfieldId("room", i));
+                ASSERT_EQ(ReadValue<std::int32_t>(field), static_cast<std::int32_t>(i));
+                ASSERT_EQ(record.GetField(id), &field);
+                if (sameAddresses) {
+                    ASSERT_EQ(&field, added[i]);
+                }
+                ++i;
+            }
+            ASSERT_EQ(i, c.added);
+            EXPECT_EQ(record.GetField(MakeSubfieldId("room", c.added)), nullptr);
+        };
+        expectFields(object, true);
+        EXPECT_EQ(ErrorOf([&] {
+                      Access::AddField(*snapshot, object, MakeSubfieldId("room", c.added - 1), SnapshotField::FT_NULL,
+                                       0, nullptr);
+                  }),
+                  "field already exists");
+
+        const SnapshotObject shared = object;
+        Access::ShrinkFields(object);
+        expectFields(object, false);
+        expectFields(shared, true);
+        EXPECT_TRUE(shared == object);
+        // The shrunk record takes one more field like any other.
+        Access::AddField(*snapshot, object, "after", SnapshotField::FT_NULL, 0, nullptr);
+        EXPECT_NE(object.GetField("after"), nullptr);
+        EXPECT_EQ(shared.GetField("after"), nullptr);
+        EXPECT_EQ(object.GetFields().size(), c.added + 1);
+    }
+}
+
 TEST(SnapshotTest, SharedRecordsPartOnTheFirstChange)
 {
     // A step shares its record with the full snapshot; a change on either side leaves the

@@ -39,6 +39,10 @@ struct SnapshotTestAccess {
         return snapshot.AddField(object, id, type, size, data);
     }
 
+    static void ReserveFields(SnapshotObject& object, std::size_t count) { Snapshot::ReserveFields(object, count); }
+
+    static void ShrinkFields(SnapshotObject& object) { Snapshot::ShrinkFields(object); }
+
     static void SetField(Snapshot& snapshot, SnapshotField& field, SnapshotField::Type type,
                          const SnapshotField::DataType* data, SnapshotField::SizeType size)
     {
