@@ -20,6 +20,7 @@
 #include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
+#include "presentation/graphics/GraphicsObject.h"
 #include "presentation/graphics/Image.h"
 #include "presentation/graphics/Rectangle.h"
 #include "presentation/graphics/WmsMap.h"
@@ -370,8 +371,24 @@ TEST_F(ViewSettingsTest, LayerListKeepsItsRulesThroughMixedChangesUndoAndRedo)
                                                          : *parents[pick(parents.size())];
                 made(Create<domain::Location>(parent), LOCATION);
                 modelMoveUnder(model.back(), false, false);
-            } else if (roll < 28) {
+            } else if (roll < 25) {
                 made(Create<Rectangle>(0.0, 0.0, 1.0, 1.0, view), OTHER);
+            } else if (roll < 28) {
+                // A copy goes right above its source.
+                std::vector<domain::Object*> drawn;
+                for (domain::Object* entry : listedOf(true)) {
+                    if (dynamic_cast<GraphicsObject*>(entry) != nullptr) {
+                        drawn.push_back(entry);
+                    }
+                }
+                if (drawn.empty()) {
+                    changes = false;
+                    return;
+                }
+                const domain::Object* source = drawn[pick(drawn.size())];
+                const auto above = std::find(model.begin(), model.end(), source->GetObjectId()) - model.begin() + 1;
+                made(source->Clone(), kinds.at(source->GetObjectId()));
+                modelMove(model.size() - 1, static_cast<std::size_t>(above));
             } else if (roll < 33) {
                 made(Create<Image>(bytes, sizeof bytes, view), IMAGE);
                 modelMoveUnder(model.back(), false, true);
