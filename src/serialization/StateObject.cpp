@@ -358,6 +358,25 @@ bool StateObject::IsFollowing(const StateObject& other) const
            other.m_destroyedSignal.IsConnected(*this);
 }
 
+std::size_t StateObject::GetPolicyCount(const StateObject& other) const
+{
+    if (!IsFollowing(other)) {
+        return 0;
+    }
+    const Followed& followed = m_followed->at(&other);
+    return followed.reactions.size() + (followed.selfDestruct ? 1 : 0);
+}
+
+void StateObject::StopFollowing(const StateObject& other)
+{
+    if (m_followed) {
+        m_followed->erase(&other);
+    }
+    // Connecting to another object's signals leaves it const; so does ending that.
+    const_cast<DestroyedSignal&>(other.m_destroyedSignal).Disconnect(*this);
+    const_cast<DependentsSignal&>(other.m_dependentsSignal).Disconnect(*this);
+}
+
 void StateObject::ThrowIndestructible()
 {
     MW_THROW(Exception(ExceptionCode::Indestructible));

@@ -230,6 +230,10 @@ protected:
     void WhenDestroyed(const StateObject& other, std::function<void()> reaction);
     /// True while a policy of this object for the destruction of `other` is in force.
     bool IsFollowing(const StateObject& other) const;
+    /// The policies in force for `other`: one per reaction, one for self-destruction.
+    std::size_t GetPolicyCount(const StateObject& other) const;
+    /// Ends every policy for `other` and the connections they made, leaving the others.
+    void StopFollowing(const StateObject& other);
 
 private:
     friend class HistoryManager;

@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,15 +16,20 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "presentation/charts/Chart.h"
 #include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
+#include "presentation/graphics/GraphicsObject.h"
 #include "presentation/graphics/Image.h"
 #include "presentation/graphics/Rectangle.h"
 #include "presentation/graphics/WmsMap.h"
+#include "presentation/views/ChartViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
 #include "serialization/Exception.h"
+#include "serialization/HistoryManager.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 
@@ -226,6 +234,313 @@ TEST_F(ViewSettingsTest, AddedEntriesAreFollowedAsAfterAFullRewiring)
     EXPECT_EQ(ErrorOf([&] { InTransaction([&] { m_view->AddGraphicsObjects({Get('D'), Get('D')}); }); }),
               "object != nullptr && present.insert(object).second");
     EXPECT_EQ(Letters(m_view->graphicsObjects()), "0AC");
+}
+
+TEST_F(ViewSettingsTest, LayerListKeepsItsRulesThroughMixedChangesUndoAndRedo)
+{
+    // A seeded walk over the map view's list, each step a transaction of its own, against a
+    // plain model of the list's rules. After every step (and after undoing and redoing it)
+    // the list, the answers of the lookups and the followed objects must be what the rules
+    // and a full rewiring (every entry and reference followed, nothing else) give.
+    ViewSettings& view = *GetSettings().mapViewSettings();
+    serialization::ObjectManager& objects = Manager().GetObjectManager();
+    using Id = serialization::ObjectIdType;
+    enum Kind { LOCATION, IMAGE, MAP_LAYER, OTHER };
+    const std::uint8_t bytes[] = {1, 2, 3};
+
+    std::map<Id, Kind> kinds;
+    std::vector<Id> candidates{GetProject().rootLocation()->GetObjectId(), GetSettings().defaultFilter()->GetObjectId()};
+    std::vector<Filter*> filters;
+    InTransaction([&] {
+        filters.push_back(Create<Filter>(GetSettings()));
+        filters.push_back(Create<Filter>(GetSettings()));
+    });
+    for (const Filter* filter : filters) {
+        candidates.push_back(filter->GetObjectId());
+    }
+    // Names for the ids, so that a failure reads: kind letter and number, 0 for the null entry.
+    std::map<Id, std::string> names{{Id{}, "0"}};
+    const auto live = [&](const Id& id) { return dynamic_cast<domain::Object*>(objects.GetObject(id)); };
+    const auto listedIds = [&] {
+        std::vector<Id> ids;
+        for (const domain::Object* entry : view.graphicsObjects()) {
+            ids.push_back(entry == nullptr ? Id{} : entry->GetObjectId());
+        }
+        return ids;
+    };
+    const auto namesOf = [&](const std::vector<Id>& ids) {
+        std::string text;
+        for (const Id& id : ids) {
+            text += names.count(id) != 0 ? names.at(id) : "?";
+            text += ' ';
+        }
+        return text;
+    };
+    std::vector<Id> model = listedIds();
+    ASSERT_EQ(model, std::vector<Id>{Id{}});
+
+    // The rules, written out once more on ids.
+    const auto modelMove = [&](std::size_t from, std::size_t to) {
+        const auto first = model.begin();
+        if (from < to) {
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        } else if (from > to) {
+            std::rotate(first + to, first + from, first + from + 1);
+        }
+    };
+    const auto modelMoveUnder = [&](const Id& id, bool underImages, bool underLocations) {
+        const auto current = static_cast<std::size_t>(std::find(model.begin(), model.end(), id) - model.begin());
+        for (std::size_t position = 0; position < model.size(); ++position) {
+            if (model[position].is_nil()) {
+                continue;
+            }
+            const Kind kind = kinds.at(model[position]);
+            if (kind == OTHER || (underImages && kind == IMAGE) || (underLocations && kind == LOCATION)) {
+                modelMove(current, position);
+                return;
+            }
+        }
+    };
+    const auto made = [&](const domain::Object* object, Kind kind) {
+        kinds[object->GetObjectId()] = kind;
+        names[object->GetObjectId()] = std::string(1, "LIMO"[kind]) + std::to_string(kinds.size());
+        candidates.push_back(object->GetObjectId());
+        model.push_back(object->GetObjectId());
+    };
+    const auto check = [&] {
+        ASSERT_EQ(namesOf(listedIds()), namesOf(model));
+        ASSERT_EQ(listedIds(), model);
+        const std::set<const domain::Object*> references{view.activeLocation(), view.activeFilter(),
+                                                         view.activeHighlight()};
+        for (const Id& id : candidates) {
+            const domain::Object* object = live(id);
+            if (object == nullptr) {
+                continue;
+            }
+            const auto it = std::find(model.begin(), model.end(), id);
+            const bool listed = it != model.end();
+            SCOPED_TRACE(listed ? "listed" : "unlisted");
+            EXPECT_EQ(view.IsGraphicsObjectChild(*object), listed);
+            EXPECT_EQ(view.IndexOfGraphicsObject(object), listed ? static_cast<int>(it - model.begin()) : -1);
+            EXPECT_EQ(object->GetDestroyedSignal().IsConnected(view), listed || references.count(object) != 0);
+        }
+        EXPECT_EQ(view.IndexOfGraphicsObject(nullptr), std::find(model.begin(), model.end(), Id{}) - model.begin());
+        EXPECT_NO_THROW(view.CheckObject());
+    };
+    const auto redo = [&] {
+        Manager().SetTransactionRequired(false);
+        History().Redo();
+        Manager().SetTransactionRequired(true);
+    };
+
+    std::mt19937 random(20261227);
+    const auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
+    const auto listedOf = [&](bool graphicsToo) {
+        std::vector<domain::Object*> found;
+        for (domain::Object* entry : view.graphicsObjects()) {
+            if (entry != nullptr && (graphicsToo || dynamic_cast<GraphicsObject*>(entry) == nullptr)) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    };
+    const auto unlisted = [&] {
+        std::vector<domain::Object*> found;
+        for (const auto& [id, kind] : kinds) {
+            domain::Object* object = live(id);
+            if (object != nullptr && (kind == LOCATION || kind == OTHER) && !view.IsGraphicsObjectChild(*object)) {
+                found.push_back(object);
+            }
+        }
+        return found;
+    };
+
+    for (int step = 0; step < 400 && !HasFailure(); ++step) {
+        const std::vector<Id> before = model;
+        const unsigned roll = std::uniform_int_distribution<unsigned>(0, 99)(random);
+        SCOPED_TRACE("step " + std::to_string(step) + " (" + std::to_string(roll) + ") from " + namesOf(before));
+        // Whether the step surely changes the list, and so is a step of the history.
+        bool changes = true;
+        InTransaction([&] {
+            if (roll < 15) {
+                made(Create<domain::Location>(GetProject()), LOCATION);
+                modelMoveUnder(model.back(), false, false);
+            } else if (roll < 20) {
+                const std::vector<domain::Location*> parents = GetProject().GetLocations(false);
+                domain::Object& parent = parents.empty() ? static_cast<domain::Object&>(GetProject())
+                                                         : *parents[pick(parents.size())];
+                made(Create<domain::Location>(parent), LOCATION);
+                modelMoveUnder(model.back(), false, false);
+            } else if (roll < 25) {
+                made(Create<Rectangle>(0.0, 0.0, 1.0, 1.0, view), OTHER);
+            } else if (roll < 28) {
+                // A copy goes right above its source.
+                std::vector<domain::Object*> drawn;
+                for (domain::Object* entry : listedOf(true)) {
+                    if (dynamic_cast<GraphicsObject*>(entry) != nullptr) {
+                        drawn.push_back(entry);
+                    }
+                }
+                if (drawn.empty()) {
+                    changes = false;
+                    return;
+                }
+                const domain::Object* source = drawn[pick(drawn.size())];
+                const auto above = std::find(model.begin(), model.end(), source->GetObjectId()) - model.begin() + 1;
+                made(source->Clone(), kinds.at(source->GetObjectId()));
+                modelMove(model.size() - 1, static_cast<std::size_t>(above));
+            } else if (roll < 33) {
+                made(Create<Image>(bytes, sizeof bytes, view), IMAGE);
+                modelMoveUnder(model.back(), false, true);
+            } else if (roll < 37) {
+                made(Create<WmsMap>(view), MAP_LAYER);
+                modelMoveUnder(model.back(), true, true);
+            } else if (roll < 43) {
+                auto* material = Create<domain::Material>(static_cast<domain::Object&>(GetProject()));
+                view.AddGraphicsObject(*material);
+                made(material, OTHER);
+            } else if (roll < 49) {
+                const std::vector<domain::Object*> plain = listedOf(false);
+                if (plain.empty()) {
+                    changes = false;
+                    return;
+                }
+                domain::Object* object = plain[pick(plain.size())];
+                std::erase(model, object->GetObjectId());
+                view.RemoveGraphicsObject(*object);
+            } else if (roll < 53) {
+                const std::vector<domain::Object*> candidatesToAdd = unlisted();
+                if (candidatesToAdd.empty()) {
+                    changes = false;
+                    return;
+                }
+                domain::Object* object = candidatesToAdd[pick(candidatesToAdd.size())];
+                model.push_back(object->GetObjectId());
+                view.AddGraphicsObject(*object);
+            } else if (roll < 63) {
+                // Several at once; a location takes the locations beneath it along.
+                const std::vector<domain::Object*> all = listedOf(true);
+                if (all.empty()) {
+                    changes = false;
+                    return;
+                }
+                std::vector<Id> doomed;
+                for (std::size_t n = 1 + pick(4); n > 0; --n) {
+                    doomed.push_back(all[pick(all.size())]->GetObjectId());
+                }
+                for (const Id& id : doomed) {
+                    if (domain::Object* object = live(id)) {
+                        object->Destroy();
+                    }
+                }
+                std::erase_if(model, [&](const Id& id) { return !id.is_nil() && live(id) == nullptr; });
+            } else if (roll < 73) {
+                changes = false;
+                const std::size_t size = model.size();
+                const std::size_t position = pick(size);
+                const domain::Object* entry = view.graphicsObjects()[position];
+                switch (pick(5)) {
+                case 0:
+                    view.BringToFront(entry);
+                    modelMove(position, size - 1);
+                    break;
+                case 1:
+                    view.SendToBack(entry);
+                    modelMove(position, 0);
+                    break;
+                case 2:
+                    view.BringForward(entry);
+                    modelMove(position, std::min(position + 1, size - 1));
+                    break;
+                case 3:
+                    view.SendBackward(entry);
+                    modelMove(position, position == 0 ? 0 : position - 1);
+                    break;
+                default: {
+                    const std::size_t to = pick(size);
+                    view.MoveGraphicsObject(static_cast<int>(position), static_cast<int>(to));
+                    modelMove(position, to);
+                }
+                }
+            } else if (roll < 80) {
+                changes = false;
+                const std::vector<domain::Object*> all = listedOf(true);
+                if (all.empty()) {
+                    return;
+                }
+                const domain::Object* object = all[pick(all.size())];
+                const bool underImages = pick(2) == 0;
+                const bool underLocations = pick(2) == 0;
+                view.MoveUnder(*object, underImages, underLocations);
+                modelMoveUnder(object->GetObjectId(), underImages, underLocations);
+            } else if (roll < 84) {
+                changes = false;
+                const std::vector<domain::Location*> locations = GetProject().GetLocations(true);
+                view.activeLocation.Set(locations.empty() || pick(4) == 0 ? nullptr : locations[pick(locations.size())]);
+            } else if (roll < 87) {
+                changes = false;
+                view.activeHighlight.Set(pick(3) == 0 ? nullptr : filters[pick(filters.size())]);
+            } else if (roll < 90) {
+                // A full Set, which the list operations do not see coming.
+                changes = false;
+                ObjectVector shuffled = view.graphicsObjects();
+                std::shuffle(shuffled.begin(), shuffled.end(), random);
+                view.graphicsObjects.Set(shuffled);
+                model = listedIds();
+            } else {
+                changes = false;
+                // Destroying a reference that is also listed.
+                domain::Object* location = view.activeLocation();
+                if (location != GetProject().rootLocation() && view.IsGraphicsObjectChild(*location)) {
+                    location->Destroy();
+                    std::erase_if(model, [&](const Id& id) { return !id.is_nil() && live(id) == nullptr; });
+                }
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(check());
+        if (changes && pick(3) == 0) {
+            const std::vector<Id> after = model;
+            Undo();
+            model = before;
+            ASSERT_NO_FATAL_FAILURE(check());
+            if (pick(2) == 0) {
+                redo();
+                model = after;
+                ASSERT_NO_FATAL_FAILURE(check());
+            }
+        }
+    }
+    // The walk went through every kind of entry.
+    std::set<Kind> seen;
+    for (const auto& [id, kind] : kinds) {
+        seen.insert(kind);
+    }
+    EXPECT_EQ(seen.size(), 4U);
+}
+
+TEST_F(ViewSettingsTest, AnEntryThatADerivedViewFollowsTooKeepsBothReactions)
+{
+    // The chart view follows its chart for a reason of its own. Listed, the chart must
+    // still leave the list when it goes; unlisted, the chart view must still hear of it.
+    ChartViewSettings& view = *GetSettings().chartViewSettings();
+    auto* chart = InTransaction([&] { return Create<Chart>(static_cast<domain::Object&>(GetSettings())); });
+    InTransaction([&] { view.chart.Set(chart); });
+    InTransaction([&] { view.AddGraphicsObject(*chart); });
+    InTransaction([&] { chart->Destroy(); });
+    EXPECT_EQ(view.graphicsObjects(), ObjectVector{nullptr});
+    EXPECT_EQ(view.chart.GetStored(), nullptr);
+
+    Undo();
+    ASSERT_EQ(view.graphicsObjects().size(), 2U);
+    domain::Object* restored = view.graphicsObjects()[1];
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(view.chart.GetStored(), restored);
+    InTransaction([&] { view.RemoveGraphicsObject(*restored); });
+    EXPECT_EQ(view.graphicsObjects(), ObjectVector{nullptr});
+    EXPECT_TRUE(restored->GetDestroyedSignal().IsConnected(view));
+    InTransaction([&] { restored->Destroy(); });
+    EXPECT_EQ(view.chart.GetStored(), nullptr);
+    EXPECT_NO_THROW(view.CheckObject());
 }
 
 TEST_F(ViewSettingsTest, MoveUnderStopsAtTheKindsItsFlagsName)

@@ -272,6 +272,41 @@ TEST(StateObjectTest, SelfDestructingObjectsAreTheDependents)
     EXPECT_EQ(objects.begin()->first, secondId);
 }
 
+TEST(StateObjectTest, StopFollowingOneObjectEndsItsPoliciesAndLeavesTheOthers)
+{
+    // The node is protected by `keeper` and goes with `owner`; one object may be both.
+    const struct {
+        const char* name;
+        bool oneObject;
+    } cases[] = {{"keeper and owner apart", false}, {"keeper and owner one object", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        Node& node = doc.Create<Node>();
+        Node& owner = doc.Create<Node>();
+        Node& keeper = c.oneObject ? owner : doc.Create<Node>();
+        Node& stranger = doc.Create<Node>();
+        node.keeper.Set(&keeper);
+        node.owner.Set(&owner);
+        EXPECT_EQ(node.PolicyCountFor(owner), c.oneObject ? 2U : 1U);
+        EXPECT_EQ(node.PolicyCountFor(keeper), c.oneObject ? 2U : 1U);
+        EXPECT_EQ(node.PolicyCountFor(stranger), 0U);
+
+        node.StopFollowingOnly(keeper);
+        EXPECT_EQ(node.PolicyCountFor(keeper), 0U);
+        EXPECT_FALSE(keeper.GetDestroyedSignal().IsConnected(node));
+        EXPECT_EQ(owner.GetDependentObjects().count(&node), c.oneObject ? 0U : 1U);
+        const ObjectIdType nodeId = node.GetObjectId();
+        // No longer protected by the keeper, and taken along by the owner only when apart.
+        EXPECT_NO_THROW(keeper.Destroy());
+        EXPECT_NE(doc.Find<Node>(nodeId), nullptr);
+        if (!c.oneObject) {
+            owner.Destroy();
+            EXPECT_EQ(doc.Find<Node>(nodeId), nullptr);
+        }
+    }
+}
+
 TEST(StateObjectTest, ResetDetachesStateObjectsButNotViews)
 {
     Document doc;

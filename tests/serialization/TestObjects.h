@@ -117,6 +117,10 @@ public:
     /// Where Initialize records the order of validation (not owned).
     static inline std::vector<ObjectIdType>* initializeLog = nullptr;
 
+    /// The policy bookkeeping, which only derived classes reach.
+    std::size_t PolicyCountFor(const StateObject& other) const { return GetPolicyCount(other); }
+    void StopFollowingOnly(const StateObject& other) { StopFollowing(other); }
+
 protected:
     void RestoreSubjects() override
     {

@@ -1,6 +1,10 @@
 #include "presentation/views/ViewSettings.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <boost/numeric/conversion/cast.hpp>
@@ -48,7 +52,181 @@ bool IsGraphicsObject(const domain::Object& object)
     return object.IsKindOf(GraphicsObjectClassId());
 }
 
+/// What MoveUnder tells entries apart by. An entry added by a constructor of a base
+/// class is not yet of its own class; its kind stays UNRESOLVED until asked for.
+enum LayerKind : std::uint8_t { VIEW_CONTENT, LOCATION, IMAGE, MAP_LAYER, OTHER, UNRESOLVED, LAYER_KIND_COUNT };
+
+LayerKind KindOf(const domain::Object* entry)
+{
+    if (entry == nullptr) {
+        return VIEW_CONTENT;
+    }
+    // A location is never an image or a map layer: one kind test decides for the many
+    // locations of a map view.
+    if (entry->IsKindOf(domain::Location::GetStaticClassId())) {
+        return LOCATION;
+    }
+    if (entry->IsKindOf(ImageClassId())) {
+        return IMAGE;
+    }
+    return entry->IsKindOf(MapClassId()) ? MAP_LAYER : OTHER;
+}
+
+constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
+
+/// The position of an entry listed once, looking inwards from both ends: the entries
+/// asked for are mostly among the first or the last made.
+std::size_t FindFromBothEnds(const ViewSettings::ObjectVector& entries, const domain::Object* object)
+{
+    std::size_t low = 0;
+    std::size_t high = entries.size();
+    while (low < high) {
+        if (entries[low] == object) {
+            return low;
+        }
+        if (entries[--high] == object) {
+            return high;
+        }
+        ++low;
+    }
+    return kNoPosition;
+}
+
 }  // namespace
+
+/// How often each object is listed, and once MoveUnder asked, the kind of every entry and
+/// the lowest position of each kind. It changes with the list operations step by step,
+/// each at no more cost than the change of the list itself; counting never looks at the
+/// objects, so a list that still names a destroyed object can be indexed.
+class ViewSettings::LayerIndex {
+public:
+    explicit LayerIndex(const ObjectVector& entries)
+    {
+        m_counts.reserve(entries.size());
+        for (const Object* entry : entries) {
+            ++m_counts[entry];
+        }
+    }
+
+    std::size_t Count(const Object* object) const
+    {
+        const auto it = m_counts.find(object);
+        return it == m_counts.end() ? 0 : it->second;
+    }
+
+    /// After `entry`, not listed before, was appended to the list. An index that this
+    /// fails for is of no more use.
+    void PushBack(const Object* entry)
+    {
+        ++m_counts[entry];
+        if (m_kinds) {
+            m_kinds->push_back(UNRESOLVED);
+            m_unresolved.push_back(entry);
+        }
+    }
+
+    /// After the entry at `position`, listed once, left the list.
+    void Erase(std::size_t position, const Object* entry) noexcept
+    {
+        m_counts.erase(entry);
+        if (!m_kinds) {
+            return;
+        }
+        if ((*m_kinds)[position] == UNRESOLVED) {
+            std::erase(m_unresolved, entry);
+        }
+        m_kinds->erase(m_kinds->begin() + static_cast<std::ptrdiff_t>(position));
+        for (std::size_t kind = 0; kind < UNRESOLVED; ++kind) {
+            std::size_t& lowest = m_lowest[kind];
+            if (lowest == kNoPosition || lowest < position) {
+                continue;
+            }
+            lowest = lowest > position ? lowest - 1 : FindKind(static_cast<LayerKind>(kind), position);
+        }
+    }
+
+    /// After the entry at `from` moved to `to`, the ones between shifting by one.
+    void Move(std::size_t from, std::size_t to) noexcept
+    {
+        if (!m_kinds || from == to) {
+            return;
+        }
+        std::vector<LayerKind>& kinds = *m_kinds;
+        const LayerKind moved = kinds[from];
+        const auto first = kinds.begin();
+        const auto offset = [](std::size_t position) { return static_cast<std::ptrdiff_t>(position); };
+        if (from < to) {
+            std::rotate(first + offset(from), first + offset(from) + 1, first + offset(to) + 1);
+        } else {
+            std::rotate(first + offset(to), first + offset(from), first + offset(from) + 1);
+        }
+        for (std::size_t kind = 0; kind < UNRESOLVED; ++kind) {
+            std::size_t& lowest = m_lowest[kind];
+            if (lowest == kNoPosition) {
+                continue;
+            }
+            if (from < to) {
+                if (kind == moved && lowest == from) {
+                    // The moved entry was the lowest of its kind: the next one, at `to` at the latest.
+                    lowest = FindKind(moved, from);
+                } else if (lowest > from && lowest <= to) {
+                    --lowest;
+                }
+            } else if (kind == moved) {
+                lowest = std::min(lowest, to);
+            } else if (lowest >= to && lowest < from) {
+                ++lowest;
+            }
+        }
+    }
+
+    /// The lowest position of an entry of a kind in `kinds` (bits by LayerKind), or
+    /// kNoPosition.
+    std::size_t FindLowest(const ObjectVector& entries, unsigned kinds)
+    {
+        if (!m_kinds) {
+            std::vector<LayerKind> built;
+            built.reserve(entries.size());
+            for (const Object* entry : entries) {
+                built.push_back(KindOf(entry));
+            }
+            m_kinds = std::move(built);
+            m_lowest.fill(kNoPosition);
+            for (std::size_t position = m_kinds->size(); position-- > 0;) {
+                m_lowest[(*m_kinds)[position]] = position;
+            }
+        }
+        // Entries added since the last question, mostly one on top.
+        for (const Object* entry : m_unresolved) {
+            const std::size_t position = FindFromBothEnds(entries, entry);
+            const LayerKind kind = KindOf(entry);
+            (*m_kinds)[position] = kind;
+            m_lowest[kind] = std::min(m_lowest[kind], position);
+        }
+        m_unresolved.clear();
+        std::size_t result = kNoPosition;
+        for (std::size_t kind = 0; kind < UNRESOLVED; ++kind) {
+            if ((kinds & (1U << kind)) != 0) {
+                result = std::min(result, m_lowest[kind]);
+            }
+        }
+        return result;
+    }
+
+private:
+    std::size_t FindKind(LayerKind kind, std::size_t from) const noexcept
+    {
+        const auto it = std::find(m_kinds->begin() + static_cast<std::ptrdiff_t>(from), m_kinds->end(), kind);
+        return it == m_kinds->end() ? kNoPosition : static_cast<std::size_t>(it - m_kinds->begin());
+    }
+
+    std::unordered_map<const Object*, std::size_t> m_counts;
+    std::optional<std::vector<LayerKind>> m_kinds;
+    /// The entries whose kind is UNRESOLVED, each listed once.
+    std::vector<const Object*> m_unresolved;
+    /// By kind; that of UNRESOLVED is not kept.
+    std::array<std::size_t, LAYER_KIND_COUNT> m_lowest{};
+};
 
 // ---- identity ----
 
@@ -147,20 +325,37 @@ void ViewSettings::SetActiveFilter(Filter* filter)
 
 // ---- layer list ----
 
-void ViewSettings::ChangeGraphicsObjects(ObjectVector objects)
+ViewSettings::LayerIndex& ViewSettings::GetLayerIndex() const
 {
-    NotifyChange();
-    graphicsObjects.GetMutable() = std::move(objects);
-    graphicsObjects.GetChangedSignal().Emit();
+    if (!m_layerIndex) {
+        m_layerIndex = std::make_unique<LayerIndex>(graphicsObjects());
+    }
+    return *m_layerIndex;
+}
+
+void ViewSettings::DropLayerIndex() const noexcept
+{
+    m_layerIndex.reset();
 }
 
 void ViewSettings::AddGraphicsObject(Object& object)
 {
     NotifyChange();
-    const ObjectVector& objects = graphicsObjects();
-    ASSERT(std::find(objects.begin(), objects.end(), &object) == objects.end());
-    NotifyChange();
-    graphicsObjects.GetMutable().push_back(&object);
+    LayerIndex& index = GetLayerIndex();
+    if (index.Count(&object) != 0) {
+        // Listed already: the scan only states the rule that fails.
+        const ObjectVector& objects = graphicsObjects();
+        ASSERT(std::find(objects.begin(), objects.end(), &object) == objects.end());
+    }
+    ObjectVector& entries = graphicsObjects.GetMutable();
+    entries.push_back(&object);
+    try {
+        index.PushBack(&object);
+    } catch (...) {
+        DropLayerIndex();
+        entries.pop_back();
+        throw;
+    }
     graphicsObjects.GetChangedSignal().Emit();
     // Only the new entry needs following: the others are followed already, and following
     // them all again on every add made building a large list quadratic.
@@ -178,17 +373,25 @@ void ViewSettings::AddGraphicsObjects(const std::vector<Object*>& objects)
     if (objects.empty()) {
         return;
     }
-    NotifyChange();
-    graphicsObjects.GetMutable().insert(graphicsObjects.GetMutable().end(), objects.begin(), objects.end());
+    ObjectVector& entries = graphicsObjects.GetMutable();
+    entries.insert(entries.end(), objects.begin(), objects.end());
+    DropLayerIndex();
     graphicsObjects.GetChangedSignal().Emit();
     for (const Object* object : objects) {
         FollowSubject(*object);
     }
 }
 
+bool ViewSettings::IsReferenced(const Object& subject) const
+{
+    return activeLocation() == &subject || activeFilter() == &subject || activeHighlight() == &subject;
+}
+
 void ViewSettings::FollowSubject(const Object& subject)
 {
-    if (!IsFollowing(subject)) {
+    // The references are followed already, by this object's own reaction; a policy of a
+    // derived class for the same object does not make it one.
+    if (!IsReferenced(subject)) {
         WhenDestroyed(subject, [this, target = &subject] { OnSubjectDestroyed(target); });
     }
 }
@@ -196,127 +399,124 @@ void ViewSettings::FollowSubject(const Object& subject)
 void ViewSettings::RemoveGraphicsObject(Object& object)
 {
     NotifyChange();
-    ObjectVector objects = graphicsObjects();
-    ASSERT(std::find(objects.begin(), objects.end(), &object) != objects.end());
-    std::erase(objects, &object);
-    ChangeGraphicsObjects(std::move(objects));
-    RestoreSubjects();
+    LayerIndex& index = GetLayerIndex();
+    ObjectVector& entries = graphicsObjects.GetMutable();
+    if (index.Count(&object) == 1) {
+        const std::size_t position = FindFromBothEnds(entries, &object);
+        ASSERT(position != kNoPosition);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(position));
+        index.Erase(position, &object);
+    } else {
+        const ObjectVector& objects = graphicsObjects();
+        ASSERT(std::find(objects.begin(), objects.end(), &object) != objects.end());
+        std::erase(entries, &object);
+        DropLayerIndex();
+    }
+    graphicsObjects.GetChangedSignal().Emit();
+    // Following everything again after every removal made removing many entries
+    // quadratic: only the removed object stops being followed, unless it still is a
+    // reference or a derived class follows it too (rare; everything is followed again).
+    if (IsReferenced(object)) {
+        return;
+    }
+    if (GetPolicyCount(object) <= 1) {
+        StopFollowing(object);
+    } else {
+        RestoreSubjects();
+    }
 }
 
 bool ViewSettings::IsGraphicsObjectChild(const Object& object) const
 {
-    const ObjectVector& objects = graphicsObjects();
-    return std::find(objects.begin(), objects.end(), &object) != objects.end();
+    return GetLayerIndex().Count(&object) != 0;
 }
 
 int ViewSettings::IndexOfGraphicsObject(const Object* object) const
 {
-    const ObjectVector& objects = graphicsObjects();
-    const auto it = std::find(objects.begin(), objects.end(), object);
-    if (it == objects.end()) {
+    const std::size_t count = GetLayerIndex().Count(object);
+    if (count == 0) {
         return -1;
     }
-    return boost::numeric_cast<int>(it - objects.begin());
+    const ObjectVector& objects = graphicsObjects();
+    if (count == 1) {
+        return boost::numeric_cast<int>(FindFromBothEnds(objects, object));
+    }
+    return boost::numeric_cast<int>(std::find(objects.begin(), objects.end(), object) - objects.begin());
 }
 
 void ViewSettings::ReorderGraphicsObject(const Object* object, ReorderStep step)
 {
     NotifyChange();
-    ObjectVector objects = graphicsObjects();
+    const ObjectVector& objects = graphicsObjects();
     const auto it = std::find(objects.begin(), objects.end(), object);
     ASSERT(it != objects.end());
-    if (step(objects.begin(), it, objects.end())) {
-        ChangeGraphicsObjects(std::move(objects));
+    const int index = boost::numeric_cast<int>(it - objects.begin());
+    const int target = step(index, boost::numeric_cast<int>(objects.size()));
+    if (target != index) {
+        MoveEntry(index, target);
     }
 }
 
 void ViewSettings::BringToFront(const Object* object)
 {
-    ReorderGraphicsObject(object, [](auto, auto it, auto last) {
-        if (it + 1 == last) {
-            return false;
-        }
-        std::rotate(it, it + 1, last);
-        return true;
-    });
+    ReorderGraphicsObject(object, [](int, int size) { return size - 1; });
 }
 
 void ViewSettings::SendToBack(const Object* object)
 {
-    ReorderGraphicsObject(object, [](auto first, auto it, auto) {
-        if (it == first) {
-            return false;
-        }
-        std::rotate(first, it, it + 1);
-        return true;
-    });
+    ReorderGraphicsObject(object, [](int, int) { return 0; });
 }
 
 void ViewSettings::BringForward(const Object* object)
 {
-    ReorderGraphicsObject(object, [](auto, auto it, auto last) {
-        if (it + 1 == last) {
-            return false;
-        }
-        std::iter_swap(it, it + 1);
-        return true;
-    });
+    ReorderGraphicsObject(object, [](int index, int size) { return std::min(index + 1, size - 1); });
 }
 
 void ViewSettings::SendBackward(const Object* object)
 {
-    ReorderGraphicsObject(object, [](auto first, auto it, auto) {
-        if (it == first) {
-            return false;
-        }
-        std::iter_swap(it, it - 1);
-        return true;
-    });
+    ReorderGraphicsObject(object, [](int index, int) { return std::max(index - 1, 0); });
 }
 
 void ViewSettings::MoveGraphicsObject(int from, int to)
 {
     NotifyChange();
-    ObjectVector objects = graphicsObjects();
+    const ObjectVector& objects = graphicsObjects();
     ASSERT(from >= 0 && from < boost::numeric_cast<int>(objects.size()));
     ASSERT(to >= 0 && to < boost::numeric_cast<int>(objects.size()));
-    if (from == to) {
-        return;
+    if (from != to) {
+        MoveEntry(from, to);
     }
-    const auto first = objects.begin();
+}
+
+void ViewSettings::MoveEntry(int from, int to)
+{
+    ObjectVector& entries = graphicsObjects.GetMutable();
+    const auto first = entries.begin();
     if (from < to) {
         std::rotate(first + from, first + from + 1, first + to + 1);
     } else {
         std::rotate(first + to, first + from, first + from + 1);
     }
-    ChangeGraphicsObjects(std::move(objects));
+    if (m_layerIndex) {
+        m_layerIndex->Move(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    }
+    graphicsObjects.GetChangedSignal().Emit();
 }
 
 void ViewSettings::MoveUnder(const Object& object, bool underImages, bool underLocations)
 {
     const int currentIndex = IndexOfGraphicsObject(&object);
     ASSERT(currentIndex >= 0);
-    const ObjectVector& objects = graphicsObjects();
-    const serialization::ClassIdType& locationClassId = domain::Location::GetStaticClassId();
-    for (std::size_t index = 0; index < objects.size(); ++index) {
-        const Object* entry = objects[index];
-        if (entry == nullptr) {
-            continue;
-        }
-        // A location is never an image or a map layer: one kind test decides for the many
-        // locations of a map view.
-        bool beneath = false;
-        if (entry->IsKindOf(locationClassId)) {
-            beneath = underLocations;
-        } else if (entry->IsKindOf(ImageClassId())) {
-            beneath = underImages;
-        } else {
-            beneath = !entry->IsKindOf(MapClassId());
-        }
-        if (beneath) {
-            MoveGraphicsObject(currentIndex, boost::numeric_cast<int>(index));
-            return;
-        }
+    unsigned kinds = 1U << OTHER;
+    if (underImages) {
+        kinds |= 1U << IMAGE;
+    }
+    if (underLocations) {
+        kinds |= 1U << LOCATION;
+    }
+    const std::size_t target = GetLayerIndex().FindLowest(graphicsObjects(), kinds);
+    if (target != kNoPosition) {
+        MoveGraphicsObject(currentIndex, boost::numeric_cast<int>(target));
     }
 }
 
@@ -324,6 +524,8 @@ void ViewSettings::MoveUnder(const Object& object, bool underImages, bool underL
 
 void ViewSettings::RestoreSubjects()
 {
+    // A full Set of the list ends here before anyone hears of it.
+    DropLayerIndex();
     Object::RestoreSubjects();
     std::vector<const Object*> subjects;
     std::unordered_set<const Object*> seen;
@@ -366,6 +568,9 @@ void ViewSettings::OnSubjectDestroyed(const Object* subject)
 void ViewSettings::ManageState(Memento& memento)
 {
     Object::ManageState(memento);
+    if (memento.GetOperation() == Memento::RESTORE || memento.GetOperation() == Memento::RESET) {
+        DropLayerIndex();
+    }
     if (memento.GetOperation() != Memento::VALIDATE) {
         return;
     }
@@ -374,6 +579,7 @@ void ViewSettings::ManageState(Memento& memento)
     if (std::find(objects.begin(), objects.end(), nullptr) == objects.end()) {
         NotifyChange();
         graphicsObjects.GetMutable().insert(graphicsObjects.GetMutable().begin(), nullptr);
+        DropLayerIndex();
         graphicsObjects.GetChangedSignal().Emit();
     }
     if (activeLocation() == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <boost/describe/enum.hpp>
@@ -85,14 +86,27 @@ private:
     Object* GetDefaultLocation() const;
     /// The default filter of the project's presentation settings (internal check when absent).
     Filter* GetDefaultFilter() const;
-    /// A changing list operation: NotifyChange, the new list, the changed signal.
-    void ChangeGraphicsObjects(ObjectVector objects);
-    /// Moves `object` within the list by `step`, which returns false when the order stays as it is.
-    using ReorderStep = bool (*)(ObjectVector::iterator first, ObjectVector::iterator it, ObjectVector::iterator last);
+    /// Moves `object` within the list to the position that `step` gives for its position
+    /// and the list's size; the order stays as it is when that is its own.
+    using ReorderStep = int (*)(int index, int size);
     void ReorderGraphicsObject(const Object* object, ReorderStep step);
+    /// Moves the entry at `from` to `to` (two valid, different positions) and signals it.
+    void MoveEntry(int from, int to);
     void OnSubjectDestroyed(const Object* subject);
     /// What RestoreSubjects does for one more subject, without following the others again.
     void FollowSubject(const Object& subject);
+    /// True when `subject` is the active location, filter or highlight.
+    bool IsReferenced(const Object& subject) const;
+
+    class LayerIndex;
+    /// The index of the layer list, built from the list when missing.
+    LayerIndex& GetLayerIndex() const;
+    /// Drops the index after the list changed in a way it does not follow.
+    void DropLayerIndex() const noexcept;
+    /// How often each object is listed and where each kind of entry begins, so that the
+    /// list operations need not scan the list; null until asked for, and whenever the
+    /// list may have changed behind the operations' back (a restore, a reset, a full Set).
+    mutable std::unique_ptr<LayerIndex> m_layerIndex;
 
 public:
     /// The layer list, bottom first.
