@@ -97,13 +97,14 @@ StateObject::~StateObject()
         MW_LOG(utils::Severity::Error) << kNoTransaction << ": object " << UuidToString(m_objectId) << " destroyed";
     }
     ObjectManager& objects = m_manager.GetObjectManager();
-    if (objects.GetObject(m_objectId) == this) {
-        objects.Remove(m_objectId);
-    }
-    try {
-        m_manager.GetHistoryManager().NotifyDestroy(m_objectId);
-    } catch (const std::exception& exception) {
-        MW_LOG(utils::Severity::Error) << "destroying object " << UuidToString(m_objectId) << ": " << exception.what();
+    objects.RemoveObject(*this);
+    if (!objects.IsTearingDown()) {
+        try {
+            m_manager.GetHistoryManager().NotifyDestroy(m_objectId);
+        } catch (const std::exception& exception) {
+            MW_LOG(utils::Severity::Error) << "destroying object " << UuidToString(m_objectId) << ": "
+                                           << exception.what();
+        }
     }
     RemoveDynamicProperties();
 }
