@@ -58,7 +58,7 @@ public:
     /// looked up by id each time.
     void DestroyObjects();
     /// True while the state manager destroys all objects for good: the history goes with
-    /// them, so destructions need no bookkeeping there.
+    /// them, so changes and destructions need no bookkeeping there.
     bool IsTearingDown() const noexcept { return m_tearingDown; }
     /// A new random id for every live object.
     void RenewObjectIds();

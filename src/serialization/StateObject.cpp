@@ -234,6 +234,10 @@ void StateObject::RestoreDynamicProperties(Memento& memento)
 void StateObject::NotifyChange() const
 {
     CheckTransaction();
+    // The history goes with a document that is torn down: changes are not recorded then.
+    if (m_manager.GetObjectManager().IsTearingDown()) {
+        return;
+    }
     m_manager.GetHistoryManager().NotifyChange(m_objectId);
 }
 

@@ -78,7 +78,8 @@ public:
     /// `wholeDocument` as for ReconcileRestored. Repairs that need the whole validated
     /// model (lists that name many objects, a graph over many objects) belong here.
     virtual void FinishRestore(bool wholeDocument);
-    /// Records a change in the history; fails outside a transaction when one is required.
+    /// Records a change in the history (not while the document is torn down); fails outside
+    /// a transaction when one is required.
     virtual void NotifyChange() const;
 
 protected:
