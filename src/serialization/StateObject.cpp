@@ -337,15 +337,24 @@ StateObject::ObjectSet StateObject::GetDependentObjects() const
 {
     ObjectSet dependents;
     m_dependentsSignal.Emit(dependents);
+    // The followers that go with this object are among the observers of its destruction:
+    // asked here, they need no connection of their own.
+    for (const signals::Observer* observer : m_destroyedSignal.GetObservers()) {
+        const auto* follower = dynamic_cast<const StateObject*>(observer);
+        if (follower == nullptr || !follower->m_followed) {
+            continue;
+        }
+        if (const auto it = follower->m_followed->find(this);
+            it != follower->m_followed->end() && it->second.selfDestruct) {
+            dependents.insert(follower);
+        }
+    }
     return dependents;
 }
 
 void StateObject::WhenDestroyedSelfDestruct(const StateObject& other)
 {
     Follow(other, {}, true);
-    if (!other.m_dependentsSignal.IsConnected(*this)) {
-        other.m_dependentsSignal.Connect(*this, [this](ObjectSet& dependents) { dependents.insert(this); });
-    }
 }
 
 void StateObject::WhenDestroyed(const StateObject& other, std::function<void()> reaction)

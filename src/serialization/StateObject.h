@@ -118,7 +118,8 @@ public:
     DestroyedSignal& GetDestroyedSignal() noexcept { return m_destroyedSignal; }
     const DependentsSignal& GetDependentsSignal() const noexcept { return m_dependentsSignal; }
 
-    /// The objects that destroy themselves together with this one (not transitively).
+    /// The objects that destroy themselves together with this one (not transitively), and
+    /// what the observers of the dependents signal add.
     ObjectSet GetDependentObjects() const;
 
     // Properties by name.

@@ -262,11 +262,24 @@ TEST(StateObjectTest, SelfDestructingObjectsAreTheDependents)
     second.owner.Set(&owner);
     EXPECT_EQ(owner.GetDependentObjects(), (StateObject::ObjectSet{&first, &second}));
 
+    // Following the owner otherwise, or observing its end, does not make a dependent; a
+    // dependent wired again is one still.
+    Node& guard = doc.Create<Node>();
+    guard.keeper.Set(&owner);
+    View view;
+    owner.GetDestroyedSignal().Connect(view, [&view] { ++view.calls; });
+    first.owner.Set(nullptr);
+    EXPECT_EQ(owner.GetDependentObjects(), StateObject::ObjectSet{&second});
+    first.owner.Set(&owner);
+    EXPECT_EQ(owner.GetDependentObjects(), (StateObject::ObjectSet{&first, &second}));
+    guard.Destroy();
+
     second.owner.Set(nullptr);
     EXPECT_EQ(owner.GetDependentObjects(), StateObject::ObjectSet{&first});
 
     const ObjectIdType secondId = second.GetObjectId();
     owner.Destroy();
+    EXPECT_EQ(view.calls, 1);
     const auto& objects = doc.manager.GetObjectManager().GetObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects.begin()->first, secondId);
