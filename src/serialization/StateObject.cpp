@@ -249,7 +249,7 @@ void StateObject::RestoreSubjects()
     // reused for that without allocating.
     SuspendAll();
     if (m_followed) {
-        m_followed->clear();
+        m_followed->Clear();
     }
 }
 
@@ -344,8 +344,8 @@ StateObject::ObjectSet StateObject::GetDependentObjects() const
         if (follower == nullptr || !follower->m_followed) {
             continue;
         }
-        if (const auto it = follower->m_followed->find(this);
-            it != follower->m_followed->end() && it->second.selfDestruct) {
+        if (const Followed* followed = follower->m_followed->Find(this);
+            followed != nullptr && followed->selfDestruct) {
             dependents.insert(follower);
         }
     }
@@ -367,8 +367,8 @@ bool StateObject::IsFollowing(const StateObject& other) const
     if (!m_followed) {
         return false;
     }
-    const auto it = m_followed->find(&other);
-    return it != m_followed->end() && it->second.generation == other.m_followGeneration &&
+    const Followed* followed = m_followed->Find(&other);
+    return followed != nullptr && followed->generation == other.m_followGeneration &&
            other.m_destroyedSignal.IsConnected(*this);
 }
 
@@ -380,10 +380,10 @@ void StateObject::ThrowIndestructible()
 void StateObject::Follow(const StateObject& other, std::function<void()> reaction, bool selfDestruct)
 {
     if (!m_followed) {
-        m_followed = std::make_unique<std::unordered_map<const StateObject*, Followed>>();
+        m_followed = std::make_unique<FollowedList>();
     }
-    auto [it, inserted] = m_followed->try_emplace(&other);
-    Followed& followed = it->second;
+    bool inserted = false;
+    Followed& followed = m_followed->Insert(&other, inserted);
     const bool connected = !inserted && other.m_destroyedSignal.IsConnected(*this);
     if (!connected || followed.generation != other.m_followGeneration) {
         followed.reactions.clear();
@@ -405,17 +405,17 @@ void StateObject::OnFollowedDestroyed(const StateObject& other)
     if (!m_followed) {
         return;
     }
-    const auto it = m_followed->find(&other);
-    if (it == m_followed->end() || it->second.generation != other.m_followGeneration) {
+    const Followed* followed = m_followed->Find(&other);
+    if (followed == nullptr || followed->generation != other.m_followGeneration) {
         return;
     }
-    if (it->second.selfDestruct) {
+    if (followed->selfDestruct) {
         // Nothing else matters for an object that goes too.
         Destroy();
         return;
     }
     // A copy: each reaction may re-wire this object (a full Set runs RestoreSubjects).
-    const std::vector<std::function<void()>> reactions = it->second.reactions;
+    const std::vector<std::function<void()>> reactions = followed->reactions;
     for (const auto& reaction : reactions) {
         reaction();
     }
@@ -425,8 +425,55 @@ void StateObject::StopFollowing()
 {
     DisconnectAll();
     if (m_followed) {
-        m_followed->clear();
+        m_followed->Clear();
     }
+}
+
+namespace {
+
+/// Above this many followed objects the list keeps an index; below, a scan is cheaper.
+constexpr std::size_t kFollowedIndexThreshold = 16;
+
+}  // namespace
+
+StateObject::Followed* StateObject::FollowedList::Find(const StateObject* other)
+{
+    if (m_index) {
+        const auto it = m_index->find(other);
+        return it != m_index->end() ? &m_entries[it->second].second : nullptr;
+    }
+    for (auto& [followed, entry] : m_entries) {
+        if (followed == other) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+StateObject::Followed& StateObject::FollowedList::Insert(const StateObject* other, bool& inserted)
+{
+    if (Followed* existing = Find(other)) {
+        inserted = false;
+        return *existing;
+    }
+    m_entries.emplace_back(other, Followed{});
+    if (m_index) {
+        m_index->emplace(other, m_entries.size() - 1);
+    } else if (m_entries.size() > kFollowedIndexThreshold) {
+        m_index = std::make_unique<std::unordered_map<const StateObject*, std::size_t>>();
+        m_index->reserve(m_entries.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            m_index->emplace(m_entries[i].first, i);
+        }
+    }
+    inserted = true;
+    return m_entries.back().second;
+}
+
+void StateObject::FollowedList::Clear() noexcept
+{
+    m_entries.clear();
+    m_index.reset();
 }
 
 void StateObject::DetachFollowers()

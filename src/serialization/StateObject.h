@@ -244,6 +244,19 @@ private:
         unsigned generation = 0;
         bool selfDestruct = false;
     };
+    /// The followed objects with their policies: a flat list, as most objects follow a
+    /// handful; indexed once it grows long. Entries only come or all go at once.
+    class FollowedList {
+    public:
+        Followed* Find(const StateObject* other);
+        /// The entry of `other`, added empty when there is none (`inserted` tells).
+        Followed& Insert(const StateObject* other, bool& inserted);
+        void Clear() noexcept;
+
+    private:
+        std::vector<std::pair<const StateObject*, Followed>> m_entries;
+        std::unique_ptr<std::unordered_map<const StateObject*, std::size_t>> m_index;
+    };
 
     template <class C>
     static void EraseFromContainer(C& container, const StateObject* target)
@@ -286,7 +299,7 @@ private:
     boost::posix_time::ptime m_modificationTime;
     DestroyedSignal m_destroyedSignal;
     /// Made on the first follow: many objects follow nothing.
-    std::unique_ptr<std::unordered_map<const StateObject*, Followed>> m_followed;
+    std::unique_ptr<FollowedList> m_followed;
     using PropertySignals = std::unordered_map<const Property*, signals::Signal<void()>>;
     /// The changed signals of the properties that were asked for one (few ever are).
     std::unique_ptr<PropertySignals> m_propertySignals;

@@ -252,6 +252,41 @@ TEST(StateObjectTest, NullifyAndRemoveFollowTwoReferencesToOneObject)
     EXPECT_EQ(listSignals, 0);
 }
 
+TEST(StateObjectTest, RemoveFromContainerHoldsForShortAndLongLists)
+{
+    // Below and above the length at which an object's followed list is indexed: every
+    // destroyed element leaves the list once, also after the list is wired again.
+    for (const int count : {5, 40}) {
+        SCOPED_TRACE(count);
+        Document doc;
+        Item& owner = doc.Create<Item>();
+        std::vector<Item*> targets;
+        for (int i = 0; i < count; ++i) {
+            targets.push_back(&doc.Create<Item>());
+        }
+        owner.links.Set(targets);
+        owner.link.Set(targets.back());
+
+        std::vector<Item*> expected = targets;
+        const auto destroy = [&](std::size_t index) {
+            Item* target = expected[index];
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index));
+            target->Destroy();
+            EXPECT_EQ(owner.links.Get(), expected);
+        };
+        destroy(0);
+        destroy(expected.size() / 2);
+        // A full Set wires the owner again: it follows the remaining elements only.
+        owner.links.Set(expected);
+        destroy(1);
+        destroy(expected.size() - 1);
+        EXPECT_EQ(owner.link.Get(), nullptr);
+        for (Item* kept : expected) {
+            EXPECT_TRUE(doc.manager.GetObjectManager().GetObject(kept->GetObjectId()) == kept);
+        }
+    }
+}
+
 TEST(StateObjectTest, SelfDestructingObjectsAreTheDependents)
 {
     Document doc;
