@@ -7,6 +7,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/exception.hpp>
 #include <boost/graph/topological_sort.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "serialization/Exception.h"
@@ -315,7 +316,8 @@ std::vector<Snapshot::RestoreEntry> Snapshot::MakeValidationOrder(const ObjectMa
 
     std::vector<RestoreEntry> objects;
     objects.reserve(ids.size());
-    std::unordered_map<const StateObject*, std::size_t> vertices;
+    // Only looked up, never walked: a flat table spares a node per object.
+    boost::unordered_flat_map<const StateObject*, std::size_t> vertices;
     vertices.reserve(ids.size());
     for (const ObjectIdType& id : ids) {
         if (const StateObject* object = objectManager.GetObject(id)) {
