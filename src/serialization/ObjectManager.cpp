@@ -25,10 +25,13 @@ ObjectManager::~ObjectManager()
 
 void ObjectManager::Add(StateObject& object)
 {
-    ASSERT(m_objects.find(object.GetObjectId()) == m_objects.end());
     // Noted first: an id noted in vain costs a lookup, one missed would go unchecked.
     m_registrations.push_back(object.GetObjectId());
-    m_objects.emplace(object.GetObjectId(), &object);
+    // One search both checks the id and registers it.
+    if (!m_objects.try_emplace(object.GetObjectId(), &object).second) {
+        m_registrations.pop_back();
+        ASSERT_MSG(false, "m_objects.find(object.GetObjectId()) == m_objects.end()");
+    }
 }
 
 void ObjectManager::Remove(const ObjectIdType& id)
@@ -36,7 +39,22 @@ void ObjectManager::Remove(const ObjectIdType& id)
     m_registrations.push_back(id);
     if (m_objects.erase(id) == 0) {
         m_registrations.pop_back();
+        return;
     }
+    ++m_removals;
+}
+
+bool ObjectManager::RemoveObject(const StateObject& object)
+{
+    // One search for both the check and the removal.
+    const auto it = m_objects.find(object.GetObjectId());
+    if (it == m_objects.end() || it->second != &object) {
+        return false;
+    }
+    m_registrations.push_back(object.GetObjectId());
+    m_objects.erase(it);
+    ++m_removals;
+    return true;
 }
 
 StateObject* ObjectManager::GetObject(const ObjectIdType& id)

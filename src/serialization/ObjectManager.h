@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,8 @@ public:
     void Add(StateObject& object);
     /// An id that is not registered is ignored.
     void Remove(const ObjectIdType& id);
+    /// Remove when `object` is the one registered under its id; false otherwise.
+    bool RemoveObject(const StateObject& object);
 
     StateObject* GetObject(const ObjectIdType& id);
     const StateObject* GetObject(const ObjectIdType& id) const;
@@ -43,6 +46,8 @@ public:
     /// repeats: what a check of the committed state against the live objects must look at.
     const std::vector<ObjectIdType>& GetRegistrations() const noexcept { return m_registrations; }
     void ClearRegistrations() noexcept { m_registrations.clear(); }
+    /// Grows with every removal: while it stays the same, every object found before is alive.
+    std::uint64_t GetRemovalCount() const noexcept { return m_removals; }
 
     /// A new object of the class through the factory; null for an unregistered class.
     StateObject* CreateObject(const ClassIdType& classId, const ObjectIdType& id);
@@ -52,6 +57,9 @@ public:
     /// Destroys every live object. Destroying one may destroy others, so the objects are
     /// looked up by id each time.
     void DestroyObjects();
+    /// True while the state manager destroys all objects for good: the history goes with
+    /// them, so changes and destructions need no bookkeeping there.
+    bool IsTearingDown() const noexcept { return m_tearingDown; }
     /// A new random id for every live object.
     void RenewObjectIds();
     /// CheckObject of every live object; the first failure propagates.
@@ -85,11 +93,15 @@ public:
     CreatedSignal& GetCreatedSignal() const noexcept { return m_createdSignal; }
 
 private:
+    friend class StateManager;
+
     void DestroyObject(StateObject& object, Snapshot& scratch);
 
     mutable CreatedSignal m_createdSignal;
     ObjectMap m_objects;
     std::vector<ObjectIdType> m_registrations;
+    std::uint64_t m_removals = 0;
+    bool m_tearingDown = false;
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
     std::unordered_set<ObjectIdType, ObjectIdHash> m_drops;

@@ -156,9 +156,17 @@ private:
     /// Restores the queued objects, reconciles them, validates them and destroys what the
     /// reconciliation or the validation dropped.
     void RestoreAndValidateQueued(ObjectManager& objectManager) const;
-    std::vector<ObjectIdType> MakeValidationOrder(const ObjectManager& objectManager,
-                                                  const ObjectIdSet& ids) const;
-    void ValidateObject(StateObject& object, ObjectManager& objectManager) const;
+    /// An object of the current restore with its record (null when there is none), found
+    /// once; the id finds the object again once objects were destroyed.
+    struct RestoreEntry {
+        StateObject* object;
+        const SnapshotObject* record;
+        ObjectIdType id;
+    };
+    /// The entries in validation order; `restored` gives the records of restored objects.
+    std::vector<RestoreEntry> MakeValidationOrder(const ObjectManager& objectManager, const ObjectIdSet& ids,
+                                                  const std::vector<RestoreEntry>& restored) const;
+    void ValidateObject(StateObject& object, const SnapshotObject& record, ObjectManager& objectManager) const;
     /// The record with which `object` is stored (times as StoreObject chooses them).
     static SnapshotObject MakeRecord(const StateObject& object);
     /// MergeChild into a root without records or created and changed marks (the first step
@@ -207,9 +215,9 @@ private:
     ObjectIdSet m_changed;
     ObjectIdSet m_destroyed;
     /// Restore state (objects waiting for their restore, first in, first out).
-    mutable std::deque<StateObject*> m_restoreQueue;
+    mutable std::deque<RestoreEntry> m_restoreQueue;
     /// Restore state (the restored objects in the order of their restore).
-    mutable std::vector<ObjectIdType> m_restored;
+    mutable std::vector<RestoreEntry> m_restored;
     /// Restore state (the only ids restored, when not all are; not owned).
     mutable const ObjectIdSet* m_restoreOnly = nullptr;
     LibraryVersionType m_libraryVersion;

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <unordered_map>
@@ -6,6 +7,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/exception.hpp>
 #include <boost/graph/topological_sort.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "serialization/Exception.h"
@@ -125,9 +127,11 @@ StateObject* Snapshot::QueueRestoreObject(const ObjectIdType& id, ObjectManager&
         return objectManager.GetObject(id);
     }
     StateObject* object = objectManager.GetObject(id);
+    const SnapshotObject* record = nullptr;
     if (object == nullptr) {
         const auto stored = m_objects.find(id);
         if (stored != m_objects.end()) {
+            record = &stored->second;
             const ObjectFactory& factory = ObjectFactory::Instance();
             const ClassIdType& classId = stored->second.GetClassId();
             if (factory.IsRegistered(classId)) {
@@ -141,7 +145,11 @@ StateObject* Snapshot::QueueRestoreObject(const ObjectIdType& id, ObjectManager&
         }
     }
     if (m_queued.insert(id).second && object != nullptr) {
-        m_restoreQueue.push_back(object);
+        if (record == nullptr) {
+            const auto stored = m_objects.find(id);
+            record = stored != m_objects.end() ? &stored->second : nullptr;
+        }
+        m_restoreQueue.push_back(RestoreEntry{object, record, id});
     }
     return object;
 }
@@ -227,37 +235,57 @@ void Snapshot::RestoreAndValidateObjectsAt(ObjectManager& objectManager, const O
     m_restoreOnly = nullptr;
 }
 
+namespace {
+
+/// The live object of a restore entry: the one found before while no object has gone
+/// since, else the one that has the id now (an object that breaks the rules of a phase
+/// must not leave a dangling pointer).
+template <class Entry>
+StateObject* FindLive(const Entry& entry, const ObjectManager& objectManager, std::uint64_t removals)
+{
+    if (objectManager.GetRemovalCount() == removals) {
+        return entry.object;
+    }
+    return const_cast<ObjectManager&>(objectManager).GetObject(entry.id);
+}
+
+}  // namespace
+
 void Snapshot::RestoreAndValidateQueued(ObjectManager& objectManager) const
 {
     // A restore of some ids is a step's, even in the first snapshot of a history.
     const bool wholeDocument = m_parent == nullptr && m_restoreOnly == nullptr;
     utils::ProgressScope progress(2);
+    const std::uint64_t removals = objectManager.GetRemovalCount();
     RestoreQueuedObjects(objectManager);
-    // Looked up by id: a reconciliation must not destroy anything, but an object that
-    // breaks that rule must not leave a dangling pointer here either.
+    // A reconciliation must not destroy anything, but an object that breaks that rule
+    // must not leave a dangling pointer here either.
     for (const auto pass : {StateObject::ReconcilePass::Detach, StateObject::ReconcilePass::Attach}) {
-        for (const ObjectIdType& id : m_restored) {
-            if (StateObject* object = objectManager.GetObject(id)) {
+        for (const RestoreEntry& entry : m_restored) {
+            if (StateObject* object = FindLive(entry, objectManager, removals)) {
                 object->ReconcileRestored(pass, wholeDocument);
             }
         }
     }
+    const std::vector<RestoreEntry> restored = std::move(m_restored);
     m_restored.clear();
     progress.Advance();
 
-    const std::vector<ObjectIdType> order = MakeValidationOrder(objectManager, m_queued);
+    const std::vector<RestoreEntry> order = MakeValidationOrder(objectManager, m_queued, restored);
     m_queued.clear();
+    const std::uint64_t ordered = objectManager.GetRemovalCount();
     utils::ProgressScope validation(order.size());
-    for (const ObjectIdType& id : order) {
-        if (StateObject* object = objectManager.GetObject(id); object != nullptr && !objectManager.IsDropQueued(id)) {
-            ValidateObject(*object, objectManager);
+    for (const RestoreEntry& entry : order) {
+        if (StateObject* object = FindLive(entry, objectManager, ordered);
+            object != nullptr && entry.record != nullptr && !objectManager.IsDropQueued(entry.id)) {
+            ValidateObject(*object, *entry.record, objectManager);
         }
         validation.Advance();
     }
     objectManager.DestroyDroppedObjects();
     // Last validated first: an object comes before those it names as its dependencies.
-    for (auto id = order.rbegin(); id != order.rend(); ++id) {
-        if (StateObject* object = objectManager.GetObject(*id)) {
+    for (auto entry = order.rbegin(); entry != order.rend(); ++entry) {
+        if (StateObject* object = FindLive(*entry, objectManager, ordered)) {
             object->FinishRestore(wholeDocument);
         }
     }
@@ -267,49 +295,63 @@ void Snapshot::RestoreQueuedObjects(ObjectManager& objectManager) const
 {
     utils::ProgressScope progress(m_objects.size());
     while (!m_restoreQueue.empty()) {
-        StateObject* object = m_restoreQueue.front();
+        const RestoreEntry entry = m_restoreQueue.front();
         m_restoreQueue.pop_front();
-        const auto stored = m_objects.find(object->GetObjectId());
-        if (stored == m_objects.end()) {
+        if (entry.record == nullptr) {
             continue;
         }
         // A record of another class than the live object with its id would be read into
         // the wrong members.
-        if (stored->second.GetClassId() != object->GetClassId()) {
+        if (entry.record->GetClassId() != entry.object->GetClassId()) {
             MW_THROW(Exception(ExceptionCode::InvalidFieldFormat));
         }
-        Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(stored->second), Memento::RESTORE,
+        Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(*entry.record), Memento::RESTORE,
                         &objectManager);
-        object->ManageState(memento);
-        m_restored.push_back(object->GetObjectId());
+        entry.object->ManageState(memento);
+        m_restored.push_back(entry);
         progress.Advance();
     }
 }
 
-std::vector<ObjectIdType> Snapshot::MakeValidationOrder(const ObjectManager& objectManager,
-                                                        const ObjectIdSet& ids) const
+std::vector<Snapshot::RestoreEntry> Snapshot::MakeValidationOrder(const ObjectManager& objectManager,
+                                                                  const ObjectIdSet& ids,
+                                                                  const std::vector<RestoreEntry>& restored) const
 {
     using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
 
-    std::vector<const StateObject*> objects;
+    std::vector<RestoreEntry> objects;
     objects.reserve(ids.size());
-    std::unordered_map<const StateObject*, std::size_t> vertices;
+    // Only looked up, never walked: a flat table spares a node per object.
+    boost::unordered_flat_map<const StateObject*, std::size_t> vertices;
     vertices.reserve(ids.size());
     for (const ObjectIdType& id : ids) {
         if (const StateObject* object = objectManager.GetObject(id)) {
             vertices.emplace(object, objects.size());
-            objects.push_back(object);
+            objects.push_back(RestoreEntry{const_cast<StateObject*>(object), nullptr, id});
+        }
+    }
+    // The records of the restored objects are known; any other queued object is looked
+    // up (an object live before the restore, whose record was not read).
+    for (const RestoreEntry& entry : restored) {
+        if (const auto it = vertices.find(entry.object); it != vertices.end() && objects[it->second].id == entry.id) {
+            objects[it->second].record = entry.record;
+        }
+    }
+    for (RestoreEntry& entry : objects) {
+        if (entry.record == nullptr) {
+            const auto stored = m_objects.find(entry.id);
+            entry.record = stored != m_objects.end() ? &stored->second : nullptr;
         }
     }
 
     Graph graph(objects.size());
     for (std::size_t vertex = 0; vertex < objects.size(); ++vertex) {
-        for (const StateObject* dependent : objects[vertex]->GetDependents()) {
+        for (const StateObject* dependent : objects[vertex].object->GetDependents()) {
             if (const auto it = vertices.find(dependent); it != vertices.end()) {
                 boost::add_edge(vertex, it->second, graph);
             }
         }
-        for (const StateObject* dependency : objects[vertex]->GetDependencies()) {
+        for (const StateObject* dependency : objects[vertex].object->GetDependencies()) {
             if (const auto it = vertices.find(dependency); it != vertices.end()) {
                 boost::add_edge(it->second, vertex, graph);
             }
@@ -324,24 +366,17 @@ std::vector<ObjectIdType> Snapshot::MakeValidationOrder(const ObjectManager& obj
     } catch (const boost::not_a_dag& cycle) {
         MW_THROW(cycle);
     }
-    std::vector<ObjectIdType> order;
+    std::vector<RestoreEntry> order;
     order.reserve(sorted.size());
     for (const auto vertex : sorted) {
-        order.push_back(objects[vertex]->GetObjectId());
+        order.push_back(objects[vertex]);
     }
     return order;
 }
 
-void Snapshot::ValidateObject(StateObject& object, ObjectManager& objectManager) const
+void Snapshot::ValidateObject(StateObject& object, const SnapshotObject& record, ObjectManager& objectManager) const
 {
-    if (!m_queued.insert(object.GetObjectId()).second) {
-        return;
-    }
-    const auto stored = m_objects.find(object.GetObjectId());
-    if (stored == m_objects.end()) {
-        return;
-    }
-    Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(stored->second), Memento::VALIDATE,
+    Memento memento(const_cast<Snapshot&>(*this), const_cast<SnapshotObject&>(record), Memento::VALIDATE,
                     &objectManager);
     object.ManageState(memento);
     object.RestoreSubjects();

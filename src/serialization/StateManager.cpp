@@ -50,11 +50,10 @@ StateManager::~StateManager()
 void StateManager::DestroyAllObjects() noexcept
 {
     SetTransactionRequired(false);
+    // The history goes with the objects: their destructions are not recorded in it.
+    m_objectManager->m_tearingDown = true;
     try {
-        // The pending changes go with the history; only the destructions' bookkeeping is
-        // left, in a set that does not grow step by step.
         m_historyManager->ClearPendingChanges();
-        m_historyManager->ReserveDestructions(m_objectManager->GetObjects().size());
         m_objectManager->DestroyObjects();
         return;
     } catch (const std::exception& exception) {

@@ -97,13 +97,14 @@ StateObject::~StateObject()
         MW_LOG(utils::Severity::Error) << kNoTransaction << ": object " << UuidToString(m_objectId) << " destroyed";
     }
     ObjectManager& objects = m_manager.GetObjectManager();
-    if (objects.GetObject(m_objectId) == this) {
-        objects.Remove(m_objectId);
-    }
-    try {
-        m_manager.GetHistoryManager().NotifyDestroy(m_objectId);
-    } catch (const std::exception& exception) {
-        MW_LOG(utils::Severity::Error) << "destroying object " << UuidToString(m_objectId) << ": " << exception.what();
+    objects.RemoveObject(*this);
+    if (!objects.IsTearingDown()) {
+        try {
+            m_manager.GetHistoryManager().NotifyDestroy(m_objectId);
+        } catch (const std::exception& exception) {
+            MW_LOG(utils::Severity::Error) << "destroying object " << UuidToString(m_objectId) << ": "
+                                           << exception.what();
+        }
     }
     RemoveDynamicProperties();
 }
@@ -233,6 +234,10 @@ void StateObject::RestoreDynamicProperties(Memento& memento)
 void StateObject::NotifyChange() const
 {
     CheckTransaction();
+    // The history goes with a document that is torn down: changes are not recorded then.
+    if (m_manager.GetObjectManager().IsTearingDown()) {
+        return;
+    }
     m_manager.GetHistoryManager().NotifyChange(m_objectId);
 }
 
@@ -244,7 +249,7 @@ void StateObject::RestoreSubjects()
     // reused for that without allocating.
     SuspendAll();
     if (m_followed) {
-        m_followed->clear();
+        m_followed->Clear();
     }
 }
 
@@ -332,15 +337,24 @@ StateObject::ObjectSet StateObject::GetDependentObjects() const
 {
     ObjectSet dependents;
     m_dependentsSignal.Emit(dependents);
+    // The followers that go with this object are among the observers of its destruction:
+    // asked here, they need no connection of their own.
+    for (const signals::Observer* observer : m_destroyedSignal.GetObservers()) {
+        const auto* follower = dynamic_cast<const StateObject*>(observer);
+        if (follower == nullptr || !follower->m_followed) {
+            continue;
+        }
+        if (const Followed* followed = follower->m_followed->Find(this);
+            followed != nullptr && followed->selfDestruct) {
+            dependents.insert(follower);
+        }
+    }
     return dependents;
 }
 
 void StateObject::WhenDestroyedSelfDestruct(const StateObject& other)
 {
     Follow(other, {}, true);
-    if (!other.m_dependentsSignal.IsConnected(*this)) {
-        other.m_dependentsSignal.Connect(*this, [this](ObjectSet& dependents) { dependents.insert(this); });
-    }
 }
 
 void StateObject::WhenDestroyed(const StateObject& other, std::function<void()> reaction)
@@ -353,8 +367,8 @@ bool StateObject::IsFollowing(const StateObject& other) const
     if (!m_followed) {
         return false;
     }
-    const auto it = m_followed->find(&other);
-    return it != m_followed->end() && it->second.generation == other.m_followGeneration &&
+    const Followed* followed = m_followed->Find(&other);
+    return followed != nullptr && followed->generation == other.m_followGeneration &&
            other.m_destroyedSignal.IsConnected(*this);
 }
 
@@ -363,14 +377,14 @@ std::size_t StateObject::GetPolicyCount(const StateObject& other) const
     if (!IsFollowing(other)) {
         return 0;
     }
-    const Followed& followed = m_followed->at(&other);
-    return followed.reactions.size() + (followed.selfDestruct ? 1 : 0);
+    const Followed* followed = m_followed->Find(&other);
+    return followed->reactions.size() + (followed->selfDestruct ? 1 : 0);
 }
 
 void StateObject::StopFollowing(const StateObject& other)
 {
     if (m_followed) {
-        m_followed->erase(&other);
+        m_followed->Erase(&other);
     }
     // Connecting to another object's signals leaves it const; so does ending that.
     const_cast<DestroyedSignal&>(other.m_destroyedSignal).Disconnect(*this);
@@ -385,10 +399,10 @@ void StateObject::ThrowIndestructible()
 void StateObject::Follow(const StateObject& other, std::function<void()> reaction, bool selfDestruct)
 {
     if (!m_followed) {
-        m_followed = std::make_unique<std::unordered_map<const StateObject*, Followed>>();
+        m_followed = std::make_unique<FollowedList>();
     }
-    auto [it, inserted] = m_followed->try_emplace(&other);
-    Followed& followed = it->second;
+    bool inserted = false;
+    Followed& followed = m_followed->Insert(&other, inserted);
     const bool connected = !inserted && other.m_destroyedSignal.IsConnected(*this);
     if (!connected || followed.generation != other.m_followGeneration) {
         followed.reactions.clear();
@@ -410,17 +424,17 @@ void StateObject::OnFollowedDestroyed(const StateObject& other)
     if (!m_followed) {
         return;
     }
-    const auto it = m_followed->find(&other);
-    if (it == m_followed->end() || it->second.generation != other.m_followGeneration) {
+    const Followed* followed = m_followed->Find(&other);
+    if (followed == nullptr || followed->generation != other.m_followGeneration) {
         return;
     }
-    if (it->second.selfDestruct) {
+    if (followed->selfDestruct) {
         // Nothing else matters for an object that goes too.
         Destroy();
         return;
     }
     // A copy: each reaction may re-wire this object (a full Set runs RestoreSubjects).
-    const std::vector<std::function<void()>> reactions = it->second.reactions;
+    const std::vector<std::function<void()>> reactions = followed->reactions;
     for (const auto& reaction : reactions) {
         reaction();
     }
@@ -430,8 +444,85 @@ void StateObject::StopFollowing()
 {
     DisconnectAll();
     if (m_followed) {
-        m_followed->clear();
+        m_followed->Clear();
     }
+}
+
+namespace {
+
+/// Above this many followed objects the list keeps an index; below, a scan is cheaper.
+constexpr std::size_t kFollowedIndexThreshold = 16;
+
+}  // namespace
+
+StateObject::Followed* StateObject::FollowedList::Find(const StateObject* other)
+{
+    if (m_index) {
+        const auto it = m_index->find(other);
+        return it != m_index->end() ? &m_entries[it->second].second : nullptr;
+    }
+    for (auto& [followed, entry] : m_entries) {
+        if (followed == other) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+StateObject::Followed& StateObject::FollowedList::Insert(const StateObject* other, bool& inserted)
+{
+    if (Followed* existing = Find(other)) {
+        inserted = false;
+        return *existing;
+    }
+    m_entries.emplace_back(other, Followed{});
+    if (m_index) {
+        m_index->emplace(other, m_entries.size() - 1);
+    } else if (m_entries.size() > kFollowedIndexThreshold) {
+        m_index = std::make_unique<std::unordered_map<const StateObject*, std::size_t>>();
+        m_index->reserve(m_entries.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            m_index->emplace(m_entries[i].first, i);
+        }
+    }
+    inserted = true;
+    return m_entries.back().second;
+}
+
+void StateObject::FollowedList::Erase(const StateObject* other)
+{
+    std::size_t position = m_entries.size();
+    if (m_index) {
+        const auto it = m_index->find(other);
+        if (it == m_index->end()) {
+            return;
+        }
+        position = it->second;
+        m_index->erase(it);
+    } else {
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == other) {
+                position = i;
+                break;
+            }
+        }
+        if (position == m_entries.size()) {
+            return;
+        }
+    }
+    if (position + 1 != m_entries.size()) {
+        m_entries[position] = std::move(m_entries.back());
+        if (m_index) {
+            (*m_index)[m_entries[position].first] = position;
+        }
+    }
+    m_entries.pop_back();
+}
+
+void StateObject::FollowedList::Clear() noexcept
+{
+    m_entries.clear();
+    m_index.reset();
 }
 
 void StateObject::DetachFollowers()

@@ -78,7 +78,8 @@ public:
     /// `wholeDocument` as for ReconcileRestored. Repairs that need the whole validated
     /// model (lists that name many objects, a graph over many objects) belong here.
     virtual void FinishRestore(bool wholeDocument);
-    /// Records a change in the history; fails outside a transaction when one is required.
+    /// Records a change in the history (not while the document is torn down); fails outside
+    /// a transaction when one is required.
     virtual void NotifyChange() const;
 
 protected:
@@ -117,7 +118,8 @@ public:
     DestroyedSignal& GetDestroyedSignal() noexcept { return m_destroyedSignal; }
     const DependentsSignal& GetDependentsSignal() const noexcept { return m_dependentsSignal; }
 
-    /// The objects that destroy themselves together with this one (not transitively).
+    /// The objects that destroy themselves together with this one (not transitively), and
+    /// what the observers of the dependents signal add.
     ObjectSet GetDependentObjects() const;
 
     // Properties by name.
@@ -246,6 +248,21 @@ private:
         unsigned generation = 0;
         bool selfDestruct = false;
     };
+    /// The followed objects with their policies: a flat list, as most objects follow a
+    /// handful; indexed once it grows long. Entries only come or all go at once.
+    class FollowedList {
+    public:
+        Followed* Find(const StateObject* other);
+        /// The entry of `other`, added empty when there is none (`inserted` tells).
+        Followed& Insert(const StateObject* other, bool& inserted);
+        /// Drops the entry of `other`, if any; the last entry takes its place.
+        void Erase(const StateObject* other);
+        void Clear() noexcept;
+
+    private:
+        std::vector<std::pair<const StateObject*, Followed>> m_entries;
+        std::unique_ptr<std::unordered_map<const StateObject*, std::size_t>> m_index;
+    };
 
     template <class C>
     static void EraseFromContainer(C& container, const StateObject* target)
@@ -288,7 +305,7 @@ private:
     boost::posix_time::ptime m_modificationTime;
     DestroyedSignal m_destroyedSignal;
     /// Made on the first follow: many objects follow nothing.
-    std::unique_ptr<std::unordered_map<const StateObject*, Followed>> m_followed;
+    std::unique_ptr<FollowedList> m_followed;
     using PropertySignals = std::unordered_map<const Property*, signals::Signal<void()>>;
     /// The changed signals of the properties that were asked for one (few ever are).
     std::unique_ptr<PropertySignals> m_propertySignals;

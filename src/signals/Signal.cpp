@@ -357,6 +357,21 @@ bool SignalBase::IsConnected(const Observer& observer) const
     return position != State::npos && !m_state->connections[position].IsSuspended();
 }
 
+std::vector<const Observer*> SignalBase::GetObservers() const
+{
+    std::vector<const Observer*> observers;
+    if (!m_state) {
+        return observers;
+    }
+    observers.reserve(m_state->GetLive());
+    for (const State::Connection& connection : m_state->connections) {
+        if (!connection.IsEnded() && !connection.IsSuspended()) {
+            observers.push_back(connection.GetObserver());
+        }
+    }
+    return observers;
+}
+
 std::size_t SignalBase::GetConnectionCount() const noexcept
 {
     return m_state ? m_state->GetLive() : 0;

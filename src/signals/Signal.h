@@ -28,6 +28,8 @@ public:
     void DisconnectAll() const;
     bool IsConnected(const Observer& observer) const;
     std::size_t GetConnectionCount() const noexcept;
+    /// The observers of the connections that take part in emissions, in connection order.
+    std::vector<const Observer*> GetObservers() const;
 
     void Block();
     void Unblock() noexcept;

@@ -93,6 +93,38 @@ TEST(SnapshotRestoreTest, ChildrenAreValidatedBeforeTheirParents)
     EXPECT_FALSE(manager.GetHistoryManager().CanUndo());
 }
 
+TEST(SnapshotRestoreTest, AnObjectDestroyedByAnEarlierValidationIsNeitherValidatedNorFinished)
+{
+    RegisterTestClasses();
+    // Each pruner goes first and destroys its victim; the victims' children were
+    // validated before, the bystander is validated as usual whatever the order.
+    Crafted file;
+    const std::vector<ObjectIdType> victims = {Id("60000000-0000-4000-8000-000000000001"),
+                                               Id("60000000-0000-4000-8000-000000000002"),
+                                               Id("60000000-0000-4000-8000-000000000003")};
+    const ObjectIdType bystander = Id("60000000-0000-4000-8000-000000000010");
+    for (std::size_t i = 0; i < victims.size(); ++i) {
+        file.Add(Node::kClassId, victims[i]);
+        const ObjectIdType pruner = Id(("61000000-0000-4000-8000-00000000000" + std::to_string(i)).c_str());
+        file.Reference(file.Add(Pruner::kClassId, pruner), "victim", victims[i]);
+    }
+    file.Add(Node::kClassId, bystander);
+
+    std::vector<ObjectIdType> validated;
+    Node::initializeLog = &validated;
+    StateManager manager(file.snapshot.get(), 0);
+    Node::initializeLog = nullptr;
+
+    const auto& objects = manager.GetObjectManager();
+    EXPECT_EQ(objects.GetObjects().size(), victims.size() + 1);
+    for (const ObjectIdType& victim : victims) {
+        EXPECT_EQ(objects.GetObject(victim), nullptr);
+        EXPECT_EQ(std::count(validated.begin(), validated.end(), victim), 0);
+    }
+    EXPECT_EQ(validated, std::vector<ObjectIdType>{bystander});
+    EXPECT_NO_THROW(objects.CheckObjects());
+}
+
 TEST(SnapshotRestoreTest, TheRootClassRestoresWhatItsReferencesReach)
 {
     RegisterTestClasses();

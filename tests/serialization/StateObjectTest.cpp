@@ -252,6 +252,41 @@ TEST(StateObjectTest, NullifyAndRemoveFollowTwoReferencesToOneObject)
     EXPECT_EQ(listSignals, 0);
 }
 
+TEST(StateObjectTest, RemoveFromContainerHoldsForShortAndLongLists)
+{
+    // Below and above the length at which an object's followed list is indexed: every
+    // destroyed element leaves the list once, also after the list is wired again.
+    for (const int count : {5, 40}) {
+        SCOPED_TRACE(count);
+        Document doc;
+        Item& owner = doc.Create<Item>();
+        std::vector<Item*> targets;
+        for (int i = 0; i < count; ++i) {
+            targets.push_back(&doc.Create<Item>());
+        }
+        owner.links.Set(targets);
+        owner.link.Set(targets.back());
+
+        std::vector<Item*> expected = targets;
+        const auto destroy = [&](std::size_t index) {
+            Item* target = expected[index];
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index));
+            target->Destroy();
+            EXPECT_EQ(owner.links.Get(), expected);
+        };
+        destroy(0);
+        destroy(expected.size() / 2);
+        // A full Set wires the owner again: it follows the remaining elements only.
+        owner.links.Set(expected);
+        destroy(1);
+        destroy(expected.size() - 1);
+        EXPECT_EQ(owner.link.Get(), nullptr);
+        for (Item* kept : expected) {
+            EXPECT_TRUE(doc.manager.GetObjectManager().GetObject(kept->GetObjectId()) == kept);
+        }
+    }
+}
+
 TEST(StateObjectTest, SelfDestructingObjectsAreTheDependents)
 {
     Document doc;
@@ -262,11 +297,24 @@ TEST(StateObjectTest, SelfDestructingObjectsAreTheDependents)
     second.owner.Set(&owner);
     EXPECT_EQ(owner.GetDependentObjects(), (StateObject::ObjectSet{&first, &second}));
 
+    // Following the owner otherwise, or observing its end, does not make a dependent; a
+    // dependent wired again is one still.
+    Node& guard = doc.Create<Node>();
+    guard.keeper.Set(&owner);
+    View view;
+    owner.GetDestroyedSignal().Connect(view, [&view] { ++view.calls; });
+    first.owner.Set(nullptr);
+    EXPECT_EQ(owner.GetDependentObjects(), StateObject::ObjectSet{&second});
+    first.owner.Set(&owner);
+    EXPECT_EQ(owner.GetDependentObjects(), (StateObject::ObjectSet{&first, &second}));
+    guard.Destroy();
+
     second.owner.Set(nullptr);
     EXPECT_EQ(owner.GetDependentObjects(), StateObject::ObjectSet{&first});
 
     const ObjectIdType secondId = second.GetObjectId();
     owner.Destroy();
+    EXPECT_EQ(view.calls, 1);
     const auto& objects = doc.manager.GetObjectManager().GetObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects.begin()->first, secondId);

@@ -13,6 +13,7 @@ namespace mw::test {
 const ClassIdType Item::kClassId = Item::GetStaticClassId();
 const ClassIdType Node::kClassId = Node::GetStaticClassId();
 const ClassIdType Other::kClassId = Other::GetStaticClassId();
+const ClassIdType Pruner::kClassId = Pruner::GetStaticClassId();
 
 void RegisterTestClasses()
 {
@@ -23,6 +24,7 @@ void RegisterTestClasses()
         factory.Register<Item>(Item::kClassId);
         factory.Register<Node>(Node::kClassId);
         factory.Register<Other>(Other::kClassId);
+        factory.Register<Pruner>(Pruner::kClassId);
     });
 }
 

@@ -155,6 +155,38 @@ public:
     static inline int live = 0;
 };
 
+/// Destroys its victim when validated: the victim, validated after it, is gone before its
+/// turn, as when a validation repair takes other restored objects with it.
+class Pruner : public StateObject {
+public:
+    MW_PERSISTENT_CLASS(Pruner, StateObject, "mw::test::Pruner", "5e4d7e57-0000-4000-8000-000000000004", 1)
+    /// The class id under the short name the tests use.
+    static const ClassIdType kClassId;
+
+    Pruner(StateManager& manager, const ObjectIdType& id) : StateObject(manager, id) {}
+
+    void ManageState(Memento& memento) override
+    {
+        StateObject::ManageState(memento);
+        if (memento.GetOperation() == Memento::VALIDATE && victim.Get() != nullptr) {
+            StateObject* target = victim.Get();
+            victim.Assign(nullptr);
+            target->Destroy();
+        }
+    }
+
+    /// Validated after this one.
+    ObjectSet GetDependencies() const override
+    {
+        if (victim.Get() == nullptr) {
+            return {};
+        }
+        return {victim.Get()};
+    }
+
+    StaticValueProperty<Node*, "victim"> victim{this};
+};
+
 /// A document: a state manager with a fixed clock, and helpers to make objects.
 class Document {
 public:

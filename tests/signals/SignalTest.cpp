@@ -636,3 +636,34 @@ TEST(SignalTest, EmissionBegunAfterADisconnectionWaitsForTheNextOneAfterTheRecon
     signal.Emit(0);
     EXPECT_EQ(log, (std::vector<std::string>{"A0", "A1", "B1", "B0", "C2-0"}));
 }
+
+TEST(SignalTest, ObserversAreListedInEmissionOrder)
+{
+    // What an emission would call, whether the signal's table is indexed or not: a
+    // reconnection at the end, suspended and ended connections left out.
+    for (const int count : {4, 20}) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<Observer>> observers;
+        std::vector<const Observer*> called;
+        Signal<void()> signal;
+        EXPECT_TRUE(signal.GetObservers().empty());
+        for (int i = 0; i < count; ++i) {
+            observers.push_back(std::make_unique<Observer>());
+            const Observer* observer = observers.back().get();
+            signal.Connect(*observer, [&called, observer] { called.push_back(observer); });
+        }
+        const auto reconnect = [&](const Observer& observer) {
+            signal.Disconnect(observer);
+            signal.Connect(observer, [&called, &observer] { called.push_back(&observer); });
+        };
+        reconnect(*observers[0]);
+        observers[1]->SuspendAll();
+        signal.Disconnect(*observers[2]);
+        observers[3].reset();
+
+        signal.Emit();
+        EXPECT_EQ(signal.GetObservers(), called);
+        EXPECT_EQ(signal.GetObservers().size(), static_cast<std::size_t>(count) - 3);
+        EXPECT_EQ(signal.GetObservers().back(), observers[0].get());
+    }
+}

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+
+#include <boost/container/small_vector.hpp>
 
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
@@ -473,9 +474,11 @@ void Haul::RestoreSubjects()
 {
     Object::RestoreSubjects();
 
-    std::unordered_set<const serialization::StateObject*> followed;
+    // A haul follows a handful of objects: a scan finds the repeats without a hash set.
+    boost::container::small_vector<const serialization::StateObject*, 8> followed;
     auto follow = [this, &followed](const serialization::StateObject* subject) {
-        if (subject != nullptr && followed.insert(subject).second) {
+        if (subject != nullptr && std::find(followed.begin(), followed.end(), subject) == followed.end()) {
+            followed.push_back(subject);
             WhenDestroyedSelfDestruct(*subject);
         }
     };

@@ -27,10 +27,12 @@ namespace mw::domain {
 
 namespace {
 
+/// By class id: a restore asks this many times of every object, and a failing dynamic
+/// cast costs much more.
 template <class T>
 bool Is(const Object& object)
 {
-    return dynamic_cast<const T*>(&object) != nullptr;
+    return object.IsKindOf(T::GetStaticClassId());
 }
 
 /// The classes that belong to the project itself.
@@ -47,7 +49,8 @@ bool Object::IsValidParent(const Object& candidate) const
     if (Is<Project>(*this)) {
         return false;
     }
-    if (const auto* project = dynamic_cast<const Project*>(&candidate)) {
+    if (Is<Project>(candidate)) {
+        const auto* project = static_cast<const Project*>(&candidate);
         if (Is<Task>(*this)) {
             return project->rootTask.Get() == this;
         }

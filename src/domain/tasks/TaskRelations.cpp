@@ -15,10 +15,18 @@ namespace mw::domain {
 
 namespace {
 
+/// Class ids instead of dynamic casts: most children of a task are its hauls and links,
+/// for which a failing cast costs the most.
+bool IsTask(const Object* object)
+{
+    return object != nullptr && object->IsKindOf(Task::GetStaticClassId());
+}
+
 void AppendTasks(const Task& task, bool recursive, TaskList& tasks)
 {
     for (Object* child : task.children()) {
-        if (auto* childTask = dynamic_cast<Task*>(child)) {
+        if (IsTask(child)) {
+            auto* childTask = static_cast<Task*>(child);
             tasks.push_back(childTask);
             if (recursive) {
                 AppendTasks(*childTask, true, tasks);
@@ -52,7 +60,7 @@ bool IsFacility(const Material* material)
 bool Task::IsSumTask() const
 {
     const ObjectList& list = children();
-    return std::any_of(list.begin(), list.end(), [](const Object* child) { return dynamic_cast<const Task*>(child); });
+    return std::any_of(list.begin(), list.end(), IsTask);
 }
 
 bool Task::IsNotSumTask() const
