@@ -355,6 +355,34 @@ TEST(StateObjectTest, StopFollowingOneObjectEndsItsPoliciesAndLeavesTheOthers)
     }
 }
 
+TEST(StateObjectTest, StopFollowingOneOfManyKeepsTheOthersFollowed)
+{
+    // Below and above the length at which the followed list is indexed; the stopped entry
+    // is first, in the middle and last, where the last entry moves into its place.
+    for (const int count : {5, 40}) {
+        for (const int stopped : {0, count / 2, count - 1}) {
+            SCOPED_TRACE(std::to_string(count) + " followed, stopping " + std::to_string(stopped));
+            Document doc;
+            Item& owner = doc.Create<Item>();
+            std::vector<Item*> targets;
+            for (int i = 0; i < count; ++i) {
+                targets.push_back(&doc.Create<Item>());
+            }
+            owner.links.Set(targets);
+            owner.StopFollowingOnly(*targets[static_cast<std::size_t>(stopped)]);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(owner.PolicyCountFor(*targets[static_cast<std::size_t>(i)]), i == stopped ? 0U : 1U) << i;
+            }
+            // The others still leave the container when destroyed, the moved last one too.
+            const std::size_t destroyed = stopped == count - 1 ? 0 : targets.size() - 1;
+            std::vector<Item*> expected = targets;
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(destroyed));
+            targets[destroyed]->Destroy();
+            EXPECT_EQ(owner.links.Get(), expected);
+        }
+    }
+}
+
 TEST(StateObjectTest, ResetDetachesStateObjectsButNotViews)
 {
     Document doc;

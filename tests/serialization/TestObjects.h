@@ -71,6 +71,10 @@ public:
         doubled{this};
     StaticReadValueProperty<int, "serial"> serial{this, 7};
 
+    /// The policy bookkeeping, which only derived classes reach.
+    std::size_t PolicyCountFor(const StateObject& other) const { return GetPolicyCount(other); }
+    void StopFollowingOnly(const StateObject& other) { StopFollowing(other); }
+
     /// Not persistent: makes the next store fail.
     bool failStore = false;
     int validations = 0;
