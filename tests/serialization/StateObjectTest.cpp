@@ -252,6 +252,22 @@ TEST(StateObjectTest, NullifyAndRemoveFollowTwoReferencesToOneObject)
     EXPECT_EQ(listSignals, 0);
 }
 
+namespace {
+
+/// An item whose links are `count` new items, which it follows.
+std::pair<Item*, std::vector<Item*>> MakeLinkedItems(Document& doc, int count)
+{
+    Item& owner = doc.Create<Item>();
+    std::vector<Item*> targets;
+    for (int i = 0; i < count; ++i) {
+        targets.push_back(&doc.Create<Item>());
+    }
+    owner.links.Set(targets);
+    return {&owner, targets};
+}
+
+}  // namespace
+
 TEST(StateObjectTest, RemoveFromContainerHoldsForShortAndLongLists)
 {
     // Below and above the length at which an object's followed list is indexed: every
@@ -259,12 +275,8 @@ TEST(StateObjectTest, RemoveFromContainerHoldsForShortAndLongLists)
     for (const int count : {5, 40}) {
         SCOPED_TRACE(count);
         Document doc;
-        Item& owner = doc.Create<Item>();
-        std::vector<Item*> targets;
-        for (int i = 0; i < count; ++i) {
-            targets.push_back(&doc.Create<Item>());
-        }
-        owner.links.Set(targets);
+        auto [ownerItem, targets] = MakeLinkedItems(doc, count);
+        Item& owner = *ownerItem;
         owner.link.Set(targets.back());
 
         std::vector<Item*> expected = targets;
@@ -363,12 +375,8 @@ TEST(StateObjectTest, StopFollowingOneOfManyKeepsTheOthersFollowed)
         for (const int stopped : {0, count / 2, count - 1}) {
             SCOPED_TRACE(std::to_string(count) + " followed, stopping " + std::to_string(stopped));
             Document doc;
-            Item& owner = doc.Create<Item>();
-            std::vector<Item*> targets;
-            for (int i = 0; i < count; ++i) {
-                targets.push_back(&doc.Create<Item>());
-            }
-            owner.links.Set(targets);
+            auto [ownerItem, targets] = MakeLinkedItems(doc, count);
+            Item& owner = *ownerItem;
             owner.StopFollowingOnly(*targets[static_cast<std::size_t>(stopped)]);
             for (int i = 0; i < count; ++i) {
                 EXPECT_EQ(owner.PolicyCountFor(*targets[static_cast<std::size_t>(i)]), i == stopped ? 0U : 1U) << i;
