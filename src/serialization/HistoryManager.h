@@ -63,8 +63,6 @@ public:
     void NotifyChange(const ObjectIdType& id);
     bool IsChangesPending() const noexcept;
     void ClearPendingChanges() noexcept;
-    /// Room for `count` destructions among the pending changes (a whole document going).
-    void ReserveDestructions(std::size_t count) { m_destroyedSinceCommit.reserve(count); }
     const ObjectIdSet& GetCreatedSinceCommit() const noexcept { return m_createdSinceCommit; }
     const ObjectIdSet& GetDestroyedSinceCommit() const noexcept { return m_destroyedSinceCommit; }
     const ObjectIdSet& GetChangedSinceCommit() const noexcept { return m_changedSinceCommit; }
