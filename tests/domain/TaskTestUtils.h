@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "domain/locations/Haul.h"
@@ -21,6 +22,27 @@ T& Create(Args&&... args)
     auto* object = new T(std::forward<Args>(args)...);
     object->NotifyCreated();
     return *object;
+}
+
+/// A point of a centre line: the station and where it lies.
+struct CenterlinePoint {
+    double station;
+    double x;
+    double y;
+};
+
+/// A location of the project whose centre line runs straight from `start` to `end`; call
+/// inside a transaction.
+inline Location& CreateStraightLocation(Project& project, const std::string& name, CenterlinePoint start,
+                                        CenterlinePoint end)
+{
+    auto& location = Create<Location>(project);
+    if (!name.empty()) {
+        location.SetName(name);
+    }
+    location.SetCenterlinePoint(start.station, start.x, start.y);
+    location.SetCenterlinePoint(end.station, end.x, end.y);
+    return location;
 }
 
 /// A task directly below the project's root task.

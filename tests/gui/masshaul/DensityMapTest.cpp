@@ -8,6 +8,7 @@
 
 #include "../graphics/AxisTestView.h"
 #include "GuiTestUtils.h"
+#include "domain/TaskTestUtils.h"
 #include "domain/locations/Location.h"
 #include "domain/tasks/Chunk.h"
 #include "gui/graphics/LocationAxis.h"
@@ -200,11 +201,7 @@ protected:
     {
         domain::Location* location = nullptr;
         InTransaction([&] {
-            location = new domain::Location(Project());
-            location->NotifyCreated();
-            location->name.Set(name);
-            location->SetCenterlinePoint(from, 0.0, 0.0);
-            location->SetCenterlinePoint(to, to - from, 0.0);
+            location = &domain::test::CreateStraightLocation(Project(), name, {from, 0.0, 0.0}, {to, to - from, 0.0});
         });
         return *location;
     }

@@ -118,10 +118,7 @@ protected:
         SetProjectSetting("decimalPlaces", 0);
         InTransaction([&] {
             Project().lengthUnit.Set("m");
-            road = &domain::test::Create<domain::Location>(Project());
-            road->SetName("Road");
-            road->SetCenterlinePoint(0.0, 0.0, 0.0);
-            road->SetCenterlinePoint(1000.0, 1000.0, 0.0);
+            road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
             earth = &domain::test::Create<domain::Material>(Project());
             earth->SetName("Earth");
             earth->SetUnit("m3");
@@ -170,10 +167,8 @@ protected:
         domain::Intersection* intersection = nullptr;
         InTransaction([&] {
             if (side == nullptr) {
-                side = &domain::test::Create<domain::Location>(Project());
-                side->SetName("Side");
-                side->SetCenterlinePoint(0.0, 0.0, 2000.0);
-                side->SetCenterlinePoint(100.0, 100.0, 2000.0);
+                side = &domain::test::CreateStraightLocation(Project(), "Side", {0.0, 0.0, 2000.0},
+                                                             {100.0, 100.0, 2000.0});
             }
             intersection = &domain::test::Create<domain::Intersection>(*road, station, *side, 0.0, 10.0, false);
         });

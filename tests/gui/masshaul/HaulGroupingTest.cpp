@@ -300,12 +300,8 @@ TEST_F(HaulGroupingTest, EndsOffTheViewAreFoundAsMarkersAlongTheRoute)
     domain::Task* sideCut = nullptr;
     domain::Task* farFill = nullptr;
     InTransaction([&] {
-        side = &domain::test::Create<domain::Location>(Project());
-        side->SetCenterlinePoint(0.0, 0.0, 500.0);
-        side->SetCenterlinePoint(500.0, 500.0, 500.0);
-        far = &domain::test::Create<domain::Location>(Project());
-        far->SetCenterlinePoint(0.0, 0.0, 900.0);
-        far->SetCenterlinePoint(500.0, 500.0, 900.0);
+        side = &domain::test::CreateStraightLocation(Project(), "", {0.0, 0.0, 500.0}, {500.0, 500.0, 500.0});
+        far = &domain::test::CreateStraightLocation(Project(), "", {0.0, 0.0, 900.0}, {500.0, 500.0, 900.0});
         entry = &domain::test::Create<domain::Intersection>(*side, 500.0, *road, 0.0, 10.0, false);
         bridge = &domain::test::Create<domain::Intersection>(*road, 300.0, *far, 250.0, 10.0, false);
         exit = &domain::test::Create<domain::Intersection>(*road, 1000.0, *far, 0.0, 10.0, false);

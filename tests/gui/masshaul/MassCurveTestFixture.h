@@ -56,11 +56,7 @@ protected:
     /// A straight location under the project; call inside a transaction.
     domain::Location& NewLine(const std::string& name, double from, double to)
     {
-        domain::Location& location = domain::test::Create<domain::Location>(Project());
-        location.SetName(name);
-        location.SetCenterlinePoint(from, 0.0, 0.0);
-        location.SetCenterlinePoint(to, to - from, 0.0);
-        return location;
+        return domain::test::CreateStraightLocation(Project(), name, {from, 0.0, 0.0}, {to, to - from, 0.0});
     }
 
     /// A top-level task of the material with `amount` spread evenly over the stations.

@@ -362,14 +362,8 @@ TEST_F(MassCurveViewTest, PointerMovesShowTheReadOutAndTheNameLabelTakesItAway)
 void BuildRoad(domain::Project& project)
 {
     using domain::test::Create;
-    auto& road = Create<domain::Location>(project);
-    road.SetName("Road");
-    road.SetCenterlinePoint(0.0, 0.0, 0.0);
-    road.SetCenterlinePoint(1000.0, 1000.0, 0.0);
-    auto& ramp = Create<domain::Location>(project);
-    ramp.SetName("Ramp");
-    ramp.SetCenterlinePoint(0.0, 0.0, 0.0);
-    ramp.SetCenterlinePoint(300.0, 0.0, 300.0);
+    auto& road = domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+    auto& ramp = domain::test::CreateStraightLocation(project, "Ramp", {0.0, 0.0, 0.0}, {300.0, 0.0, 300.0});
     auto& fill = Create<domain::Material>(project);
     fill.SetName("Embankment");
     auto& earth = Create<domain::Material>(project);

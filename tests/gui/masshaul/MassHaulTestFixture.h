@@ -51,11 +51,7 @@ protected:
     /// Inside a transaction: a straight location from station `from` to `to`.
     domain::Location& NewLocation(const std::string& name, double from, double to)
     {
-        auto& location = domain::test::Create<domain::Location>(Project());
-        location.SetName(name);
-        location.SetCenterlinePoint(from, from, 0.0);
-        location.SetCenterlinePoint(to, to, 0.0);
-        return location;
+        return domain::test::CreateStraightLocation(Project(), name, {from, from, 0.0}, {to, to, 0.0});
     }
 
     /// A top-level task of the material with `amount` spread evenly over the stations.

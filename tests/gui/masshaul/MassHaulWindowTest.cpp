@@ -35,14 +35,8 @@ using domain::test::Create;
 /// A road with a ramp, cuts and fills, a task that needs no haul, a haul and actuals.
 void BuildRoad(domain::Project& project)
 {
-    auto& road = Create<domain::Location>(project);
-    road.SetName("Road");
-    road.SetCenterlinePoint(0.0, 0.0, 0.0);
-    road.SetCenterlinePoint(1000.0, 1000.0, 0.0);
-    auto& ramp = Create<domain::Location>(project);
-    ramp.SetName("Ramp");
-    ramp.SetCenterlinePoint(0.0, 0.0, 0.0);
-    ramp.SetCenterlinePoint(300.0, 0.0, 300.0);
+    auto& road = domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+    auto& ramp = domain::test::CreateStraightLocation(project, "Ramp", {0.0, 0.0, 0.0}, {300.0, 0.0, 300.0});
     Create<domain::Intersection>(road, 600.0, ramp, 0.0, 0.0, true);
     Create<domain::Intersection>(road, 610.0, ramp, 300.0, 0.0, false);
     auto& earth = Create<domain::Material>(project);

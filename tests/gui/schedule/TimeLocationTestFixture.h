@@ -27,10 +27,7 @@ protected:
     TimeLocationTest()
     {
         InTransaction([&] {
-            road = &domain::test::Create<domain::Location>(Project());
-            road->SetName("Road");
-            road->SetCenterlinePoint(0.0, 0.0, 0.0);
-            road->SetCenterlinePoint(1000.0, 1000.0, 0.0);
+            road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
         });
     }
 
