@@ -85,21 +85,7 @@ TEST_F(MassCurveItemTest, FewerThanTwoPointsDrawOnlyTheTriangleAndShowNothing)
 
 TEST_F(MassCurveItemTest, StationTextNamesEachLocationAtTheCoordinateEscaped)
 {
-    domain::Location* main = nullptr;
-    domain::Location* side = nullptr;
-    InTransaction([&] {
-        main = &NewLine("Main <A&B>", 0.0, 1000.0);
-        side = &NewLine("Side", 200.0, 400.0);
-        auto* root = new presentation::LocationLayout(*presentation::FindSettings(Project()));
-        root->NotifyCreated();
-        auto* mainLayout = new presentation::LocationLayout(*root, *main);
-        mainLayout->NotifyCreated();
-        auto* sideLayout = new presentation::LocationLayout(*mainLayout, *side);
-        sideLayout->NotifyCreated();
-        sideLayout->stackStation.Set(200.0);
-        sideLayout->stationParent.Set(200.0);
-        Settings().activeLocation.Set(root);
-    });
+    StackSideOnMain("Main <A&B>");
     ShowView();
     const MassCurveItem& item = Curve();
     struct Case {

@@ -59,6 +59,25 @@ protected:
         return domain::test::CreateStraightLocation(Project(), name, {from, 0.0, 0.0}, {to, to - from, 0.0});
     }
 
+    /// Locations "`mainName`" (stations 0 to 1000) and "Side" (200 to 400), the side stacked
+    /// on the main one at its station 200, under the layout the view is set to.
+    void StackSideOnMain(const std::string& mainName)
+    {
+        InTransaction([&] {
+            domain::Location& main = NewLine(mainName, 0.0, 1000.0);
+            domain::Location& side = NewLine("Side", 200.0, 400.0);
+            auto* root = new presentation::LocationLayout(*presentation::FindSettings(Project()));
+            root->NotifyCreated();
+            auto* mainLayout = new presentation::LocationLayout(*root, main);
+            mainLayout->NotifyCreated();
+            auto* sideLayout = new presentation::LocationLayout(*mainLayout, side);
+            sideLayout->NotifyCreated();
+            sideLayout->stackStation.Set(200.0);
+            sideLayout->stationParent.Set(200.0);
+            Settings().activeLocation.Set(root);
+        });
+    }
+
     /// A top-level task of the material with `amount` spread evenly over the stations.
     domain::Task& NewTask(const domain::Material* material, double from, double to, double amount,
                           bool mustHaul = true, domain::Location* location = nullptr)

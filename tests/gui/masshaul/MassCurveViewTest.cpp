@@ -246,21 +246,7 @@ TEST_F(MassCurveViewTest, TheStartLineIsDashedBlueBesideItsLabel)
 
 TEST_F(MassCurveViewTest, PositionTextListsTheLocationsUnderThePointer)
 {
-    domain::Location* main = nullptr;
-    domain::Location* side = nullptr;
-    InTransaction([&] {
-        main = &NewLine("Main", 0.0, 1000.0);
-        side = &NewLine("Side", 200.0, 400.0);
-        auto* root = new presentation::LocationLayout(*presentation::FindSettings(Project()));
-        root->NotifyCreated();
-        auto* mainLayout = new presentation::LocationLayout(*root, *main);
-        mainLayout->NotifyCreated();
-        auto* sideLayout = new presentation::LocationLayout(*mainLayout, *side);
-        sideLayout->NotifyCreated();
-        sideLayout->stackStation.Set(200.0);
-        sideLayout->stationParent.Set(200.0);
-        Settings().activeLocation.Set(root);
-    });
+    StackSideOnMain("Main");
     ShowView();
     const auto& spans = m_view->GetLocationAxis()->GetSpans();
     const double inside = spans[0].fraction + spans[1].fraction / 2.0;
