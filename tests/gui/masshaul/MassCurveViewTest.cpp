@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuietMainWindow.h"
 #include "MassCurveTestFixture.h"
 #include "dock/DockWidget.h"
 #include "gui/document/Document.h"
@@ -18,7 +19,6 @@
 #include "gui/masshaul/MassHaulCenterLine.h"
 #include "gui/shell/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/StartOptions.h"
 #include "gui/shell/standins/ViewFactories.h"
 #include "serialization/StateManager.h"
 
@@ -376,11 +376,7 @@ void BuildRoad(domain::Project& project)
 TEST(MassCurveWindowTest, TheMainWindowOpensTheMassCurveView)
 {
     const ClassIdType kind = presentation::MassCurveViewSettings::GetStaticClassId();
-    StartOptions options;
-    options.noDialog = true;
-    options.noUpdate = true;
-    options.noConfirm = true;
-    auto window = std::make_unique<MainWindow>(options);
+    auto window = test::MakeQuietMainWindow();
     QApplication::setActiveWindow(window.get());
     window->NewDocument();
     {

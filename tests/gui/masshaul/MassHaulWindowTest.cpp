@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Intersection.h"
@@ -69,11 +70,7 @@ void BuildRoad(domain::Project& project)
 
 TEST(MassHaulWindowTest, TheMainWindowOpensTheMassHaulView)
 {
-    StartOptions options;
-    options.noDialog = true;
-    options.noUpdate = true;
-    options.noConfirm = true;
-    auto window = std::make_unique<MainWindow>(options);
+    auto window = test::MakeQuietMainWindow();
     QApplication::setActiveWindow(window.get());
     window->NewDocument();
     domain::Project& project = *window->GetDocument()->GetProject();

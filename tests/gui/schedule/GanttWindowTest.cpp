@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QScrollBar>
 #include <QHeaderView>
+#include "QuietMainWindow.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/graphics/TaskItem.h"
@@ -30,11 +31,7 @@ namespace {
 
 TEST(GanttWindowTest, TheMainWindowOpensTheGanttView)
 {
-    StartOptions options;
-    options.noDialog = true;
-    options.noUpdate = true;
-    options.noConfirm = true;
-    auto window = std::make_unique<MainWindow>(options);
+    auto window = test::MakeQuietMainWindow();
     QApplication::setActiveWindow(window.get());
     window->NewDocument();
     domain::Task* cut = nullptr;

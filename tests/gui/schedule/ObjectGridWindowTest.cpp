@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -21,11 +22,7 @@ namespace {
 
 TEST(ObjectGridWindowTest, TheMainWindowOpensTheGridOfAClass)
 {
-    StartOptions options;
-    options.noDialog = true;
-    options.noUpdate = true;
-    options.noConfirm = true;
-    auto window = std::make_unique<MainWindow>(options);
+    auto window = test::MakeQuietMainWindow();
     QApplication::setActiveWindow(window.get());
     window->NewDocument();
     {

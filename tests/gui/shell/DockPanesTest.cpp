@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "dock/CentralDropArea.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
@@ -88,11 +89,7 @@ protected:
         SetReportViewFactory([](DocumentViewManager& manager, presentation::Report& report) -> DocumentView* {
             return new CountingView(manager, report.GetObjectId());
         });
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QApplication::setActiveWindow(m_window.get());
         m_window->NewDocument();
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "domain/core/Exception.h"
 #include "gui/document/Document.h"
@@ -53,11 +54,7 @@ class ExcelExportCommandTest : public ::testing::Test {
 protected:
     ExcelExportCommandTest()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QApplication::setActiveWindow(m_window.get());
         m_window->NewDocument();
         const ClassIdType kind = presentation::GanttViewSettings::GetStaticClassId();

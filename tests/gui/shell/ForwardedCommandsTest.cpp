@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "gui/shell/standins/ViewFactories.h"
 #include "gui/document/Document.h"
@@ -60,11 +61,7 @@ class ForwardedCommandsTest : public ::testing::Test {
 protected:
     ForwardedCommandsTest()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QApplication::setActiveWindow(m_window.get());
         m_window->NewDocument();
     }

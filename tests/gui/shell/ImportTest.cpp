@@ -14,6 +14,7 @@
 
 #include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "gui/document/Document.h"
 #include "gui/shell/ActionManager.h"
@@ -49,11 +50,7 @@ class ImportTest : public ::testing::Test {
 protected:
     ImportTest()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QFile file(m_file);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<Project/>");

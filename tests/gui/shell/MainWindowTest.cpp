@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "dock/Frame.h"
@@ -65,11 +66,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         // The active contexts follow the focus: it must be this window's, not that of a
         // widget an earlier test left open.
         QApplication::setActiveWindow(m_window.get());

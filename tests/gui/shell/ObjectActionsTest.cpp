@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
@@ -56,11 +57,7 @@ class ObjectActionsTest : public ::testing::Test {
 protected:
     ObjectActionsTest()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QApplication::setActiveWindow(m_window.get());
         m_window->NewDocument();
         QCoreApplication::processEvents();

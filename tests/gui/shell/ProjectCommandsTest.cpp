@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 
+#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "date/Date.h"
 #include "dock/DockManager.h"
@@ -65,11 +66,7 @@ class ProjectCommandsTest : public ::testing::Test {
 protected:
     ProjectCommandsTest() : m_view(presentation::GanttViewSettings::GetStaticClassId())
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QApplication::setActiveWindow(m_window.get());
         m_window->NewDocument();
         QCoreApplication::processEvents();

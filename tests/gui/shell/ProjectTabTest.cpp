@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuietMainWindow.h"
 #include "gui/document/Document.h"
 #include "gui/shell/ActionManager.h"
 #include "gui/shell/ContextManager.h"
@@ -22,15 +23,6 @@
 
 namespace mw::gui {
 namespace {
-
-std::unique_ptr<MainWindow> MakeProgramWindow()
-{
-    StartOptions options;
-    options.noDialog = true;
-    options.noUpdate = true;
-    options.noConfirm = true;
-    return std::make_unique<MainWindow>(options);
-}
 
 ribbon::RibbonTab* FindTab(const MainWindow& window, const char* name)
 {
@@ -53,7 +45,7 @@ std::vector<std::string> GetCommandIds(const ribbon::RibbonGroup& group)
 
 class ProjectTabTest : public ::testing::Test {
 protected:
-    ProjectTabTest() : m_window(MakeProgramWindow()) { QApplication::setActiveWindow(m_window.get()); }
+    ProjectTabTest() : m_window(test::MakeQuietMainWindow()) { QApplication::setActiveWindow(m_window.get()); }
     ~ProjectTabTest() override
     {
         m_window->SetCurrentView(nullptr);
@@ -246,7 +238,7 @@ TEST(ProjectTabTranslationHelper, TitlesInTheInstalledLanguage)
     QCoreApplication::installTranslator(&classes);
     QCoreApplication::installTranslator(&shell);
     {
-        const std::unique_ptr<MainWindow> window = MakeProgramWindow();
+        const std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
         ribbon::RibbonTab* project = FindTab(*window, "project");
         ASSERT_NE(project, nullptr);
         // The shell's own catalogue says "Tasks" otherwise; the group takes the class's name.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
@@ -55,11 +56,7 @@ protected:
         } else {
             QSettings().remove(QStringLiteral("quickAccessToolbar"));
         }
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         auto* bar = m_window->findChild<QuickAccessToolbar*>(QStringLiteral("qat"));
         if (bar == nullptr) {
             throw std::runtime_error("no quick access toolbar");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "gui/document/Document.h"
 #include "gui/shell/ContextManager.h"
@@ -80,11 +81,7 @@ protected:
             }
             return true;
         });
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QTest::qWait(100);
         // Error boxes of the barrier open without blocking.
         for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {

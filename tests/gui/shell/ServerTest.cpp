@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "gui/document/Document.h"
 #include "gui/shell/ContextManager.h"
@@ -52,11 +53,7 @@ protected:
 
     void Start()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
         QCoreApplication::processEvents();
         m_server = m_window->findChild<Server*>();
         ASSERT_NE(m_server, nullptr);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
@@ -87,11 +88,7 @@ protected:
         SetReportViewFactory([](DocumentViewManager& manager, presentation::Report& report) -> DocumentView* {
             return new LayoutView(manager, report.GetObjectId());
         });
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
+        m_window = test::MakeQuietMainWindow();
     }
     ~WindowLayoutTest() override
     {
