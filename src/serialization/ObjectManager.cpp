@@ -1,5 +1,7 @@
 #include "serialization/ObjectManager.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -129,15 +131,22 @@ void ObjectManager::DestroyDroppedObjects()
 
 void ObjectManager::DestroyObjects()
 {
-    std::vector<ObjectIdType> ids;
-    ids.reserve(m_objects.size());
+    // In the order of the objects' addresses, which is close to the order they were made
+    // in: each destruction then touches memory next to the one before, and the allocator
+    // merges freed blocks with neighbours it has just seen. Hash order would touch the
+    // whole heap at random.
+    std::vector<std::pair<const StateObject*, ObjectIdType>> order;
+    order.reserve(m_objects.size());
     for (const auto& entry : m_objects) {
-        ids.push_back(entry.first);
+        order.emplace_back(entry.second, entry.first);
     }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return std::less<const StateObject*>()(a.first, b.first);
+    });
     // One scratch snapshot for all: a reset adds no record to it.
     Snapshot scratch(Snapshot::MakeTag(), {}, nullptr, 1);
-    for (const ObjectIdType& id : ids) {
-        if (StateObject* object = GetObject(id)) {
+    for (const auto& entry : order) {
+        if (StateObject* object = GetObject(entry.second)) {
             DestroyObject(*object, scratch);
         }
     }

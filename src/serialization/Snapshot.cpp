@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -62,6 +64,7 @@ Snapshot::~Snapshot()
     if (m_parent != nullptr) {
         m_parent->RemoveChild(*this);
     }
+    ReleaseRecords();
     // Iterative, so that a long history chain does not recurse once per step: every
     // snapshot is emptied of its children before it is deleted.
     std::vector<Snapshot*> pending;
@@ -73,6 +76,28 @@ Snapshot::~Snapshot()
         pending.insert(pending.end(), snapshot->m_children.begin(), snapshot->m_children.end());
         snapshot->m_children.clear();
         delete snapshot;
+    }
+}
+
+void Snapshot::ReleaseRecords() noexcept
+{
+    // A large snapshot's records lie all over the heap when taken in hash order; in the
+    // order of their addresses each free lands next to the one before, where the allocator
+    // merges it with its neighbours at little cost.
+    std::vector<SnapshotObject::FieldMap*> fields;
+    try {
+        fields.reserve(m_objects.size());
+    } catch (const std::bad_alloc&) {
+        return;  // the map frees them in its own order
+    }
+    for (auto& entry : m_objects) {
+        fields.push_back(&entry.second.GetMutableFields());
+    }
+    std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) {
+        return std::less<const void*>()(a->GetStorageAddress(), b->GetStorageAddress());
+    });
+    for (SnapshotObject::FieldMap* map : fields) {
+        map->clear();
     }
 }
 

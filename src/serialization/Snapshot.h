@@ -130,6 +130,8 @@ public:
     void RestoreAndValidateObjects(ObjectManager& objectManager, const ClassIdType& rootClassId) const;
 
 private:
+    /// Empties the records' fields in the order of their addresses.
+    void ReleaseRecords() noexcept;
     friend class HistoryManager;
     friend class InputArchive;
     friend class Memento;

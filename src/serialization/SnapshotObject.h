@@ -91,6 +91,11 @@ public:
     /// Adds the field unless one with its id is there; the field with that id and whether
     /// it was added.
     std::pair<SnapshotField*, bool> Insert(const SnapshotField& field);
+    /// Lets go of the fields; the map is empty after.
+    void clear() noexcept { Release(); }
+    /// Where the fields live, shared with the maps that share them. Freeing many maps in
+    /// the order of these addresses frees their blocks in about the order they were made.
+    const void* GetStorageAddress() const noexcept { return m_storage; }
 
 private:
     /// The storage that this map alone holds.
