@@ -1,17 +1,22 @@
 #include "serialization/XmlInputArchive.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <istream>
 #include <limits>
+#include <mutex>
 #include <stack>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -29,7 +34,12 @@ namespace mw::serialization {
 
 namespace {
 
+/// The parser's blocks: large while every bound is far, which saves most of the parser's
+/// per-call work, and small near one, so that a read stops within a small block of it.
 constexpr SnapshotField::SizeType kBlockSize = 1024;
+constexpr SnapshotField::SizeType kLargeBlockSize = 65536;
+/// The shortest element, "<a/>".
+constexpr std::uint64_t kMinElementBytes = 4;
 
 /// Frees the parser when the read ends, also on failure.
 struct ParserDeleter {
@@ -91,6 +101,25 @@ struct XmlInputArchive::ParseData {
     /// The element ids of each container id by element index, made once.
     std::unordered_map<const detail::InternedFieldId*, std::vector<const detail::InternedFieldId*>> elementIds;
 
+    /// How much to read next: no more than the bytes the nearest bound could be reached
+    /// in, counting one byte of text per byte read and the shortest element for each
+    /// element still allowed, but never less than a small block.
+    SnapshotField::SizeType NextBlockSize(std::uint64_t documentBytes) const noexcept
+    {
+        return SnapshotField::SizeType(std::clamp<std::uint64_t>(Room(documentBytes), kBlockSize, kLargeBlockSize));
+    }
+
+    /// The bytes that can be read before the nearest bound could be reached.
+    std::uint64_t Room(std::uint64_t documentBytes) const noexcept
+    {
+        std::uint64_t room = limits.maxDocumentBytes - std::min(documentBytes, limits.maxDocumentBytes);
+        const std::uint64_t elementsLeft = limits.maxElements - std::min(elements, limits.maxElements);
+        room = std::min(room, elementsLeft > room / kMinElementBytes ? room : elementsLeft * kMinElementBytes);
+        const std::uint64_t textSoFar = stateStack.top() == FIELD ? text.size() : 0;
+        return std::min(room,
+                        limits.maxFieldTextBytes - std::min<std::uint64_t>(textSoFar, limits.maxFieldTextBytes));
+    }
+
     /// The interned id of the next top-level field of the current object.
     const detail::InternedFieldId* TopFieldId(const char* name)
     {
@@ -131,6 +160,106 @@ struct XmlInputArchive::ParseData {
     }
 };
 
+/// Reads large blocks of the stream on a thread of its own while the parser works through
+/// the block before, so that inflating and checking a compressed file cost the parse no
+/// time. Two buffers take turns: the one handed out stays untouched until the next Take.
+struct XmlInputArchive::ReadAhead {
+    explicit ReadAhead(const XmlInputArchive& archive) : reader(archive) {}
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    ~ReadAhead()
+    {
+        if (thread.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            wake.notify_all();
+            thread.join();
+        }
+    }
+
+    /// Starts reading the next large block; false when no thread could be started.
+    bool Start()
+    {
+        if (!thread.joinable()) {
+            try {
+                buffers[0].resize(kLargeBlockSize);
+                buffers[1].resize(kLargeBlockSize);
+                thread = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            requested = true;
+            done = false;
+        }
+        wake.notify_all();
+        return true;
+    }
+
+    /// Waits for the block started last and hands it out; rethrows what its read threw.
+    const SnapshotField::DataType* Take(SnapshotField::SizeType& count, bool& atEnd)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] { return done; });
+        if (error) {
+            std::rethrow_exception(std::exchange(error, nullptr));
+        }
+        count = readCount;
+        atEnd = readAtEnd;
+        const SnapshotField::DataType* bytes = buffers[filling].data();
+        filling = 1 - filling;
+        return bytes;
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || requested; });
+            if (stop) {
+                return;
+            }
+            requested = false;
+            SnapshotField::DataType* target = buffers[filling].data();
+            lock.unlock();
+            SnapshotField::SizeType count = 0;
+            bool atEnd = false;
+            std::exception_ptr failure;
+            try {
+                count = reader.ReadBytes(target, kLargeBlockSize);
+                atEnd = reader.IsAtEnd();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            readCount = count;
+            readAtEnd = atEnd;
+            error = failure;
+            done = true;
+            wake.notify_all();
+        }
+    }
+
+    const XmlInputArchive& reader;
+    std::vector<SnapshotField::DataType> buffers[2];
+    /// The buffer the next read goes to.
+    int filling = 0;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool requested = false;
+    bool done = false;
+    bool stop = false;
+    SnapshotField::SizeType readCount = 0;
+    bool readAtEnd = false;
+    std::exception_ptr error;
+    std::thread thread;
+};
+
 XmlInputArchive::XmlInputArchive(std::istream& stream, const XmlReadLimits& limits)
     : m_stream(stream), m_limits(limits)
 {
@@ -156,21 +285,43 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
 
     std::uint64_t documentBytes = 0;
     bool last = false;
+    // Declared after the parser data and before nothing it reads: on every way out its
+    // thread is joined while the stream is still there.
+    ReadAhead ahead(*this);
+    bool aheadRunning = false;
+    bool aheadUsable = true;
     while (!last) {
-        // Read straight into Expat's buffer, which saves a copy of every block.
-        void* block = XML_GetBuffer(data.parser, int(kBlockSize));
-        if (block == nullptr) {
-            ThrowParseError(XML_ErrorString(XML_GetErrorCode(data.parser)), data.parser);
+        SnapshotField::SizeType count = 0;
+        const SnapshotField::DataType* bytes = nullptr;
+        if (aheadRunning) {
+            bytes = ahead.Take(count, last);
+            aheadRunning = false;
+        } else {
+            // Read straight into Expat's buffer, which saves a copy of the block.
+            const SnapshotField::SizeType size = data.NextBlockSize(documentBytes);
+            void* block = XML_GetBuffer(data.parser, int(size));
+            if (block == nullptr) {
+                ThrowParseError(XML_ErrorString(XML_GetErrorCode(data.parser)), data.parser);
+            }
+            count = ReadBytes(static_cast<SnapshotField::DataType*>(block), size);
+            last = IsAtEnd();
         }
-        const SnapshotField::SizeType count = ReadBytes(static_cast<SnapshotField::DataType*>(block), kBlockSize);
         // Counted before Expat sees the block, so an inflating stream stops within one block.
         documentBytes += count;
         if (documentBytes > m_limits.maxDocumentBytes) {
             ThrowParseError("document larger than " + SizeText(m_limits.maxDocumentBytes), data.parser);
         }
         progress.Advance(std::size_t(count));
-        last = IsAtEnd();
-        if (XML_ParseBuffer(data.parser, int(count), last ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
+        // Parsing this block takes at most one byte of room per byte, so when a large block
+        // still fits after it, the next block would be a large one: it is read meanwhile.
+        if (!last && aheadUsable && data.Room(documentBytes) >= std::uint64_t(count) + 2 * kLargeBlockSize) {
+            aheadRunning = ahead.Start();
+            aheadUsable = aheadRunning;
+        }
+        const XML_Status status = bytes != nullptr
+                                      ? XML_Parse(data.parser, bytes, int(count), last ? XML_TRUE : XML_FALSE)
+                                      : XML_ParseBuffer(data.parser, int(count), last ? XML_TRUE : XML_FALSE);
+        if (status == XML_STATUS_ERROR) {
             if (data.error) {
                 std::rethrow_exception(data.error);
             }

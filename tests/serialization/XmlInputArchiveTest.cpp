@@ -319,10 +319,16 @@ TEST(XmlInputArchiveTest, StopsEntityExpansionAttacks)
 TEST(XmlInputArchiveTest, ReadsAcrossBlockBoundaries)
 {
     const std::string empty = Fields("<s></s>");
-    // The value fills the document to sizes around the 1024-byte blocks of the reader.
-    for (const std::size_t size : {std::size_t(1023), std::size_t(1024), std::size_t(1025), std::size_t(2048),
-                                   std::size_t(2049)}) {
-        const std::string value(size - empty.size(), 'v');
+    // The value fills the document to sizes around the reader's 1 KiB and 64 KiB blocks,
+    // and over several large blocks, which are read on a second thread. Its bytes differ
+    // by position, so a block out of place or read twice shows.
+    for (const std::size_t size :
+         {std::size_t(1023), std::size_t(1024), std::size_t(1025), std::size_t(2048), std::size_t(2049),
+          std::size_t(65535), std::size_t(65536), std::size_t(65537), std::size_t(5 * 65536 + 77)}) {
+        std::string value(size - empty.size(), ' ');
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            value[i] = char('a' + (i * 7 + i / 4099) % 26);
+        }
         const std::string document = Fields("<s>" + value + "</s>");
         ASSERT_EQ(document.size(), size);
         const auto snapshot = ReadXml(document);
@@ -347,7 +353,9 @@ private:
 
 TEST(XmlInputArchiveTest, ReportsReadErrors)
 {
-    for (const std::size_t served : {std::size_t(10), std::size_t(1024), std::size_t(3000)}) {
+    // The larger ones fail in a block read ahead on the reader's second thread.
+    for (const std::size_t served :
+         {std::size_t(10), std::size_t(1024), std::size_t(3000), std::size_t(200000), std::size_t(1 << 20)}) {
         FailingBuffer buffer(std::string("<Archive>") + std::string(served, ' '));
         std::istream stream(&buffer);
         XmlInputArchive reader(stream);
