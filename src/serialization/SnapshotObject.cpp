@@ -242,7 +242,7 @@ struct SnapshotFieldMap::Storage {
             }
             return kNoOrdinal;
         }
-        for (std::size_t slot = std::hash<std::string_view>{}(id) % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
+        for (std::size_t slot = SlotOf(std::hash<std::string_view>{}(id));; slot = slot + 1 == slots ? 0 : slot + 1) {
             const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return kNoOrdinal;
@@ -263,7 +263,7 @@ struct SnapshotFieldMap::Storage {
             }
             return kNoOrdinal;
         }
-        for (std::size_t slot = id.hash % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
+        for (std::size_t slot = SlotOf(id.hash);; slot = slot + 1 == slots ? 0 : slot + 1) {
             const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return kNoOrdinal;
@@ -281,7 +281,7 @@ struct SnapshotFieldMap::Storage {
         if (slots == 0) {
             return Scan([&](const SnapshotField& field) { return field.GetIdIndex() == id->index; });
         }
-        for (std::size_t slot = id->hash % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
+        for (std::size_t slot = SlotOf(id->hash);; slot = slot + 1 == slots ? 0 : slot + 1) {
             const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return nullptr;
@@ -307,7 +307,7 @@ struct SnapshotFieldMap::Storage {
             }
             return {&added, true};
         }
-        std::size_t slot = id.hash % slots;
+        std::size_t slot = SlotOf(id.hash);
         for (std::uint32_t entry = Entry(slot); entry != 0; entry = Entry(slot)) {
             SnapshotField& existing = At(entry - 1);
             if (existing.GetIdIndex() == id.index) {
@@ -362,11 +362,19 @@ struct SnapshotFieldMap::Storage {
 
     void Place(std::size_t ordinal) noexcept
     {
-        std::size_t slot = At(ordinal).GetInternedId()->hash % slots;
+        std::size_t slot = SlotOf(At(ordinal).GetInternedId()->hash);
         while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
         SetEntry(slot, static_cast<std::uint32_t>(ordinal + 1));
+    }
+
+    /// The home slot of a hash: its high half scaled to the slot count, which spares the
+    /// division of a remainder on every probe.
+    std::size_t SlotOf(std::size_t hash) const noexcept
+    {
+        static_assert(sizeof(std::size_t) == 8);
+        return std::size_t(((hash >> 32) * slots) >> 32);
     }
 
     /// Entries are below the slot count, so they take as few bytes as it needs.

@@ -203,6 +203,27 @@ TEST(SnapshotTest, SetFieldCopiesTheBytesIntoTheSnapshot)
               "type != SnapshotField::FT_NULL");
 }
 
+TEST(SnapshotTest, SetFieldKeepsExactlyTheBytesOfEverySize)
+{
+    // Short values are kept in the field, longer ones in the snapshot; a field set again
+    // with fewer bytes holds just those.
+    const std::string text = "0123456789abcdefghij";
+    auto snapshot = Access::MakeRoot();
+    SnapshotObject& object = Store(*snapshot, 1, 7);
+    SnapshotField& field = Access::AddField(*snapshot, object, "f", SnapshotField::FT_NULL, 0, nullptr);
+    for (const bool shrinking : {false, true}) {
+        for (std::size_t i = 1; i <= text.size(); ++i) {
+            const std::size_t size = shrinking ? text.size() + 1 - i : i;
+            SCOPED_TRACE(testing::Message() << size << " bytes");
+            std::string bytes = text.substr(0, size);
+            Access::SetField(*snapshot, field, SnapshotField::FT_BINARY, bytes.data(), size);
+            bytes.assign(size, '#');
+            EXPECT_EQ(field.GetString(), text.substr(0, size));
+            EXPECT_EQ(field.GetDataSize(), size);
+        }
+    }
+}
+
 TEST(SnapshotTest, FieldBytesStayValidWhileTheSnapshotGrows)
 {
     auto snapshot = Access::MakeRoot();
