@@ -232,8 +232,22 @@ void Snapshot::SetField(SnapshotField& field, const SnapshotField::Type& type, c
     if (size != 0 && data != nullptr) {
         ASSERT(type != SnapshotField::FT_NULL);
         if (size <= SnapshotField::kInlineSize) {
-            // Most values are numbers, dates and short texts: they need no storage.
-            field.AssignInline(type, data, size);
+            // Most values are numbers, dates and short texts: they need no storage. The sizes
+            // of numbers are copied as one word each.
+            switch (size) {
+            case 1:
+                field.AssignInline(type, data, 1);
+                break;
+            case 4:
+                field.AssignInline(type, data, 4);
+                break;
+            case 8:
+                field.AssignInline(type, data, 8);
+                break;
+            default:
+                field.AssignInline(type, data, size);
+                break;
+            }
             return;
         }
         copied = m_storage->Copy(data, size);

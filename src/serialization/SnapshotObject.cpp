@@ -1,6 +1,7 @@
 #include "serialization/SnapshotObject.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,63 @@ std::size_t SlotsFor(std::size_t fields)
 
 /// Fields up to this count are found by a scan.
 constexpr std::size_t kScanLimit = 8;
+
+/// Equal texts. Field ids are mostly short: two overlapping word loads compare them
+/// without a call.
+bool SameText(std::string_view a, std::string_view b) noexcept
+{
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    const auto differ = [&]<class Word>(std::type_identity<Word>) {
+        Word a0;
+        Word a1;
+        Word b0;
+        Word b1;
+        std::memcpy(&a0, a.data(), sizeof(Word));
+        std::memcpy(&a1, a.data() + size - sizeof(Word), sizeof(Word));
+        std::memcpy(&b0, b.data(), sizeof(Word));
+        std::memcpy(&b1, b.data() + size - sizeof(Word), sizeof(Word));
+        return ((a0 ^ b0) | (a1 ^ b1)) != 0;
+    };
+    if (size >= 8 && size <= 16) {
+        return !differ(std::type_identity<std::uint64_t>{});
+    }
+    if (size >= 4 && size < 8) {
+        return !differ(std::type_identity<std::uint32_t>{});
+    }
+    return size == 0 || std::memcmp(a.data(), b.data(), size) == 0;
+}
+
+/// The field that a thread found last by its text: the storage and the field's ordinal.
+/// Only a guess, checked against the storage's size and the field's id before it is used,
+/// so a storage freed since (and another one made at its address) finds nothing wrong.
+struct FindHint {
+    const void* storage = nullptr;
+    std::uint32_t ordinal = 0;
+};
+
+thread_local FindHint t_findHint;
+
+/// A text looked up before, by the address of its characters: the id interned for it and
+/// the ordinal of the field found last. The text is compared before the entry is used,
+/// since another text may take the place of one that is gone.
+struct KnownText {
+    const char* text = nullptr;
+    const detail::InternedFieldId* id = nullptr;
+    std::uint32_t ordinal = 0;
+};
+
+constexpr std::size_t kKnownTexts = 512;
+
+thread_local std::array<KnownText, kKnownTexts> t_knownTexts;
+
+std::size_t KnownTextSlot(const char* text) noexcept
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    return ((address >> 3) ^ (address >> 12)) % kKnownTexts;
+}
 
 }  // namespace
 
@@ -122,19 +180,96 @@ struct SnapshotFieldMap::Storage {
         return nullptr;
     }
 
+    /// Readers ask for a field mostly by a name that lives as long as the program (the one
+    /// of a property): the id interned for that text is remembered by the text's address,
+    /// together with where it was found last (records of a class hold their fields in the
+    /// same order), so that most lookups compare one index and hash nothing. Other texts
+    /// (element ids built per lookup) come mostly in the order they were stored and several
+    /// times in a row: the field found last and the one after it are tried first.
     SnapshotField* Find(std::string_view id) noexcept
     {
-        if (slots == 0) {
-            return Scan([&](const SnapshotField& field) { return field.GetId() == id; });
+        KnownText& known = t_knownTexts[KnownTextSlot(id.data())];
+        if (known.text == id.data() && known.id != nullptr && SameText(known.id->text, id)) {
+            std::uint32_t ordinal = known.ordinal;
+            if (ordinal >= size || At(ordinal).GetIdIndex() != known.id->index) {
+                ordinal = FindOrdinal(*known.id);
+                if (ordinal == kNoOrdinal) {
+                    return nullptr;
+                }
+                known.ordinal = ordinal;
+            }
+            t_findHint = {this, ordinal};
+            return &At(ordinal);
         }
-        for (std::size_t slot = std::hash<std::string_view>{}(id) % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
-            const std::uint32_t entry = Entry(slot);
-            if (entry == 0) {
+        FindHint& hint = t_findHint;
+        std::uint32_t next = 0;
+        if (hint.storage == this) {
+            if (hint.ordinal < size) {
+                SnapshotField& last = At(hint.ordinal);
+                if (SameText(last.GetId(), id)) {
+                    return &last;
+                }
+            }
+            next = hint.ordinal + 1;
+        }
+        std::uint32_t ordinal = kNoOrdinal;
+        if (next < size && SameText(At(next).GetId(), id)) {
+            ordinal = next;
+        } else {
+            ordinal = FindOrdinal(id);
+            if (ordinal == kNoOrdinal) {
                 return nullptr;
             }
-            SnapshotField& field = At(entry - 1);
-            if (field.GetId() == id) {
-                return &field;
+        }
+        SnapshotField& found = At(ordinal);
+        hint = {this, ordinal};
+        // Only ids of fields that exist are remembered: a lookup interns nothing.
+        known = {id.data(), found.GetInternedId(), ordinal};
+        return &found;
+    }
+
+    static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t(0);
+
+    /// The ordinal of the field with this id by the index (or a scan of a few), kNoOrdinal
+    /// when there is none.
+    std::uint32_t FindOrdinal(std::string_view id) const noexcept
+    {
+        if (slots == 0) {
+            for (std::uint32_t ordinal = 0; ordinal < size; ++ordinal) {
+                if (SameText(At(ordinal).GetId(), id)) {
+                    return ordinal;
+                }
+            }
+            return kNoOrdinal;
+        }
+        for (std::size_t slot = SlotOf(std::hash<std::string_view>{}(id));; slot = slot + 1 == slots ? 0 : slot + 1) {
+            const std::uint32_t entry = Entry(slot);
+            if (entry == 0) {
+                return kNoOrdinal;
+            }
+            if (SameText(At(entry - 1).GetId(), id)) {
+                return entry - 1;
+            }
+        }
+    }
+
+    std::uint32_t FindOrdinal(const detail::InternedFieldId& id) const noexcept
+    {
+        if (slots == 0) {
+            for (std::uint32_t ordinal = 0; ordinal < size; ++ordinal) {
+                if (At(ordinal).GetIdIndex() == id.index) {
+                    return ordinal;
+                }
+            }
+            return kNoOrdinal;
+        }
+        for (std::size_t slot = SlotOf(id.hash);; slot = slot + 1 == slots ? 0 : slot + 1) {
+            const std::uint32_t entry = Entry(slot);
+            if (entry == 0) {
+                return kNoOrdinal;
+            }
+            if (At(entry - 1).GetIdIndex() == id.index) {
+                return entry - 1;
             }
         }
     }
@@ -146,7 +281,7 @@ struct SnapshotFieldMap::Storage {
         if (slots == 0) {
             return Scan([&](const SnapshotField& field) { return field.GetIdIndex() == id->index; });
         }
-        for (std::size_t slot = id->hash % slots;; slot = slot + 1 == slots ? 0 : slot + 1) {
+        for (std::size_t slot = SlotOf(id->hash);; slot = slot + 1 == slots ? 0 : slot + 1) {
             const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
                 return nullptr;
@@ -172,7 +307,7 @@ struct SnapshotFieldMap::Storage {
             }
             return {&added, true};
         }
-        std::size_t slot = id.hash % slots;
+        std::size_t slot = SlotOf(id.hash);
         for (std::uint32_t entry = Entry(slot); entry != 0; entry = Entry(slot)) {
             SnapshotField& existing = At(entry - 1);
             if (existing.GetIdIndex() == id.index) {
@@ -227,11 +362,19 @@ struct SnapshotFieldMap::Storage {
 
     void Place(std::size_t ordinal) noexcept
     {
-        std::size_t slot = At(ordinal).GetInternedId()->hash % slots;
+        std::size_t slot = SlotOf(At(ordinal).GetInternedId()->hash);
         while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
         SetEntry(slot, static_cast<std::uint32_t>(ordinal + 1));
+    }
+
+    /// The home slot of a hash: its high half scaled to the slot count, which spares the
+    /// division of a remainder on every probe.
+    std::size_t SlotOf(std::size_t hash) const noexcept
+    {
+        static_assert(sizeof(std::size_t) == 8);
+        return std::size_t(((hash >> 32) * slots) >> 32);
     }
 
     /// Entries are below the slot count, so they take as few bytes as it needs.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -184,6 +185,74 @@ TEST(SnapshotRestoreTest, ReferenceCyclesAreRestoredOnce)
     EXPECT_EQ(first->link.Get(), second);
     EXPECT_EQ(second->link.Get(), first);
     EXPECT_EQ(first->validations, 1);
+}
+
+TEST(SnapshotRestoreTest, FieldsRestoreInWhateverOrderTheRecordsHoldThem)
+{
+    // Records of one class in different field orders, some fields missing, some extra, and
+    // records of another class in between: every object reads its own values.
+    RegisterTestClasses();
+    Crafted file;
+    constexpr int kItems = 12;
+    const auto itemId = [](int i) {
+        return Id(("70000000-0000-4000-8000-0000000000" + std::to_string(10 + i)).c_str());
+    };
+    for (int i = 0; i < kItems; ++i) {
+        SnapshotObject& record = file.Add(Item::kClassId, itemId(i));
+        const std::string name = "item" + std::to_string(i);
+        const std::vector<std::function<void()>> fields{
+            [&] {
+                if (i % 5 != 0) {
+                    file.Int(record, "count", 100 + i);
+                }
+            },
+            [&] {
+                Access::AddField(*file.snapshot, record, "name", SnapshotField::FT_STRING, name.size(), name.data());
+            },
+            [&] { file.Reference(record, "link", itemId((i + 1) % kItems)); },
+            [&] {
+                const int count = i % 3;
+                Access::AddField(*file.snapshot, record, "links", SnapshotField::FT_CONTAINER, count, nullptr);
+                for (int e = 0; e < count; ++e) {
+                    file.Reference(record, MakeSubfieldId("links", e), itemId((i + e + 2) % kItems));
+                }
+            },
+            [&] {
+                if (i % 4 == 1) {
+                    file.Int(record, "unknown", i);
+                }
+            },
+        };
+        // Each record starts at another field and half of them go backwards.
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t step = i % 2 == 0 ? k : fields.size() - k;
+            fields[(std::size_t(i) + step) % fields.size()]();
+        }
+        SnapshotObject& other = file.Add(Other::kClassId, Id(("71000000-0000-4000-8000-0000000000" +
+                                                               std::to_string(10 + i)).c_str()));
+        file.Int(other, "value", -i);
+        file.Reference(other, "item", itemId(i));
+    }
+
+    StateManager manager(file.snapshot.get(), 0);
+    for (int i = 0; i < kItems; ++i) {
+        SCOPED_TRACE(i);
+        auto* item = dynamic_cast<Item*>(manager.GetObjectManager().GetObject(itemId(i)));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->count.Get(), i % 5 != 0 ? 100 + i : 0);
+        EXPECT_EQ(item->name.Get(), "item" + std::to_string(i));
+        EXPECT_EQ(item->link.Get(), manager.GetObjectManager().GetObject(itemId((i + 1) % kItems)));
+        std::vector<StateObject*> links;
+        for (int e = 0; e < i % 3; ++e) {
+            links.push_back(manager.GetObjectManager().GetObject(itemId((i + e + 2) % kItems)));
+        }
+        EXPECT_EQ(std::vector<StateObject*>(item->links.Get().begin(), item->links.Get().end()), links);
+        auto* other = dynamic_cast<Other*>(manager.GetObjectManager().GetObject(
+            Id(("71000000-0000-4000-8000-0000000000" + std::to_string(10 + i)).c_str())));
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->value.Get(), -i);
+        EXPECT_EQ(other->item.Get(), item);
+    }
 }
 
 TEST(SnapshotRestoreTest, CraftedFilesAreRefused)

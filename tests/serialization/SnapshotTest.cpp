@@ -203,6 +203,27 @@ TEST(SnapshotTest, SetFieldCopiesTheBytesIntoTheSnapshot)
               "type != SnapshotField::FT_NULL");
 }
 
+TEST(SnapshotTest, SetFieldKeepsExactlyTheBytesOfEverySize)
+{
+    // Short values are kept in the field, longer ones in the snapshot; a field set again
+    // with fewer bytes holds just those.
+    const std::string text = "0123456789abcdefghij";
+    auto snapshot = Access::MakeRoot();
+    SnapshotObject& object = Store(*snapshot, 1, 7);
+    SnapshotField& field = Access::AddField(*snapshot, object, "f", SnapshotField::FT_NULL, 0, nullptr);
+    for (const bool shrinking : {false, true}) {
+        for (std::size_t i = 1; i <= text.size(); ++i) {
+            const std::size_t size = shrinking ? text.size() + 1 - i : i;
+            SCOPED_TRACE(testing::Message() << size << " bytes");
+            std::string bytes = text.substr(0, size);
+            Access::SetField(*snapshot, field, SnapshotField::FT_BINARY, bytes.data(), size);
+            bytes.assign(size, '#');
+            EXPECT_EQ(field.GetString(), text.substr(0, size));
+            EXPECT_EQ(field.GetDataSize(), size);
+        }
+    }
+}
+
 TEST(SnapshotTest, FieldBytesStayValidWhileTheSnapshotGrows)
 {
     auto snapshot = Access::MakeRoot();
@@ -674,6 +695,111 @@ TEST(SnapshotTest, FieldsBeyondTheReservedRoomKeepOrderAddressesAndLookups)
         EXPECT_NE(object.GetField("after"), nullptr);
         EXPECT_EQ(shared.GetField("after"), nullptr);
         EXPECT_EQ(object.GetFields().size(), c.added + 1);
+    }
+}
+
+TEST(SnapshotTest, LookupsInAnyOrderFindWhatAFullSearchFinds)
+{
+    // Lookups that follow the stored order are the common case; every other order, ids
+    // asked for again, ids that are missing and switches between records must find the
+    // same fields. Sizes below and above the scan limit (8), and fields beyond the room.
+    const struct {
+        std::size_t reserved;
+        std::size_t added;
+    } sizes[] = {{0, 1}, {0, 3}, {8, 8}, {4, 12}, {40, 40}, {0, 300}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.reserved << " reserved, " << size.added << " added");
+        auto snapshot = Access::MakeRoot();
+        SnapshotObject& a = Access::AddObject(*snapshot, kClass, Id(1), 1, Time(0), Time(0));
+        SnapshotObject& b = Access::AddObject(*snapshot, kClass, Id(2), 1, Time(0), Time(0));
+        Access::ReserveFields(a, size.reserved);
+        Access::ReserveFields(b, size.reserved);
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < size.added; ++i) {
+            // Ids of many lengths, as the comparison of texts takes several ways by length.
+            ids.push_back(i % 3 == 0   ? MakeSubfieldId("order", i)
+                          : i % 3 == 1 ? "field" + std::to_string(i)
+                                       : std::string(i % 24, 'k') + std::to_string(i));
+            const auto value = static_cast<std::int32_t>(i);
+            Access::AddField(*snapshot, a, ids.back(), SnapshotField::FT_INT32, 4,
+                             reinterpret_cast<const char*>(&value));
+            // b holds other ids, so that a lookup there must not settle for a's fields.
+            Access::AddField(*snapshot, b, ids.back() + "b", SnapshotField::FT_NULL, 0, nullptr);
+        }
+        // c holds a's ids in reverse order, with values that tell the records apart.
+        SnapshotObject& c = Access::AddObject(*snapshot, kClass, Id(3), 1, Time(0), Time(0));
+        for (std::size_t i = size.added; i-- > 0;) {
+            const auto value = static_cast<std::int32_t>(1000 + i);
+            Access::AddField(*snapshot, c, ids[i], SnapshotField::FT_INT32, 4, reinterpret_cast<const char*>(&value));
+        }
+        const auto expectValue = [&](const SnapshotObject& record, std::size_t i, std::int32_t offset) {
+            const SnapshotField* field = record.GetField(ids[i]);
+            ASSERT_NE(field, nullptr) << ids[i];
+            EXPECT_EQ(field->GetId(), ids[i]);
+            EXPECT_EQ(ReadValue<std::int32_t>(*field), static_cast<std::int32_t>(i) + offset);
+        };
+
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < size.added; ++i) {
+            order.push_back(i);
+        }
+        std::vector<std::vector<std::size_t>> orders{order, {order.rbegin(), order.rend()}};
+        std::vector<std::size_t> strided;
+        for (std::size_t start = 0; start < 5; ++start) {
+            for (std::size_t i = start; i < size.added; i += 5) {
+                strided.push_back(i);
+            }
+        }
+        orders.push_back(strided);
+        for (const auto& lookups : orders) {
+            for (const std::size_t i : lookups) {
+                expectValue(a, i, 0);
+                expectValue(a, i, 0);
+                // Ids the record does not hold, between those it does.
+                EXPECT_EQ(a.GetField(ids[i] + "b"), nullptr);
+                EXPECT_EQ(a.GetField(MakeSubfieldId(ids[i], 0)), nullptr);
+                expectValue(c, i, 1000);
+                EXPECT_EQ(b.GetField(ids[i]), nullptr);
+                EXPECT_NE(b.GetField(ids[i] + "b"), nullptr);
+            }
+        }
+        EXPECT_EQ(a.GetField("missing"), nullptr);
+        EXPECT_TRUE(a == a);
+        EXPECT_FALSE(a == c);
+
+        // A record freed after a lookup, and another made in its place: nothing stale is found.
+        SnapshotObject& d = Access::AddObject(*snapshot, kClass, Id(4), 1, Time(0), Time(0));
+        Access::AddField(*snapshot, d, ids[0], SnapshotField::FT_NULL, 0, nullptr);
+        Access::AddField(*snapshot, d, "only", SnapshotField::FT_NULL, 0, nullptr);
+        EXPECT_NE(d.GetField("only"), nullptr);
+        Access::ShrinkFields(a);
+        expectValue(a, size.added - 1, 0);
+        Access::ShrinkFields(c);
+        for (const std::size_t i : order) {
+            expectValue(c, i, 1000);
+            expectValue(a, i, 0);
+        }
+        EXPECT_EQ(d.GetField(ids.back()), size.added == 1 ? d.GetField(ids[0]) : nullptr);
+    }
+}
+
+TEST(SnapshotTest, LookupsTellApartIdsThatDifferInOneCharacter)
+{
+    // Every length up to past two words, every position of the one differing character.
+    for (std::size_t length = 1; length <= 20; ++length) {
+        auto snapshot = Access::MakeRoot();
+        SnapshotObject& object = Access::AddObject(*snapshot, kClass, Id(1), 1, Time(0), Time(0));
+        const std::string stored(length, 'm');
+        const SnapshotField& field = Access::AddField(*snapshot, object, stored, SnapshotField::FT_NULL, 0, nullptr);
+        for (std::size_t position = 0; position < length; ++position) {
+            std::string other = stored;
+            other[position] = 'n';
+            EXPECT_EQ(object.GetField(other), nullptr) << other;
+            EXPECT_EQ(object.GetField(stored), &field) << stored;
+            EXPECT_EQ(object.GetField(other), nullptr) << other;
+        }
+        EXPECT_EQ(object.GetField(stored + "m"), nullptr);
+        EXPECT_EQ(object.GetField(stored.substr(1)), nullptr);
     }
 }
 
