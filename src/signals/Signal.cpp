@@ -11,9 +11,13 @@ namespace mw::signals {
 
 namespace {
 
-/// Above this many connections a signal indexes its observers once one is looked up; below
+/// Above this many connections a signal indexes its observers once they are looked up; below
 /// it a scan of the flat list is cheaper than the index's buckets.
 constexpr std::size_t kIndexThreshold = 8;
+/// The lookups that scan a long table before it is indexed: a scan costs a small part of
+/// making the index, so a table that is looked up once or twice (one edit after a file
+/// is opened) is not indexed for that.
+constexpr std::uint32_t kScansBeforeIndex = 4;
 /// The same for the signals an observer lists.
 constexpr std::size_t kObserverIndexThreshold = 16;
 
@@ -77,12 +81,16 @@ struct SignalBase::State {
     std::size_t GetOccupied() const noexcept { return connections.size() - removed; }
 
     /// The position of the observer's connection or place-holder, or npos. A long table is
-    /// indexed on its first lookup: connecting needs none, so a table that is only filled
+    /// indexed after a few lookups: connecting needs none, so a table that is only filled
     /// (every haul following the material it carries) never pays for an index.
     std::size_t Find(const Observer& observer)
     {
         if (!index && GetOccupied() > kIndexThreshold) {
-            RebuildIndex();
+            if (scans < kScansBeforeIndex) {
+                ++scans;
+            } else {
+                RebuildIndex();
+            }
         }
         if (index) {
             const auto it = index->find(&observer);
@@ -175,6 +183,8 @@ struct SignalBase::State {
     /// Narrow, so that the state of a connected signal fits a smaller heap block.
     std::uint32_t removed = 0;
     std::uint32_t suspended = 0;
+    /// The lookups that scanned a long table, up to kScansBeforeIndex.
+    std::uint32_t scans = 0;
     /// Every connection and place-holder by observer once made; null until a lookup needs it.
     std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
     /// The running emissions' shared part, or null.
