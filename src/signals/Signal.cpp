@@ -17,7 +17,7 @@ constexpr std::size_t kIndexThreshold = 8;
 /// The lookups that scan a long table before it is indexed: a scan costs a small part of
 /// making the index, so a table that is looked up once or twice (one edit after a file
 /// is opened) is not indexed for that.
-constexpr std::uint32_t kScansBeforeIndex = 4;
+constexpr std::uint8_t kScansBeforeIndex = 4;
 /// The same for the signals an observer lists.
 constexpr std::size_t kObserverIndexThreshold = 16;
 
@@ -183,13 +183,14 @@ struct SignalBase::State {
     /// Narrow, so that the state of a connected signal fits a smaller heap block.
     std::uint32_t removed = 0;
     std::uint32_t suspended = 0;
-    /// The lookups that scanned a long table, up to kScansBeforeIndex.
-    std::uint32_t scans = 0;
     /// Every connection and place-holder by observer once made; null until a lookup needs it.
     std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
     /// The running emissions' shared part, or null.
     Emission* emission = nullptr;
     bool blocked = false;
+    /// The lookups that scanned a long table, up to kScansBeforeIndex; beside `blocked`, so
+    /// that the state keeps its size.
+    std::uint8_t scans = 0;
 };
 
 SignalBase::SignalBase() noexcept = default;
