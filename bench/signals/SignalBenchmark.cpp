@@ -154,6 +154,31 @@ void BM_SignalEmit(benchmark::State& state)
 }
 BENCHMARK(BM_SignalEmit)->ArgsProduct({{kMemberFunction, kLambda}, {1, 2, 16, 256}});
 
+/// Every follower connecting to one signal, as all hauls follow the destruction of the one
+/// material they carry; then all of them go. Counter: bytes the signal holds per connection.
+void BM_SignalConnectShared(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    double bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Follower> followers(count);
+        auto signal = std::make_unique<Signal<void()>>();
+        const double before = AllocatedBytes();
+        state.ResumeTiming();
+        for (Follower& follower : followers) {
+            signal->Connect(follower, &Follower::OnChanged);
+        }
+        state.PauseTiming();
+        bytes = (AllocatedBytes() - before) / static_cast<double>(count);
+        state.ResumeTiming();
+        followers.clear();
+    }
+    state.counters["B_per_connection"] = bytes;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_SignalConnectShared)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 /// What a restore does to objects that are already connected: end all connections, then
 /// connect again to the same signals.
 void BM_SignalSuspendReconnect(benchmark::State& state)

@@ -1,5 +1,7 @@
 #include "serialization/Property.h"
 
+#include <algorithm>
+
 #include "serialization/StateManager.h"
 
 namespace mw::serialization {
@@ -12,7 +14,13 @@ Property::ChangedSignal& Property::GetChangedSignal() const
     if (!owner.m_propertySignals) {
         owner.m_propertySignals = std::make_unique<StateObject::PropertySignals>();
     }
-    ChangedSignal& signal = (*owner.m_propertySignals)[this];
+    StateObject::PropertySignals& signals = *owner.m_propertySignals;
+    for (const auto& [property, signal] : signals) {
+        if (property == this) {
+            return *signal;
+        }
+    }
+    ChangedSignal& signal = *signals.emplace_back(this, std::make_unique<ChangedSignal>()).second;
     m_hasChangedSignal = true;
     return signal;
 }
@@ -28,7 +36,14 @@ void Property::DropChangedSignal(StateObject& owner) noexcept
 {
     if (m_hasChangedSignal && owner.m_propertySignals) {
         // The signal's own destruction ends its connections and never throws.
-        owner.m_propertySignals->erase(this);
+        StateObject::PropertySignals& signals = *owner.m_propertySignals;
+        const auto found = std::find_if(signals.begin(), signals.end(),
+                                        [this](const auto& entry) { return entry.first == this; });
+        if (found != signals.end()) {
+            const std::unique_ptr<ChangedSignal> dropped = std::move(found->second);
+            *found = std::move(signals.back());
+            signals.pop_back();
+        }
         m_hasChangedSignal = false;
     }
 }

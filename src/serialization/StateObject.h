@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -306,7 +307,9 @@ private:
     DestroyedSignal m_destroyedSignal;
     /// Made on the first follow: many objects follow nothing.
     std::unique_ptr<FollowedList> m_followed;
-    using PropertySignals = std::unordered_map<const Property*, signals::Signal<void()>>;
+    /// A flat list scanned for the property: an object has a handful at most. The signals
+    /// stay where they are made, as their observers refer to them.
+    using PropertySignals = std::vector<std::pair<const Property*, std::unique_ptr<signals::Signal<void()>>>>;
     /// The changed signals of the properties that were asked for one (few ever are).
     std::unique_ptr<PropertySignals> m_propertySignals;
     /// The properties of this object alone.

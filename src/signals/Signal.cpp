@@ -1,5 +1,6 @@
 #include "signals/Signal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -10,9 +11,13 @@ namespace mw::signals {
 
 namespace {
 
-/// Above this many connections a signal keeps an index by observer; below it a scan of
-/// the flat list is cheaper than the index's buckets.
+/// Above this many connections a signal indexes its observers once they are looked up; below
+/// it a scan of the flat list is cheaper than the index's buckets.
 constexpr std::size_t kIndexThreshold = 8;
+/// The lookups that scan a long table before it is indexed: a scan costs a small part of
+/// making the index, so a table that is looked up once or twice (one edit after a file
+/// is opened) is not indexed for that.
+constexpr std::uint8_t kScansBeforeIndex = 4;
 /// The same for the signals an observer lists.
 constexpr std::size_t kObserverIndexThreshold = 16;
 
@@ -75,9 +80,18 @@ struct SignalBase::State {
     /// Connections and place-holders: what the index holds.
     std::size_t GetOccupied() const noexcept { return connections.size() - removed; }
 
-    /// The position of the observer's connection or place-holder, or npos.
-    std::size_t Find(const Observer& observer) const
+    /// The position of the observer's connection or place-holder, or npos. A long table is
+    /// indexed after a few lookups: connecting needs none, so a table that is only filled
+    /// (every haul following the material it carries) never pays for an index.
+    std::size_t Find(const Observer& observer)
     {
+        if (!index && GetOccupied() > kIndexThreshold) {
+            if (scans < kScansBeforeIndex) {
+                ++scans;
+            } else {
+                RebuildIndex();
+            }
+        }
         if (index) {
             const auto it = index->find(&observer);
             return it != index->end() ? it->second : npos;
@@ -110,9 +124,13 @@ struct SignalBase::State {
 
     /// After a compaction: the index holds exactly the remaining observers already, only
     /// their positions moved, so its entries are updated in place instead of being made anew.
+    /// A table without one stays so until a lookup.
     void RenumberIndex()
     {
-        if (GetOccupied() <= kIndexThreshold || !index || index->size() != GetOccupied()) {
+        if (!index) {
+            return;
+        }
+        if (GetOccupied() <= kIndexThreshold || index->size() != GetOccupied()) {
             RebuildIndex();
             return;
         }
@@ -165,10 +183,14 @@ struct SignalBase::State {
     /// Narrow, so that the state of a connected signal fits a smaller heap block.
     std::uint32_t removed = 0;
     std::uint32_t suspended = 0;
+    /// Every connection and place-holder by observer once made; null until a lookup needs it.
     std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
     /// The running emissions' shared part, or null.
     Emission* emission = nullptr;
     bool blocked = false;
+    /// The lookups that scanned a long table, up to kScansBeforeIndex; beside `blocked`, so
+    /// that the state keeps its size.
+    std::uint8_t scans = 0;
 };
 
 SignalBase::SignalBase() noexcept = default;
@@ -223,7 +245,10 @@ void SignalBase::Add(const Observer& observer, Slot& slot) const
     } pending{&slot};
 
     State& state = GetState();
-    const std::size_t existing = state.Find(observer);
+    // The observer lists every signal where it has a connection or place-holder: one that
+    // does not list this one has neither here, and its short list answers that sooner than
+    // a search of this table.
+    const std::size_t existing = observer.m_signals.Contains(this) ? state.Find(observer) : State::npos;
     const bool listed = existing != State::npos && state.connections[existing].IsSuspended();
     ASSERT_MSG(existing == State::npos || listed, "m_observers.find(&observer) == m_observers.end()");
     state.connections.push_back(State::Connection{State::KeyOf(observer), slot});
@@ -236,8 +261,6 @@ void SignalBase::Add(const Observer& observer, Slot& slot) const
     }
     if (state.index) {
         state.index->insert_or_assign(&observer, position);
-    } else if (state.GetOccupied() > kIndexThreshold) {
-        state.RebuildIndex();
     }
     if (!listed) {
         AddToObserver(observer, const_cast<SignalBase*>(this));
@@ -350,7 +373,7 @@ void SignalBase::DisconnectAll() const
 
 bool SignalBase::IsConnected(const Observer& observer) const
 {
-    if (!m_state) {
+    if (!m_state || !observer.m_signals.Contains(this)) {
         return false;
     }
     const std::size_t position = m_state->Find(observer);
@@ -460,6 +483,14 @@ void Observer::SignalList::Insert(SignalBase* signal)
             index->emplace(list[i], i);
         }
     }
+}
+
+bool Observer::SignalList::Contains(const SignalBase* signal) const
+{
+    if (index) {
+        return index->count(const_cast<SignalBase*>(signal)) != 0;
+    }
+    return std::find(list.begin(), list.end(), signal) != list.end();
 }
 
 bool Observer::SignalList::Erase(SignalBase* signal)

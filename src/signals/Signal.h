@@ -156,6 +156,7 @@ private:
     /// when there are many.
     struct SignalList {
         void Insert(SignalBase* signal);
+        bool Contains(const SignalBase* signal) const;
         /// False when the signal is not listed.
         bool Erase(SignalBase* signal);
 

@@ -346,3 +346,47 @@ TEST(PropertyChangedSignalTest, SignalsBelongToTheirPropertyAndEndWithIt)
     a.count.Set(5);
     EXPECT_EQ(aCount, 2);
 }
+
+TEST(PropertyChangedSignalTest, DroppingOneSignalLeavesTheOthersInPlace)
+{
+    // Whichever of an object's signals ends first, each remaining property keeps its own
+    // signal with its connections, and a property made again under a dropped name starts
+    // with a signal of its own.
+    for (const char* removed : {"first", "middle", "last"}) {
+        SCOPED_TRACE(removed);
+        Document doc;
+        Item& item = doc.Create<Item>();
+        mw::signals::Observer observer;
+        const std::vector<std::string> names{"first", "middle", "last"};
+        std::map<std::string, int> calls;
+        std::map<std::string, const mw::signals::SignalBase*> made;
+        for (const std::string& name : names) {
+            ASSERT_TRUE(item.SetProperty(name, 0));
+            mw::serialization::Property::ChangedSignal& signal = item.FindProperty(name)->GetChangedSignal();
+            signal.Connect(observer, [&calls, name] { ++calls[name]; });
+            made[name] = &signal;
+        }
+        item.count.GetChangedSignal().Connect(observer, [&calls] { ++calls["count"]; });
+
+        EXPECT_TRUE(item.RemoveDynamicProperty(removed));
+        EXPECT_EQ(observer.GetSignalCount(), 3u);
+        for (const std::string& name : names) {
+            if (name != removed) {
+                EXPECT_EQ(&item.FindProperty(name)->GetChangedSignal(), made[name]) << name;
+                EXPECT_TRUE(item.SetProperty(name, 1));
+            }
+        }
+        item.count.Set(1);
+        ASSERT_TRUE(item.SetProperty(removed, 1));
+        EXPECT_EQ(item.FindProperty(removed)->GetChangedSignal().GetConnectionCount(), 0u);
+        EXPECT_TRUE(item.SetProperty(removed, 2));
+
+        std::map<std::string, int> expected{{"count", 1}};
+        for (const std::string& name : names) {
+            if (name != removed) {
+                expected[name] = 1;
+            }
+        }
+        EXPECT_EQ(calls, expected);
+    }
+}

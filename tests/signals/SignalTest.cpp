@@ -667,3 +667,100 @@ TEST(SignalTest, ObserversAreListedInEmissionOrder)
         EXPECT_EQ(signal.GetObservers().back(), observers[0].get());
     }
 }
+
+TEST(SignalTest, LongTableAgreesWithAPlainListThroughEveryChange)
+{
+    // A long table is filled without lookups and indexed on the first one; from then on every
+    // connection, suspension, reconnection, compaction and destruction must keep the index
+    // in step. A plain list of observer numbers is the reference after every step. Some
+    // observers are connected to many other signals as well, so that their own list of
+    // signals is indexed too.
+    constexpr int kObservers = 40;
+    constexpr int kSideSignals = 20;
+    std::vector<Signal<void()>> side(kSideSignals);
+    std::vector<std::unique_ptr<Observer>> observers(kObservers);
+    const auto make = [&](int i) {
+        observers[i] = std::make_unique<Observer>();
+        if (i % 5 == 0) {
+            for (const Signal<void()>& signal : side) {
+                signal.Connect(*observers[i], [] {});
+            }
+        }
+    };
+    for (int i = 0; i < kObservers; ++i) {
+        make(i);
+    }
+    Signal<void()> signal;
+    std::vector<int> log;
+    std::vector<int> expected;
+    const auto connected = [&](int i) { return std::find(expected.begin(), expected.end(), i) != expected.end(); };
+    const auto connect = [&](int i) {
+        signal.Connect(*observers[i], [&log, i] { log.push_back(i); });
+        expected.push_back(i);
+    };
+    const auto check = [&](int step) {
+        log.clear();
+        signal.Emit();
+        ASSERT_EQ(log, expected) << "step " << step;
+        ASSERT_EQ(signal.GetConnectionCount(), expected.size()) << "step " << step;
+        for (int i = 0; i < kObservers; ++i) {
+            ASSERT_EQ(signal.IsConnected(*observers[i]), connected(i)) << "step " << step << ", observer " << i;
+            const std::size_t sideCount = i % 5 == 0 ? kSideSignals : 0;
+            ASSERT_EQ(observers[i]->GetSignalCount(), sideCount + (connected(i) ? 1 : 0))
+                << "step " << step << ", observer " << i;
+        }
+    };
+
+    // Filled in a shuffled order, with no lookup in between.
+    for (int k = 0; k < 30; ++k) {
+        connect((k * 7) % kObservers);
+    }
+    check(-1);
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int i = static_cast<int>(next(kObservers));
+        switch (next(5)) {
+        case 0:
+        case 1:
+            if (!connected(i)) {
+                connect(i);
+            }
+            break;
+        case 2:
+            signal.Disconnect(*observers[i]);
+            std::erase(expected, i);
+            break;
+        case 3:
+            // Suspended, and half of the time connected again to this signal only: the
+            // place-holder here is reused, those of the side signals are dropped by the
+            // next suspension.
+            observers[i]->SuspendAll();
+            std::erase(expected, i);
+            if (next(2) == 0) {
+                connect(i);
+            }
+            observers[i]->SuspendAll();
+            std::erase(expected, i);
+            if (i % 5 == 0) {
+                for (const Signal<void()>& other : side) {
+                    other.Connect(*observers[i], [] {});
+                }
+            }
+            if (next(2) == 0) {
+                connect(i);
+            }
+            break;
+        default:
+            // A new observer may take the freed address.
+            observers[i].reset();
+            std::erase(expected, i);
+            make(i);
+            break;
+        }
+        check(step);
+    }
+}
