@@ -735,3 +735,43 @@ TEST(SignalTest, ObserverDisconnectAllEndsEachConnectionAndLeavesTheOthersInOrde
         EXPECT_EQ(leaving.GetSignalCount(), 0u);
     }
 }
+
+TEST(SignalTest, SignalSideDisconnectionsKeepTheObserversListExact)
+{
+    // The observer's list of signals is indexed once it is long; the signals that end a
+    // connection from their side must leave it listing exactly the others, or its own
+    // DisconnectAll would miss some of them.
+    for (const int count : {5, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<Signal<void()>>> signals;
+        Observer observer;
+        for (int s = 0; s < count; ++s) {
+            signals.push_back(std::make_unique<Signal<void()>>());
+            signals.back()->Connect(observer, [] {});
+        }
+        std::vector<bool> connected(count, true);
+        std::size_t left = count;
+        // Every third one first, the first and the last among them, then some from the end.
+        for (int s = 0; s < count; s += 3) {
+            signals[s]->Disconnect(observer);
+            connected[s] = false;
+            EXPECT_EQ(observer.GetSignalCount(), --left);
+        }
+        for (int s = count - 2; s > count / 2; s -= 2) {
+            if (connected[s]) {
+                signals[s]->DisconnectAll();
+                connected[s] = false;
+                EXPECT_EQ(observer.GetSignalCount(), --left);
+            }
+        }
+        for (int s = 0; s < count; ++s) {
+            EXPECT_EQ(signals[s]->IsConnected(observer), connected[s]) << s;
+        }
+        observer.DisconnectAll();
+        EXPECT_EQ(observer.GetSignalCount(), 0u);
+        for (int s = 0; s < count; ++s) {
+            EXPECT_FALSE(signals[s]->IsConnected(observer)) << s;
+            EXPECT_EQ(signals[s]->GetConnectionCount(), 0u) << s;
+        }
+    }
+}
