@@ -282,20 +282,35 @@ void SignalBase::Add(const Observer& observer, Slot& slot) const
 
 void SignalBase::Disconnect(const Observer& observer)
 {
+    EndConnection(observer, true);
+}
+
+void SignalBase::EndConnection(const Observer& observer, bool listed)
+{
     if (!m_state) {
         return;
     }
     State& state = *m_state;
-    const std::size_t position = state.Find(observer);
-    if (position == State::npos) {
-        return;
+    std::size_t position = State::npos;
+    if (state.index) {
+        // One lookup finds the entry and then drops it.
+        const auto it = state.index->find(&observer);
+        if (it == state.index->end()) {
+            return;
+        }
+        position = it->second;
+        state.index->erase(it);
+    } else {
+        position = state.Find(observer);
+        if (position == State::npos) {
+            return;
+        }
     }
     const bool suspended = state.connections[position].IsSuspended();
     Slot slot = state.End(position);
-    if (state.index) {
-        state.index->erase(&observer);
+    if (listed) {
+        RemoveFromObserver(observer, this, suspended);
     }
-    RemoveFromObserver(observer, this, suspended);
     // A place-holder takes no part in a running emission: nothing to keep for it there.
     if (state.emission && !suspended) {
         state.emission->detached[&observer] = {position, state.emission->begun};
@@ -502,6 +517,7 @@ bool Observer::SignalList::Erase(SignalBase* signal)
             return false;
         }
         position = it->second;
+        index->erase(it);
     } else {
         while (position < list.size() && list[position] != signal) {
             ++position;
@@ -515,8 +531,9 @@ bool Observer::SignalList::Erase(SignalBase* signal)
     list[position] = last;
     list.pop_back();
     if (index) {
-        (*index)[last] = position;
-        index->erase(signal);
+        if (last != signal) {
+            index->find(last)->second = position;
+        }
         if (list.size() <= kObserverIndexThreshold / 2) {
             index.reset();
         }
@@ -536,8 +553,9 @@ void Observer::DisconnectAll()
     signals.swap(m_signals.list);
     m_signals.index.reset();
     m_signals.suspended = 0;
+    // The list is empty already: the signals need not look for themselves in it.
     for (SignalBase* signal : signals) {
-        signal->Disconnect(*this);
+        signal->EndConnection(*this, false);
     }
 }
 

@@ -122,6 +122,8 @@ private:
     friend class Observer;
     static void AddToObserver(const Observer& observer, SignalBase* signal);
     static void RemoveFromObserver(const Observer& observer, SignalBase* signal, bool suspended);
+    /// Disconnect; `listed` false when the observer has dropped its list of signals already.
+    void EndConnection(const Observer& observer, bool listed);
     /// Observer::SuspendAll for one signal.
     void Suspend(const Observer& observer);
     State& GetState() const;

@@ -764,3 +764,111 @@ TEST(SignalTest, LongTableAgreesWithAPlainListThroughEveryChange)
         check(step);
     }
 }
+
+TEST(SignalTest, ObserverDisconnectAllEndsEachConnectionAndLeavesTheOthersInOrder)
+{
+    // Small and indexed signal tables, and observers that list few or many signals, some
+    // of them through a place-holder: the one observer that disconnects all leaves every
+    // table, the others keep their turns, and it may connect anew afterwards.
+    struct Case {
+        int others;
+        int signalCount;
+    };
+    for (const Case& c : {Case{2, 3}, Case{20, 3}, Case{2, 24}, Case{20, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.others << " others, " << c.signalCount << " signals");
+        std::vector<std::pair<int, int>> log;
+        std::vector<std::unique_ptr<Signal<void()>>> signals;
+        std::vector<std::unique_ptr<Observer>> others;
+        Observer leaving;
+        for (int i = 0; i < c.others; ++i) {
+            others.push_back(std::make_unique<Observer>());
+        }
+        for (int s = 0; s < c.signalCount; ++s) {
+            signals.push_back(std::make_unique<Signal<void()>>());
+            Signal<void()>& signal = *signals.back();
+            for (int i = 0; i < c.others; ++i) {
+                // The leaving observer sits among the others.
+                if (i == c.others / 2) {
+                    signal.Connect(leaving, [&log, s] { log.emplace_back(s, -1); });
+                }
+                signal.Connect(*others[i], [&log, s, i] { log.emplace_back(s, i); });
+            }
+        }
+        // The first signal holds a place-holder of the leaving observer rather than a connection.
+        leaving.SuspendAll();
+        signals[0]->Connect(leaving, [&log] { log.emplace_back(0, -2); });
+        leaving.SuspendAll();
+        for (std::size_t s = 1; s < signals.size(); ++s) {
+            signals[s]->Connect(leaving, [&log, s] { log.emplace_back(static_cast<int>(s), -1); });
+        }
+        ASSERT_EQ(leaving.GetSignalCount(), static_cast<std::size_t>(c.signalCount - 1));
+
+        leaving.DisconnectAll();
+        EXPECT_EQ(leaving.GetSignalCount(), 0u);
+        std::vector<std::pair<int, int>> expected;
+        for (int s = 0; s < c.signalCount; ++s) {
+            EXPECT_FALSE(signals[s]->IsConnected(leaving)) << s;
+            EXPECT_EQ(signals[s]->GetConnectionCount(), static_cast<std::size_t>(c.others)) << s;
+            signals[s]->Emit();
+            for (int i = 0; i < c.others; ++i) {
+                expected.emplace_back(s, i);
+            }
+        }
+        EXPECT_EQ(log, expected);
+
+        // Connected anew, it is listed and called again, last; dropping a signal then
+        // removes it from the observer's list.
+        log.clear();
+        signals[1]->Connect(leaving, [&log] { log.emplace_back(1, -1); });
+        EXPECT_EQ(leaving.GetSignalCount(), 1u);
+        signals[1]->Emit();
+        expected.clear();
+        for (int i = 0; i < c.others; ++i) {
+            expected.emplace_back(1, i);
+        }
+        expected.emplace_back(1, -1);
+        EXPECT_EQ(log, expected);
+        signals[1].reset();
+        EXPECT_EQ(leaving.GetSignalCount(), 0u);
+    }
+}
+
+TEST(SignalTest, SignalSideDisconnectionsKeepTheObserversListExact)
+{
+    // The observer's list of signals is indexed once it is long; the signals that end a
+    // connection from their side must leave it listing exactly the others, or its own
+    // DisconnectAll would miss some of them.
+    for (const int count : {5, 40}) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<Signal<void()>>> signals;
+        Observer observer;
+        for (int s = 0; s < count; ++s) {
+            signals.push_back(std::make_unique<Signal<void()>>());
+            signals.back()->Connect(observer, [] {});
+        }
+        std::vector<bool> connected(count, true);
+        std::size_t left = count;
+        // Every third one first, the first and the last among them, then some from the end.
+        for (int s = 0; s < count; s += 3) {
+            signals[s]->Disconnect(observer);
+            connected[s] = false;
+            EXPECT_EQ(observer.GetSignalCount(), --left);
+        }
+        for (int s = count - 2; s > count / 2; s -= 2) {
+            if (connected[s]) {
+                signals[s]->DisconnectAll();
+                connected[s] = false;
+                EXPECT_EQ(observer.GetSignalCount(), --left);
+            }
+        }
+        for (int s = 0; s < count; ++s) {
+            EXPECT_EQ(signals[s]->IsConnected(observer), connected[s]) << s;
+        }
+        observer.DisconnectAll();
+        EXPECT_EQ(observer.GetSignalCount(), 0u);
+        for (int s = 0; s < count; ++s) {
+            EXPECT_FALSE(signals[s]->IsConnected(observer)) << s;
+            EXPECT_EQ(signals[s]->GetConnectionCount(), 0u) << s;
+        }
+    }
+}

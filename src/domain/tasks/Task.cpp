@@ -161,9 +161,11 @@ Task::~Task()
         if (Location* current = location(); current != nullptr && !current->IsDestroying()) {
             current->RemoveTask(*this);
         }
-        Project* project = FindProject(*this);
+        // A failing dynamic_cast costs hundreds of instructions: the project is looked for only
+        // below the root (a whole-document teardown has reset the parent already).
         const bool belowRoot = parent() != nullptr && parent()->parent() != nullptr;
-        if (belowRoot && project != nullptr && !project->IsDestroying()) {
+        Project* const project = belowRoot ? FindProject(*this) : nullptr;
+        if (project != nullptr && !project->IsDestroying()) {
             while (!predecessors().empty()) {
                 Dependency* dependency = predecessors().front();
                 dependency->Destroy();
