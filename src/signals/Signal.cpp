@@ -305,6 +305,11 @@ void SignalBase::EndConnection(const Observer& observer, bool listed)
         if (position == State::npos) {
             return;
         }
+        // The lookup may have been the one that indexed the table: the entry leaves the
+        // index as well, or the next compaction would find the index stale and make it anew.
+        if (state.index) {
+            state.index->erase(&observer);
+        }
     }
     const bool suspended = state.connections[position].IsSuspended();
     Slot slot = state.End(position);
