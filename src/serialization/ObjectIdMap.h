@@ -37,16 +37,18 @@ inline constexpr std::uint8_t kEmptyFlatControl[1] = {0};
 
 /// A hash table that keeps keys and values inline, in one array of slots, with linear
 /// probing and deletion by backward shift (no tombstones). A lookup touches a control byte
-/// per probed slot (a few bits of the hash), so that most keys are never compared.
+/// per probed slot (a few bits of the hash), so that most keys are never compared. The
+/// capacity need not be a power of two (the home slot is a multiply-shift of the hash), so
+/// that a table reserved for a known count holds little more than that count.
 ///
 /// Unlike std::unordered_map, entries move: any insert may move all of them (growth) and
 /// any erase may move others of its probe chain. No reference, pointer or iterator survives
 /// an insert or an erase, and erasing while iterating is not supported (erase by iterator
 /// returns nothing for that reason).
 ///
-/// `Mapped` void makes a set. `Hash` must spread keys over all bits; the slot index is
-/// taken from a multiplicative fold of the hash, so a hash that differs only in some bits
-/// still spreads, and a hash that does not spread at all only makes probing slow.
+/// `Mapped` void makes a set. The slot index is taken from a multiplicative fold of the
+/// hash, so a hash that differs only in some bits still spreads, and a hash that does not
+/// spread at all only makes probing slow.
 template <class Key, class Mapped, class Hash>
 class FlatIdTable {
     using Slot = detail::FlatSlot<Key, Mapped>;
@@ -158,9 +160,8 @@ public:
     {
         std::swap(m_slots, other.m_slots);
         std::swap(m_control, other.m_control);
-        std::swap(m_mask, other.m_mask);
+        std::swap(m_capacity, other.m_capacity);
         std::swap(m_size, other.m_size);
-        std::swap(m_shift, other.m_shift);
     }
     friend void swap(FlatIdTable& a, FlatIdTable& b) noexcept { a.swap(b); }
 
@@ -173,8 +174,8 @@ public:
 
     std::size_t size() const noexcept { return m_size; }
     bool empty() const noexcept { return m_size == 0; }
-    /// Slots held (a power of two, or zero).
-    std::size_t capacity() const noexcept { return m_slots != nullptr ? m_mask + 1 : 0; }
+    /// Slots held (zero before the first insert or reserve).
+    std::size_t capacity() const noexcept { return m_capacity; }
 
     /// Room for `count` entries in all without growing.
     void reserve(std::size_t count)
@@ -315,8 +316,9 @@ public:
             ++start;
         }
         std::size_t erased = 0;
+        std::size_t index = start;
         for (std::size_t step = 1; step <= capacity; ++step) {
-            const std::size_t index = (start + step) & table.m_mask;
+            index = table.Next(index);
             // A shift may bring an entry not seen yet into the erased slot: look again.
             while (table.m_control[index] != kEmpty && predicate(std::as_const(table.m_slots[index]))) {
                 table.EraseAt(index);
@@ -355,21 +357,19 @@ private:
     static constexpr std::size_t kMinCapacity = 8;
     static constexpr std::size_t kKeptCapacity = 64;
 
-    /// At most four entries in five slots: linear probing degrades fast above that.
+    /// At most seven entries in eight slots: fewer would cost more memory than a node per
+    /// entry for large values, more would make probe chains long.
     static bool IsOverloaded(std::size_t entries, std::size_t capacity) noexcept
     {
-        return entries * 5 > capacity * 4;
+        return entries * 8 > capacity * 7;
     }
     static std::size_t CapacityFor(std::size_t entries) noexcept
     {
         if (entries == 0) {
             return 0;
         }
-        std::size_t capacity = kMinCapacity;
-        while (IsOverloaded(entries, capacity)) {
-            capacity *= 2;
-        }
-        return capacity;
+        const std::size_t capacity = (entries * 8 + 6) / 7;
+        return capacity < kMinCapacity ? kMinCapacity : capacity;
     }
 
     /// Capacity() of an empty table is 0 too, so that end() and "not found" agree.
@@ -379,7 +379,17 @@ private:
     {
         return std::uint64_t(hash) * 0x9e3779b97f4a7c15ULL;
     }
-    std::size_t HomeOf(std::uint64_t folded) const noexcept { return std::size_t(folded >> m_shift) & m_mask; }
+    /// The top 32 bits of the fold scaled to the capacity (below 2^32 slots).
+    std::size_t HomeOf(std::uint64_t folded) const noexcept
+    {
+        return std::size_t(((folded >> 32) * std::uint64_t(m_capacity)) >> 32);
+    }
+    std::size_t Next(std::size_t index) const noexcept { return index + 1 == m_capacity ? 0 : index + 1; }
+    /// Steps from `from` forward to `to`, around the end of the slots.
+    std::size_t Distance(std::size_t from, std::size_t to) const noexcept
+    {
+        return to >= from ? to - from : to + m_capacity - from;
+    }
     static std::uint8_t ControlOf(std::uint64_t folded) noexcept { return std::uint8_t(0x80u | (folded & 0x7fu)); }
 
     std::size_t NextOccupied(std::size_t index) const noexcept
@@ -398,7 +408,7 @@ private:
         }
         const std::uint64_t folded = Fold(Hash()(key));
         const std::uint8_t control = ControlOf(folded);
-        for (std::size_t index = HomeOf(folded);; index = (index + 1) & m_mask) {
+        for (std::size_t index = HomeOf(folded);; index = Next(index)) {
             const std::uint8_t found = m_control[index];
             if (found == kEmpty) {
                 return Capacity();
@@ -416,14 +426,16 @@ private:
         const std::uint8_t control = ControlOf(folded);
         std::size_t index = 0;
         if (m_slots != nullptr) {
-            for (index = HomeOf(folded); m_control[index] != kEmpty; index = (index + 1) & m_mask) {
+            for (index = HomeOf(folded); m_control[index] != kEmpty; index = Next(index)) {
                 if (m_control[index] == control && Slot::KeyOf(m_slots[index]) == key) {
                     return {iterator(this, index), false};
                 }
             }
         }
         if (m_slots == nullptr || IsOverloaded(m_size + 1, Capacity())) {
-            Rehash(CapacityFor(m_size + 1));
+            const std::size_t doubled = Capacity() * 2;
+            const std::size_t needed = CapacityFor(m_size + 1);
+            Rehash(needed > doubled ? needed : doubled);
             index = FreeSlotFor(folded);
         }
         ::new (static_cast<void*>(m_slots + index)) Stored(std::forward<Args>(args)...);
@@ -436,7 +448,7 @@ private:
     {
         std::size_t index = HomeOf(folded);
         while (m_control[index] != kEmpty) {
-            index = (index + 1) & m_mask;
+            index = Next(index);
         }
         return index;
     }
@@ -448,11 +460,11 @@ private:
         Destroy(hole);
         m_control[hole] = kEmpty;
         --m_size;
-        for (std::size_t index = (hole + 1) & m_mask; m_control[index] != kEmpty; index = (index + 1) & m_mask) {
+        for (std::size_t index = Next(hole); m_control[index] != kEmpty; index = Next(index)) {
             const std::size_t home = HomeOf(Fold(Hash()(Slot::KeyOf(m_slots[index]))));
             // The entry may move to the hole when its home is not after the hole, walking
             // the chain cyclically from the hole to the entry.
-            if (((index - home) & m_mask) >= ((index - hole) & m_mask)) {
+            if (Distance(home, index) >= Distance(hole, index)) {
                 MoveSlot(index, hole);
                 hole = index;
             }
@@ -488,15 +500,10 @@ private:
         Stored* slots = static_cast<Stored*>(block);
         std::uint8_t* control = static_cast<std::uint8_t*>(block) + SlotBytes(capacity);
         std::memset(control, 0, capacity);
-        unsigned shift = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1) {
-            --shift;
-        }
         FlatIdTable fresh;
         fresh.m_slots = slots;
         fresh.m_control = control;
-        fresh.m_mask = capacity - 1;
-        fresh.m_shift = shift == 64 ? 63 : shift;
+        fresh.m_capacity = capacity;
         for (std::size_t index = 0, end = Capacity(); index < end; ++index) {
             if (m_control[index] == kEmpty) {
                 continue;
@@ -538,18 +545,16 @@ private:
     {
         m_slots = nullptr;
         m_control = const_cast<std::uint8_t*>(detail::kEmptyFlatControl);
-        m_mask = 0;
+        m_capacity = 0;
         m_size = 0;
-        m_shift = 63;
     }
 
     void Steal(FlatIdTable& other) noexcept
     {
         m_slots = other.m_slots;
         m_control = other.m_control;
-        m_mask = other.m_mask;
+        m_capacity = other.m_capacity;
         m_size = other.m_size;
-        m_shift = other.m_shift;
         other.ResetEmpty();
     }
 
@@ -564,8 +569,7 @@ private:
         FlatIdTable copy;
         copy.m_slots = static_cast<Stored*>(block);
         copy.m_control = static_cast<std::uint8_t*>(block) + SlotBytes(capacity);
-        copy.m_mask = other.m_mask;
-        copy.m_shift = other.m_shift;
+        copy.m_capacity = other.m_capacity;
         std::memset(copy.m_control, 0, capacity);
         // A throwing copy leaves `copy` with the entries made so far, which it destroys.
         for (std::size_t index = 0; index < capacity; ++index) {
@@ -580,10 +584,8 @@ private:
 
     Stored* m_slots = nullptr;
     std::uint8_t* m_control = const_cast<std::uint8_t*>(detail::kEmptyFlatControl);
-    std::size_t m_mask = 0;
+    std::size_t m_capacity = 0;
     std::size_t m_size = 0;
-    /// 64 minus log2 of the capacity: the home slot is the top bits of the folded hash.
-    unsigned m_shift = 63;
 };
 
 }  // namespace mw::serialization
