@@ -113,9 +113,10 @@ private:
     }
 
     Snapshot& m_snapshot;
-    std::unordered_map<ObjectIdType, Entry, ObjectIdHash> m_entries;
+    /// Entries move as the map grows: Find's result is used before the next Save.
+    ObjectIdMap<Entry> m_entries;
     /// Ids saved while neither stored nor marked.
-    std::unordered_set<ObjectIdType, ObjectIdHash> m_fresh;
+    ObjectIdSet m_fresh;
     /// Nothing was stored or marked: a rollback empties the snapshot again.
     bool m_wasEmpty;
 };

@@ -20,7 +20,9 @@ class StateObject;
 /// remove themselves, and end only through Destroy.
 class ObjectManager {
 public:
-    using ObjectMap = std::unordered_map<ObjectIdType, StateObject*, ObjectIdHash>;
+    /// Entries move on insert and erase: a walk over GetObjects() neither creates nor
+    /// destroys objects (copy the ids first).
+    using ObjectMap = ObjectIdMap<StateObject*>;
     using CreatedSignal = signals::Signal<void(StateObject*)>;
 
     explicit ObjectManager(StateManager& manager);
@@ -104,7 +106,7 @@ private:
     bool m_tearingDown = false;
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
-    std::unordered_set<ObjectIdType, ObjectIdHash> m_drops;
+    ObjectIdSet m_drops;
     std::vector<ObjectIdType> m_dropOrder;
 };
 

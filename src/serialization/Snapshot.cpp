@@ -568,16 +568,14 @@ void Snapshot::PurgeObjects(bool changesOnly)
     if (!changesOnly && m_destroyed.empty()) {
         return;
     }
-    // Erasing through the iterator keeps the others valid, so no copy of the ids is needed.
+    // One walk that erases as it goes, so no copy of the ids is needed.
     const auto isIn = [](const ObjectIdSet& marks, const ObjectIdType& id) {
         return !marks.empty() && marks.count(id) != 0;
     };
-    for (auto it = m_objects.begin(); it != m_objects.end();) {
-        const ObjectIdType& id = it->first;
-        const bool destroyed = isIn(m_destroyed, id);
-        const bool unmarked = changesOnly && !isIn(m_created, id) && !isIn(m_changed, id);
-        it = destroyed || unmarked ? m_objects.erase(it) : std::next(it);
-    }
+    erase_if(m_objects, [&](const auto& entry) {
+        const ObjectIdType& id = entry.first;
+        return isIn(m_destroyed, id) || (changesOnly && !isIn(m_created, id) && !isIn(m_changed, id));
+    });
 }
 
 namespace {

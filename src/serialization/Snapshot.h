@@ -30,7 +30,9 @@ class Snapshot {
     class Storage;
 
 public:
-    using ObjectMap = std::unordered_map<ObjectIdType, SnapshotObject, ObjectIdHash>;
+    /// Records move when the map grows or erases: no reference to one is held across an
+    /// insert or an erase of this snapshot's records.
+    using ObjectMap = ObjectIdMap<SnapshotObject>;
 
     /// The key that reserves construction to the classes of this module (passkey, so that
     /// they can still use std::make_unique).

@@ -8,6 +8,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "serialization/Color.h"
+#include "serialization/ObjectIdMap.h"
 
 namespace mw::serialization {
 
@@ -50,7 +51,10 @@ struct ObjectIdHash {
     }
 };
 
-using ObjectIdSet = std::unordered_set<ObjectIdType, ObjectIdHash>;
+/// Ids and values by id in flat tables: entries move on insert and erase (see FlatIdTable).
+using ObjectIdSet = FlatIdTable<ObjectIdType, void, ObjectIdHash>;
+template <class T>
+using ObjectIdMap = FlatIdTable<ObjectIdType, T, ObjectIdHash>;
 
 // Byte form of dates and durations: the signed 64-bit microsecond count of Boost's
 // representation. Dates count from the start of the Julian day number 0, so
