@@ -38,6 +38,9 @@ namespace {
 /// per-call work, and small near one, so that a read stops within a small block of it.
 constexpr SnapshotField::SizeType kBlockSize = 1024;
 constexpr SnapshotField::SizeType kLargeBlockSize = 65536;
+/// A document of known length is read in at least this many blocks, so that its progress
+/// moves in steps of a small part of the whole.
+constexpr std::size_t kProgressSteps = 64;
 /// The shortest element, "<a/>".
 constexpr std::uint64_t kMinElementBytes = 4;
 
@@ -104,9 +107,9 @@ struct XmlInputArchive::ParseData {
     /// How much to read next: no more than the bytes the nearest bound could be reached
     /// in, counting one byte of text per byte read and the shortest element for each
     /// element still allowed, but never less than a small block.
-    SnapshotField::SizeType NextBlockSize(std::uint64_t documentBytes) const noexcept
+    SnapshotField::SizeType NextBlockSize(std::uint64_t documentBytes, SnapshotField::SizeType largest) const noexcept
     {
-        return SnapshotField::SizeType(std::clamp<std::uint64_t>(Room(documentBytes), kBlockSize, kLargeBlockSize));
+        return SnapshotField::SizeType(std::clamp<std::uint64_t>(Room(documentBytes), kBlockSize, largest));
     }
 
     /// The bytes that can be read before the nearest bound could be reached.
@@ -164,7 +167,7 @@ struct XmlInputArchive::ParseData {
 /// the block before, so that inflating and checking a compressed file cost the parse no
 /// time. Two buffers take turns: the one handed out stays untouched until the next Take.
 struct XmlInputArchive::ReadAhead {
-    explicit ReadAhead(const XmlInputArchive& archive) : reader(archive) {}
+    ReadAhead(const XmlInputArchive& archive, SnapshotField::SizeType size) : reader(archive), blockSize(size) {}
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -185,8 +188,8 @@ struct XmlInputArchive::ReadAhead {
     {
         if (!thread.joinable()) {
             try {
-                buffers[0].resize(kLargeBlockSize);
-                buffers[1].resize(kLargeBlockSize);
+                buffers[0].resize(blockSize);
+                buffers[1].resize(blockSize);
                 thread = std::thread([this] { Run(); });
             } catch (const std::system_error&) {
                 return false;
@@ -231,7 +234,7 @@ struct XmlInputArchive::ReadAhead {
             bool atEnd = false;
             std::exception_ptr failure;
             try {
-                count = reader.ReadBytes(target, kLargeBlockSize);
+                count = reader.ReadBytes(target, blockSize);
                 atEnd = reader.IsAtEnd();
             } catch (...) {
                 failure = std::current_exception();
@@ -246,6 +249,7 @@ struct XmlInputArchive::ReadAhead {
     }
 
     const XmlInputArchive& reader;
+    const SnapshotField::SizeType blockSize;
     std::vector<SnapshotField::DataType> buffers[2];
     /// The buffer the next read goes to.
     int filling = 0;
@@ -287,7 +291,11 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
     bool last = false;
     // Declared after the parser data and before nothing it reads: on every way out its
     // thread is joined while the stream is still there.
-    ReadAhead ahead(*this);
+    const SnapshotField::SizeType largest =
+        totalBytes == 0 ? kLargeBlockSize
+                        : SnapshotField::SizeType(std::clamp<std::uint64_t>(totalBytes / kProgressSteps, kBlockSize,
+                                                                           kLargeBlockSize));
+    ReadAhead ahead(*this, largest);
     bool aheadRunning = false;
     bool aheadUsable = true;
     while (!last) {
@@ -298,7 +306,7 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
             aheadRunning = false;
         } else {
             // Read straight into Expat's buffer, which saves a copy of the block.
-            const SnapshotField::SizeType size = data.NextBlockSize(documentBytes);
+            const SnapshotField::SizeType size = data.NextBlockSize(documentBytes, largest);
             void* block = XML_GetBuffer(data.parser, int(size));
             if (block == nullptr) {
                 ThrowParseError(XML_ErrorString(XML_GetErrorCode(data.parser)), data.parser);
@@ -312,9 +320,9 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
             ThrowParseError("document larger than " + SizeText(m_limits.maxDocumentBytes), data.parser);
         }
         progress.Advance(std::size_t(count));
-        // Parsing this block takes at most one byte of room per byte, so when a large block
-        // still fits after it, the next block would be a large one: it is read meanwhile.
-        if (!last && aheadUsable && data.Room(documentBytes) >= std::uint64_t(count) + 2 * kLargeBlockSize) {
+        // Parsing this block takes at most one byte of room per byte, so when a largest block
+        // still fits after it, the next block would be one: it is read meanwhile.
+        if (!last && aheadUsable && data.Room(documentBytes) >= std::uint64_t(count) + 2 * std::uint64_t(largest)) {
             aheadRunning = ahead.Start();
             aheadUsable = aheadRunning;
         }

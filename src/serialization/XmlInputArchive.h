@@ -21,8 +21,9 @@ public:
     explicit XmlInputArchive(std::istream& stream, const XmlReadLimits& limits = {});
     ~XmlInputArchive() override;
 
-    /// Reads the whole stream, in blocks of 64 KiB while every limit is far (the next one
-    /// on a second thread while the parser works) and of 1 KiB near one. Fails with "read error", with
+    /// Reads the whole stream, in blocks of up to 64 KiB while every limit is far (the next
+    /// one on a second thread while the parser works) and of 1 KiB near one; `totalBytes`,
+    /// the length expected for progress (0 when unknown), keeps blocks to a 64th of it. Fails with "read error", with
     /// "XML parse error (<Expat's text> at line <n>)" for malformed documents, for elements
     /// nested deeper than kMaxXmlElementDepth and for a document past one of its limits
     /// (the text is "document larger than <size>", "field text larger than <size>" or
