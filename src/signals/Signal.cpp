@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "utils/Exception.h"
 
 namespace mw::signals {
@@ -28,6 +30,10 @@ static_assert(alignof(Observer) > 1);
 }  // namespace
 
 struct SignalBase::State {
+    /// Flat: a long table is indexed once and its observers then leave one by one, which
+    /// costs a node each in a node-based map.
+    using ObserverIndex = boost::unordered_flat_map<const Observer*, std::size_t>;
+
     struct Connection {
         /// The observer's address, with kSuspendedBit for a suspended connection; 0 for an
         /// ended connection that is not compacted away yet.
@@ -111,7 +117,7 @@ struct SignalBase::State {
             return;
         }
         if (!index) {
-            index = std::make_unique<std::unordered_map<const Observer*, std::size_t>>();
+            index = std::make_unique<ObserverIndex>();
         }
         index->clear();
         index->reserve(connections.size());
@@ -184,7 +190,7 @@ struct SignalBase::State {
     std::uint32_t removed = 0;
     std::uint32_t suspended = 0;
     /// Every connection and place-holder by observer once made; null until a lookup needs it.
-    std::unique_ptr<std::unordered_map<const Observer*, std::size_t>> index;
+    std::unique_ptr<ObserverIndex> index;
     /// The running emissions' shared part, or null.
     Emission* emission = nullptr;
     bool blocked = false;
