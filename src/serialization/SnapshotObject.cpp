@@ -159,27 +159,6 @@ struct SnapshotFieldMap::Storage {
         return const_cast<SnapshotField&>(std::as_const(*this).At(ordinal));
     }
 
-    /// Calls `visit` with each field until it returns true; that field or null.
-    template <class Visit>
-    SnapshotField* Scan(Visit&& visit) noexcept
-    {
-        for (SnapshotField* field = First(), *last = First() + FirstCount(); field != last; ++field) {
-            if (visit(*field)) {
-                return field;
-            }
-        }
-        if (more != nullptr) {
-            for (std::vector<SnapshotField>& block : *more) {
-                for (SnapshotField& field : block) {
-                    if (visit(field)) {
-                        return &field;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
-
     /// Readers ask for a field mostly by a name that lives as long as the program (the one
     /// of a property): the id interned for that text is remembered by the text's address,
     /// together with where it was found last (records of a class hold their fields in the
@@ -278,19 +257,8 @@ struct SnapshotFieldMap::Storage {
     /// equal texts and the stored hash saves hashing the text again.
     SnapshotField* Find(const detail::InternedFieldId* id) noexcept
     {
-        if (slots == 0) {
-            return Scan([&](const SnapshotField& field) { return field.GetIdIndex() == id->index; });
-        }
-        for (std::size_t slot = SlotOf(id->hash);; slot = slot + 1 == slots ? 0 : slot + 1) {
-            const std::uint32_t entry = Entry(slot);
-            if (entry == 0) {
-                return nullptr;
-            }
-            SnapshotField& field = At(entry - 1);
-            if (field.GetIdIndex() == id->index) {
-                return &field;
-            }
-        }
+        const std::uint32_t ordinal = FindOrdinal(*id);
+        return ordinal != kNoOrdinal ? &At(ordinal) : nullptr;
     }
 
     /// The field with the id of `field`, or `field` added under its id `id`, and whether
