@@ -297,25 +297,14 @@ void SignalBase::EndConnection(const Observer& observer, bool listed)
         return;
     }
     State& state = *m_state;
-    std::size_t position = State::npos;
+    const std::size_t position = state.Find(observer);
+    if (position == State::npos) {
+        return;
+    }
+    // Also when this lookup was the one that indexed the table: an entry left behind would
+    // make the next compaction find the index stale and make it anew.
     if (state.index) {
-        // One lookup finds the entry and then drops it.
-        const auto it = state.index->find(&observer);
-        if (it == state.index->end()) {
-            return;
-        }
-        position = it->second;
-        state.index->erase(it);
-    } else {
-        position = state.Find(observer);
-        if (position == State::npos) {
-            return;
-        }
-        // The lookup may have been the one that indexed the table: the entry leaves the
-        // index as well, or the next compaction would find the index stale and make it anew.
-        if (state.index) {
-            state.index->erase(&observer);
-        }
+        state.index->erase(&observer);
     }
     const bool suspended = state.connections[position].IsSuspended();
     Slot slot = state.End(position);
