@@ -30,17 +30,6 @@ void RaiseRestoreGeneration() noexcept
     g_restoreGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-/// The nearest project at or above the object, or null outside a project tree.
-const Project* FindProject(const Object& object)
-{
-    for (const Object* current = &object; current != nullptr; current = current->parent()) {
-        if (const auto* project = dynamic_cast<const Project*>(current)) {
-            return project;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::uint64_t GetRestoreGeneration() noexcept
@@ -93,7 +82,7 @@ Object::Object(const Object& other)
       comment(this, other.comment())
 {
     // The project hands out numbers through a change of its own.
-    if (const Project* project = FindProject(other)) {
+    if (const Project* project = other.FindProject()) {
         id.Assign(const_cast<Project*>(project)->MakeId(other));
     }
     Object::SetParent(other.parent());
@@ -146,7 +135,7 @@ void Object::NotifyCreated()
     StateObject::NotifyCreated();
     if (id() == 0) {
         // An object outside any project tree (a class prototype) has no numbers to draw.
-        if (FindProject(*this) != nullptr) {
+        if (FindProject() != nullptr) {
             const int drawn = GetProject().MakeId(*this);
             NotifyChange();
             id.Assign(drawn);
@@ -174,7 +163,7 @@ void Object::ManageState(Memento& memento)
             NotifyChange();
             id.Assign(0);
         }
-        if (id() == 0 && !IsInvisible() && FindProject(*this) != nullptr) {
+        if (id() == 0 && !IsInvisible() && FindProject() != nullptr) {
             const int drawn = GetProject().MakeId(*this);
             NotifyChange();
             id.Assign(drawn);
@@ -328,7 +317,7 @@ std::string Object::GetName() const
     if (!autoname()) {
         return name.GetStored();
     }
-    const Project* project = FindProject(*this);
+    const Project* project = FindProject();
     if (project == nullptr || !project->GetNameGenerator()) {
         return {};
     }
@@ -383,9 +372,24 @@ Project& Object::GetProject()
 
 const Project& Object::GetProject() const
 {
-    const Project* project = FindProject(*this);
+    const Project* project = FindProject();
     ASSERT(project != nullptr);
     return *project;
+}
+
+const Project* Object::FindProject() const
+{
+    for (const Object* current = this; current != nullptr; current = current->parent()) {
+        if (const Project* project = current->AsProject()) {
+            return project;
+        }
+    }
+    return nullptr;
+}
+
+const Project* Object::AsProject() const
+{
+    return nullptr;
 }
 
 std::vector<Object*> Object::GetChildrenOfClass(const ClassIdType& classId) const
@@ -507,7 +511,7 @@ void Object::SetParent(Object* newParent)
 void Object::CheckObject() const
 {
     StateObject::CheckObject();
-    if (dynamic_cast<const Project*>(this) != nullptr) {
+    if (AsProject() != nullptr) {
         ASSERT(!parent());
     } else {
         ASSERT(parent());

@@ -169,6 +169,12 @@ public:
     /// object outside any project tree fails the internal check.
     Project& GetProject();
     const Project& GetProject() const;
+    /// The object itself when it is a project, else the nearest ancestor that is one; null
+    /// outside a project tree (a prototype, an object being restored or torn down).
+    const Project* FindProject() const;
+    /// This object when it is a project, else null: one virtual call where a cast would
+    /// compare type names along the hierarchy.
+    virtual const Project* AsProject() const;
     /// The children whose class id is exactly `classId` (no kind-of test), in list order.
     std::vector<Object*> GetChildrenOfClass(const ClassIdType& classId) const;
     /// True when `other` is this object or lies in its subtree.

@@ -231,7 +231,7 @@ Haul::ObjectSet Haul::GetDependencies() const
 
 Task* Haul::GetSource() const
 {
-    return dynamic_cast<Task*>(parent());
+    return AsTask(parent());
 }
 
 const Material* Haul::GetDestinationMaterial() const

@@ -51,12 +51,10 @@ double StartStationOf(Location& location)
 }
 
 /// The project of an object that a damaged file may have left outside the tree.
-Project& FindProject(Object& object)
+Project& FindAnyProject(Object& object)
 {
-    for (Object* up = &object; up != nullptr; up = up->parent()) {
-        if (auto* project = dynamic_cast<Project*>(up)) {
-            return *project;
-        }
+    if (const Project* project = object.FindProject()) {
+        return const_cast<Project&>(*project);
     }
     for (auto& [id, stateObject] : object.GetManager().GetObjectManager().GetObjects()) {
         if (auto* project = dynamic_cast<Project*>(stateObject)) {
@@ -143,7 +141,7 @@ void Intersection::ManageState(serialization::Memento& memento)
     RepairNumber(*this, stationFrom, 0.0, NumberRange::Finite);
     RepairNumber(*this, stationTo, 0.0, NumberRange::Finite);
     RepairNumber(*this, length, 0.0, NumberRange::NonNegative);
-    Project& project = FindProject(*this);
+    Project& project = FindAnyProject(*this);
     parent.Set(project.EnsureNonRoot(dynamic_cast<Location*>(parent())));
     if (Location* to = locationTo()) {
         to->RemoveIntersection(*this);
@@ -180,7 +178,7 @@ bool Intersection::IsPresent(const Object& object) const
 
 void Intersection::SetParent(Object* newParent)
 {
-    Location* location = FindProject(*this).EnsureNonRoot(dynamic_cast<Location*>(newParent));
+    Location* location = FindAnyProject(*this).EnsureNonRoot(dynamic_cast<Location*>(newParent));
     Object::SetParent(location);
 }
 
@@ -191,7 +189,7 @@ Location* Intersection::GetLocationFrom() const
 
 void Intersection::SetLocationFrom(Location* location)
 {
-    parent.Set(FindProject(*this).EnsureNonRoot(location));
+    parent.Set(FindAnyProject(*this).EnsureNonRoot(location));
 }
 
 void Intersection::SetLocationTo(Location* location)
@@ -199,7 +197,7 @@ void Intersection::SetLocationTo(Location* location)
     if (Location* old = locationTo()) {
         old->RemoveIntersection(*this);
     }
-    Location* to = FindProject(*this).EnsureNonRoot(location);
+    Location* to = FindAnyProject(*this).EnsureNonRoot(location);
     NotifyChange();
     locationTo.Assign(to);
     to->AddIntersection(*this);

@@ -25,18 +25,6 @@ void CheckCoefficient(double coefficient)
     }
 }
 
-/// The project above an object, or null while the object is outside a project tree (a
-/// material made by the factory before its fields are restored).
-const Project* FindProject(const Object& object)
-{
-    for (const Object* up = &object; up != nullptr; up = up->parent()) {
-        if (const auto* project = dynamic_cast<const Project*>(up)) {
-            return project;
-        }
-    }
-    return nullptr;
-}
-
 Material* Key(const Material& material)
 {
     return const_cast<Material*>(&material);
@@ -104,7 +92,7 @@ Material::~Material()
 
 bool Material::IsInvisible() const
 {
-    const Project* project = FindProject(*this);
+    const Project* project = FindProject();
     if (project == nullptr) {
         return true;
     }
@@ -494,7 +482,7 @@ bool Material::HasDependencies() const
 void Material::AskForNewTimings()
 {
     // Not while the project itself goes: its materials unlink as it is torn down.
-    const Project* project = FindProject(*this);
+    const Project* project = FindProject();
     if (project != nullptr && !project->IsDestroying()) {
         const_cast<Project*>(project)->UpdateTimings(false);
     }

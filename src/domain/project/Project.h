@@ -51,6 +51,7 @@ public:
     using ConstObjectPointerSet = std::unordered_set<const Object*>;
 
     MW_PERSISTENT_CLASS(Project, Object, "mw::domain::Project", "0e0c364a-0d3c-52b8-abaf-eeb482318529", 3)
+    const Project* AsProject() const override { return this; }
 
     /// The factory constructor (used when a file is opened).
     Project(serialization::StateManager& manager, const serialization::ObjectIdType& id);

@@ -43,12 +43,8 @@ void RunDeepestFirst(PendingObjects<Task>& pending, Apply apply)
 
 Project* FindBatchingProject(const Object& object)
 {
-    for (const Object* current = &object; current != nullptr; current = current->parent()) {
-        if (const auto* project = dynamic_cast<const Project*>(current)) {
-            return project->IsBatchingRollUps() ? const_cast<Project*>(project) : nullptr;
-        }
-    }
-    return nullptr;
+    const Project* project = object.FindProject();
+    return project != nullptr && project->IsBatchingRollUps() ? const_cast<Project*>(project) : nullptr;
 }
 
 bool Project::DeferCalendarRollUp(Task& task)

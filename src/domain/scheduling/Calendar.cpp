@@ -102,18 +102,6 @@ Calendar::Calendar(const Calendar& other)
 
 Calendar::~Calendar() = default;
 
-const Project* Calendar::FindProject() const
-{
-    // Walked by hand: the factory's prototype and a calendar being restored may have no
-    // project above them yet.
-    for (const Object* object = this; object != nullptr; object = object->parent()) {
-        if (const auto* project = dynamic_cast<const Project*>(object)) {
-            return project;
-        }
-    }
-    return nullptr;
-}
-
 bool Calendar::IsInvisible() const
 {
     const Project* project = FindProject();

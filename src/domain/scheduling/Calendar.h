@@ -51,7 +51,6 @@ protected:
     void RestoreSubjects() override;
 
 private:
-    const Project* FindProject() const;
     /// The common checks of the four setters.
     void CheckHours(double hours) const;
     /// Writes the four lengths directly, each after NotifyChange.

@@ -49,12 +49,7 @@ bool ReachesCycle(const Resource& resource, std::unordered_set<const Resource*>&
 
 const Project* FindOwningProject(const Object& object)
 {
-    for (const Object* current = &object; current != nullptr; current = current->parent()) {
-        if (const auto* project = dynamic_cast<const Project*>(current)) {
-            return project;
-        }
-    }
-    return nullptr;
+    return object.FindProject();
 }
 
 void SetRandomColorIfMissing(Object& object)

@@ -312,7 +312,7 @@ public:
     /// The end of the task's tree edge; null for none, as the root task takes no edges.
     const Task* GetParent(const Task& task) const
     {
-        const Task* parent = &task == m_movedChild ? m_newParent : dynamic_cast<const Task*>(task.parent());
+        const Task* parent = &task == m_movedChild ? m_newParent : AsTask(task.parent());
         return parent == &m_root ? nullptr : parent;
     }
 
@@ -323,7 +323,7 @@ public:
             if (child == m_movedChild) {
                 continue;
             }
-            if (const auto* childTask = dynamic_cast<const Task*>(child)) {
+            if (const Task* childTask = AsTask(child)) {
                 action(*childTask);
             }
         }
@@ -444,7 +444,7 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
         if (vertex % 2 == 1) {
             ends.push_back(vertex - 1);
             for (const Object* child : task.children()) {
-                if (const auto* childTask = dynamic_cast<const Task*>(child)) {
+                if (const Task* childTask = AsTask(child)) {
                     ends.push_back(2 * ids.at(childTask) + 1);
                 }
             }
@@ -465,7 +465,7 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
         };
         // As in the graph, the root task takes no tree edge and gives none of its links.
         if (&task != &root) {
-            if (const auto* parent = dynamic_cast<const Task*>(task.parent()); parent != &root) {
+            if (const auto* parent = AsTask(task.parent()); parent != &root) {
                 ends.push_back(2 * ids.at(parent));
             }
             const auto [firstParent, lastParent] = extraParents.equal_range(&task);

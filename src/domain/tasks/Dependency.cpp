@@ -174,7 +174,7 @@ void Dependency::ManageState(serialization::Memento& memento)
 
 Task* Dependency::GetPredecessor() const
 {
-    return dynamic_cast<Task*>(parent());
+    return AsTask(parent());
 }
 
 const Calendar* Dependency::GetCalendar() const

@@ -13,18 +13,6 @@ namespace mw::domain {
 
 namespace {
 
-/// The project above `object`, or null outside a project tree (a task being torn down with
-/// its project, or one built by the factory and not yet restored).
-Project* FindProject(const Object& object)
-{
-    for (const Object* current = &object; current != nullptr; current = current->parent()) {
-        if (const auto* project = dynamic_cast<const Project*>(current)) {
-            return const_cast<Project*>(project);
-        }
-    }
-    return nullptr;
-}
-
 Object& GetNewTaskParent(Project& project)
 {
     if (Task* root = project.rootTask()) {
@@ -161,10 +149,10 @@ Task::~Task()
         if (Location* current = location(); current != nullptr && !current->IsDestroying()) {
             current->RemoveTask(*this);
         }
-        // A failing dynamic_cast costs hundreds of instructions: the project is looked for only
-        // below the root (a whole-document teardown has reset the parent already).
+        // The project is looked for only below the root (a whole-document teardown has reset
+        // the parent already).
         const bool belowRoot = parent() != nullptr && parent()->parent() != nullptr;
-        Project* const project = belowRoot ? FindProject(*this) : nullptr;
+        Project* const project = belowRoot ? const_cast<Project*>(FindProject()) : nullptr;
         if (project != nullptr && !project->IsDestroying()) {
             while (!predecessors().empty()) {
                 Dependency* dependency = predecessors().front();

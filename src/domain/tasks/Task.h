@@ -576,4 +576,18 @@ public:
         successorMaterials{this};
 };
 
+/// The object as a task; null for null and for objects of other classes. A class-id test:
+/// a failing dynamic_cast compares type names along the whole hierarchy, and most children
+/// of a task are its links and hauls.
+inline const Task* AsTask(const Object* object)
+{
+    return object != nullptr && object->IsKindOf(Task::GetStaticClassId()) ? static_cast<const Task*>(object)
+                                                                         : nullptr;
+}
+
+inline Task* AsTask(Object* object)
+{
+    return const_cast<Task*>(AsTask(static_cast<const Object*>(object)));
+}
+
 }  // namespace mw::domain

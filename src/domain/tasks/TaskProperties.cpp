@@ -43,7 +43,7 @@ const Material* Task::GetMaterial() const
 
 Task* Task::GetTaskParent() const
 {
-    return dynamic_cast<Task*>(parent());
+    return AsTask(parent());
 }
 
 QuantityIntervalMap Task::GetIntervals() const

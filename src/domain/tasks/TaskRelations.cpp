@@ -15,11 +15,9 @@ namespace mw::domain {
 
 namespace {
 
-/// Class ids instead of dynamic casts: most children of a task are its hauls and links,
-/// for which a failing cast costs the most.
 bool IsTask(const Object* object)
 {
-    return object != nullptr && object->IsKindOf(Task::GetStaticClassId());
+    return AsTask(object) != nullptr;
 }
 
 void AppendTasks(const Task& task, bool recursive, TaskList& tasks)
