@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "date/Date.h"
 #include "date/TimeDuration.h"
@@ -29,7 +30,9 @@ namespace {
 using date::Date;
 using date::TimeDuration;
 using TaskOrderList = std::vector<const Task*>;
-using TaskPointerSet = std::unordered_set<const Task*>;
+using TaskPointerSet = boost::unordered_flat_set<const Task*>;
+/// Each task's place in the scheduling order.
+using PositionMap = boost::unordered_flat_map<const Task*, std::size_t>;
 using ConstraintType = Task::ConstraintType;
 
 bool HasFlag(SchedulerFlags flags, SchedulerFlags flag)
@@ -295,12 +298,9 @@ TaskPointerSet CollectAlapDependents(const TaskGraph& graph, const TaskOrderList
             continue;
         }
         excluded.insert(task);
-        if (const TaskGraph::DependencySet* outgoing = graph.FindOutgoingDependencies(*task)) {
-            for (const Dependency* dependency : *outgoing) {
-                if (const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(*dependency->successor())) {
-                    excluded.insert(origins->begin(), origins->end());
-                }
-            }
+        for (const Dependency* dependency : graph.FindOutgoingDependencies(*task)) {
+            const TaskGraph::TaskRange origins = graph.FindTimingOrigins(*dependency->successor());
+            excluded.insert(origins.begin(), origins.end());
         }
     }
     return excluded;
@@ -356,7 +356,7 @@ void CalculateAll(Project& project, TaskGraph& graph, const TaskOrderList& order
 /// first, each at most once per pass.
 class PositionQueue {
 public:
-    PositionQueue(const std::unordered_map<const Task*, std::size_t>& positions, bool latestFirst)
+    PositionQueue(const PositionMap& positions, bool latestFirst)
         : m_positions(positions), m_queued(positions.size(), false), m_latestFirst(latestFirst)
     {
     }
@@ -384,7 +384,7 @@ public:
     }
 
 private:
-    const std::unordered_map<const Task*, std::size_t>& m_positions;
+    const PositionMap& m_positions;
     std::vector<bool> m_queued;
     std::vector<std::size_t> m_heap;
     bool m_latestFirst;
@@ -393,10 +393,8 @@ private:
 template <class F>
 void ForEachOrigin(const TaskGraph& graph, const Task& task, F&& action)
 {
-    if (const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(task)) {
-        for (const Task* origin : *origins) {
-            action(*origin);
-        }
+    for (const Task* origin : graph.FindTimingOrigins(task)) {
+        action(*origin);
     }
 }
 
@@ -404,10 +402,8 @@ void ForEachOrigin(const TaskGraph& graph, const Task& task, F&& action)
 template <class F>
 void ForEachSuccessor(const TaskGraph& graph, const Task& task, F&& action)
 {
-    if (const TaskGraph::DependencySet* outgoing = graph.FindOutgoingDependencies(task)) {
-        for (const Dependency* dependency : *outgoing) {
-            ForEachOrigin(graph, *dependency->successor(), action);
-        }
+    for (const Dependency* dependency : graph.FindOutgoingDependencies(task)) {
+        ForEachOrigin(graph, *dependency->successor(), action);
     }
 }
 
@@ -415,10 +411,8 @@ void ForEachSuccessor(const TaskGraph& graph, const Task& task, F&& action)
 template <class F>
 void ForEachPredecessor(const TaskGraph& graph, const Task& task, F&& action)
 {
-    if (const TaskGraph::DependencySet* incoming = graph.FindIncomingDependencies(task)) {
-        for (const Dependency* dependency : *incoming) {
-            ForEachOrigin(graph, *dependency->GetPredecessor(), action);
-        }
+    for (const Dependency* dependency : graph.FindIncomingDependencies(task)) {
+        ForEachOrigin(graph, *dependency->GetPredecessor(), action);
     }
 }
 
@@ -434,7 +428,7 @@ std::vector<const Task*> CalculateReached(Project& project, TaskGraph& graph, co
                                           const ScheduleCache& cache, const ScheduleCache::Changes& changes)
 {
     RollUpBatch batch(project);
-    std::unordered_map<const Task*, std::size_t> positions;
+    PositionMap positions;
     positions.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         positions.emplace(order[i], i);
@@ -667,18 +661,15 @@ void Scheduler::ProcessTask(const Project& project, Task& task, TaskGraph& graph
 Date EarliestStartFromDependencies(const TaskGraph& graph, const Task& task, bool useEarlyDates)
 {
     Date result = Date::GetMinimum();
-    if (const TaskGraph::DependencySet* incoming = graph.FindIncomingDependencies(task)) {
+    const TaskGraph::DependencyRange incoming = graph.FindIncomingDependencies(task);
+    if (!incoming.empty()) {
         const TimeDuration dur = GetDur(task);
-        for (const Dependency* dep : *incoming) {
+        for (const Dependency* dep : incoming) {
             ASSERT(dep->hard());
             const DependencyType type = dep->type();
             const bool fromStart = type == DependencyType::StartFinish || type == DependencyType::StartStart;
             const bool boundFinish = type == DependencyType::FinishFinish || type == DependencyType::StartFinish;
-            const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(*dep->GetPredecessor());
-            if (origins == nullptr) {
-                continue;
-            }
-            for (const Task* predecessor : *origins) {
+            for (const Task* predecessor : graph.FindTimingOrigins(*dep->GetPredecessor())) {
                 const Date start = useEarlyDates ? predecessor->earlyStart() : predecessor->startTime();
                 const Date finish = useEarlyDates ? predecessor->GetEarlyFinish() : predecessor->finishTime();
                 Date reference = fromStart ? start : finish;
@@ -710,33 +701,27 @@ Date LatestStartFromDependencies(const TaskGraph& graph, const Task& task, bool 
     if (!result.IsValid()) {
         result = Date::GetMaximum();
     }
-    if (const TaskGraph::DependencySet* outgoing = graph.FindOutgoingDependencies(task)) {
-        for (const Dependency* dep : *outgoing) {
-            ASSERT(dep->hard());
-            const DependencyType type = dep->type();
-            const bool toStart = type == DependencyType::FinishStart || type == DependencyType::StartStart;
-            const bool boundFinish = type == DependencyType::FinishFinish || type == DependencyType::FinishStart;
-            const TaskGraph::OriginSet* origins = graph.FindTimingOrigins(*dep->successor());
-            if (origins == nullptr) {
+    for (const Dependency* dep : graph.FindOutgoingDependencies(task)) {
+        ASSERT(dep->hard());
+        const DependencyType type = dep->type();
+        const bool toStart = type == DependencyType::FinishStart || type == DependencyType::StartStart;
+        const bool boundFinish = type == DependencyType::FinishFinish || type == DependencyType::FinishStart;
+        for (const Task* successor : graph.FindTimingOrigins(*dep->successor())) {
+            const Date start = useLateDates ? successor->lateStart() : successor->startTime();
+            const Date finish = useLateDates ? successor->GetLateFinish() : successor->finishTime();
+            Date reference = toStart ? start : finish;
+            if (!reference.IsValid()) {
+                reference = start.IsValid() ? start : finish;
+            }
+            if (!reference.IsValid()) {
                 continue;
             }
-            for (const Task* successor : *origins) {
-                const Date start = useLateDates ? successor->lateStart() : successor->startTime();
-                const Date finish = useLateDates ? successor->GetLateFinish() : successor->finishTime();
-                Date reference = toStart ? start : finish;
-                if (!reference.IsValid()) {
-                    reference = start.IsValid() ? start : finish;
-                }
-                if (!reference.IsValid()) {
-                    continue;
-                }
-                reference = GetCalendar(*dep, task).AddWorkTime(reference, -dep->delay(), date::START);
-                if (boundFinish) {
-                    reference = calendar.AddWorkTime(reference, -dur, date::START);
-                }
-                if (reference.IsValid()) {
-                    result = std::min(result, reference);
-                }
+            reference = GetCalendar(*dep, task).AddWorkTime(reference, -dep->delay(), date::START);
+            if (boundFinish) {
+                reference = calendar.AddWorkTime(reference, -dur, date::START);
+            }
+            if (reference.IsValid()) {
+                result = std::min(result, reference);
             }
         }
     }

@@ -71,82 +71,130 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
 {
     const std::vector<Task*> tasks = m_project.GetTasks(true);
     m_tasks.reserve(tasks.size() + 1);
+    m_ids.reserve(tasks.size() + 1);
     for (const Task* task : tasks) {
-        m_ids.emplace(task, m_tasks.size());
+        m_ids.emplace(task, static_cast<Index>(m_tasks.size()));
         m_tasks.push_back(task);
     }
     if (const Task* root = m_project.rootTask()) {
-        m_ids.emplace(root, m_tasks.size());
+        m_ids.emplace(root, static_cast<Index>(m_tasks.size()));
         m_tasks.push_back(root);
     }
-    m_graph = std::make_unique<Graph>(m_tasks.size());
+    const std::size_t count = m_tasks.size();
+    m_originRanges.assign(count, Range(0, 0));
+    m_incomingRanges.assign(count, Range(0, 0));
+    m_outgoingRanges.assign(count, Range(0, 0));
 
     // Tree edges, child to parent; a moved child leaves its old parent for the new one.
     for (const Task* task : tasks) {
-        for (const Task* child : task->GetTasks(false)) {
-            if (child != extraChild) {
-                AddEdge(*child, *task);
+        for (const Object* child : task->children()) {
+            if (child != extraChild && AsTask(child) != nullptr) {
+                AddEdge(*AsTask(child), *task);
             }
         }
     }
     if (extraParent != nullptr) {
         AddEdge(*extraChild, *extraParent);
+        if (HasCycles()) {
+            // Only a what-if move can make the tree cyclic; HasCycles reports it.
+            return;
+        }
+        // The root task takes no tree edges and has no timing origins to hand on.
+        ASSERT(extraChild != m_project.rootTask());
     }
-    if (HasCycles()) {
-        // Only a what-if move can make the tree cyclic; HasCycles reports it.
-        ASSERT_MSG(extraParent, "extraParent");
-        return;
-    }
+    CollectTimingOrigins(extraParent, extraChild);
 
-    // Timing origins, children before their parents.
-    for (const Task* task : GetTopologicalOrder(false)) {
-        if (IsRootTask(*task)) {
-            continue;
-        }
-        OriginSet& origins = m_timingOrigins[task];
-        bool hasChild = false;
-        for (const Task* child : task->GetTasks(false)) {
-            if (child == extraChild) {
-                continue;
-            }
-            const auto it = m_timingOrigins.find(child);
-            ASSERT(it != m_timingOrigins.end());
-            origins.insert(it->second.begin(), it->second.end());
-            hasChild = true;
-        }
-        if (task == extraParent) {
-            const auto it = m_timingOrigins.find(extraChild);
-            ASSERT(m_timingOrigins.find(extraChild) != m_timingOrigins.end());
-            origins.insert(it->second.begin(), it->second.end());
-        } else if (!hasChild) {
-            origins.insert(task);
-        }
-    }
-
-    // Hard dependencies, from the predecessor to the leaves behind the successor.
+    // Hard dependencies, from the predecessor to the leaves behind the successor. The
+    // links of each leaf are grouped in the order they were met.
+    std::vector<std::pair<Index, const Dependency*>> incoming;
+    std::vector<std::pair<Index, const Dependency*>> outgoing;
     for (const Task* task : tasks) {
         for (const Dependency* dependency : task->successors()) {
             if (!dependency->hard() || !dependency->min() || dependency->successor() == nullptr) {
                 continue;
             }
-            if (const OriginSet* successors = FindTimingOrigins(*dependency->successor())) {
-                for (const Task* origin : *successors) {
-                    AddEdge(*task, *origin);
-                    m_incoming[origin].insert(dependency);
-                }
+            for (const Task* origin : FindTimingOrigins(*dependency->successor())) {
+                AddEdge(*task, *origin);
+                incoming.emplace_back(m_edges.back().second, dependency);
             }
-            if (const OriginSet* predecessors = FindTimingOrigins(*task)) {
-                for (const Task* origin : *predecessors) {
-                    m_outgoing[origin].insert(dependency);
-                }
+            for (const Task* origin : FindTimingOrigins(*task)) {
+                outgoing.emplace_back(FindIndex(*origin), dependency);
             }
         }
     }
+    const auto group = [](const std::vector<std::pair<Index, const Dependency*>>& links, std::vector<Range>& ranges,
+                          std::vector<const Dependency*>& list) {
+        for (const auto& link : links) {
+            ++ranges[link.first].second;
+        }
+        Index next = 0;
+        for (Range& range : ranges) {
+            const Index size = range.second;
+            range = Range(next, next);
+            next += size;
+        }
+        list.resize(links.size());
+        for (const auto& [vertex, dependency] : links) {
+            list[ranges[vertex].second++] = dependency;
+        }
+    };
+    group(incoming, m_incomingRanges, m_incoming);
+    group(outgoing, m_outgoingRanges, m_outgoing);
+
     for (const auto& [predecessor, successor] : extraLinks) {
-        if (const OriginSet* successors = FindTimingOrigins(*successor)) {
-            for (const Task* origin : *successors) {
-                AddEdge(*predecessor, *origin);
+        for (const Task* origin : FindTimingOrigins(*successor)) {
+            AddEdge(*predecessor, *origin);
+        }
+    }
+}
+
+void TaskGraph::CollectTimingOrigins(const Task* extraParent, const Task* extraChild)
+{
+    // Depth first over the tree as the graph takes it, so that the leaves under each task
+    // lie side by side: a task's origins are one stretch of the leaf list.
+    struct Step {
+        const Task* task;
+        bool leave;
+    };
+    std::vector<Step> steps;
+    std::vector<const Task*> children;
+    const auto enterChildren = [&](const Task& task) {
+        children.clear();
+        for (const Object* child : task.children()) {
+            if (child != extraChild) {
+                if (const Task* childTask = AsTask(child)) {
+                    children.push_back(childTask);
+                }
             }
+        }
+        if (&task == extraParent) {
+            children.push_back(extraChild);
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            steps.push_back({*it, false});
+        }
+        return !children.empty();
+    };
+    const Task* root = m_project.rootTask();
+    if (root == nullptr) {
+        return;
+    }
+    enterChildren(*root);
+    m_origins.reserve(m_tasks.size());
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        steps.pop_back();
+        Range& range = m_originRanges[GetId(*step.task)];
+        if (step.leave) {
+            range.second = static_cast<Index>(m_origins.size());
+            continue;
+        }
+        range.first = static_cast<Index>(m_origins.size());
+        steps.push_back({step.task, true});
+        if (!enterChildren(*step.task)) {
+            steps.pop_back();
+            m_origins.push_back(step.task);
+            range.second = range.first + 1;
         }
     }
 }
@@ -155,7 +203,26 @@ TaskGraph::~TaskGraph() = default;
 
 void TaskGraph::AddEdge(const Task& from, const Task& to)
 {
-    boost::add_edge(GetId(from), GetId(to), m_graph->graph);
+    m_edges.emplace_back(static_cast<Index>(GetId(from)), static_cast<Index>(GetId(to)));
+    m_graph.reset();
+}
+
+TaskGraph::Index TaskGraph::FindIndex(const Task& task) const
+{
+    const auto it = m_ids.find(&task);
+    return it == m_ids.end() ? static_cast<Index>(m_tasks.size()) : it->second;
+}
+
+const TaskGraph::Graph& TaskGraph::GetGraph() const
+{
+    if (m_graph == nullptr) {
+        auto graph = std::make_unique<Graph>(m_tasks.size());
+        for (const auto& [from, to] : m_edges) {
+            boost::add_edge(from, to, graph->graph);
+        }
+        m_graph = std::move(graph);
+    }
+    return *m_graph;
 }
 
 TaskGraph::TaskId TaskGraph::GetId(const Task& task) const
@@ -174,7 +241,7 @@ const Task& TaskGraph::GetTask(TaskId id) const
 bool TaskGraph::HasCycles() const
 {
     try {
-        SortVertices(m_graph->graph);
+        SortVertices(GetGraph().graph);
     } catch (const boost::not_a_dag&) {
         return true;
     }
@@ -185,7 +252,7 @@ std::vector<const Task*> TaskGraph::GetTopologicalOrder(bool reverse) const
 {
     std::vector<std::size_t> vertices;
     try {
-        vertices = SortVertices(m_graph->graph);
+        vertices = SortVertices(GetGraph().graph);
     } catch (const boost::not_a_dag&) {
         ASSERT_MSG(false, "TaskGraph::GetTopologicalOrder: task graph has cycles");
     }
@@ -200,40 +267,52 @@ std::vector<const Task*> TaskGraph::GetTopologicalOrder(bool reverse) const
     return result;
 }
 
-const TaskGraph::DependencySet* TaskGraph::FindIncomingDependencies(const Task& task) const
+TaskGraph::DependencyRange TaskGraph::FindIncomingDependencies(const Task& task) const
 {
-    const auto it = m_incoming.find(&task);
-    return it == m_incoming.end() ? nullptr : &it->second;
+    const Index vertex = FindIndex(task);
+    if (vertex == m_tasks.size()) {
+        return {};
+    }
+    const Range range = m_incomingRanges[vertex];
+    return DependencyRange(m_incoming.data() + range.first, range.second - range.first);
 }
 
-const TaskGraph::DependencySet* TaskGraph::FindOutgoingDependencies(const Task& task) const
+TaskGraph::DependencyRange TaskGraph::FindOutgoingDependencies(const Task& task) const
 {
-    const auto it = m_outgoing.find(&task);
-    return it == m_outgoing.end() ? nullptr : &it->second;
+    const Index vertex = FindIndex(task);
+    if (vertex == m_tasks.size()) {
+        return {};
+    }
+    const Range range = m_outgoingRanges[vertex];
+    return DependencyRange(m_outgoing.data() + range.first, range.second - range.first);
 }
 
-const TaskGraph::OriginSet* TaskGraph::FindTimingOrigins(const Task& task) const
+TaskGraph::TaskRange TaskGraph::FindTimingOrigins(const Task& task) const
 {
-    const auto it = m_timingOrigins.find(&task);
-    return it == m_timingOrigins.end() ? nullptr : &it->second;
+    const Index vertex = FindIndex(task);
+    if (vertex == m_tasks.size()) {
+        return {};
+    }
+    const Range range = m_originRanges[vertex];
+    return TaskRange(m_origins.data() + range.first, range.second - range.first);
 }
 
 TaskGraph::DependencySet TaskGraph::GetIncomingDependencies(const Task& task) const
 {
-    const DependencySet* found = FindIncomingDependencies(task);
-    return found != nullptr ? *found : DependencySet();
+    const DependencyRange found = FindIncomingDependencies(task);
+    return DependencySet(found.begin(), found.end());
 }
 
 TaskGraph::DependencySet TaskGraph::GetOutgoingDependencies(const Task& task) const
 {
-    const DependencySet* found = FindOutgoingDependencies(task);
-    return found != nullptr ? *found : DependencySet();
+    const DependencyRange found = FindOutgoingDependencies(task);
+    return DependencySet(found.begin(), found.end());
 }
 
 TaskGraph::OriginSet TaskGraph::GetTimingOrigins(const Task& task) const
 {
-    const OriginSet* found = FindTimingOrigins(task);
-    return found != nullptr ? *found : OriginSet();
+    const TaskRange found = FindTimingOrigins(task);
+    return OriginSet(found.begin(), found.end());
 }
 
 std::vector<const Task*> TaskGraph::MakeSchedulingOrder() const
@@ -247,42 +326,35 @@ std::vector<const Task*> TaskGraph::MakeSchedulingOrder() const
         return Object::Less{}(b, a);
     };
     std::priority_queue<const Task*, std::vector<const Task*>, decltype(later)> ready(later);
-    std::unordered_map<const Task*, std::int32_t> counts;
+    // Per vertex the edges still to pass; -1 for a vertex outside the order.
+    std::vector<std::int32_t> counts(m_tasks.size(), -1);
+    std::size_t ordered = 0;
     for (const Task* task : m_project.GetTasks(true)) {
         if (task->IsSumTask()) {
             continue;
         }
+        ++ordered;
         std::int32_t count = 0;
-        if (const DependencySet* incoming = FindIncomingDependencies(*task)) {
-            for (const Dependency* dependency : *incoming) {
-                if (const OriginSet* origins = FindTimingOrigins(*dependency->GetPredecessor())) {
-                    count += static_cast<std::int32_t>(origins->size());
-                }
-            }
+        for (const Dependency* dependency : FindIncomingDependencies(*task)) {
+            count += static_cast<std::int32_t>(FindTimingOrigins(*dependency->GetPredecessor()).size());
         }
-        counts[task] = count;
+        if (const Index vertex = FindIndex(*task); vertex != m_tasks.size()) {
+            counts[vertex] = count;
+        }
         if (count == 0) {
             ready.push(task);
         }
     }
     std::vector<const Task*> order;
-    order.reserve(counts.size());
+    order.reserve(ordered);
     while (!ready.empty()) {
         const Task* task = ready.top();
         ready.pop();
         order.push_back(task);
-        const DependencySet* outgoing = FindOutgoingDependencies(*task);
-        if (outgoing == nullptr) {
-            continue;
-        }
-        for (const Dependency* dependency : *outgoing) {
-            const OriginSet* origins = FindTimingOrigins(*dependency->successor());
-            if (origins == nullptr) {
-                continue;
-            }
-            for (const Task* origin : *origins) {
-                const auto it = counts.find(origin);
-                if (it != counts.end() && --it->second == 0) {
+        for (const Dependency* dependency : FindOutgoingDependencies(*task)) {
+            for (const Task* origin : FindTimingOrigins(*dependency->successor())) {
+                const Index vertex = FindIndex(*origin);
+                if (vertex != m_tasks.size() && counts[vertex] > 0 && --counts[vertex] == 0) {
                     ready.push(origin);
                 }
             }

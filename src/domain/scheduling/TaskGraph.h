@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 namespace mw::domain {
 
@@ -24,6 +26,9 @@ public:
     using TaskId = std::size_t;
     using OriginSet = std::unordered_set<const Task*>;
     using DependencySet = std::unordered_set<const Dependency*>;
+    /// Tasks or links held by the graph, valid while it lives; each element once.
+    using TaskRange = std::span<const Task* const>;
+    using DependencyRange = std::span<const Dependency* const>;
     /// The predecessor and the successor of a hard dependency that is not made yet.
     using LinkEnds = std::pair<const Task*, const Task*>;
 
@@ -54,26 +59,41 @@ public:
     /// Tasks on a cycle are left out.
     std::vector<const Task*> MakeSchedulingOrder() const;
 
-    // Lookups without copies, for the scheduler's passes; null when the task has no entry.
-    const DependencySet* FindIncomingDependencies(const Task& task) const;
-    const DependencySet* FindOutgoingDependencies(const Task& task) const;
-    const OriginSet* FindTimingOrigins(const Task& task) const;
+    // Lookups without copies, for the scheduler's passes; empty for a task outside the graph.
+    DependencyRange FindIncomingDependencies(const Task& task) const;
+    DependencyRange FindOutgoingDependencies(const Task& task) const;
+    TaskRange FindTimingOrigins(const Task& task) const;
 
     const Project& GetProject() const { return m_project; }
 
 private:
     struct Graph;
+    using Index = std::uint32_t;
+    /// Where a vertex's elements lie in a flat list: [begin, end).
+    using Range = std::pair<Index, Index>;
 
     void Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks);
+    void CollectTimingOrigins(const Task* extraParent, const Task* extraChild);
     void AddEdge(const Task& from, const Task& to);
+    /// The vertex of a task, or the vertex count for a task outside the graph.
+    Index FindIndex(const Task& task) const;
+    /// The edges as a boost graph, made on first use: the scheduler never needs it.
+    const Graph& GetGraph() const;
 
     const Project& m_project;
-    std::unique_ptr<Graph> m_graph;
-    std::map<const Task*, TaskId> m_ids;
+    boost::unordered_flat_map<const Task*, Index> m_ids;
     std::vector<const Task*> m_tasks;
-    std::unordered_map<const Task*, OriginSet> m_timingOrigins;
-    std::unordered_map<const Task*, DependencySet> m_incoming;
-    std::unordered_map<const Task*, DependencySet> m_outgoing;
+    /// Every edge, in the order it was added (which the depth-first sort follows).
+    std::vector<std::pair<Index, Index>> m_edges;
+    mutable std::unique_ptr<Graph> m_graph;
+    /// Per vertex: its leaves (each subtree's leaves lie side by side in depth-first order),
+    /// and the hard links into and out of a leaf.
+    std::vector<Range> m_originRanges;
+    std::vector<const Task*> m_origins;
+    std::vector<Range> m_incomingRanges;
+    std::vector<const Dependency*> m_incoming;
+    std::vector<Range> m_outgoingRanges;
+    std::vector<const Dependency*> m_outgoing;
 };
 
 // IsValidTaskParent and CanAddDependency answer as HasCycles of the what-if graph, but
