@@ -15,18 +15,18 @@ std::mutex& GetTreeMutex()
 
 }  // namespace
 
-PropertyLayout::PropertyLayout(const PropertyLayout* parent, std::string name, std::ptrdiff_t offset)
-    : m_parent(parent), m_name(std::move(name)), m_offset(offset)
+PropertyLayout::PropertyLayout(const PropertyLayout* parent, const char* registeredName, std::ptrdiff_t offset)
+    : m_parent(parent), m_name(registeredName), m_registeredName(registeredName), m_offset(offset)
 {
 }
 
 const PropertyLayout* PropertyLayout::Extend(const PropertyLayout* base, const char* name, std::ptrdiff_t offset)
 {
     // The parent of the first registration of every class; never freed, like the layouts.
-    static PropertyLayout* const empty = new PropertyLayout(nullptr, {}, 0);
+    static PropertyLayout* const empty = new PropertyLayout(nullptr, "", 0);
     const PropertyLayout* parent = base != nullptr ? base : empty;
     const auto matches = [name, offset](const PropertyLayout* child) {
-        return child->m_offset == offset && child->m_name == name;
+        return child->m_offset == offset && (child->m_registeredName == name || child->m_name == name);
     };
     // Every object of a class after the first finds its layouts here, without the lock.
     for (const PropertyLayout* child = parent->m_firstChild.load(std::memory_order_acquire); child != nullptr;
@@ -35,8 +35,7 @@ const PropertyLayout* PropertyLayout::Extend(const PropertyLayout* base, const c
             return child;
         }
     }
-    std::string key(name);
-    if (key.find_first_of("[]") != std::string::npos) {
+    if (std::string_view(name).find_first_of("[]") != std::string_view::npos) {
         MW_THROW(Exception(ExceptionCode::InvalidFieldId));
     }
     std::lock_guard lock(GetTreeMutex());
@@ -46,7 +45,7 @@ const PropertyLayout* PropertyLayout::Extend(const PropertyLayout* base, const c
             return child;
         }
     }
-    auto* created = new PropertyLayout(parent, std::move(key), offset);
+    auto* created = new PropertyLayout(parent, name, offset);
     created->m_nextSibling = first;
     parent->m_firstChild.store(created, std::memory_order_release);
     return created;

@@ -28,7 +28,8 @@ public:
     PropertyLayout& operator=(const PropertyLayout&) = delete;
 
     /// The layout of `base` (the empty layout when null) plus a property named `name` at
-    /// `offset`; fails with InvalidFieldId for a name with '[' or ']'.
+    /// `offset`; fails with InvalidFieldId for a name with '[' or ']'. `name` is static text
+    /// (a property's name): a call with the address of a registered name skips comparing it.
     static const PropertyLayout* Extend(const PropertyLayout* base, const char* name, std::ptrdiff_t offset);
 
     /// The properties in registration order; a name registered again is left out.
@@ -42,11 +43,13 @@ private:
         std::unordered_map<std::string_view, std::ptrdiff_t> offsets;
     };
 
-    PropertyLayout(const PropertyLayout* parent, std::string name, std::ptrdiff_t offset);
+    PropertyLayout(const PropertyLayout* parent, const char* registeredName, std::ptrdiff_t offset);
     const Table& GetTable() const;
 
     const PropertyLayout* const m_parent;
     const std::string m_name;
+    /// The address that registered the name first.
+    const char* const m_registeredName;
     const std::ptrdiff_t m_offset;
     /// The layouts that extend this one, newest first; published under the tree's mutex.
     mutable std::atomic<const PropertyLayout*> m_firstChild{nullptr};
