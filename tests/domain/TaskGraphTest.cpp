@@ -123,6 +123,47 @@ TEST_F(TaskGraphTest, WhatIfParents)
     EXPECT_EQ(graph.GetIncomingDependencies(leaf).size(), 1u);
 }
 
+TEST_F(TaskGraphTest, WhatIfMoveHandsTheLeavesOverWithTheirLinks)
+{
+    // a {a1, a2}, b {b1 {b11}}, c; a2 moves under b1.
+    Task& a = MakeTask();
+    Task& a1 = MakeTask(&a);
+    Task& a2 = MakeTask(&a);
+    Task& b = MakeTask();
+    Task& b1 = MakeTask(&b);
+    Task& b11 = MakeTask(&b1);
+    Task& c = MakeTask();
+    const Dependency& intoB = Link(c, b);
+    const Dependency& outOfA = Link(a, c);
+
+    const TaskGraph graph(GetProject(), &b1, &a2);
+    ASSERT_FALSE(graph.HasCycles());
+    using Origins = TaskGraph::OriginSet;
+    using Links = TaskGraph::DependencySet;
+    const struct {
+        const char* name;
+        const Task& task;
+        Origins origins;
+    } cases[] = {
+        {"old parent", a, Origins{&a1}}, {"left behind", a1, Origins{&a1}}, {"moved", a2, Origins{&a2}},
+        {"new parent", b1, Origins{&b11, &a2}}, {"above it", b, Origins{&b11, &a2}}, {"elsewhere", c, Origins{&c}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(graph.GetTimingOrigins(test.task), test.origins) << test.name;
+    }
+    // The links go with the leaves: into every leaf under b, out of the leaves left under a.
+    EXPECT_EQ(graph.GetIncomingDependencies(a2), (Links{&intoB}));
+    EXPECT_EQ(graph.GetIncomingDependencies(b11), (Links{&intoB}));
+    EXPECT_EQ(graph.GetOutgoingDependencies(a1), (Links{&outOfA}));
+    EXPECT_TRUE(graph.GetOutgoingDependencies(a2).empty());
+    EXPECT_EQ(graph.GetIncomingDependencies(c), (Links{&outOfA}));
+
+    // The project itself is left as it is.
+    const TaskGraph current(GetProject());
+    EXPECT_EQ(current.GetTimingOrigins(a), (Origins{&a1, &a2}));
+    EXPECT_EQ(current.GetTimingOrigins(b1), (Origins{&b11}));
+}
+
 TEST_F(TaskGraphTest, ReadyTasksByPriorityThenId)
 {
     Task& low = MakeTask();
