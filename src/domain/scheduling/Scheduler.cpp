@@ -113,6 +113,9 @@ Task& Mutable(const Task& task)
     return const_cast<Task&>(task);
 }
 
+/// Scheduler::ProcessTask for a task of the scheduling order, which holds leaf tasks only.
+void ProcessLeafTask(const Project& project, Task& task, const TaskGraph& graph, SchedulerFlags flags);
+
 void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList& order, SchedulerFlags flags,
                   const TaskPointerSet& excluded)
 {
@@ -120,8 +123,8 @@ void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList&
     const bool levelWithinFloat = project.GetLevelWithinFloat();
     for (const Task* task : order) {
         Task& current = Mutable(*task);
-        Scheduler::ProcessTask(project, current, graph, flags);
-        if (!HasFlag(flags, LEVEL_RESOURCES) || excluded.count(task) != 0 || task->IsSumTask()) {
+        ProcessLeafTask(project, current, graph, flags);
+        if (!HasFlag(flags, LEVEL_RESOURCES) || excluded.count(task) != 0) {
             continue;
         }
         if (!task->IsDoNotLevel()) {
@@ -138,11 +141,11 @@ void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList&
     }
 }
 
-/// The late dates of one task from its successors and the project finish; true when an
-/// as-late-as-possible task moved (only with `moveAlap`).
+/// The late dates of one task of the scheduling order (a leaf task) from its successors and
+/// the project finish; true when an as-late-as-possible task moved (only with `moveAlap`).
 bool CalculateLateTime(const TaskGraph& graph, const Project& project, const Task* task, bool moveAlap)
 {
-    if (IsRootTask(*task) || task->IsSumTask()) {
+    if (IsRootTask(*task)) {
         return false;
     }
     bool moved = false;
@@ -454,7 +457,7 @@ std::vector<const Task*> CalculateReached(Project& project, TaskGraph& graph, co
     while (!forward.IsEmpty()) {
         const Task& task = *order[forward.Pop()];
         reached.push_back(&task);
-        Scheduler::ProcessTask(project, Mutable(task), graph, FIRST_PASS);
+        ProcessLeafTask(project, Mutable(task), graph, FIRST_PASS);
         if (!cache.IsAsRecorded(task)) {
             moved.push_back(&task);
             ForEachSuccessor(graph, task, [&](const Task& successor) { forward.Push(successor); });
@@ -554,7 +557,17 @@ void Scheduler::UpdateTimings(Project& project, ScheduleCache& cache)
 
 void Scheduler::ProcessTask(const Project& project, Task& task, TaskGraph& graph, SchedulerFlags flags)
 {
-    if (IsRootTask(task) || task.IsSumTask()) {
+    if (task.IsSumTask()) {
+        return;
+    }
+    ProcessLeafTask(project, task, graph, flags);
+}
+
+namespace {
+
+void ProcessLeafTask(const Project& project, Task& task, const TaskGraph& graph, SchedulerFlags flags)
+{
+    if (IsRootTask(task)) {
         return;
     }
     const Date& ps = project.startTime();
@@ -657,6 +670,8 @@ void Scheduler::ProcessTask(const Project& project, Task& task, TaskGraph& graph
     task.SetEarliestFreeStart(es);
     task.SetEarlyStart(ees);
 }
+
+}  // namespace
 
 Date EarliestStartFromDependencies(const TaskGraph& graph, const Task& task, bool useEarlyDates)
 {

@@ -69,27 +69,19 @@ TaskGraph::TaskGraph(const Project& project, const std::vector<LinkEnds>& extraL
 
 void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks)
 {
-    const std::vector<Task*> tasks = m_project.GetTasks(true);
-    m_tasks.reserve(tasks.size() + 1);
-    m_ids.reserve(tasks.size() + 1);
-    for (const Task* task : tasks) {
-        m_ids.emplace(task, static_cast<Index>(m_tasks.size()));
-        m_tasks.push_back(task);
-    }
-    if (const Task* root = m_project.rootTask()) {
-        m_ids.emplace(root, static_cast<Index>(m_tasks.size()));
-        m_tasks.push_back(root);
-    }
-    const std::size_t count = m_tasks.size();
+    CollectTasks();
+    const auto count = static_cast<Index>(m_tasks.size());
     m_originRanges.assign(count, Range(0, 0));
     m_incomingRanges.assign(count, Range(0, 0));
     m_outgoingRanges.assign(count, Range(0, 0));
+    const Task* root = m_project.rootTask();
+    const Index taskCount = root != nullptr ? count - 1 : count;
 
     // Tree edges, child to parent; a moved child leaves its old parent for the new one.
-    for (const Task* task : tasks) {
-        for (const Object* child : task->children()) {
-            if (child != extraChild && AsTask(child) != nullptr) {
-                AddEdge(*AsTask(child), *task);
+    for (Index vertex = 0; vertex < taskCount; ++vertex) {
+        for (const Task* child : GetChildTasks(vertex)) {
+            if (child != extraChild) {
+                AddEdge(*child, *m_tasks[vertex]);
             }
         }
     }
@@ -100,7 +92,7 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
             return;
         }
         // The root task takes no tree edges and has no timing origins to hand on.
-        ASSERT(extraChild != m_project.rootTask());
+        ASSERT(extraChild != root);
     }
     CollectTimingOrigins(extraParent, extraChild);
 
@@ -108,7 +100,8 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
     // links of each leaf are grouped in the order they were met.
     std::vector<std::pair<Index, const Dependency*>> incoming;
     std::vector<std::pair<Index, const Dependency*>> outgoing;
-    for (const Task* task : tasks) {
+    for (Index vertex = 0; vertex < taskCount; ++vertex) {
+        const Task* task = m_tasks[vertex];
         for (const Dependency* dependency : task->successors()) {
             if (!dependency->hard() || !dependency->min() || dependency->successor() == nullptr) {
                 continue;
@@ -148,52 +141,89 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
     }
 }
 
-void TaskGraph::CollectTimingOrigins(const Task* extraParent, const Task* extraChild)
+void TaskGraph::CollectTasks()
 {
-    // Depth first over the tree as the graph takes it, so that the leaves under each task
-    // lie side by side: a task's origins are one stretch of the leaf list.
-    struct Step {
-        const Task* task;
-        bool leave;
-    };
-    std::vector<Step> steps;
-    std::vector<const Task*> children;
-    const auto enterChildren = [&](const Task& task) {
-        children.clear();
-        for (const Object* child : task.children()) {
-            if (child != extraChild) {
-                if (const Task* childTask = AsTask(child)) {
-                    children.push_back(childTask);
-                }
-            }
-        }
-        if (&task == extraParent) {
-            children.push_back(extraChild);
-        }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            steps.push_back({*it, false});
-        }
-        return !children.empty();
-    };
+    // Project::GetTasks(true)'s order (depth first, parents before their children), each
+    // task's child tasks listed once: telling a task child from a link or a haul reads the
+    // child object, which is the costly part of the walk.
     const Task* root = m_project.rootTask();
     if (root == nullptr) {
         return;
     }
-    enterChildren(*root);
+    std::vector<const Task*> pending;
+    std::vector<const Task*> children;
+    std::vector<std::pair<const Task*, Range>> childRanges;
+    const auto listChildren = [&](const Task& task) {
+        children.clear();
+        for (const Object* child : task.children()) {
+            if (const Task* childTask = AsTask(child)) {
+                children.push_back(childTask);
+            }
+        }
+        const auto first = static_cast<Index>(m_childTasks.size());
+        m_childTasks.insert(m_childTasks.end(), children.begin(), children.end());
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+        return Range(first, static_cast<Index>(m_childTasks.size()));
+    };
+    const Range rootChildren = listChildren(*root);
+    while (!pending.empty()) {
+        const Task* task = pending.back();
+        pending.pop_back();
+        m_ids.emplace(task, static_cast<Index>(m_tasks.size()));
+        m_tasks.push_back(task);
+        m_childRanges.push_back(listChildren(*task));
+    }
+    m_ids.emplace(root, static_cast<Index>(m_tasks.size()));
+    m_tasks.push_back(root);
+    m_childRanges.push_back(rootChildren);
+}
+
+TaskGraph::TaskRange TaskGraph::GetChildTasks(Index vertex) const
+{
+    const Range range = m_childRanges[vertex];
+    return TaskRange(m_childTasks.data() + range.first, range.second - range.first);
+}
+
+void TaskGraph::CollectTimingOrigins(const Task* extraParent, const Task* extraChild)
+{
+    // Depth first over the tree as the graph takes it, so that the leaves under each task
+    // lie side by side: a task's origins are one stretch of the leaf list.
+    if (m_tasks.empty()) {
+        return;
+    }
+    struct Step {
+        Index vertex;
+        bool leave;
+    };
+    std::vector<Step> steps;
+    const auto enterChildren = [&](Index vertex) {
+        const std::size_t mark = steps.size();
+        if (m_tasks[vertex] == extraParent) {
+            steps.push_back({static_cast<Index>(GetId(*extraChild)), false});
+        }
+        const TaskRange children = GetChildTasks(vertex);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (*it != extraChild) {
+                steps.push_back({static_cast<Index>(GetId(**it)), false});
+            }
+        }
+        return steps.size() > mark;
+    };
+    enterChildren(static_cast<Index>(m_tasks.size() - 1));
     m_origins.reserve(m_tasks.size());
     while (!steps.empty()) {
         const Step step = steps.back();
         steps.pop_back();
-        Range& range = m_originRanges[GetId(*step.task)];
+        Range& range = m_originRanges[step.vertex];
         if (step.leave) {
             range.second = static_cast<Index>(m_origins.size());
             continue;
         }
         range.first = static_cast<Index>(m_origins.size());
-        steps.push_back({step.task, true});
-        if (!enterChildren(*step.task)) {
+        steps.push_back({step.vertex, true});
+        if (!enterChildren(step.vertex)) {
             steps.pop_back();
-            m_origins.push_back(step.task);
+            m_origins.push_back(m_tasks[step.vertex]);
             range.second = range.first + 1;
         }
     }
@@ -326,21 +356,23 @@ std::vector<const Task*> TaskGraph::MakeSchedulingOrder() const
         return Object::Less{}(b, a);
     };
     std::priority_queue<const Task*, std::vector<const Task*>, decltype(later)> ready(later);
+    // The leaves of the tree the graph was made of (the root task is the last vertex).
     // Per vertex the edges still to pass; -1 for a vertex outside the order.
     std::vector<std::int32_t> counts(m_tasks.size(), -1);
     std::size_t ordered = 0;
-    for (const Task* task : m_project.GetTasks(true)) {
-        if (task->IsSumTask()) {
+    for (Index vertex = 0; vertex + 1 < m_tasks.size(); ++vertex) {
+        const Range origins = m_originRanges[vertex];
+        const Task* task = m_tasks[vertex];
+        if (origins.second != origins.first + 1 || m_origins[origins.first] != task) {
             continue;
         }
         ++ordered;
         std::int32_t count = 0;
-        for (const Dependency* dependency : FindIncomingDependencies(*task)) {
-            count += static_cast<std::int32_t>(FindTimingOrigins(*dependency->GetPredecessor()).size());
+        const Range incoming = m_incomingRanges[vertex];
+        for (Index link = incoming.first; link < incoming.second; ++link) {
+            count += static_cast<std::int32_t>(FindTimingOrigins(*m_incoming[link]->GetPredecessor()).size());
         }
-        if (const Index vertex = FindIndex(*task); vertex != m_tasks.size()) {
-            counts[vertex] = count;
-        }
+        counts[vertex] = count;
         if (count == 0) {
             ready.push(task);
         }

@@ -73,6 +73,8 @@ private:
     using Range = std::pair<Index, Index>;
 
     void Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks);
+    void CollectTasks();
+    TaskRange GetChildTasks(Index vertex) const;
     void CollectTimingOrigins(const Task* extraParent, const Task* extraChild);
     void AddEdge(const Task& from, const Task& to);
     /// The vertex of a task, or the vertex count for a task outside the graph.
@@ -83,6 +85,9 @@ private:
     const Project& m_project;
     boost::unordered_flat_map<const Task*, Index> m_ids;
     std::vector<const Task*> m_tasks;
+    /// Per vertex its child tasks in the project's tree, as they were when the graph was made.
+    std::vector<Range> m_childRanges;
+    std::vector<const Task*> m_childTasks;
     /// Every edge, in the order it was added (which the depth-first sort follows).
     std::vector<std::pair<Index, Index>> m_edges;
     mutable std::unique_ptr<Graph> m_graph;
