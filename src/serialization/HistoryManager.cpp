@@ -24,23 +24,25 @@ public:
     explicit CommitJournal(Snapshot& snapshot) : m_snapshot(snapshot), m_wasEmpty(snapshot.IsEmpty()) {}
 
     /// Remembers the id's record and marks before the first change to them; with `take`
-    /// the record also leaves the snapshot (the caller stores a new one).
-    void Save(const ObjectIdType& id, bool take)
+    /// the record also leaves the snapshot (the caller stores a new one). Returns the record
+    /// saved for the id (null when it had none), valid until the next id is saved.
+    const SnapshotObject* Save(const ObjectIdType& id, bool take)
     {
         if (m_wasEmpty) {
             // Nothing stored or marked to remember (the snapshots of a first commit).
-            return;
+            return nullptr;
         }
         auto record = m_snapshot.m_objects.find(id);
         if (m_fresh.count(id) != 0) {
-            return;
+            // Fresh ids have no entry.
+            return nullptr;
         }
         if (record == m_snapshot.m_objects.end() && m_entries.count(id) == 0 && m_snapshot.m_created.count(id) == 0 &&
             m_snapshot.m_changed.count(id) == 0 && m_snapshot.m_destroyed.count(id) == 0) {
             // Neither stored nor marked (every object of a first commit): the id alone is
             // enough to undo what the commit adds.
             m_fresh.insert(id);
-            return;
+            return nullptr;
         }
         auto [it, inserted] = m_entries.try_emplace(id);
         if (inserted) {
@@ -59,13 +61,7 @@ public:
         if (take && record != m_snapshot.m_objects.end()) {
             m_snapshot.m_objects.erase(record);
         }
-    }
-
-    /// The record saved for the id, or null.
-    const SnapshotObject* Find(const ObjectIdType& id) const
-    {
-        const auto it = m_entries.find(id);
-        return it != m_entries.end() && it->second.record ? &*it->second.record : nullptr;
+        return it->second.record ? &*it->second.record : nullptr;
     }
 
     void Rollback()
@@ -235,10 +231,10 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 StateObject& object = **next++;
                 // An id created again after its destruction replaces the old record.
                 fullJournal.Save(id, true);
-                full.StoreObject(object);
+                const SnapshotObject& record = full.StoreObject(object);
                 full.MarkCreated(id, false);
                 headJournal.Save(id, false);
-                step->ShareObject(full, id);
+                step->ShareRecord(record);
                 step->MarkCreated(id, !folded);
                 scope.Advance();
             }
@@ -250,10 +246,11 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             auto next = changed.begin();
             for (const ObjectIdType& id : m_changedSinceCommit) {
                 StateObject& object = **next++;
-                fullJournal.Save(id, true);
-                const SnapshotObject* committed = fullJournal.Find(id);
-                full.StoreObject(object);
-                if (committed != nullptr && *committed == full.GetObject(id)) {
+                // The saved record lives in the journal, the stored one in the full
+                // snapshot, which takes no other record before the next id.
+                const SnapshotObject* committed = fullJournal.Save(id, true);
+                const SnapshotObject& record = full.StoreObject(object);
+                if (committed != nullptr && *committed == record) {
                     // Reported, but the stored state is the same: not part of the step.
                     continue;
                 }
@@ -267,7 +264,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                     // The committed bytes stay in the full snapshot, which outlives the steps.
                     head.ShareRecord(*committed);
                 }
-                step->ShareObject(full, id);
+                step->ShareRecord(record);
                 step->MarkChanged(id, true);
                 result.changed.insert(id);
                 scope.Advance();

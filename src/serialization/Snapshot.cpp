@@ -316,12 +316,9 @@ void Snapshot::ShareObject(const Snapshot& owner, const ObjectIdType& id)
 
 void Snapshot::ShareRecord(const SnapshotObject& record)
 {
-    const ObjectIdType& id = record.GetObjectId();
-    if (m_objects.count(id) != 0) {
+    if (!m_objects.try_emplace(record.GetObjectId(), record).second) {
         CopyRecord(record);
-        return;
     }
-    m_objects.try_emplace(id, record);
 }
 
 void Snapshot::CopyRecord(const SnapshotObject& otherObject)

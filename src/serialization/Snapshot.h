@@ -109,8 +109,9 @@ public:
 
     // Live objects.
 
-    /// Stores the object's state (once: an id already stored is left as it is).
-    void StoreObject(const StateObject& object);
+    /// Stores the object's state (once: an id already stored is left as it is). Returns
+    /// the id's record, valid until the next record is added.
+    SnapshotObject& StoreObject(const StateObject& object);
     /// Runs the object's RESET through a scratch record that is not added.
     void ResetObject(StateObject& object);
     /// A RESTORE or VALIDATE memento over a stored record; other operations fail the

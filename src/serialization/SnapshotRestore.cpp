@@ -31,7 +31,7 @@ SnapshotObject Snapshot::MakeRecord(const StateObject& object)
                           object.GetCreationTime(), modificationTime);
 }
 
-void Snapshot::StoreObject(const StateObject& object)
+SnapshotObject& Snapshot::StoreObject(const StateObject& object)
 {
     // One lookup: the record is made only when the id is not stored yet.
     struct LazyRecord {
@@ -41,7 +41,7 @@ void Snapshot::StoreObject(const StateObject& object)
     const ObjectIdType id = object.GetObjectId();
     auto [it, inserted] = m_objects.try_emplace(id, LazyRecord{object});
     if (!inserted) {
-        return;
+        return it->second;
     }
     try {
         // Objects of a class mostly store as many fields as the last one did: room for
@@ -60,6 +60,7 @@ void Snapshot::StoreObject(const StateObject& object)
         m_objects.erase(id);
         throw;
     }
+    return it->second;
 }
 
 void Snapshot::ResetObject(StateObject& object)
