@@ -357,18 +357,19 @@ private:
     static constexpr std::size_t kMinCapacity = 8;
     static constexpr std::size_t kKeptCapacity = 64;
 
-    /// At most seven entries in eight slots: fewer would cost more memory than a node per
-    /// entry for large values, more would make probe chains long.
+    /// At most three entries in four slots. The slots are probed one by one, so a key that
+    /// is not there (every insert) walks about 8 slots at this load and 32 at seven in eight;
+    /// fewer entries would cost more memory than a node per entry for large values.
     static bool IsOverloaded(std::size_t entries, std::size_t capacity) noexcept
     {
-        return entries * 8 > capacity * 7;
+        return entries * 4 > capacity * 3;
     }
     static std::size_t CapacityFor(std::size_t entries) noexcept
     {
         if (entries == 0) {
             return 0;
         }
-        const std::size_t capacity = (entries * 8 + 6) / 7;
+        const std::size_t capacity = (entries * 4 + 2) / 3;
         return capacity < kMinCapacity ? kMinCapacity : capacity;
     }
 
