@@ -328,9 +328,9 @@ void BM_CreateLinks(benchmark::State& state)
     }
     SetCounts(state, *plan);
 }
-// The cycle check of each link builds the whole task graph, so this row is quadratic: it runs
-// at 2,000 tasks at most (5,000 would take minutes, 20,000 hours).
-BENCHMARK(BM_CreateLinks)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each link's loop check searches from the link's successor; 20,000 tasks make about 40,000
+// links.
+BENCHMARK(BM_CreateLinks)->Arg(500)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FirstCommit(benchmark::State& state)
 {
