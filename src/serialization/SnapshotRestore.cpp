@@ -1,12 +1,10 @@
 #include <cstdint>
 #include <deque>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
-#include <boost/graph/adjacency_list.hpp>
+#include <boost/config.hpp>
 #include <boost/graph/exception.hpp>
-#include <boost/graph/topological_sort.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -318,8 +316,6 @@ std::vector<Snapshot::RestoreEntry> Snapshot::MakeValidationOrder(const ObjectMa
                                                                   const ObjectIdSet& ids,
                                                                   const std::vector<RestoreEntry>& restored) const
 {
-    using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
-
     std::vector<RestoreEntry> objects;
     objects.reserve(ids.size());
     // Only looked up, never walked: a flat table spares a node per object.
@@ -345,27 +341,74 @@ std::vector<Snapshot::RestoreEntry> Snapshot::MakeValidationOrder(const ObjectMa
         }
     }
 
-    Graph graph(objects.size());
-    for (std::size_t vertex = 0; vertex < objects.size(); ++vertex) {
+    // Edges u -> v as pairs, then grouped by u in the order they were made.
+    const std::size_t count = objects.size();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+    for (std::size_t vertex = 0; vertex < count; ++vertex) {
         for (const StateObject* dependent : objects[vertex].object->GetDependents()) {
             if (const auto it = vertices.find(dependent); it != vertices.end()) {
-                boost::add_edge(vertex, it->second, graph);
+                edges.emplace_back(std::uint32_t(vertex), std::uint32_t(it->second));
             }
         }
         for (const StateObject* dependency : objects[vertex].object->GetDependencies()) {
             if (const auto it = vertices.find(dependency); it != vertices.end()) {
-                boost::add_edge(it->second, vertex, graph);
+                edges.emplace_back(std::uint32_t(it->second), std::uint32_t(vertex));
             }
         }
     }
+    std::vector<std::uint32_t> firstEdge(count + 1, 0);
+    for (const auto& edge : edges) {
+        ++firstEdge[edge.first + 1];
+    }
+    for (std::size_t vertex = 0; vertex < count; ++vertex) {
+        firstEdge[vertex + 1] += firstEdge[vertex];
+    }
+    std::vector<std::uint32_t> targets(edges.size());
+    {
+        std::vector<std::uint32_t> next(firstEdge.begin(), firstEdge.end() - 1);
+        for (const auto& [from, to] : edges) {
+            targets[next[from]++] = to;
+        }
+    }
+    edges = {};
 
-    // Finishing order: for every edge u -> v, v comes first.
-    std::vector<Graph::vertex_descriptor> sorted;
-    sorted.reserve(objects.size());
-    try {
-        boost::topological_sort(graph, std::back_inserter(sorted));
-    } catch (const boost::not_a_dag& cycle) {
-        MW_THROW(cycle);
+    // Depth first from each vertex in turn, edges in the order they were made, as a
+    // topological sort does: a vertex is finished after everything it leads to, and an edge
+    // back to an open vertex is a cycle. Finishing order: for every edge u -> v, v comes first.
+    enum class Mark : std::uint8_t { New, Open, Done };
+    std::vector<Mark> marks(count, Mark::New);
+    struct Frame {
+        std::uint32_t vertex;
+        std::uint32_t next;
+    };
+    std::vector<Frame> frames;
+    std::vector<std::size_t> sorted;
+    sorted.reserve(count);
+    for (std::size_t start = 0; start < count; ++start) {
+        if (marks[start] != Mark::New) {
+            continue;
+        }
+        marks[start] = Mark::Open;
+        frames.push_back({std::uint32_t(start), firstEdge[start]});
+        while (!frames.empty()) {
+            const std::uint32_t vertex = frames.back().vertex;
+            const std::uint32_t edge = frames.back().next;
+            if (edge == firstEdge[vertex + 1]) {
+                marks[vertex] = Mark::Done;
+                sorted.push_back(vertex);
+                frames.pop_back();
+                continue;
+            }
+            ++frames.back().next;
+            const std::uint32_t target = targets[edge];
+            if (marks[target] == Mark::Open) {
+                MW_THROW(boost::not_a_dag());
+            }
+            if (marks[target] == Mark::New) {
+                marks[target] = Mark::Open;
+                frames.push_back({target, firstEdge[target]});
+            }
+        }
     }
     std::vector<RestoreEntry> order;
     order.reserve(sorted.size());
