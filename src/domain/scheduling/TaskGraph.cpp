@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <queue>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +43,19 @@ std::vector<std::size_t> SortVertices(const boost::adjacency_list<boost::vecS, b
 bool IsRootTask(const Task& task)
 {
     return task.parent() == nullptr || task.parent()->parent() == nullptr;
+}
+
+/// The stretch of `list` that `ranges` gives the vertex; empty for a vertex outside them.
+template <class T>
+std::span<const T* const> Stretch(const std::vector<const T*>& list,
+                                  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges,
+                                  std::size_t vertex)
+{
+    if (vertex >= ranges.size()) {
+        return {};
+    }
+    const auto [first, last] = ranges[vertex];
+    return {list.data() + first, last - first};
 }
 
 }  // namespace
@@ -180,8 +194,7 @@ void TaskGraph::CollectTasks()
 
 TaskGraph::TaskRange TaskGraph::GetChildTasks(Index vertex) const
 {
-    const Range range = m_childRanges[vertex];
-    return TaskRange(m_childTasks.data() + range.first, range.second - range.first);
+    return Stretch(m_childTasks, m_childRanges, vertex);
 }
 
 void TaskGraph::CollectTimingOrigins(const Task* extraParent, const Task* extraChild)
@@ -299,32 +312,17 @@ std::vector<const Task*> TaskGraph::GetTopologicalOrder(bool reverse) const
 
 TaskGraph::DependencyRange TaskGraph::FindIncomingDependencies(const Task& task) const
 {
-    const Index vertex = FindIndex(task);
-    if (vertex == m_tasks.size()) {
-        return {};
-    }
-    const Range range = m_incomingRanges[vertex];
-    return DependencyRange(m_incoming.data() + range.first, range.second - range.first);
+    return Stretch(m_incoming, m_incomingRanges, FindIndex(task));
 }
 
 TaskGraph::DependencyRange TaskGraph::FindOutgoingDependencies(const Task& task) const
 {
-    const Index vertex = FindIndex(task);
-    if (vertex == m_tasks.size()) {
-        return {};
-    }
-    const Range range = m_outgoingRanges[vertex];
-    return DependencyRange(m_outgoing.data() + range.first, range.second - range.first);
+    return Stretch(m_outgoing, m_outgoingRanges, FindIndex(task));
 }
 
 TaskGraph::TaskRange TaskGraph::FindTimingOrigins(const Task& task) const
 {
-    const Index vertex = FindIndex(task);
-    if (vertex == m_tasks.size()) {
-        return {};
-    }
-    const Range range = m_originRanges[vertex];
-    return TaskRange(m_origins.data() + range.first, range.second - range.first);
+    return Stretch(m_origins, m_originRanges, FindIndex(task));
 }
 
 TaskGraph::DependencySet TaskGraph::GetIncomingDependencies(const Task& task) const
