@@ -14,6 +14,7 @@
 #include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StateObject.h"
+#include "utils/DepthFirst.h"
 #include "utils/Exception.h"
 #include "utils/Progress.h"
 
@@ -341,7 +342,7 @@ std::vector<Snapshot::RestoreEntry> Snapshot::MakeValidationOrder(const ObjectMa
         }
     }
 
-    // Edges u -> v as pairs, then grouped by u in the order they were made.
+    // Edges u -> v, followed from each u in the order they were made.
     const std::size_t count = objects.size();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
     for (std::size_t vertex = 0; vertex < count; ++vertex) {
@@ -356,64 +357,12 @@ std::vector<Snapshot::RestoreEntry> Snapshot::MakeValidationOrder(const ObjectMa
             }
         }
     }
-    std::vector<std::uint32_t> firstEdge(count + 1, 0);
-    for (const auto& edge : edges) {
-        ++firstEdge[edge.first + 1];
-    }
-    for (std::size_t vertex = 0; vertex < count; ++vertex) {
-        firstEdge[vertex + 1] += firstEdge[vertex];
-    }
-    std::vector<std::uint32_t> targets(edges.size());
-    {
-        std::vector<std::uint32_t> next(firstEdge.begin(), firstEdge.end() - 1);
-        for (const auto& [from, to] : edges) {
-            targets[next[from]++] = to;
-        }
-    }
-    edges = {};
-
-    // Depth first from each vertex in turn, edges in the order they were made, as a
-    // topological sort does: a vertex is finished after everything it leads to, and an edge
-    // back to an open vertex is a cycle. Finishing order: for every edge u -> v, v comes first.
-    enum class Mark : std::uint8_t { New, Open, Done };
-    std::vector<Mark> marks(count, Mark::New);
-    struct Frame {
-        std::uint32_t vertex;
-        std::uint32_t next;
-    };
-    std::vector<Frame> frames;
-    std::vector<std::size_t> sorted;
-    sorted.reserve(count);
-    for (std::size_t start = 0; start < count; ++start) {
-        if (marks[start] != Mark::New) {
-            continue;
-        }
-        marks[start] = Mark::Open;
-        frames.push_back({std::uint32_t(start), firstEdge[start]});
-        while (!frames.empty()) {
-            const std::uint32_t vertex = frames.back().vertex;
-            const std::uint32_t edge = frames.back().next;
-            if (edge == firstEdge[vertex + 1]) {
-                marks[vertex] = Mark::Done;
-                sorted.push_back(vertex);
-                frames.pop_back();
-                continue;
-            }
-            ++frames.back().next;
-            const std::uint32_t target = targets[edge];
-            if (marks[target] == Mark::Open) {
-                MW_THROW(boost::not_a_dag());
-            }
-            if (marks[target] == Mark::New) {
-                marks[target] = Mark::Open;
-                frames.push_back({target, firstEdge[target]});
-            }
-        }
-    }
+    // Finishing order: for every edge u -> v, v comes first.
     std::vector<RestoreEntry> order;
-    order.reserve(sorted.size());
-    for (const auto vertex : sorted) {
-        order.push_back(objects[vertex]);
+    order.reserve(count);
+    if (!utils::VisitDepthFirst(utils::GroupedValues<std::uint32_t>(count, edges), count,
+                                [&](std::size_t vertex) { order.push_back(objects[vertex]); })) {
+        MW_THROW(boost::not_a_dag());
     }
     return order;
 }

@@ -23,17 +23,18 @@ bool IsGraphLink(const Dependency& dependency)
 }
 
 /// The tasks of Project::GetTasks(true), in its order, each with its IsSumTask (a task
-/// child). Class ids instead of dynamic casts: most children of a task are its links.
+/// child).
 using TreeList = std::vector<std::pair<const Task*, bool>>;
 
 void AppendTreeTasks(const Object& parent, TreeList& tasks)
 {
     for (const Object* child : parent.children()) {
-        if (!child->IsKindOf(Task::GetStaticClassId())) {
+        const Task* task = AsTask(child);
+        if (task == nullptr) {
             continue;
         }
         const std::size_t index = tasks.size();
-        tasks.emplace_back(static_cast<const Task*>(child), false);
+        tasks.emplace_back(task, false);
         AppendTreeTasks(*child, tasks);
         tasks[index].second = tasks.size() > index + 1;
     }

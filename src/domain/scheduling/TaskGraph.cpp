@@ -3,59 +3,25 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <queue>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/exception.hpp>
-#include <boost/graph/topological_sort.hpp>
 
 #include "domain/core/Repair.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
+#include "utils/DepthFirst.h"
 #include "utils/Exception.h"
 
 namespace mw::domain {
 
-struct TaskGraph::Graph {
-    using Type = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
-    explicit Graph(std::size_t vertexCount) : graph(vertexCount) {}
-    Type graph;
-};
-
 namespace {
-
-/// Vertex ids in the order boost's depth-first sort finishes them (sinks first); fails
-/// with boost::not_a_dag on a cycle.
-std::vector<std::size_t> SortVertices(const boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>& graph)
-{
-    std::vector<std::size_t> vertices;
-    vertices.reserve(boost::num_vertices(graph));
-    boost::topological_sort(graph, std::back_inserter(vertices));
-    return vertices;
-}
 
 bool IsRootTask(const Task& task)
 {
     return task.parent() == nullptr || task.parent()->parent() == nullptr;
-}
-
-/// The stretch of `list` that `ranges` gives the vertex; empty for a vertex outside them.
-template <class T>
-std::span<const T* const> Stretch(const std::vector<const T*>& list,
-                                  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges,
-                                  std::size_t vertex)
-{
-    if (vertex >= ranges.size()) {
-        return {};
-    }
-    const auto [first, last] = ranges[vertex];
-    return {list.data() + first, last - first};
 }
 
 }  // namespace
@@ -83,17 +49,15 @@ TaskGraph::TaskGraph(const Project& project, const std::vector<LinkEnds>& extraL
 
 void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks)
 {
-    CollectTasks();
+    const ChildTasks children = CollectTasks();
     const auto count = static_cast<Index>(m_tasks.size());
     m_originRanges.assign(count, Range(0, 0));
-    m_incomingRanges.assign(count, Range(0, 0));
-    m_outgoingRanges.assign(count, Range(0, 0));
     const Task* root = m_project.rootTask();
     const Index taskCount = root != nullptr ? count - 1 : count;
 
     // Tree edges, child to parent; a moved child leaves its old parent for the new one.
     for (Index vertex = 0; vertex < taskCount; ++vertex) {
-        for (const Task* child : GetChildTasks(vertex)) {
+        for (const Task* child : children[vertex]) {
             if (child != extraChild) {
                 AddEdge(*child, *m_tasks[vertex]);
             }
@@ -108,7 +72,7 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
         // The root task takes no tree edges and has no timing origins to hand on.
         ASSERT(extraChild != root);
     }
-    CollectTimingOrigins(extraParent, extraChild);
+    CollectTimingOrigins(children, extraParent, extraChild);
 
     // Hard dependencies, from the predecessor to the leaves behind the successor. The
     // links of each leaf are grouped in the order they were met.
@@ -129,24 +93,8 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
             }
         }
     }
-    const auto group = [](const std::vector<std::pair<Index, const Dependency*>>& links, std::vector<Range>& ranges,
-                          std::vector<const Dependency*>& list) {
-        for (const auto& link : links) {
-            ++ranges[link.first].second;
-        }
-        Index next = 0;
-        for (Range& range : ranges) {
-            const Index size = range.second;
-            range = Range(next, next);
-            next += size;
-        }
-        list.resize(links.size());
-        for (const auto& [vertex, dependency] : links) {
-            list[ranges[vertex].second++] = dependency;
-        }
-    };
-    group(incoming, m_incomingRanges, m_incoming);
-    group(outgoing, m_outgoingRanges, m_outgoing);
+    m_incoming = utils::GroupedValues<const Dependency*>(count, incoming);
+    m_outgoing = utils::GroupedValues<const Dependency*>(count, outgoing);
 
     for (const auto& [predecessor, successor] : extraLinks) {
         for (const Task* origin : FindTimingOrigins(*successor)) {
@@ -155,49 +103,50 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
     }
 }
 
-void TaskGraph::CollectTasks()
+TaskGraph::ChildTasks TaskGraph::CollectTasks()
 {
     // Project::GetTasks(true)'s order (depth first, parents before their children), each
     // task's child tasks listed once: telling a task child from a link or a haul reads the
     // child object, which is the costly part of the walk.
     const Task* root = m_project.rootTask();
     if (root == nullptr) {
-        return;
+        return {};
     }
     std::vector<const Task*> pending;
-    std::vector<const Task*> children;
-    std::vector<std::pair<const Task*, Range>> childRanges;
-    const auto listChildren = [&](const Task& task) {
-        children.clear();
+    std::vector<std::pair<Index, const Task*>> children;
+    const auto listChildren = [&](const Task& task, Index vertex) {
+        const std::size_t first = pending.size();
         for (const Object* child : task.children()) {
             if (const Task* childTask = AsTask(child)) {
-                children.push_back(childTask);
+                children.emplace_back(vertex, childTask);
+                pending.push_back(childTask);
             }
         }
-        const auto first = static_cast<Index>(m_childTasks.size());
-        m_childTasks.insert(m_childTasks.end(), children.begin(), children.end());
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-        return Range(first, static_cast<Index>(m_childTasks.size()));
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     };
-    const Range rootChildren = listChildren(*root);
+    // The root task's vertex comes last, after every task under it.
+    constexpr Index kRootPlaceholder = ~Index(0);
+    listChildren(*root, kRootPlaceholder);
     while (!pending.empty()) {
         const Task* task = pending.back();
         pending.pop_back();
-        m_ids.emplace(task, static_cast<Index>(m_tasks.size()));
+        const auto vertex = static_cast<Index>(m_tasks.size());
+        m_ids.emplace(task, vertex);
         m_tasks.push_back(task);
-        m_childRanges.push_back(listChildren(*task));
+        listChildren(*task, vertex);
     }
-    m_ids.emplace(root, static_cast<Index>(m_tasks.size()));
+    const auto rootVertex = static_cast<Index>(m_tasks.size());
+    m_ids.emplace(root, rootVertex);
     m_tasks.push_back(root);
-    m_childRanges.push_back(rootChildren);
+    for (auto& [vertex, child] : children) {
+        if (vertex == kRootPlaceholder) {
+            vertex = rootVertex;
+        }
+    }
+    return ChildTasks(m_tasks.size(), children);
 }
 
-TaskGraph::TaskRange TaskGraph::GetChildTasks(Index vertex) const
-{
-    return Stretch(m_childTasks, m_childRanges, vertex);
-}
-
-void TaskGraph::CollectTimingOrigins(const Task* extraParent, const Task* extraChild)
+void TaskGraph::CollectTimingOrigins(const ChildTasks& children, const Task* extraParent, const Task* extraChild)
 {
     // Depth first over the tree as the graph takes it, so that the leaves under each task
     // lie side by side: a task's origins are one stretch of the leaf list.
@@ -214,8 +163,8 @@ void TaskGraph::CollectTimingOrigins(const Task* extraParent, const Task* extraC
         if (m_tasks[vertex] == extraParent) {
             steps.push_back({static_cast<Index>(GetId(*extraChild)), false});
         }
-        const TaskRange children = GetChildTasks(vertex);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const TaskRange childTasks = children[vertex];
+        for (auto it = childTasks.rbegin(); it != childTasks.rend(); ++it) {
             if (*it != extraChild) {
                 steps.push_back({static_cast<Index>(GetId(**it)), false});
             }
@@ -247,7 +196,6 @@ TaskGraph::~TaskGraph() = default;
 void TaskGraph::AddEdge(const Task& from, const Task& to)
 {
     m_edges.emplace_back(static_cast<Index>(GetId(from)), static_cast<Index>(GetId(to)));
-    m_graph.reset();
 }
 
 TaskGraph::Index TaskGraph::FindIndex(const Task& task) const
@@ -256,16 +204,10 @@ TaskGraph::Index TaskGraph::FindIndex(const Task& task) const
     return it == m_ids.end() ? static_cast<Index>(m_tasks.size()) : it->second;
 }
 
-const TaskGraph::Graph& TaskGraph::GetGraph() const
+template <class Finish>
+bool TaskGraph::VisitEdgesDepthFirst(Finish&& finish) const
 {
-    if (m_graph == nullptr) {
-        auto graph = std::make_unique<Graph>(m_tasks.size());
-        for (const auto& [from, to] : m_edges) {
-            boost::add_edge(from, to, graph->graph);
-        }
-        m_graph = std::move(graph);
-    }
-    return *m_graph;
+    return utils::VisitDepthFirst(utils::GroupedValues<Index>(m_tasks.size(), m_edges), m_tasks.size(), finish);
 }
 
 TaskGraph::TaskId TaskGraph::GetId(const Task& task) const
@@ -283,27 +225,16 @@ const Task& TaskGraph::GetTask(TaskId id) const
 
 bool TaskGraph::HasCycles() const
 {
-    try {
-        SortVertices(GetGraph().graph);
-    } catch (const boost::not_a_dag&) {
-        return true;
-    }
-    return false;
+    return !VisitEdgesDepthFirst([](std::size_t) {});
 }
 
 std::vector<const Task*> TaskGraph::GetTopologicalOrder(bool reverse) const
 {
-    std::vector<std::size_t> vertices;
-    try {
-        vertices = SortVertices(GetGraph().graph);
-    } catch (const boost::not_a_dag&) {
-        ASSERT_MSG(false, "TaskGraph::GetTopologicalOrder: task graph has cycles");
-    }
+    // Finishing order: sinks first.
     std::vector<const Task*> result;
-    result.reserve(vertices.size());
-    for (const std::size_t vertex : vertices) {
-        result.push_back(m_tasks[vertex]);
-    }
+    result.reserve(m_tasks.size());
+    const bool acyclic = VisitEdgesDepthFirst([&](std::size_t vertex) { result.push_back(m_tasks[vertex]); });
+    ASSERT_MSG(acyclic, "TaskGraph::GetTopologicalOrder: task graph has cycles");
     if (!reverse) {
         std::reverse(result.begin(), result.end());
     }
@@ -312,17 +243,22 @@ std::vector<const Task*> TaskGraph::GetTopologicalOrder(bool reverse) const
 
 TaskGraph::DependencyRange TaskGraph::FindIncomingDependencies(const Task& task) const
 {
-    return Stretch(m_incoming, m_incomingRanges, FindIndex(task));
+    return m_incoming[FindIndex(task)];
 }
 
 TaskGraph::DependencyRange TaskGraph::FindOutgoingDependencies(const Task& task) const
 {
-    return Stretch(m_outgoing, m_outgoingRanges, FindIndex(task));
+    return m_outgoing[FindIndex(task)];
 }
 
 TaskGraph::TaskRange TaskGraph::FindTimingOrigins(const Task& task) const
 {
-    return Stretch(m_origins, m_originRanges, FindIndex(task));
+    const Index vertex = FindIndex(task);
+    if (vertex == m_tasks.size()) {
+        return {};
+    }
+    const auto [first, last] = m_originRanges[vertex];
+    return {m_origins.data() + first, last - first};
 }
 
 TaskGraph::DependencySet TaskGraph::GetIncomingDependencies(const Task& task) const
@@ -366,9 +302,8 @@ std::vector<const Task*> TaskGraph::MakeSchedulingOrder() const
         }
         ++ordered;
         std::int32_t count = 0;
-        const Range incoming = m_incomingRanges[vertex];
-        for (Index link = incoming.first; link < incoming.second; ++link) {
-            count += static_cast<std::int32_t>(FindTimingOrigins(*m_incoming[link]->GetPredecessor()).size());
+        for (const Dependency* dependency : m_incoming[vertex]) {
+            count += static_cast<std::int32_t>(FindTimingOrigins(*dependency->GetPredecessor()).size());
         }
         counts[vertex] = count;
         if (count == 0) {
@@ -588,46 +523,7 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
         }
     };
 
-    // Depth first without recursion; the open vertices keep their edge ends on one stack,
-    // each its own segment from `begin` to the next vertex's.
-    enum class Mark : std::uint8_t { New, Open, Done };
-    struct Frame {
-        std::size_t vertex;
-        std::size_t begin;
-        std::size_t next;
-    };
-    std::vector<Mark> marks(2 * tasks.size(), Mark::New);
-    std::vector<Frame> frames;
-    std::vector<std::size_t> ends;
-    const auto open = [&](std::size_t vertex) {
-        marks[vertex] = Mark::Open;
-        const std::size_t begin = ends.size();
-        appendEdgeEnds(vertex, ends);
-        frames.push_back({vertex, begin, begin});
-    };
-    for (std::size_t start = 0; start < marks.size(); ++start) {
-        if (marks[start] != Mark::New) {
-            continue;
-        }
-        open(start);
-        while (!frames.empty()) {
-            Frame& frame = frames.back();
-            if (frame.next == ends.size()) {
-                marks[frame.vertex] = Mark::Done;
-                ends.resize(frame.begin);
-                frames.pop_back();
-                continue;
-            }
-            const std::size_t end = ends[frame.next++];
-            if (marks[end] == Mark::Open) {
-                return true;
-            }
-            if (marks[end] == Mark::New) {
-                open(end);
-            }
-        }
-    }
-    return false;
+    return !utils::VisitDepthFirst(2 * tasks.size(), appendEdgeEnds, [](std::size_t) {});
 }
 
 }  // namespace

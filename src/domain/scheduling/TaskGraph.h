@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
+
+#include "utils/DepthFirst.h"
 
 namespace mw::domain {
 
@@ -67,38 +68,33 @@ public:
     const Project& GetProject() const { return m_project; }
 
 private:
-    struct Graph;
     using Index = std::uint32_t;
-    /// Where a vertex's elements lie in a flat list: [begin, end).
+    /// Where a vertex's leaves lie in the leaf list: [begin, end).
     using Range = std::pair<Index, Index>;
+    /// Each vertex's child tasks in the project's tree; only the build reads them.
+    using ChildTasks = utils::GroupedValues<const Task*>;
 
     void Build(const Task* extraParent, const Task* extraChild, const std::vector<LinkEnds>& extraLinks);
-    void CollectTasks();
-    TaskRange GetChildTasks(Index vertex) const;
-    void CollectTimingOrigins(const Task* extraParent, const Task* extraChild);
+    ChildTasks CollectTasks();
+    void CollectTimingOrigins(const ChildTasks& children, const Task* extraParent, const Task* extraChild);
     void AddEdge(const Task& from, const Task& to);
     /// The vertex of a task, or the vertex count for a task outside the graph.
     Index FindIndex(const Task& task) const;
-    /// The edges as a boost graph, made on first use: the scheduler never needs it.
-    const Graph& GetGraph() const;
+    /// utils::VisitDepthFirst over the edges.
+    template <class Finish>
+    bool VisitEdgesDepthFirst(Finish&& finish) const;
 
     const Project& m_project;
     boost::unordered_flat_map<const Task*, Index> m_ids;
     std::vector<const Task*> m_tasks;
-    /// Per vertex its child tasks in the project's tree, as they were when the graph was made.
-    std::vector<Range> m_childRanges;
-    std::vector<const Task*> m_childTasks;
     /// Every edge, in the order it was added (which the depth-first sort follows).
     std::vector<std::pair<Index, Index>> m_edges;
-    mutable std::unique_ptr<Graph> m_graph;
     /// Per vertex: its leaves (each subtree's leaves lie side by side in depth-first order),
     /// and the hard links into and out of a leaf.
     std::vector<Range> m_originRanges;
     std::vector<const Task*> m_origins;
-    std::vector<Range> m_incomingRanges;
-    std::vector<const Dependency*> m_incoming;
-    std::vector<Range> m_outgoingRanges;
-    std::vector<const Dependency*> m_outgoing;
+    utils::GroupedValues<const Dependency*> m_incoming;
+    utils::GroupedValues<const Dependency*> m_outgoing;
 };
 
 // IsValidTaskParent and CanAddDependency answer as HasCycles of the what-if graph, but
