@@ -113,8 +113,109 @@ Task& Mutable(const Task& task)
     return const_cast<Task&>(task);
 }
 
-/// Scheduler::ProcessTask for a task of the scheduling order, which holds leaf tasks only.
-void ProcessLeafTask(const Project& project, Task& task, const TaskGraph& graph, SchedulerFlags flags);
+/// Scheduler::ProcessTask for a leaf task below the root: the scheduling order holds no others.
+void ProcessLeafTask(const Project& project, Task& task, const TaskGraph& graph, SchedulerFlags flags)
+{
+    const Date& ps = project.startTime();
+    Date es = EarliestStartFromDependencies(graph, task, false);
+    Date ees = EarliestStartFromDependencies(graph, task, true);
+
+    if (!HasFlag(flags, PUSH_ONLY) && task.HasConstraint()) {
+        const date::Calendar& calendar = GetCalendar(task);
+        const TimeDuration dur = GetDur(task);
+        es = std::max(es, ps);
+        ees = std::max(ees, ps);
+        const Date cd = task.constraintDate();
+        const Date cdStart = calendar.AddWorkTime(cd, -dur, date::START);
+        const auto earlyFinish = [&] { return calendar.AddWorkTime(es, dur, date::FINISH); };
+        switch (task.constraintType()) {
+        case ConstraintType::AS_SOON_AS_POSSIBLE:
+            task.InitializeStartTime();
+            MoveStart(task, es);
+            break;
+        case ConstraintType::AS_LATE_AS_POSSIBLE:
+            if (HasFlag(flags, FIRST_PASS)) {
+                task.InitializeFinishTime();
+                MoveFinish(task, earlyFinish());
+            }
+            break;
+        case ConstraintType::MUST_START_ON:
+            es = RaiseTo(es, cd);
+            ees = RaiseTo(ees, cd);
+            task.InitializeStartTime();
+            MoveStart(task, es);
+            break;
+        case ConstraintType::MUST_FINISH_ON:
+            es = RaiseTo(es, cdStart);
+            ees = RaiseTo(ees, cdStart);
+            task.InitializeFinishTime();
+            MoveFinish(task, earlyFinish());
+            break;
+        case ConstraintType::START_NO_EARLIER_THAN: {
+            es = RaiseTo(es, cd);
+            ees = RaiseTo(ees, cd);
+            task.InitializeStartTime();
+            const Date start = task.startTime().IsValid() ? task.startTime() : es;
+            MoveStart(task, std::max(start, es));
+            break;
+        }
+        case ConstraintType::START_NO_LATER_THAN: {
+            task.InitializeStartTime();
+            const Date start = task.startTime().IsValid() ? task.startTime() : es;
+            MoveStart(task, Clamp(start, es, std::max(es, cd)));
+            break;
+        }
+        case ConstraintType::FINISH_NO_EARLIER_THAN: {
+            es = RaiseTo(es, cdStart);
+            ees = RaiseTo(ees, cdStart);
+            task.InitializeFinishTime();
+            const Date ef = earlyFinish();
+            const Date finish = task.finishTime().IsValid() ? task.finishTime() : ef;
+            MoveFinish(task, RaiseTo(finish, ef));
+            break;
+        }
+        case ConstraintType::FINISH_NO_LATER_THAN: {
+            task.InitializeFinishTime();
+            const Date ef = earlyFinish();
+            const Date finish = task.finishTime().IsValid() ? task.finishTime() : ef;
+            MoveFinish(task, ef.IsValid() ? Clamp(finish, ef, std::max(ef, cd)) : finish);
+            break;
+        }
+        case ConstraintType::NO_CONSTRAINT:
+            break;
+        }
+    } else {
+        // Tasks are pushed later by their dependencies but never pulled earlier; a task
+        // placed by hand before the project start stays there.
+        Date anchor;
+        if (task.startTime().IsValid()) {
+            if (task.startTime() < es) {
+                task.MoveStartTime(es);
+            }
+            anchor = task.startTime();
+        } else if (task.finishTime().IsValid()) {
+            ASSERT(!task.duration().IsValid());
+            if (task.finishTime() < es) {
+                task.MoveFinishTime(es);
+            }
+            anchor = task.finishTime();
+        }
+        if (anchor.IsValid()) {
+            es = std::min(anchor, std::max(es, ps));
+            ees = std::min(anchor, std::max(ees, ps));
+        } else {
+            es = std::max(es, ps);
+            ees = std::max(ees, ps);
+        }
+    }
+
+    if (HasFlag(flags, KEEP_EARLY_DATES) && task.HasConstraint()) {
+        es = RaiseTo(es, task.earliestFreeStart());
+        ees = RaiseTo(ees, task.earlyStart());
+    }
+    task.SetEarliestFreeStart(es);
+    task.SetEarlyStart(ees);
+}
 
 void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList& order, SchedulerFlags flags,
                   const TaskPointerSet& excluded)
@@ -145,9 +246,6 @@ void ProcessTasks(TaskGraph& graph, const Project& project, const TaskOrderList&
 /// the project finish; true when an as-late-as-possible task moved (only with `moveAlap`).
 bool CalculateLateTime(const TaskGraph& graph, const Project& project, const Task* task, bool moveAlap)
 {
-    if (IsRootTask(*task)) {
-        return false;
-    }
     bool moved = false;
     const Date& projectStart = project.startTime();
     Task& current = Mutable(*task);
@@ -557,121 +655,11 @@ void Scheduler::UpdateTimings(Project& project, ScheduleCache& cache)
 
 void Scheduler::ProcessTask(const Project& project, Task& task, TaskGraph& graph, SchedulerFlags flags)
 {
-    if (task.IsSumTask()) {
+    if (IsRootTask(task) || task.IsSumTask()) {
         return;
     }
     ProcessLeafTask(project, task, graph, flags);
 }
-
-namespace {
-
-void ProcessLeafTask(const Project& project, Task& task, const TaskGraph& graph, SchedulerFlags flags)
-{
-    if (IsRootTask(task)) {
-        return;
-    }
-    const Date& ps = project.startTime();
-    Date es = EarliestStartFromDependencies(graph, task, false);
-    Date ees = EarliestStartFromDependencies(graph, task, true);
-
-    if (!HasFlag(flags, PUSH_ONLY) && task.HasConstraint()) {
-        const date::Calendar& calendar = GetCalendar(task);
-        const TimeDuration dur = GetDur(task);
-        es = std::max(es, ps);
-        ees = std::max(ees, ps);
-        const Date cd = task.constraintDate();
-        const Date cdStart = calendar.AddWorkTime(cd, -dur, date::START);
-        const auto earlyFinish = [&] { return calendar.AddWorkTime(es, dur, date::FINISH); };
-        switch (task.constraintType()) {
-        case ConstraintType::AS_SOON_AS_POSSIBLE:
-            task.InitializeStartTime();
-            MoveStart(task, es);
-            break;
-        case ConstraintType::AS_LATE_AS_POSSIBLE:
-            if (HasFlag(flags, FIRST_PASS)) {
-                task.InitializeFinishTime();
-                MoveFinish(task, earlyFinish());
-            }
-            break;
-        case ConstraintType::MUST_START_ON:
-            es = RaiseTo(es, cd);
-            ees = RaiseTo(ees, cd);
-            task.InitializeStartTime();
-            MoveStart(task, es);
-            break;
-        case ConstraintType::MUST_FINISH_ON:
-            es = RaiseTo(es, cdStart);
-            ees = RaiseTo(ees, cdStart);
-            task.InitializeFinishTime();
-            MoveFinish(task, earlyFinish());
-            break;
-        case ConstraintType::START_NO_EARLIER_THAN: {
-            es = RaiseTo(es, cd);
-            ees = RaiseTo(ees, cd);
-            task.InitializeStartTime();
-            const Date start = task.startTime().IsValid() ? task.startTime() : es;
-            MoveStart(task, std::max(start, es));
-            break;
-        }
-        case ConstraintType::START_NO_LATER_THAN: {
-            task.InitializeStartTime();
-            const Date start = task.startTime().IsValid() ? task.startTime() : es;
-            MoveStart(task, Clamp(start, es, std::max(es, cd)));
-            break;
-        }
-        case ConstraintType::FINISH_NO_EARLIER_THAN: {
-            es = RaiseTo(es, cdStart);
-            ees = RaiseTo(ees, cdStart);
-            task.InitializeFinishTime();
-            const Date ef = earlyFinish();
-            const Date finish = task.finishTime().IsValid() ? task.finishTime() : ef;
-            MoveFinish(task, RaiseTo(finish, ef));
-            break;
-        }
-        case ConstraintType::FINISH_NO_LATER_THAN: {
-            task.InitializeFinishTime();
-            const Date ef = earlyFinish();
-            const Date finish = task.finishTime().IsValid() ? task.finishTime() : ef;
-            MoveFinish(task, ef.IsValid() ? Clamp(finish, ef, std::max(ef, cd)) : finish);
-            break;
-        }
-        case ConstraintType::NO_CONSTRAINT:
-            break;
-        }
-    } else {
-        // Tasks are pushed later by their dependencies but never pulled earlier; a task
-        // placed by hand before the project start stays there.
-        Date anchor;
-        if (task.startTime().IsValid()) {
-            if (task.startTime() < es) {
-                task.MoveStartTime(es);
-            }
-            anchor = task.startTime();
-        } else if (task.finishTime().IsValid()) {
-            ASSERT(!task.duration().IsValid());
-            if (task.finishTime() < es) {
-                task.MoveFinishTime(es);
-            }
-            anchor = task.finishTime();
-        }
-        if (anchor.IsValid()) {
-            es = std::min(anchor, std::max(es, ps));
-            ees = std::min(anchor, std::max(ees, ps));
-        } else {
-            es = std::max(es, ps);
-            ees = std::max(ees, ps);
-        }
-    }
-
-    if (HasFlag(flags, KEEP_EARLY_DATES) && task.HasConstraint()) {
-        es = RaiseTo(es, task.earliestFreeStart());
-        ees = RaiseTo(ees, task.earlyStart());
-    }
-    task.SetEarliestFreeStart(es);
-    task.SetEarlyStart(ees);
-}
-
-}  // namespace
 
 Date EarliestStartFromDependencies(const TaskGraph& graph, const Task& task, bool useEarlyDates)
 {
