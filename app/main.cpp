@@ -6,16 +6,16 @@
 
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/map/MapView.h"
 #include "gui/masshaul/MassCurveView.h"
 #include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/schedule/TimeLocationView.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
 #include "gui/shell/StartOptions.h"
-#include "gui/schedule/TimeLocationView.h"
 #include "gui/shell/standins/CrashCapture.h"
 #include "gui/views/ViewDialogs.h"
 #include "importexport/Hooks.h"
@@ -51,8 +51,9 @@ int main(int argc, char** argv)
     mw::gui::RegisterMassHaulView();
     mw::gui::RegisterMapView();
     mw::gui::RegisterMassCurveView();
-    // The views' Properties command, the object boxes' creation entries, and the views'
-    // "Open" and "Show in" entries, which reach the main window's views.
+    // The views' Properties command, the object boxes' creation entries, the dialogs that the
+    // views' items open, and the views' "Open" and "Show in" entries, which reach the main
+    // window's views.
     mw::gui::InstallObjectDialogHooks();
     mw::gui::GetViewDialogs().findView = [](const mw::gui::ViewIdType& id) -> mw::gui::View* {
         mw::gui::MainWindow* window = mw::gui::GetMainWindow();

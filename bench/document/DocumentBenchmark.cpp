@@ -28,7 +28,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
+#include "gui/foundation/Transaction.h"
 #include "presentation/RegisterClasses.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/ObjectManager.h"

@@ -19,8 +19,8 @@
 
 #include "date/Date.h"
 #include "domain/project/Project.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/views/DocumentViewManager.h"

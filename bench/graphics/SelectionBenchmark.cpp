@@ -12,8 +12,8 @@
 
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/RectangleGraphicsItem.h"
 #include "gui/views/DocumentViewManager.h"

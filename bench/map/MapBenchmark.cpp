@@ -24,9 +24,9 @@
 
 #include "LoopbackServer.h"
 #include "geometry/CoordinateSystemManager.h"
-#include "gui/map/TileMapProvider.h"
-#include "gui/map/WmsClient.h"
-#include "gui/map/XyzClient.h"
+#include "gui/rendering/TileMapProvider.h"
+#include "gui/rendering/WmsClient.h"
+#include "gui/rendering/XyzClient.h"
 
 namespace mw::gui {
 namespace {

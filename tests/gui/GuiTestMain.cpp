@@ -13,7 +13,7 @@
 #include "document/DocumentHelper.h"
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ContextManager.h"
 #include "presentation/RegisterClasses.h"
 
 namespace {

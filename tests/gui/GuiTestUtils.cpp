@@ -7,7 +7,10 @@
 #include "domain/scheduling/Calendar.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/ViewDialogs.h"
+#include "gui/widgets/ObjectComboBox.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui::test {
@@ -70,6 +73,18 @@ domain::Calendar& GuiTest::MakeCalendar(int firstHour, int lastHour, double day,
 Transaction GuiTest::MakeTransaction() const
 {
     return Transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+}
+
+ScopedDialogHooks::ScopedDialogHooks() : m_saved(std::make_unique<ViewDialogs>(GetViewDialogs()))
+{
+    InstallObjectDialogHooks();
+}
+
+ScopedDialogHooks::~ScopedDialogHooks()
+{
+    GetViewDialogs() = *m_saved;
+    // The tests run without a creation hook unless they set one.
+    ObjectComboBox::SetNewObjectHook({});
 }
 
 }  // namespace mw::gui::test

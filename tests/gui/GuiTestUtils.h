@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/document/Transaction.h"
+#include "gui/foundation/Transaction.h"
 
 /// Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* stream)
@@ -26,6 +26,7 @@ class HistoryManager;
 namespace mw::gui {
 class Document;
 class MainWindow;
+struct ViewDialogs;
 }
 
 namespace mw::gui::test {
@@ -61,6 +62,19 @@ private:
     Transaction MakeTransaction() const;
 
     std::unique_ptr<MainWindow> m_window;
+};
+
+/// The dialogs that the views and their items open, registered as the program's start does
+/// (InstallObjectDialogHooks) for the life of this object; afterwards the hooks are as before.
+class ScopedDialogHooks {
+public:
+    ScopedDialogHooks();
+    ScopedDialogHooks(const ScopedDialogHooks&) = delete;
+    ScopedDialogHooks& operator=(const ScopedDialogHooks&) = delete;
+    ~ScopedDialogHooks();
+
+private:
+    std::unique_ptr<ViewDialogs> m_saved;
 };
 
 }  // namespace mw::gui::test

@@ -34,19 +34,19 @@
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
 #include "geometry/CoordinateSystemManager.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
-#include "gui/properties/ObjectHelpers.h"
+#include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/RenderManager.h"
-#include "gui/shell/BackgroundTaskWatcher.h"
-#include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
+#include "gui/services/BackgroundTaskWatcher.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "importexport/Exception.h"
 #include "presentation/charts/MassCurve.h"
@@ -339,7 +339,7 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
         if (!importer) {
             MW_THROW(Exception(Tr("Project files of earlier Marlowen versions cannot be opened yet.")));
         }
-        ProgressDialog dialog(Tr("Converting Marlowen project..."), GetMainWindow());
+        ProgressDialog dialog(Tr("Converting Marlowen project..."), GetMainWindowWidget());
         dialog.RunTask([&](std::atomic<bool>& cancel) {
             utils::ProgressScope scope(1);
             try {
@@ -387,7 +387,7 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
             if (!importer) {
                 MW_THROW(Exception(Tr("Microsoft Project files cannot be opened yet.")));
             }
-            ProgressDialog dialog(Tr("Opening Microsoft Project project..."), GetMainWindow());
+            ProgressDialog dialog(Tr("Opening Microsoft Project project..."), GetMainWindowWidget());
             dialog.Run([&] {
                 utils::ProgressScope scope(1);
                 importer(fileName, *stateManager);
@@ -398,7 +398,7 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
             }
         } else {
             stream.push(Device(file), kStreamBufferSize);
-            ProgressDialog dialog(Tr("Opening project..."), GetMainWindow());
+            ProgressDialog dialog(Tr("Opening project..."), GetMainWindowWidget());
             dialog.Run([&] {
                 utils::ProgressScope scope(2);
                 serialization::XmlInputArchive archive(

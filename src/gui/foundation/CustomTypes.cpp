@@ -12,8 +12,8 @@
 #include "domain/project/Project.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/OptionTexts.h"
 #include "gui/foundation/ValueText.h"
-#include "gui/widgets/MultiOptionComboBox.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
@@ -250,7 +250,7 @@ QString ToString(const QVariant& value, const QLocale& locale, const OptionItem:
         return ToNumberText(value.value<NumberItem>());
     }
     if (Is<MultiOptionItem>(type)) {
-        return MultiOptionComboBox::MakeText(value.value<MultiOptionItem>().selected);
+        return MakeSelectedOptionsText(value.value<MultiOptionItem>().selected);
     }
     ASSERT(false);
 }
@@ -329,7 +329,7 @@ QVariant FromString(const QString& text, const QVariant& prototype, int metaType
     }
     if (Is<MultiOptionItem>(type)) {
         MultiOptionItem item = prototype.value<MultiOptionItem>();
-        item.selected = MultiOptionComboBox::Parse(text, item.options);
+        item.selected = ParseSelectedOptions(text, item.options);
         return QVariant::fromValue(item);
     }
     return {};

@@ -8,8 +8,8 @@
 #include "date/Exception.h"
 #include "domain/core/Exception.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
 #include "gui/foundation/ValueText.h"
-#include "gui/shell/MainWindow.h"
 #include "importexport/Exception.h"
 #include "serialization/Exception.h"
 #include "utils/Exception.h"
@@ -36,7 +36,7 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& text)
     if (!IsGuiThread()) {
         return;
     }
-    auto* box = new QMessageBox(GetMainWindow());
+    auto* box = new QMessageBox(GetMainWindowWidget());
     // A box without a main window has no owner; it goes when it is closed.
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(icon);

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QThread>
 
 #include "domain/project/Project.h"
-#include "gui/document/Document.h"
-#include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
+#include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/Preferences.h"
 #include "presentation/views/Settings.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
@@ -18,7 +18,7 @@ namespace mw::gui {
 
 namespace {
 
-MainWindow* g_mainWindow = nullptr;
+MainWindowServices* g_mainWindow = nullptr;
 
 /// Qt numbers the days Monday 1 to Sunday 7; ours run Sunday 0 to Saturday 6.
 int ToQtDay(date::WeekDay day)
@@ -28,19 +28,29 @@ int ToQtDay(date::WeekDay day)
 
 }  // namespace
 
-void SetMainWindow(MainWindow* mainWindow)
+void SetMainWindowServices(MainWindowServices* mainWindow)
 {
     g_mainWindow = mainWindow;
 }
 
-MainWindow* GetMainWindow()
+MainWindowServices* GetMainWindowServices()
 {
     return g_mainWindow;
+}
+
+QWidget* GetMainWindowWidget()
+{
+    return g_mainWindow ? g_mainWindow->GetWindow() : nullptr;
 }
 
 QString GetWorkingDirectory()
 {
     return g_mainWindow ? g_mainWindow->GetWorkingDirectory() : QString();
+}
+
+QString GetDocumentFileName()
+{
+    return g_mainWindow ? g_mainWindow->GetDocumentFileName() : QString();
 }
 
 Document* GetDocument()
@@ -50,8 +60,7 @@ Document* GetDocument()
 
 domain::Project* GetProject()
 {
-    Document* document = GetDocument();
-    return document ? document->GetProject() : nullptr;
+    return g_mainWindow ? g_mainWindow->GetDocumentProject() : nullptr;
 }
 
 presentation::Settings* GetSettings()

@@ -3,9 +3,10 @@
 #include <QString>
 
 #include "date/DateTypes.h"
-#include "gui/document/Transaction.h"
+#include "gui/foundation/Transaction.h"
 
 class QObject;
+class QWidget;
 
 namespace mw::domain {
 class Project;
@@ -18,18 +19,24 @@ class Settings;
 namespace mw::gui {
 
 class Document;
-class MainWindow;
+class MainWindowServices;
 
 // The process-wide state of the user interface, reached through the one main window.
 // Everything answers null or empty text without a main window or document; only
 // StartTransaction throws. GUI thread only, except the two thread tests.
 
-/// Called by the main window with itself in its constructor and null in its destructor.
-void SetMainWindow(MainWindow* mainWindow);
-MainWindow* GetMainWindow();
+/// Called by the main window with itself in its constructor and null in its destructor
+/// (through SetMainWindow).
+void SetMainWindowServices(MainWindowServices* mainWindow);
+/// The main window as seen from below the shell; null without a main window.
+MainWindowServices* GetMainWindowServices();
+/// The main window as a widget, the parent of dialogs and message boxes; null without one.
+QWidget* GetMainWindowWidget();
 /// A copy of the main window's working folder; empty without a main window.
 QString GetWorkingDirectory();
 Document* GetDocument();
+/// The open document's file name; empty without a document and for an unnamed one.
+QString GetDocumentFileName();
 domain::Project* GetProject();
 /// The first presentation settings among the project's children, in child order.
 presentation::Settings* GetSettings();

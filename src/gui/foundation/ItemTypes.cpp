@@ -11,7 +11,7 @@
 #include "domain/core/Object.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/foundation/Collator.h"
-#include "gui/properties/ObjectHelpers.h"
+#include "gui/foundation/ObjectValues.h"
 
 namespace mw::gui {
 

@@ -22,7 +22,7 @@
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/foundation/Global.h"
-#include "gui/properties/ObjectHelpers.h"
+#include "gui/foundation/ObjectValues.h"
 #include "presentation/reports/PrintSettings.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"

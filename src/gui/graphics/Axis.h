@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "gui/views/Renderable.h"
+#include "gui/foundation/Renderable.h"
 
 namespace mw::gui {
 

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QRectF>
 
-#include "gui/views/Renderable.h"
+#include "gui/foundation/Renderable.h"
 #include "signals/Signal.h"
 
 class QGraphicsScene;

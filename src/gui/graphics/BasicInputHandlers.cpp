@@ -11,8 +11,8 @@
 
 #include "gui/foundation/Icons.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/panels/SplitByStationDialog.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "utils/Numeric.h"
 
 namespace mw::gui {
@@ -292,8 +292,9 @@ SplitInputHandler::SplitInputHandler(GraphicalView& view) : InputHandler(view, Q
 bool SplitInputHandler::LButtonUp(const Event& event)
 {
     // A refresh while the dialog runs may delete this handler: nothing of it is used after.
-    SplitByStationDialog dialog(GetView(), event.scenePos.x());
-    dialog.exec();
+    if (GetViewDialogs().splitByStationDialog) {
+        GetViewDialogs().splitByStationDialog(GetView(), event.scenePos.x());
+    }
     return true;
 }
 

@@ -3,8 +3,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include "gui/foundation/ViewTypes.h"
 #include "gui/graphics/InputHandler.h"
-#include "gui/views/ViewTypes.h"
 
 class QGraphicsRectItem;
 

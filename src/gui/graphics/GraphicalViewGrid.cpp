@@ -14,13 +14,13 @@
 #include <QRegularExpression>
 
 #include "domain/core/Object.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
 #include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {

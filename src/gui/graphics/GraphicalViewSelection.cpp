@@ -8,16 +8,16 @@
 
 #include "domain/core/Object.h"
 #include "domain/locations/Location.h"
-#include "gui/foundation/ValueText.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/Axis.h"
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/GraphicsItem.h"
-#include "gui/shell/ContextManager.h"
-#include "gui/shell/MainWindow.h"
+#include "gui/services/ContextManager.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/charts/LocationLayout.h"
 #include "presentation/filters/Filter.h"
@@ -84,7 +84,7 @@ void GraphicalView::OnSelectionChanged(const ObjectSet& current, const ObjectSet
         mirror(current, true);
     }
     if (m_grid != nullptr && IsGridActive()) {
-        if (MainWindow* window = GetMainWindow()) {
+        if (MainWindowServices* window = GetMainWindowServices()) {
             window->SetStatusText(MakeCellStatistics(*m_grid));
         }
     }
@@ -343,7 +343,7 @@ void GraphicalView::UpdateCursorPosition(const QPoint& position, bool inside)
         sceneWidget.update();
     }
     const QPointF scenePoint = sceneWidget.MapToScene(position);
-    if (MainWindow* window = GetMainWindow()) {
+    if (MainWindowServices* window = GetMainWindowServices()) {
         window->SetPositionText(inside ? MakePositionIndicatorText(scenePoint) : QString());
     }
 }

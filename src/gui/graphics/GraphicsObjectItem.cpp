@@ -9,8 +9,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/GraphicsObject.h"

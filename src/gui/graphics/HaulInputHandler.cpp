@@ -14,8 +14,8 @@
 #include "gui/foundation/Global.h"
 #include "gui/graphics/HaulPath.h"
 #include "gui/graphics/HaulTarget.h"
-#include "gui/panels/AddHaulDialog.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
@@ -186,8 +186,9 @@ bool HaulInputHandler::LButtonUp(const Event& event)
     if (end.task != nullptr) {
         // A refresh while the dialog runs rebuilds the view and deletes this handler.
         const QPointer<HaulInputHandler> alive(this);
-        AddHaulDialog dialog(m_source, end.task, nullptr);
-        dialog.exec();
+        if (GetViewDialogs().addHaulDialog) {
+            GetViewDialogs().addHaulDialog(m_source, end.task, nullptr);
+        }
         if (!alive) {
             return false;
         }

@@ -11,9 +11,9 @@
 #include <QTransform>
 
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/rendering/PdfDocument.h"
 #include "gui/rendering/RenderManager.h"
 #include "gui/views/SceneWidget.h"

@@ -7,7 +7,7 @@
 
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "gui/views/SceneWidget.h"
 #include "utils/ScopedValueRollback.h"
 

@@ -5,8 +5,8 @@
 
 #include "domain/core/Object.h"
 #include "gui/foundation/ExceptionBarrier.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/views/ViewDialogs.h"
 
 namespace mw::gui {
 
@@ -16,8 +16,9 @@ void OpenObjectDialogLater(const domain::Object& object)
     QTimer::singleShot(0, QCoreApplication::instance(), [id] {
         RunBehindBarrier([&] {
             if (domain::Object* found = FindObject(id)) {
-                ObjectDialog dialog(*found, nullptr);
-                dialog.exec();
+                if (GetViewDialogs().objectDialog) {
+                    GetViewDialogs().objectDialog(*found, nullptr);
+                }
             }
         });
     });

@@ -6,8 +6,8 @@
 
 #include <QPainter>
 
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/Line.h"

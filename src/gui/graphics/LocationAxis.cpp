@@ -20,8 +20,8 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/CoordinateAxis.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/ViewSettings.h"
 #include "utils/Exception.h"
@@ -540,8 +540,9 @@ void LocationAxis::mouseDoubleClickEvent(QMouseEvent* event)
         presentation::ViewSettings* settings = GetView().GetViewSettings();
         domain::Object* active = settings != nullptr ? settings->GetActiveLocation() : nullptr;
         if (active != nullptr && !active->IsInvisible()) {
-            ObjectDialog dialog(*active, this);
-            dialog.exec();
+            if (GetViewDialogs().objectDialog) {
+                GetViewDialogs().objectDialog(*active, this);
+            }
         }
     });
 }

@@ -5,13 +5,13 @@
 #include <QPainter>
 
 #include "domain/core/Object.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/graphics/ItemDialogs.h"
 #include "gui/graphics/ItemCursors.h"
+#include "gui/graphics/ItemDialogs.h"
 #include "gui/graphics/TaskItem.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"

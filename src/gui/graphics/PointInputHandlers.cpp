@@ -8,9 +8,9 @@
 #include <QPainter>
 
 #include "domain/core/Object.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/views/SceneWidget.h"

@@ -12,7 +12,7 @@
 #include "gui/graphics/GraphicsItem.h"
 #include "gui/graphics/GraphicsObjectItem.h"
 #include "gui/graphics/InputHandler.h"
-#include "gui/widgets/ScopedStatusMessage.h"
+#include "gui/services/ScopedStatusMessage.h"
 
 namespace mw::domain {
 class Object;

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "presentation/graphics/Polygon.h"
 #include "utils/Exception.h"

@@ -19,15 +19,15 @@
 
 #include "domain/core/Object.h"
 #include "domain/locations/Location.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
-#include "gui/widgets/TextEdit.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/TextEdit.h"
 #include "presentation/graphics/TextBox.h"
 #include "utils/Exception.h"
 

@@ -8,11 +8,11 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
-#include "gui/graphics/WebMercator.h"
-#include "gui/map/XyzClient.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/RenderManager.h"
+#include "gui/rendering/WebMercator.h"
+#include "gui/rendering/XyzClient.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/graphics/TileMap.h"
 
 namespace mw::gui {
@@ -97,8 +97,9 @@ QRectF TileMapGraphicsItem::boundingRect() const
 void TileMapGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
     RunBehindBarrier([this] {
-        ObjectDialog dialog(*m_tileMap, nullptr);
-        dialog.exec();
+        if (GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(*m_tileMap, nullptr);
+        }
     });
 }
 

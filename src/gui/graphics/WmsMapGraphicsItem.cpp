@@ -10,9 +10,9 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/RenderManager.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/graphics/WmsMap.h"
 
 namespace mw::gui {
@@ -67,8 +67,9 @@ QRectF WmsMapGraphicsItem::boundingRect() const
 void WmsMapGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
     RunBehindBarrier([this] {
-        ObjectDialog dialog(*m_map, nullptr);
-        dialog.exec();
+        if (GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(*m_map, nullptr);
+        }
     });
 }
 

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "domain/project/Project.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/WidgetUtils.h"
 
 namespace mw::gui {

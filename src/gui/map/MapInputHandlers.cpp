@@ -6,14 +6,14 @@
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/map/MapViewItems.h"
 #include "gui/map/MapViewLocation.h"
-#include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "gui/widgets/CoordinateSpanDialog.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
@@ -40,12 +40,13 @@ domain::Object* LocationInputHandler::MakeObject(const std::vector<geometry::Poi
     }
     domain::Location* location = nullptr;
     if (!bare.empty()) {
-        ObjectSelectionDialog dialog(domain::Location::GetStaticClassId(), bare, 2, &GetView());
-        dialog.exec();
-        if (dialog.GetSelection().empty()) {
+        const auto& choose = GetViewDialogs().chooseObjects;
+        const std::vector<domain::Object*> selection =
+            choose ? choose(domain::Location::GetStaticClassId(), bare, 2, &GetView()) : std::vector<domain::Object*>();
+        if (selection.empty()) {
             return nullptr;
         }
-        location = dynamic_cast<domain::Location*>(dialog.GetSelection().front());
+        location = dynamic_cast<domain::Location*>(selection.front());
         ASSERT(location != nullptr);
     } else {
         Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);

@@ -1,5 +1,5 @@
 #include "gui/map/MapView.h"
-#include "gui/shell/standins/ViewFactories.h"
+#include "gui/views/standins/ViewFactories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/tasks/Task.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/Axis.h"
 #include "gui/graphics/CoordinateAxis.h"
@@ -24,8 +24,8 @@
 #include "gui/map/MapInputHandlers.h"
 #include "gui/map/MapViewItems.h"
 #include "gui/map/MapViewLocation.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/graphics/TileMap.h"
 #include "presentation/graphics/WmsMap.h"
@@ -111,8 +111,9 @@ bool MapView::InsertObject(const ClassIdType& classId)
     map->NotifyCreated();
     // A cancelled dialog throws the user's cancellation out of here, and the transaction
     // rolls the new map back.
-    ObjectDialog dialog(*map, this);
-    dialog.exec();
+    if (GetViewDialogs().objectDialog) {
+        GetViewDialogs().objectDialog(*map, this);
+    }
     transaction.Commit(tr("New map"));
     SetSelection(ObjectSet{map});
     RequestZoomToSelection();

@@ -12,15 +12,15 @@
 #include "domain/tasks/Task.h"
 #include "geometry/Point.h"
 #include "geometry/Polygon.h"
-#include "gui/properties/ObjectHelpers.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/panels/ObjectDialog.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
@@ -153,8 +153,9 @@ void MapViewIntersection::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
         return;
     }
     RunBehindBarrier([this] {
-        ObjectDialog dialog(*m_intersection, nullptr);
-        dialog.exec();
+        if (GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(*m_intersection, nullptr);
+        }
     });
 }
 
@@ -282,8 +283,9 @@ void MapViewTask::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
 void MapViewTask::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
     RunBehindBarrier([this] {
-        ObjectDialog dialog(*m_task, nullptr);
-        dialog.exec();
+        if (GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(*m_task, nullptr);
+        }
     });
 }
 

@@ -22,7 +22,7 @@
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
-#include "gui/shell/Help.h"
+#include "gui/services/Help.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "presentation/graphics/WmsMap.h"
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "gui/map/WmsClient.h"
+#include "gui/rendering/WmsClient.h"
 #include "gui/widgets/ListBuilderWidget.h"
 #include "signals/Signal.h"
 

@@ -10,8 +10,8 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/masshaul/MassHaulTask.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/views/ViewDialogs.h"
 
 namespace mw::gui {
 
@@ -160,8 +160,9 @@ void MassHaulRect::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
             }
             return;
         }
-        ObjectDialog dialog(const_cast<domain::Object&>(*m_object), m_view);
-        dialog.exec();
+        if (GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(const_cast<domain::Object&>(*m_object), m_view);
+        }
     });
 }
 

@@ -10,9 +10,9 @@
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/masshaul/MassHaulView.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "utils/Exception.h"
 
@@ -244,8 +244,9 @@ void MassHaulTask::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 void MassHaulTask::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 {
     RunBehindBarrier([this] {
-        ObjectDialog dialog(const_cast<domain::Task&>(*m_task), GetSceneWidget());
-        dialog.exec();
+        if (GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(const_cast<domain::Task&>(*m_task), GetSceneWidget());
+        }
     });
 }
 

@@ -9,11 +9,11 @@
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Global.h"
+#include "gui/graphics/ChooseLocation.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/graphics/RectangleGraphicsItem.h"
 #include "gui/masshaul/MassHaulView.h"
-#include "gui/schedule/ChooseLocation.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
 

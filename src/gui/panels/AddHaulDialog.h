@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "gui/foundation/DialogBase.h"
+#include "gui/services/DialogBase.h"
 
 namespace mw::domain {
 class Task;

@@ -3,8 +3,8 @@
 #include <QDialog>
 
 #include "domain/tasks/TaskTypes.h"
-#include "gui/foundation/DialogBase.h"
-#include "gui/views/ViewTypes.h"
+#include "gui/foundation/ViewTypes.h"
+#include "gui/services/DialogBase.h"
 
 namespace mw::gui {
 

@@ -7,9 +7,12 @@
 
 #include "domain/core/Object.h"
 #include "gui/foundation/ClassIdTranslator.h"
+#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/panels/SplitByStationDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
-#include "gui/shell/Help.h"
+#include "gui/services/Help.h"
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
 #include "utils/Exception.h"
@@ -47,6 +50,20 @@ void InstallObjectDialogHooks()
     });
     GetViewDialogs().objectDialog = [](domain::Object& object, QWidget* parent) {
         ObjectDialog dialog(object, parent);
+        dialog.exec();
+    };
+    GetViewDialogs().chooseObjects = [](const serialization::ClassIdType& classId,
+                                        const std::vector<domain::Object*>& objects, int flags, QWidget* parent) {
+        ObjectSelectionDialog dialog(classId, objects, flags, parent);
+        dialog.exec();
+        return dialog.GetSelection();
+    };
+    GetViewDialogs().addHaulDialog = [](const domain::Task* source, const domain::Task* destination, QWidget* parent) {
+        AddHaulDialog dialog(source, destination, parent);
+        dialog.exec();
+    };
+    GetViewDialogs().splitByStationDialog = [](GraphicalView& view, double coordinate) {
+        SplitByStationDialog dialog(view, coordinate);
         dialog.exec();
     };
 }

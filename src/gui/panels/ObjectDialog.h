@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "gui/foundation/DialogBase.h"
+#include "gui/services/DialogBase.h"
 
 namespace mw::domain {
 class Object;
@@ -26,8 +26,9 @@ private:
 
 /// Registers this dialog where other modules open it: the object combo box's creation
 /// entries (a new object of the class, then this dialog; cancelling throws
-/// utils::UserCancelledException) and the views' Properties command. The main window calls
-/// it once at start.
+/// utils::UserCancelledException) and the views' Properties command; and with it the other
+/// dialogs of this folder that the views and their items open (object selection, new haul,
+/// split by station). The program's start calls it once.
 void InstallObjectDialogHooks();
 
 }  // namespace mw::gui

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "domain/tasks/TaskTypes.h"
-#include "gui/foundation/DialogBase.h"
+#include "gui/services/DialogBase.h"
 
 namespace mw::gui {
 

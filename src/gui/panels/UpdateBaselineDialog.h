@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "gui/foundation/DialogBase.h"
-#include "gui/views/ViewTypes.h"
+#include "gui/foundation/ViewTypes.h"
+#include "gui/services/DialogBase.h"
 
 namespace mw::gui {
 

@@ -29,23 +29,23 @@
 #include "domain/scheduling/Calendar.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
-#include "gui/foundation/DialogBase.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
-#include "gui/panels/ObjectDialog.h"
+#include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/PropertyAccess.h"
+#include "gui/foundation/PropertyConversion.h"
+#include "gui/foundation/PropertyManager.h"
 #include "gui/properties/ObjectHelpers.h"
-#include "gui/properties/PropertyAccess.h"
-#include "gui/properties/PropertyConversion.h"
-#include "gui/properties/PropertyManager.h"
-#include "gui/shell/MainWindow.h"
-#include "gui/shell/Help.h"
+#include "gui/services/DialogBase.h"
+#include "gui/services/Help.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/tables/ItemViewStateManager.h"
 #include "gui/views/View.h"
-#include "presentation/views/ViewSettings.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/graphics/Image.h"
+#include "presentation/views/ViewSettings.h"
 #include "serialization/Property.h"
 #include "utils/Exception.h"
 
@@ -373,7 +373,7 @@ PropertyWidget::PropertyWidget(const QString& stateKey, QWidget* parent) : Kerne
     connect(m_deleteAction, &QAction::triggered, this, [this] { OnDeleteCustomProperty(); });
     m_deleteAction->setEnabled(false);
 
-    const bool inMainWindow = parent && parent == static_cast<QWidget*>(GetMainWindow());
+    const bool inMainWindow = parent && parent == GetMainWindowWidget();
     auto* tree = new Tree(this, inMainWindow ? QStringLiteral("PropertyWidget/columnCoefficient") : QString());
     m_tree = tree;
     m_tree->setHeaderHidden(false);
@@ -640,8 +640,9 @@ void PropertyWidget::OnModifyObject()
     if (m_objects.empty()) {
         return;
     }
-    ObjectDialog dialog(**m_objects.begin(), this);
-    dialog.exec();
+    if (GetViewDialogs().objectDialog) {
+        GetViewDialogs().objectDialog(**m_objects.begin(), this);
+    }
 }
 
 void PropertyWidget::OnCreateCustomProperty()

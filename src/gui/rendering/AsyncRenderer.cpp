@@ -12,7 +12,7 @@
 
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/WaitCursor.h"
-#include "gui/shell/BackgroundTaskWatcher.h"
+#include "gui/services/BackgroundTaskWatcher.h"
 #include "utils/Log.h"
 
 namespace mw::gui {

@@ -11,7 +11,7 @@
 #include <QPainter>
 
 #include "gui/foundation/Drawing.h"
-#include "gui/shell/Preferences.h"
+#include "gui/foundation/Preferences.h"
 #include "presentation/graphics/Image.h"
 #include "utils/Log.h"
 

@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "gui/document/Document.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
-#include "gui/map/TileMapProvider.h"
-#include "gui/map/TiledWmsClient.h"
-#include "gui/map/WmsProvider.h"
-#include "gui/map/XyzClient.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/PdfDocument.h"
+#include "gui/rendering/TileMapProvider.h"
+#include "gui/rendering/TiledWmsClient.h"
+#include "gui/rendering/WmsProvider.h"
+#include "gui/rendering/XyzClient.h"
 #include "presentation/graphics/Image.h"
 #include "presentation/graphics/Map.h"
 #include "presentation/graphics/TileMap.h"
@@ -60,11 +59,11 @@ AsyncRenderer* RenderManagerBase<T>::GetRenderer(const serialization::ObjectIdTy
     if (auto it = m_renderers.find(id); it != m_renderers.end()) {
         return it->second.get();
     }
-    Document* document = GetDocument();
-    if (!document) {
+    domain::Project* project = GetProject();
+    if (!project) {
         return nullptr;
     }
-    serialization::StateManager& stateManager = document->GetStateManager();
+    serialization::StateManager& stateManager = project->GetManager();
     const auto* object = dynamic_cast<const T*>(stateManager.GetObjectManager().GetObject(id));
     if (!object) {
         return nullptr;

@@ -19,7 +19,7 @@
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/schedule/GanttTaskInputHandler.h"
 #include "gui/schedule/GanttViewTask.h"
-#include "gui/shell/Help.h"
+#include "gui/services/Help.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "utils/Exception.h"

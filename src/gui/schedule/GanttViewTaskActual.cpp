@@ -7,8 +7,8 @@
 #include <QTransform>
 
 #include "domain/tasks/Task.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/schedule/GanttView.h"
-#include "gui/shell/Preferences.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {

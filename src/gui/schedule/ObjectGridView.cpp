@@ -21,20 +21,20 @@
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Task.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/foundation/PropertyAccess.h"
+#include "gui/foundation/PropertyConversion.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
-#include "gui/panels/ObjectDialog.h"
 #include "gui/properties/ObjectHelpers.h"
-#include "gui/properties/PropertyAccess.h"
-#include "gui/properties/PropertyConversion.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
-#include "gui/shell/Help.h"
-#include "gui/shell/Preferences.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
+#include "gui/services/Help.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ObjectGridViewSettings.h"
@@ -125,8 +125,9 @@ ObjectGridView::ObjectGridView(DocumentViewManager& manager, const ClassIdType& 
     connect(&grid, &TableWidget::ItemDoubleClicked, this, [this](int row, int) {
         RunBehindBarrier([this, row] {
             if (domain::Object* object = GetObjectOfRow(row)) {
-                ObjectDialog dialog(*object, this);
-                dialog.exec();
+                if (GetViewDialogs().objectDialog) {
+                    GetViewDialogs().objectDialog(*object, this);
+                }
             }
         });
     });

@@ -10,11 +10,11 @@
 #include <QMenu>
 
 #include "domain/core/Object.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/schedule/ObjectGridView.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "serialization/Color.h"
 

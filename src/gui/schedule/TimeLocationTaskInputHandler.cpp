@@ -12,11 +12,11 @@
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/graphics/ChooseLocation.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/LineGraphicsItem.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/graphics/RectangleGraphicsItem.h"
-#include "gui/schedule/ChooseLocation.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {

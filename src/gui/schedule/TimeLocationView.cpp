@@ -26,7 +26,7 @@
 #include "gui/schedule/TimeLocationActualTask.h"
 #include "gui/schedule/TimeLocationTask.h"
 #include "gui/schedule/TimeLocationTaskInputHandler.h"
-#include "gui/shell/standins/ViewFactories.h"
+#include "gui/views/standins/ViewFactories.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"

@@ -45,50 +45,50 @@
 #include "dock/FloatingWindow.h"
 #include "dock/Frame.h"
 #include "domain/core/Object.h"
+#include "domain/project/Project.h"
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/document/Document.h"
 #include "gui/document/HistoryToolButton.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
-#include "gui/foundation/ItemEditorFactory.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/WidgetUtils.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/GraphicsListWidget.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/schedule/ObjectGridView.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
-#include "gui/shell/Help.h"
-#include "gui/shell/Preferences.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
+#include "gui/services/Help.h"
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/Server.h"
 #include "gui/shell/StartupDialog.h"
 #include "gui/shell/standins/CrashCapture.h"
 #include "gui/shell/standins/FindWidget.h"
-#include "gui/graphics/GraphicsListWidget.h"
 #include "gui/shell/standins/HaulWidget.h"
 #include "gui/shell/standins/MessageWidget.h"
 #include "gui/shell/standins/ProjectView.h"
 #include "gui/shell/standins/QuantityWidget.h"
 #include "gui/shell/standins/ReportWidget.h"
-#include "gui/shell/standins/ViewFactories.h"
 #include "gui/shell/standins/WindowLayoutDialog.h"
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/views/View.h"
+#include "gui/views/standins/ViewFactories.h"
 #include "gui/widgets/ColorToolButton.h"
 #include "gui/widgets/DateSpanWidget.h"
-#include "domain/project/Project.h"
+#include "gui/widgets/ItemEditorFactory.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/MassCurve.h"
 #include "presentation/reports/Report.h"
@@ -101,10 +101,10 @@
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 #include "presentation/views/ViewSettings.h"
-#include "serialization/ObjectManager.h"
-#include "serialization/StateManager.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/StringConversion.h"
@@ -235,6 +235,23 @@ QString CheckWindowLayoutName(const QString& name)
 }
 
 }  // namespace
+
+namespace {
+
+MainWindow* g_mainWindow = nullptr;
+
+}  // namespace
+
+void SetMainWindow(MainWindow* mainWindow)
+{
+    g_mainWindow = mainWindow;
+    SetMainWindowServices(mainWindow);
+}
+
+MainWindow* GetMainWindow()
+{
+    return g_mainWindow;
+}
 
 QString GetWindowLayoutsDirectory()
 {
@@ -1085,6 +1102,16 @@ void MainWindow::AddRecentFile(const QString& path)
 }
 
 // --- Status bar, current view and refresh ----------------------------------------------
+
+domain::Project* MainWindow::GetDocumentProject() const
+{
+    return m_document ? m_document->GetProject() : nullptr;
+}
+
+QString MainWindow::GetDocumentFileName() const
+{
+    return m_document ? m_document->GetFileName() : QString();
+}
 
 void MainWindow::NotifyBackgroundProgressStarted()
 {

@@ -11,10 +11,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "gui/shell/ContextManager.h"
+#include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ViewTypes.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/views/View.h"
-#include "gui/views/ViewTypes.h"
 
 class QAction;
 class QCheckBox;
@@ -76,9 +77,17 @@ class ZoomIndicatorWidget;
 /// The folder of the named window layouts: the application data folder's "layouts".
 QString GetWindowLayoutsDirectory();
 
+class MainWindow;
+
+/// Called by the main window with itself in its constructor and null in its destructor; it
+/// publishes the window to the folders below the shell as well (SetMainWindowServices).
+void SetMainWindow(MainWindow* mainWindow);
+/// The process-wide main window; null before it is built and after it is gone.
+MainWindow* GetMainWindow();
+
 /// The program's main window: holds at most one document, the ribbon with the File menu,
 /// the status bar, and registers itself as the process-wide main window while it lives.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainWindowServices {
     Q_OBJECT
 
 public:
@@ -93,8 +102,11 @@ public:
 
     // Document commands. None throws: each reports its own failure.
 
+    QMainWindow* GetWindow() override { return this; }
     /// The current document, null when none is open.
-    Document* GetDocument() const { return m_document.get(); }
+    Document* GetDocument() const override { return m_document.get(); }
+    domain::Project* GetDocumentProject() const override;
+    QString GetDocumentFileName() const override;
     /// Replaces the current document (null closes it) and refreshes the window.
     void SetDocument(std::unique_ptr<Document> document);
     /// Opens `path` after closing the current document; an empty path asks for a file.
@@ -129,20 +141,21 @@ public:
                                       const QString& projectName);
 
     /// The folder in which file dialogs start.
-    const QString& GetWorkingDirectory() const { return m_workingDirectory; }
+    const QString& GetWorkingDirectory() const override { return m_workingDirectory; }
     void SetWorkingDirectory(const QString& directory) { m_workingDirectory = directory; }
 
     // Status bar, current view and refresh.
 
     /// Raise and lower the count of running background tasks; the status bar shows a busy
     /// bar while it is above 0. Lowering below 0 fails "m_backgroundTaskCount > 0".
-    void NotifyBackgroundProgressStarted();
-    void NotifyBackgroundProgressFinished();
+    void NotifyBackgroundProgressStarted() override;
+    void NotifyBackgroundProgressFinished() override;
     int GetBackgroundTaskCount() const { return m_backgroundTaskCount; }
 
     /// The view that last had the focus, null when none.
-    View* GetActiveView() const { return m_currentView; }
-    View* GetCurrentView() const { return m_currentView; }
+    View* GetActiveView() const override { return m_currentView; }
+    View* GetCurrentView() const override { return m_currentView; }
+    QWidget* GetActiveViewWidget() const override { return m_currentView; }
     /// The view manager's active document view, null when none (or in a bare window).
     DocumentView* GetActiveDocumentView() const;
     /// The active document view when it is a graphical view.
@@ -156,9 +169,9 @@ public:
     void SetCurrentView(View* view);
     /// Hands the current view's selection to the panes and switches the context "Object".
     void OnSelectionChanged(const ObjectSet& selection);
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     QString GetStatusText() const;
-    void SetPositionText(const QString& text);
+    void SetPositionText(const QString& text) override;
     QString GetPositionText() const;
     void SetAnalysisCounts(int warnings, int messages);
 

@@ -19,14 +19,14 @@
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/panels/AddHaulDialog.h"
 #include "gui/properties/ObjectHelpers.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "gui/shell/standins/ProjectView.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
@@ -43,8 +43,8 @@
 #include "presentation/graphics/TileMap.h"
 #include "presentation/graphics/WmsMap.h"
 #include "presentation/reports/Report.h"
-#include "ribbon/RibbonGroup.h"
 #include "ribbon/Ribbon.h"
+#include "ribbon/RibbonGroup.h"
 
 namespace mw::gui {
 

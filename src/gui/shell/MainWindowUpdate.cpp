@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QUuid>
 
-#include "gui/shell/Preferences.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/shell/UpdateSession.h"
 #include "utils/Log.h"
 

@@ -10,7 +10,7 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Icons.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "gui/views/DocumentView.h"
 #include "presentation/views/Settings.h"
 #include "ribbon/Ribbon.h"

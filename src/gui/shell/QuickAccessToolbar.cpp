@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "gui/foundation/Icons.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "gui/shell/standins/ListBuilderDialog.h"
 
 namespace mw::gui {

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "gui/foundation/DialogBase.h"
+#include "gui/services/DialogBase.h"
 
 class QCheckBox;
 class QListWidget;

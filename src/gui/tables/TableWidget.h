@@ -13,9 +13,9 @@
 #include <QTableView>
 
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/Renderable.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/tables/StandardItemModel.h"
-#include "gui/views/Renderable.h"
 
 namespace mw::serialization {
 class StateObject;

@@ -17,7 +17,6 @@
 
 #include "date/Date.h"
 #include "domain/project/Project.h"
-#include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
@@ -172,9 +171,9 @@ void SetWorkbookProperties(lxw_workbook& workbook)
     std::string title;
     if (const domain::Project* project = GetProject()) {
         QString text = QString::fromStdString(project->GetName());
-        const Document* document = GetDocument();
-        if (document != nullptr && !document->GetFileName().isEmpty()) {
-            text += QStringLiteral(" (%1)").arg(document->GetFileName());
+        const QString fileName = GetDocumentFileName();
+        if (!fileName.isEmpty()) {
+            text += QStringLiteral(" (%1)").arg(fileName);
         }
         title = ToUtf8(text);
     }

@@ -14,16 +14,15 @@
 
 #include "domain/core/Object.h"
 #include "domain/project/Project.h"
-#include "gui/document/Document.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/WaitCursor.h"
-#include "gui/properties/ObjectHelpers.h"
-#include "gui/shell/ContextManager.h"
-#include "gui/widgets/TextEdit.h"
+#include "gui/services/ContextManager.h"
 #include "gui/views/DocumentViewManager.h"
+#include "gui/views/TextEdit.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
@@ -219,8 +218,7 @@ int DocumentView::Print(QPrinter& printer) const
         MW_THROW(std::runtime_error("false"));
     }
 
-    const Document* document = GetDocument();
-    const domain::Project* project = document != nullptr ? document->GetProject() : nullptr;
+    const domain::Project* project = GetProject();
     for (int pageNumber = first; pageNumber <= last; ++pageNumber) {
         if (HasPositiveSize(viewContent)) {
             painter.save();
@@ -300,8 +298,7 @@ void DocumentView::ReplaceAll(const QString&, const QString&, Qt::MatchFlags) {}
 
 QString DocumentView::MakeExportFileName(const QString& extension) const
 {
-    const Document* document = GetDocument();
-    const QString fileBase = document != nullptr ? QFileInfo(document->GetFileName()).baseName() : QString();
+    const QString fileBase = QFileInfo(GetDocumentFileName()).baseName();
     const QString name = QStringLiteral("%1 - %2 - %3").arg(fileBase, windowTitle(), MakeTimestamp());
     const QString safeExtension = MakeSafeFileName(extension, 16);
     return MakeSafeFileName(name, kMaximumExportNameLength) + QLatin1Char('.') + safeExtension;

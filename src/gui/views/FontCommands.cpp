@@ -5,8 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "gui/properties/ObjectHelpers.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/services/ActionManager.h"
 #include "presentation/graphics/TextBox.h"
 #include "serialization/Color.h"
 

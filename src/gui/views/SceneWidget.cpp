@@ -19,7 +19,7 @@
 
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Icons.h"
-#include "gui/shell/standins/Help.h"
+#include "gui/foundation/standins/DebugOptions.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {

@@ -15,7 +15,7 @@
 #include <QTransform>
 #include <QWidget>
 
-#include "gui/views/Renderable.h"
+#include "gui/foundation/Renderable.h"
 
 class QGraphicsItem;
 class QGraphicsScene;

@@ -28,25 +28,25 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskSplit.h"
-#include "gui/document/Transaction.h"
+#include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/foundation/WaitCursor.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
+#include "gui/services/Help.h"
 #include "gui/views/FontCommands.h"
 #include "gui/views/ViewDialogs.h"
 #include "presentation/graphics/TextBox.h"
-#include "serialization/Color.h"
 #include "presentation/views/ViewSettings.h"
-#include "utils/Numeric.h"
-#include "gui/foundation/ClassIdTranslator.h"
-#include "gui/foundation/Global.h"
-#include "gui/foundation/WaitCursor.h"
-#include "gui/properties/ObjectHelpers.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
-#include "gui/shell/MainWindow.h"
-#include "gui/shell/Help.h"
+#include "serialization/Color.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/Numeric.h"
 
 namespace mw::gui {
 
@@ -131,7 +131,7 @@ bool View::IsSelected(const domain::Object* object) const
 
 bool View::IsActiveView() const
 {
-    const MainWindow* window = GetMainWindow();
+    const MainWindowServices* window = GetMainWindowServices();
     return window != nullptr && window->GetCurrentView() == this;
 }
 
@@ -452,7 +452,7 @@ void View::ShowViewSettingsDialog()
 
 void View::UpdateActions()
 {
-    MainWindow* window = GetMainWindow();
+    MainWindowServices* window = GetMainWindowServices();
     if (window == nullptr || window->GetCurrentView() != this) {
         return;
     }
@@ -787,7 +787,7 @@ void View::Refresh()
 void View::closeEvent(QCloseEvent* event)
 {
     SaveState();
-    if (MainWindow* window = GetMainWindow()) {
+    if (MainWindowServices* window = GetMainWindowServices()) {
         window->SetPositionText(QString());
         window->SetStatusText(QString());
     }

@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "gui/views/ViewTypes.h"
+#include "gui/foundation/ViewTypes.h"
 #include "serialization/Types.h"
 #include "signals/Signal.h"
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "gui/views/ViewTypes.h"
+#include "gui/foundation/ViewTypes.h"
 #include "serialization/Types.h"
 
 class QAction;

@@ -2,21 +2,39 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
-#include "gui/views/ViewTypes.h"
+#include "gui/foundation/ViewTypes.h"
+#include "serialization/Types.h"
 
 class QWidget;
 
+namespace mw::domain {
+class Task;
+}
+
 namespace mw::gui {
 
+class GraphicalView;
 class View;
 
-/// The dialogs that the view commands open and the main window's views they reach,
-/// registered by the modules that build them. An unregistered hook makes its command do
-/// nothing.
+/// The dialogs that the view commands and the views' items open, and the main window's views
+/// they reach, registered by the modules that build them (the dialogs sit above the views).
+/// An unregistered hook makes its command do nothing.
 struct ViewDialogs {
-    /// The object's property dialog, modal over the parent.
+    /// The object's property dialog, modal over the parent; a cancelled dialog passes the
+    /// user's cancellation on.
     std::function<void(domain::Object& object, QWidget* parent)> objectDialog;
+    /// Lets the user pick objects of the class among `objects` (ObjectSelectionDialog's
+    /// flags); the chosen ones, empty when cancelled or nothing was chosen.
+    std::function<std::vector<domain::Object*>(const serialization::ClassIdType& classId,
+                                               const std::vector<domain::Object*>& objects, int flags,
+                                               QWidget* parent)>
+        chooseObjects;
+    /// The new-haul dialog with its source and destination preset, modal over the parent.
+    std::function<void(const domain::Task* source, const domain::Task* destination, QWidget* parent)> addHaulDialog;
+    /// Splits the view's tasks at the station of a scene coordinate of its location axis.
+    std::function<void(GraphicalView& view, double coordinate)> splitByStationDialog;
     /// Renames the objects in its own transaction.
     std::function<void(const ObjectSet& objects, QWidget* parent)> renameDialog;
     /// Removes the objects in one transaction, asking first where needed; whether it removed.

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/OptionTexts.h"
 #include "serialization/Types.h"
 
 class QStandardItemModel;
@@ -52,16 +53,5 @@ private:
     bool m_settingSelection = false;
     bool m_handlingChange = false;
 };
-
-/// The options that a text names: its parts between ';', trimmed, each matching an option
-/// text case-insensitively (the smallest value first), or else once cut before its last ':'
-/// or, failing that, its last '(' (so "Road: two lanes" and "Rock (m3)" find Road and Rock).
-/// The value -1 is never chosen; unmatched parts are dropped; a later part of the same option
-/// wins. Maps each found value to the trimmed part.
-OptionItem::StringMap ParseSelectedOptions(const QString& text, const OptionItem::StringMap& options);
-/// The texts in collator order (natural, case-insensitive).
-QStringList SortOptionTexts(const OptionItem::StringMap& options);
-/// The texts numbered 0, 1, 2... in list order.
-OptionItem::StringMap ToStringMap(const QStringList& texts);
 
 }  // namespace mw::gui

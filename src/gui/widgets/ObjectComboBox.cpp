@@ -8,8 +8,8 @@
 
 #include "domain/core/Object.h"
 #include "domain/locations/Location.h"
+#include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
-#include "gui/document/Document.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
@@ -85,15 +85,15 @@ void ObjectComboBox::UpdateItems()
 {
     const UpdatingGuard guard(m_updating);
     clear();
-    const Document* document = GetDocument();
-    if (document == nullptr || GetProject() == nullptr) {
+    const domain::Project* project = GetProject();
+    if (project == nullptr) {
         return;
     }
     if ((m_flags & AllowNone) != 0) {
         addItem(m_noneText);
     }
     std::vector<const domain::Object*> objects;
-    for (const auto& [id, stateObject] : document->GetStateManager().GetObjectManager().GetObjects()) {
+    for (const auto& [id, stateObject] : project->GetManager().GetObjectManager().GetObjects()) {
         if (stateObject == nullptr || m_classIds.count(stateObject->GetClassId()) == 0) {
             continue;
         }

@@ -13,8 +13,8 @@
 
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/graphics/AxisSceneWidget.h"
-#include "gui/shell/Preferences.h"
 #include "gui/views/SceneWidget.h"
 
 namespace mw::gui {

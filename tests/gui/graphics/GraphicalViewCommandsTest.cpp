@@ -9,13 +9,13 @@
 
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
+#include "gui/document/Document.h"
 #include "gui/graphics/BasicInputHandlers.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/properties/ObjectHelpers.h"
+#include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/Rectangle.h"
-#include "gui/document/Document.h"
-#include "gui/properties/ObjectHelpers.h"
 
 namespace mw::gui {
 namespace {

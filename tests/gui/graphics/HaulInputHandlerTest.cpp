@@ -19,7 +19,7 @@
 #include "gui/graphics/HaulPath.h"
 #include "gui/graphics/HaulTarget.h"
 #include "gui/panels/AddHaulDialog.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "gui/views/SceneWidget.h"
 
 namespace mw::gui {
@@ -111,6 +111,9 @@ private:
 };
 
 class HaulInputHandlerTest : public test::GuiTest {
+    /// The dialogs that the views and their items open, as in the program.
+    test::ScopedDialogHooks m_dialogHooks;
+
 protected:
     HaulInputHandlerTest()
     {

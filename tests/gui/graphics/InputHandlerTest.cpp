@@ -9,7 +9,7 @@
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
 #include "gui/graphics/BasicInputHandlers.h"
-#include "gui/shell/ActionManager.h"
+#include "gui/services/ActionManager.h"
 #include "gui/views/SceneWidget.h"
 
 namespace mw::gui {

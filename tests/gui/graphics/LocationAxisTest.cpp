@@ -29,6 +29,9 @@ using Stations = std::vector<std::pair<const Location*, double>>;
 using Intervals = std::vector<std::pair<double, double>>;
 
 class LocationAxisTest : public test::GuiTest {
+    /// The dialogs that the views and their items open, as in the program.
+    test::ScopedDialogHooks m_dialogHooks;
+
 protected:
     presentation::TimeLocationViewSettings& Settings()
     {

@@ -26,6 +26,9 @@ public:
 };
 
 class SplitInputHandlerTest : public test::GuiTest {
+    /// The dialogs that the views and their items open, as in the program.
+    test::ScopedDialogHooks m_dialogHooks;
+
 protected:
     SplitInputHandlerTest()
     {

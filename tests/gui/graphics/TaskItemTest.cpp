@@ -45,6 +45,9 @@ std::string CheckText(const std::function<void()>& action)
 }
 
 class TaskItemTest : public test::GuiTest {
+    /// The dialogs that the views and their items open, as in the program.
+    test::ScopedDialogHooks m_dialogHooks;
+
 protected:
     TaskItemTest()
     {

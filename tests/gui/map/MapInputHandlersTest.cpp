@@ -15,12 +15,12 @@
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
+#include "graphics/TestGraphicalView.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/map/MapInputHandlers.h"
 #include "gui/map/MapView.h"
-#include "graphics/TestGraphicalView.h"
 #include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/views/SceneWidget.h"
 #include "serialization/HistoryManager.h"
@@ -44,6 +44,9 @@ void AnswerDialog(const std::function<void(QDialog&)>& answer)
 }
 
 class MapInputHandlersTest : public test::GuiTest {
+    /// The dialogs that the views and their items open, as in the program.
+    test::ScopedDialogHooks m_dialogHooks;
+
 protected:
     MapInputHandlersTest()
     {

@@ -12,23 +12,23 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
-#include "LoopbackServer.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "graphics/TestGraphicalView.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
-#include "gui/properties/ObjectHelpers.h"
 #include "gui/graphics/TileMapGraphicsItem.h"
 #include "gui/map/MapView.h"
-#include "graphics/TestGraphicalView.h"
 #include "gui/map/MapViewItems.h"
 #include "gui/map/MapViewLocation.h"
+#include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/TileMap.h"
 #include "presentation/views/MapViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "rendering/LoopbackServer.h"
 #include "serialization/HistoryManager.h"
 
 namespace mw::gui {
@@ -47,6 +47,9 @@ std::vector<T*> ItemsOf(QGraphicsScene& scene)
 }
 
 class MapViewTest : public test::GuiTest {
+    /// The dialogs that the views and their items open, as in the program.
+    test::ScopedDialogHooks m_dialogHooks;
+
 protected:
     MapViewTest()
     {

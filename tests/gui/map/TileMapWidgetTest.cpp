@@ -10,17 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
-#include "LoopbackServer.h"
-#include "TestCertificates.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/map/TileMapWidget.h"
 #include "presentation/graphics/TileMap.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
+#include "rendering/LoopbackServer.h"
+#include "rendering/TestCertificates.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {

@@ -8,16 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
-#include "LoopbackServer.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
-#include "serialization/StateManager.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/map/WmsWidget.h"
 #include "presentation/graphics/WmsMap.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
+#include "rendering/LoopbackServer.h"
+#include "serialization/StateManager.h"
 
 namespace mw::gui {
 namespace {

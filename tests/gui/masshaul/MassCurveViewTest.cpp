@@ -8,18 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include "QuietMainWindow.h"
 #include "MassCurveTestFixture.h"
+#include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/LabelItem.h"
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/graphics/ValueAxis.h"
 #include "gui/masshaul/MassHaulCenterLine.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/standins/ViewFactories.h"
+#include "gui/views/standins/ViewFactories.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {

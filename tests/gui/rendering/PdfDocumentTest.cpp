@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/foundation/Preferences.h"
 #include "gui/rendering/PdfDocument.h"
-#include "gui/shell/Preferences.h"
 
 namespace mw::gui {
 namespace {

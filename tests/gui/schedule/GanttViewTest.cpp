@@ -25,7 +25,7 @@
 #include "gui/schedule/GanttView.h"
 #include "gui/schedule/GanttViewTask.h"
 #include "gui/schedule/GanttViewTaskActual.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"

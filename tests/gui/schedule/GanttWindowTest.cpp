@@ -7,10 +7,10 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include "QuietMainWindow.h"
-#include "gui/graphics/GraphicalViewTable.h"
-#include "gui/views/SceneWidget.h"
-#include "gui/graphics/TaskItem.h"
 #include "domain/tasks/Dependency.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/TaskItem.h"
+#include "gui/views/SceneWidget.h"
 #include "presentation/views/Settings.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/schedule/GanttView.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "serialization/StateManager.h"

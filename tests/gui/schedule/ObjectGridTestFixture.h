@@ -13,7 +13,7 @@
 #include "gui/document/Document.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/schedule/ObjectGridView.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
 #include "presentation/views/ObjectGridViewSettings.h"

@@ -14,13 +14,13 @@
 
 #include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
-#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
+#include "QuietMainWindow.h"
 #include "gui/document/Document.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
 #include "utils/Log.h"
 
 namespace mw::gui {

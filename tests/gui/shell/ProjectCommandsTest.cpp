@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 
-#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
+#include "QuietMainWindow.h"
 #include "date/Date.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
@@ -31,8 +31,9 @@
 #include "geometry/Point.h"
 #include "graphics/ModalDialogWatcher.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/panels/ChainTasksDialog.h"
 #include "gui/panels/DependencyCreatorDialog.h"
 #include "gui/panels/HaulCalculationDialog.h"
@@ -43,10 +44,9 @@
 #include "gui/panels/SplitInIntervalsDialog.h"
 #include "gui/panels/UpdateBaselineDialog.h"
 #include "gui/properties/ObjectHelpers.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
 #include "gui/shell/standins/MessageWidget.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"

@@ -12,10 +12,10 @@
 
 #include "QuietMainWindow.h"
 #include "gui/document/Document.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"

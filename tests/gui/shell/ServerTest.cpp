@@ -24,12 +24,12 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
-#include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
+#include "QuietMainWindow.h"
 #include "gui/document/Document.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/Preferences.h"
 #include "gui/shell/Server.h"
 
 namespace mw::gui {

@@ -16,8 +16,8 @@
 
 #include "GuiTestUtils.h"
 #include "gui/foundation/CustomTypes.h"
-#include "gui/foundation/ItemEditorFactory.h"
 #include "gui/tables/TableWidget.h"
+#include "gui/widgets/ItemEditorFactory.h"
 
 namespace mw::gui {
 namespace {

@@ -20,7 +20,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"

@@ -9,8 +9,8 @@
 #include "GuiTestUtils.h"
 #include "TestView.h"
 #include "domain/TaskTestUtils.h"
-#include "gui/shell/ActionManager.h"
-#include "gui/shell/ContextManager.h"
+#include "gui/services/ActionManager.h"
+#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/views/GanttViewSettings.h"
 

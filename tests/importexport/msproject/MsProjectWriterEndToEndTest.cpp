@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "MsProjectWriterTest.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
 #include "gui/document/Document.h"
-#include "gui/document/Transaction.h"
-#include "MsProjectWriterTest.h"
+#include "gui/foundation/Transaction.h"
 
 namespace mw::importexport::test {
 namespace {

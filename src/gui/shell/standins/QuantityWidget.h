@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "gui/views/ViewTypes.h"
+#include "gui/foundation/ViewTypes.h"
 
 namespace mw::presentation {
 class Filter;

@@ -1,0 +1,383 @@
+#include "gui/foundation/ObjectValues.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTextDocumentFragment>
+
+#include "domain/locations/Haul.h"
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/Baseline.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskStatus.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/foundation/PropertyConversion.h"
+#include "gui/foundation/PropertyManager.h"
+#include "gui/foundation/ValueText.h"
+#include "presentation/charts/Chart.h"
+#include "presentation/charts/LocationLayout.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/graphics/TileMap.h"
+#include "presentation/graphics/WmsMap.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "serialization/Color.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/Property.h"
+#include "serialization/StateManager.h"
+#include "serialization/StringConversion.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+
+namespace {
+
+/// A task with a real material shows and edits the material's colour as its own.
+const domain::Material* GetColorMaterial(const serialization::StateObject& object, const QString& name)
+{
+    if (name != QLatin1String("color")) {
+        return nullptr;
+    }
+    const auto* task = dynamic_cast<const domain::Task*>(&object);
+    if (!task) {
+        return nullptr;
+    }
+    const domain::Material* material = task->GetMaterial();
+    return material && !material->IsInvisible() ? material : nullptr;
+}
+
+}  // namespace
+
+domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::Project* project)
+{
+    if (!project) {
+        project = GetProject();
+    }
+    if (!project) {
+        return nullptr;
+    }
+    return dynamic_cast<domain::Object*>(project->GetManager().GetObjectManager().GetObject(id));
+}
+
+std::any GetPropertyValue(const serialization::StateObject& object, const QString& name, bool* editable)
+{
+    const serialization::Property* property = object.FindProperty(name.toStdString());
+    const PropertyManager::PropertyData* data =
+        property && editable ? PropertyManager::GetInstance().FindPropertyText(name) : nullptr;
+    return GetPropertyValue(object, name, property, data, editable);
+}
+
+std::any GetPropertyValue(const serialization::StateObject& object, const QString& name,
+                          const serialization::Property* property, const PropertyManager::PropertyData* data,
+                          bool* editable)
+{
+    // Cleared here as well, so that a caller that forgets to clear it never reads garbage.
+    if (editable) {
+        *editable = false;
+    }
+    if (const domain::Material* material = GetColorMaterial(object, name)) {
+        if (editable) {
+            *editable = true;
+        }
+        return material->GetPropertyValue("color");
+    }
+    if (property) {
+        // Passwords never leave their object through the generic path.
+        if (property->IsSensitive()) {
+            return {};
+        }
+        if (editable) {
+            *editable = property->IsEditable();
+            // A value shown through a getter without its setter cannot be written back.
+            if (data && ((data->textListGetter && !data->textListSetter) ||
+                         (data->multiOptionGetter && !data->multiOptionSetter))) {
+                *editable = false;
+            }
+        }
+        return property->GetValue();
+    }
+    if (const auto* records = PropertyManager::GetInstance().FindPresentationProperties(object.GetClassId())) {
+        const auto found = records->find(name);
+        if (found != records->end()) {
+            if (editable) {
+                *editable = true;
+            }
+            return found->second.defaultValue;
+        }
+    }
+    if (editable && IsCustomPropertyName(name)) {
+        *editable = true;
+    }
+    return {};
+}
+
+QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatusColor)
+{
+    const Preferences& preferences = GetPreferences();
+    QColor color = preferences.objectColor;
+    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
+        const domain::Material* material = task->GetMaterial();
+        if (material && !material->IsInvisible()) {
+            return GetObjectColor(*material, alpha, false);
+        }
+    } else if (const auto* location = dynamic_cast<const domain::Location*>(&object)) {
+        const QString statusName = GetStatusColorName(
+            location->GetPropertyValue<domain::TaskStatus>("status", domain::TaskStatus::Unknown));
+        if (!statusName.isEmpty() && useStatusColor) {
+            const std::any value = GetPropertyValue(object, statusName);
+            return ToQColor(std::any_cast<serialization::Color>(value).GetValue(), true);
+        }
+        color = preferences.locationColor;
+    }
+    const std::any own = GetPropertyValue(object, QStringLiteral("color"));
+    if (const auto* value = std::any_cast<serialization::Color>(&own)) {
+        color = ToQColor(value->GetValue(), true);
+    }
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QString GetStatusColorName(domain::TaskStatus status)
+{
+    switch (status) {
+    case domain::TaskStatus::NotStarted:
+        return QStringLiteral("colorNotStarted");
+    case domain::TaskStatus::InProgress:
+        return QStringLiteral("colorInProgress");
+    case domain::TaskStatus::Finished:
+        return QStringLiteral("colorFinished");
+    case domain::TaskStatus::Downtime:
+        return QStringLiteral("colorDowntime");
+    default:
+        return {};
+    }
+}
+
+QBrush GetObjectBrush(const domain::Object& object, double alpha)
+{
+    return QBrush(GetObjectColor(object, alpha, false), Qt::SolidPattern);
+}
+
+QPen GetObjectPen(const domain::Object& object, double alpha)
+{
+    const int width = object.GetPropertyValue<int>("lineWidth", 3);
+    const int style = object.GetPropertyValue<int>("lineStyle", GetPreferences().lineStyle);
+    return QPen(QBrush(GetObjectColor(object, alpha, false), Qt::SolidPattern), double(width),
+                static_cast<Qt::PenStyle>(style), Qt::SquareCap, Qt::BevelJoin);
+}
+
+QFont GetObjectFont(const domain::Object& object)
+{
+    const Preferences& preferences = GetPreferences();
+    QFont font;
+    font.setFamily(QString::fromStdString(
+        object.GetPropertyValue<std::string>("fontFamily", preferences.fontFamily.toStdString())));
+    font.setPointSize(object.GetPropertyValue<int>("fontSize", preferences.fontSize));
+    font.setWeight(object.GetPropertyValue<bool>("fontBold", false) ? QFont::Bold : QFont::Normal);
+    font.setItalic(object.GetPropertyValue<bool>("fontItalic", false));
+    font.setUnderline(object.GetPropertyValue<bool>("fontUnderline", false));
+    font.setStrikeOut(object.GetPropertyValue<bool>("fontStrikeout", false));
+    return font;
+}
+
+QColor GetObjectFontColor(const domain::Object& object)
+{
+    const serialization::Color fallback(ToRgb(GetPreferences().fontColor));
+    return ToQColor(object.GetPropertyValue<serialization::Color>("fontColor", fallback).GetValue(), false);
+}
+
+namespace {
+
+QString MakeDefaultKey(const serialization::StateObject& owner, const QString& name)
+{
+    return QStringLiteral("Properties/%1/%2").arg(ToString(owner.GetObjectId()).toLower(), name);
+}
+
+}  // namespace
+
+void SetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name, const QVariant& value)
+{
+    QSettings().setValue(MakeDefaultKey(owner, name), value);
+}
+
+QVariant GetDefaultPropertyValue(const serialization::StateObject& owner, const QString& name,
+                                 const QVariant& defaultValue)
+{
+    return QSettings().value(MakeDefaultKey(owner, name), defaultValue);
+}
+
+void SetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name,
+                              const domain::Object* object)
+{
+    SetDefaultPropertyValue(owner, name, object ? ToString(object->GetObjectId()) : QString());
+}
+
+domain::Object* GetDefaultPropertyObject(const serialization::StateObject& owner, const QString& name)
+{
+    const QString text = GetDefaultPropertyValue(owner, name, QString()).toString();
+    if (text.isEmpty()) {
+        return nullptr;
+    }
+    const auto id = serialization::UuidFromString(text.toStdString());
+    return dynamic_cast<domain::Object*>(owner.GetManager().GetObjectManager().GetObject(id));
+}
+
+bool IsCreatableClassId(const serialization::ClassIdType& classId)
+{
+    static const serialization::ClassIdType kCreatable[] = {
+        domain::Resource::GetStaticClassId(),         domain::Calendar::GetStaticClassId(),
+        domain::Material::GetStaticClassId(),         domain::Location::GetStaticClassId(),
+        domain::Task::GetStaticClassId(),             domain::Intersection::GetStaticClassId(),
+        presentation::LocationLayout::GetStaticClassId(), presentation::Filter::GetStaticClassId(),
+        domain::HaulResource::GetStaticClassId(),     presentation::WmsMap::GetStaticClassId(),
+        presentation::TileMap::GetStaticClassId(),    domain::UsageBreak::GetStaticClassId(),
+        presentation::MassCurve::GetStaticClassId(),  domain::Baseline::GetStaticClassId(),
+    };
+    return std::find(std::begin(kCreatable), std::end(kCreatable), classId) != std::end(kCreatable);
+}
+
+QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title)
+{
+    // Names, values and comments come from shared project files: none of them may bring markup.
+    const QString heading = title.isEmpty() ? QString::fromStdString(object.GetName()) : title;
+    QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(heading.toHtmlEscaped());
+    if (!propertyNames.isEmpty()) {
+        const PropertyManager& manager = PropertyManager::GetInstance();
+        auto* calendarObject = object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr);
+        const auto* calendar = dynamic_cast<const domain::Calendar*>(calendarObject);
+        QStringList lines;
+        for (const QString& name : propertyNames) {
+            const PropertyManager::PropertyData* data = manager.FindPropertyText(name);
+            ASSERT(data);
+            const QVariant value = GetPropertyVariant(object.GetClassId(), name,
+                                                      object.GetPropertyValue(name.toStdString()), calendar, &object,
+                                                      false);
+            lines << QStringLiteral("%1: %2").arg(data->text.toHtmlEscaped(), ToString(value, QLocale()).toHtmlEscaped());
+        }
+        text += QStringLiteral("<p style='white-space: pre'>%1</p>").arg(lines.join(QStringLiteral("<br/>")));
+    }
+    const std::string comment = object.GetPropertyValue<std::string>("comment", {});
+    if (!comment.empty()) {
+        // The stored comment is rich text; only its plain text is shown.
+        const QString plain = QTextDocumentFragment::fromHtml(QString::fromStdString(comment)).toPlainText();
+        text += QStringLiteral("<p>%1</p>").arg(plain.toHtmlEscaped());
+    }
+    return text;
+}
+
+QString GetObjectName(const domain::Object& object)
+{
+    QString name = QString::fromStdString(object.GetName());
+    if (!object.GetPropertyValue<std::string>("comment", {}).empty()) {
+        name += QStringLiteral(" \U0001F4DD");
+    }
+    return name;
+}
+
+QString MakeTaskMaterialName(const domain::Task& task)
+{
+    const domain::Material* material = task.GetMaterial();
+    ASSERT(material);
+    if (material->IsInvisible()) {
+        return GetClassName(domain::Task::GetStaticClassId(), false);
+    }
+    return QString::fromStdString(material->GetName());
+}
+
+domain::Object* CreateObjectFromClassId(const serialization::ClassIdType& classId, const ObjectSet& context)
+{
+    domain::Project* project = GetProject();
+    ASSERT(GetProject());
+    ObjectSet objects = context;
+    if (!FindFirstOfClass<domain::Location>(objects)) {
+        objects.insert(project->rootLocation());
+    }
+    if (!FindFirstOfClass<domain::Task>(objects)) {
+        objects.insert(project->rootTask());
+    }
+    const auto settings = [] {
+        presentation::Settings* result = GetSettings();
+        ASSERT(result);
+        return result;
+    };
+    if (classId == domain::Resource::GetStaticClassId()) {
+        // A resource made while resources are selected groups them.
+        domain::ResourceUnitsMap units;
+        for (const domain::Resource* member : GetObjectsOfClass<domain::Resource>(objects)) {
+            units.emplace(member, 1.0);
+        }
+        return Create<domain::Resource>(*project, units);
+    }
+    if (classId == domain::Calendar::GetStaticClassId()) {
+        return domain::CreateCalendar(*project);
+    }
+    if (classId == domain::Material::GetStaticClassId()) {
+        return Create<domain::Material>(*project);
+    }
+    if (classId == domain::Location::GetStaticClassId()) {
+        return Create<domain::Location>(static_cast<domain::Object&>(*FindFirstOfClass<domain::Location>(objects)));
+    }
+    if (classId == domain::Task::GetStaticClassId()) {
+        return Create<domain::Task>(*FindFirstOfClass<domain::Task>(objects),
+                                    static_cast<const domain::Material*>(FindFirstOfClass<domain::Material>(objects)),
+                                    FindFirstOfClass<domain::Location>(objects));
+    }
+    if (classId == domain::Intersection::GetStaticClassId()) {
+        const auto locations = GetObjectsOfClass<domain::Location>(objects);
+        auto it = locations.begin();
+        domain::Location& first = **it;
+        if (locations.size() < 2) {
+            return Create<domain::Intersection>(first);
+        }
+        return Create<domain::Intersection>(first, **++it);
+    }
+    if (classId == presentation::LocationLayout::GetStaticClassId()) {
+        return Create<presentation::LocationLayout>(static_cast<domain::Object&>(*settings()));
+    }
+    if (classId == presentation::Filter::GetStaticClassId()) {
+        return Create<presentation::Filter>(*settings());
+    }
+    if (classId == domain::HaulResource::GetStaticClassId()) {
+        return Create<domain::HaulResource>(*project);
+    }
+    if (classId == presentation::WmsMap::GetStaticClassId() || classId == presentation::TileMap::GetStaticClassId()) {
+        presentation::MapViewSettings* map = settings()->mapViewSettings();
+        ASSERT(map);
+        if (classId == presentation::WmsMap::GetStaticClassId()) {
+            return Create<presentation::WmsMap>(*map);
+        }
+        return Create<presentation::TileMap>(*map);
+    }
+    if (classId == domain::UsageBreak::GetStaticClassId()) {
+        return Create<domain::UsageBreak>(static_cast<domain::Object&>(*FindFirstOfClass<domain::Location>(objects)));
+    }
+    if (classId == presentation::MassCurve::GetStaticClassId()) {
+        return Create<presentation::MassCurve>(static_cast<domain::Object&>(*settings()));
+    }
+    if (classId == domain::Baseline::GetStaticClassId()) {
+        return Create<domain::Baseline>(static_cast<domain::Object&>(*project));
+    }
+    if (classId == presentation::Chart::GetStaticClassId()) {
+        return Create<presentation::Chart>(static_cast<domain::Object&>(*settings()));
+    }
+    if (classId == presentation::Report::GetStaticClassId()) {
+        return Create<presentation::Report>(static_cast<domain::Object&>(*settings()));
+    }
+    ASSERT(false);
+}
+
+}  // namespace mw::gui
