@@ -33,7 +33,8 @@ struct ViewDialogs {
         chooseObjects;
     /// The new-haul dialog with its source and destination preset, modal over the parent.
     std::function<void(const domain::Task* source, const domain::Task* destination, QWidget* parent)> addHaulDialog;
-    /// Splits the view's tasks at the station of a scene coordinate of its location axis.
+    /// The split-by-station dialog over the view's tasks, at the station that its location axis
+    /// gives for a scene coordinate.
     std::function<void(GraphicalView& view, double coordinate)> splitByStationDialog;
     /// Renames the objects in its own transaction.
     std::function<void(const ObjectSet& objects, QWidget* parent)> renameDialog;

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
 #include "common/TestUtils.h"
 #include "domain/project/Project.h"
+#include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/shell/MainWindow.h"
@@ -22,7 +24,10 @@ namespace {
 TEST(GlobalWithoutMainWindowTest, AnswersNullAndRefusesTransactions)
 {
     ASSERT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(GetMainWindowServices(), nullptr);
+    EXPECT_EQ(GetMainWindowWidget(), nullptr);
     EXPECT_EQ(GetDocument(), nullptr);
+    EXPECT_EQ(GetDocumentFileName(), QString());
     EXPECT_EQ(GetProject(), nullptr);
     EXPECT_EQ(GetSettings(), nullptr);
     EXPECT_EQ(GetDefaultFilter(), nullptr);
@@ -36,11 +41,17 @@ TEST(GlobalWithoutMainWindowTest, MainWindowWithoutDocumentRefusesTransactions)
         MainWindow window;
         window.SetWorkingDirectory(QStringLiteral("/home/planner/projects"));
         EXPECT_EQ(GetMainWindow(), &window);
+        // The folders below the shell see the same window through its services.
+        EXPECT_EQ(GetMainWindowServices(), static_cast<MainWindowServices*>(&window));
+        EXPECT_EQ(GetMainWindowWidget(), &window);
         EXPECT_EQ(GetWorkingDirectory(), QStringLiteral("/home/planner/projects"));
         EXPECT_EQ(GetProject(), nullptr);
+        EXPECT_EQ(GetDocumentFileName(), QString());
         EXPECT_EQ(mw::test::ErrorOf([] { StartTransaction(TransactionFlags::None); }), "GetProject()");
     }
     EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(GetMainWindowServices(), nullptr);
+    EXPECT_EQ(GetMainWindowWidget(), nullptr);
 }
 
 class GlobalTest : public test::GuiTest {};
@@ -49,6 +60,7 @@ TEST_F(GlobalTest, ReachesTheDocumentProjectAndFirstSettings)
 {
     ASSERT_NE(GetProject(), nullptr);
     EXPECT_EQ(GetProject(), &Project());
+    EXPECT_EQ(GetDocument(), &Doc());
     presentation::Settings* first = GetSettings();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->parent(), &Project());
@@ -57,6 +69,16 @@ TEST_F(GlobalTest, ReachesTheDocumentProjectAndFirstSettings)
     // A second settings child later in child order does not replace the first.
     InTransaction([&] { (new presentation::Settings(Project()))->NotifyCreated(); });
     EXPECT_EQ(GetSettings(), first);
+}
+
+TEST_F(GlobalTest, DocumentFileNameIsEmptyUntilTheDocumentIsSaved)
+{
+    EXPECT_EQ(GetDocumentFileName(), QString());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("road.mwproj"));
+    Doc().Save(path);
+    EXPECT_EQ(GetDocumentFileName(), path);
 }
 
 TEST_F(GlobalTest, NewDocumentStartsWithOneUndoableStepNamedNewProject)
