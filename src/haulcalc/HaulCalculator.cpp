@@ -398,6 +398,8 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         /// Per row: the row has capacity left (maxima do not change during the search).
         std::vector<char> rowCapacity;
         bool inGroup = false;
+        /// The position in `nodeList`.
+        std::size_t index = 0;
     };
     struct Slot {
         int slot = 0;
@@ -410,10 +412,13 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         const Node* source = nullptr;
     };
     std::unordered_map<const Task*, Node> nodes;
+    std::vector<const Node*> nodeList;
     auto getNode = [&](Task* task) -> const Node& {
         auto [it, inserted] = nodes.try_emplace(task);
         if (inserted) {
             Node& node = it->second;
+            node.index = nodeList.size();
+            nodeList.push_back(&node);
             node.task = task;
             node.cut = dynamic_cast<Cut*>(task);
             node.fill = dynamic_cast<Fill*>(task);
@@ -449,14 +454,27 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         }
     }
 
+    /// What the search of one item found: its hauls, and the runs in which they go to one
+    /// destination (its node index and the end of the run in `hauls`).
+    struct Found {
+        std::vector<std::unique_ptr<Haul>> hauls;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+    };
     // The hauls of one item in the order of the loops; nothing of the model changes.
-    auto search = [&](const Item& item, RouterCache& routerCache, std::vector<std::unique_ptr<Haul>>& found) {
+    auto search = [&](const Item& item, RouterCache& routerCache, Found& found) {
         const int slot = item.slot->slot;
         const Node* s = item.source;
-        auto keep = [&found](std::unique_ptr<Haul> haul) {
-            if (haul) {
-                found.push_back(std::move(haul));
+        auto keep = [&found, s](const Node* destination, std::unique_ptr<Haul> haul) {
+            if (!haul) {
+                return;
             }
+            // Checked here, while the haul is at hand: the lists take it unread.
+            ASSERT(&haul->GetSource() == s->task && &haul->GetDestination() == destination->task);
+            if (found.runs.empty() || found.runs.back().first != destination->index) {
+                found.runs.emplace_back(destination->index, 0);
+            }
+            found.hauls.push_back(std::move(haul));
+            found.runs.back().second = found.hauls.size();
         };
         CheckCancel();
         const domain::Material& sourceMaterial = s->task->GetMaterial();
@@ -508,23 +526,23 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
                         continue;
                     }
                     if (s->cut != nullptr && d->fill != nullptr) {
-                        keep(s->cut->MakeHaul(i, slot, *d->fill, j, route->cost, route->distance, route->route));
+                        keep(d, s->cut->MakeHaul(i, slot, *d->fill, j, route->cost, route->distance, route->route));
                     } else if (s->cut != nullptr) {
                         for (const domain::Material* material : refined) {
-                            keep(s->cut->MakeHaul(i, slot, *d->facility, *material, route->cost, route->distance,
-                                                  route->route));
+                            keep(d, s->cut->MakeHaul(i, slot, *d->facility, *material, route->cost,
+                                                     route->distance, route->route));
                         }
                     } else {
                         for (const domain::Material* output :
                              GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial)) {
                             if (d->fill != nullptr) {
-                                keep(s->facility->MakeHaul(slot, *d->fill, j, *output, route->cost, route->distance,
-                                                           route->route));
+                                keep(d, s->facility->MakeHaul(slot, *d->fill, j, *output, route->cost,
+                                                              route->distance, route->route));
                                 continue;
                             }
                             for (const domain::Material* material : GetRefinedMaterials(destinationMaterial, *output)) {
-                                keep(s->facility->MakeHaul(slot, *d->facility, *output, *material, route->cost,
-                                                           route->distance, route->route));
+                                keep(d, s->facility->MakeHaul(slot, *d->facility, *output, *material, route->cost,
+                                                              route->distance, route->route));
                             }
                         }
                     }
@@ -539,16 +557,49 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
     if (m_routerCaches.size() < threads) {
         m_routerCaches.resize(threads);
     }
-    std::vector<std::vector<std::unique_ptr<Haul>>> found(items.size());
+    std::vector<Found> found(items.size());
     ParallelFor(static_cast<int>(items.size()), [&](int index) {
         const auto position = static_cast<std::size_t>(index);
         search(items[position], GetRouterCache(omp_get_thread_num()), found[position]);
     });
-    for (std::vector<std::unique_ptr<Haul>>& hauls : found) {
-        for (std::unique_ptr<Haul>& haul : hauls) {
-            Task::LinkHaul(std::move(haul));
+
+    // Each task's lists are filled by one thread of the team, in item order and within an
+    // item in the order found: the lists that linking the hauls one after another gives.
+    struct Run {
+        std::size_t item = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::vector<std::vector<Run>> incoming(nodeList.size());
+    std::vector<std::vector<std::size_t>> outgoing(nodeList.size());
+    for (std::size_t item = 0; item < items.size(); ++item) {
+        if (found[item].hauls.empty()) {
+            continue;
+        }
+        outgoing[items[item].source->index].push_back(item);
+        std::size_t begin = 0;
+        for (const auto& [destination, end] : found[item].runs) {
+            incoming[destination].push_back({item, begin, end});
+            begin = end;
         }
     }
+    const int nodeCount = static_cast<int>(nodeList.size());
+    // The destinations first: they take the hauls' addresses before the sources take the hauls.
+    ParallelFor(nodeCount, [&](int index) {
+        const auto position = static_cast<std::size_t>(index);
+        Task& task = *nodeList[position]->task;
+        for (const Run& run : incoming[position]) {
+            const std::unique_ptr<Haul>* hauls = found[run.item].hauls.data();
+            task.AddIncomingHauls(hauls + run.begin, hauls + run.end);
+        }
+    });
+    ParallelFor(nodeCount, [&](int index) {
+        const auto position = static_cast<std::size_t>(index);
+        Task& task = *nodeList[position]->task;
+        for (std::size_t item : outgoing[position]) {
+            task.AddOutgoingHauls(found[item].hauls);
+        }
+    });
 }
 
 RouterCache& HaulCalculator::GetRouterCache(int thread)

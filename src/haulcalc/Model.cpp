@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "haulcalc/ModelTask.h"
 #include "haulcalc/ParallelFor.h"
@@ -74,27 +75,52 @@ void Model::MakeConstraints()
 void Model::FindClosures()
 {
     m_closureCount = 0;
-    for (Task* p : GetTasks()) {
-        if (p->GetClosure() || (p->GetOutgoingHauls().empty() && p->GetIncomingHauls().empty())) {
+    const std::vector<Task*> tasks = GetTasks();
+    std::unordered_map<const Task*, int> positions;
+    positions.reserve(tasks.size());
+    for (std::size_t position = 0; position < tasks.size(); ++position) {
+        positions.emplace(tasks[position], static_cast<int>(position));
+    }
+    // The tasks that each task shares a haul with, gathered on the team; the walk below then
+    // follows each pair of tasks once instead of each haul. A task without hauls has none.
+    std::vector<std::vector<int>> neighbours(tasks.size());
+    ParallelFor(static_cast<int>(tasks.size()), [&](int index) {
+        const Task& task = *tasks[static_cast<std::size_t>(index)];
+        std::vector<int>& list = neighbours[static_cast<std::size_t>(index)];
+        const Task* last = nullptr;
+        auto add = [&](const Task& other) {
+            // The hauls of a source come grouped by destination: most repeats are adjacent.
+            if (&other != last) {
+                last = &other;
+                list.push_back(positions.at(&other));
+            }
+        };
+        for (const auto& haul : task.GetOutgoingHauls()) {
+            add(haul->GetDestination());
+        }
+        for (const Haul* haul : task.GetIncomingHauls()) {
+            add(haul->GetSource());
+        }
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    });
+    // A closure is numbered by its first task in model order, whatever the order of the walk.
+    for (std::size_t start = 0; start < tasks.size(); ++start) {
+        if (tasks[start]->GetClosure() || neighbours[start].empty()) {
             continue;
         }
         // A task is numbered when it is queued, so the number doubles as the visited mark.
-        std::vector<Task*> work{p};
-        p->SetClosure(m_closureCount);
+        std::vector<int> work{static_cast<int>(start)};
+        tasks[start]->SetClosure(m_closureCount);
         while (!work.empty()) {
-            Task* q = work.back();
+            const std::size_t current = static_cast<std::size_t>(work.back());
             work.pop_back();
-            auto visit = [&](Task& other) {
-                if (!other.GetClosure()) {
-                    other.SetClosure(m_closureCount);
-                    work.push_back(&other);
+            for (int other : neighbours[current]) {
+                Task& task = *tasks[static_cast<std::size_t>(other)];
+                if (!task.GetClosure()) {
+                    task.SetClosure(m_closureCount);
+                    work.push_back(other);
                 }
-            };
-            for (const auto& haul : q->GetOutgoingHauls()) {
-                visit(haul->GetDestination());
-            }
-            for (Haul* haul : q->GetIncomingHauls()) {
-                visit(haul->GetSource());
             }
         }
         ++m_closureCount;

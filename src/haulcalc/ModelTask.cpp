@@ -1,6 +1,7 @@
 #include "haulcalc/ModelTask.h"
 
 #include <cfloat>
+#include <iterator>
 #include <stdexcept>
 
 #include "domain/locations/Material.h"
@@ -173,6 +174,19 @@ void Task::AddIncomingHaul(Haul& haul)
 {
     ASSERT(&haul.GetDestination() == this);
     m_incoming.push_back(&haul);
+}
+
+void Task::AddOutgoingHauls(std::vector<std::unique_ptr<Haul>>& hauls)
+{
+    m_outgoing.insert(m_outgoing.end(), std::make_move_iterator(hauls.begin()), std::make_move_iterator(hauls.end()));
+    hauls.clear();
+}
+
+void Task::AddIncomingHauls(const std::unique_ptr<Haul>* first, const std::unique_ptr<Haul>* last)
+{
+    for (; first != last; ++first) {
+        m_incoming.push_back(first->get());
+    }
 }
 
 Haul& Task::LinkHaul(std::unique_ptr<Haul> haul)

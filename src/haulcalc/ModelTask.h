@@ -63,6 +63,11 @@ public:
     /// Ownership of the haul passes to this task, its source.
     Haul& AddOutgoingHaul(std::unique_ptr<Haul> haul);
     void AddIncomingHaul(Haul& haul);
+    /// AddOutgoingHaul for each haul of a list that the caller has checked to start at this
+    /// task, and AddIncomingHaul for each of a range checked to end here; for many hauls at
+    /// once, without reading the hauls again.
+    void AddOutgoingHauls(std::vector<std::unique_ptr<Haul>>& hauls);
+    void AddIncomingHauls(const std::unique_ptr<Haul>* first, const std::unique_ptr<Haul>* last);
     /// Adds a haul made by a MakeHaul to its source (which takes ownership) and to its
     /// destination; the two lists grow in the order of the calls.
     static Haul& LinkHaul(std::unique_ptr<Haul> haul);

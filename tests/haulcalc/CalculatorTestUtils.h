@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <omp.h>
+
 #include "HaulcalcTestUtils.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
@@ -13,6 +15,18 @@
 #include "haulcalc/HaulCalculator.h"
 
 namespace mw::haulcalc::test {
+
+/// Puts back the OpenMP team size of the other tests however a test that changes it ends.
+class RestoreThreadCount {
+public:
+    RestoreThreadCount() : m_count(omp_get_max_threads()) {}
+    RestoreThreadCount(const RestoreThreadCount&) = delete;
+    RestoreThreadCount& operator=(const RestoreThreadCount&) = delete;
+    ~RestoreThreadCount() { omp_set_num_threads(m_count); }
+
+private:
+    int m_count;
+};
 
 /// Builders of small road projects for the calculator; each expects an open transaction.
 /// "embankment" takes cut sand 1:1, so amounts add up without conversion.

@@ -1,9 +1,11 @@
 #include <atomic>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include "CalculatorTestUtils.h"
 #include "haulcalc/HaulCalculator.h"
@@ -137,6 +139,81 @@ TEST_F(CandidateHaulsTest, SuitableFacilityOutputsAreTheOutputsTheDestinationTak
     });
     EXPECT_EQ(GetSuitableFacilityOutputs(*crusher, *gravelFill), std::vector<const domain::Material*>{gravel});
     EXPECT_TRUE(GetSuitableFacilityOutputs(*crusher, *sandFill).empty());
+}
+
+TEST_F(CandidateHaulsTest, TheHaulListsAreTheSameForAnyTeamSize)
+{
+    // Cuts first, then fills, then the crusher, so that the search visits the sources in
+    // model order. The cuts lie symmetric about the fills, so that many routes tie and the
+    // order of the hauls decides which of equal solutions the solver returns.
+    InTransaction([this] {
+        GetProject().stationResolution.Set(50.0);
+        domain::Location& road = NewLocation("road");
+        Named(NewTask(*sand, road, 0, 200, 300), "C0");
+        Named(NewTask(*sand, road, 1000, 1200, 300), "C1");
+        Named(NewTask(*sand, road, 300, 400, 150), "C2");
+        Named(NewTask(*embankment, road, 500, 700, 250), "F0");
+        Named(NewTask(*embankment, road, 500, 700, 250), "F1");
+        Named(NewTask(*gravelFill, road, 400, 500, 80), "G0");
+        Named(NewTask(*gravelFill, road, 700, 800, 80), "G1");
+        Named(NewTask(*crusher, road, 595, 605, 1000), "P");
+    });
+    struct Lists {
+        std::map<std::string, std::vector<std::string>> outgoing;
+        std::map<std::string, std::vector<std::string>> incoming;
+        /// Each destination's hauls as the sources list them, sources in model order.
+        std::map<std::string, std::vector<std::string>> incomingBySource;
+        std::vector<std::string> solved;
+    };
+    auto run = [this](int threads) {
+        omp_set_num_threads(threads);
+        Lists lists;
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        std::atomic<bool> cancel{false};
+        calculator.Prepare(cancel);
+        calculator.CreateCandidateHauls(*GetProject().rootTask.Get());
+        auto name = [&](const haulcalc::Task& task) { return calculator.GetDomainTask(task).name(); };
+        auto text = [&](const Haul& haul) {
+            return name(haul.GetSource()) + ":" + std::to_string(haul.GetSourceRow()) + ">" +
+                   name(haul.GetDestination()) + ":" + std::to_string(haul.GetDestinationRow()) + " " +
+                   haul.GetSourceMaterial().name() +
+                   (haul.GetDestinationMaterial() != nullptr ? ">" + haul.GetDestinationMaterial()->name() : "");
+        };
+        for (const haulcalc::Task* task : calculator.GetModel().GetTasks()) {
+            for (const auto& haul : task->GetOutgoingHauls()) {
+                lists.outgoing[name(*task)].push_back(text(*haul));
+                lists.incomingBySource[name(haul->GetDestination())].push_back(text(*haul));
+            }
+            for (const Haul* haul : task->GetIncomingHauls()) {
+                lists.incoming[name(*task)].push_back(text(*haul));
+            }
+        }
+        calculator.GetModel().Reset();
+        HaulCalculator solving(GetProject(), *GetProject().rootTask.Get());
+        solving.Prepare(cancel);
+        solving.Solve(cancel);
+        for (const SolvedHaul& haul : solving.GetSolvedHauls()) {
+            lists.solved.push_back(haul.source->name() + ">" + haul.destination->name() + " " +
+                                   std::to_string(haul.sourceCenterStation) + ">" +
+                                   std::to_string(haul.destinationCenterStation) + " " +
+                                   std::to_string(haul.quantity));
+        }
+        return lists;
+    };
+    const RestoreThreadCount restore;
+    const Lists one = run(1);
+    ASSERT_EQ(one.outgoing.size(), 4u);
+    ASSERT_EQ(one.incoming.size(), 5u);
+    // The destinations list their hauls in the order of the search: source by source.
+    EXPECT_EQ(one.incoming, one.incomingBySource);
+    ASSERT_GT(one.solved.size(), 4u);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const Lists many = run(threads);
+        EXPECT_EQ(many.outgoing, one.outgoing);
+        EXPECT_EQ(many.incoming, one.incoming);
+        EXPECT_EQ(many.solved, one.solved);
+    }
 }
 
 }  // namespace

@@ -277,11 +277,7 @@ TEST_F(HaulCalculatorTest, AnyNumberOfThreadsGivesTheSameHaulsInTheSameOrder)
         calculator.Solve(cancel);
         return Run{calculator.GetSolvedHauls(), calculator.GetObjective()};
     };
-    // Puts back the team size of the other tests however this one ends.
-    struct RestoreThreads {
-        int count;
-        ~RestoreThreads() { omp_set_num_threads(count); }
-    } restore{omp_get_max_threads()};
+    const RestoreThreadCount restore;
     const Run one = run(1);
     ASSERT_GT(one.hauls.size(), 20u);
     ASSERT_GT(one.objective, 0);
