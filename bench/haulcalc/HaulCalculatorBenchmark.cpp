@@ -3,7 +3,9 @@
 // aggregate fills), so that the plan-mode model falls into 20 independent closures.
 // Reported in one run: Clp alone on the same programmes, the whole calculation on 1, 2, 4
 // and 8 threads (x_clp: its time over Clp's), and the model's solve on 1, 2, 4 and 8
-// threads (speedup: the one-thread time over the time on that many threads).
+// threads (speedup: the one-thread time over the time on that many threads), and the steps
+// of the solve on 1 and 8 threads, each with its own speedup, to show which step holds the
+// whole run back.
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +46,8 @@ constexpr double kStationResolution = 50.0;
 double g_clpSeconds = 0.0;
 double g_wholeOneThreadSeconds = 0.0;
 double g_solveOneThreadSeconds = 0.0;
+/// Seconds of the candidate search, the rows and closures, and the programmes on one thread.
+double g_stepOneThreadSeconds[3] = {0.0, 0.0, 0.0};
 
 double MeanSeconds(const std::chrono::steady_clock::duration& total, const benchmark::State& state)
 {
@@ -240,6 +244,57 @@ void BM_ModelSolve(benchmark::State& state)
     }
 }
 
+/// The steps of Solve, group by group: the candidate hauls, the rows and closures, and the
+/// programmes solved and reset (their hauls handed to a callback that only counts them).
+void BM_SolveSteps(benchmark::State& state)
+{
+    Document& document = GetDocument();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    // Seconds per step, summed over the iterations.
+    double steps[3] = {0, 0, 0};
+    std::size_t solved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::atomic<bool> cancel{false};
+        auto calculator = MakeCalculator(document);
+        calculator->Prepare(cancel);
+        haulcalc::Model& model = calculator->GetModel();
+        solved = 0;
+        state.ResumeTiming();
+        for (const domain::Task* group : domain::Task::GetHaulCalculationScopes(*document.project->rootTask.Get())) {
+            const auto t0 = std::chrono::steady_clock::now();
+            calculator->CreateCandidateHauls(*group);
+            const auto t1 = std::chrono::steady_clock::now();
+            model.MakeClosures(&cancel);
+            const auto t2 = std::chrono::steady_clock::now();
+            std::atomic<std::size_t> count{0};
+            model.SolveAndReset(
+                [&count](int, const std::vector<const haulcalc::Haul*>& hauls) { count += hauls.size(); });
+            const auto t3 = std::chrono::steady_clock::now();
+            solved += count.load();
+            const std::chrono::steady_clock::time_point marks[] = {t0, t1, t2, t3};
+            for (int i = 0; i < 3; ++i) {
+                steps[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
+            }
+        }
+        state.PauseTiming();
+        calculator.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const char* names[] = {"candidates", "closures", "programmes"};
+    for (int i = 0; i < 3; ++i) {
+        const double seconds = steps[i] / n;
+        state.counters[std::string(names[i]) + "_s"] = seconds;
+        if (state.range(0) == 1) {
+            g_stepOneThreadSeconds[i] = seconds;
+        } else if (g_stepOneThreadSeconds[i] > 0) {
+            state.counters[std::string(names[i]) + "_speedup"] = g_stepOneThreadSeconds[i] / seconds;
+        }
+    }
+    state.counters["hauls"] = static_cast<double>(solved);
+}
+
 // Clp first: the later runs report their ratios to it and to their one-thread run.
 BENCHMARK(BM_ClpAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // Threads 1, 2, 4 and 8.
@@ -250,6 +305,7 @@ BENCHMARK(BM_WholeCalculation)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_ModelSolve)->RangeMultiplier(2)->Range(1, 8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SolveSteps)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
