@@ -1,10 +1,13 @@
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/iostreams/copy.hpp>
 #include <boost/iostreams/device/back_inserter.hpp>
@@ -333,6 +336,52 @@ TEST(XmlInputArchiveTest, ReadsAcrossBlockBoundaries)
         ASSERT_EQ(document.size(), size);
         const auto snapshot = ReadXml(document);
         EXPECT_EQ(OnlyObject(*snapshot).GetField("s")->GetString(), value) << size;
+    }
+}
+
+TEST(XmlInputArchiveTest, ShortTextsSurviveTheBlockAfterThem)
+{
+    // Thousands of short texts, so that block edges fall inside many of them; some come in
+    // several pieces (references, line ends), some convert to numbers, some are escaped.
+    std::string fields;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string id = "f" + std::to_string(i);
+        std::string value = "v" + std::to_string(i * 7919 % 100003);
+        std::string xml = value;
+        std::string attributes;
+        if (i % 4 == 0) {
+            value = std::to_string(i) + ".5";
+            xml = value;
+            attributes = std::string(" type=\"") + SnapshotField::ToString(Field::FT_DOUBLE) + "\"";
+        } else if (i % 4 == 1) {
+            value += "&<";
+            xml += "&amp;&lt;";
+        } else if (i % 4 == 2) {
+            value += "\nz";
+            xml += "\nz";
+        } else if (i % 8 == 3) {
+            value += '\x01';
+            xml += "\xEE\x80\x81";
+            attributes = " escaped=\"true\"";
+        }
+        fields += "<" + id + attributes + ">" + xml + "</" + id + ">";
+        expected.emplace_back(id, value);
+    }
+    const auto snapshot = ReadXml(Fields(fields));
+    const SnapshotObject& object = OnlyObject(*snapshot);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& [id, value] = expected[i];
+        const SnapshotField* field = object.GetField(id);
+        ASSERT_NE(field, nullptr) << id;
+        if (i % 4 == 0) {
+            ASSERT_EQ(field->GetType(), Field::FT_DOUBLE) << id;
+            double read = 0;
+            std::memcpy(&read, field->GetData(), sizeof(read));
+            EXPECT_EQ(read, double(i) + 0.5) << id;
+        } else {
+            EXPECT_EQ(field->GetString(), value) << id;
+        }
     }
 }
 
