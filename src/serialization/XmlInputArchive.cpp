@@ -94,17 +94,22 @@ struct XmlInputArchive::ParseData {
     /// field without child elements converts its text, and no other element opened
     /// since it did, so one flag is enough.
     bool escaped = false;
-    /// What the objects of one class looked like so far: the ids of their fields in the
-    /// order of the last one, and its field count. Objects of a class mostly carry the same
-    /// fields in the same order, so the ids are found without interning the names again.
+    /// What the objects of one class looked like so far: the ids and types of their fields
+    /// in the order of the last one, and its field count. Objects of a class mostly carry the
+    /// same fields in the same order, so the ids are found without interning the names again
+    /// and the types without searching the type names.
     struct ClassFields {
         std::vector<const detail::InternedFieldId*> ids;
+        std::vector<SnapshotField::Type> types;
         std::size_t fieldCount = 0;
     };
     std::unordered_map<ClassIdType, ClassFields, ObjectIdHash> classes;
     ClassFields* objectClass = nullptr;
     /// The top-level fields of the current object so far.
     std::size_t topFields = 0;
+    /// The type of the last element at each container depth (elements of a container mostly
+    /// share one).
+    std::vector<SnapshotField::Type> elementTypes;
     /// The element ids of each container id by element index, made once.
     std::unordered_map<const detail::InternedFieldId*, std::vector<const detail::InternedFieldId*>> elementIds;
 
@@ -189,6 +194,27 @@ struct XmlInputArchive::ParseData {
         }
         ids[position] = id;
         return id;
+    }
+
+    /// Where the type of the field element being started was found before: at the same place
+    /// in the last object of the class, or as the last element at the same depth.
+    SnapshotField::Type& TypeGuess()
+    {
+        std::vector<SnapshotField::Type>& types = fieldStack.empty() ? objectClass->types : elementTypes;
+        const std::size_t position = fieldStack.empty() ? topFields - 1 : fieldStack.size();
+        if (position >= types.size()) {
+            types.resize(position + 1, SnapshotField::FT_STRING);
+        }
+        return types[position];
+    }
+
+    /// The type a `type` attribute names, tried against `guess` first; `guess` becomes it.
+    static SnapshotField::Type TypeNamed(const char* name, SnapshotField::Type& guess)
+    {
+        if (std::strcmp(name, SnapshotField::ToString(guess)) != 0) {
+            guess = SnapshotField::FromString(name);
+        }
+        return guess;
     }
 
     /// The interned id of element `index` of the container with id `container`.
@@ -489,7 +515,7 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
             data.escaped = false;
             for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
                 if (std::strcmp(attribute[0], "type") == 0) {
-                    type = SnapshotField::FromString(attribute[1]);
+                    type = ParseData::TypeNamed(attribute[1], data.TypeGuess());
                 } else if (std::strcmp(attribute[0], "escaped") == 0) {
                     data.escaped = std::strcmp(attribute[1], "true") == 0;
                 }

@@ -385,6 +385,40 @@ TEST(XmlInputArchiveTest, ShortTextsSurviveTheBlockAfterThem)
     }
 }
 
+TEST(XmlInputArchiveTest, TypesFollowEachElementNotTheObjectsBefore)
+{
+    // Objects of one class whose fields at the same place, and container elements at the
+    // same depth, change their declared type from one to the next.
+    const auto object = [](const char* id, const std::string& fields) {
+        return std::string("<o classId=\"") + kClassId + "\" objectId=\"" + id + "\">" + fields + "</o>";
+    };
+    const std::string document =
+        "<Archive libraryVersion=\"1\">" +
+        object(kObjectId, "<a type=\"int32\">7</a><b type=\"double\">1.5</b>"
+                          "<c type=\"container\"><e type=\"int8\">1</e><e type=\"int16\">2</e></c>") +
+        object(kOtherId, "<a type=\"double\">2.5</a><b>text</b>"
+                         "<c type=\"container\"><e type=\"int16\">3</e><e>x</e></c>") +
+        "</Archive>";
+    const auto snapshot = ReadXml(document);
+    const SnapshotObject& first = snapshot->GetObject(Uuid(kObjectId));
+    const SnapshotObject& second = snapshot->GetObject(Uuid(kOtherId));
+    struct Case {
+        const SnapshotObject* object;
+        const char* id;
+        Field::Type type;
+    };
+    for (const Case& c : {Case{&first, "a", Field::FT_INT32}, Case{&first, "b", Field::FT_DOUBLE},
+                          Case{&first, "c[0]", Field::FT_INT8}, Case{&first, "c[1]", Field::FT_INT16},
+                          Case{&second, "a", Field::FT_DOUBLE}, Case{&second, "b", Field::FT_STRING},
+                          Case{&second, "c[0]", Field::FT_INT16}, Case{&second, "c[1]", Field::FT_STRING}}) {
+        const SnapshotField* field = c.object->GetField(c.id);
+        ASSERT_NE(field, nullptr) << c.id;
+        EXPECT_EQ(field->GetType(), c.type) << c.id;
+    }
+    EXPECT_EQ(second.GetField("b")->GetString(), "text");
+    EXPECT_EQ(second.GetField("c[1]")->GetString(), "x");
+}
+
 /// Serves a start of a document, then fails like a broken disk or a corrupt gzip stream.
 class FailingBuffer : public std::streambuf {
 public:
