@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <zlib.h>
@@ -185,8 +186,11 @@ void ParallelGzipWriter::SubmitBlock(bool last)
     } else {
         setp(nullptr, nullptr);
     }
-    if (m_threadCount <= 1 || (last && m_threads.empty())) {
-        // One block in all, or no threads wanted: the writing thread compresses it.
+    if (m_threadCount > 1 && !last) {
+        StartThreads();
+    }
+    if (m_threads.empty()) {
+        // One block in all, or no threads wanted or to be had: the writing thread compresses it.
         if (!m_ownDeflater) {
             m_ownDeflater = std::make_unique<Deflater>(m_options.level);
         }
@@ -196,7 +200,6 @@ void ParallelGzipWriter::SubmitBlock(bool last)
         m_spare.push_back(std::move(submitted));
         return;
     }
-    StartThreads();
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         submitted->state = Job::WAITING;
@@ -240,8 +243,13 @@ void ParallelGzipWriter::StartThreads()
         return;
     }
     m_threads.reserve(m_threadCount);
-    for (unsigned i = 0; i < m_threadCount; ++i) {
-        m_threads.emplace_back([this] { RunThread(); });
+    try {
+        for (unsigned i = 0; i < m_threadCount; ++i) {
+            m_threads.emplace_back([this] { RunThread(); });
+        }
+    } catch (const std::system_error&) {
+        // The threads that started do the work; without any, the writing thread does.
+        m_threadCount = std::max(1u, unsigned(m_threads.size()));
     }
 }
 
