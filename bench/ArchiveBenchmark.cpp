@@ -1,11 +1,12 @@
 // The project archive through gzip, against what compression and parsing alone cost on
-// the same bytes: writing should stay within 2x of gzip alone, reading within 3x of
-// gunzip plus a bare Expat pass.
+// the same bytes: writing (text made here, blocks compressed in parallel) should take at
+// most 0.6 of gzip alone, reading within 3x of gunzip plus a bare Expat pass.
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "serialization/StringConversion.h"
 #include "serialization/XmlInputArchive.h"
 #include "serialization/XmlOutputArchive.h"
+#include "utils/ParallelGzipWriter.h"
 
 namespace {
 
@@ -138,18 +140,40 @@ void SetCounters(benchmark::State& state, const Data& data)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.xml.size()));
 }
 
+/// One gzip member of what `write` puts into the stream, compressed in parallel blocks.
+template <class Write>
+std::string ParallelGzip(const Data& data, Write write)
+{
+    std::string compressed;
+    compressed.reserve(data.compressed.size());
+    mw::utils::ParallelGzipWriter gzip([&](const char* bytes, std::size_t size) { compressed.append(bytes, size); });
+    std::ostream stream(&gzip);
+    write(stream);
+    gzip.Finish();
+    return compressed;
+}
+
+/// The archive as a save writes it: the text made on this thread, its blocks compressed
+/// on the others into one gzip member.
 void BM_WriteThroughGzip(benchmark::State& state)
 {
     const Data& data = GetData();
     for (auto _ : state) {
-        std::string compressed;
-        compressed.reserve(data.compressed.size());
-        {
-            io::filtering_ostream gzip;
-            gzip.push(io::gzip_compressor());
-            gzip.push(io::back_inserter(compressed));
-            XmlOutputArchive(gzip, "Marlowen", "0.1.0").WriteSnapshot(*data.snapshot);
-        }
+        const std::string compressed = ParallelGzip(data, [&](std::ostream& stream) {
+            XmlOutputArchive(stream, "Marlowen", "0.1.0").WriteSnapshot(*data.snapshot);
+        });
+        benchmark::DoNotOptimize(compressed.data());
+    }
+    SetCounters(state, data);
+}
+
+/// The parallel compression alone, on the same bytes.
+void BM_ParallelGzipAlone(benchmark::State& state)
+{
+    const Data& data = GetData();
+    for (auto _ : state) {
+        const std::string compressed = ParallelGzip(
+            data, [&](std::ostream& stream) { stream.write(data.xml.data(), std::streamsize(data.xml.size())); });
         benchmark::DoNotOptimize(compressed.data());
     }
     SetCounters(state, data);
@@ -220,6 +244,7 @@ void BM_GunzipBareExpat(benchmark::State& state)
 
 BENCHMARK(BM_WriteThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParallelGzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GunzipBareExpat)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,7 +1,7 @@
 // Saving and opening a project document end to end, against what compression and parsing
-// alone cost on the same bytes: a save should stay within 2x of gzip alone, an open within
-// 3x of gunzip plus a bare Expat pass, and the GUI-thread part of a save within a quarter
-// of the save.
+// alone cost on the same bytes: a save (its blocks compressed in parallel) should take less
+// than gzip alone, an open within 3x of gunzip plus a bare Expat pass, and the GUI-thread
+// part of a save within a tenth of the save.
 
 #include <cmath>
 #include <memory>
@@ -35,6 +35,7 @@
 #include "serialization/Snapshot.h"
 #include "serialization/StateManager.h"
 #include "serialization/XmlInputArchive.h"
+#include "serialization/XmlOutputArchive.h"
 #include "serialization/XmlReadLimits.h"
 
 namespace {
@@ -111,17 +112,19 @@ void BM_DocumentSave(benchmark::State& state)
     SetCounters(state, data);
 }
 
-/// What the GUI thread pays of a save: the object checks and the snapshot copy.
+/// What the GUI thread pays of a save: the object checks and the records the write shares
+/// with the full snapshot.
 void BM_SaveGuiThreadPart(benchmark::State& state)
 {
     Data& data = GetData();
     serialization::StateManager& manager = data.document->GetStateManager();
     for (auto _ : state) {
         manager.GetObjectManager().CheckObjects();
-        auto copy = std::make_shared<const serialization::Snapshot>(manager.GetHistoryManager().GetFullSnapshot());
-        benchmark::DoNotOptimize(copy.get());
-        state.PauseTiming();  // the write task frees it
-        copy.reset();
+        auto records = std::make_shared<const serialization::SharedRecords>(
+            serialization::SharedRecords::Share(manager.GetHistoryManager().GetFullSnapshot()));
+        benchmark::DoNotOptimize(records.get());
+        state.PauseTiming();  // the write task frees them
+        records.reset();
         state.ResumeTiming();
     }
     SetCounters(state, data);

@@ -78,8 +78,12 @@ struct XmlInputArchive::ParseData {
     const XmlReadLimits& limits = reader.m_limits;
     std::unique_ptr<Snapshot> snapshot;
     SnapshotObject* object = nullptr;
-    /// The text of the innermost open field element.
+    /// The text of the innermost open field element, unless `view` holds it.
     std::string text;
+    /// The text of the innermost open field element while it is one piece of the parser's
+    /// buffer (the common case): read in place, valid until the parser takes the next block.
+    const char* view = nullptr;
+    std::size_t viewSize = 0;
     /// Reused by every text conversion.
     std::vector<SnapshotField::DataType> buffer;
     std::stack<State, std::vector<State>> stateStack;
@@ -90,17 +94,22 @@ struct XmlInputArchive::ParseData {
     /// field without child elements converts its text, and no other element opened
     /// since it did, so one flag is enough.
     bool escaped = false;
-    /// What the objects of one class looked like so far: the ids of their fields in the
-    /// order of the last one, and its field count. Objects of a class mostly carry the same
-    /// fields in the same order, so the ids are found without interning the names again.
+    /// What the objects of one class looked like so far: the ids and types of their fields
+    /// in the order of the last one, and its field count. Objects of a class mostly carry the
+    /// same fields in the same order, so the ids are found without interning the names again
+    /// and the types without searching the type names.
     struct ClassFields {
         std::vector<const detail::InternedFieldId*> ids;
+        std::vector<SnapshotField::Type> types;
         std::size_t fieldCount = 0;
     };
     std::unordered_map<ClassIdType, ClassFields, ObjectIdHash> classes;
     ClassFields* objectClass = nullptr;
     /// The top-level fields of the current object so far.
     std::size_t topFields = 0;
+    /// The type of the last element at each container depth (elements of a container mostly
+    /// share one).
+    std::vector<SnapshotField::Type> elementTypes;
     /// The element ids of each container id by element index, made once.
     std::unordered_map<const detail::InternedFieldId*, std::vector<const detail::InternedFieldId*>> elementIds;
 
@@ -118,10 +127,58 @@ struct XmlInputArchive::ParseData {
         std::uint64_t room = limits.maxDocumentBytes - std::min(documentBytes, limits.maxDocumentBytes);
         const std::uint64_t elementsLeft = limits.maxElements - std::min(elements, limits.maxElements);
         room = std::min(room, elementsLeft > room / kMinElementBytes ? room : elementsLeft * kMinElementBytes);
-        const std::uint64_t textSoFar = stateStack.top() == FIELD ? text.size() : 0;
+        const std::uint64_t textSoFar = stateStack.top() == FIELD ? TextSize() : 0;
         return std::min(room,
                         limits.maxFieldTextBytes - std::min<std::uint64_t>(textSoFar, limits.maxFieldTextBytes));
     }
+
+    std::size_t TextSize() const noexcept { return view != nullptr ? viewSize : text.size(); }
+    std::string_view Text() const noexcept
+    {
+        return view != nullptr ? std::string_view(view, viewSize) : std::string_view(text);
+    }
+    /// Copies a text read in place out of the parser's buffer, before the buffer moves or
+    /// the text grows.
+    void KeepText()
+    {
+        if (view != nullptr) {
+            text.assign(view, viewSize);
+            view = nullptr;
+        }
+    }
+    void ClearText() noexcept
+    {
+        text.clear();
+        view = nullptr;
+    }
+    /// Called before the parser takes the next block: texts read in place are copied out,
+    /// and the buffer is looked up again.
+    void NextBlock()
+    {
+        KeepText();
+        bufferBegin = 0;
+        bufferEnd = 0;
+    }
+    /// Whether the handler's text lies in the parser's buffer (and not in a piece the
+    /// parser made for a reference or a line end, which lives for the call only).
+    bool IsInParserBuffer(const char* piece, int length) noexcept
+    {
+        if (bufferBegin == bufferEnd) {
+            int offset = 0;
+            int size = 0;
+            const char* buffer = XML_GetInputContext(parser, &offset, &size);
+            if (buffer == nullptr) {
+                return false;
+            }
+            bufferBegin = reinterpret_cast<std::uintptr_t>(buffer);
+            bufferEnd = bufferBegin + std::uintptr_t(size);
+        }
+        const auto at = reinterpret_cast<std::uintptr_t>(piece);
+        return at >= bufferBegin && at + std::uintptr_t(length) <= bufferEnd;
+    }
+    /// The parser's buffer during the current block, once looked up (empty before).
+    std::uintptr_t bufferBegin = 0;
+    std::uintptr_t bufferEnd = 0;
 
     /// The interned id of the next top-level field of the current object.
     const detail::InternedFieldId* TopFieldId(const char* name)
@@ -137,6 +194,27 @@ struct XmlInputArchive::ParseData {
         }
         ids[position] = id;
         return id;
+    }
+
+    /// Where the type of the field element being started was found before: at the same place
+    /// in the last object of the class, or as the last element at the same depth.
+    SnapshotField::Type& TypeGuess()
+    {
+        std::vector<SnapshotField::Type>& types = fieldStack.empty() ? objectClass->types : elementTypes;
+        const std::size_t position = fieldStack.empty() ? topFields - 1 : fieldStack.size();
+        if (position >= types.size()) {
+            types.resize(position + 1, SnapshotField::FT_STRING);
+        }
+        return types[position];
+    }
+
+    /// The type a `type` attribute names, tried against `guess` first; `guess` becomes it.
+    static SnapshotField::Type TypeNamed(const char* name, SnapshotField::Type& guess)
+    {
+        if (std::strcmp(name, SnapshotField::ToString(guess)) != 0) {
+            guess = SnapshotField::FromString(name);
+        }
+        return guess;
     }
 
     /// The interned id of element `index` of the container with id `container`.
@@ -306,6 +384,7 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
             aheadRunning = false;
         } else {
             // Read straight into Expat's buffer, which saves a copy of the block.
+            data.NextBlock();
             const SnapshotField::SizeType size = data.NextBlockSize(documentBytes, largest);
             void* block = XML_GetBuffer(data.parser, int(size));
             if (block == nullptr) {
@@ -326,6 +405,8 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
             aheadRunning = ahead.Start();
             aheadUsable = aheadRunning;
         }
+        // XML_Parse copies the block into the parser's buffer, which may move it.
+        data.NextBlock();
         const XML_Status status = bytes != nullptr
                                       ? XML_Parse(data.parser, bytes, int(count), last ? XML_TRUE : XML_FALSE)
                                       : XML_ParseBuffer(data.parser, int(count), last ? XML_TRUE : XML_FALSE);
@@ -434,12 +515,12 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
             data.escaped = false;
             for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
                 if (std::strcmp(attribute[0], "type") == 0) {
-                    type = SnapshotField::FromString(attribute[1]);
+                    type = ParseData::TypeNamed(attribute[1], data.TypeGuess());
                 } else if (std::strcmp(attribute[0], "escaped") == 0) {
                     data.escaped = std::strcmp(attribute[1], "true") == 0;
                 }
             }
-            data.text.clear();
+            data.ClearText();
             SnapshotField& field = AddField(*data.snapshot, *data.object, id, type, 0, nullptr);
             data.fieldStack.push(&field);
             data.stateStack.push(ParseData::FIELD);
@@ -470,19 +551,20 @@ void XmlInputArchive::EndElement(void* userData, const char*)
             const SnapshotField::Type type = field.GetType();
             if (field.GetDataSize() == 0 && type != SnapshotField::FT_CONTAINER) {
                 if (data.escaped && type == SnapshotField::FT_STRING) {
+                    data.KeepText();
                     DecodeByteEscapes(data.text);
                 }
+                const std::string_view text = data.Text();
                 if (type == SnapshotField::FT_STRING) {
                     // The text is the value: no copy through the conversion buffer.
-                    SetField(*data.snapshot, field, type, data.text.empty() ? nullptr : data.text.data(),
-                             data.text.size());
+                    SetField(*data.snapshot, field, type, text.empty() ? nullptr : text.data(), text.size());
                 } else {
-                    const auto [bytes, size] = CopyParsedBuffer(data.buffer, data.text, type);
+                    const auto [bytes, size] = CopyParsedBuffer(data.buffer, text, type);
                     SetField(*data.snapshot, field, type, size != 0 ? bytes : nullptr, size);
                 }
             }
             // What follows belongs to the parent, a container whose text counts for nothing.
-            data.text.clear();
+            data.ClearText();
             data.stateStack.pop();
             break;
         }
@@ -515,10 +597,16 @@ void XmlInputArchive::CharacterData(void* userData, const char* text, int length
     }
     try {
         const std::uint64_t limit = data.limits.maxFieldTextBytes;
-        const std::size_t size = data.text.size() + std::size_t(length);
+        const std::size_t size = data.TextSize() + std::size_t(length);
         if (size > limit) {
             ThrowParseError("field text larger than " + SizeText(limit), data.parser);
         }
+        if (size == std::size_t(length) && data.IsInParserBuffer(text, length)) {
+            data.view = text;
+            data.viewSize = std::size_t(length);
+            return;
+        }
+        data.KeepText();
         // Grown by doubling as append would, but never past the bound.
         if (size > data.text.capacity()) {
             data.text.reserve(std::size_t(std::min<std::uint64_t>(std::max(size, 2 * data.text.capacity()), limit)));

@@ -48,6 +48,18 @@ bool IsElementId(const SnapshotField::IdType& id)
 
 }  // namespace
 
+SharedRecords SharedRecords::Share(const Snapshot& snapshot)
+{
+    SharedRecords records;
+    records.libraryVersion = snapshot.GetLibraryVersion();
+    const Snapshot::ObjectMap& objects = snapshot.GetObjects();
+    records.objects.reserve(objects.size());
+    for (const auto& entry : objects) {
+        records.objects.push_back(entry.second);
+    }
+    return records;
+}
+
 XmlOutputArchive::XmlOutputArchive(std::ostream& stream, const std::string& applicationName,
                                    const std::string& applicationVersion)
     : m_stream(stream), m_applicationName(applicationName), m_applicationVersion(applicationVersion)
@@ -75,17 +87,34 @@ void XmlOutputArchive::WriteHeader(int libraryVersion)
 void XmlOutputArchive::WriteObjects(const Snapshot& snapshot)
 {
     const Snapshot::ObjectMap& objects = snapshot.GetObjects();
-    mw::utils::ProgressScope progress(objects.size());
     std::vector<const SnapshotObject*> ordered;
     ordered.reserve(objects.size());
     for (const auto& entry : objects) {
         ordered.push_back(&entry.second);
     }
+    WriteOrdered(ordered);
+}
+
+void XmlOutputArchive::WriteRecords(const SharedRecords& records)
+{
+    WriteHeader(records.libraryVersion);
+    std::vector<const SnapshotObject*> ordered;
+    ordered.reserve(records.objects.size());
+    for (const SnapshotObject& object : records.objects) {
+        ordered.push_back(&object);
+    }
+    WriteOrdered(ordered);
+    WriteFooter();
+}
+
+void XmlOutputArchive::WriteOrdered(std::vector<const SnapshotObject*>& objects)
+{
+    mw::utils::ProgressScope progress(objects.size());
     // The object-id order: the UUID bytes as unsigned numbers.
-    std::sort(ordered.begin(), ordered.end(), [](const SnapshotObject* a, const SnapshotObject* b) {
+    std::sort(objects.begin(), objects.end(), [](const SnapshotObject* a, const SnapshotObject* b) {
         return a->GetObjectId() < b->GetObjectId();
     });
-    for (const SnapshotObject* object : ordered) {
+    for (const SnapshotObject* object : objects) {
         WriteObject(*object);
         progress.Advance(1);
     }

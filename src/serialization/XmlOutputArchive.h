@@ -7,13 +7,25 @@
 #include <vector>
 
 #include "serialization/OutputArchive.h"
+#include "serialization/SnapshotObject.h"
 #include "serialization/Types.h"
 #include "serialization/XmlText.h"
 
 namespace mw::serialization {
 
 class SnapshotField;
-class SnapshotObject;
+
+/// The objects of a snapshot, for a write on another thread than the snapshot's own. The
+/// records share their fields, and the bytes those point to, with the snapshot: a change
+/// to the snapshot parts its record from these first, so the snapshot may change while
+/// they are written, but it must outlive them.
+struct SharedRecords {
+    /// Copies of the records, in no particular order; cheap, as the fields are shared.
+    static SharedRecords Share(const Snapshot& snapshot);
+
+    LibraryVersionType libraryVersion = 1;
+    std::vector<SnapshotObject> objects;
+};
 
 /// Writes one snapshot as the XML project archive, deterministically: objects in object-id
 /// order, fields in byte order of their ids, container elements in index order, two blanks
@@ -33,6 +45,8 @@ public:
     void WriteObjects(const Snapshot& snapshot) override;
     /// The root end tag, after everything still pending.
     void WriteFooter() override;
+    /// The whole document as WriteSnapshot writes it for the snapshot the records came from.
+    void WriteRecords(const SharedRecords& records);
 
     /// One object element. Fails with "unknown class id" for a class the factory does not
     /// hold; an empty element name writes nothing.
@@ -52,6 +66,8 @@ public:
     void Flush();
 
 private:
+    /// The objects in object-id order, with a progress scope over them.
+    void WriteOrdered(std::vector<const SnapshotObject*>& objects);
     void AppendIndent();
     const std::string& GetElementName(const ClassIdType& classId);
 

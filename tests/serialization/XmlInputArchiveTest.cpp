@@ -1,10 +1,13 @@
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/iostreams/copy.hpp>
 #include <boost/iostreams/device/back_inserter.hpp>
@@ -334,6 +337,86 @@ TEST(XmlInputArchiveTest, ReadsAcrossBlockBoundaries)
         const auto snapshot = ReadXml(document);
         EXPECT_EQ(OnlyObject(*snapshot).GetField("s")->GetString(), value) << size;
     }
+}
+
+TEST(XmlInputArchiveTest, ShortTextsSurviveTheBlockAfterThem)
+{
+    // Thousands of short texts, so that block edges fall inside many of them; some come in
+    // several pieces (references, line ends), some convert to numbers, some are escaped.
+    std::string fields;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string id = "f" + std::to_string(i);
+        std::string value = "v" + std::to_string(i * 7919 % 100003);
+        std::string xml = value;
+        std::string attributes;
+        if (i % 4 == 0) {
+            value = std::to_string(i) + ".5";
+            xml = value;
+            attributes = std::string(" type=\"") + SnapshotField::ToString(Field::FT_DOUBLE) + "\"";
+        } else if (i % 4 == 1) {
+            value += "&<";
+            xml += "&amp;&lt;";
+        } else if (i % 4 == 2) {
+            value += "\nz";
+            xml += "\nz";
+        } else if (i % 8 == 3) {
+            value += '\x01';
+            xml += "\xEE\x80\x81";
+            attributes = " escaped=\"true\"";
+        }
+        fields += "<" + id + attributes + ">" + xml + "</" + id + ">";
+        expected.emplace_back(id, value);
+    }
+    const auto snapshot = ReadXml(Fields(fields));
+    const SnapshotObject& object = OnlyObject(*snapshot);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& [id, value] = expected[i];
+        const SnapshotField* field = object.GetField(id);
+        ASSERT_NE(field, nullptr) << id;
+        if (i % 4 == 0) {
+            ASSERT_EQ(field->GetType(), Field::FT_DOUBLE) << id;
+            double read = 0;
+            std::memcpy(&read, field->GetData(), sizeof(read));
+            EXPECT_EQ(read, double(i) + 0.5) << id;
+        } else {
+            EXPECT_EQ(field->GetString(), value) << id;
+        }
+    }
+}
+
+TEST(XmlInputArchiveTest, TypesFollowEachElementNotTheObjectsBefore)
+{
+    // Objects of one class whose fields at the same place, and container elements at the
+    // same depth, change their declared type from one to the next.
+    const auto object = [](const char* id, const std::string& fields) {
+        return std::string("<o classId=\"") + kClassId + "\" objectId=\"" + id + "\">" + fields + "</o>";
+    };
+    const std::string document =
+        "<Archive libraryVersion=\"1\">" +
+        object(kObjectId, "<a type=\"int32\">7</a><b type=\"double\">1.5</b>"
+                          "<c type=\"container\"><e type=\"int8\">1</e><e type=\"int16\">2</e></c>") +
+        object(kOtherId, "<a type=\"double\">2.5</a><b>text</b>"
+                         "<c type=\"container\"><e type=\"int16\">3</e><e>x</e></c>") +
+        "</Archive>";
+    const auto snapshot = ReadXml(document);
+    const SnapshotObject& first = snapshot->GetObject(Uuid(kObjectId));
+    const SnapshotObject& second = snapshot->GetObject(Uuid(kOtherId));
+    struct Case {
+        const SnapshotObject* object;
+        const char* id;
+        Field::Type type;
+    };
+    for (const Case& c : {Case{&first, "a", Field::FT_INT32}, Case{&first, "b", Field::FT_DOUBLE},
+                          Case{&first, "c[0]", Field::FT_INT8}, Case{&first, "c[1]", Field::FT_INT16},
+                          Case{&second, "a", Field::FT_DOUBLE}, Case{&second, "b", Field::FT_STRING},
+                          Case{&second, "c[0]", Field::FT_INT16}, Case{&second, "c[1]", Field::FT_STRING}}) {
+        const SnapshotField* field = c.object->GetField(c.id);
+        ASSERT_NE(field, nullptr) << c.id;
+        EXPECT_EQ(field->GetType(), c.type) << c.id;
+    }
+    EXPECT_EQ(second.GetField("b")->GetString(), "text");
+    EXPECT_EQ(second.GetField("c[1]")->GetString(), "x");
 }
 
 /// Serves a start of a document, then fails like a broken disk or a corrupt gzip stream.

@@ -116,6 +116,32 @@ TEST(XmlOutputArchiveTest, WritesTheFixedLayout)
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
+TEST(XmlOutputArchiveTest, SharedRecordsWriteTheSnapshotAsItWasWhenShared)
+{
+    auto snapshot = Access::MakeRoot();
+    SnapshotObject& last = AddThing(*snapshot, kLast);
+    AddBytes(*snapshot, last, "name", Field::FT_STRING, "a long enough name to live in the snapshot's bytes");
+    AddValue(*snapshot, last, "a", Field::FT_DOUBLE, 0.5);
+    SnapshotObject& second = AddThing(*snapshot, kSecond);
+    AddContainer(*snapshot, second, "points", 1);
+    AddValue(*snapshot, second, "points[0]", Field::FT_DOUBLE, 1.5);
+    AddThing(*snapshot, kFirst);
+    const std::string expected = WriteXml(*snapshot);
+    const SharedRecords records = SharedRecords::Share(*snapshot);
+
+    // Changes after the share: a field set anew, a field added, an object removed.
+    SnapshotObject& changed = snapshot->GetObject(kLast);
+    const std::string renamed = "another name, just as long, that replaces the first one";
+    Access::SetField(*snapshot, *changed.GetField("name"), Field::FT_STRING, renamed.data(), renamed.size());
+    AddValue(*snapshot, changed, "b", Field::FT_DOUBLE, 2.5);
+    snapshot->RemoveObject(kSecond);
+    ASSERT_NE(WriteXml(*snapshot), expected);
+
+    std::ostringstream stream;
+    XmlOutputArchive(stream, "Marlowen", "0.1.0").WriteRecords(records);
+    EXPECT_EQ(stream.str(), expected);
+}
+
 TEST(XmlOutputArchiveTest, EmptySnapshotIsThreeLines)
 {
     const auto snapshot = Access::MakeRoot();

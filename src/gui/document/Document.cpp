@@ -1,6 +1,7 @@
 #include "gui/document/Document.h"
 
 #include <ios>
+#include <ostream>
 #include <stdexcept>
 
 #include <boost/iostreams/categories.hpp>
@@ -63,6 +64,7 @@
 #include "serialization/XmlReadLimits.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/ParallelGzipWriter.h"
 #include "utils/Progress.h"
 #include "utils/StringConversion.h"
 
@@ -181,36 +183,45 @@ T* FindFirst(serialization::ObjectManager& objects)
     return nullptr;
 }
 
-/// The write of a save, on a pool thread: only its own copies of the snapshot and name.
-void WriteSnapshotFile(const std::shared_ptr<const serialization::Snapshot>& snapshot, const QString& fileName)
+/// The write of a save, on a pool thread: only its own copies of the records and name.
+void WriteSnapshotFile(const std::shared_ptr<const serialization::SharedRecords>& records, const QString& fileName)
 {
     QFileInfo(fileName).dir().mkpath(QStringLiteral("."));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         MW_THROW(Exception(file.errorString()));
     }
+    const auto writeArchive = [&records](std::ostream& stream) {
+        serialization::XmlOutputArchive archive(stream, QCoreApplication::applicationName().toStdString(),
+                                                QCoreApplication::applicationVersion().toStdString());
+        archive.WriteRecords(*records);
+    };
     try {
-        namespace io = boost::iostreams;
-        io::filtering_ostream stream;
-        if (!fileName.endsWith(QStringLiteral(".xml"))) {
-            io::gzip_params params(io::zlib::default_compression);
-            params.window_bits = 15;
-            params.mem_level = 8;
-            params.strategy = io::zlib::default_strategy;
-            stream.push(io::gzip_compressor(params, kStreamBufferSize));
+        if (fileName.endsWith(QStringLiteral(".xml"))) {
+            namespace io = boost::iostreams;
+            io::filtering_ostream stream;
+            stream.push(Device(file), kStreamBufferSize);
+            writeArchive(stream);
+            stream.flush();
+            if (!stream) {
+                MW_THROW(Exception(file.errorString()));
+            }
+            stream.reset();
+        } else {
+            // Blocks of the member are compressed on threads of their own while the archive
+            // text is made here.
+            utils::ParallelGzipWriter gzip([&file](const char* data, std::size_t size) {
+                if (file.write(data, qint64(size)) != qint64(size)) {
+                    throw std::ios_base::failure(file.errorString().toStdString());
+                }
+            });
+            std::ostream stream(&gzip);
+            writeArchive(stream);
+            if (!stream) {
+                MW_THROW(Exception(file.errorString()));
+            }
+            gzip.Finish();
         }
-        stream.push(Device(file), kStreamBufferSize);
-        {
-            serialization::XmlOutputArchive archive(stream, QCoreApplication::applicationName().toStdString(),
-                                                    QCoreApplication::applicationVersion().toStdString());
-            archive.WriteSnapshot(*snapshot);
-        }
-        stream.flush();
-        if (!stream) {
-            MW_THROW(Exception(file.errorString()));
-        }
-        // Closing the chain finishes the gzip member.
-        stream.reset();
     } catch (const Exception&) {
         throw;
     } catch (const std::exception& error) {
@@ -614,13 +625,15 @@ bool Document::SaveImpl(const QString& fileName)
         MW_THROW(Exception(Tr("File is read-only")));
     }
     m_stateManager->GetObjectManager().CheckObjects();
-    auto snapshot =
-        std::make_shared<const serialization::Snapshot>(m_stateManager->GetHistoryManager().GetFullSnapshot());
+    // The records share their fields with the full snapshot, which the history keeps for the
+    // document's life and parts from them on a change: no copy of the project here.
+    auto records = std::make_shared<const serialization::SharedRecords>(
+        serialization::SharedRecords::Share(m_stateManager->GetHistoryManager().GetFullSnapshot()));
     // A write still running (an auto-save) finishes first, so two writes never race for
     // one file and a later removal of the auto-save file is final.
     WaitForWrite();
-    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [snapshot, fileName] {
-        WriteSnapshotFile(snapshot, fileName);
+    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [records, fileName] {
+        WriteSnapshotFile(records, fileName);
     });
     // The previous write has ended (WaitForWrite): its watcher goes first, so that the status
     // text it puts back cannot hide this one's.

@@ -92,6 +92,29 @@ void Rename(Document& document, const std::string& name)
     transaction.Commit(QStringLiteral("Rename"));
 }
 
+/// The bytes a gzip member inflates to (zlib's reader); empty when it is not one whole member.
+QByteArray GzipInflate(const QByteArray& member)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+        return {};
+    }
+    QByteArray out;
+    QByteArray buffer(1 << 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.constData()));
+    stream.avail_in = static_cast<uInt>(member.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer.constData(), buffer.size() - static_cast<qsizetype>(stream.avail_out));
+    }
+    const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole ? out : QByteArray();
+}
+
 QString OpenFailure(const QString& fileName)
 {
     try {
@@ -202,6 +225,31 @@ TEST_F(DocumentTest, GzipOpensAndTheXmlRuleIsCaseSensitive)
     }
     document.Save(Path("a.xml"));
     EXPECT_TRUE(ReadAll(Path("a.xml")).startsWith("<?xml "));
+}
+
+TEST_F(DocumentTest, TheCompressedFileHoldsTheBytesOfThePlainOne)
+{
+    Document document(QString{});
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        for (int i = 0; i < 3000; ++i) {
+            auto* material = new domain::Material(*document.GetProject());
+            material->NotifyCreated();
+            material->name.Set("Material " + std::to_string(i));
+        }
+        transaction.Commit(QStringLiteral("Materials"));
+    }
+    document.Save(Path("p.xml"));
+    document.Save(Path("p.mwproj"));
+    const QByteArray xml = ReadAll(Path("p.xml"));
+    // Enough text for several blocks of the compressed write.
+    ASSERT_GT(xml.size(), 1 << 20);
+    EXPECT_EQ(GzipInflate(ReadAll(Path("p.mwproj"))), xml);
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gunzip"), {QStringLiteral("-c"), Path("p.mwproj")});
+    ASSERT_TRUE(gunzip.waitForFinished(60000));
+    EXPECT_EQ(gunzip.exitCode(), 0);
+    EXPECT_EQ(gunzip.readAllStandardOutput(), xml);
 }
 
 TEST_F(DocumentTest, ForeignFormatsFailUntilTheirReaderIsRegistered)
@@ -428,6 +476,32 @@ TEST_F(DocumentTest, AnAutoSaveThatEndsAfterTheCloseLeavesNoFile)
     }
     pool.waitForDone();
     EXPECT_FALSE(QFile::exists(autoSave));
+}
+
+TEST_F(DocumentTest, AnEditWhileTheAutoSaveWaitsDoesNotReachItsFile)
+{
+    GetPreferences().autoSaveTime = 1;
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    std::vector<QFuture<void>> blockers;
+    Document document(QString{});
+    document.Save(Path("p.mwproj"));
+    const QString autoSave = document.MakeAutoSaveName();
+    // Every pool thread busy: the auto-save write waits in the queue while the project changes.
+    for (int i = 0; i < pool.maxThreadCount(); ++i) {
+        blockers.push_back(QtConcurrent::run(&pool, [&release] { release.acquire(); }));
+    }
+    Rename(document, "at the auto-save");
+    QTest::qWait(1500);
+    GetPreferences().autoSave = false;
+    Rename(document, "after the auto-save");
+    release.release(int(blockers.size()));
+    for (QFuture<void>& blocker : blockers) {
+        blocker.waitForFinished();
+    }
+    pool.waitForDone();
+    ASSERT_TRUE(QFile::exists(autoSave));
+    EXPECT_EQ(Document::OpenAutoSave(autoSave)->GetProject()->name(), "at the auto-save");
 }
 
 TEST_F(DocumentTest, RepeatedAutoSaveFailuresAreReported)
