@@ -1,5 +1,7 @@
 #include "gui/graphics/GraphicsItem.h"
 
+#include <cmath>
+
 #include <QGraphicsOpacityEffect>
 
 #include "gui/foundation/ExceptionBarrier.h"
@@ -12,7 +14,7 @@ GraphicsItem::GraphicsItem(SceneWidget* sceneWidget, QGraphicsItem* parent)
 {
     if (m_sceneWidget != nullptr) {
         connect(m_sceneWidget, &SceneWidget::TransformationChanged, this,
-                [this] { RunBehindBarrier([this] { UpdateGeometry(); }); });
+                [this] { RunBehindBarrier([this] { OnTransformationChanged(); }); });
     }
 }
 
@@ -20,6 +22,7 @@ GraphicsItem::~GraphicsItem() = default;
 
 QRectF GraphicsItem::GetSceneRect() const
 {
+    const_cast<GraphicsItem*>(this)->EnsureGeometry();
     return sceneBoundingRect();
 }
 
@@ -59,10 +62,50 @@ void GraphicsItem::UpdateGeometry()
     if (!IsGeometryFixed()) {
         prepareGeometryChange();
     }
+    m_geometryStale = false;
+    m_geometryTransform = GetViewTransform();
     UpdateMarginSize();
-    UpdateGeometry(GetViewTransform());
+    UpdateGeometry(m_geometryTransform);
     m_itemRect = GetRect();
     update();
+}
+
+void GraphicsItem::EnsureGeometry()
+{
+    if (m_geometryStale) {
+        UpdateGeometry();
+    }
+}
+
+void GraphicsItem::OnTransformationChanged()
+{
+    if (!m_geometryDeferred || m_sceneWidget == nullptr || isSelected() ||
+        MayShowIn(GetViewTransform(), QRectF(m_sceneWidget->rect()))) {
+        UpdateGeometry();
+    } else {
+        m_geometryStale = true;
+    }
+}
+
+bool GraphicsItem::MayShowIn(const QTransform& transform, const QRectF& widgetRect) const
+{
+    // Beyond this many pixels of the item's device rect no drawn part reaches, whatever the
+    // rounding to pixels; the item's own size bounds its offsets from the scene points.
+    constexpr double kSlack = 64.0;
+    if (m_geometryTransform.type() > QTransform::TxScale || transform.type() > QTransform::TxScale) {
+        return true;
+    }
+    bool invertible = false;
+    const QTransform back = m_geometryTransform.inverted(&invertible);
+    if (!invertible) {
+        return true;
+    }
+    const QRectF last = m_geometryTransform.mapRect(sceneBoundingRect());
+    const QTransform step = back * transform;
+    const double reach = last.width() + last.height() + kSlack;
+    const double dx = reach * std::abs(1.0 - std::abs(step.m11())) + kSlack;
+    const double dy = reach * std::abs(1.0 - std::abs(step.m22())) + kSlack;
+    return step.mapRect(last).adjusted(-dx, -dy, dx, dy).intersects(widgetRect);
 }
 
 void GraphicsItem::SetMargin(int pixels)
