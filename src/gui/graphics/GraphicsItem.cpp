@@ -1,5 +1,6 @@
 #include "gui/graphics/GraphicsItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QGraphicsOpacityEffect>
@@ -92,20 +93,25 @@ bool GraphicsItem::MayShowIn(const QTransform& transform, const QRectF& widgetRe
     // Beyond this many pixels of the item's device rect no drawn part reaches, whatever the
     // rounding to pixels; the item's own size bounds its offsets from the scene points.
     constexpr double kSlack = 64.0;
-    if (m_geometryTransform.type() > QTransform::TxScale || transform.type() > QTransform::TxScale) {
+    const QTransform& last = m_geometryTransform;
+    if (last.type() > QTransform::TxScale || transform.type() > QTransform::TxScale || last.m11() == 0.0 ||
+        last.m22() == 0.0) {
         return true;
     }
-    bool invertible = false;
-    const QTransform back = m_geometryTransform.inverted(&invertible);
-    if (!invertible) {
-        return true;
-    }
-    const QRectF last = m_geometryTransform.mapRect(sceneBoundingRect());
-    const QTransform step = back * transform;
-    const double reach = last.width() + last.height() + kSlack;
-    const double dx = reach * std::abs(1.0 - std::abs(step.m11())) + kSlack;
-    const double dy = reach * std::abs(1.0 - std::abs(step.m22())) + kSlack;
-    return step.mapRect(last).adjusted(-dx, -dy, dx, dy).intersects(widgetRect);
+    // Both transforms scale and translate only: the step from the last device rect to the
+    // new one does too.
+    const double sx = transform.m11() / last.m11();
+    const double sy = transform.m22() / last.m22();
+    const QRectF device = last.mapRect(sceneBoundingRect());
+    const double reach = device.width() + device.height() + kSlack;
+    const double dx = reach * std::abs(1.0 - std::abs(sx)) + kSlack;
+    const double dy = reach * std::abs(1.0 - std::abs(sy)) + kSlack;
+    const double x1 = (device.left() - last.dx()) * sx + transform.dx();
+    const double x2 = (device.right() - last.dx()) * sx + transform.dx();
+    const double y1 = (device.top() - last.dy()) * sy + transform.dy();
+    const double y2 = (device.bottom() - last.dy()) * sy + transform.dy();
+    return std::max(x1, x2) + dx >= widgetRect.left() && std::min(x1, x2) - dx <= widgetRect.right() &&
+           std::max(y1, y2) + dy >= widgetRect.top() && std::min(y1, y2) - dy <= widgetRect.bottom();
 }
 
 void GraphicsItem::SetMargin(int pixels)
