@@ -49,6 +49,7 @@ DependencyGraphicsItem::DependencyGraphicsItem(GraphicalView& view, TaskItem* pr
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable, true);
     SetMargin(5);
+    SetGeometryDeferred(true);
     Follow(m_predecessor);
     Follow(m_successor);
 }
@@ -94,6 +95,11 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
     if (m_predecessor == nullptr) {
         m_shape = QPainterPath();
         return;
+    }
+    // The line starts and ends at the tasks' geometry, which may lag behind off screen.
+    m_predecessor->EnsureGeometry();
+    if (m_successor != nullptr) {
+        m_successor->EnsureGeometry();
     }
     const std::vector<QPointF> points =
         m_predecessor->MakeDependencyLine(transform, m_successor, static_cast<domain::DependencyType>(m_type),

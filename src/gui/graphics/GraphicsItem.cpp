@@ -1,5 +1,8 @@
 #include "gui/graphics/GraphicsItem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGraphicsOpacityEffect>
 
 #include "gui/foundation/ExceptionBarrier.h"
@@ -12,7 +15,7 @@ GraphicsItem::GraphicsItem(SceneWidget* sceneWidget, QGraphicsItem* parent)
 {
     if (m_sceneWidget != nullptr) {
         connect(m_sceneWidget, &SceneWidget::TransformationChanged, this,
-                [this] { RunBehindBarrier([this] { UpdateGeometry(); }); });
+                [this] { RunBehindBarrier([this] { OnTransformationChanged(); }); });
     }
 }
 
@@ -20,6 +23,7 @@ GraphicsItem::~GraphicsItem() = default;
 
 QRectF GraphicsItem::GetSceneRect() const
 {
+    const_cast<GraphicsItem*>(this)->EnsureGeometry();
     return sceneBoundingRect();
 }
 
@@ -59,10 +63,55 @@ void GraphicsItem::UpdateGeometry()
     if (!IsGeometryFixed()) {
         prepareGeometryChange();
     }
+    m_geometryStale = false;
+    m_geometryTransform = GetViewTransform();
     UpdateMarginSize();
-    UpdateGeometry(GetViewTransform());
+    UpdateGeometry(m_geometryTransform);
     m_itemRect = GetRect();
     update();
+}
+
+void GraphicsItem::EnsureGeometry()
+{
+    if (m_geometryStale) {
+        UpdateGeometry();
+    }
+}
+
+void GraphicsItem::OnTransformationChanged()
+{
+    if (!m_geometryDeferred || m_sceneWidget == nullptr || isSelected() ||
+        MayShowIn(GetViewTransform(), QRectF(m_sceneWidget->rect()))) {
+        UpdateGeometry();
+    } else {
+        m_geometryStale = true;
+    }
+}
+
+bool GraphicsItem::MayShowIn(const QTransform& transform, const QRectF& widgetRect) const
+{
+    // Beyond this many pixels of the item's device rect no drawn part reaches, whatever the
+    // rounding to pixels; the item's own size bounds its offsets from the scene points.
+    constexpr double kSlack = 64.0;
+    const QTransform& last = m_geometryTransform;
+    if (last.type() > QTransform::TxScale || transform.type() > QTransform::TxScale || last.m11() == 0.0 ||
+        last.m22() == 0.0) {
+        return true;
+    }
+    // Both transforms scale and translate only: the step from the last device rect to the
+    // new one does too.
+    const double sx = transform.m11() / last.m11();
+    const double sy = transform.m22() / last.m22();
+    const QRectF device = last.mapRect(sceneBoundingRect());
+    const double reach = device.width() + device.height() + kSlack;
+    const double dx = reach * std::abs(1.0 - std::abs(sx)) + kSlack;
+    const double dy = reach * std::abs(1.0 - std::abs(sy)) + kSlack;
+    const double x1 = (device.left() - last.dx()) * sx + transform.dx();
+    const double x2 = (device.right() - last.dx()) * sx + transform.dx();
+    const double y1 = (device.top() - last.dy()) * sy + transform.dy();
+    const double y2 = (device.bottom() - last.dy()) * sy + transform.dy();
+    return std::max(x1, x2) + dx >= widgetRect.left() && std::min(x1, x2) - dx <= widgetRect.right() &&
+           std::max(y1, y2) + dy >= widgetRect.top() && std::min(y1, y2) - dy <= widgetRect.bottom();
 }
 
 void GraphicsItem::SetMargin(int pixels)

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 namespace mw::gui {
 
@@ -33,6 +34,9 @@ public:
 
     /// Refreshes all geometry for the current view transform.
     void UpdateGeometry();
+    /// Refreshes the geometry when a transform change left it stale (SetGeometryDeferred).
+    void EnsureGeometry();
+    bool IsGeometryStale() const { return m_geometryStale; }
     const QTransform& GetViewTransform() const;
     SceneWidget* GetSceneWidget() const { return m_sceneWidget; }
     /// Set in constructors, before the item enters a scene.
@@ -44,6 +48,16 @@ public:
     QRectF boundingRect() const override;
 
 protected:
+    /// On: a change of the view transform refreshes the geometry only while the item can show
+    /// in the scene widget, is selected or is dragged; otherwise the last geometry stays,
+    /// marked stale, until a later change brings the item into view or EnsureGeometry runs.
+    /// For items whose geometry is points of the scene plus offsets in device pixels.
+    void SetGeometryDeferred(bool deferred) { m_geometryDeferred = deferred; }
+    /// Whether the item can reach into `widgetRect` under `transform`. The default bounds the
+    /// item by its device rect at the last refresh, carried to the new transform, widened by
+    /// what offsets in device pixels can add; true when unsure.
+    virtual bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const;
+
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -52,11 +66,16 @@ protected:
 
 private:
     void UpdateMarginSize();
+    void OnTransformationChanged();
 
     SceneWidget* m_sceneWidget = nullptr;
     int m_margin = 0;
     QSizeF m_marginSize{0.0, 0.0};
     QRectF m_itemRect;
+    /// The view transform of the last refresh.
+    QTransform m_geometryTransform;
+    bool m_geometryDeferred = false;
+    bool m_geometryStale = false;
 };
 
 }  // namespace mw::gui

@@ -64,6 +64,7 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable, true);
     SetMargin(5);
+    SetGeometryDeferred(true);
     m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
     m_textBounds = QFontMetrics(m_font).boundingRect(QRect(), 0, m_text);
     if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
@@ -78,8 +79,20 @@ QRectF MovableLabelItem::GetSceneRect() const
     return QRectF();
 }
 
+bool MovableLabelItem::MayShowIn(const QTransform& transform, const QRectF& widgetRect) const
+{
+    // The text runs along the target's shape at a share of its length on screen, so under
+    // a zoom it may move anywhere along the target: bound it by the target and the text.
+    if (m_pressed) {
+        return true;
+    }
+    const double reach = m_textBounds.width() + m_textBounds.height() + 64.0;
+    return transform.mapRect(m_target->sceneBoundingRect()).adjusted(-reach, -reach, reach, reach).intersects(widgetRect);
+}
+
 void MovableLabelItem::UpdateGeometry(const QTransform& transform)
 {
+    m_target->EnsureGeometry();
     m_path = QPainterPath();
     m_path.addPolygon(
         DrawText(nullptr, m_target->GetShape(), m_font, m_color, transform, m_text, m_position, &m_textBounds));

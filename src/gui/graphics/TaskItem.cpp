@@ -60,6 +60,7 @@ TaskItem::TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem*
 {
     setAcceptHoverEvents(true);
     SetMargin(5);
+    SetGeometryDeferred(true);
 
     const bool start = task.startTime().IsValid();
     const bool finish = task.finishTime().IsValid();
@@ -163,6 +164,11 @@ void TaskItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     painter->setBrush(QColor(255, 0, 0, 150));
     painter->drawPath(path);
     painter->restore();
+}
+
+bool TaskItem::MayShowIn(const QTransform& transform, const QRectF& widgetRect) const
+{
+    return m_state != Idle || GraphicsItem::MayShowIn(transform, widgetRect);
 }
 
 // --- state ---

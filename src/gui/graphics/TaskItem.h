@@ -116,6 +116,8 @@ protected:
     /// Scene-widget pixels of the last mouse event.
     const QPoint& GetLastPos() const { return m_lastPos; }
     date::Date SnapDate(const date::Date& date, bool start) const;
+    /// A dragged item follows every transform.
+    bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const override;
 
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;

@@ -52,6 +52,7 @@ TimeLocationActualTask::TimeLocationActualTask(TimeLocationView& view, const dom
 {
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable);
+    SetGeometryDeferred(true);
     m_line = std::make_unique<TimeLocationTaskLine>(view, task, MergeWholeTaskChunks(chunks), std::move(calendar), true);
     m_line->SetDotted();
     m_tooltip = MakeToolTip(task, MakeActualToolTipProperties(), QString());

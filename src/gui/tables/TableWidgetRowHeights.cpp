@@ -1,6 +1,7 @@
 // Rows fitted to their contents in one pass: the size hints of cells that lay out alike are
 // measured once.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -192,6 +193,35 @@ void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
         return hint;
     };
 
+    // A row header's hint depends on its text, font and decoration: headers alike are
+    // measured once. Numbers are one line of digits, as tall as any other.
+    std::unordered_map<QString, int> headerHints;
+    const QVariant headerFont = m_model->headerData(0, Qt::Vertical, Qt::FontRole);
+    const auto headerHint = [&](int row) {
+        const QVariant display = m_model->headerData(row, Qt::Vertical, Qt::DisplayRole);
+        if (row == 0 || row == lastRow || !display.isValid() ||
+            m_model->headerData(row, Qt::Vertical, Qt::FontRole) != headerFont ||
+            m_model->headerData(row, Qt::Vertical, Qt::DecorationRole).isValid() ||
+            m_model->headerData(row, Qt::Vertical, Qt::SizeHintRole).isValid()) {
+            return vertical.sectionSizeHint(row);
+        }
+        QString text = display.toString();
+        if (!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            text = QStringLiteral("0");
+        }
+        const auto found = headerHints.find(text);
+        if (found != headerHints.end()) {
+            return found->second;
+        }
+        const int hint = vertical.sectionSizeHint(row);
+        headerHints.emplace(std::move(text), hint);
+        return hint;
+    };
+    // Without updates each resize skips placing the section on screen, which walks all the
+    // sections before it once the last resize has moved them.
+    const bool updates = vertical.updatesEnabled();
+    vertical.setUpdatesEnabled(false);
+
     for (const int row : rows) {
         int hint = 0;
         bool measured = true;
@@ -210,8 +240,9 @@ void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
         if (showGrid()) {
             ++hint;
         }
-        vertical.resizeSection(row, std::max(hint, vertical.sectionSizeHint(row)));
+        vertical.resizeSection(row, std::max(hint, headerHint(row)));
     }
+    vertical.setUpdatesEnabled(updates);
 }
 
 }  // namespace mw::gui

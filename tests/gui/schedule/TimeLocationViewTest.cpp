@@ -1,4 +1,7 @@
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -185,6 +188,75 @@ TEST_F(TimeLocationViewTest, PositionTextListsStationThenDate)
     const QString dateOnly = m_view->MakePositionIndicatorText(QPointF(1.5, m_view->GetCalendarAxis()->MapToScene(date::Date(2024, 1, 3))));
     EXPECT_FALSE(dateOnly.contains(QStringLiteral("; "))) << dateOnly.toStdString();
     EXPECT_FALSE(dateOnly.isEmpty());
+}
+
+/// Items off screen keep their geometry through zooms and scrolls until they come back into
+/// view: after each walk the picture and the shapes of the shown items are those of a full
+/// refresh of every item.
+TEST_F(TimeLocationViewTest, ItemsBroughtBackIntoViewDrawAsAFullRefreshDoes)
+{
+    std::vector<Task*> tasks;
+    for (int i = 0; i < 12; ++i) {
+        const double from = (i % 4) * 250.0;
+        const TaskOrder order = i % 3 == 2 ? TaskOrder::NON_LINEAR : TaskOrder::LOW;
+        tasks.push_back(&NewTask(("Task " + std::to_string(i)).c_str(), from, from + 200.0, 1 + 2 * i, 3 + 2 * i, order));
+    }
+    InTransaction([&] {
+        for (std::size_t i = 0; i + 1 < tasks.size(); ++i) {
+            domain::test::CreateDependency(*tasks[i], *tasks[i + 1], i % 2 == 0);
+        }
+    });
+    ShowView();
+    const CalendarAxis& axis = *m_view->GetCalendarAxis();
+    const auto y = [&axis](int day) { return axis.MapToScene(date::Date(2024, 1, 1) + date::Seconds((day - 1) * 86400LL)); };
+    /// Stations as shares of the axis, days of January 2024 (beyond it: the months around).
+    struct Shown {
+        double left;
+        double right;
+        int firstDay;
+        int lastDay;
+    };
+    const struct {
+        const char* name;
+        std::vector<Shown> walk;
+    } cases[] = {
+        {"scroll away and back", {{-0.01, 1.01, 1, 5}, {-0.01, 1.01, 20, 25}, {-0.01, 1.01, 3, 8}}},
+        {"zoom into a corner, out and in elsewhere", {{0.0, 0.2, 1, 3}, {-0.01, 1.01, -40, 80}, {0.5, 1.0, 14, 18}}},
+        {"zoom across only", {{0.0, 0.1, 1, 32}, {0.8, 0.9, 1, 32}, {0.3, 0.6, 1, 32}}},
+    };
+    SceneWidget& scene = m_view->GetSceneWidget();
+    for (const auto& c : cases) {
+        scene.SetViewRect(QRectF(-0.01, y(1), 1.02, y(32) - y(1)));
+        std::size_t stale = 0;
+        for (const Shown& shown : c.walk) {
+            scene.SetViewRect(QRectF(shown.left, y(shown.firstDay), shown.right - shown.left,
+                                     y(shown.lastDay) - y(shown.firstDay)));
+            for (QGraphicsItem* item : m_view->GetScene().items()) {
+                const auto* graphics = dynamic_cast<GraphicsItem*>(item);
+                stale += graphics != nullptr && graphics->IsGeometryStale() ? 1 : 0;
+            }
+        }
+        EXPECT_GT(stale, 0u) << c.name;
+        QImage walked(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        scene.Render(&walked);
+        std::vector<std::pair<GraphicsItem*, QPainterPath>> shapes;
+        for (QGraphicsItem* item : m_view->GetScene().items()) {
+            if (auto* graphics = dynamic_cast<GraphicsItem*>(item); graphics != nullptr && !graphics->IsGeometryStale()) {
+                shapes.emplace_back(graphics, graphics->shape());
+            }
+        }
+        for (QGraphicsItem* item : m_view->GetScene().items()) {
+            if (auto* graphics = dynamic_cast<GraphicsItem*>(item)) {
+                graphics->UpdateGeometry();
+            }
+        }
+        QImage refreshed(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        scene.Render(&refreshed);
+        EXPECT_TRUE(walked == refreshed) << c.name;
+        for (const auto& [item, shape] : shapes) {
+            EXPECT_EQ(item->shape(), shape) << c.name;
+        }
+    }
 }
 
 TEST(TimeLocationTaskLineTest, MarkerPlacesNeverLoopForever)

@@ -312,6 +312,13 @@ TEST(TableWidgetRowHeightsTest, FittingRowsTogetherGivesEachTheHeightOfFittingIt
         table->resize(600, 400);
         FillMixedCells(*table);
     }
+    // Row headers taller than their cells: four lines, a large font; and numbers, a word.
+    for (TableWidget* table : {&together, &alone}) {
+        table->NumberRows(0);
+        table->SetData(2, -1, QStringLiteral("Header"));
+        table->SetData(4, -1, QStringLiteral("one\ntwo\nthree\nfour"));
+        table->SetFontSize(5, -1, 40);
+    }
     std::vector<int> rows(static_cast<std::size_t>(together.GetRowCount()));
     std::iota(rows.begin(), rows.end(), 0);
     together.ResizeRowsToContents(rows);
