@@ -1,4 +1,7 @@
+#include <array>
 #include <atomic>
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -138,6 +141,54 @@ TEST_F(TileMapProviderTest, ColdRenderFetchesTheViewsTilesAndWarmRenderFetchesNo
     const QImage warm = RenderWorld(*provider);
     EXPECT_EQ(warm, cold);
     EXPECT_TRUE(m_server.GetRequests().empty());
+}
+
+TEST_F(TileMapProviderTest, RendersOnFourThreadsAtOnceGiveTheImagesOfSerialRenders)
+{
+    struct View {
+        std::string crs;
+        QRectF rect;
+        QTransform transform;
+    };
+    // Zooms 1 and 2, a quarter of the world, and the tiles warped onto degrees.
+    const std::array<View, 4> views{{
+        {"EPSG:3857", WorldRect(), WorldTransform(512)},
+        {"EPSG:3857", WorldRect(), WorldTransform(1024)},
+        {"EPSG:3857", QRectF(0, 0, kHalfWorld, kHalfWorld),
+         QTransform(512 / kHalfWorld, 0, 0, -512 / kHalfWorld, 0, 512)},
+        {"EPSG:4326", QRectF(-180, -80, 360, 160), QTransform::fromScale(2, -2) * QTransform::fromTranslate(360, 160)},
+    }};
+    const QString path = QStringLiteral("/tiles/{z}/{x}/{y}.png");
+    std::array<QImage, 4> serial;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const auto provider = MakeProvider(path, views[i].crs);
+        serial[i] = RunOnWorker([&] { return provider->Render(views[i].rect, views[i].transform); });
+        ASSERT_FALSE(serial[i].isNull()) << i;
+        // Tiles cover the middle of every view.
+        EXPECT_EQ(serial[i].pixelColor(serial[i].rect().center()).alpha(), 255) << i;
+    }
+
+    // New providers, so that the cold renders fetch side by side too; then warm ones.
+    std::array<QImage, 4> cold;
+    std::array<QImage, 4> warm;
+    std::latch start(static_cast<std::ptrdiff_t>(views.size()));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            const auto provider = MakeProvider(path, views[i].crs);
+            start.arrive_and_wait();
+            cold[i] = provider->Render(views[i].rect, views[i].transform);
+            warm[i] = provider->Render(views[i].rect, views[i].transform);
+        }));
+        threads.back()->start();
+    }
+    for (const std::unique_ptr<QThread>& thread : threads) {
+        thread->wait();
+    }
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(cold[i], serial[i]) << i;
+        EXPECT_EQ(warm[i], serial[i]) << i;
+    }
 }
 
 TEST_F(TileMapProviderTest, TimedOutRenderKeepsTheTilesThatArrivedAndDropsLateOnes)
