@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include <QBuffer>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "gui/foundation/Drawing.h"
 #include "gui/rendering/MapNetworkSettings.h"
 #include "gui/rendering/TileMapProvider.h"
+#include "gui/rendering/WebMercator.h"
 #include "gui/rendering/XyzClient.h"
 
 namespace mw::gui {
@@ -113,6 +116,23 @@ protected:
     }};
 };
 
+/// An opaque tile with a gradient, so that a scaled draw blends neighbouring pixels, as PNG.
+QByteArray MakeGradientPng(int x, int y, int z)
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int row = 0; row < image.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int column = 0; column < image.width(); ++column) {
+            line[column] = qRgb((column * 7 + x * 50) % 256, (row * 5 + y * 70) % 256, ((column ^ row) + z * 40) % 256);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 void ExpectQuadrants(const QImage& image, const std::set<std::pair<int, int>>& missing)
 {
     ASSERT_EQ(image.size(), QSize(512, 512));
@@ -188,6 +208,51 @@ TEST_F(TileMapProviderTest, RendersOnFourThreadsAtOnceGiveTheImagesOfSerialRende
     for (std::size_t i = 0; i < views.size(); ++i) {
         EXPECT_EQ(cold[i], serial[i]) << i;
         EXPECT_EQ(warm[i], serial[i]) << i;
+    }
+}
+
+TEST_F(TileMapProviderTest, OpaqueTilesGiveThePixelsOfTheirPlainDrawUprightAndTurned)
+{
+    test::LoopbackServer server{[](const HttpRequest& request) {
+        const auto [z, x, y] = test::ParseTilePath(request.target);
+        return z < 0 ? MakeResponse(404, "missing") : MakeResponse(200, MakeGradientPng(x, y, z), "image/png");
+    }};
+    // 250 pixels a tile: every tile is scaled, upright or turned by 10 degrees.
+    const QTransform upright = WorldTransform(500);
+    const QTransform turned = upright * QTransform().rotate(10.0);
+    for (const QTransform& transform : {upright, turned}) {
+        server.ClearRequests();
+        const TileMapProvider provider(
+            std::make_unique<XyzClient>(server.GetUrl("/tiles/{z}/{x}/{y}.png"), 256, 256, 0, 19, QStringList(), nullptr),
+            "EPSG:3857");
+        const QImage cold = RunOnWorker([&] { return provider.Render(WorldRect(), transform); });
+        const QImage warm = RunOnWorker([&] { return provider.Render(WorldRect(), transform); });
+
+        // Each tile decoded and drawn onto its converted corners as it comes.
+        QImage expected(cold.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const std::vector<HttpRequest> requests = server.GetRequests();
+        // Zoom 1 upright; the turned view is larger and takes zoom 2.
+        ASSERT_EQ(requests.size(), transform.isRotating() ? 16u : 4u);
+        for (const HttpRequest& request : requests) {
+            const auto [z, x, y] = test::ParseTilePath(request.target);
+            QPolygonF quad;
+            for (const QPoint corner : {QPoint(x, y), QPoint(x + 1, y), QPoint(x + 1, y + 1), QPoint(x, y + 1)}) {
+                quad << transform.map(MakeTileCorner(corner.x(), corner.y(), z, "EPSG:3857").value());
+            }
+            // Upright tiles are only scaled: the quick draw of opaque tiles takes those.
+            QTransform placement;
+            ASSERT_TRUE(QTransform::squareToQuad(quad, placement));
+            EXPECT_EQ(placement.type() <= QTransform::TxScale, !transform.isRotating());
+            const QImage tile = QImage::fromData(MakeGradientPng(x, y, z));
+            ASSERT_EQ(tile.format(), QImage::Format_ARGB32);
+            DrawQuadImage(painter, quad, tile);
+        }
+        painter.end();
+        EXPECT_EQ(cold, expected) << transform.type();
+        EXPECT_EQ(warm, expected) << transform.type();
     }
 }
 
