@@ -2,22 +2,25 @@
 //   TileMapRenderWarm      TileMapProvider::Render of a 1920 x 1080 view at zoom 16 in
 //                          Web Mercator with every tile in the tile cache (limit 100 ms);
 //                          with 4 threads, each with a provider of its own, the throughput
-//                          shows the contention of the coordinate-system manager's lock
-//                          (limit: at least 2.5x one thread);
+//                          shows what the renders share (limit: at least 2.5x one thread);
 //   TileMapRenderCold      the same view by a new provider, its tiles from a loopback server
 //                          (limit 1 s);
 //   ReadCapabilities       a capabilities document of about 20 MB, against BareXmlReader
 //                          (the same bytes read token by token; limit 2x).
-// Settings and caches go to a temporary home; the benchmarks run off the GUI thread, as
-// renders do.
+// Settings and caches go to a temporary home. Renders run on threads of the global thread
+// pool, as the renderer runs them: on any other thread Qt's raster engine cuts every draw of
+// a tile into bands that it hands to that pool and waits for, so that one render would keep
+// several of the pool's threads busy and the threads of a benchmark would queue for them.
 
 #include <cstdlib>
 #include <memory>
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
@@ -49,13 +52,21 @@ std::unique_ptr<TileMapProvider> MakeProvider()
         "EPSG:3857");
 }
 
-/// Around Helsinki, north up.
+/// Around Helsinki, north up, on a pool thread.
 void Render(const TileMapProvider& provider)
 {
     const QRectF rect(2776000, 8437000, kWidth * kMetresPerPixel, kHeight * kMetresPerPixel);
     const double s = 1 / kMetresPerPixel;
     const QTransform transform(s, 0, 0, -s, -rect.left() * s, (rect.top() + rect.height()) * s);
-    const QImage image = provider.Render(rect, transform);
+    // Not through a future: a wait on one may run a task that has not started yet on the
+    // waiting thread itself.
+    QImage image;
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        image = provider.Render(rect, transform);
+        done.release();
+    });
+    done.acquire();
     if (image.isNull()) {
         std::abort();
     }
@@ -150,7 +161,7 @@ int main(int argc, char** argv)
     mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     benchmark::Initialize(&argc, argv);
     mw::gui::Server();
-    // Renders refuse the GUI thread.
+    // Renders refuse the GUI thread; the runner hands them to the pool.
     std::unique_ptr<QThread> runner(QThread::create([] { benchmark::RunSpecifiedBenchmarks(); }));
     runner->start();
     runner->wait();

@@ -15,7 +15,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPixmap>
 
 #include "domain/locations/Location.h"
@@ -27,7 +26,6 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
 #include "serialization/Color.h"
@@ -298,6 +296,17 @@ void MapViewLocation::UpdateCenter()
 QPointF MapViewLocation::GetCenter() const
 {
     return m_center;
+}
+
+void MapViewLocation::UpdateGeometry(const QTransform& t)
+{
+    // A location is hit inside its outline only, so the polygon item's band along the
+    // outline is left out: stroking thousands of points with round joins would cost more
+    // than everything else the item is built from.
+    GraphicsObjectItem::UpdateGeometry(t);
+    m_fillPath = QPainterPath();
+    m_fillPath.addPolygon(m_points);
+    m_viewPolygon = t.map(m_points);
 }
 
 int MapViewLocation::GetPointCount() const

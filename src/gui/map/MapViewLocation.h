@@ -66,6 +66,8 @@ public:
     static QBrush MakeStripedBrush(const ColorSet& colors);
 
     QPointF GetCenter() const override;
+    void UpdateGeometry(const QTransform& viewTransform) override;
+    using GraphicsItem::UpdateGeometry;
     int GetPointCount() const override;
     QPointF GetPoint(int index) const override;
     void MovePoint(int index, const QPointF& delta, const QPoint& screenDelta) override;

@@ -35,6 +35,36 @@ std::size_t ToCapacity(int preference)
     return static_cast<std::size_t>(std::max(preference, 0));
 }
 
+/// True for a 32-bit ARGB image whose every pixel is opaque.
+bool IsOpaqueArgb32(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32) {
+        return false;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Draws the tile onto its quadrilateral. An opaque ARGB32 tile on an upright rectangle is
+/// drawn through a premultiplied view of the same bytes: Qt scales that form several times
+/// faster and, scaled only, to the same pixels; warped, the two forms differ in the last bits.
+void DrawTile(QPainter& painter, const QPolygonF& quad, const QImage& image, bool opaque)
+{
+    QTransform transform;
+    if (opaque && QTransform::squareToQuad(quad, transform) && transform.type() <= QTransform::TxScale) {
+        DrawQuadImage(painter, quad,
+                      QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                             QImage::Format_ARGB32_Premultiplied));
+    } else {
+        DrawQuadImage(painter, quad, image);
+    }
+}
+
 }  // namespace
 
 TileMapProvider::TileMapProvider(std::unique_ptr<TileMapClientBase> client, std::string coordinateSystem)
@@ -112,7 +142,7 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
         }
         return *entry;
     };
-    const auto draw = [&](int x, int y, const QImage& tile) {
+    const auto draw = [&](int x, int y, const Tile& tile) {
         QPolygonF quad;
         for (const QPoint p : {QPoint(x, y), QPoint(x + 1, y), QPoint(x + 1, y + 1), QPoint(x, y + 1)}) {
             const std::optional<QPointF>& point = corner(p.x(), p.y());
@@ -121,7 +151,7 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
             }
             quad << *point;
         }
-        DrawQuadImage(painter, quad, tile);
+        DrawTile(painter, quad, tile.image, tile.opaque);
     };
 
     // Made at the first missing tile: a render from the cache needs neither.
@@ -137,7 +167,7 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
             if (m_tileCache.Contains(key)) {
                 const Tile& tile = m_tileCache.Get(key);
                 if (!tile.failedAt || Clock::now() - *tile.failedAt < m_failureLifetime) {
-                    draw(x, y, tile.image);
+                    draw(x, y, tile);
                     continue;
                 }
             }
@@ -150,12 +180,14 @@ QImage TileMapProvider::Render(const QRectF& rect, const QTransform& transform) 
             }
             // Bound to the loop: a tile that comes after the render has returned is dropped.
             m_client->Get(x, y, zoom, *loop, [&, x, y, key](const QImage& tile) {
-                std::optional<Clock::time_point> failedAt;
+                Tile entry{tile, std::nullopt, false};
                 if (IsFailureImage(tile)) {
-                    failedAt = Clock::now();
+                    entry.failedAt = Clock::now();
+                } else {
+                    entry.opaque = IsOpaqueArgb32(tile);
                 }
-                m_tileCache.Put(key, Tile{tile, failedAt});
-                draw(x, y, tile);
+                m_tileCache.Put(key, entry);
+                draw(x, y, entry);
                 if (!sincePartial.isValid() || sincePartial.elapsed() >= kPartialIntervalMs) {
                     // A copy: the painter goes on drawing into the image.
                     SetResult(options, image.copy());

@@ -48,6 +48,8 @@ private:
         QImage image;
         /// When a failure image came; none for a real tile.
         std::optional<Clock::time_point> failedAt;
+        /// 32-bit ARGB without a pixel that is not opaque: its bytes read the same premultiplied.
+        bool opaque = false;
     };
 
     std::unique_ptr<TileMapClientBase> m_client;

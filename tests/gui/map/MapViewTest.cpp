@@ -233,6 +233,42 @@ TEST_F(MapViewTest, LocationItemWithoutTasksTakesItsColourAndEditsItsCentreLine)
     EXPECT_EQ(location.centerline().rbegin()->second, geometry::Point(100, 50));
 }
 
+TEST_F(MapViewTest, LocationItemIsHitAndFilledInsideItsOutlineOnly)
+{
+    domain::Location& location = AddLocation(QPointF(0, 0), QPointF(100, 0));
+    Rebuild();
+    SceneWidget& scene = m_view.GetSceneWidget();
+    // About 3 pixels a unit: half a unit beside the outline lies within a drawn polygon's
+    // band of 4.5 pixels, which a location does not have.
+    scene.SetViewRect(QRectF(-10, -60, 120, 120));
+    QCoreApplication::processEvents();
+    auto* item = dynamic_cast<MapViewLocation*>(m_view.GetObjectItem(&location));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shape().boundingRect(), item->GetPolygon().boundingRect());
+
+    struct Case {
+        QPointF point;
+        bool inside;
+        /// At least 1.5 units (4.5 pixels) from the outline and the dashed centre line, where
+        /// the paint shows the fill or white without antialiasing between.
+        bool clear;
+    };
+    // The outline runs 5 units either side of the centre line, from x 0 to 100.
+    const Case cases[] = {
+        {{70, 3}, true, true},     {{30, -2.5}, true, true},   {{70, -4.5}, true, false},
+        {{0.5, 4.5}, true, false}, {{70, 5.5}, false, false},  {{70, -5.5}, false, false},
+        {{-0.5, 3}, false, false}, {{100.5, 3}, false, false}, {{70, 20}, false, true},
+    };
+    const QImage shot = scene.grab().toImage();
+    for (const Case& c : cases) {
+        EXPECT_EQ(item->contains(c.point), c.inside) << c.point.x() << "," << c.point.y();
+        if (c.clear) {
+            const bool white = shot.pixelColor(scene.MapFromScene(c.point)) == QColor(Qt::white);
+            EXPECT_EQ(white, !c.inside) << c.point.x() << "," << c.point.y();
+        }
+    }
+}
+
 TEST_F(MapViewTest, PressOnTheSelectedCentreLineInsertsAPointAndDragsIt)
 {
     domain::Location& location = AddLocation(QPointF(0, 0), QPointF(100, 0));

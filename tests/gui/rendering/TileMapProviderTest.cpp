@@ -1,10 +1,15 @@
+#include <array>
 #include <atomic>
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
 
+#include <QBuffer>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +19,7 @@
 #include "gui/foundation/Drawing.h"
 #include "gui/rendering/MapNetworkSettings.h"
 #include "gui/rendering/TileMapProvider.h"
+#include "gui/rendering/WebMercator.h"
 #include "gui/rendering/XyzClient.h"
 
 namespace mw::gui {
@@ -110,6 +116,23 @@ protected:
     }};
 };
 
+/// An opaque tile with a gradient, so that a scaled draw blends neighbouring pixels, as PNG.
+QByteArray MakeGradientPng(int x, int y, int z)
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int row = 0; row < image.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int column = 0; column < image.width(); ++column) {
+            line[column] = qRgb((column * 7 + x * 50) % 256, (row * 5 + y * 70) % 256, ((column ^ row) + z * 40) % 256);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 void ExpectQuadrants(const QImage& image, const std::set<std::pair<int, int>>& missing)
 {
     ASSERT_EQ(image.size(), QSize(512, 512));
@@ -138,6 +161,99 @@ TEST_F(TileMapProviderTest, ColdRenderFetchesTheViewsTilesAndWarmRenderFetchesNo
     const QImage warm = RenderWorld(*provider);
     EXPECT_EQ(warm, cold);
     EXPECT_TRUE(m_server.GetRequests().empty());
+}
+
+TEST_F(TileMapProviderTest, RendersOnFourThreadsAtOnceGiveTheImagesOfSerialRenders)
+{
+    struct View {
+        std::string crs;
+        QRectF rect;
+        QTransform transform;
+    };
+    // Zooms 1 and 2, a quarter of the world, and the tiles warped onto degrees.
+    const std::array<View, 4> views{{
+        {"EPSG:3857", WorldRect(), WorldTransform(512)},
+        {"EPSG:3857", WorldRect(), WorldTransform(1024)},
+        {"EPSG:3857", QRectF(0, 0, kHalfWorld, kHalfWorld),
+         QTransform(512 / kHalfWorld, 0, 0, -512 / kHalfWorld, 0, 512)},
+        {"EPSG:4326", QRectF(-180, -80, 360, 160), QTransform::fromScale(2, -2) * QTransform::fromTranslate(360, 160)},
+    }};
+    const QString path = QStringLiteral("/tiles/{z}/{x}/{y}.png");
+    std::array<QImage, 4> serial;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const auto provider = MakeProvider(path, views[i].crs);
+        serial[i] = RunOnWorker([&] { return provider->Render(views[i].rect, views[i].transform); });
+        ASSERT_FALSE(serial[i].isNull()) << i;
+        // Tiles cover the middle of every view.
+        EXPECT_EQ(serial[i].pixelColor(serial[i].rect().center()).alpha(), 255) << i;
+    }
+
+    // New providers, so that the cold renders fetch side by side too; then warm ones.
+    std::array<QImage, 4> cold;
+    std::array<QImage, 4> warm;
+    std::latch start(static_cast<std::ptrdiff_t>(views.size()));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            const auto provider = MakeProvider(path, views[i].crs);
+            start.arrive_and_wait();
+            cold[i] = provider->Render(views[i].rect, views[i].transform);
+            warm[i] = provider->Render(views[i].rect, views[i].transform);
+        }));
+        threads.back()->start();
+    }
+    for (const std::unique_ptr<QThread>& thread : threads) {
+        thread->wait();
+    }
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(cold[i], serial[i]) << i;
+        EXPECT_EQ(warm[i], serial[i]) << i;
+    }
+}
+
+TEST_F(TileMapProviderTest, OpaqueTilesGiveThePixelsOfTheirPlainDrawUprightAndTurned)
+{
+    test::LoopbackServer server{[](const HttpRequest& request) {
+        const auto [z, x, y] = test::ParseTilePath(request.target);
+        return z < 0 ? MakeResponse(404, "missing") : MakeResponse(200, MakeGradientPng(x, y, z), "image/png");
+    }};
+    // 250 pixels a tile: every tile is scaled, upright or turned by 10 degrees.
+    const QTransform upright = WorldTransform(500);
+    const QTransform turned = upright * QTransform().rotate(10.0);
+    for (const QTransform& transform : {upright, turned}) {
+        server.ClearRequests();
+        const TileMapProvider provider(
+            std::make_unique<XyzClient>(server.GetUrl("/tiles/{z}/{x}/{y}.png"), 256, 256, 0, 19, QStringList(), nullptr),
+            "EPSG:3857");
+        const QImage cold = RunOnWorker([&] { return provider.Render(WorldRect(), transform); });
+        const QImage warm = RunOnWorker([&] { return provider.Render(WorldRect(), transform); });
+
+        // Each tile decoded and drawn onto its converted corners as it comes.
+        QImage expected(cold.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const std::vector<HttpRequest> requests = server.GetRequests();
+        // Zoom 1 upright; the turned view is larger and takes zoom 2.
+        ASSERT_EQ(requests.size(), transform.isRotating() ? 16u : 4u);
+        for (const HttpRequest& request : requests) {
+            const auto [z, x, y] = test::ParseTilePath(request.target);
+            QPolygonF quad;
+            for (const QPoint corner : {QPoint(x, y), QPoint(x + 1, y), QPoint(x + 1, y + 1), QPoint(x, y + 1)}) {
+                quad << transform.map(MakeTileCorner(corner.x(), corner.y(), z, "EPSG:3857").value());
+            }
+            // Upright tiles are only scaled: the quick draw of opaque tiles takes those.
+            QTransform placement;
+            ASSERT_TRUE(QTransform::squareToQuad(quad, placement));
+            EXPECT_EQ(placement.type() <= QTransform::TxScale, !transform.isRotating());
+            const QImage tile = QImage::fromData(MakeGradientPng(x, y, z));
+            ASSERT_EQ(tile.format(), QImage::Format_ARGB32);
+            DrawQuadImage(painter, quad, tile);
+        }
+        painter.end();
+        EXPECT_EQ(cold, expected) << transform.type();
+        EXPECT_EQ(warm, expected) << transform.type();
+    }
 }
 
 TEST_F(TileMapProviderTest, TimedOutRenderKeepsTheTilesThatArrivedAndDropsLateOnes)
