@@ -121,6 +121,44 @@ TEST_F(MsProjectImportTest, TaskValuesAreRead)
     EXPECT_EQ(unnamed.constraintType.Get(), ConstraintType::NO_CONSTRAINT);
 }
 
+TEST_F(MsProjectImportTest, ValuesReadAsTheTreeReaderReadsTheirText)
+{
+    // Texts split by comments and CDATA join; numbers and flags in any form the stream
+    // translator takes convert, any other form counts as absent.
+    Import({XmlElement("Tasks")
+                .Add(XmlElement("Task")
+                         .Add("UID", " +7 ")
+                         .AddRaw("<Name>Cut<!-- and -->&amp;fill<![CDATA[ <north>]]></Name>")
+                         .Add("OutlineLevel", "01")
+                         .Add("Milestone", "true")
+                         .Add("ConstraintType", "4 ")
+                         .Add("WBS", "")
+                         .AddRaw("<Notes>first</Notes><Notes>second</Notes>"))
+                .Add(Task(3, 1, "Load"))
+                .Add(XmlElement("Task")
+                         .Add("UID", "008")
+                         .Add("Name", "Haul")
+                         .Add("OutlineLevel", "2x")
+                         .Add("Milestone", "yes")
+                         .Add("ConstraintType", "99999999999")
+                         .Add(XmlElement("PredecessorLink")
+                                  .Add("PredecessorUID", "\t7\n")
+                                  .Add("Type", "+1")
+                                  .Add("LinkLag", "-0600"))
+                         .Add(XmlElement("PredecessorLink").Add("PredecessorUID", 3).Add("Type", 1).Add("LinkLag",
+                                                                                                     "6e2")))});
+    EXPECT_EQ(OutlineText(GetProject()), "Cut&fill <north>< Load< Haul<");
+    const domain::Task& cut = GetTask("Cut&fill <north>");
+    EXPECT_TRUE(cut.milestone.Get());
+    EXPECT_EQ(cut.constraintType.Get(), ConstraintType::START_NO_EARLIER_THAN);
+    EXPECT_EQ(cut.WBS.GetStored(), "");
+    EXPECT_EQ(cut.comment.Get(), "first");
+    const domain::Task& haul = GetTask("Haul");
+    EXPECT_FALSE(haul.milestone.Get());
+    EXPECT_EQ(haul.constraintType.Get(), ConstraintType::NO_CONSTRAINT);
+    EXPECT_EQ(PredecessorsText(haul), "Cut&fill <north> 2 -3600, Load 2 0");
+}
+
 TEST_F(MsProjectImportTest, ConstraintTypes)
 {
     struct Case {
