@@ -39,9 +39,11 @@ constexpr std::size_t kSmallPayload = 64;
 /// Field codes below this one find their ids by index.
 constexpr std::uint32_t kDirectFieldCodes = 4096;
 
+/// Runs of 64 numbers keep their order, so that records numbered in sequence find their ids
+/// side by side; the runs themselves are spread.
 std::size_t HashNumber(std::uint64_t number)
 {
-    return static_cast<std::size_t>((number * 0x9E3779B97F4A7C15ULL) >> 20);
+    return static_cast<std::size_t>(((((number >> 6) * 0x9E3779B97F4A7C15ULL) >> 20) << 6) | (number & 63));
 }
 
 [[noreturn]] void Fail(const char* message)
