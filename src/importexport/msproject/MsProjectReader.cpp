@@ -1,9 +1,9 @@
 #include "importexport/msproject/MsProjectReader.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -153,7 +153,18 @@ std::string ReadFile(const std::string& path)
     if (!file) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot open file", path, 0));
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In blocks straight from the buffer, as far as it gives bytes (as a character iterator
+    // over it would read, without its cost per character).
+    std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(std::filesystem::path(utf8), sizeError);
+    if (!sizeError) {
+        bytes.reserve(static_cast<std::size_t>(size) + 1);
+    }
+    std::array<char, 1 << 16> block;
+    for (std::streamsize read = 0; (read = file.rdbuf()->sgetn(block.data(), block.size())) > 0;) {
+        bytes.append(block.data(), static_cast<std::size_t>(read));
+    }
     if (file.bad()) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot read file", path, 0));
     }
