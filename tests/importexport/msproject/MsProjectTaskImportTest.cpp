@@ -318,6 +318,46 @@ TEST_F(MsProjectImportTest, LinkTypesAndLags)
     }
 }
 
+TEST_F(MsProjectImportTest, ADeepOutlineAndATaskOfManyPredecessorsComeInFileOrder)
+{
+    // Twelve levels deep, then back to the top; the last task follows every other one with
+    // each link type and lag in turn.
+    constexpr int kDepth = 12;
+    constexpr int kFlat = 300;
+    XmlElement tasks("Tasks");
+    std::string outline;
+    for (int uid = 1; uid <= kDepth; ++uid) {
+        tasks.Add(Task(uid, uid, "D" + std::to_string(uid)));
+        outline += (outline.empty() ? "" : " ") + ("D" + std::to_string(uid)) + "<" +
+                   (uid == 1 ? "" : "D" + std::to_string(uid - 1));
+    }
+    for (int uid = kDepth + 1; uid <= kDepth + kFlat; ++uid) {
+        tasks.Add(Task(uid, 1 + uid % 2, "F" + std::to_string(uid)));
+    }
+    XmlElement last = Task(1000, 1, "Last");
+    std::string expected;
+    for (int uid = 1; uid <= kDepth + kFlat; ++uid) {
+        const int type = uid % 4;
+        const int lag = (uid % 7 - 3) * 600;
+        last.Add(Link(uid, type, lag));
+        const DependencyType types[] = {DependencyType::FinishFinish, DependencyType::FinishStart,
+                                        DependencyType::StartFinish, DependencyType::StartStart};
+        expected += std::string(expected.empty() ? "" : ", ") + (uid <= kDepth ? "D" : "F") + std::to_string(uid) + " " +
+                    std::to_string(static_cast<int>(types[type])) + " " + std::to_string(lag * 6);
+    }
+    tasks.Add(std::move(last));
+    Import({tasks});
+    const std::string text = OutlineText(GetProject());
+    ASSERT_EQ(text.substr(0, outline.size()), outline);
+    // Level 2 tasks go under the level 1 task before them, which is the deepest chain's top
+    // for the first one.
+    EXPECT_EQ(GetTask("F13").GetTaskParent()->name.Get(), "D1");
+    EXPECT_EQ(GetTask("F14").GetTaskParent(), GetProject().rootTask.Get());
+    EXPECT_EQ(GetTask("F15").GetTaskParent()->name.Get(), "F14");
+    EXPECT_EQ(PredecessorsText(GetTask("Last")), expected);
+    EXPECT_EQ(GetTask("D12").successors.Get().size(), 1u);
+}
+
 TEST_F(MsProjectImportTest, LinksThatNameNoOtherTaskAreDroppedAlone)
 {
     Import({XmlElement("Tasks")
