@@ -1,9 +1,12 @@
 // Importing a legacy archive of road-project size: reading it into a snapshot should stay
-// within 3x of inflating its body with zlib alone, and the whole import with its commit
+// within 3x of inflating its body with zlib alone (`x_inflate`, against the fastest inflate
+// of the same run), and the whole import with its commit
 // under 5 s; 4,000 work sites should cost at most 5x what 1,000 cost.
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +211,8 @@ struct Archive {
     std::string path;
     std::string file;
     std::size_t bodySize = 0;
+    /// The fastest inflate of the body alone in this run, for the ratio of the reads.
+    double inflateSeconds = 0;
 };
 
 const Archive& GetArchive(int workSites)
@@ -244,8 +249,10 @@ const Archive& GetArchive(int workSites)
 /// decompressor does, without looking at the bytes.
 void BM_InflateBodyAlone(benchmark::State& state)
 {
-    const Archive& archive = GetArchive(static_cast<int>(state.range(0)));
+    Archive& archive = const_cast<Archive&>(GetArchive(static_cast<int>(state.range(0))));
+    double best = 1e9;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         std::ifstream file(archive.path, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         z_stream stream{};
@@ -261,23 +268,31 @@ void BM_InflateBodyAlone(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
         inflateEnd(&stream);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    archive.inflateSeconds = best;
     state.counters["body_MB"] = double(archive.bodySize) / 1e6;
 }
 
 void BM_OpenReadSnapshot(benchmark::State& state)
 {
     const Archive& archive = GetArchive(static_cast<int>(state.range(0)));
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         importexport::MarlowenInputArchive reader(archive.path);
         reader.Open();
         std::unique_ptr<serialization::Snapshot> snapshot = reader.ReadSnapshot(0);
         benchmark::DoNotOptimize(snapshot.get());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["records"] = double(snapshot->GetObjects().size());
         // Freeing the records is no part of reading them.
         state.PauseTiming();
         snapshot.reset();
         state.ResumeTiming();
+    }
+    if (archive.inflateSeconds > 0) {
+        state.counters["x_inflate"] = seconds / double(state.iterations()) / archive.inflateSeconds;
     }
 }
 

@@ -4,13 +4,15 @@
 // resources and assignments as the format carries them (which the reader passes over).
 //
 // Rows, at 5,000 and 20,000 tasks:
-//   BM_ExpatPass            a bare Expat parse of the same bytes, the yardstick;
+//   BM_ExpatPass            a bare Expat parse of the same bytes that only counts the
+//                           elements, the yardstick;
 //   BM_MsProjectImport      the import into a new project inside an open transaction;
 //   BM_MsProjectImportCommit the commit of that transaction alone (the first schedule);
 //   BM_MsProjectImportFlat  the import of the same plan without summary tasks, at smaller
 //                           sizes: every new top-level task makes the root task rescan all
 //                           its children (hauls, calendar and actual dates), so this row grows
-//                           quadratically until the model's roll-ups are batched.
+//                           quadratically until the model's roll-ups are batched;
+//   BM_MsProjectImportManyPredecessors  one task that follows 8,000 others, each linked once.
 // The import rows report `x_expat`, their time over the Expat pass of the same file.
 
 #include <unistd.h>
@@ -160,6 +162,25 @@ std::string MakeFile(int count, bool flat)
     return xml;
 }
 
+/// `count` top-level tasks and one more that follows each of them (finish to start).
+std::string MakeManyPredecessorsFile(int count)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<Project xmlns=\"http://schemas.microsoft.com/project\">\n\t<Title>Junction</Title>\n";
+    AppendCalendars(xml);
+    xml += "\t<Tasks>\n";
+    for (int uid = 1; uid <= count; ++uid) {
+        AppendTask(xml, uid, 1, false);
+        xml += "\t\t</Task>\n";
+    }
+    AppendTask(xml, count + 1, 1, false);
+    for (int uid = 1; uid <= count; ++uid) {
+        AppendLink(xml, uid, 1, 0);
+    }
+    xml += "\t\t</Task>\n\t</Tasks>\n</Project>\n";
+    return xml;
+}
+
 struct File {
     std::string path;
     std::string text;
@@ -167,15 +188,19 @@ struct File {
 };
 
 /// One file per size and shape, written once under the temporary folder and removed at exit.
-const File& GetFile(int count, bool flat = false)
+enum class Shape { Outline, Flat, ManyPredecessors };
+
+const File& GetFile(int count, Shape shape = Shape::Outline)
 {
-    static std::map<std::pair<int, bool>, File> files;
-    File& file = files[{count, flat}];
+    static std::map<std::pair<int, Shape>, File> files;
+    File& file = files[{count, shape}];
     if (file.path.empty()) {
-        file.text = MakeFile(count, flat);
+        file.text = shape == Shape::ManyPredecessors ? MakeManyPredecessorsFile(count)
+                                                     : MakeFile(count, shape == Shape::Flat);
+        const char* suffixes[] = {"", "-flat", "-links"};
         file.path = (std::filesystem::temp_directory_path() /
                      ("msproject-import-" + std::to_string(::getpid()) + "-" + std::to_string(count) +
-                      (flat ? "-flat" : "") + ".xml"))
+                      suffixes[static_cast<int>(shape)] + ".xml"))
                         .string();
         std::ofstream(file.path, std::ios::binary) << file.text;
         static const bool removedAtExit = std::atexit([] {
@@ -192,8 +217,14 @@ double ExpatPass(const std::string& text)
 {
     const auto start = std::chrono::steady_clock::now();
     XML_Parser parser = XML_ParserCreate(nullptr);
+    std::size_t elements = 0;
+    XML_SetUserData(parser, &elements);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char**) {
+        ++*static_cast<std::size_t*>(data);
+    });
     const XML_Status status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
     XML_ParserFree(parser);
+    benchmark::DoNotOptimize(elements);
     if (status != XML_STATUS_OK) {
         throw std::runtime_error("the generated file is not well-formed");
     }
@@ -257,9 +288,15 @@ BENCHMARK(BM_MsProjectImport)->Arg(5000)->Arg(20000)->Unit(benchmark::kMilliseco
 
 void BM_MsProjectImportFlat(benchmark::State& state)
 {
-    RunImport(state, GetFile(static_cast<int>(state.range(0)), true));
+    RunImport(state, GetFile(static_cast<int>(state.range(0)), Shape::Flat));
 }
 BENCHMARK(BM_MsProjectImportFlat)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MsProjectImportManyPredecessors(benchmark::State& state)
+{
+    RunImport(state, GetFile(static_cast<int>(state.range(0)), Shape::ManyPredecessors));
+}
+BENCHMARK(BM_MsProjectImportManyPredecessors)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MsProjectImportCommit(benchmark::State& state)
 {

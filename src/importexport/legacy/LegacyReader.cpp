@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -7,8 +8,10 @@
 
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/name_generator_sha1.hpp>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include "importexport/Exception.h"
 #include "importexport/legacy/MarlowenInputArchive.h"
@@ -31,6 +34,17 @@ constexpr std::uint32_t kVersionWord = 81005;
 constexpr std::size_t kRecordHeaderSize = 16;
 /// Large payloads are read in pieces of this size, so that a size word alone allocates nothing.
 constexpr std::size_t kPayloadChunk = 64 * 1024;
+/// Payloads up to this size are read at once.
+constexpr std::size_t kSmallPayload = 64;
+/// Field codes below this one find their ids by index.
+constexpr std::uint32_t kDirectFieldCodes = 4096;
+
+/// Runs of 64 numbers keep their order, so that records numbered in sequence find their ids
+/// side by side; the runs themselves are spread.
+std::size_t HashNumber(std::uint64_t number)
+{
+    return static_cast<std::size_t>(((((number >> 6) * 0x9E3779B97F4A7C15ULL) >> 20) << 6) | (number & 63));
+}
 
 [[noreturn]] void Fail(const char* message)
 {
@@ -79,6 +93,52 @@ void ReadExactly(std::istream& stream, char* data, std::size_t size)
     Fail("eof");
 }
 
+/// SHA-1 through one fetched digest and one context for all the ids of a thread: a digest
+/// fetched per call costs many times the hashing itself.
+class Sha1 {
+public:
+    Sha1() : m_digest(EVP_MD_fetch(nullptr, "SHA1", nullptr)), m_context(EVP_MD_CTX_new()) {}
+    Sha1(const Sha1&) = delete;
+    Sha1& operator=(const Sha1&) = delete;
+    ~Sha1()
+    {
+        EVP_MD_CTX_free(m_context);
+        EVP_MD_free(m_digest);
+    }
+
+    /// False when the library cannot hash (no provider offers SHA-1).
+    bool Hash(const unsigned char* data, std::size_t size, unsigned char (&digest)[SHA_DIGEST_LENGTH])
+    {
+        return m_digest != nullptr && m_context != nullptr && EVP_DigestInit_ex2(m_context, m_digest, nullptr) == 1 &&
+               EVP_DigestUpdate(m_context, data, size) == 1 && EVP_DigestFinal_ex(m_context, digest, nullptr) == 1;
+    }
+
+private:
+    EVP_MD* m_digest;
+    EVP_MD_CTX* m_context;
+};
+
+/// The name-based (SHA-1) id of the number's decimal text in the namespace, as Boost's
+/// name generator makes it, from the faster library digest where there is one.
+boost::uuids::uuid MakeNameId(const boost::uuids::uuid& space, std::uint64_t number)
+{
+    unsigned char input[16 + 20];
+    std::memcpy(input, space.data, 16);
+    char* const text = reinterpret_cast<char*>(input) + 16;
+    const auto [end, error] = std::to_chars(text, text + 20, number);
+    (void)error;  // twenty digits hold every 64-bit number
+    thread_local Sha1 sha1;
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    if (!sha1.Hash(input, static_cast<std::size_t>(reinterpret_cast<unsigned char*>(end) - input), digest)) {
+        return boost::uuids::name_generator_sha1(space)(std::string(text, end));
+    }
+    boost::uuids::uuid id;
+    std::memcpy(id.data, digest, 16);
+    id.data[8] = static_cast<std::uint8_t>((id.data[8] & 0xBF) | 0x80);
+    id.data[6] = static_cast<std::uint8_t>((id.data[6] & 0x0F) | 0x50);
+    return id;
+}
+
 template <class T>
 T ReadLittleEndian(const char* bytes)
 {
@@ -101,22 +161,57 @@ MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const Legacy
 
 MarlowenInputArchive::~MarlowenInputArchive() = default;
 
+std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
+{
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        Grow();
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t index = HashNumber(number) & mask;; index = (index + 1) & mask) {
+        Slot& slot = m_slots[index];
+        if (!slot.used) {
+            slot.used = true;
+            slot.number = number;
+            ++m_used;
+            return {&slot.id, true};
+        }
+        if (slot.number == number) {
+            return {&slot.id, false};
+        }
+    }
+}
+
+void MarlowenInputArchive::IdCache::Grow()
+{
+    std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2));
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.used) {
+            continue;
+        }
+        std::size_t index = HashNumber(slot.number) & mask;
+        while (m_slots[index].used) {
+            index = (index + 1) & mask;
+        }
+        m_slots[index] = slot;
+    }
+}
+
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t id) const
 {
-    const auto [it, added] = m_objectIds.try_emplace(id);
+    const auto [slot, added] = m_objectIds.Find(id);
     if (added) {
-        boost::uuids::name_generator_sha1 generator(m_namespace);
-        it->second = generator(std::to_string(id));
+        *slot = MakeNameId(m_namespace, id);
     }
-    return it->second;
+    return *slot;
 }
 
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeClassId(std::uint32_t code) const
 {
     const auto [it, added] = m_classIds.try_emplace(code);
     if (added) {
-        boost::uuids::name_generator_sha1 generator(m_namespace);
-        it->second = generator(std::to_string(code));
+        it->second = MakeNameId(m_namespace, code);
     }
     return it->second;
 }
@@ -173,35 +268,98 @@ void MarlowenInputArchive::CheckRecordBytes(std::uint64_t size) const
     }
 }
 
-void MarlowenInputArchive::ReadBody(char* data, std::size_t size)
+bool MarlowenInputArchive::FillWindow(std::size_t size)
 {
-    CheckRecordBytes(size);
-    if (m_bodyBytes + size > m_limits.maxBodyBytes) {
-        Fail("invalid format");
+    std::size_t available = m_window.size() - m_windowBegin;
+    if (available >= size) {
+        return true;
     }
-    // Straight from the buffer: most reads are a few bytes, for which the stream's own
-    // read costs more than the copy.
-    std::size_t read = 0;
-    try {
-        read = static_cast<std::size_t>(m_body.rdbuf()->sgetn(data, static_cast<std::streamsize>(size)));
-    } catch (const std::exception&) {
-        // A damaged deflate stream shows as a failure of the decompressor.
-        Fail("read error");
+    m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(m_windowBegin));
+    m_windowBegin = 0;
+    std::streambuf& body = *m_body.rdbuf();
+    while (available < size) {
+        // What the decompressor holds comes without inflating more; beyond it, asking for no
+        // more than is missing inflates (and meets a damaged stream) where a read of the
+        // field alone would.
+        const std::streamsize ready = body.in_avail();
+        const std::size_t piece =
+            ready > 0 ? static_cast<std::size_t>(ready) : std::min(kPayloadChunk, size - available);
+        m_window.resize(available + piece);
+        std::size_t read = 0;
+        try {
+            read = static_cast<std::size_t>(body.sgetn(m_window.data() + available, static_cast<std::streamsize>(piece)));
+        } catch (const std::exception&) {
+            // A damaged deflate stream shows as a failure of the decompressor.
+            m_window.resize(available);
+            Fail("read error");
+        }
+        available += read;
+        m_window.resize(available);
+        if (read != piece) {
+            return false;
+        }
     }
-    m_bodyBytes += read;
-    if (read != size) {
-        Fail("eof");
+    return true;
+}
+
+const char* MarlowenInputArchive::TakeBody(std::size_t size)
+{
+    // Within every bound and in the window already is the usual case, checked in line.
+    if (size > m_recordLeft || m_bodyBytes + size > m_limits.maxBodyBytes || m_window.size() - m_windowBegin < size) {
+        CheckRecordBytes(size);
+        if (m_bodyBytes + size > m_limits.maxBodyBytes) {
+            Fail("invalid format");
+        }
+        if (!FillWindow(size)) {
+            Fail("eof");
+        }
     }
+    const char* data = m_window.data() + m_windowBegin;
+    m_windowBegin += size;
+    m_bodyBytes += size;
     if (m_recordLeft != std::numeric_limits<std::uint64_t>::max()) {
         m_recordLeft -= size;
+    }
+    return data;
+}
+
+const char* MarlowenInputArchive::TakePayload(std::size_t size)
+{
+    // Counted piece by piece, as bounds and the end of the body meet a read in pieces; the
+    // bytes stay in the window until the whole payload is there.
+    std::size_t taken = 0;
+    while (taken < size) {
+        const std::size_t piece = std::min(kPayloadChunk, size - taken);
+        CheckRecordBytes(piece);
+        if (m_bodyBytes + piece > m_limits.maxBodyBytes) {
+            Fail("invalid format");
+        }
+        if (!FillWindow(taken + piece)) {
+            Fail("eof");
+        }
+        m_bodyBytes += piece;
+        if (m_recordLeft != std::numeric_limits<std::uint64_t>::max()) {
+            m_recordLeft -= piece;
+        }
+        taken += piece;
+    }
+    const char* data = m_window.data() + m_windowBegin;
+    m_windowBegin += size;
+    return data;
+}
+
+void MarlowenInputArchive::ReadBody(char* data, std::size_t size)
+{
+    const char* bytes = TakeBody(size);
+    if (size > 0) {
+        std::memcpy(data, bytes, size);
     }
 }
 
 template <class T>
 T MarlowenInputArchive::ReadBody()
 {
-    char bytes[sizeof(T)];
-    ReadBody(bytes, sizeof(T));
+    const char* bytes = TakeBody(sizeof(T));
     if constexpr (std::is_floating_point_v<T>) {
         T value;
         std::memcpy(&value, bytes, sizeof(T));
@@ -209,18 +367,6 @@ T MarlowenInputArchive::ReadBody()
     } else {
         return ReadLittleEndian<T>(bytes);
     }
-}
-
-std::vector<char> MarlowenInputArchive::ReadPayload(std::size_t size)
-{
-    std::vector<char> data;
-    while (data.size() < size) {
-        const std::size_t piece = std::min(kPayloadChunk, size - data.size());
-        const std::size_t offset = data.size();
-        data.resize(offset + piece);
-        ReadBody(data.data() + offset, piece);
-    }
-    return data;
 }
 
 std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadSnapshot(std::size_t /*totalBytes*/)
@@ -241,16 +387,52 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadSnapshot(std:
         SnapshotObject& object =
             AddObject(*snapshot, MakeClassId(classCode), MakeObjectId(objectId), 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
+        m_recordFieldIds.clear();
         std::uint64_t consumed = kRecordHeaderSize;
         while (consumed < size) {
-            std::string id;
             int type = 0;
-            consumed += ReadField(*snapshot, object, id, type);
+            consumed += ReadField(*snapshot, object, nullptr, type);
         }
     }
 }
 
-std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& object, std::string& id, int& type)
+const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std::uint32_t code)
+{
+    const auto find = [this, code](std::vector<const FieldId*>& byCode, const char* suffix) -> const FieldId*& {
+        if (code >= kDirectFieldCodes) {
+            return m_otherFieldIds[std::uint64_t(code) * 2 + (*suffix != '\0' ? 1 : 0)];
+        }
+        if (byCode.size() <= code) {
+            byCode.resize(code + 1, nullptr);
+        }
+        return byCode[code];
+    };
+    const FieldId*& plain = find(m_fieldIds, "");
+    if (plain == nullptr) {
+        plain = serialization::detail::InternFieldId(std::to_string(code));
+    }
+    if (std::find(m_recordFieldIds.begin(), m_recordFieldIds.end(), plain) == m_recordFieldIds.end()) {
+        return plain;
+    }
+    const FieldId*& starred = find(m_starredFieldIds, "*");
+    if (starred == nullptr) {
+        starred = serialization::detail::InternFieldId(std::to_string(code) + '*');
+    }
+    return starred;
+}
+
+const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetElementId(const FieldId& container,
+                                                                       std::vector<const FieldId*>& ids,
+                                                                       std::size_t index)
+{
+    // Elements are read in order, so the ids grow one at a time.
+    while (ids.size() <= index) {
+        ids.push_back(serialization::detail::InternFieldId(serialization::MakeSubfieldId(container.text, ids.size())));
+    }
+    return ids[index];
+}
+
+std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& object, const FieldId* id, int& type)
 {
     // Nesting is bounded so that a crafted file cannot exhaust the stack.
     if (m_depth >= m_limits.maxDepth) {
@@ -263,13 +445,18 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
     } depthScope(m_depth);
 
     std::size_t count = 0;
-    if (id.empty()) {
-        id = std::to_string(ReadBody<std::uint32_t>());
-        if (object.GetFields().Find(id) != nullptr) {
-            id += '*';
-        }
+    // A field of the record itself: the record keeps its id once the field is added.
+    const bool recordField = id == nullptr;
+    if (recordField) {
+        id = GetRecordFieldId(ReadBody<std::uint32_t>());
         count += 4;
     }
+    const auto addField = [&](SnapshotField::Type fieldType, std::uint64_t stored, const char* data) {
+        AddField(snapshot, object, id, fieldType, stored, data);
+        if (recordField) {
+            m_recordFieldIds.push_back(id);
+        }
+    };
     if (type == 0) {
         type = static_cast<signed char>(ReadBody<std::uint8_t>());
         if (type == 0) {
@@ -285,19 +472,11 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
 
     const auto addScalar = [&](int code, std::uint64_t stored) {
         CheckRecordBytes(size);
-        char small[64];
-        std::vector<char> large;
-        const char* data = small;
-        if (size <= sizeof(small)) {
-            ReadBody(small, static_cast<std::size_t>(size));
-        } else {
-            large = ReadPayload(static_cast<std::size_t>(size));
-            data = large.data();
-        }
-        AddField(snapshot, object, id, static_cast<SnapshotField::Type>(code), stored, stored == 0 ? nullptr : data);
+        const char* data = size <= kSmallPayload ? TakeBody(static_cast<std::size_t>(size))
+                                                 : TakePayload(static_cast<std::size_t>(size));
+        addField(static_cast<SnapshotField::Type>(code), stored, stored == 0 ? nullptr : data);
         count += static_cast<std::size_t>(size);
     };
-    const auto makeElementId = [&id](std::size_t index) { return serialization::MakeSubfieldId(id, index); };
 
     switch (type) {
     case 8:
@@ -334,28 +513,28 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
     case 20: {
         // Every element takes at least one byte, so a count above the bytes left is a lie.
         CheckRecordBytes(size);
-        AddField(snapshot, object, id, SnapshotField::FT_CONTAINER, size, nullptr);
+        addField(SnapshotField::FT_CONTAINER, size, nullptr);
+        std::vector<const FieldId*>& elementIds = m_elementIds[id];
         int elementType = 0;
         for (std::uint64_t i = 0; i < size; ++i) {
-            std::string elementId = makeElementId(static_cast<std::size_t>(i));
-            count += ReadField(snapshot, object, elementId, elementType);
+            count += ReadField(snapshot, object, GetElementId(*id, elementIds, static_cast<std::size_t>(i)), elementType);
             ASSERT_MSG(elementType != 0, "typeV");
         }
         break;
     }
     case 21: {
         CheckRecordBytes(size * 2);
-        AddField(snapshot, object, id, SnapshotField::FT_CONTAINER, size, nullptr);
+        addField(SnapshotField::FT_CONTAINER, size, nullptr);
+        std::vector<const FieldId*>& entryIds = m_elementIds[id];
         int keyType = 0;
         int valueType = 0;
         for (std::uint64_t i = 0; i < size; ++i) {
-            const std::string entryId = makeElementId(static_cast<std::size_t>(i));
+            const FieldId* entryId = GetElementId(*id, entryIds, static_cast<std::size_t>(i));
             AddField(snapshot, object, entryId, SnapshotField::FT_CONTAINER, 2, nullptr);
-            std::string keyId = serialization::MakeSubfieldId(entryId, 0);
-            count += ReadField(snapshot, object, keyId, keyType);
+            std::vector<const FieldId*>& pairIds = m_elementIds[entryId];
+            count += ReadField(snapshot, object, GetElementId(*entryId, pairIds, 0), keyType);
             ASSERT_MSG(keyType != 0, "typeV1");
-            std::string valueId = serialization::MakeSubfieldId(entryId, 1);
-            count += ReadField(snapshot, object, valueId, valueType);
+            count += ReadField(snapshot, object, GetElementId(*entryId, pairIds, 1), valueType);
             ASSERT_MSG(valueType != 0, "typeV2");
         }
         break;
@@ -363,28 +542,28 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
     case 23: {
         ASSERT_MSG(size > 0, "size > 0");
         CheckRecordBytes(size);
-        AddField(snapshot, object, id, SnapshotField::FT_CONTAINER, size, nullptr);
+        addField(SnapshotField::FT_CONTAINER, size, nullptr);
+        std::vector<const FieldId*>& elementIds = m_elementIds[id];
         for (std::uint64_t i = 0; i < size; ++i) {
-            std::string elementId = makeElementId(static_cast<std::size_t>(i));
             int elementType = 0;
-            count += ReadField(snapshot, object, elementId, elementType);
+            count += ReadField(snapshot, object, GetElementId(*id, elementIds, static_cast<std::size_t>(i)), elementType);
         }
         break;
     }
     case 24: {
         const auto legacyId = ReadBody<std::uint64_t>();
         const UuidType uuid = legacyId == 0 ? UuidType{} : MakeObjectId(legacyId);
-        AddField(snapshot, object, id, SnapshotField::FT_UUID, 16, reinterpret_cast<const char*>(uuid.data));
+        addField(SnapshotField::FT_UUID, 16, reinterpret_cast<const char*>(uuid.data));
         count += 8;
         break;
     }
     case 25: {
         ASSERT_MSG(size == 2, "size == 2");
-        AddField(snapshot, object, id, SnapshotField::FT_CONTAINER, size, nullptr);
+        addField(SnapshotField::FT_CONTAINER, size, nullptr);
+        std::vector<const FieldId*>& elementIds = m_elementIds[id];
         for (std::size_t i = 0; i < 2; ++i) {
-            std::string elementId = makeElementId(i);
             int elementType = 0;
-            count += ReadField(snapshot, object, elementId, elementType);
+            count += ReadField(snapshot, object, GetElementId(*id, elementIds, i), elementType);
         }
         break;
     }

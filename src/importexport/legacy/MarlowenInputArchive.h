@@ -80,9 +80,6 @@ public:
     /// Reads every record up to the end marker; `totalBytes` is not used. Ownership of the
     /// snapshot is transferred to the caller.
     std::unique_ptr<Snapshot> ReadSnapshot(std::size_t totalBytes) override;
-    /// Reads one field (an empty `id` and a zero `type` are read from the body) and, for
-    /// containers, its elements; the body bytes consumed.
-    std::size_t ReadField(Snapshot& snapshot, SnapshotObject& object, std::string& id, int& type);
 
     UuidType MakeObjectId(std::uint64_t id) const;
     UuidType MakeClassId(std::uint32_t code) const;
@@ -112,12 +109,28 @@ public:
 private:
     friend struct MarlowenInputArchiveTestAccess;
 
-    // Body reads: each counts against the record and the body bounds.
+    using FieldId = serialization::detail::InternedFieldId;
+
+    /// Reads one field (a null `id` and a zero `type` are read from the body) and, for
+    /// containers, its elements; the body bytes consumed.
+    std::size_t ReadField(Snapshot& snapshot, SnapshotObject& object, const FieldId* id, int& type);
+    /// The id of a field of the record being read with that code: starred when the record
+    /// has a field of the plain id already.
+    const FieldId* GetRecordFieldId(std::uint32_t code);
+    /// The id of element `index` of a container; `ids` are those of its elements so far.
+    static const FieldId* GetElementId(const FieldId& container, std::vector<const FieldId*>& ids, std::size_t index);
+
+    // Body reads: each counts against the record and the body bounds. The bytes are taken
+    // from a window over the inflated body; a view stays valid until the next read.
     void ReadBody(char* data, std::size_t size);
     template <class T>
     T ReadBody();
-    /// A payload, read in chunks so that memory follows the bytes actually there.
-    std::vector<char> ReadPayload(std::size_t size);
+    const char* TakeBody(std::size_t size);
+    /// A payload, counted in chunks so that memory follows the bytes actually there.
+    const char* TakePayload(std::size_t size);
+    /// Makes `size` bytes ready in the window: only bytes the decompressor holds already, and
+    /// then exactly those still missing, are drawn from it. False when the body ends first.
+    bool FillWindow(std::size_t size);
     void CheckRecordBytes(std::uint64_t size) const;
 
     // Class handlers.
@@ -198,9 +211,38 @@ private:
     std::uint64_t m_recordLeft = 0;
     int m_depth = 0;
     bool m_opened = false;
+    /// The inflated bytes drawn from the body and not yet read, from m_windowBegin on.
+    std::vector<char> m_window;
+    std::size_t m_windowBegin = 0;
+    /// Field ids by code, plain and starred (codes are small numbers, but any code is read),
+    /// and the element ids of each container id.
+    std::vector<const FieldId*> m_fieldIds;
+    std::vector<const FieldId*> m_starredFieldIds;
+    std::unordered_map<std::uint64_t, const FieldId*> m_otherFieldIds;
+    std::unordered_map<const FieldId*, std::vector<const FieldId*>> m_elementIds;
+    /// The ids of the fields that the record being read has so far.
+    std::vector<const FieldId*> m_recordFieldIds;
     std::vector<std::pair<serialization::ClassIdType, Handler>> m_handlers;
+    /// Name-based ids by legacy number in one open-addressing table: most records are
+    /// referenced, so most numbers are looked up more than once.
+    class IdCache {
+    public:
+        /// The id of the number, and whether it is still to be made (then it is nil).
+        std::pair<UuidType*, bool> Find(std::uint64_t number);
+
+    private:
+        struct Slot {
+            std::uint64_t number = 0;
+            bool used = false;
+            UuidType id{};
+        };
+        void Grow();
+
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
+    };
     /// Ids already hashed: most records are referenced, and all share a few classes.
-    mutable std::unordered_map<std::uint64_t, UuidType> m_objectIds;
+    mutable IdCache m_objectIds;
     mutable std::unordered_map<std::uint32_t, UuidType> m_classIds;
 
     std::unique_ptr<Snapshot> m_snapshot;

@@ -1,9 +1,10 @@
 #include "importexport/msproject/MsProjectReader.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
+#include <memory>
 #include <string_view>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -15,6 +16,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Task.h"
 #include "importexport/Exception.h"
+#include "importexport/msproject/MsProjectReaderXml.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/Progress.h"
@@ -22,6 +24,9 @@
 namespace mw::importexport {
 
 namespace {
+
+namespace rapidxml = boost::property_tree::detail::rapidxml;
+using detail::XmlNode;
 
 /// The format nests about ten levels deep; the tree parser recurses once per level, so a
 /// hostile file must not reach it with thousands.
@@ -105,6 +110,41 @@ void CheckNestingDepth(std::string_view text, const std::string& path)
     }
 }
 
+/// Fills `tree` as the property tree's reader would from the document, but for the first
+/// "Project" element's sections that the reader takes from the document itself (its first
+/// "Tasks") or passes over (resources and assignments); the first "Tasks", or null.
+const XmlNode* BuildTree(const rapidxml::xml_document<char>& document, boost::property_tree::ptree& tree)
+{
+    using boost::property_tree::ptree;
+    using boost::property_tree::xml_parser::read_xml_node;
+    ptree local;
+    const XmlNode* tasks = nullptr;
+    bool projectSeen = false;
+    for (XmlNode* child = document.first_node(); child != nullptr; child = child->next_sibling()) {
+        if (projectSeen || !detail::IsElement(*child) || detail::GetName(*child) != "Project") {
+            read_xml_node(child, local, 0);
+            continue;
+        }
+        projectSeen = true;
+        ptree& project = local.push_back(std::make_pair(child->name(), ptree()))->second;
+        for (XmlNode* section = child->first_node(); section != nullptr; section = section->next_sibling()) {
+            if (detail::IsElement(*section)) {
+                const std::string_view name = detail::GetName(*section);
+                if (name == "Tasks" && tasks == nullptr) {
+                    tasks = section;
+                    continue;
+                }
+                if (name == "Resources" || name == "Assignments") {
+                    continue;
+                }
+            }
+            read_xml_node(section, project, 0);
+        }
+    }
+    tree.swap(local);
+    return tasks;
+}
+
 /// The whole file; the parser's error when it cannot be read.
 std::string ReadFile(const std::string& path)
 {
@@ -113,7 +153,18 @@ std::string ReadFile(const std::string& path)
     if (!file) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot open file", path, 0));
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In blocks straight from the buffer, as far as it gives bytes (as a character iterator
+    // over it would read, without its cost per character).
+    std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(std::filesystem::path(utf8), sizeError);
+    if (!sizeError) {
+        bytes.reserve(static_cast<std::size_t>(size) + 1);
+    }
+    std::array<char, 1 << 16> block;
+    for (std::streamsize read = 0; (read = file.rdbuf()->sgetn(block.data(), block.size())) > 0;) {
+        bytes.append(block.data(), static_cast<std::size_t>(read));
+    }
     if (file.bad()) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot read file", path, 0));
     }
@@ -142,21 +193,27 @@ void MsProjectReader::ImportFile(const std::string& path)
 {
     utils::ProgressScope scope(5);
     m_fileUids.clear();
-    {
-        const std::string bytes = ReadFile(path);
-        CheckNestingDepth(bytes, path);
-        std::istringstream stream(bytes);
-        m_tree.clear();
-        boost::property_tree::xml_parser::read_xml_internal(stream, m_tree, 0, path);
+    // The parser works in place on the text, which must outlive the document's nodes.
+    std::string bytes = ReadFile(path);
+    CheckNestingDepth(bytes, path);
+    bytes.push_back('\0');
+    auto document = std::make_unique<rapidxml::xml_document<char>>();
+    try {
+        // As the property tree's reader parses: comments kept, whitespace as written.
+        document->parse<rapidxml::parse_comment_nodes>(bytes.data());
+    } catch (const rapidxml::parse_error& error) {
+        const auto line = static_cast<unsigned long>(std::count(bytes.data(), error.where<char>(), '\n') + 1);
+        BOOST_PROPERTY_TREE_THROW(boost::property_tree::xml_parser::xml_parser_error(error.what(), path, line));
     }
+    const XmlNode* tasks = BuildTree(*document, m_tree);
     scope.Advance();
     // Read in place: the file's tree is not changed while it is read.
     const ptree& projectNode = m_tree.get_child(ptree::path_type("Project", '\0'));
     ReadCalendars(projectNode);
     scope.Advance();
-    ReadTasks(projectNode);
+    ReadTasks(tasks);
     scope.Advance();
-    ReadLinks(projectNode);
+    ReadLinks(tasks);
     scope.Advance();
     ReadHeader(projectNode);
     scope.Advance();
@@ -220,11 +277,16 @@ std::optional<date::Date> ReadDate(const boost::property_tree::ptree& node, cons
     if (!text) {
         return std::nullopt;
     }
-    if (text->size() == 10) {
-        return date::Date(boost::gregorian::from_simple_string(*text));
+    return ParseDate(*text);
+}
+
+date::Date ParseDate(const std::string& text)
+{
+    if (text.size() == 10) {
+        return date::Date(boost::gregorian::from_simple_string(text));
     }
     // The special texts of the ISO reader ("", "-inf", "+inf") are no dates of a file.
-    const boost::posix_time::ptime time = date::ParseIsoString(*text);
+    const boost::posix_time::ptime time = date::ParseIsoString(text);
     if (time.is_special()) {
         MW_THROW(date::Exception(time.is_not_a_date_time() ? date::ExceptionCode::INVALID_DATE
                                                            : date::ExceptionCode::DATE_OUT_OF_RANGE));

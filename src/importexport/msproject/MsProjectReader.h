@@ -14,6 +14,11 @@
 #include "date/Date.h"
 #include "serialization/Types.h"
 
+namespace boost::property_tree::detail::rapidxml {
+template <class Ch>
+class xml_node;
+}  // namespace boost::property_tree::detail::rapidxml
+
 namespace mw::date {
 class ExceptionGenerator;
 class WorkWeekGenerator;
@@ -35,6 +40,7 @@ namespace mw::importexport {
 class MsProjectReader {
 public:
     using ptree = boost::property_tree::ptree;
+    using XmlNode = boost::property_tree::detail::rapidxml::xml_node<char>;
 
     /// `files` are UTF-8 paths. Does not take ownership of the project.
     MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project);
@@ -60,11 +66,14 @@ private:
 
     void ImportFile(const std::string& path);
     void ReadCalendars(const ptree& projectNode);
-    void ReadTasks(const ptree& projectNode);
-    void ReadLinks(const ptree& projectNode);
+    /// The tasks and their links from the file's first "Tasks" element (null: none).
+    void ReadTasks(const XmlNode* tasks);
+    void ReadLinks(const XmlNode* tasks);
     void ReadHeader(const ptree& projectNode);
     domain::Object* FindObject(const serialization::ClassIdType& classId, int uid) const;
 
+    /// The file's sections but the large ones that are read from the parsed document
+    /// itself (tasks) or not at all (resources, assignments).
     ptree m_tree;
     std::unordered_set<std::string> m_files;
     domain::Project& m_project;
@@ -78,6 +87,8 @@ private:
 /// time. Malformed text throws the parser's error, a year outside 2000 to 2099
 /// DATE_OUT_OF_RANGE.
 std::optional<date::Date> ReadDate(const boost::property_tree::ptree& node, const std::string& path);
+/// The date of a text as ReadDate reads it.
+date::Date ParseDate(const std::string& text);
 
 /// Seconds of a "PT<h>H<m>M<s>S" duration; 0 for any other form (days included). Parts
 /// that are not whole numbers, or a total beyond the range of int, throw

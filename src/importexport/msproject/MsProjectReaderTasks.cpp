@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <typeinfo>
 
 #include <boost/lexical_cast.hpp>
@@ -11,6 +12,7 @@
 #include "domain/tasks/Task.h"
 #include "importexport/msproject/MsProjectReader.h"
 #include "importexport/msproject/MsProjectReaderElements.h"
+#include "importexport/msproject/MsProjectReaderXml.h"
 #include "serialization/Color.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
@@ -21,7 +23,6 @@ namespace mw::importexport {
 
 namespace {
 
-using boost::property_tree::ptree;
 using domain::DependencyType;
 
 /// The file's link "Type" 0 to 3.
@@ -69,28 +70,79 @@ void CreateLinks(domain::Project& project, const std::vector<domain::HardLink>& 
     }
 }
 
+/// The children of a task element that the reader looks at: the first of each name, found
+/// in one pass over the element.
+struct TaskElements {
+    enum Slot {
+        UID,
+        OUTLINE_LEVEL,
+        NAME,
+        GUID,
+        CALENDAR_UID,
+        START,
+        FINISH,
+        START_TEXT,
+        FINISH_TEXT,
+        MANUAL,
+        DURATION,
+        ACTUAL_START,
+        ACTUAL_FINISH,
+        MILESTONE,
+        WBS,
+        CONSTRAINT_TYPE,
+        CONSTRAINT_DATE,
+        NOTES,
+        SLOT_COUNT
+    };
+    static constexpr std::array<std::string_view, SLOT_COUNT> kNames = {
+        "UID",       "OutlineLevel", "Name",        "GUID",         "CalendarUID", "Start",
+        "Finish",    "StartText",    "FinishText",  "Manual",       "Duration",    "ActualStart",
+        "ActualFinish", "Milestone", "WBS",         "ConstraintType", "ConstraintDate", "Notes"};
+
+    explicit TaskElements(const detail::XmlNode& task)
+    {
+        detail::ForEachElement(task, [this](const detail::XmlNode& child) {
+            const std::string_view name = detail::GetName(child);
+            for (std::size_t slot = 0; slot < kNames.size(); ++slot) {
+                if (kNames[slot] == name) {
+                    if (nodes[slot] == nullptr) {
+                        nodes[slot] = &child;
+                    }
+                    return;
+                }
+            }
+        });
+    }
+
+    std::array<const detail::XmlNode*, SLOT_COUNT> nodes{};
+};
+
 }  // namespace
 
-void MsProjectReader::ReadTasks(const ptree& projectNode)
+void MsProjectReader::ReadTasks(const XmlNode* tasks)
 {
-    const auto tasks = projectNode.get_child_optional("Tasks");
-    if (!tasks) {
+    if (tasks == nullptr) {
         return;
     }
     utils::ProgressScope scope(detail::CountElements(*tasks));
     // The sum tasks roll their timing up once at the end instead of once per child.
     const domain::RollUpBatch batch(m_project);
     std::vector<domain::Task*> outline;
-    for (const auto& child : *tasks) {
-        if (!detail::IsElement(child)) {
-            continue;
-        }
-        const ptree& node = child.second;
-        const int level = node.get_optional<int>("OutlineLevel").value_or(1);
+    detail::ForEachElement(*tasks, [&](const XmlNode& node) {
+        const TaskElements elements(node);
+        const detail::XmlElementValues values(&node);
+        const auto get = [&elements](TaskElements::Slot slot) { return elements.nodes[slot]; };
+        const auto readDate = [&](TaskElements::Slot slot) -> std::optional<date::Date> {
+            if (const auto text = values.GetString(get(slot))) {
+                return ParseDate(*text);
+            }
+            return std::nullopt;
+        };
+        const int level = values.GetInt(get(TaskElements::OUTLINE_LEVEL)).value_or(1);
         if (level == 0) {
             // The project summary task.
             scope.Advance();
-            continue;
+            return;
         }
         while (!outline.empty() && static_cast<std::int64_t>(outline.size()) >= level) {
             outline.pop_back();
@@ -101,28 +153,28 @@ void MsProjectReader::ReadTasks(const ptree& projectNode)
         task->SetProperty("color", MakeRandomColor());
         outline.push_back(task);
 
-        const auto name = node.get_optional<std::string>("Name");
+        const auto name = values.GetString(get(TaskElements::NAME));
         if (name) {
             task->name.Set(*name);
         }
         task->autoname.Set(!name);
-        if (const auto guid = node.get_optional<std::string>("GUID")) {
+        if (const auto guid = values.GetString(get(TaskElements::GUID))) {
             task->SetObjectId(detail::ReadGuid(*guid));
         }
-        const auto calendarUid = node.get_optional<int>("CalendarUID");
+        const auto calendarUid = values.GetInt(get(TaskElements::CALENDAR_UID));
         task->calendar.Set(calendarUid ? Find<domain::Calendar>(*calendarUid) : nullptr);
 
-        const std::optional<date::Date> start = ReadDate(node, "Start");
-        const std::optional<date::Date> finish = ReadDate(node, "Finish");
-        const bool startSet = start && !node.get_child_optional("StartText");
-        const bool finishSet = finish && !node.get_child_optional("FinishText");
+        const std::optional<date::Date> start = readDate(TaskElements::START);
+        const std::optional<date::Date> finish = readDate(TaskElements::FINISH);
+        const bool startSet = start && get(TaskElements::START_TEXT) == nullptr;
+        const bool finishSet = finish && get(TaskElements::FINISH_TEXT) == nullptr;
         if (startSet) {
             task->startTime.Set(*start);
         }
         if (finishSet) {
             task->finishTime.Set(*finish);
         }
-        const bool manual = node.get_optional<bool>("Manual").value_or(false);
+        const bool manual = values.GetBool(get(TaskElements::MANUAL)).value_or(false);
         // A manually scheduled task keeps its dates even where its calendar has no work.
         if (manual && ((startSet && task->startTime.Get() != *start) ||
                        (finishSet && task->finishTime.Get() != *finish))) {
@@ -135,80 +187,77 @@ void MsProjectReader::ReadTasks(const ptree& projectNode)
             }
         }
         if (!startSet && !finishSet) {
-            if (const auto duration = node.get_optional<std::string>("Duration")) {
+            if (const auto duration = values.GetString(get(TaskElements::DURATION))) {
                 task->duration.Set(date::Seconds(ParseDurationText(*duration)));
             }
         }
-        if (const auto actualStart = ReadDate(node, "ActualStart")) {
+        if (const auto actualStart = readDate(TaskElements::ACTUAL_START)) {
             task->actualStartTime.Set(*actualStart);
         }
-        if (const auto actualFinish = ReadDate(node, "ActualFinish")) {
+        if (const auto actualFinish = readDate(TaskElements::ACTUAL_FINISH)) {
             task->actualFinishTime.Set(*actualFinish);
         }
-        task->milestone.Set(node.get_optional<bool>("Milestone").value_or(false));
-        if (const auto wbs = node.get_optional<std::string>("WBS")) {
+        task->milestone.Set(values.GetBool(get(TaskElements::MILESTONE)).value_or(false));
+        if (const auto wbs = values.GetString(get(TaskElements::WBS))) {
             task->WBS.Set(*wbs);
         }
         auto constraint = domain::Task::ConstraintType::NO_CONSTRAINT;
-        if (const auto type = node.get_optional<int>("ConstraintType"); type && *type >= 0 && *type <= 7 && !manual) {
+        if (const auto type = values.GetInt(get(TaskElements::CONSTRAINT_TYPE));
+            type && *type >= 0 && *type <= 7 && !manual) {
             constraint = static_cast<domain::Task::ConstraintType>(*type);
         }
         task->constraintType.Set(constraint);
-        if (const auto constraintDate = ReadDate(node, "ConstraintDate")) {
+        if (const auto constraintDate = readDate(TaskElements::CONSTRAINT_DATE)) {
             task->constraintDate.Set(*constraintDate);
         }
-        if (const auto notes = node.get_optional<std::string>("Notes")) {
+        if (const auto notes = values.GetString(get(TaskElements::NOTES))) {
             task->comment.Set(*notes);
         }
-        Register(*task, node.get<int>("UID"));
+        Register(*task, values.GetRequiredInt(get(TaskElements::UID), "UID"));
         scope.Advance();
-    }
+    });
 }
 
-void MsProjectReader::ReadLinks(const ptree& projectNode)
+void MsProjectReader::ReadLinks(const XmlNode* tasks)
 {
-    const auto tasks = projectNode.get_child_optional("Tasks");
-    if (!tasks) {
+    if (tasks == nullptr) {
         return;
     }
     utils::ProgressScope scope(2);
     std::vector<domain::HardLink> links;
     {
         utils::ProgressScope readScope(detail::CountElements(*tasks));
-        for (const auto& child : *tasks) {
-            if (!detail::IsElement(child)) {
-                continue;
-            }
-            const ptree& node = child.second;
-            domain::Task* successor = Find<domain::Task>(node.get<int>("UID"));
+        detail::ForEachElement(*tasks, [&](const XmlNode& node) {
+            domain::Task* successor = Find<domain::Task>(detail::XmlElementValues(&node).GetRequiredInt("UID"));
             if (successor == nullptr) {
                 readScope.Advance();
-                continue;
+                return;
             }
-            for (const auto& [elementName, link] : node) {
-                if (elementName != "PredecessorLink") {
-                    continue;
+            detail::ForEachElement(node, [&](const XmlNode& link) {
+                if (detail::GetName(link) != "PredecessorLink") {
+                    return;
                 }
-                domain::Task* predecessor = Find<domain::Task>(link.get<int>("PredecessorUID"));
+                const detail::XmlElementValues values(&link);
+                domain::Task* predecessor = Find<domain::Task>(values.GetRequiredInt("PredecessorUID"));
                 if (predecessor == nullptr) {
-                    continue;
+                    return;
                 }
-                const int type = link.get<int>("Type");
+                const int type = values.GetRequiredInt("Type");
                 if (type < 0 || type >= static_cast<int>(kLinkTypes.size())) {
                     MW_LOG(utils::Severity::Warning) << "MsProjectReader: link passed over: no link type " << type;
-                    continue;
+                    return;
                 }
                 // A link of a task to itself is refused by the model anyway; left out here it
                 // does not cost the batch its single loop check.
                 if (predecessor == successor) {
-                    continue;
+                    return;
                 }
-                const std::int64_t lag = link.get_optional<int>("LinkLag").value_or(0);
+                const std::int64_t lag = values.GetInt("LinkLag").value_or(0);
                 links.push_back({predecessor, successor, kLinkTypes[static_cast<std::size_t>(type)],
                                  date::Seconds(lag * kSecondsPerLagUnit)});
-            }
+            });
             readScope.Advance();
-        }
+        });
     }
     scope.Advance();
     CreateLinks(m_project, links);

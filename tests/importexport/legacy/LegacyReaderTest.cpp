@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/uuid/name_generator_sha1.hpp>
+
 #include "importexport/legacy/MarlowenInputArchive.h"
+#include "legacy/LegacyTestAccess.h"
 #include "legacy/LegacyTestUtils.h"
 #include "serialization/Snapshot.h"
 #include "serialization/SnapshotObject.h"
@@ -203,6 +206,83 @@ TEST_F(LegacyReaderTest, RepeatedFieldIdsGetAStarOnce)
     LegacyArchiveBuilder third;
     third.AddRecord(1, 100).Add(100, V::Int32(1)).Add(100, V::Int32(2)).Add(100, V::Int32(3));
     EXPECT_EQ(ReadError(third.MakeFile()), "field already exists");
+}
+
+TEST_F(LegacyReaderTest, OnlyAFieldOfTheSameRecordStarsAnId)
+{
+    // A code without payload adds no field, so the field after it keeps the plain id; so does
+    // the same code in the next record.
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 100).Add(100, V::Raw(14, EncodeUInt32(3))).Add(100, V::Int32(1)).Add(100, V::Int32(2));
+    builder.AddRecord(2, 100).Add(100, V::Int32(3));
+    m_snapshot = Read(builder.MakeFile());
+    const auto& first = m_snapshot->GetObject(m_archive->MakeObjectId(1)).GetFields();
+    EXPECT_EQ(first.size(), 2U);
+    EXPECT_EQ(ValueOf<std::int32_t>(first.Find("100")), 1);
+    EXPECT_EQ(ValueOf<std::int32_t>(first.Find("100*")), 2);
+    const auto& second = m_snapshot->GetObject(m_archive->MakeObjectId(2)).GetFields();
+    EXPECT_EQ(second.size(), 1U);
+    EXPECT_EQ(ValueOf<std::int32_t>(second.Find("100")), 3);
+}
+
+TEST_F(LegacyReaderTest, ALongBodyReadsBackEveryByte)
+{
+    // Fields of every size across the decompressor's blocks and the payload pieces.
+    const auto text = [](int record, std::size_t length) {
+        std::string bytes(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes[i] = static_cast<char>('a' + (static_cast<std::size_t>(record) * 7 + i) % 26);
+        }
+        return bytes;
+    };
+    const auto length = [](int record) { return static_cast<std::size_t>(record * 37 % 301); };
+    constexpr int kRecords = 3000;
+    constexpr std::size_t kLarge = 200000;
+    LegacyArchiveBuilder builder;
+    for (int r = 1; r <= kRecords; ++r) {
+        LegacyRecord& record = builder.AddRecord(std::uint64_t(r), 3);
+        record.Add(100, V::String(text(r, length(r)))).Add(101, V::Mixed({V::Double(r), V::Ref(std::uint64_t(r % 50))}));
+        if (r % 1000 == 0) {
+            record.Add(102, V::Binary(text(r, kLarge)));
+        }
+        record.Add(103, V::Int64(-r));
+    }
+    m_snapshot = Read(builder.MakeFile());
+    ASSERT_EQ(m_snapshot->GetObjects().size(), std::size_t(kRecords));
+    for (int r = 1; r <= kRecords; ++r) {
+        SCOPED_TRACE(r);
+        const auto& fields = m_snapshot->GetObject(m_archive->MakeObjectId(std::uint64_t(r))).GetFields();
+        EXPECT_EQ(fields.Find("100")->GetString(), text(r, length(r)));
+        EXPECT_EQ(ValueOf<double>(fields.Find("101[0]")), double(r));
+        EXPECT_EQ(ValueOf<MarlowenInputArchive::UuidType>(fields.Find("101[1]")),
+                  r % 50 == 0 ? MarlowenInputArchive::UuidType{} : m_archive->MakeObjectId(std::uint64_t(r % 50)));
+        if (r % 1000 == 0) {
+            EXPECT_EQ(fields.Find("102")->GetString(), text(r, kLarge));
+        }
+        EXPECT_EQ(ValueOf<std::int64_t>(fields.Find("103")), -r);
+    }
+}
+
+TEST_F(LegacyReaderTest, IdsAreTheNameBasedIdsOfTheNumbers)
+{
+    MarlowenInputArchive archive("a");
+    const boost::uuids::name_generator_sha1 generator(MarlowenInputArchiveTestAccess::GetNamespace(archive));
+    for (const std::uint64_t number : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(9), std::uint64_t(29),
+                                       std::uint64_t(5000123), std::uint64_t(4294967295U),
+                                       std::uint64_t(18446744073709551615ULL)}) {
+        EXPECT_EQ(archive.MakeObjectId(number), generator(std::to_string(number))) << number;
+        EXPECT_EQ(archive.MakeObjectId(number), generator(std::to_string(number))) << "again " << number;
+    }
+    for (const std::uint32_t code : {0U, 7U, 148U, 4294967295U}) {
+        EXPECT_EQ(archive.MakeClassId(code), generator(std::to_string(code))) << code;
+    }
+    // Many numbers, so that the table of ids grows while it holds them.
+    for (std::uint64_t number = 1000; number < 6000; ++number) {
+        ASSERT_EQ(archive.MakeObjectId(number), generator(std::to_string(number))) << number;
+    }
+    for (std::uint64_t number = 1000; number < 6000; number += 7) {
+        ASSERT_EQ(archive.MakeObjectId(number), generator(std::to_string(number))) << number;
+    }
 }
 
 TEST_F(LegacyReaderTest, StringsDropTheirLastByte)

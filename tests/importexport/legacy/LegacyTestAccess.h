@@ -11,6 +11,11 @@ namespace mw::importexport {
 /// What the conversions keep for the passes after the last record, for the tests of
 /// conversions whose passes are not there yet.
 struct MarlowenInputArchiveTestAccess {
+    /// The namespace of the import's name-based ids.
+    static const MarlowenInputArchive::UuidType& GetNamespace(const MarlowenInputArchive& archive)
+    {
+        return archive.m_namespace;
+    }
     static const std::vector<MarlowenInputArchive::UuidType>& GetShapeOrder(const MarlowenInputArchive& archive)
     {
         return archive.m_shapeOrder;

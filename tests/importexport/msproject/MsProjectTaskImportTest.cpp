@@ -121,6 +121,44 @@ TEST_F(MsProjectImportTest, TaskValuesAreRead)
     EXPECT_EQ(unnamed.constraintType.Get(), ConstraintType::NO_CONSTRAINT);
 }
 
+TEST_F(MsProjectImportTest, ValuesReadAsTheTreeReaderReadsTheirText)
+{
+    // Texts split by comments and CDATA join; numbers and flags in any form the stream
+    // translator takes convert, any other form counts as absent.
+    Import({XmlElement("Tasks")
+                .Add(XmlElement("Task")
+                         .Add("UID", " +7 ")
+                         .AddRaw("<Name>Cut<!-- and -->&amp;fill<![CDATA[ <north>]]></Name>")
+                         .Add("OutlineLevel", "01")
+                         .Add("Milestone", "true")
+                         .Add("ConstraintType", "4 ")
+                         .Add("WBS", "")
+                         .AddRaw("<Notes>first</Notes><Notes>second</Notes>"))
+                .Add(Task(3, 1, "Load"))
+                .Add(XmlElement("Task")
+                         .Add("UID", "008")
+                         .Add("Name", "Haul")
+                         .Add("OutlineLevel", "2x")
+                         .Add("Milestone", "yes")
+                         .Add("ConstraintType", "99999999999")
+                         .Add(XmlElement("PredecessorLink")
+                                  .Add("PredecessorUID", "\t7\n")
+                                  .Add("Type", "+1")
+                                  .Add("LinkLag", "-0600"))
+                         .Add(XmlElement("PredecessorLink").Add("PredecessorUID", 3).Add("Type", 1).Add("LinkLag",
+                                                                                                     "6e2")))});
+    EXPECT_EQ(OutlineText(GetProject()), "Cut&fill <north>< Load< Haul<");
+    const domain::Task& cut = GetTask("Cut&fill <north>");
+    EXPECT_TRUE(cut.milestone.Get());
+    EXPECT_EQ(cut.constraintType.Get(), ConstraintType::START_NO_EARLIER_THAN);
+    EXPECT_EQ(cut.WBS.GetStored(), "");
+    EXPECT_EQ(cut.comment.Get(), "first");
+    const domain::Task& haul = GetTask("Haul");
+    EXPECT_FALSE(haul.milestone.Get());
+    EXPECT_EQ(haul.constraintType.Get(), ConstraintType::NO_CONSTRAINT);
+    EXPECT_EQ(PredecessorsText(haul), "Cut&fill <north> 2 -3600, Load 2 0");
+}
+
 TEST_F(MsProjectImportTest, ConstraintTypes)
 {
     struct Case {
@@ -278,6 +316,46 @@ TEST_F(MsProjectImportTest, LinkTypesAndLags)
             EXPECT_TRUE(link->hard.Get());
         }
     }
+}
+
+TEST_F(MsProjectImportTest, ADeepOutlineAndATaskOfManyPredecessorsComeInFileOrder)
+{
+    // Twelve levels deep, then back to the top; the last task follows every other one with
+    // each link type and lag in turn.
+    constexpr int kDepth = 12;
+    constexpr int kFlat = 300;
+    XmlElement tasks("Tasks");
+    std::string outline;
+    for (int uid = 1; uid <= kDepth; ++uid) {
+        tasks.Add(Task(uid, uid, "D" + std::to_string(uid)));
+        outline += (outline.empty() ? "" : " ") + ("D" + std::to_string(uid)) + "<" +
+                   (uid == 1 ? "" : "D" + std::to_string(uid - 1));
+    }
+    for (int uid = kDepth + 1; uid <= kDepth + kFlat; ++uid) {
+        tasks.Add(Task(uid, 1 + uid % 2, "F" + std::to_string(uid)));
+    }
+    XmlElement last = Task(1000, 1, "Last");
+    std::string expected;
+    for (int uid = 1; uid <= kDepth + kFlat; ++uid) {
+        const int type = uid % 4;
+        const int lag = (uid % 7 - 3) * 600;
+        last.Add(Link(uid, type, lag));
+        const DependencyType types[] = {DependencyType::FinishFinish, DependencyType::FinishStart,
+                                        DependencyType::StartFinish, DependencyType::StartStart};
+        expected += std::string(expected.empty() ? "" : ", ") + (uid <= kDepth ? "D" : "F") + std::to_string(uid) + " " +
+                    std::to_string(static_cast<int>(types[type])) + " " + std::to_string(lag * 6);
+    }
+    tasks.Add(std::move(last));
+    Import({tasks});
+    const std::string text = OutlineText(GetProject());
+    ASSERT_EQ(text.substr(0, outline.size()), outline);
+    // Level 2 tasks go under the level 1 task before them, which is the deepest chain's top
+    // for the first one.
+    EXPECT_EQ(GetTask("F13").GetTaskParent()->name.Get(), "D1");
+    EXPECT_EQ(GetTask("F14").GetTaskParent(), GetProject().rootTask.Get());
+    EXPECT_EQ(GetTask("F15").GetTaskParent()->name.Get(), "F14");
+    EXPECT_EQ(PredecessorsText(GetTask("Last")), expected);
+    EXPECT_EQ(GetTask("D12").successors.Get().size(), 1u);
 }
 
 TEST_F(MsProjectImportTest, LinksThatNameNoOtherTaskAreDroppedAlone)
