@@ -868,8 +868,14 @@ void View::showEvent(QShowEvent* event)
         m_stateRestored = true;
     }
     QFrame::showEvent(event);
-    if (m_stale && Update()) {
-        UpdateStale();
+    if (m_stale) {
+        // From the event loop: a tab that comes to the front only while others close, or
+        // that is passed over on the way to another, goes without being built.
+        QTimer::singleShot(0, this, [this] {
+            if (m_stale && isVisible() && Update()) {
+                UpdateStale();
+            }
+        });
     }
 }
 

@@ -131,12 +131,12 @@ public:
     virtual void Refresh();
     /// The refresh after commits that made `changes`: nothing for an empty change. The
     /// selection and the clipboard follow at once (and a view whose object is gone closes);
-    /// a view that is not visible keeps the changes and updates when it is shown, any other
+    /// a view that is not visible keeps the changes and updates once it is shown, any other
     /// updates what they touched through UpdateChanged, or in full.
     void Refresh(const serialization::DiffStats& changes);
     /// Whether changes wait for the view to be shown.
     bool IsStale() const { return m_stale; }
-    /// Puts the whole Refresh off until the view is shown, at once when it is visible.
+    /// Puts the whole Refresh off until the view is shown; at once when it is visible.
     void RefreshWhenShown();
 
     /// Builds the context menu from the selection, the preferences and the view's own

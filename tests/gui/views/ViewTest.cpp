@@ -346,13 +346,24 @@ TEST_F(ViewTest, AHiddenViewTakesEveryKeptChangeOnceWhenShown)
     EXPECT_TRUE(view.changes.empty());
 
     view.show();
+    EXPECT_TRUE(view.changes.empty()) << "the update runs from the event loop";
+    QCoreApplication::processEvents();
     ASSERT_EQ(view.changes.size(), 1U);
     EXPECT_EQ(view.changes.front().changed, serialization::ObjectIdSet{first.GetObjectId()});
     EXPECT_EQ(view.changes.front().created, serialization::ObjectIdSet{second.GetObjectId()});
     EXPECT_FALSE(view.IsStale());
     view.hide();
     view.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.changes.size(), 1U);
+    // Hidden again before the event loop runs: it waits for the next show.
+    view.hide();
+    view.Refresh(ChangedIn(second));
+    view.show();
+    view.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.changes.size(), 1U);
+    EXPECT_TRUE(view.IsStale());
 }
 
 TEST_F(ViewTest, AWholeRefreshPutOffUntilShownRunsThenAndReplacesTheKeptChanges)
@@ -363,6 +374,7 @@ TEST_F(ViewTest, AWholeRefreshPutOffUntilShownRunsThenAndReplacesTheKeptChanges)
     view.Refresh(ChangedIn(task));
     EXPECT_EQ(view.contentUpdates, 0);
     view.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.contentUpdates, 1);
     EXPECT_TRUE(view.changes.empty());
     EXPECT_FALSE(view.IsStale());
