@@ -1,17 +1,24 @@
 // The main window's paths a user waits for, offscreen: opening the program with a large
 // road project up to its first refresh, the refresh after a one-task edit, a change of the
 // active contexts with 250 registered commands, and the layout of each of the program's own
-// ribbon tabs as the window narrows and widens.
+// ribbon tabs as the window narrows and widens. With the seven views of a planner open
+// (Gantt, time-location, mass haul, mass curve, map, the Tasks and Locations sheets): one
+// rename committed, undone and redone, an unchanged "Calculate timings", each up to the end
+// of its refresh, and opening the plan with those views restored, with the peak memory.
 
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,16 +26,27 @@
 #include "common/GuiBenchmarkMain.h"
 #include "common/RoadProject.h"
 #include "common/WorkCalendar.h"
+#include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/map/MapView.h"
+#include "gui/masshaul/MassCurveView.h"
+#include "gui/masshaul/MassHaulView.h"
+#include "gui/schedule/TimeLocationView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/DocumentViewManager.h"
 #include "presentation/RegisterClasses.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/MassCurveViewSettings.h"
+#include "presentation/views/MassHaulViewSettings.h"
+#include "presentation/views/TimeLocationViewSettings.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
 #include "serialization/StateManager.h"
@@ -39,6 +57,7 @@ using namespace mw;
 
 constexpr int kTasks = 20000;
 constexpr int kLocations = 3000;
+constexpr int kHauls = 10000;
 
 struct Data {
     QTemporaryDir folder;
@@ -56,6 +75,27 @@ void EnsureRegistered()
     });
 }
 
+/// Builds the road project of 20,000 tasks with `hauls` hauls and saves it as `name`.
+void SaveRoad(Data& data, const QString& name, int hauls)
+{
+    gui::Document document{QString()};
+    domain::Project& project = *document.GetProject();
+    gui::Transaction transaction(document.GetStateManager().GetTransactionManager(), gui::TransactionFlags::None);
+    domain::Calendar* calendar = bench::MakeWorkCalendar(project);
+    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
+    earth->NotifyCreated();
+    earth->name.Set("Earth");
+    bench::RoadProject road;
+    bench::BuildRoadLocations(project, road, kLocations);
+    bench::BuildRoadTasks(project, road, kTasks, 50, *earth, *earth, calendar);
+    if (hauls > 0) {
+        bench::BuildRoadHauls(road, hauls);
+    }
+    transaction.Commit(QStringLiteral("Build road"));
+    data.file = data.folder.filePath(name);
+    document.Save(data.file);
+}
+
 /// A road project of 20,000 tasks, saved once.
 const Data& GetData()
 {
@@ -63,19 +103,7 @@ const Data& GetData()
     static std::once_flag once;
     std::call_once(once, [] {
         EnsureRegistered();
-        gui::Document document{QString()};
-        domain::Project& project = *document.GetProject();
-        gui::Transaction transaction(document.GetStateManager().GetTransactionManager(), gui::TransactionFlags::None);
-        domain::Calendar* calendar = bench::MakeWorkCalendar(project);
-        auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-        earth->NotifyCreated();
-        earth->name.Set("Earth");
-        bench::RoadProject road;
-        bench::BuildRoadLocations(project, road, kLocations);
-        bench::BuildRoadTasks(project, road, kTasks, 50, *earth, *earth, calendar);
-        transaction.Commit(QStringLiteral("Build road"));
-        data.file = data.folder.filePath(QStringLiteral("road.mwproj"));
-        document.Save(data.file);
+        SaveRoad(data, QStringLiteral("road.mwproj"), 0);
     });
     return data;
 }
@@ -123,6 +151,165 @@ void BM_RefreshAfterOneTaskEdit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefreshAfterOneTaskEdit)->Unit(benchmark::kMillisecond);
+
+/// The view kinds the program registers at start, as its main does.
+void EnsureViewsRegistered()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        EnsureRegistered();
+        gui::RegisterTimeLocationView();
+        gui::RegisterMassHaulView();
+        gui::RegisterMapView();
+        gui::RegisterMassCurveView();
+    });
+}
+
+/// The road project with hauls between its cuts and fills, saved once; a project of its own,
+/// so that the views restored with it never open with the plain road's.
+const Data& GetViewData()
+{
+    static Data data;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        EnsureViewsRegistered();
+        SaveRoad(data, QStringLiteral("road-views.mwproj"), kHauls);
+    });
+    return data;
+}
+
+/// Runs the event loop until the deferred work that the last step started is done: three
+/// rounds of zero-time timers (a refresh may schedule another) and the deferred deletions.
+void ProcessEventsUntilIdle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+/// Opens the seven views through the commands the ribbon uses, the Locations sheet last (in front).
+void OpenSevenViews(gui::MainWindow& window)
+{
+    for (const serialization::ClassIdType& id :
+         {presentation::GanttViewSettings::GetStaticClassId(), presentation::TimeLocationViewSettings::GetStaticClassId(),
+          presentation::MassHaulViewSettings::GetStaticClassId(), presentation::MassCurveViewSettings::GetStaticClassId(),
+          presentation::MapViewSettings::GetStaticClassId(), domain::Task::GetStaticClassId(),
+          domain::Location::GetStaticClassId()}) {
+        window.NewView(id);
+        ProcessEventsUntilIdle();
+    }
+}
+
+/// The process's peak resident memory in bytes; ResetPeakMemory starts a new peak.
+double ReadPeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) * 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+enum class Commit { Rename, Undo, Redo, UnchangedTimings };
+
+void CommitRename(gui::Document& document, domain::Task& task, int edit)
+{
+    gui::Transaction transaction(document.GetStateManager().GetTransactionManager(), gui::TransactionFlags::None);
+    task.name.Set("Edited " + std::to_string(edit));
+    transaction.Commit(QStringLiteral("Rename"));
+}
+
+/// One commit on the plan with its seven views open, timed to the end of its refresh.
+void BM_SevenViewsCommit(benchmark::State& state)
+{
+    gui::MainWindow window(MakeOptions(GetViewData().file));
+    ProcessEventsUntilIdle();
+    OpenSevenViews(window);
+    gui::Document& document = *window.GetDocument();
+    std::vector<domain::Task*> tasks = document.GetProject()->GetTasks(true);
+    QAction* calculate = gui::ActionManager::GetInstance()->GetAction(QStringLiteral("CalculateTimings"));
+    const auto kind = static_cast<Commit>(state.range(0));
+    if (kind == Commit::UnchangedTimings) {
+        // The first calculation sets the timings; the timed ones find them as they are.
+        calculate->trigger();
+        ProcessEventsUntilIdle();
+    }
+    int edit = 0;
+    for (auto _ : state) {
+        ++edit;
+        domain::Task& task = *tasks[static_cast<std::size_t>(edit) * 7919 % tasks.size()];
+        switch (kind) {
+        case Commit::Rename:
+            CommitRename(document, task, edit);
+            break;
+        case Commit::Undo:
+            state.PauseTiming();
+            CommitRename(document, task, edit);
+            ProcessEventsUntilIdle();
+            state.ResumeTiming();
+            window.UndoSteps(1);
+            break;
+        case Commit::Redo:
+            state.PauseTiming();
+            CommitRename(document, task, edit);
+            ProcessEventsUntilIdle();
+            window.UndoSteps(1);
+            ProcessEventsUntilIdle();
+            state.ResumeTiming();
+            window.RedoSteps(1);
+            break;
+        case Commit::UnchangedTimings:
+            calculate->trigger();
+            break;
+        }
+        ProcessEventsUntilIdle();
+    }
+    static const char* const labels[] = {"rename", "undo", "redo", "unchanged timings"};
+    state.SetLabel(labels[state.range(0)]);
+    state.counters["views"] = double(window.GetDocumentViewManager()->GetViews().size());
+}
+BENCHMARK(BM_SevenViewsCommit)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Opening the plan whose seven views the last session left open, up to a window that
+/// answers; "peak" is the resident peak of the process during the open.
+void BM_MainWindowOpenSevenViews(benchmark::State& state)
+{
+    const Data& data = GetViewData();
+    {
+        // Closing the document keeps its views for the next open.
+        gui::MainWindow window(MakeOptions(data.file));
+        ProcessEventsUntilIdle();
+        OpenSevenViews(window);
+    }
+    ProcessEventsUntilIdle();
+    double peak = 0.0;
+    std::size_t views = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        auto window = std::make_unique<gui::MainWindow>(MakeOptions(data.file));
+        ProcessEventsUntilIdle();
+        state.PauseTiming();
+        peak = std::max(peak, ReadPeakMemory());
+        views = window->GetDocumentViewManager()->GetViews().size();
+        window.reset();
+        ProcessEventsUntilIdle();
+        state.ResumeTiming();
+    }
+    state.counters["peak"] = benchmark::Counter(peak, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["views"] = double(views);
+}
+BENCHMARK(BM_MainWindowOpenSevenViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ContextChange(benchmark::State& state)
 {

@@ -336,6 +336,11 @@ bool MassCurveView::eventFilter(QObject* watched, QEvent* event)
     return GraphicalView::eventFilter(watched, event);
 }
 
+bool MassCurveView::UpdateChanged(const serialization::DiffStats& changes)
+{
+    return ChangesOnlyOtherViews(changes);
+}
+
 void RegisterMassCurveView()
 {
     SetGenericViewFactory(presentation::MassCurveViewSettings::GetStaticClassId(),

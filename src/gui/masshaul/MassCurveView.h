@@ -67,6 +67,8 @@ public:
 
 protected:
     void UpdateScene(QGraphicsScene& scene) override;
+    /// Nothing to do when only other views' settings changed; anything else rebuilds.
+    bool UpdateChanged(const serialization::DiffStats& changes) override;
     /// Pointer moves over the scene show the curve's read-out first, so that items under the
     /// pointer (the name label) can take it away again.
     bool eventFilter(QObject* watched, QEvent* event) override;

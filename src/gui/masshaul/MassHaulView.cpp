@@ -342,6 +342,11 @@ void MassHaulView::AddSpecialItems(QGraphicsScene& scene, const SpecialVector& s
     }
 }
 
+bool MassHaulView::UpdateChanged(const serialization::DiffStats& changes)
+{
+    return ChangesOnlyOtherViews(changes);
+}
+
 void RegisterMassHaulView()
 {
     SetGenericViewFactory(presentation::MassHaulViewSettings::GetStaticClassId(),

@@ -68,6 +68,8 @@ public:
 
 protected:
     void UpdateScene(QGraphicsScene& scene) override;
+    /// Nothing to do when only other views' settings changed; anything else rebuilds.
+    bool UpdateChanged(const serialization::DiffStats& changes) override;
 
 private:
     using LaneMap = boost::icl::interval_map<double, std::set<int>>;

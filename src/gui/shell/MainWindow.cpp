@@ -1,5 +1,6 @@
 #include "gui/shell/MainWindow.h"
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 
@@ -91,6 +92,7 @@
 #include "gui/widgets/ItemEditorFactory.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/MassCurve.h"
+#include "presentation/filters/Filter.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/ChartViewSettings.h"
 #include "presentation/views/GanttViewSettings.h"
@@ -103,6 +105,7 @@
 #include "presentation/views/ViewSettings.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
+#include "serialization/HistoryManager.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
@@ -271,7 +274,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(0);
-    connect(m_refreshTimer, &QTimer::timeout, this, [this] { UpdateUi(); });
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] { UpdateChangedUi(); });
     CreateStatusBar();
 }
 
@@ -903,6 +906,10 @@ void MainWindow::SetDocument(std::unique_ptr<Document> document)
     std::unique_ptr<Document> previous = std::move(m_document);
     m_document = std::move(document);
     previous.reset();
+    if (m_document) {
+        m_document->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
+            m_changesObserver, [this](const serialization::DiffStats& changes) { m_documentChanges.Merge(changes); });
+    }
     UpdateUi();
     UpdateWindowTitle();
     if (m_document) {
@@ -1216,17 +1223,40 @@ void MainWindow::OnSelectionChanged(const ObjectSet& selection)
 
 void MainWindow::OnDocumentModified()
 {
-    UpdateLater();
+    m_refreshTimer->start(0);
 }
 
 void MainWindow::UpdateLater()
 {
+    m_fullUpdatePending = true;
     m_refreshTimer->start(0);
 }
 
 void MainWindow::UpdateViews()
 {
+    UpdateViews(nullptr);
+}
+
+namespace {
+
+bool IsAnyChanged(const ObjectSet& objects, const serialization::DiffStats& changes)
+{
+    return std::any_of(objects.begin(), objects.end(), [&changes](const domain::Object* object) {
+        return changes.changed.count(object->GetObjectId()) != 0;
+    });
+}
+
+}  // namespace
+
+void MainWindow::UpdateViews(const serialization::DiffStats* changes)
+{
     if (GetMainWindow() == nullptr) {
+        return;
+    }
+    if (changes == nullptr) {
+        m_documentChanges.Clear();
+    } else if (changes->IsEmpty()) {
+        // A commit that changed nothing leaves every view and pane as it is.
         return;
     }
     const WaitCursor wait;
@@ -1240,7 +1270,11 @@ void MainWindow::UpdateViews()
             if (view == nullptr) {
                 continue;
             }
-            view->Refresh();
+            if (changes != nullptr) {
+                view->Refresh(*changes);
+            } else {
+                view->Refresh();
+            }
             if (view != nullptr && view->IsClosing()) {
                 if (m_currentView == view) {
                     SetCurrentView(nullptr);
@@ -1250,7 +1284,11 @@ void MainWindow::UpdateViews()
                 }
             }
         }
-        m_projectView->Refresh();
+        if (changes != nullptr) {
+            m_projectView->Refresh(*changes);
+        } else {
+            m_projectView->Refresh();
+        }
     }
     if (m_dateSpanWidget != nullptr) {
         // Showing the project's span is no edit of it.
@@ -1270,9 +1308,21 @@ void MainWindow::UpdateViews()
         const ObjectSet selection =
             m_document && m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet();
         const presentation::Filter* filter = GetSelectionFilter();
-        m_propertyWidget->SetObjects(m_currentView, selection);
-        m_quantityWidget->SetObjects(selection, filter);
-        m_haulWidget->SetObjects(selection, filter);
+        // The panes show the selected objects (the Properties pane the view's settings when
+        // none is): they start again only when those, the selection or what exists changed.
+        const auto isChanged = [changes](const serialization::StateObject* object) {
+            return object != nullptr && changes->changed.count(object->GetObjectId()) != 0;
+        };
+        const bool panesTouched =
+            changes == nullptr || !changes->created.empty() || !changes->destroyed.empty() ||
+            filter != m_quantityWidget->GetFilter() || selection != m_quantityWidget->GetObjects() ||
+            IsAnyChanged(selection, *changes) || isChanged(filter) ||
+            (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings()));
+        if (panesTouched) {
+            m_propertyWidget->SetObjects(m_currentView, selection);
+            m_quantityWidget->SetObjects(selection, filter);
+            m_haulWidget->SetObjects(selection, filter);
+        }
         OnActiveViewChanged();
         m_messageWidget->Update();
         SelectNewObject();
@@ -1297,7 +1347,27 @@ void MainWindow::SetCommandEnabled(const QString& id, bool enabled)
 void MainWindow::UpdateUi()
 {
     m_refreshTimer->stop();
-    UpdateViews();
+    m_fullUpdatePending = false;
+    UpdateViews(nullptr);
+    UpdateCommands();
+}
+
+void MainWindow::UpdateChangedUi()
+{
+    if (m_fullUpdatePending) {
+        UpdateUi();
+        return;
+    }
+    m_refreshTimer->stop();
+    // Taken first: a refresh that commits collects its changes for the next one.
+    const serialization::DiffStats changes = std::move(m_documentChanges);
+    m_documentChanges.Clear();
+    UpdateViews(&changes);
+    UpdateCommands();
+}
+
+void MainWindow::UpdateCommands()
+{
     UpdateFileActions();
     SetCommandEnabled(QStringLiteral("Undo"), m_document && m_document->CanUndo());
     SetCommandEnabled(QStringLiteral("Redo"), m_document && m_document->CanRedo());
@@ -1424,7 +1494,12 @@ dock::DockWidget* MainWindow::NewDocumentView(const ViewIdType& id, const NewDoc
     m_documentViewManager->SetActiveView(view);
     SetCurrentView(view);
     ASSERT(GetActiveView() == GetActiveDocumentView());
-    view->Refresh();
+    if (m_restoredViews != nullptr) {
+        // Where it ends up, and whether it is seen at all, is known when the restore is done.
+        m_restoredViews->emplace_back(view);
+    } else {
+        view->Refresh();
+    }
     return dockWidget;
 }
 
@@ -1523,11 +1598,25 @@ void MainWindow::RestoreDockState(const QString& state)
 {
     dock::DockManager& manager = dock::DockManager::GetInstance();
     manager.SetDockWidgetFactory([this](const QString& name) { return NewView(ToUuid(name)); });
+    std::vector<QPointer<DocumentView>> restored;
+    m_restoredViews = &restored;
     // The factory must not outlive this restore, also when the restore throws.
     struct FactoryReset {
-        ~FactoryReset() { dock::DockManager::GetInstance().SetDockWidgetFactory({}); }
-    } reset;
+        MainWindow& window;
+        ~FactoryReset()
+        {
+            dock::DockManager::GetInstance().SetDockWidgetFactory({});
+            window.m_restoredViews = nullptr;
+        }
+    } reset{*this};
     manager.RestoreState(state);
+    m_restoredViews = nullptr;
+    // The views behind others are built when they are first shown.
+    for (const QPointer<DocumentView>& view : restored) {
+        if (view != nullptr) {
+            view->RefreshWhenShown();
+        }
+    }
 }
 
 void MainWindow::RestoreViews(const domain::Project& project)

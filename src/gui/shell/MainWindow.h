@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QKeySequence>
 #include <QList>
@@ -177,7 +178,7 @@ public:
 
     /// The full refresh of the views.
     void UpdateViews();
-    /// The deferred refresh after changes of the document.
+    /// The full refresh of the window: the views, the panes and the commands.
     void UpdateUi();
     /// Runs UpdateUi once from the event loop, however often it is called before.
     void UpdateLater();
@@ -289,6 +290,13 @@ private:
     const presentation::Filter* GetSelectionFilter() const;
     void OnFocusChanged(QWidget* now);
     void OnDocumentModified();
+    /// The deferred refresh after commits: the views and panes that the collected changes
+    /// touch, or UpdateUi when a full refresh was asked for.
+    void UpdateChangedUi();
+    /// The views (every view in full when `changes` is null), then the panes.
+    void UpdateViews(const serialization::DiffStats* changes);
+    /// The commands and the status after a refresh.
+    void UpdateCommands();
     void OnClipboardChanged();
     void ApplyFontSize(const QString& text);
     void UpdateFileActions();
@@ -320,6 +328,14 @@ private:
     QStringList m_recentFiles;
     QString m_lastCommand;
     QTimer* m_refreshTimer = nullptr;
+    /// The changes of the commits, undos and redos since the last refresh of the views.
+    serialization::DiffStats m_documentChanges;
+    /// Receives the document's changes; goes with the document's signals.
+    signals::Observer m_changesObserver;
+    /// UpdateLater asked for the full refresh.
+    bool m_fullUpdatePending = false;
+    /// The views that a restore of the arrangement made, while it runs; null otherwise.
+    std::vector<QPointer<DocumentView>>* m_restoredViews = nullptr;
     QProgressBar* m_backgroundProgress = nullptr;
     QLabel* m_statusLabel = nullptr;
     QLabel* m_positionLabel = nullptr;

@@ -243,7 +243,8 @@ void MainWindow::NewObject(const ClassIdType& classId, bool useSelection)
         transaction.Commit(Tr("New %1").arg(GetClassName(classId, false)));
     }
     m_newObjectId = object->GetObjectId();
-    UpdateLater();
+    // The commit's refresh selects it.
+    OnDocumentModified();
     NewView(m_newObjectId);
 }
 

@@ -379,6 +379,20 @@ QString DocumentView::MakeTitle() const
     return title;
 }
 
+bool DocumentView::ChangesOnlyOtherViews(const serialization::DiffStats& changes) const
+{
+    if (!changes.destroyed.empty()) {
+        return false;
+    }
+    const presentation::ViewSettings* own = GetViewSettings();
+    const auto isOtherView = [own](const ObjectIdType& id) {
+        const auto* settings = dynamic_cast<const presentation::ViewSettings*>(FindObject(id));
+        return settings != nullptr && settings != own;
+    };
+    return std::all_of(changes.created.begin(), changes.created.end(), isOtherView) &&
+           std::all_of(changes.changed.begin(), changes.changed.end(), isOtherView);
+}
+
 void DocumentView::closeEvent(QCloseEvent* event)
 {
     View::closeEvent(event);

@@ -105,6 +105,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     /// The id of the one object the view shows; nil for views of the whole project.
     void SetObjectId(const ObjectIdType& id) { m_objectId = id; }
+    /// Whether every object that `changes` names is the settings of another view (a column
+    /// width, another view's filter), none of which a view that reads only its own shows.
+    bool ChangesOnlyOtherViews(const serialization::DiffStats& changes) const;
 
 private:
     DocumentViewManager& m_documentViewManager;

@@ -778,11 +778,77 @@ QIcon View::MakeIcon() const
 
 void View::Refresh()
 {
+    m_stale = false;
+    m_staleWhole = false;
+    m_staleChanges.Clear();
     if (Update()) {
         UpdateContents();
         FinishUpdate();
     }
 }
+
+void View::Refresh(const serialization::DiffStats& changes)
+{
+    if (changes.IsEmpty()) {
+        return;
+    }
+    // Selected objects that are gone leave the selection now, also in a view that waits.
+    if (!Update()) {
+        return;
+    }
+    if (m_stale && !m_staleWhole) {
+        m_staleChanges.Merge(changes);
+    }
+    if (!isVisible()) {
+        if (!m_stale) {
+            m_staleChanges = changes;
+            m_stale = true;
+        }
+        FinishUpdate();
+        return;
+    }
+    if (m_stale) {
+        UpdateStale();
+        return;
+    }
+    if (!UpdateChanged(changes)) {
+        UpdateContents();
+    }
+    FinishUpdate();
+}
+
+void View::RefreshWhenShown()
+{
+    if (isVisible()) {
+        Refresh();
+        return;
+    }
+    m_stale = true;
+    m_staleWhole = true;
+    m_staleChanges.Clear();
+}
+
+void View::UpdateStale()
+{
+    if (m_staleWhole) {
+        // Update has run.
+        m_stale = false;
+        m_staleWhole = false;
+        m_staleChanges.Clear();
+        UpdateContents();
+        FinishUpdate();
+        return;
+    }
+    const serialization::DiffStats changes = std::move(m_staleChanges);
+    m_staleChanges.Clear();
+    m_stale = false;
+    if (!UpdateChanged(changes)) {
+        UpdateContents();
+    }
+    FinishUpdate();
+}
+
+bool View::UpdateChanged(const serialization::DiffStats&) { return false; }
 
 void View::closeEvent(QCloseEvent* event)
 {
@@ -802,6 +868,15 @@ void View::showEvent(QShowEvent* event)
         m_stateRestored = true;
     }
     QFrame::showEvent(event);
+    if (m_stale) {
+        // From the event loop: a tab that comes to the front only while others close, or
+        // that is passed over on the way to another, goes without being built.
+        QTimer::singleShot(0, this, [this] {
+            if (m_stale && isVisible() && Update()) {
+                UpdateStale();
+            }
+        });
+    }
 }
 
 }  // namespace mw::gui

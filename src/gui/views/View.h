@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "gui/foundation/ViewTypes.h"
+#include "serialization/DiffStats.h"
 #include "serialization/Types.h"
 #include "signals/Signal.h"
 
@@ -128,6 +129,15 @@ public:
     virtual QIcon MakeIcon() const;
     /// Update, then, when it reports a change, UpdateContents and FinishUpdate.
     virtual void Refresh();
+    /// The refresh after commits that made `changes`: nothing for an empty change. The
+    /// selection and the clipboard follow at once (and a view whose object is gone closes);
+    /// a view that is not visible keeps the changes and updates once it is shown, any other
+    /// updates what they touched through UpdateChanged, or in full.
+    void Refresh(const serialization::DiffStats& changes);
+    /// Whether changes wait for the view to be shown.
+    bool IsStale() const { return m_stale; }
+    /// Puts the whole Refresh off until the view is shown; at once when it is visible.
+    void RefreshWhenShown();
 
     /// Builds the context menu from the selection, the preferences and the view's own
     /// entries and runs it at the global position. `table` is the grid table of a
@@ -141,6 +151,9 @@ Q_SIGNALS:
     void Closed();
 
 protected:
+    /// Updates only what `changes` touched and returns true; returns false when the change needs the
+    /// whole update (the default), after which the view runs its full Refresh.
+    virtual bool UpdateChanged(const serialization::DiffStats& changes);
     void closeEvent(QCloseEvent* event) override;
     /// At the mouse, or at GetContextMenuPosition when asked from the keyboard.
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -152,6 +165,8 @@ private:
     /// Finds the map's objects again by id; the map loses those that are gone. The objects
     /// found, or nothing when every entry still holds its object.
     static std::optional<ObjectSet> Revalidate(ObjectMap& ids);
+    /// UpdateChanged with the kept changes, or UpdateContents when it cannot; then FinishUpdate.
+    void UpdateStale();
 
     ObjectSet m_selection;
     ObjectSet m_clipboard;
@@ -162,6 +177,11 @@ private:
     ObjectMap m_selectionIds;
     ObjectMap m_clipboardIds;
     QTimer* m_refreshTimer = nullptr;
+    /// The changes since the last update, kept while the view is not visible.
+    serialization::DiffStats m_staleChanges;
+    bool m_stale = false;
+    /// The view waits for its whole Refresh, not for the kept changes only.
+    bool m_staleWhole = false;
 };
 
 }  // namespace mw::gui

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <QAction>
 #include <QMenu>
 
@@ -7,6 +11,8 @@
 #include "gui/document/Document.h"
 #include "gui/masshaul/MassHaulCenterLine.h"
 #include "presentation/charts/LocationLayout.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "serialization/DiffStats.h"
 #include "serialization/Color.h"
 
 namespace mw::gui::test {
@@ -260,6 +266,53 @@ TEST_F(MassHaulViewTest, TasksOffTheAxisAreNotShown)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines.front()->zValue(), -10.0);
     EXPECT_TRUE(view.IsModeAvailable(GraphicalView::InputMode::Split));
+}
+
+TEST_F(MassHaulViewTest, OnlyAChangeOfAnotherViewsSettingsLeavesTheBandsAsTheyAre)
+{
+    domain::Task& task = NewTask("Cut", cut, 100.0, 300.0, 1000.0);
+    MassHaulView& view = ShowView();
+    presentation::GanttViewSettings& gantt = *presentation::FindSettings(Project())->ganttViewSettings();
+    struct Case {
+        const char* name;
+        std::function<const serialization::StateObject&()> change;
+        bool rebuilt;
+    };
+    const std::vector<Case> cases = {
+        {"another view's settings",
+         [&]() -> const serialization::StateObject& {
+             InTransaction([&] { gantt.displayMode.Set(ViewSettings::ACTUALS); });
+             return gantt;
+         },
+         false},
+        {"its own settings",
+         [&]() -> const serialization::StateObject& {
+             SetMode(ViewSettings::PLAN_AND_ACTUALS);
+             return Settings();
+         },
+         true},
+        {"a task",
+         [&]() -> const serialization::StateObject& {
+             InTransaction([&] { task.Add(300.0, 400.0, 500.0, true); });
+             return task;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MassHaulTask*> bands = ItemsOf<MassHaulTask>();
+        ASSERT_FALSE(bands.empty());
+        // A mark that a rebuild does not carry over.
+        bands.front()->setData(0, true);
+        const serialization::StateObject& changed = c.change();
+        view.Refresh(serialization::DiffStats({}, {}, {changed.GetObjectId()}));
+        const std::vector<MassHaulTask*> after = ItemsOf<MassHaulTask>();
+        ASSERT_FALSE(after.empty());
+        const bool marked = std::any_of(after.begin(), after.end(), [](const MassHaulTask* band) {
+            return band->data(0).toBool();
+        });
+        EXPECT_EQ(marked, !c.rebuilt);
+    }
 }
 
 }  // namespace

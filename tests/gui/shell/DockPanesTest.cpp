@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "views/TestDocumentView.h"
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
 #include "dock/CentralDropArea.h"
@@ -49,20 +50,10 @@ using presentation::GanttViewSettings;
 using presentation::MassCurveViewSettings;
 
 /// A document view under any id that counts its refreshes.
-class CountingView : public DocumentView {
+class CountingView : public test::TestDocumentView {
 public:
-    CountingView(DocumentViewManager& manager, const ViewIdType& id) : DocumentView(manager, id) {}
-    ~CountingView() override { Close(); }
+    CountingView(DocumentViewManager& manager, const ViewIdType& id) : TestDocumentView(manager, id) {}
 
-    const presentation::ViewSettings* GetViewSettings() const override { return nullptr; }
-    presentation::ViewSettings* GetViewSettings() override { return nullptr; }
-    ObjectSet GetSelectableObjects() const override { return ObjectSet(); }
-    std::unordered_set<const domain::Object*> GetShownObjects() const override { return {}; }
-    CoordinateType GetAxisCoordinateType(Qt::Orientation) const override { return NUMBER; }
-    double GetAxisCoordinate(Qt::Orientation, const QVariant& value) const override { return value.toDouble(); }
-    QVariant GetAxisValue(Qt::Orientation, double coordinate) const override { return coordinate; }
-    int CountPages(QPainter&, const QRectF&) const override { return 1; }
-    void PrintContents(QPainter&, const QRectF&, int) const override {}
     bool Update() override
     {
         ++updates;

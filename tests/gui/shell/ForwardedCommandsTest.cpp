@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "views/TestDocumentView.h"
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
@@ -25,20 +26,9 @@ namespace mw::gui {
 namespace {
 
 /// A document view that records the grid and tree operations it receives.
-class RecordingGrid : public DocumentView {
+class RecordingGrid : public test::TestDocumentView {
 public:
-    RecordingGrid(DocumentViewManager& manager, const ViewIdType& id) : DocumentView(manager, id) {}
-    ~RecordingGrid() override { Close(); }
-
-    const presentation::ViewSettings* GetViewSettings() const override { return nullptr; }
-    presentation::ViewSettings* GetViewSettings() override { return nullptr; }
-    ObjectSet GetSelectableObjects() const override { return ObjectSet(); }
-    std::unordered_set<const domain::Object*> GetShownObjects() const override { return {}; }
-    CoordinateType GetAxisCoordinateType(Qt::Orientation) const override { return NUMBER; }
-    double GetAxisCoordinate(Qt::Orientation, const QVariant& value) const override { return value.toDouble(); }
-    QVariant GetAxisValue(Qt::Orientation, double coordinate) const override { return coordinate; }
-    int CountPages(QPainter&, const QRectF&) const override { return 1; }
-    void PrintContents(QPainter&, const QRectF&, int) const override {}
+    RecordingGrid(DocumentViewManager& manager, const ViewIdType& id) : TestDocumentView(manager, id) {}
 
     void ExpandAll() override { calls.push_back("ExpandAll"); }
     void InsertRows() override { calls.push_back("InsertRows"); }

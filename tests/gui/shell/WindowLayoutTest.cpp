@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "views/TestDocumentView.h"
 #include "GuiTestUtils.h"
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
@@ -45,20 +46,10 @@ namespace {
 using presentation::GanttViewSettings;
 using test::ModalAnswerer;
 
-class LayoutView : public DocumentView {
+class LayoutView : public test::TestDocumentView {
 public:
-    LayoutView(DocumentViewManager& manager, const ViewIdType& id) : DocumentView(manager, id) {}
-    ~LayoutView() override { Close(); }
+    LayoutView(DocumentViewManager& manager, const ViewIdType& id) : TestDocumentView(manager, id) {}
 
-    const presentation::ViewSettings* GetViewSettings() const override { return nullptr; }
-    presentation::ViewSettings* GetViewSettings() override { return nullptr; }
-    ObjectSet GetSelectableObjects() const override { return ObjectSet(); }
-    std::unordered_set<const domain::Object*> GetShownObjects() const override { return {}; }
-    CoordinateType GetAxisCoordinateType(Qt::Orientation) const override { return NUMBER; }
-    double GetAxisCoordinate(Qt::Orientation, const QVariant& value) const override { return value.toDouble(); }
-    QVariant GetAxisValue(Qt::Orientation, double coordinate) const override { return coordinate; }
-    int CountPages(QPainter&, const QRectF&) const override { return 1; }
-    void PrintContents(QPainter&, const QRectF&, int) const override {}
 };
 
 /// Answers the overwrite question with `button`.

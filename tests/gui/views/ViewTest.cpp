@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/uuid/uuid_io.hpp>
 
@@ -21,6 +22,7 @@
 #include "gui/shell/MainWindow.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/MapViewSettings.h"
+#include "serialization/DiffStats.h"
 #include "utils/Log.h"
 
 namespace mw::gui {
@@ -28,8 +30,34 @@ namespace {
 
 using test::TestView;
 
+/// A test view whose partial update takes a change when `partial` is set, and records it.
+class PartialView : public test::TestView {
+public:
+    explicit PartialView(bool partial)
+        : TestView(presentation::GanttViewSettings::GetStaticClassId()), m_partial(partial)
+    {
+    }
+
+    std::vector<serialization::DiffStats> changes;
+
+protected:
+    bool UpdateChanged(const serialization::DiffStats& seen) override
+    {
+        changes.push_back(seen);
+        return m_partial;
+    }
+
+private:
+    bool m_partial;
+};
+
 class ViewTest : public test::GuiTest {
 protected:
+    /// The change of one edit of `object`.
+    static serialization::DiffStats ChangedIn(const domain::Object& object)
+    {
+        return serialization::DiffStats({}, {}, {object.GetObjectId()});
+    }
     domain::Task& MakeTask(const std::string& name)
     {
         domain::Task* task = nullptr;
@@ -270,6 +298,110 @@ TEST_F(ViewTest, SelectionByClassGroupsByClassId)
     ASSERT_EQ(byClass.size(), 2u);
     EXPECT_EQ(byClass.at(domain::Task::GetStaticClassId()).size(), 2u);
     EXPECT_EQ(byClass.at(Project().GetClassId()).size(), 1u);
+}
+
+TEST_F(ViewTest, TheChangeReachesTheHookOrTheWholeUpdateOnlyWhenThereIsOne)
+{
+    domain::Task& task = MakeTask("A");
+    struct Case {
+        const char* name;
+        bool partial;
+        bool shown;
+        bool empty;
+        /// Calls of Update, UpdateChanged and UpdateContents that the refresh makes.
+        int updates;
+        std::size_t hooks;
+        int contents;
+    };
+    const Case cases[] = {
+        {"an empty change, shown", false, true, true, 0, 0, 0},
+        {"an empty change, hidden", true, false, true, 0, 0, 0},
+        {"a change the hook takes", true, true, false, 1, 1, 0},
+        {"a change the hook leaves", false, true, false, 1, 1, 1},
+        {"a change while hidden", true, false, false, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartialView view(c.partial);
+        if (c.shown) {
+            view.show();
+        }
+        view.Refresh(c.empty ? serialization::DiffStats() : ChangedIn(task));
+        EXPECT_EQ(view.updates, c.updates);
+        EXPECT_EQ(view.changes.size(), c.hooks);
+        EXPECT_EQ(view.contentUpdates, c.contents);
+        EXPECT_EQ(view.IsStale(), !c.shown && !c.empty);
+    }
+}
+
+TEST_F(ViewTest, AHiddenViewTakesEveryKeptChangeOnceWhenShown)
+{
+    domain::Task& first = MakeTask("A");
+    domain::Task& second = MakeTask("B");
+    PartialView view(true);
+    view.show();
+    view.hide();
+    view.Refresh(ChangedIn(first));
+    view.Refresh(serialization::DiffStats({second.GetObjectId()}, {}, {}));
+    EXPECT_TRUE(view.changes.empty());
+
+    view.show();
+    EXPECT_TRUE(view.changes.empty()) << "the update runs from the event loop";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.changes.size(), 1U);
+    EXPECT_EQ(view.changes.front().changed, serialization::ObjectIdSet{first.GetObjectId()});
+    EXPECT_EQ(view.changes.front().created, serialization::ObjectIdSet{second.GetObjectId()});
+    EXPECT_FALSE(view.IsStale());
+    view.hide();
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.changes.size(), 1U);
+    // Hidden again before the event loop runs: it waits for the next show.
+    view.hide();
+    view.Refresh(ChangedIn(second));
+    view.show();
+    view.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.changes.size(), 1U);
+    EXPECT_TRUE(view.IsStale());
+}
+
+TEST_F(ViewTest, AWholeRefreshPutOffUntilShownRunsThenAndReplacesTheKeptChanges)
+{
+    domain::Task& task = MakeTask("A");
+    PartialView view(true);
+    view.RefreshWhenShown();
+    view.Refresh(ChangedIn(task));
+    EXPECT_EQ(view.contentUpdates, 0);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.contentUpdates, 1);
+    EXPECT_TRUE(view.changes.empty());
+    EXPECT_FALSE(view.IsStale());
+
+    // A visible view refreshes at once.
+    PartialView shown(true);
+    shown.show();
+    const int before = shown.contentUpdates;
+    shown.RefreshWhenShown();
+    EXPECT_EQ(shown.contentUpdates, before + 1);
+}
+
+TEST_F(ViewTest, AHiddenViewLetsADestroyedObjectGoAtOnce)
+{
+    domain::Task& kept = MakeTask("Kept");
+    domain::Task& gone = MakeTask("Gone");
+    PartialView view(true);
+    view.SetSelection({&kept, &gone});
+    view.OnCopy();
+    QSignalSpy spy(&view, &View::SelectionChanged);
+    const serialization::DiffStats destroyed({}, {gone.GetObjectId()}, {});
+    InTransaction([&] { gone.Destroy(); });
+    view.Refresh(destroyed);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(view.GetSelection(), ObjectSet{&kept});
+    EXPECT_EQ(view.GetClipboard(), ObjectSet{&kept});
+    EXPECT_TRUE(view.IsStale());
 }
 
 }  // namespace
