@@ -53,6 +53,8 @@
 #include "presentation/graphics/Image.h"
 #include "presentation/views/ViewSettings.h"
 #include "serialization/Color.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "serialization/Property.h"
 #include "utils/Exception.h"
 
@@ -272,25 +274,48 @@ ReadResult ProbeValue(const domain::Object& object, SimpleProperty& entry)
     return result;
 }
 
-/// The row's value over all `objects` (the first one's is in `entry`): kept while every
-/// other object's equals it, reset at the first that differs.
-void MergeValue(SimpleProperty& entry, const std::vector<const domain::Object*>& objects)
+/// The objects of a pane with many, for the merges that run when rows first show.
+struct ShownObjects {
+    explicit ShownObjects(const std::unordered_set<domain::Object*>& set)
+        : objects(set.begin(), set.end()), manager(&objects.front()->GetManager().GetObjectManager())
+    {
+        ids.reserve(objects.size());
+        for (const domain::Object* object : objects) {
+            ids.push_back(object->GetObjectId());
+        }
+    }
+
+    /// Whether the object at `index` still lives: a row may first show after objects were
+    /// destroyed and before the pane is given the new selection.
+    bool IsAlive(std::size_t index) const { return manager->GetObject(ids[index]) == objects[index]; }
+
+    /// The first one (whose values the rows hold) first, the others in the set's order.
+    std::vector<const domain::Object*> objects;
+    std::vector<serialization::ObjectIdType> ids;
+    const serialization::ObjectManager* manager;
+};
+
+/// The row's value over all `shown` objects (the first one's is in `entry`): kept while
+/// every other object's equals it, reset at the first that differs or is gone.
+void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
 {
+    const std::vector<const domain::Object*>& objects = shown.objects;
+    if (entry.value.has_value() && !shown.IsAlive(0)) {
+        entry.value.reset();
+    }
     // The comparisons read the first object's side through it, as the row shows none.
-    const domain::Object* shown = std::exchange(entry.object, objects.front());
-    for (const domain::Object* other : objects) {
-        if (!entry.value.has_value()) {
+    const domain::Object* object = std::exchange(entry.object, objects.front());
+    for (std::size_t i = 1; i < objects.size() && entry.value.has_value(); ++i) {
+        if (!shown.IsAlive(i)) {
+            entry.value.reset();
             break;
         }
-        if (other == objects.front()) {
-            continue;
-        }
-        const ReadResult read = ReadValue(*other, entry);
-        if (!AreEqual(entry, other, read.value)) {
+        const ReadResult read = ReadValue(*objects[i], entry);
+        if (!AreEqual(entry, objects[i], read.value)) {
             entry.value.reset();
         }
     }
-    entry.object = shown;
+    entry.object = object;
 }
 
 /// The shown value of a row, as the pane's value column holds it.
@@ -309,7 +334,7 @@ QVariant MakeRowValue(const SimpleProperty& property)
 class MergedRowItem : public QTreeWidgetItem {
 public:
     MergedRowItem(QTreeWidgetItem* parent, SimpleProperty property,
-                  std::shared_ptr<const std::vector<const domain::Object*>> objects)
+                  std::shared_ptr<const ShownObjects> objects)
         : QTreeWidgetItem(parent), m_property(std::move(property)), m_objects(std::move(objects))
     {
     }
@@ -345,8 +370,8 @@ private:
     }
 
     mutable SimpleProperty m_property;
-    /// Every shown object, the first one first; null once the value was edited.
-    std::shared_ptr<const std::vector<const domain::Object*>> m_objects;
+    /// The shown objects; null once the value was edited.
+    std::shared_ptr<const ShownObjects> m_objects;
     mutable std::optional<QVariant> m_value;
 };
 
@@ -365,7 +390,7 @@ QTreeWidgetItem* MakeCategoryItem(QTreeWidget& tree, int category)
 /// row's value is merged over them when the row is first asked for it; without, the value
 /// in `property` is final.
 void CreateItem(QTreeWidgetItem& parent, SimpleProperty property, const QString& filterText,
-                const std::shared_ptr<const std::vector<const domain::Object*>>& objects)
+                const std::shared_ptr<const ShownObjects>& objects)
 {
     QString text;
     if (IsCustomPropertyName(property.name)) {
@@ -785,10 +810,9 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
     m_stateManager->Store();
     m_tree->clear();
     const QString filterText = m_filter->text();
-    std::shared_ptr<const std::vector<const domain::Object*>> shown;
+    std::shared_ptr<const ShownObjects> shown;
     if (m_objects.size() > 1) {
-        // The first object (whose values the rows hold) first, the others in the set's order.
-        shown = std::make_shared<std::vector<const domain::Object*>>(m_objects.begin(), m_objects.end());
+        shown = std::make_shared<ShownObjects>(m_objects);
     }
     for (auto& [category, list] : groups) {
         QTreeWidgetItem* categoryItem = MakeCategoryItem(*m_tree, category);

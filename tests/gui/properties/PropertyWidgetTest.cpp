@@ -235,6 +235,23 @@ TEST_F(PropertyWidgetTest, ARowMergedWhenShownMatchesTheFullMergeAndItsEditSetsE
     }
 }
 
+TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
+{
+    std::vector<domain::Task*> tasks{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
+    InTransaction([&] {
+        for (domain::Task* task : tasks) {
+            task->comment.Set("Culvert");
+        }
+    });
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+    QTreeWidgetItem* comment = FindRow(widget, QStringLiteral("comment"));
+    ASSERT_NE(comment, nullptr);
+    // Before the pane hears of it, as between a deletion and the next selection.
+    InTransaction([&] { tasks[1]->Destroy(); });
+    EXPECT_TRUE(comment->data(1, Qt::EditRole).toString().isEmpty());
+}
+
 TEST_F(PropertyWidgetTest, AFailedEditCommitsNothingAndShowsTheStoredValuesAgain)
 {
     domain::Task& a = MakeTask("North");
