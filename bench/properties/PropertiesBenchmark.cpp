@@ -7,11 +7,15 @@
 //                      project's haul distance intervals, in one committed transaction;
 //                      goal 100 ms.
 //   FilterListWrite500 500 hand-picked tasks written to a view filter by name; goal 100 ms.
-//   PaneAllTasks       the Properties pane's rebuild with every task selected (merge of
-//                      each property over 20,000 tasks); goal 500 ms.
+//   PaneAllTasks       the Properties pane's rebuild with every task selected (which rows
+//                      there are over 10,000 and 20,000 tasks; a row's values merge when it
+//                      shows); goal 300 ms at 20,000.
+//   PaneAllTasksShown  the same in a shown pane of 400 x 900 pixels, up to the end of its
+//                      first paint (the rows in sight merged); goal 300 ms at 20,000.
 //   DrawingAttributes  colour, pen and font of every task and location; goal 16 ms.
 // The program runs on Qt's offscreen platform with a main window and a new document.
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <string>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 #include <QLocale>
 #include <QStringList>
 #include <QVariant>
@@ -182,17 +187,39 @@ void FilterListWrite500(benchmark::State& state)
 }
 BENCHMARK(FilterListWrite500)->Unit(benchmark::kMillisecond);
 
-void PaneAllTasks(benchmark::State& state)
+/// The first `count` tasks of the grid's project.
+std::unordered_set<domain::Object*> GetPaneObjects(benchmark::State& state)
 {
     Grid& grid = GetGrid();
-    const std::unordered_set<domain::Object*> objects(grid.road.tasks.begin(), grid.road.tasks.end());
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(state.range(0)), grid.road.tasks.size());
+    return std::unordered_set<domain::Object*>(grid.road.tasks.begin(), grid.road.tasks.begin() + count);
+}
+
+void PaneAllTasks(benchmark::State& state)
+{
+    const std::unordered_set<domain::Object*> objects = GetPaneObjects(state);
     PropertyWidget widget(nullptr);
     for (auto _ : state) {
         widget.SetObjects(nullptr, objects);
     }
     state.counters["objects"] = double(objects.size());
 }
-BENCHMARK(PaneAllTasks)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaneAllTasks)->ArgName("tasks")->Arg(10'000)->Arg(kTaskCount)->Unit(benchmark::kMillisecond);
+
+void PaneAllTasksShown(benchmark::State& state)
+{
+    const std::unordered_set<domain::Object*> objects = GetPaneObjects(state);
+    PropertyWidget widget(nullptr);
+    widget.resize(400, 900);
+    widget.show();
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        widget.SetObjects(nullptr, objects);
+        widget.render(&image);
+    }
+    state.counters["objects"] = double(objects.size());
+}
+BENCHMARK(PaneAllTasksShown)->ArgName("tasks")->Arg(10'000)->Arg(kTaskCount)->Unit(benchmark::kMillisecond);
 
 void DrawingAttributes(benchmark::State& state)
 {

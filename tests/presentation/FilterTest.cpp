@@ -302,6 +302,31 @@ TEST_F(FilterTest, CommittedChangesInvalidateTheCache)
     EXPECT_FALSE(m_filter->IsPresent(*m_cut));
 }
 
+TEST_F(FilterTest, AnUpdateThatSwapsMembersOfEqualCountsShowsTheNewOnes)
+{
+    // One task, its location and its material in; the other ones out. Swapping the names
+    // keeps every count and swaps every member.
+    InTransaction([&] {
+        NewClassFilter(*m_filter, Task::GetStaticClassId(), "name", Op::EQUAL, std::string("cut"));
+        m_filter->excludeEmptyLocations.Set(true);
+        m_filter->excludeEmptyMaterials.Set(true);
+    });
+    m_filter->Update();
+    EXPECT_EQ(m_filter->GetTasks(), Filter::TaskSet({m_cut}));
+    EXPECT_EQ(m_filter->GetLocations(), Filter::LocationSet({m_main}));
+    EXPECT_EQ(m_filter->GetMaterials(), Filter::MaterialSet({m_sand}));
+    InTransaction([&] {
+        m_cut->name.Set("fill");
+        m_fill->name.Set("cut");
+    });
+    m_filter->Update();
+    EXPECT_EQ(m_filter->GetTasks(), Filter::TaskSet({m_fill}));
+    EXPECT_EQ(m_filter->GetLocations(), Filter::LocationSet({m_ramp}));
+    EXPECT_EQ(m_filter->GetMaterials(), Filter::MaterialSet({m_rock}));
+    EXPECT_FALSE(m_filter->IsPresent(*m_cut));
+    EXPECT_TRUE(m_filter->IsPresent(*m_fill));
+}
+
 TEST_F(FilterTest, DefaultFilterIsInvisibleAndHoldsNoClassFilters)
 {
     Filter* defaultFilter = GetSettings().defaultFilter();

@@ -123,6 +123,20 @@ TEST_F(ObjectFilterTest, DestroyedCherryLeavesAndUndoBringsItBack)
     EXPECT_EQ(m_objectFilter->cherries().size(), 1U);
 }
 
+TEST_F(ObjectFilterTest, PicksMadeOneByOneAreEachWatchedOnce)
+{
+    // Each pick in its own step, the first one picked again with the other choice.
+    InTransaction([&] { m_objectFilter->SetCherry(m_a, true); });
+    InTransaction([&] { m_objectFilter->SetCherry(m_b, false); });
+    InTransaction([&] { m_objectFilter->SetCherry(m_a, false); });
+    EXPECT_EQ(m_objectFilter->cherries(), (ObjectFilter::CherryMap{{m_a, false}, {m_b, false}}));
+    const domain::Object* b = m_b;
+    InTransaction([&] { m_a->Destroy(); });
+    EXPECT_EQ(m_objectFilter->cherries(), (ObjectFilter::CherryMap{{b, false}}));
+    InTransaction([&] { m_b->Destroy(); });
+    EXPECT_TRUE(m_objectFilter->cherries().empty());
+}
+
 TEST_F(ObjectFilterTest, CherriesRoundTripInIdOrderAndDropMissingObjects)
 {
     InTransaction([&] {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <QComboBox>
@@ -24,7 +28,9 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include "date/Date.h"
 #include "domain/core/Object.h"
+#include "domain/core/Quantity.h"
 #include "domain/core/Variant.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/foundation/ClassIdTranslator.h"
@@ -46,6 +52,9 @@
 #include "gui/views/ViewDialogs.h"
 #include "presentation/graphics/Image.h"
 #include "presentation/views/ViewSettings.h"
+#include "serialization/Color.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "serialization/Property.h"
 #include "utils/Exception.h"
 
@@ -82,6 +91,14 @@ struct SimpleProperty {
     /// A secret (a password): shown masked, never converted to text.
     bool secret = false;
     bool secretSet = false;
+    /// The dynamic type of the first object and the offset in it of its own static property
+    /// of this name; null when the property is another kind.
+    const std::type_info* ownType = nullptr;
+    std::ptrdiff_t ownOffset = 0;
+    /// Whether the last class asked for (`defaultClassId`) has a default of this name.
+    bool defaultKnown = false;
+    bool hasDefault = false;
+    serialization::ClassIdType defaultClassId{};
 };
 
 const domain::Calendar* GetCalendar(const domain::Object& object)
@@ -97,6 +114,8 @@ struct ReadResult {
     bool secretSet = false;
     bool secret = false;
     bool found = false;
+    /// Set by ProbeValue, which leaves `value` empty.
+    bool hasValue = false;
 };
 
 /// Whether the secret holds text; the text itself is not taken out of its object.
@@ -110,10 +129,23 @@ bool IsSecretSet(const domain::Object& object, const QString& name)
     return false;
 }
 
+/// The object's property of the row's name, as FindProperty finds it.
+const serialization::Property* FindRowProperty(const domain::Object& object, const SimpleProperty& entry)
+{
+    if (entry.ownType != nullptr && typeid(object) == *entry.ownType) {
+        // Every object of a class has its static properties at the same offsets (see
+        // PropertyLayout), so the first object's member locates this one's without a lookup
+        // by name; an exact static name is what FindProperty returns first.
+        return reinterpret_cast<const serialization::Property*>(reinterpret_cast<const char*>(&object) +
+                                                                entry.ownOffset);
+    }
+    return object.FindProperty(entry.key);
+}
+
 ReadResult ReadValue(const domain::Object& object, const SimpleProperty& entry)
 {
     ReadResult result;
-    const serialization::Property* property = object.FindProperty(entry.key);
+    const serialization::Property* property = FindRowProperty(object, entry);
     result.found = property != nullptr;
     if (property && property->IsSensitive()) {
         result.secret = true;
@@ -131,6 +163,26 @@ const std::optional<T>* AsOptional(const std::any& value)
     return std::any_cast<std::optional<T>>(&value);
 }
 
+/// Whether both values hold the same one of `T...` and are equal; empty for other types.
+/// Unset numbers differ from set ones, as AreEqual has it.
+template <class... T>
+std::optional<bool> AreSameTypeEqual(const std::any& a, const std::any& b)
+{
+    std::optional<bool> equal;
+    const auto compare = [&](const auto* left) {
+        using Value = std::remove_cv_t<std::remove_pointer_t<decltype(left)>>;
+        if (equal || left == nullptr) {
+            return;
+        }
+        const auto* right = std::any_cast<Value>(&b);
+        if (right != nullptr) {
+            equal = *left == *right;
+        }
+    };
+    (compare(std::any_cast<T>(&a)), ...);
+    return equal;
+}
+
 bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any& value)
 {
     const PropertyManager::PropertyData* data = entry.data;
@@ -145,6 +197,19 @@ bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any
             entry.selected = data->multiOptionGetter(entry.object, entry.value).selected;
         }
         return *entry.selected == data->multiOptionGetter(other, value).selected;
+    }
+    // Values of one plain type compare as their cell values would, without the conversion.
+    if (const std::optional<bool> equal = AreSameTypeEqual<bool, double, int, std::string, date::Date,
+                                                           serialization::Color, domain::Quantity,
+                                                           std::optional<double>, std::optional<int>>(entry.value,
+                                                                                                      value)) {
+        return *equal;
+    }
+    if (const auto* a = std::any_cast<serialization::StateObject*>(&entry.value)) {
+        if (const auto* b = std::any_cast<serialization::StateObject*>(&value)) {
+            // A reference compares as the domain object it is, if any.
+            return *a == *b || dynamic_cast<const domain::Object*>(*a) == dynamic_cast<const domain::Object*>(*b);
+        }
     }
     // The domain's equality of cell values, with the first object's side converted once.
     if (!entry.variant) {
@@ -167,6 +232,149 @@ bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any
     return true;
 }
 
+/// What a row needs of every object before it shows: whether the object has the property,
+/// whether it takes an edit, whether it has a value, and the secret's state. The value
+/// itself is read only when the row's merged value is asked for (MergeValue). Agrees with ReadValue on all of these.
+ReadResult ProbeValue(const domain::Object& object, SimpleProperty& entry)
+{
+    const serialization::Property* property = FindRowProperty(object, entry);
+    ReadResult result;
+    result.found = property != nullptr;
+    if (property == nullptr && entry.name != QLatin1String("color")) {
+        // As GetPropertyValue without a property: the class default, else a custom name.
+        // The defaults are fixed after start-up, so the last class's answer holds.
+        const serialization::ClassIdType classId = object.GetClassId();
+        if (!entry.defaultKnown || entry.defaultClassId != classId) {
+            const auto* records = PropertyManager::GetInstance().FindPresentationProperties(classId);
+            entry.defaultClassId = classId;
+            entry.hasDefault = records != nullptr && records->count(entry.name) != 0;
+            entry.defaultKnown = true;
+        }
+        result.editable = entry.hasDefault || IsCustomPropertyName(entry.name);
+        result.hasValue = entry.hasDefault;
+        return result;
+    }
+    // The task colour (its material's), secrets and dynamic values take the full read.
+    if (property == nullptr || property->IsSensitive() || property->IsDynamic() ||
+        entry.name == QLatin1String("color")) {
+        result = ReadValue(object, entry);
+        result.hasValue = result.value.has_value();
+        result.value.reset();
+        return result;
+    }
+    // A stored, non-secret property always has a value.
+    result.editable = property->IsEditable();
+    const PropertyManager::PropertyData* data = entry.data;
+    // As GetPropertyValue: a value shown through a getter without its setter cannot be written.
+    if (data && ((data->textListGetter && !data->textListSetter) ||
+                 (data->multiOptionGetter && !data->multiOptionSetter))) {
+        result.editable = false;
+    }
+    result.hasValue = true;
+    return result;
+}
+
+/// The objects of a pane with many, for the merges that run when rows first show.
+struct ShownObjects {
+    explicit ShownObjects(const std::unordered_set<domain::Object*>& set)
+        : objects(set.begin(), set.end()), manager(&objects.front()->GetManager().GetObjectManager())
+    {
+        ids.reserve(objects.size());
+        for (const domain::Object* object : objects) {
+            ids.push_back(object->GetObjectId());
+        }
+    }
+
+    /// Whether the object at `index` still lives: a row may first show after objects were
+    /// destroyed and before the pane is given the new selection.
+    bool IsAlive(std::size_t index) const { return manager->GetObject(ids[index]) == objects[index]; }
+
+    /// The first one (whose values the rows hold) first, the others in the set's order.
+    std::vector<const domain::Object*> objects;
+    std::vector<serialization::ObjectIdType> ids;
+    const serialization::ObjectManager* manager;
+};
+
+/// The row's value over all `shown` objects (the first one's is in `entry`): kept while
+/// every other object's equals it, reset at the first that differs or is gone.
+void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
+{
+    const std::vector<const domain::Object*>& objects = shown.objects;
+    if (entry.value.has_value() && !shown.IsAlive(0)) {
+        entry.value.reset();
+    }
+    // The comparisons read the first object's side through it, as the row shows none.
+    const domain::Object* object = std::exchange(entry.object, objects.front());
+    for (std::size_t i = 1; i < objects.size() && entry.value.has_value(); ++i) {
+        if (!shown.IsAlive(i)) {
+            entry.value.reset();
+            break;
+        }
+        const ReadResult read = ReadValue(*objects[i], entry);
+        if (!AreEqual(entry, objects[i], read.value)) {
+            entry.value.reset();
+        }
+    }
+    entry.object = object;
+}
+
+/// The shown value of a row, as the pane's value column holds it.
+QVariant MakeRowValue(const SimpleProperty& property)
+{
+    if (property.secret) {
+        return QString();
+    }
+    const QVariant v = PropertyValueToQVariant(property.info, property.value, property.calendar, property.object);
+    ASSERT(v.isValid());
+    return v;
+}
+
+/// A row whose value over many objects is merged when it is first asked for, as the tree
+/// paints the rows in sight; an edit then stores its value as any other item does.
+class MergedRowItem : public QTreeWidgetItem {
+public:
+    MergedRowItem(QTreeWidgetItem* parent, SimpleProperty property,
+                  std::shared_ptr<const ShownObjects> objects)
+        : QTreeWidgetItem(parent), m_property(std::move(property)), m_objects(std::move(objects))
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 1 && m_objects && (role == Qt::EditRole || role == Qt::DisplayRole)) {
+            return Resolve();
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 1 && m_objects && (role == Qt::EditRole || role == Qt::DisplayRole)) {
+            // As the stored value would: an unchanged value is no change.
+            if (value == Resolve()) {
+                return;
+            }
+            m_objects.reset();
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    const QVariant& Resolve() const
+    {
+        if (!m_value) {
+            MergeValue(m_property, *m_objects);
+            m_value = MakeRowValue(m_property);
+        }
+        return *m_value;
+    }
+
+    mutable SimpleProperty m_property;
+    /// The shown objects; null once the value was edited.
+    std::shared_ptr<const ShownObjects> m_objects;
+    mutable std::optional<QVariant> m_value;
+};
+
 QTreeWidgetItem* MakeCategoryItem(QTreeWidget& tree, int category)
 {
     auto* item = new QTreeWidgetItem(tree.invisibleRootItem());
@@ -178,7 +386,11 @@ QTreeWidgetItem* MakeCategoryItem(QTreeWidget& tree, int category)
     return item;
 }
 
-void CreateItem(QTreeWidgetItem& parent, const SimpleProperty& property, const QString& filterText)
+/// The row of `property` under `parent`, unless the filter hides it. With `objects`, the
+/// row's value is merged over them when the row is first asked for it; without, the value
+/// in `property` is final.
+void CreateItem(QTreeWidgetItem& parent, SimpleProperty property, const QString& filterText,
+                const std::shared_ptr<const ShownObjects>& objects)
 {
     QString text;
     if (IsCustomPropertyName(property.name)) {
@@ -189,31 +401,44 @@ void CreateItem(QTreeWidgetItem& parent, const SimpleProperty& property, const Q
     if (text.isEmpty()) {
         return;
     }
+    // The filter matches values too: a filtered pane merges its rows at once.
+    const bool merged = !objects || property.secret || !property.value.has_value() || !filterText.isEmpty();
+    if (merged && objects) {
+        MergeValue(property, *objects);
+    }
     QVariant v;
-    if (property.secret) {
-        v = QString();
-    } else {
-        v = PropertyValueToQVariant(property.info, property.value, property.calendar, property.object);
-        ASSERT(v.isValid());
+    if (merged) {
+        v = MakeRowValue(property);
     }
     // A secret matches by its name only, so that typing in the filter cannot probe it.
     if (!filterText.isEmpty() && !text.contains(filterText, Qt::CaseInsensitive) &&
         (property.secret || !ToString(v, QLocale()).contains(filterText, Qt::CaseInsensitive))) {
         return;
     }
-    auto* item = new QTreeWidgetItem(&parent);
+    const bool secret = property.secret;
+    const bool secretSet = property.secretSet;
+    const bool editable = property.editable;
+    const QString name = property.name;
+    QTreeWidgetItem* item = nullptr;
+    if (merged) {
+        item = new QTreeWidgetItem(&parent);
+    } else {
+        item = new MergedRowItem(&parent, std::move(property), objects);
+    }
     item->setText(0, text);
     item->setToolTip(0, text);
-    item->setData(1, Qt::EditRole, v);
-    if (property.secret) {
-        item->setData(1, kSecretRole, property.secretSet ? 1 : 0);
+    if (merged) {
+        item->setData(1, Qt::EditRole, v);
     }
-    if (property.editable) {
+    if (secret) {
+        item->setData(1, kSecretRole, secretSet ? 1 : 0);
+    }
+    if (editable) {
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     } else {
         item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsEnabled));
     }
-    item->setData(0, kNameRole, property.name);
+    item->setData(0, kNameRole, name);
 }
 
 /// The pane's tree: the first column sized from a stored share of the width, editing
@@ -486,6 +711,14 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
             entry.calendar = GetCalendar(*first);
             entry.classId = classId;
             ReadResult read = ReadValue(*first, entry);
+            // Only an exact name: a path leads to another object's property.
+            if (const serialization::Property* property = first->FindProperty(entry.key);
+                property != nullptr && !property->IsDynamic() && property->GetOwner() == first &&
+                entry.key.find('.') == std::string::npos) {
+                entry.ownType = &typeid(*first);
+                entry.ownOffset =
+                    reinterpret_cast<const char*>(property) - reinterpret_cast<const char*>(first);
+            }
             entry.secret = read.secret;
             entry.secretSet = read.secretSet;
             entry.editable = read.editable;
@@ -500,9 +733,11 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
             const domain::Calendar* calendar = GetCalendar(*other);
             for (auto it = properties.begin(); it != properties.end();) {
                 SimpleProperty& entry = it->second;
-                const ReadResult read = ReadValue(*other, entry);
+                // Which rows there are and whether they take an edit; the values are merged
+                // per row when it shows (CreateItem).
+                const ReadResult read = ProbeValue(*other, entry);
                 bool editable = read.editable;
-                const std::any& value = read.value;
+                const bool hasValue = read.hasValue;
                 if (entry.secret) {
                     // Another object's secret is compared by whether it is set, never by text.
                     if (!read.secret) {
@@ -510,11 +745,16 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
                         continue;
                     }
                     entry.secretSet = entry.secretSet && read.secretSet;
-                } else if (!value.has_value() && !entry.custom) {
+                } else if (!hasValue && !entry.custom) {
                     it = properties.erase(it);
                     continue;
-                } else if (entry.value.has_value() && !AreEqual(entry, other, value)) {
-                    entry.value.reset();
+                } else if (!hasValue && entry.value.has_value()) {
+                    // A custom property that the object lacks, compared as MergeValue does.
+                    const domain::Object* shown = std::exchange(entry.object, first);
+                    if (!AreEqual(entry, other, std::any())) {
+                        entry.value.reset();
+                    }
+                    entry.object = shown;
                 }
                 // An object lacking a custom property cannot take an edit of it.
                 if (entry.custom && !read.found) {
@@ -557,7 +797,7 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
         if (category == Category::Invalid || manager.IsCategoryHidden(entry.classId, category)) {
             continue;
         }
-        groups[int(category)].push_back(entry);
+        groups[int(category)].push_back(std::move(entry));
     }
 
     const bool updating = m_updating;
@@ -570,13 +810,17 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
     m_stateManager->Store();
     m_tree->clear();
     const QString filterText = m_filter->text();
+    std::shared_ptr<const ShownObjects> shown;
+    if (m_objects.size() > 1) {
+        shown = std::make_shared<ShownObjects>(m_objects);
+    }
     for (auto& [category, list] : groups) {
         QTreeWidgetItem* categoryItem = MakeCategoryItem(*m_tree, category);
         std::sort(list.begin(), list.end(), [](const SimpleProperty& a, const SimpleProperty& b) {
             return PropertyNameLess(a.name, b.name);
         });
-        for (const SimpleProperty& property : list) {
-            CreateItem(*categoryItem, property, filterText);
+        for (SimpleProperty& property : list) {
+            CreateItem(*categoryItem, std::move(property), filterText, shown);
         }
     }
     m_stateManager->Restore();

@@ -1,5 +1,9 @@
 #include "presentation/filters/Filter.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -37,6 +41,20 @@ bool PassesDate(const std::pair<date::Date, date::Date>& period, const date::Dat
         return true;
     }
     return date::Overlaps(period.first, period.second, start, finish);
+}
+
+/// Makes `set` hold the objects of `passing` (which has each once). Most updates find the
+/// same objects again; refilling a set of tens of thousands of entries would allocate and
+/// free a node for each.
+template <class T>
+void AssignIfChanged(std::unordered_set<T*>& set, const std::vector<T*>& passing)
+{
+    if (passing.size() == set.size() &&
+        std::all_of(passing.begin(), passing.end(), [&set](T* object) { return set.count(object) != 0; })) {
+        return;
+    }
+    set.clear();
+    set.insert(passing.begin(), passing.end());
 }
 
 /// A missing object never passes a class filter that is set.
@@ -306,16 +324,17 @@ void Filter::Recompute() const
     const ObjectFilter* const materials = materialFilter();
     const ObjectFilter* const hauls = haulFilter();
 
-    m_locations.clear();
+    // Each kind is gathered in a list and replaces its set only when they differ.
+    std::vector<domain::Location*> passingLocations;
     for (domain::Location* location : project.GetLocations(true)) {
         if (Accepts(locations, location)) {
-            m_locations.insert(location);
+            passingLocations.push_back(location);
         }
     }
 
     const auto period = project.GetStatusTimeSpan();
     const bool byTaskDate = taskDateFilter();
-    m_tasks.clear();
+    std::vector<domain::Task*> passingTasks;
     for (domain::Task* task : project.GetTasks(true)) {
         if (byTaskDate && !PassesDate(period, task->startTime(), task->finishTime())) {
             continue;
@@ -324,19 +343,22 @@ void Filter::Recompute() const
             !Accepts(materials, task->GetMaterial())) {
             continue;
         }
-        m_tasks.insert(task);
+        passingTasks.push_back(task);
     }
+    AssignIfChanged(m_tasks, passingTasks);
 
-    m_materials.clear();
+    std::vector<domain::Material*> passingMaterials;
     for (domain::Material* material : project.GetMaterials()) {
         if (Accepts(materials, material)) {
-            m_materials.insert(material);
+            passingMaterials.push_back(material);
         }
     }
 
     const bool byHaulDate = haulDateFilter();
-    m_hauls.clear();
-    for (domain::Task* task : m_tasks) {
+    std::vector<domain::Haul*> passingHauls;
+    passingHauls.reserve(m_hauls.size());
+    // In the project's order, which is near the order of the objects in memory.
+    for (domain::Task* task : passingTasks) {
         for (domain::Haul* haul : task->GetOutgoingHauls()) {
             if (m_tasks.count(haul->destination()) == 0) {
                 continue;
@@ -345,32 +367,36 @@ void Filter::Recompute() const
                 continue;
             }
             if (Accepts(hauls, haul)) {
-                m_hauls.insert(haul);
+                passingHauls.push_back(haul);
             }
         }
     }
+    AssignIfChanged(m_hauls, passingHauls);
 
     const bool dropMaterials = excludeEmptyMaterials();
     const bool dropLocations = excludeEmptyLocations();
     if (dropMaterials || dropLocations) {
-        MaterialSet unusedMaterials = dropMaterials ? m_materials : MaterialSet{};
-        LocationSet unusedLocations = dropLocations ? m_locations : LocationSet{};
-        for (const domain::Task* task : m_tasks) {
+        std::unordered_set<const domain::Material*> usedMaterials;
+        std::unordered_set<const domain::Location*> usedLocations;
+        for (const domain::Task* task : passingTasks) {
             if (dropMaterials) {
-                unusedMaterials.erase(const_cast<domain::Material*>(task->GetMaterial()));
+                usedMaterials.insert(task->GetMaterial());
             }
             if (dropLocations) {
-                unusedLocations.erase(task->location());
+                usedLocations.insert(task->location());
             }
         }
-        for (domain::Material* material : unusedMaterials) {
-            m_materials.erase(material);
+        if (dropMaterials) {
+            std::erase_if(passingMaterials,
+                          [&](const domain::Material* material) { return usedMaterials.count(material) == 0; });
         }
-        for (domain::Location* location : unusedLocations) {
-            m_locations.erase(location);
+        if (dropLocations) {
+            std::erase_if(passingLocations,
+                          [&](const domain::Location* location) { return usedLocations.count(location) == 0; });
         }
     }
-
+    AssignIfChanged(m_materials, passingMaterials);
+    AssignIfChanged(m_locations, passingLocations);
 }
 
 bool Filter::IsPresent(const Object& object) const

@@ -63,7 +63,13 @@ void ObjectFilter::SetCherry(const domain::Object* object, bool include)
     if (object == nullptr) {
         return;
     }
-    EditCherries([&](CherryMap& map) { map[object] = include; });
+    // A new cherry adds its own watch and the others keep theirs: picking many objects one
+    // by one would otherwise rewire every earlier pick at each one.
+    NotifyChange();
+    if (cherries.GetMutable().insert_or_assign(object, include).second) {
+        WatchCherry(*object);
+    }
+    cherries.GetChangedSignal().Emit();
 }
 
 void ObjectFilter::RemoveCherry(const domain::Object* object)
@@ -105,9 +111,14 @@ void ObjectFilter::RestoreSubjects()
         if (object == nullptr) {
             continue;
         }
-        const domain::Object* picked = object;
-        WhenDestroyed(*picked, [this, picked] { EditCherries([picked](CherryMap& map) { map.erase(picked); }); });
+        WatchCherry(*object);
     }
+}
+
+void ObjectFilter::WatchCherry(const domain::Object& picked)
+{
+    const domain::Object* object = &picked;
+    WhenDestroyed(picked, [this, object] { EditCherries([object](CherryMap& map) { map.erase(object); }); });
 }
 
 }  // namespace mw::presentation

@@ -59,6 +59,8 @@ protected:
 private:
     template <class Edit>
     void EditCherries(Edit&& edit);
+    /// Drops the cherry of `picked` when that object is destroyed.
+    void WatchCherry(const domain::Object& picked);
 
 public:
     domain::ReadValueProperty<CherryMap, "cherries"> cherries{this};

@@ -22,7 +22,9 @@
 #include "GuiTestUtils.h"
 #include "gui/document/Document.h"
 #include "domain/project/Project.h"
+#include "domain/core/Variant.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Global.h"
 #include "gui/properties/PropertyWidget.h"
@@ -160,6 +162,94 @@ TEST_F(PropertyWidgetTest, DifferentValuesShowEmptyAndOneEditSetsAllInOneStep)
     Doc().Undo();
     EXPECT_EQ(a.GetPropertyValue<std::string>("name", {}), "North");
     EXPECT_EQ(b.GetPropertyValue<std::string>("name", {}), "South");
+}
+
+/// A property of several kinds, the value every task gets and the one a single task differs by.
+struct MergeCase {
+    const char* name;
+    std::any same;
+    std::any other;
+};
+
+TEST_F(PropertyWidgetTest, ARowMergedWhenShownMatchesTheFullMergeAndItsEditSetsEveryObject)
+{
+    const MergeCase cases[] = {
+        {"comment", std::string("Drainage"), std::string("Culvert")},
+        {"priority", 700, 300},
+        {"milestone", true, false},
+        {"completion", 0.25, 0.5},
+        {"custom/Lot", 4.0, 5.0},
+    };
+    std::vector<domain::Task*> tasks;
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        tasks.push_back(&MakeTask(name));
+    }
+    const ObjectSet all(tasks.begin(), tasks.end());
+    const QLocale locale;
+    for (const MergeCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        InTransaction([&] {
+            for (domain::Task* task : tasks) {
+                task->SetProperty(row.name, row.same);
+            }
+        });
+        // What the full merge shows: the value of one task when all agree, an empty value when not.
+        PropertyWidget single(nullptr);
+        single.SetObjects(nullptr, {tasks.front()});
+        QTreeWidgetItem* alone = FindRow(single, name);
+        ASSERT_NE(alone, nullptr);
+        const QVariant agreed = alone->data(1, Qt::EditRole);
+        {
+            PropertyWidget widget(nullptr);
+            widget.SetObjects(nullptr, all);
+            QTreeWidgetItem* item = FindRow(widget, name);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(ToString(item->data(1, Qt::EditRole), locale), ToString(agreed, locale));
+            EXPECT_TRUE(item->flags() & Qt::ItemIsEditable);
+        }
+        for (std::size_t differing = 0; differing < tasks.size(); differing += tasks.size() - 1) {
+            InTransaction([&] { tasks[differing]->SetProperty(row.name, row.other); });
+            PropertyWidget widget(nullptr);
+            widget.SetObjects(nullptr, all);
+            QTreeWidgetItem* item = FindRow(widget, name);
+            ASSERT_NE(item, nullptr);
+            EXPECT_NE(ToString(item->data(1, Qt::EditRole), locale), ToString(agreed, locale));
+            // An edit of a row not yet shown sets every task, as one step.
+            PropertyWidget fresh(nullptr);
+            fresh.SetObjects(nullptr, all);
+            QTreeWidgetItem* unshown = FindRow(fresh, name);
+            ASSERT_NE(unshown, nullptr);
+            unshown->setData(1, Qt::EditRole, agreed);
+            EXPECT_FALSE(History().IsChangesPending());
+            for (const domain::Task* task : tasks) {
+                EXPECT_TRUE(domain::AreValuesEqual(task->GetPropertyValue(row.name), row.same)) << task->GetName();
+            }
+            // The same value again is no change: no step is added.
+            const serialization::Snapshot* head = &History().GetHead();
+            PropertyWidget again(nullptr);
+            again.SetObjects(nullptr, all);
+            FindRow(again, name)->setData(1, Qt::EditRole, agreed);
+            EXPECT_EQ(&History().GetHead(), head);
+        }
+    }
+}
+
+TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
+{
+    std::vector<domain::Task*> tasks{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
+    InTransaction([&] {
+        for (domain::Task* task : tasks) {
+            task->comment.Set("Culvert");
+        }
+    });
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+    QTreeWidgetItem* comment = FindRow(widget, QStringLiteral("comment"));
+    ASSERT_NE(comment, nullptr);
+    // Before the pane hears of it, as between a deletion and the next selection.
+    InTransaction([&] { tasks[1]->Destroy(); });
+    EXPECT_TRUE(comment->data(1, Qt::EditRole).toString().isEmpty());
 }
 
 TEST_F(PropertyWidgetTest, AFailedEditCommitsNothingAndShowsTheStoredValuesAgain)
