@@ -653,7 +653,8 @@ std::unique_ptr<serialization::Snapshot> ReadCompressed(const std::string& file)
 }
 
 /// The object check of a plan opened from its snapshot whose `state.range(0)` tasks all sit
-/// under the project's root task: a check per child must not look through its siblings.
+/// under the project's root task: a check per child must not look through its siblings. The
+/// restore before it (not in the row's time) is the counter restore_s.
 void BM_CheckOneParent(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -668,8 +669,10 @@ void BM_CheckOneParent(benchmark::State& state)
     plan.reset();
     for (auto _ : state) {
         state.PauseTiming();
+        const Clock::time_point start = Clock::now();
         auto opened = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
         opened->GetHistoryManager().LoadSnapshot(snapshot);
+        state.counters["restore_s"] = Seconds(start);
         state.ResumeTiming();
         opened->GetObjectManager().CheckObjects();
         state.PauseTiming();
