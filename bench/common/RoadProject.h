@@ -127,4 +127,21 @@ inline void BuildRoadHauls(RoadProject& road, int hauls)
     }
 }
 
+/// The whole road project in `project`: the materials "Earth" and "Fill" (fill made of
+/// earth), then the locations, tasks and hauls of the steps above.
+inline void BuildRoadProject(domain::Project& project, RoadProject& road, int tasks, int locations, int hauls,
+                             int tasksPerSummary, domain::Calendar* calendar)
+{
+    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
+    earth->NotifyCreated();
+    earth->name.Set("Earth");
+    auto* fill = new domain::Material(static_cast<domain::Object&>(project));
+    fill->NotifyCreated();
+    fill->name.Set("Fill");
+    fill->AddOrUpdateSource(*earth, 1.0);
+    BuildRoadLocations(project, road, locations);
+    BuildRoadTasks(project, road, tasks, tasksPerSummary, *earth, *fill, calendar);
+    BuildRoadHauls(road, hauls);
+}
+
 }  // namespace mw::bench

@@ -628,6 +628,109 @@ BENCHMARK(BM_RoadProject)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// ---- opening at scale ----
+
+/// The gzip bytes of a saved plan, as a document file holds them.
+std::string SaveCompressed(serialization::StateManager& manager)
+{
+    std::string file;
+    io::filtering_ostream stream;
+    stream.push(io::gzip_compressor());
+    stream.push(io::back_inserter(file));
+    serialization::XmlOutputArchive(stream, "Marlowen", "0.1.0")
+        .WriteSnapshot(manager.GetHistoryManager().GetFullSnapshot());
+    stream.reset();
+    return file;
+}
+
+std::unique_ptr<serialization::Snapshot> ReadCompressed(const std::string& file)
+{
+    io::filtering_istream stream;
+    stream.push(io::gzip_decompressor());
+    stream.push(io::array_source(file.data(), file.size()));
+    serialization::XmlInputArchive reader(stream, serialization::XmlReadLimits::ForFile(file.size(), true));
+    return reader.ReadSnapshot(file.size());
+}
+
+/// The object check of a plan opened from its snapshot whose `state.range(0)` tasks all sit
+/// under the project's root task: a check per child must not look through its siblings. The
+/// restore before it (not in the row's time) is the counter restore_s.
+void BM_CheckOneParent(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    auto plan = OpenPlan();
+    for (int i = 0; i < count; ++i) {
+        auto* task = new Task(*plan->project);
+        task->NotifyCreated();
+        task->duration.Set(date::Hours(4 + i % 13));
+    }
+    plan->Commit("generate");
+    const serialization::Snapshot snapshot = plan->manager->GetHistoryManager().GetFullSnapshot();
+    plan.reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        auto opened = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+        opened->GetHistoryManager().LoadSnapshot(snapshot);
+        state.counters["restore_s"] = Seconds(start);
+        state.ResumeTiming();
+        opened->GetObjectManager().CheckObjects();
+        state.PauseTiming();
+        opened.reset();
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = count;
+}
+BENCHMARK(BM_CheckOneParent)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// Opening the road project of `state.range(0)` tasks (with locations and hauls in the
+/// proportions of BM_RoadProject) from its gzip bytes, by phase: reading the archive into a
+/// snapshot, restoring the objects from it, and checking them. The row's time is the sum;
+/// each phase per task should stay the same from 20k to 80k tasks.
+void BM_OpenRoadPhases(benchmark::State& state)
+{
+    const auto tasks = static_cast<int>(state.range(0));
+    std::string file;
+    {
+        auto plan = OpenPlan(false);
+        bench::RoadProject road;
+        bench::BuildRoadProject(*plan->project, road, tasks, tasks * 3 / 20, tasks * 5 / 2, kTasksPerSummary,
+                                plan->calendar);
+        plan->Commit("generate");
+        file = SaveCompressed(*plan->manager);
+    }
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::unique_ptr<serialization::Snapshot> snapshot = ReadCompressed(file);
+        const double read = Seconds(start);
+        start = Clock::now();
+        auto opened = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+        opened->GetHistoryManager().LoadSnapshot(*snapshot);
+        const double restore = Seconds(start);
+        start = Clock::now();
+        opened->GetObjectManager().CheckObjects();
+        const double check = Seconds(start);
+        state.SetIterationTime(read + restore + check);
+        state.counters["read_s"] = read;
+        state.counters["restore_s"] = restore;
+        state.counters["check_s"] = check;
+        state.counters["read_us_per_task"] = read * 1e6 / tasks;
+        state.counters["restore_us_per_task"] = restore * 1e6 / tasks;
+        state.counters["check_us_per_task"] = check * 1e6 / tasks;
+        state.counters["objects"] = static_cast<double>(opened->GetObjectManager().GetObjects().size());
+        state.counters["repairs"] = static_cast<double>(opened->GetObjectManager().GetRepairs().size());
+        snapshot.reset();
+        opened.reset();
+    }
+    state.counters["tasks"] = tasks;
+}
+BENCHMARK(BM_OpenRoadPhases)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "serialization/ObjectManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "serialization/StateObject.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/ScopedValueRollback.h"
 
 namespace mw::serialization {
 
@@ -166,6 +168,8 @@ void ObjectManager::RenewObjectIds()
 
 void ObjectManager::CheckObjects() const
 {
+    static std::atomic<std::uint64_t> runs{0};
+    utils::ScopedValueRollback run(m_checkRun, runs.fetch_add(1, std::memory_order_relaxed) + 1);
     for (const auto& entry : m_objects) {
         entry.second->CheckObject();
     }

@@ -66,6 +66,10 @@ public:
     void RenewObjectIds();
     /// CheckObject of every live object; the first failure propagates.
     void CheckObjects() const;
+    /// While CheckObjects runs, a number that no other run had (of any object manager); 0
+    /// otherwise. A check that relates an object to many others may then be made once per
+    /// run for all objects instead of by each object on its own.
+    std::uint64_t GetCheckRun() const noexcept { return m_checkRun; }
 
     StateManager& GetStateManager() const noexcept { return m_manager; }
 
@@ -104,6 +108,7 @@ private:
     std::vector<ObjectIdType> m_registrations;
     std::uint64_t m_removals = 0;
     bool m_tearingDown = false;
+    mutable std::uint64_t m_checkRun = 0;
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
     ObjectIdSet m_drops;

@@ -214,14 +214,21 @@ protected:
     {
         NotifyChange();
         for (const auto& element : container) {
-            if (element == nullptr) {
-                continue;
+            if (element != nullptr) {
+                FollowContainerElement(container, element);
             }
-            const StateObject* target = element;
-            WhenDestroyed(*target, [this, &container, target] {
-                NotifyChange();
-                EraseFromContainer(container, target);
-            });
+        }
+    }
+
+    /// The policy above for one element just put into the container, while the others stay
+    /// followed: what a RestoreSubjects would add for it, without connecting to every
+    /// element again.
+    template <class C>
+    void WhenDestroyedRemoveFromContainer(C& container, const StateObject* element)
+    {
+        NotifyChange();
+        if (element != nullptr) {
+            FollowContainerElement(container, element);
         }
     }
 
@@ -264,6 +271,15 @@ private:
         std::vector<std::pair<const StateObject*, Followed>> m_entries;
         std::unique_ptr<std::unordered_map<const StateObject*, std::size_t>> m_index;
     };
+
+    template <class C>
+    void FollowContainerElement(C& container, const StateObject* target)
+    {
+        WhenDestroyed(*target, [this, &container, target] {
+            NotifyChange();
+            EraseFromContainer(container, target);
+        });
+    }
 
     template <class C>
     static void EraseFromContainer(C& container, const StateObject* target)

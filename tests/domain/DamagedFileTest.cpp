@@ -327,6 +327,38 @@ TEST_F(DamagedFileTest, ListsGetTheLinksAndHaulsThatNameTheirTask)
     EXPECT_TRUE(Mentions(Repairs(project), "incoming haul")) << ::testing::PrintToString(Repairs(project));
 }
 
+// A task's list that names a link or haul more than once keeps it once, in its first place,
+// be the list short or long.
+TEST_F(DamagedFileTest, ListsThatNameALinkOrHaulAgainKeepItOnce)
+{
+    const std::string linked = UuidField("predecessors", Id(*dependency));
+    const std::string hauled = UuidField("incomingHauls", Id(*hauls[0]));
+    for (const int repeats : {1, 20}) {
+        SCOPED_TRACE(std::to_string(repeats) + " repeats");
+        std::string moreLinks;
+        std::string moreHauls;
+        for (int k = 0; k < repeats; ++k) {
+            moreLinks += linked;
+            moreHauls += hauled;
+        }
+        std::string damaged = Edit(*fill, linked, linked + moreLinks);
+        damaged = ReplaceInObjectElement(damaged, fill->GetObjectId(), hauled, hauled + moreHauls);
+        Project& project = OpenDamaged(damaged);
+        const Task* target = Find<Task>(project, *fill);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->predecessors(), std::vector<Dependency*>{Find<Dependency>(project, *dependency)});
+        std::vector<Haul*> incoming;
+        for (const Haul* original : hauls) {
+            incoming.push_back(Find<Haul>(project, *original));
+        }
+        EXPECT_EQ(target->incomingHauls(), incoming);
+        EXPECT_TRUE(Mentions(Repairs(project), std::to_string(repeats) + " predecessor links that are not its own"))
+            << ::testing::PrintToString(Repairs(project));
+        EXPECT_TRUE(Mentions(Repairs(project), std::to_string(repeats) + " incoming hauls that are not its own"))
+            << ::testing::PrintToString(Repairs(project));
+    }
+}
+
 TEST_F(DamagedFileTest, AnObjectOfAnUnknownClassIsSkippedWithANote)
 {
     const std::string unknown = "f00dcafe-0000-4000-8000-000000000001";

@@ -245,6 +245,68 @@ TEST_F(DependencyTest, DestroyingATaskRemovesItsLinksFromTheOtherEnd)
     });
 }
 
+TEST_F(DependencyTest, LinksAddedOneByOneAreFollowedAsARenewalOfAllFollowsWould)
+{
+    // More links on one task than the follow lists keep without an index, at both ends.
+    constexpr int kLinks = 40;
+    const auto observers = [](const Dependency& link) {
+        std::vector<const signals::Observer*> list = link.GetDestroyedSignal().GetObservers();
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    for (const bool renew : {false, true}) {
+        SCOPED_TRACE(renew ? "after renewing every follow" : "as the links were added");
+        serialization::Transaction transaction(Transactions());
+        Task& hub = CreateTopTask(GetProject());
+        std::vector<Task*> spokes;
+        std::vector<Dependency*> links;
+        for (int i = 0; i < kLinks; ++i) {
+            Task& spoke = CreateTopTask(GetProject());
+            spokes.push_back(&spoke);
+            links.push_back(i % 2 == 0 ? &Link(spoke, hub, true, i % 4 == 0) : &Link(hub, spoke, true, i % 4 == 1));
+        }
+        std::vector<std::vector<const signals::Observer*>> followers;
+        for (int i = 0; i < kLinks; ++i) {
+            followers.push_back(observers(*links[i]));
+            EXPECT_EQ(std::count(followers[i].begin(), followers[i].end(), &hub), 1) << i;
+            EXPECT_EQ(std::count(followers[i].begin(), followers[i].end(), spokes[i]), 1) << i;
+        }
+        if (renew) {
+            // Setting the calendar renews all that a task follows.
+            hub.SetCalendar(hub.calendar());
+            for (Task* spoke : spokes) {
+                spoke->SetCalendar(spoke->calendar());
+            }
+            for (int i = 0; i < kLinks; ++i) {
+                EXPECT_EQ(observers(*links[i]), followers[i]) << i;
+            }
+        }
+        const std::size_t following = hub.GetSignalCount();
+        std::size_t destroyed = 0;
+        Task::DependencyList into;
+        Task::DependencyList outOf;
+        for (int i = 0; i < kLinks; ++i) {
+            if (i % 3 == 0) {
+                links[i]->Destroy();
+                ++destroyed;
+                EXPECT_TRUE(spokes[i]->predecessors().empty() && spokes[i]->successors().empty()) << i;
+            } else {
+                (i % 2 == 0 ? into : outOf).push_back(links[i]);
+            }
+        }
+        EXPECT_EQ(hub.predecessors(), into);
+        EXPECT_EQ(hub.successors(), outOf);
+        EXPECT_NO_THROW(hub.CheckObject());
+        EXPECT_EQ(hub.GetSignalCount(), following - destroyed);
+        // Destroying the task now reaches every link it kept, and those leave the other ends.
+        hub.Destroy();
+        for (int i = 0; i < kLinks; ++i) {
+            EXPECT_TRUE(spokes[i]->predecessors().empty() && spokes[i]->successors().empty()) << i;
+        }
+        transaction.Rollback();
+    }
+}
+
 TEST_F(DependencyTest, LinksSurviveTheArchiveAndFilesWithoutTheFlagUseTheStoredCalendar)
 {
     InTransaction([&] { Link(*first, *second, true, true, DependencyType::StartFinish, Hours(3)); });

@@ -260,6 +260,34 @@ TEST_F(ObjectTreeTest, CheckObjectFindsBrokenTrees)
     EXPECT_EQ(CheckFailureOf([&] { plain.parent->CheckObject(); }), "");
 }
 
+TEST_F(ObjectTreeTest, CheckOfAllObjectsFindsAnObjectItsParentDoesNotList)
+{
+    serialization::ObjectManager& objects = Manager().GetObjectManager();
+    const auto checkAll = [&] { return CheckFailureOf([&] { objects.CheckObjects(); }); };
+    // A short list and a long one, the object missing at the front, inside and at the end.
+    for (const int count : {3, 40}) {
+        for (const int missing : {0, count / 2, count - 1}) {
+            SCOPED_TRACE(std::to_string(count) + " children, missing " + std::to_string(missing));
+            std::vector<Object*> children;
+            Object* parentObject = InTransaction([&] {
+                Object* made = &MakeObject<Object>(GetProject());
+                for (int i = 0; i < count; ++i) {
+                    children.push_back(&MakeObject<Object>(*made));
+                }
+                return made;
+            });
+            EXPECT_EQ(checkAll(), "");
+            Object* left = children[missing];
+            parentObject->children.GetMutable().erase(left->GetIterator());
+            EXPECT_EQ(checkAll(),
+                      "std::find(parent()->children().begin(), parent()->children().end(), this) != "
+                      "parent()->children().end()");
+            InTransaction([&] { parentObject->AddChild(left); });
+            EXPECT_EQ(checkAll(), "");
+        }
+    }
+}
+
 TEST_F(ObjectTreeTest, ChangesOutsideATransactionFailBeforeTouchingTheTree)
 {
     const Family family = MakeFamily(true);

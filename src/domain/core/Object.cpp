@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 
 #include <boost/uuid/random_generator.hpp>
@@ -17,6 +16,7 @@
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/SeenSet.h"
 #include "utils/StringConversion.h"
 
 namespace mw::domain {
@@ -253,24 +253,12 @@ serialization::StateObject* Object::FindLiveObject(const serialization::ObjectId
 void Object::PurgeRestoredChildren()
 {
     auto& list = children.GetMutable();
-    // Short lists, the most, are searched for repeats; long ones hashed.
-    constexpr std::size_t kShortList = 16;
-    const bool hashed = list.size() > kShortList;
-    std::unordered_set<const Object*> seen;
-    if (hashed) {
-        seen.reserve(list.size());
-    }
-    const auto firstTime = [&](auto position, const Object* child) {
-        if (hashed) {
-            return seen.insert(child).second;
-        }
-        return std::find(list.begin(), position, child) == position;
-    };
+    utils::SeenSet<const Object*> seen(list.size());
     std::size_t purged = 0;
     for (auto it = list.begin(); it != list.end();) {
         Object* child = *it;
         const bool keep = child != nullptr && child->parent.GetStored() == this && child->IsValidParent(*this) &&
-                          firstTime(it, child);
+                          seen.Insert(child);
         if (keep) {
             child->m_iterator = it;
             ++it;
@@ -515,8 +503,19 @@ void Object::CheckObject() const
         ASSERT(!parent());
     } else {
         ASSERT(parent());
-        ASSERT(std::find(parent()->children().begin(), parent()->children().end(), this) !=
-               parent()->children().end());
+    }
+    if (const std::uint64_t run = GetManager().GetObjectManager().GetCheckRun(); run == 0) {
+        if (AsProject() == nullptr) {
+            CheckListedByParent();
+        }
+    } else {
+        // A search of the siblings per object would make a check of all objects quadratic
+        // under a parent of thousands: the first object checked counts for all of them.
+        thread_local std::uint64_t t_countedRun = 0;
+        if (t_countedRun != run) {
+            t_countedRun = run;
+            CheckEveryObjectListed(GetManager().GetObjectManager());
+        }
     }
     int index = 0;
     const auto& list = children();
@@ -528,6 +527,44 @@ void Object::CheckObject() const
     ASSERT(id() > 0 || IsInvisible());
     ASSERT(creationTime().IsValid());
     ASSERT(modificationTime().IsValid() && modificationTime() >= creationTime());
+}
+
+void Object::CheckListedByParent() const
+{
+    ASSERT(std::find(parent()->children().begin(), parent()->children().end(), this) !=
+           parent()->children().end());
+}
+
+void Object::CheckEveryObjectListed(const serialization::ObjectManager& objects)
+{
+    // Each object's own check makes every entry of its children list a child that names it
+    // as parent and has that entry as its position, so no object is listed twice; the lists
+    // then hold every object but the projects exactly when they hold as many entries.
+    std::size_t listed = 0;
+    std::size_t below = 0;
+    const StateManager* manager = &objects.GetStateManager();
+    for (const auto& entry : objects.GetObjects()) {
+        const auto* object = dynamic_cast<const Object*>(entry.second);
+        if (object == nullptr) {
+            continue;
+        }
+        if (object->AsProject() == nullptr) {
+            ++below;
+        }
+        for (const Object* child : object->children()) {
+            listed += &child->GetManager() == manager ? 1 : 0;
+        }
+    }
+    if (listed == below) {
+        return;
+    }
+    // Some object is missing: the search of a lone check names it.
+    for (const auto& entry : objects.GetObjects()) {
+        if (const auto* object = dynamic_cast<const Object*>(entry.second);
+            object != nullptr && object->AsProject() == nullptr && object->parent() != nullptr) {
+            object->CheckListedByParent();
+        }
+    }
 }
 
 // Orderings.

@@ -13,6 +13,7 @@
 
 namespace mw::serialization {
 class Memento;
+class ObjectManager;
 class StateManager;
 }  // namespace mw::serialization
 
@@ -209,6 +210,10 @@ private:
     void Renumber(ObjectList::iterator from);
     void DestroyChildren() noexcept;
     void PurgeRestoredChildren();
+    /// The object is in its parent's children list (a search of the list).
+    void CheckListedByParent() const;
+    /// In a check of all objects: every object below a project is in its parent's list.
+    static void CheckEveryObjectListed(const serialization::ObjectManager& objects);
     static bool ReadStoredIds(const Memento& memento, const char* field, std::vector<serialization::ObjectIdType>& ids);
     /// The live object with the id unless it is queued to be dropped; null otherwise.
     serialization::StateObject* FindLiveObject(const serialization::ObjectIdType& id) const;

@@ -321,11 +321,13 @@ void Task::AddChild(Object* child)
         // Possibly a haul (an object under construction reports no class of its own yet).
         m_noHaulChildrenGeneration = 0;
     }
-    const bool wasSumTask = IsSumTask();
-    Object::AddChild(child);
     // A task under construction still reports Object's class id; its constructor calls
-    // OnBecameSumTask on the parent itself.
-    if (child == nullptr || child->GetClassId() != Task::GetStaticClassId()) {
+    // OnBecameSumTask on the parent itself. Only a child task needs to know what this task
+    // was: the search of the children is spared for links, which a task may have thousands of.
+    const bool childIsTask = child != nullptr && child->GetClassId() == Task::GetStaticClassId();
+    const bool wasSumTask = childIsTask && IsSumTask();
+    Object::AddChild(child);
+    if (!childIsTask) {
         return;
     }
     if (!wasSumTask) {

@@ -365,6 +365,8 @@ private:
     /// from the project, then numbered, registered with its location and timed.
     explicit Task(Object& parent);
 
+    /// Ends what this task follows of a link that left one of its link lists.
+    void StopFollowingLink(const Dependency* dependency);
     /// Makes the restored link and haul lists again from their stored ids, without entries
     /// that are gone or do not name this task.
     void RepairRestoredRegistrations(const serialization::Memento& memento);

@@ -526,7 +526,8 @@ void Task::AddIncomingHaul(Haul* haul)
 {
     NotifyChange();
     incomingHauls.GetMutable().push_back(haul);
-    RestoreSubjects();
+    // Only the new haul is followed: the others are already.
+    WhenDestroyedRemoveFromContainer(incomingHauls.GetMutable(), haul);
 }
 
 std::pair<double, double> GetAmountsAroundStation(const Task& task, double station)

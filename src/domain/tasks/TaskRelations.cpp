@@ -104,12 +104,15 @@ bool Task::IsPresent(const Object& object) const
 
 // Dependencies.
 
+// A task follows each of its links: the link that comes is followed on its own and the one
+// that goes is let go, so that linking a task costs the same however many links it has.
+
 void Task::AddPredecessor(Dependency* dependency)
 {
     NotifyChange();
     NotifyChange();
     predecessors.GetMutable().push_back(dependency);
-    RestoreSubjects();
+    WhenDestroyedRemoveFromContainer(predecessors.GetMutable(), dependency);
     if (dependency->hard()) {
         UpdateProjectTimings();
     }
@@ -120,9 +123,23 @@ void Task::AddSuccessor(Dependency* dependency)
     NotifyChange();
     NotifyChange();
     successors.GetMutable().push_back(dependency);
-    RestoreSubjects();
+    WhenDestroyedRemoveFromContainer(successors.GetMutable(), dependency);
     if (dependency->hard()) {
         UpdateProjectTimings();
+    }
+}
+
+void Task::StopFollowingLink(const Dependency* dependency)
+{
+    const DependencyList& into = predecessors();
+    const DependencyList& outOf = successors();
+    if (std::find(into.begin(), into.end(), dependency) != into.end() ||
+        std::find(outOf.begin(), outOf.end(), dependency) != outOf.end()) {
+        // Still listed (a link to the task itself): its other policy stays, as only a full
+        // renewal tells the two apart.
+        RestoreSubjects();
+    } else {
+        StopFollowing(*dependency);
     }
 }
 
@@ -131,7 +148,7 @@ void Task::RemovePredecessor(Dependency* dependency)
     NotifyChange();
     NotifyChange();
     std::erase(predecessors.GetMutable(), dependency);
-    RestoreSubjects();
+    StopFollowingLink(dependency);
     if (dependency->hard()) {
         UpdateProjectTimings();
     }
@@ -142,7 +159,7 @@ void Task::RemoveSuccessor(Dependency* dependency)
     NotifyChange();
     NotifyChange();
     std::erase(successors.GetMutable(), dependency);
-    RestoreSubjects();
+    StopFollowingLink(dependency);
     if (dependency->hard()) {
         UpdateProjectTimings();
     }

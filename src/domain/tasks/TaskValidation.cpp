@@ -19,6 +19,7 @@
 #include "utils/Algorithm.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/SeenSet.h"
 
 namespace mw::domain {
 
@@ -292,8 +293,11 @@ void Task::RepairRestoredRegistrations(const serialization::Memento& memento)
         auto& list = property.GetMutable();
         const std::size_t before = list.size();
         list.clear();
-        for (Entry* entry : GetStoredLiveObjects<Entry>(memento, property.GetName())) {
-            if (own(*entry) && std::find(list.begin(), list.end(), entry) == list.end()) {
+        const std::vector<Entry*> stored = GetStoredLiveObjects<Entry>(memento, property.GetName());
+        // A milestone may have thousands of links: repeats are found without a search each.
+        utils::SeenSet<const Entry*> seen(stored.size());
+        for (Entry* entry : stored) {
+            if (own(*entry) && seen.Insert(entry)) {
                 list.push_back(entry);
             }
         }
