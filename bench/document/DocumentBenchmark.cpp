@@ -53,19 +53,9 @@ void BuildRoad(gui::Document& document)
 {
     domain::Project& project = *document.GetProject();
     gui::Transaction transaction(document.GetStateManager().GetTransactionManager(), gui::TransactionFlags::None);
-    domain::Calendar* calendar = bench::MakeWorkCalendar(project);
-    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-    earth->NotifyCreated();
-    earth->name.Set("Earth");
-    auto* fill = new domain::Material(static_cast<domain::Object&>(project));
-    fill->NotifyCreated();
-    fill->name.Set("Fill");
-    fill->AddOrUpdateSource(*earth, 1.0);
-
     bench::RoadProject road;
-    bench::BuildRoadLocations(project, road, kLocations);
-    bench::BuildRoadTasks(project, road, kTasks, kTasksPerSummary, *earth, *fill, calendar);
-    bench::BuildRoadHauls(road, kHauls);
+    bench::BuildRoadProject(project, road, kTasks, kLocations, kHauls, kTasksPerSummary,
+                            bench::MakeWorkCalendar(project));
     transaction.Commit(std::string("Build road"));
 }
 
