@@ -784,6 +784,8 @@ void View::Refresh()
     }
 }
 
+bool View::UpdateChanged(const serialization::DiffStats&) { return false; }
+
 void View::closeEvent(QCloseEvent* event)
 {
     SaveState();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "gui/foundation/ViewTypes.h"
+#include "serialization/DiffStats.h"
 #include "serialization/Types.h"
 #include "signals/Signal.h"
 
@@ -141,6 +142,9 @@ Q_SIGNALS:
     void Closed();
 
 protected:
+    /// Updates only what `changes` touched and returns true; returns false when the change needs the
+    /// whole update (the default), after which the view runs its full Refresh.
+    virtual bool UpdateChanged(const serialization::DiffStats& changes);
     void closeEvent(QCloseEvent* event) override;
     /// At the mouse, or at GetContextMenuPosition when asked from the keyboard.
     void contextMenuEvent(QContextMenuEvent* event) override;
