@@ -281,6 +281,8 @@ protected:
 
     void SyncSceneToGrid();
     void AddGraphicsObjectItems();
+    /// Takes the item out of the registry and deletes it, which takes it out of the scene.
+    void RemoveItem(QGraphicsItem* item);
     void UpdateCursorPosition(const QPoint& position, bool inside);
 
 private:
