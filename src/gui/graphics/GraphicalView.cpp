@@ -404,7 +404,7 @@ void GraphicalView::AddObjectItem(QGraphicsItem* item, domain::Object* object)
     AddObjectItem(item, static_cast<const domain::Object*>(object));
 }
 
-void GraphicalView::RemoveItem(QGraphicsItem* item)
+void GraphicalView::ForgetItem(QGraphicsItem* item)
 {
     if (const auto it = m_itemObjects.find(item); it != m_itemObjects.end()) {
         for (const domain::Object* object : it->second) {
@@ -418,7 +418,6 @@ void GraphicalView::RemoveItem(QGraphicsItem* item)
         }
         m_itemObjects.erase(it);
     }
-    delete item;
 }
 
 domain::Object* GraphicalView::FindObjectOfItem(const QGraphicsItem* item) const

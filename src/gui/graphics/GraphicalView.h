@@ -281,8 +281,8 @@ protected:
 
     void SyncSceneToGrid();
     void AddGraphicsObjectItems();
-    /// Takes the item out of the registry and deletes it, which takes it out of the scene.
-    void RemoveItem(QGraphicsItem* item);
+    /// Takes the item out of the registry; it stays in the scene, and the caller deletes it.
+    void ForgetItem(QGraphicsItem* item);
     void UpdateCursorPosition(const QPoint& position, bool inside);
 
 private:

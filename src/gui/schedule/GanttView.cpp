@@ -1,5 +1,8 @@
 #include "gui/schedule/GanttView.h"
 
+#include <memory>
+#include <vector>
+
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -239,18 +242,28 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     for (const domain::Dependency* link : links) {
         oldLines.emplace_back(link, GetObjectItem(link));
     }
+    // The old items leave the scene together at the end: a scene whose index has lost an item
+    // takes far longer over each item added after that.
+    std::vector<std::unique_ptr<QGraphicsItem>> old;
+    old.reserve(bars.size() + oldLines.size());
     const int flags = MakeBarFlags(*settings);
     for (const Bar& bar : bars) {
         GanttViewTask* item = AddBar(scene, *bar.task, bar.row, static_cast<int>(bar.item->GetRect().top()), flags);
         item->stackBefore(bar.item);
-        RemoveItem(bar.item);
+        ForgetItem(bar.item);
+        old.emplace_back(bar.item);
     }
-    for (const auto& [link, old] : oldLines) {
+    for (const auto& [link, item] : oldLines) {
         auto* line = new DependencyGraphicsItem(*this, *link, nullptr);
         scene.addItem(line);
-        line->stackBefore(old);
-        RemoveItem(old);
+        line->stackBefore(item);
+        ForgetItem(item);
         AddObjectItem(line, link);
+        old.emplace_back(item);
+    }
+    // The lines go before the bars they were drawn between.
+    while (!old.empty()) {
+        old.pop_back();
     }
     if (inputMode != InputMode::None) {
         SetMode(inputMode);
