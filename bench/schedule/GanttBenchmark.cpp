@@ -2,6 +2,8 @@
 // the generated road: 300 stretches, 8,000 tasks, 15,000 dependencies, 20 grid columns and
 // a calendar with holidays across four years. Then its frames: a wheel scroll step and a
 // wheel zoom step of the view with 10,000 tasks at 1920 x 1080, each repainted into an image.
+// Beside the rebuilds, the update of the Gantt view and of the task grid after a commit that
+// renames one task.
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +33,9 @@
 #include "gui/views/SceneWidget.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "serialization/HistoryManager.h"
 #include "serialization/StateManager.h"
+#include "signals/Signal.h"
 
 namespace {
 
@@ -129,18 +133,26 @@ void BM_GanttUpdateContents(benchmark::State& state)
 }
 BENCHMARK(BM_GanttUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-/// The same rows and columns in the plain task grid: the share of the rebuild that is the
-/// grid's, without bars and dependency lines.
-void BM_TaskGridUpdateContents(benchmark::State& state)
+/// The road, with the Gantt view's columns in the task grid.
+void EnsureTaskGridColumns()
 {
     EnsureRoad();
-    presentation::Settings& all = *presentation::FindSettings(*gui::GetProject());
-    {
+    static const bool set = [] {
+        presentation::Settings& all = *presentation::FindSettings(*gui::GetProject());
         gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
                                      gui::TransactionFlags::None);
         all.taskGridViewSettings()->columns.Set(all.ganttViewSettings()->columns());
         transaction.Commit(QStringLiteral("Columns"));
-    }
+        return true;
+    }();
+    (void)set;
+}
+
+/// The same rows and columns in the plain task grid: the share of the rebuild that is the
+/// grid's, without bars and dependency lines.
+void BM_TaskGridUpdateContents(benchmark::State& state)
+{
+    EnsureTaskGridColumns();
     gui::DocumentViewManager manager(nullptr);
     gui::ObjectGridView view(manager, domain::Task::GetStaticClassId(), 0);
     view.resize(1920, 1080);
@@ -151,6 +163,68 @@ void BM_TaskGridUpdateContents(benchmark::State& state)
     state.counters["rows"] = double(view.GetGrid()->GetRowCount());
 }
 BENCHMARK(BM_TaskGridUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// Opens the one-commit update to the benchmark.
+template <class View>
+class ChangedRowsView : public View {
+public:
+    using View::View;
+    using View::UpdateChanged;
+};
+
+/// Per iteration one task of the middle of the road is renamed in one commit (not timed);
+/// the view then takes the commit's changes, as the main window passes them after a commit.
+template <class View>
+void RunRename(benchmark::State& state, View& view)
+{
+    serialization::DiffStats changes;
+    signals::Observer observer;
+    gui::GetDocument()->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
+        observer, [&changes](const serialization::DiffStats& stats) { changes = stats; });
+    domain::Task& task = *g_road.tasks[g_road.tasks.size() / 2];
+    const std::string name = task.GetName();
+    bool taken = true;
+    int round = 0;
+    std::size_t changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
+                                         gui::TransactionFlags::None);
+            task.name.Set(name + (++round % 2 == 0 ? "" : "b"));
+            transaction.Commit(QStringLiteral("Rename task"));
+        }
+        QCoreApplication::processEvents();
+        changed = changes.changed.size();
+        state.ResumeTiming();
+        taken = view.UpdateChanged(changes) && taken;
+        view.FinishUpdate();
+    }
+    state.counters["changed"] = double(changed);
+    state.counters["taken"] = taken ? 1.0 : 0.0;
+}
+
+void BM_GanttRenameUpdateChanged(benchmark::State& state)
+{
+    EnsureRoad();
+    gui::DocumentViewManager manager(nullptr);
+    ChangedRowsView<gui::GanttView> view(manager);
+    view.resize(1920, 1080);
+    view.Refresh();
+    RunRename(state, view);
+}
+BENCHMARK(BM_GanttRenameUpdateChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TaskGridRenameUpdateChanged(benchmark::State& state)
+{
+    EnsureTaskGridColumns();
+    gui::DocumentViewManager manager(nullptr);
+    ChangedRowsView<gui::ObjectGridView> view(manager, domain::Task::GetStaticClassId(), 0);
+    view.resize(1920, 1080);
+    view.Refresh();
+    RunRename(state, view);
+}
+BENCHMARK(BM_TaskGridRenameUpdateChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers)
 {

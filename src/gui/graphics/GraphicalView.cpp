@@ -404,6 +404,22 @@ void GraphicalView::AddObjectItem(QGraphicsItem* item, domain::Object* object)
     AddObjectItem(item, static_cast<const domain::Object*>(object));
 }
 
+void GraphicalView::ForgetItem(QGraphicsItem* item)
+{
+    if (const auto it = m_itemObjects.find(item); it != m_itemObjects.end()) {
+        for (const domain::Object* object : it->second) {
+            const auto items = m_objectItems.find(object);
+            if (items != m_objectItems.end()) {
+                items->second.erase(item);
+                if (items->second.empty()) {
+                    m_objectItems.erase(items);
+                }
+            }
+        }
+        m_itemObjects.erase(it);
+    }
+}
+
 domain::Object* GraphicalView::FindObjectOfItem(const QGraphicsItem* item) const
 {
     const auto it = m_itemObjects.find(item);

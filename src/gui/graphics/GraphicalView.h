@@ -281,6 +281,8 @@ protected:
 
     void SyncSceneToGrid();
     void AddGraphicsObjectItems();
+    /// Takes the item out of the registry; it stays in the scene, and the caller deletes it.
+    void ForgetItem(QGraphicsItem* item);
     void UpdateCursorPosition(const QPoint& position, bool inside);
 
 private:

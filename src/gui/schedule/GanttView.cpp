@@ -1,5 +1,8 @@
 #include "gui/schedule/GanttView.h"
 
+#include <memory>
+#include <vector>
+
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -124,14 +127,14 @@ domain::Task* GanttView::GetRowTask(int row) const
     return dynamic_cast<domain::Task*>(GetObjectOfRow(row));
 }
 
-void GanttView::UpdateScene(QGraphicsScene& scene)
+namespace {
+
+using Mode = presentation::ViewSettings::DisplayMode;
+
+/// The GanttViewTask flags of the settings.
+int MakeBarFlags(const presentation::GanttViewSettings& settings)
 {
-    const auto* settings = dynamic_cast<const presentation::GanttViewSettings*>(GetViewSettings());
-    if (settings == nullptr) {
-        return;
-    }
-    using Mode = presentation::ViewSettings::DisplayMode;
-    const Mode mode = settings->displayMode();
+    const Mode mode = settings.displayMode();
     int flags = 0;
     if (mode != Mode::ACTUALS) {
         flags |= GanttViewTask::PlanFlag;
@@ -139,9 +142,146 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     if (mode != Mode::PLAN) {
         flags |= GanttViewTask::ActualFlag;
     }
-    if (settings->showBaseline()) {
+    if (settings.showBaseline()) {
         flags |= GanttViewTask::BaselineFlag;
     }
+    return flags;
+}
+
+/// Whether a shown row of the task has a bar in the mode.
+bool HasBar(const domain::Task& task, Mode mode)
+{
+    const bool planned = task.startTime().IsValid() || task.finishTime().IsValid() || task.duration().IsValid();
+    const bool actual = task.actualStartTime().IsValid() || task.actualFinishTime().IsValid();
+    return (mode != Mode::ACTUALS && planned) || (mode != Mode::PLAN && actual);
+}
+
+}  // namespace
+
+GanttViewTask* GanttView::AddBar(QGraphicsScene& scene, domain::Task& task, int row, int top, int flags)
+{
+    auto* item = new GanttViewTask(*this, task, top, GetGrid()->rowHeight(row), QString::number(GetRowId(row)),
+                                   MakeObjectLabel(task, *this), nullptr, flags);
+    scene.addItem(item);
+    AddObjectItem(item, &task);
+    return item;
+}
+
+bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
+{
+    const auto* settings = dynamic_cast<const presentation::GanttViewSettings*>(GetViewSettings());
+    // Material pairs follow the quantities of many tasks at once.
+    if (settings == nullptr || settings->showMaterialDependencies() || !ObjectGridView::UpdateChanged(changes)) {
+        return false;
+    }
+    if (GetChangedRows().empty() && GetChangedLinks().empty()) {
+        return true;
+    }
+    // The bars below a row that changed its height move; the axis shows the project's dates,
+    // which follow the tasks.
+    const domain::Project& project = *GetProject();
+    if (AreChangedRowHeightsChanged() || project.startTime() != m_builtStart ||
+        project.GetFinishTime() != m_builtFinish) {
+        return false;
+    }
+    const Mode mode = settings->displayMode();
+    const Table& grid = *GetGrid();
+    struct Bar {
+        domain::Task* task;
+        int row;
+        GanttViewTask* item;
+    };
+    std::vector<Bar> bars;
+    for (const int row : GetChangedRows()) {
+        domain::Task* task = GetRowTask(row);
+        if (task == nullptr) {
+            continue;
+        }
+        auto* item = dynamic_cast<GanttViewTask*>(GetTaskItem(task));
+        if ((item != nullptr) != (!grid.isRowHidden(row) && HasBar(*task, mode))) {
+            return false;
+        }
+        if (item != nullptr) {
+            bars.push_back({task, row, item});
+        }
+    }
+    // The lines of the changed bars and links are drawn again between the new bars.
+    std::vector<const domain::Dependency*> links;
+    const auto addLink = [this, &links](const domain::Dependency* link) {
+        if (GetObjectItem(link) != nullptr) {
+            links.push_back(link);
+        }
+    };
+    for (const domain::Dependency* link : GetChangedLinks()) {
+        const bool drawn = mode != Mode::ACTUALS && GetObjectItem(link->predecessor()) != nullptr &&
+                           GetObjectItem(link->successor()) != nullptr && IsObjectShown(*link);
+        if (drawn != (GetObjectItem(link) != nullptr)) {
+            return false;
+        }
+        addLink(link);
+    }
+    for (const Bar& bar : bars) {
+        for (const domain::Dependency* link : bar.task->predecessors()) {
+            addLink(link);
+        }
+        for (const domain::Dependency* link : bar.task->successors()) {
+            addLink(link);
+        }
+    }
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+
+    // Input handlers may hold the items that go.
+    const InputMode inputMode = GetMode();
+    SetInputHandler(nullptr);
+    QGraphicsScene& scene = GetScene();
+    // Each new item takes its old one's place in the stacking order, so that the picture is
+    // the rebuild's.
+    std::vector<std::pair<const domain::Dependency*, QGraphicsItem*>> oldLines;
+    oldLines.reserve(links.size());
+    for (const domain::Dependency* link : links) {
+        oldLines.emplace_back(link, GetObjectItem(link));
+    }
+    // The old items leave the scene together at the end: a scene whose index has lost an item
+    // takes far longer over each item added after that.
+    std::vector<std::unique_ptr<QGraphicsItem>> old;
+    old.reserve(bars.size() + oldLines.size());
+    const int flags = MakeBarFlags(*settings);
+    for (const Bar& bar : bars) {
+        GanttViewTask* item = AddBar(scene, *bar.task, bar.row, static_cast<int>(bar.item->GetRect().top()), flags);
+        item->stackBefore(bar.item);
+        ForgetItem(bar.item);
+        old.emplace_back(bar.item);
+    }
+    for (const auto& [link, item] : oldLines) {
+        auto* line = new DependencyGraphicsItem(*this, *link, nullptr);
+        scene.addItem(line);
+        line->stackBefore(item);
+        ForgetItem(item);
+        AddObjectItem(line, link);
+        old.emplace_back(item);
+    }
+    // The lines go before the bars they were drawn between.
+    while (!old.empty()) {
+        old.pop_back();
+    }
+    if (inputMode != InputMode::None) {
+        SetMode(inputMode);
+    }
+    OnSelectionChanged(GetSelection(), ObjectSet());
+    return true;
+}
+
+void GanttView::UpdateScene(QGraphicsScene& scene)
+{
+    const auto* settings = dynamic_cast<const presentation::GanttViewSettings*>(GetViewSettings());
+    if (settings == nullptr) {
+        return;
+    }
+    const Mode mode = settings->displayMode();
+    const int flags = MakeBarFlags(*settings);
+    m_builtStart = GetProject()->startTime();
+    m_builtFinish = GetProject()->GetFinishTime();
 
     Table& grid = *GetGrid();
     int y = 0;
@@ -151,18 +291,10 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
         domain::Object* object = GetBuiltObjectOfRow(row);
         domain::Task* task =
             object != nullptr && object->GetClassId() == taskClass ? static_cast<domain::Task*>(object) : nullptr;
-        const int height = grid.rowHeight(row);
-        if (task != nullptr && !grid.isRowHidden(row)) {
-            const bool planned = task->startTime().IsValid() || task->finishTime().IsValid() || task->duration().IsValid();
-            const bool actual = task->actualStartTime().IsValid() || task->actualFinishTime().IsValid();
-            if ((mode != Mode::ACTUALS && planned) || (mode != Mode::PLAN && actual)) {
-                auto* item = new GanttViewTask(*this, *task, y, height, QString::number(GetRowId(row)),
-                                               MakeObjectLabel(*task, *this), nullptr, flags);
-                scene.addItem(item);
-                AddObjectItem(item, task);
-            }
+        if (task != nullptr && !grid.isRowHidden(row) && HasBar(*task, mode)) {
+            AddBar(scene, *task, row, y, flags);
         }
-        y += grid.isRowHidden(row) ? 0 : height;
+        y += grid.isRowHidden(row) ? 0 : grid.rowHeight(row);
     }
 
     if (mode == Mode::ACTUALS) {

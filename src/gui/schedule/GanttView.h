@@ -1,5 +1,6 @@
 #pragma once
 
+#include "date/Date.h"
 #include "gui/schedule/ObjectGridView.h"
 
 namespace mw::domain {
@@ -9,6 +10,7 @@ class Task;
 namespace mw::gui {
 
 class CalendarAxis;
+class GanttViewTask;
 
 /// The Gantt chart: the task grid on the left and beside it a bar per visible task row
 /// against a horizontal calendar axis, with the dependencies between the bars. Scene y is
@@ -41,10 +43,19 @@ public:
     domain::Task* GetRowTask(int row) const;
 
 protected:
+    /// The grid's rows, then the bars of those rows and the lines of their links, each new
+    /// in its old one's place; refused where a bar or a line would come or go, or where a
+    /// row's new height moves the bars below it.
+    bool UpdateChanged(const serialization::DiffStats& changes) override;
     void UpdateScene(QGraphicsScene& scene) override;
 
 private:
+    GanttViewTask* AddBar(QGraphicsScene& scene, domain::Task& task, int row, int top, int flags);
+
     CalendarAxis* m_calendarAxis = nullptr;
+    /// The project's dates that the axis and the scene were last built for.
+    date::Date m_builtStart;
+    date::Date m_builtFinish;
 };
 
 }  // namespace mw::gui

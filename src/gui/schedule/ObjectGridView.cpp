@@ -20,10 +20,12 @@
 #include "domain/core/Object.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/PropertyConversion.h"
@@ -98,6 +100,10 @@ struct ObjectGridView::RowBuild {
     /// Per row in build order: its object (null for blank rows) and its stored order.
     std::vector<domain::Object*> objects;
     std::vector<int> orderKeys;
+    /// Cells are written again into rows that stand.
+    bool keepOutline = false;
+    /// Per row in build order: the blank rows its object put before it.
+    std::vector<int> blanks;
     /// Cells share their fonts and brushes: a rebuild meets only a few of them.
     std::map<std::tuple<bool, bool, bool, std::string, int>, QFont> fonts;
     std::map<QRgb, QBrush> brushes;
@@ -250,6 +256,9 @@ void ObjectGridView::UpdateGridContents()
     }
     m_rowOfObject.clear();
     m_objectOfRow.clear();
+    m_rowShapes.clear();
+    m_builtChildren.clear();
+    m_changedRows.clear();
 
     Table& grid = *GetGrid();
     const int columns = static_cast<int>(m_columns.size());
@@ -268,6 +277,49 @@ void ObjectGridView::UpdateGridContents()
     grid.SetItalic(-1, columns, true);
 
     RowBuild build;
+    PrepareBuild(build);
+    const utils::ScopedValueRollback building(m_build, &build);
+
+    if (domain::Project* project = GetProject()) {
+        if (domain::Object* root = project->GetRoot(m_classId)) {
+            AddObjectRows(*root, -1);
+        }
+    }
+    // The order keys are read once per row: the sort compares them many times over.
+    grid.Sort([&build](int a, int b) { return CompareBuiltRows(build, a, b); }, {});
+
+    // A row id is the row's place before the sort, so it finds the row's object again.
+    const int rows = grid.GetRowCount();
+    m_objectOfRow.assign(static_cast<std::size_t>(rows), nullptr);
+    m_rowShapes.assign(static_cast<std::size_t>(rows), RowShape{INT_MAX, 0, true});
+    for (int row = 0; row < rows; ++row) {
+        const int id = GetRowId(row);
+        if (id >= 1 && id <= static_cast<int>(build.objects.size())) {
+            const auto built = static_cast<std::size_t>(id - 1);
+            if (domain::Object* object = build.objects[built]) {
+                m_rowOfObject[object] = row;
+                m_objectOfRow[static_cast<std::size_t>(row)] = object;
+                m_rowShapes[static_cast<std::size_t>(row)] =
+                    RowShape{build.orderKeys[built], build.blanks[built], grid.IsExpanded(row)};
+            }
+        }
+        grid.SetData(row, -1, id);
+    }
+    grid.SetData(rows, -1, QVariant());
+    grid.SetRowEditable(rows, true);
+    for (int i = 0; i < columns; ++i) {
+        const std::optional<serialization::PropertyInfo>& info = build.columns[static_cast<std::size_t>(i)].info;
+        if (info && info->isReadOnly) {
+            grid.SetEditable(rows, i, false);
+        }
+    }
+    for (int row = 0; row <= rows; ++row) {
+        grid.SetEditable(row, columns, false);
+    }
+}
+
+void ObjectGridView::PrepareBuild(RowBuild& build) const
+{
     const presentation::ViewSettings* settings = GetViewSettings();
     build.filter = settings != nullptr && CanSetActiveFilter() ? settings->activeFilter() : nullptr;
     build.checkLocation = CanSetActiveLocation();
@@ -290,45 +342,10 @@ void ObjectGridView::UpdateGridContents()
         }
         build.columns.push_back(std::move(column));
     }
-    const utils::ScopedValueRollback building(m_build, &build);
-
-    if (domain::Project* project = GetProject()) {
-        if (domain::Object* root = project->GetRoot(m_classId)) {
-            AddObjectRows(*root, -1);
-        }
-    }
-    // The order keys are read once per row: the sort compares them many times over.
-    grid.Sort([&build](int a, int b) { return CompareBuiltRows(build, a, b); }, {});
-
-    // A row id is the row's place before the sort, so it finds the row's object again.
-    const int rows = grid.GetRowCount();
-    m_objectOfRow.assign(static_cast<std::size_t>(rows), nullptr);
-    for (int row = 0; row < rows; ++row) {
-        const int id = GetRowId(row);
-        if (id >= 1 && id <= static_cast<int>(build.objects.size())) {
-            if (domain::Object* object = build.objects[static_cast<std::size_t>(id - 1)]) {
-                m_rowOfObject[object] = row;
-                m_objectOfRow[static_cast<std::size_t>(row)] = object;
-            }
-        }
-        grid.SetData(row, -1, id);
-    }
-    grid.SetData(rows, -1, QVariant());
-    grid.SetRowEditable(rows, true);
-    for (int i = 0; i < columns; ++i) {
-        const std::optional<serialization::PropertyInfo>& info = build.columns[static_cast<std::size_t>(i)].info;
-        if (info && info->isReadOnly) {
-            grid.SetEditable(rows, i, false);
-        }
-    }
-    for (int row = 0; row <= rows; ++row) {
-        grid.SetEditable(row, columns, false);
-    }
 }
 
-void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
+bool ObjectGridView::IsAdmitted(const domain::Object& object, const RowBuild& build) const
 {
-    RowBuild& build = *m_build;
     bool admitted = object.GetClassId() == m_classId && !object.IsInvisible() && IsObjectShown(object);
     if (admitted && build.filter != nullptr) {
         admitted = build.filter->IsPresent(object);
@@ -336,8 +353,14 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
     if (admitted && build.checkLocation) {
         admitted = build.location == nullptr || build.location->IsPresent(object);
     }
+    return admitted;
+}
+
+void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
+{
+    RowBuild& build = *m_build;
     int childParent = -1;
-    if (admitted) {
+    if (IsAdmitted(object, build)) {
         Table& grid = *GetGrid();
         int row = grid.GetRowCount();
         const int blanks = object.GetPropertyValue<int>(m_emptyRowsKey, 0);
@@ -346,27 +369,33 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
             grid.SetRowParent(row, parentRow);
             build.objects.push_back(nullptr);
             build.orderKeys.push_back(INT_MAX);
+            build.blanks.push_back(0);
         }
-        AddCells(object, row);
+        AddCells(object, row, row + 1);
         grid.SetRowParent(row, parentRow);
         grid.SetExpanded(row, object.GetPropertyValue<bool>(m_expandedKey, true));
         build.objects.push_back(&object);
         build.orderKeys.push_back(object.GetPropertyValue<int>(m_rowKey, INT_MAX));
+        build.blanks.push_back(blanks);
         childParent = row;
     }
-    // A copy: the children's rows are built from the list as it is now.
-    const domain::ObjectList children = object.children();
+    if (object.children().empty()) {
+        return;
+    }
+    // A copy, kept to tell a later change of the children: the children's rows are built from
+    // the list as it is now. The map's nodes stay where they are while it grows.
+    const domain::ObjectList& children = m_builtChildren[&object] = object.children();
     for (domain::Object* child : children) {
         AddObjectRows(*child, childParent);
     }
 }
 
-void ObjectGridView::AddCells(domain::Object& object, int row)
+void ObjectGridView::AddCells(domain::Object& object, int row, int id)
 {
     RowBuild& build = *m_build;
     Table& grid = *GetGrid();
     if (build.columns.empty()) {
-        grid.SetData(row, 0, row + 1, kRowIdRole);
+        grid.SetData(row, 0, id, kRowIdRole);
         grid.SetObject(row, 0, &object, kObjectRole);
         return;
     }
@@ -393,9 +422,19 @@ void ObjectGridView::AddCells(domain::Object& object, int row)
         // per role.
         StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
         QVariant value;
+        QVariant shown;
         bool editable = true;
         if (cell.isName) {
-            value = QVariant::fromValue(HierarchyItem{QString::fromStdString(object.GetName())});
+            const QString name = QString::fromStdString(object.GetName());
+            value = QVariant::fromValue(HierarchyItem{name});
+            // The table sets the outline of its hierarchy column once the rows stand; a row
+            // written again keeps its own.
+            if (build.keepOutline) {
+                if (const auto outline = grid.GetOptionalValue<HierarchyItem>(row, column)) {
+                    shown = QVariant::fromValue(
+                        HierarchyItem{name, outline->level, outline->hasChildren, outline->expanded});
+                }
+            }
         } else {
             const std::any property = GetPropertyValue(object, cell.path, &editable);
             if (cell.info) {
@@ -423,7 +462,7 @@ void ObjectGridView::AddCells(domain::Object& object, int row)
                 background = ReadColor(fill, Qt::white);
             }
         }
-        item->SetData(value, Qt::EditRole);
+        item->SetData(shown.isValid() ? shown : value, Qt::EditRole);
         item->SetData(value, Qt::UserRole + 1);
         item->SetFlags(flags);
         item->SetFont(build.GetFont(format));
@@ -432,11 +471,107 @@ void ObjectGridView::AddCells(domain::Object& object, int row)
             item->SetBackground(QBrush(*background));
         }
         if (column == 0) {
-            item->SetData(row + 1, kRowIdRole);
+            item->SetData(id, kRowIdRole);
             item->SetData(MakeObjectItemVariant(&object, -1), kObjectRole);
         }
         model.SetItem(row, column, item);
     }
+}
+
+bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
+{
+    m_changedRows.clear();
+    m_changedLinks.clear();
+    m_rowHeightsChanged = false;
+    domain::Project* project = GetProject();
+    if (!changes.created.empty() || !changes.destroyed.empty() || project == nullptr || m_updating ||
+        GetGridSettings() == nullptr) {
+        return false;
+    }
+    RowBuild build;
+    PrepareBuild(build);
+    build.keepOutline = true;
+    // Cells that read through a path show other objects' values too.
+    for (const CellColumn& column : build.columns) {
+        if (column.path.contains(QLatin1Char('.'))) {
+            return false;
+        }
+    }
+    const bool tasks = m_classId == domain::Task::GetStaticClassId();
+    std::vector<domain::Object*> touched;
+    for (const serialization::ObjectIdType& id : changes.changed) {
+        domain::Object* object = FindObject(id, project);
+        if (object == nullptr) {
+            return false;
+        }
+        if (auto* link = dynamic_cast<domain::Dependency*>(object); link != nullptr && tasks) {
+            // A link's cells are those of its two tasks.
+            m_changedLinks.push_back(link);
+            touched.push_back(link->predecessor());
+            touched.push_back(link->successor());
+            continue;
+        }
+        if (object->GetClassId() != m_classId) {
+            // The view settings, a filter, a location, a calendar, the project's dates: any of
+            // them can change which rows there are or what their cells say.
+            return false;
+        }
+        // A row is added, removed or moved when the children of an object change.
+        const auto children = m_builtChildren.find(object);
+        const bool sameChildren = children == m_builtChildren.end() ? object->children().empty()
+                                                                     : children->second == object->children();
+        if (!sameChildren) {
+            return false;
+        }
+        const auto it = m_rowOfObject.find(object);
+        if (it == m_rowOfObject.end()) {
+            if (IsAdmitted(*object, build)) {
+                return false;
+            }
+            continue;
+        }
+        const int row = it->second;
+        const RowShape& shape = m_rowShapes[static_cast<std::size_t>(row)];
+        if (!IsAdmitted(*object, build) || GetObjectOfRow(row) != object ||
+            object->GetPropertyValue<int>(m_rowKey, INT_MAX) != shape.orderKey ||
+            object->GetPropertyValue<int>(m_emptyRowsKey, 0) != shape.blanks ||
+            object->GetPropertyValue<bool>(m_expandedKey, true) != shape.expanded) {
+            return false;
+        }
+        touched.push_back(object);
+    }
+    // The roll-ups of the sum rows above a changed row are read from their children.
+    std::vector<std::pair<int, domain::Object*>> rows;
+    for (domain::Object* object = nullptr; !touched.empty();) {
+        object = touched.back();
+        touched.pop_back();
+        for (; object != nullptr; object = object->parent()) {
+            if (const auto it = m_rowOfObject.find(object); it != m_rowOfObject.end()) {
+                rows.emplace_back(it->second, object);
+            }
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) {
+        return true;
+    }
+    Table& grid = *GetGrid();
+    const utils::ScopedValueRollback updating(m_updating, true);
+    m_defaultFontFamily = GetPreferences().fontFamily.toStdString();
+    m_defaultFontSize = GetPreferences().fontSize;
+    const utils::ScopedValueRollback building(m_build, &build);
+    std::vector<int> heights;
+    for (const auto& [row, object] : rows) {
+        AddCells(*object, row, GetRowId(row));
+        m_changedRows.push_back(row);
+        heights.push_back(grid.rowHeight(row));
+    }
+    ApplyRowHeights(m_changedRows);
+    for (std::size_t i = 0; i < m_changedRows.size(); ++i) {
+        m_rowHeightsChanged = m_rowHeightsChanged || grid.rowHeight(m_changedRows[i]) != heights[i];
+    }
+    return true;
 }
 
 bool ObjectGridView::CompareBuiltRows(const RowBuild& build, int rowA, int rowB)
@@ -500,8 +635,19 @@ void ObjectGridView::UpdateGridHeaders()
         grid.setColumnWidth(i, width);
         grid.SetColumnWordWrap(i, wrap);
     }
-    std::vector<int> fitted;
+    std::vector<int> rows;
+    rows.reserve(m_objectOfRow.size());
     for (int row = 0; row < grid.GetRowCount(); ++row) {
+        rows.push_back(row);
+    }
+    ApplyRowHeights(rows);
+}
+
+void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
+{
+    Table& grid = *GetGrid();
+    std::vector<int> fitted;
+    for (const int row : rows) {
         const domain::Object* object = GetBuiltObjectOfRow(row);
         if (object == nullptr) {
             continue;

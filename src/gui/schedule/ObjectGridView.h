@@ -13,6 +13,9 @@
 class QBrush;
 class QFont;
 
+namespace mw::domain {
+class Dependency;
+}
 namespace mw::presentation {
 class ObjectGridViewSettings;
 }
@@ -118,6 +121,14 @@ public:
     void ChangeIndent(const std::vector<int>& rows, int levels);
 
 protected:
+    /// Changes of shown rows' objects alone are written into those rows' cells and heights;
+    /// anything that can add, remove, move or hide a row, or change the columns, is refused.
+    bool UpdateChanged(const serialization::DiffStats& changes) override;
+    /// What the last UpdateChanged that returned true wrote: the rows, ascending, whether
+    /// any of their heights changed, and the changed links between shown tasks' rows.
+    const std::vector<int>& GetChangedRows() const { return m_changedRows; }
+    bool AreChangedRowHeightsChanged() const { return m_rowHeightsChanged; }
+    const std::vector<domain::Dependency*>& GetChangedLinks() const { return m_changedLinks; }
     void UpdateGridContents() override;
     void UpdateGridHeaders() override;
 
@@ -141,8 +152,15 @@ protected:
 private:
     struct RowBuild;
 
+    /// The columns and the row admission of the view as they are now.
+    void PrepareBuild(RowBuild& build) const;
+    /// Whether the object gets a row of the build.
+    bool IsAdmitted(const domain::Object& object, const RowBuild& build) const;
     void AddObjectRows(domain::Object& object, int parentRow);
-    void AddCells(domain::Object& object, int row);
+    /// The cells of the object in `row`; `id` is the row's id.
+    void AddCells(domain::Object& object, int row, int id);
+    /// The stored height of the row's object, else its fitted height.
+    void ApplyRowHeights(const std::vector<int>& rows);
     /// Rows of one rebuild in their places before the sort.
     static bool CompareBuiltRows(const RowBuild& build, int rowA, int rowB);
     /// The selected cells in property columns whose rows have objects, with those objects.
@@ -165,6 +183,19 @@ private:
     std::string m_expandedKey;
     std::unordered_map<const domain::Object*, int> m_rowOfObject;
     std::vector<domain::Object*> m_objectOfRow;
+    /// Per row as the last rebuild placed it: the stored order key, the number of blank
+    /// rows before it and its expansion; a change of any of them moves rows.
+    struct RowShape {
+        int orderKey;
+        int blanks;
+        bool expanded;
+    };
+    std::vector<RowShape> m_rowShapes;
+    /// The children of every object that the last rebuild walked, in their order then.
+    std::unordered_map<const domain::Object*, domain::ObjectList> m_builtChildren;
+    std::vector<int> m_changedRows;
+    std::vector<domain::Dependency*> m_changedLinks;
+    bool m_rowHeightsChanged = false;
     /// What a running UpdateGridContents has worked out once for all its rows.
     RowBuild* m_build = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "PlannedTask.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Dependency.h"
@@ -65,14 +66,7 @@ protected:
     static domain::Task* NewTask(domain::Task& parent, const std::string& name, const date::Date& start,
                                  const date::Date& finish)
     {
-        auto* task = new domain::Task(parent);
-        task->NotifyCreated();
-        task->name.Set(name);
-        if (start.IsValid()) {
-            task->startTime.Set(start);
-            task->finishTime.Set(finish);
-        }
-        return task;
+        return NewPlannedTask(parent, name, start, finish);
     }
 
     presentation::GanttViewSettings& Settings() const
