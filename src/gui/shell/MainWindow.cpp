@@ -1237,17 +1237,6 @@ void MainWindow::UpdateViews()
     UpdateViews(nullptr);
 }
 
-namespace {
-
-bool IsAnyChanged(const ObjectSet& objects, const serialization::DiffStats& changes)
-{
-    return std::any_of(objects.begin(), objects.end(), [&changes](const domain::Object* object) {
-        return changes.changed.count(object->GetObjectId()) != 0;
-    });
-}
-
-}  // namespace
-
 void MainWindow::UpdateViews(const serialization::DiffStats* changes)
 {
     if (GetMainWindow() == nullptr) {
@@ -1316,7 +1305,7 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         const bool panesTouched =
             changes == nullptr || !changes->created.empty() || !changes->destroyed.empty() ||
             filter != m_quantityWidget->GetFilter() || selection != m_quantityWidget->GetObjects() ||
-            IsAnyChanged(selection, *changes) || isChanged(filter) ||
+            std::any_of(selection.begin(), selection.end(), isChanged) || isChanged(filter) ||
             (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings()));
         if (panesTouched) {
             m_propertyWidget->SetObjects(m_currentView, selection);
