@@ -796,25 +796,16 @@ void View::Refresh(const serialization::DiffStats& changes)
     if (!Update()) {
         return;
     }
-    if (m_stale && !m_staleWhole) {
+    // A view that waits for its whole update needs no list of what changed.
+    if (!m_staleWhole) {
         m_staleChanges.Merge(changes);
     }
+    m_stale = true;
     if (!isVisible()) {
-        if (!m_stale) {
-            m_staleChanges = changes;
-            m_stale = true;
-        }
         FinishUpdate();
         return;
     }
-    if (m_stale) {
-        UpdateStale();
-        return;
-    }
-    if (!UpdateChanged(changes)) {
-        UpdateContents();
-    }
-    FinishUpdate();
+    UpdateStale();
 }
 
 void View::RefreshWhenShown()
