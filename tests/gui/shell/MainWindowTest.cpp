@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -10,18 +11,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -42,12 +48,14 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/Progress.h"
 #include "views/TestView.h"
 
 namespace mw::gui {
@@ -463,6 +471,55 @@ TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
     EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("x"), [] { throw utils::UserCancelledException(); }));
     EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
     EXPECT_TRUE(RunCommandBehindBarrier(QStringLiteral("x"), [] {}));
+}
+
+/// Presses Cancel of the progress dialog at the first progress report from a worker thread
+/// and waits until the press is done, so the opening meets it at its next check whatever
+/// the speed of the machine.
+class CancelAtFirstWorkerReport : public utils::ProgressObserver {
+public:
+    ~CancelAtFirstWorkerReport() override { Unregister(); }
+    void OnReport(double) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() || m_pressed.exchange(true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                for (QWidget* widget : QApplication::allWidgets()) {
+                    if (auto* dialog = qobject_cast<ProgressDialog*>(widget)) {
+                        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                        m_dialogs.push_back(dialog->findChild<QLabel*>()->text());
+                    }
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    std::atomic<bool> m_pressed{false};
+    /// The texts of the dialogs it pressed Cancel on.
+    QStringList m_dialogs;
+};
+
+TEST_F(MainWindowTest, CancelStopsTheOpeningWithoutADocumentOrALock)
+{
+    const QString path = MakeProjectFile(QStringLiteral("cancelled.mwproj"));
+    const QFileInfo info(path);
+    const QString lock = info.dir().filePath(".~" + info.fileName() + "#");
+    {
+        CancelAtFirstWorkerReport cancel;
+        Window().Open(path);
+        EXPECT_EQ(cancel.m_dialogs, QStringList{QStringLiteral("Opening project...")});
+    }
+    EXPECT_EQ(Window().GetDocument(), nullptr);
+    EXPECT_FALSE(QFile::exists(lock));
+    // A cancel is the user's choice: nothing to tell.
+    EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
+    // The program goes on as before: the same file opens, and locks.
+    Window().Open(path);
+    ASSERT_NE(Window().GetDocument(), nullptr);
+    EXPECT_EQ(Window().GetDocument()->GetFileName(), path);
+    EXPECT_TRUE(QFile::exists(lock));
 }
 
 }  // namespace
