@@ -1,5 +1,8 @@
 #include "gui/foundation/ExceptionBarrier.h"
 
+#include <exception>
+#include <string_view>
+
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
@@ -24,6 +27,18 @@ void ReportModuleException(const char* prefix, const E& exception)
 {
     MW_LOG(utils::Severity::Warning) << prefix << ExceptionCodeTranslator::GetString(exception);
     ShowException(exception);
+}
+
+/// The command's text with, below it, the exception's own text where it has one: the
+/// reader's refusals ("more than <n> elements", "document larger than <size>") and failed
+/// repairs say there why the file does not open.
+QString CommandFailureText(const QString& commandText, const std::exception* error)
+{
+    const char* reason = error != nullptr ? error->what() : nullptr;
+    if (reason == nullptr || *reason == '\0' || std::string_view(reason) == std::exception().what()) {
+        return commandText;
+    }
+    return commandText + QLatin1Char('\n') + QString::fromUtf8(reason);
 }
 
 }  // namespace
@@ -70,12 +85,12 @@ bool RunCommandBehindBarrier(const QString& commandText, const std::function<voi
     } catch (const boost::exception& error) {
         if (!ReportProgramException(std::current_exception())) {
             MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << boost::diagnostic_information(error);
-            ShowErrorMessage(commandText);
+            ShowErrorMessage(CommandFailureText(commandText, dynamic_cast<const std::exception*>(&error)));
         }
     } catch (const std::exception& error) {
         if (!ReportProgramException(std::current_exception())) {
             MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << error.what();
-            ShowErrorMessage(commandText);
+            ShowErrorMessage(CommandFailureText(commandText, &error));
         }
     }
     return false;

@@ -23,8 +23,10 @@ bool RunBehindBarrier(const std::function<void()>& action);
 
 /// The barrier of a user command that reads or writes files: the module families as in
 /// ReportException; anything else (a Boost or standard exception, an internal check) is
-/// logged with its details and shown as `commandText` ("Unable to open file"), because its
-/// own message means nothing to the user. False when the action ended with an exception.
+/// logged with its details and shown as `commandText` ("Unable to open file") on the first
+/// line, the exception's own text, where it has one, below it: the user learns why (a file
+/// past a bound of the reader, a repair that failed). False when the action ended with an
+/// exception.
 bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action);
 
 }  // namespace mw::gui

@@ -448,19 +448,25 @@ TEST_F(RealXMainWindowTest, EscapeClosesTheFindPaneOnlyWhileTheFocusIsInIt)
 TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
 {
     struct BoostError : boost::exception, std::exception {};
-    const std::function<void()> failures[] = {
-        [] { throw std::runtime_error("index out of range"); },
-        [] { throw BoostError(); },
+    struct Failure {
+        std::function<void()> action;
+        QString shown;
     };
-    for (const auto& failure : failures) {
+    const Failure failures[] = {
+        {[] { throw std::runtime_error("index out of range"); }, QStringLiteral("Unable to open file\nindex out of range")},
+        {[] { BOOST_THROW_EXCEPTION(std::runtime_error("read error")); }, QStringLiteral("Unable to open file\nread error")},
+        // Without a text of its own there is nothing to add.
+        {[] { throw BoostError(); }, QStringLiteral("Unable to open file")},
+    };
+    for (const Failure& failure : failures) {
         utils::LogCapture log;
-        EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("Unable to open file"), failure));
+        EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("Unable to open file"), failure.action));
         EXPECT_NE(log.GetText().find("Unable to open file: "), std::string::npos) << log.GetText();
         std::vector<QString> shown;
         for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
             shown.push_back(box->text());
         }
-        EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Unable to open file")});
+        EXPECT_EQ(shown, std::vector<QString>{failure.shown});
         CloseMessageBoxes();
     }
     utils::LogCapture log;
@@ -520,6 +526,51 @@ TEST_F(MainWindowTest, CancelStopsTheOpeningWithoutADocumentOrALock)
     ASSERT_NE(Window().GetDocument(), nullptr);
     EXPECT_EQ(Window().GetDocument()->GetFileName(), path);
     EXPECT_TRUE(QFile::exists(lock));
+}
+
+TEST_F(MainWindowTest, ARefusedFileShowsWhyBelowTheCommand)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Archive>";
+    // A plain file is its own document, of at most a byte in 8 per element: a container
+    // of empty elements has more.
+    const QByteArray elements = head +
+                                "<mw__domain__Task classId=\"5b3a000f-0674-57e0-8456-d15af1877117\" "
+                                "objectId=\"004ab8a2-26cf-44ab-87e7-8fcf7efd976d\" version=\"1\">"
+                                "<children type=\"container\">" +
+                                QByteArray("<a/>").repeated(1000) + "</children></mw__domain__Task></Archive>";
+    // A stream that inflates past the least bound of a compressed document (8 MiB);
+    // qCompress puts the length before the zlib stream.
+    const QByteArray inflating =
+        qCompress(head + QByteArray(9 << 20, ' ') + "</Archive>").mid(4);
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"elements.mwproj", elements,
+         QStringLiteral("more than %1 elements").arg(elements.size() / 8)},
+        {"inflating.mwproj", inflating, QStringLiteral("document larger than 8 MiB")},
+        {"malformed.mwproj", head + "<a b=></Archive>", QStringLiteral("not well-formed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_folder.filePath(QString::fromUtf8(c.name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        Window().Open(path);
+        EXPECT_EQ(Window().GetDocument(), nullptr);
+        const QList<QMessageBox*> boxes = Window().findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        const QStringList lines = boxes.front()->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << boxes.front()->text().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Unable to open file"));
+        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+        CloseMessageBoxes();
+    }
 }
 
 }  // namespace
