@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "HaulTestUtils.h"
+#include "domain/core/Repair.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "serialization/ObjectManager.h"
@@ -396,8 +397,12 @@ TEST_F(DamagedFileTest, HaulsRoutedThroughAnIntersectionThatIsGoneAreDropped)
     Project& project = OpenDamaged(RouteThroughUnknownIntersection());
     for (const Haul* haul : hauls) {
         EXPECT_EQ(Find<Haul>(project, *haul), nullptr);
-        EXPECT_TRUE(Mentions(Repairs(project), Id(*haul))) << ::testing::PrintToString(Repairs(project));
     }
+    EXPECT_EQ(std::count(Repairs(project).begin(), Repairs(project).end(),
+                         Describe(*Find<Task>(project, *fill)) +
+                             ": incoming haul removed: the route names an intersection that is missing"),
+              3)
+        << ::testing::PrintToString(Repairs(project));
     EXPECT_TRUE(Find<Task>(project, *fill)->incomingHauls().empty());
     EXPECT_TRUE(Find<Task>(project, *cut1)->GetChildrenOfClass(Haul::GetStaticClassId()).empty());
 }

@@ -216,8 +216,11 @@ void Haul::ManageState(serialization::Memento& memento)
         try {
             static_cast<void>(GetHaulLocationSpans());
         } catch (const std::exception& exception) {
+            // Noted as the destination's check notes it.
+            const std::string what =
+                destination() != nullptr ? Describe(*destination()) + ": incoming haul" : DescribeStored();
             ReleaseRestoredLinks();
-            GetManager().GetObjectManager().DropAfterRestore(*this, DescribeStored() + " removed: " + exception.what());
+            GetManager().GetObjectManager().DropAfterRestore(*this, what + " removed: " + exception.what());
         }
         break;
     }
