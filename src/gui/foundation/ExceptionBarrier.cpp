@@ -29,12 +29,12 @@ void ReportModuleException(const char* prefix, const E& exception)
     ShowException(exception);
 }
 
-/// The command's text with, below it, the exception's own text where it has one: the
-/// reader's refusals ("more than <n> elements", "document larger than <size>") and failed
-/// repairs say there why the file does not open.
-QString CommandFailureText(const QString& commandText, const std::exception* error)
+/// The message of a failed command, as `text` says: the reader's refusals ("more than <n>
+/// elements", "document larger than <size>") and failed repairs say below the command's
+/// text why the file does not open.
+QString MakeFailureMessage(const QString& commandText, const std::exception* error, CommandFailureText text)
 {
-    const char* reason = error != nullptr ? error->what() : nullptr;
+    const char* reason = error != nullptr && text == CommandFailureText::WithReason ? error->what() : nullptr;
     if (reason == nullptr || *reason == '\0' || std::string_view(reason) == std::exception().what()) {
         return commandText;
     }
@@ -77,7 +77,7 @@ bool RunBehindBarrier(const std::function<void()>& action)
     return false;
 }
 
-bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action)
+bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action, CommandFailureText text)
 {
     try {
         action();
@@ -85,12 +85,12 @@ bool RunCommandBehindBarrier(const QString& commandText, const std::function<voi
     } catch (const boost::exception& error) {
         if (!ReportProgramException(std::current_exception())) {
             MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << boost::diagnostic_information(error);
-            ShowErrorMessage(CommandFailureText(commandText, dynamic_cast<const std::exception*>(&error)));
+            ShowErrorMessage(MakeFailureMessage(commandText, dynamic_cast<const std::exception*>(&error), text));
         }
     } catch (const std::exception& error) {
         if (!ReportProgramException(std::current_exception())) {
             MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << error.what();
-            ShowErrorMessage(CommandFailureText(commandText, &error));
+            ShowErrorMessage(MakeFailureMessage(commandText, &error, text));
         }
     }
     return false;

@@ -448,25 +448,19 @@ TEST_F(RealXMainWindowTest, EscapeClosesTheFindPaneOnlyWhileTheFocusIsInIt)
 TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
 {
     struct BoostError : boost::exception, std::exception {};
-    struct Failure {
-        std::function<void()> action;
-        QString shown;
+    const std::function<void()> failures[] = {
+        [] { throw std::runtime_error("index out of range"); },
+        [] { throw BoostError(); },
     };
-    const Failure failures[] = {
-        {[] { throw std::runtime_error("index out of range"); }, QStringLiteral("Unable to open file\nindex out of range")},
-        {[] { BOOST_THROW_EXCEPTION(std::runtime_error("read error")); }, QStringLiteral("Unable to open file\nread error")},
-        // Without a text of its own there is nothing to add.
-        {[] { throw BoostError(); }, QStringLiteral("Unable to open file")},
-    };
-    for (const Failure& failure : failures) {
+    for (const auto& failure : failures) {
         utils::LogCapture log;
-        EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("Unable to open file"), failure.action));
+        EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("Unable to open file"), failure));
         EXPECT_NE(log.GetText().find("Unable to open file: "), std::string::npos) << log.GetText();
         std::vector<QString> shown;
         for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
             shown.push_back(box->text());
         }
-        EXPECT_EQ(shown, std::vector<QString>{failure.shown});
+        EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Unable to open file")});
         CloseMessageBoxes();
     }
     utils::LogCapture log;
@@ -477,6 +471,32 @@ TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
     EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("x"), [] { throw utils::UserCancelledException(); }));
     EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
     EXPECT_TRUE(RunCommandBehindBarrier(QStringLiteral("x"), [] {}));
+}
+
+TEST_F(MainWindowTest, CommandBarrierWithTheReasonShowsTheExceptionsTextBelowTheCommand)
+{
+    struct BoostError : boost::exception, std::exception {};
+    struct Case {
+        std::function<void()> failure;
+        QString shown;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("more than 530 elements"); },
+         QStringLiteral("Unable to open file\nmore than 530 elements")},
+        {[] { BOOST_THROW_EXCEPTION(std::runtime_error("read error")); }, QStringLiteral("Unable to open file\nread error")},
+        // Without a text of its own there is nothing to add.
+        {[] { throw BoostError(); }, QStringLiteral("Unable to open file")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(
+            RunCommandBehindBarrier(QStringLiteral("Unable to open file"), c.failure, CommandFailureText::WithReason));
+        std::vector<QString> shown;
+        for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
+            shown.push_back(box->text());
+        }
+        EXPECT_EQ(shown, std::vector<QString>{c.shown});
+        CloseMessageBoxes();
+    }
 }
 
 /// Presses Cancel of the progress dialog at the first progress report from a worker thread
