@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "HaulTestUtils.h"
+#include "domain/core/Repair.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "serialization/ObjectManager.h"
@@ -106,6 +107,19 @@ protected:
     }
 
     static constexpr const char* kMissing = "0badf11e-0000-4000-8000-00000000dead";
+
+    std::string RouteThroughUnknownIntersection() const
+    {
+        const std::string opening = "objectId=\"" + Id(*i) + "\"";
+        std::string damaged = ReplaceOnce(xml, "classId=\"" + boost::uuids::to_string(i->GetClassId()) + "\" " + opening,
+                                          "classId=\"f00dcafe-0000-4000-8000-000000000002\" " + opening);
+        const std::string listed = UuidField("incomingHauls", Id(*hauls[0]));
+        return ReplaceInObjectElement(damaged, fill->GetObjectId(), listed, UuidField("incomingHauls", kMissing));
+    }
+    std::string MissingCalendar()
+    {
+        return Edit(*fill, UuidField("calendar", Id(*GetProject().defaultCalendar())), UuidField("calendar", kMissing));
+    }
 };
 
 TEST_F(DamagedFileTest, HaulsWithoutAProperSourceTaskAreDroppedAndNoted)
@@ -375,6 +389,64 @@ TEST_F(DamagedFileTest, AnObjectOfAnUnknownClassIsSkippedWithANote)
     EXPECT_TRUE(Mentions(Repairs(project), unknown)) << ::testing::PrintToString(Repairs(project));
 }
 
+// Found by fuzzing: the intersection of the hauls' route is of a class this version does
+// not know, and the destination lists a missing haul in place of one of them, so that no
+// list check lays that haul out.
+TEST_F(DamagedFileTest, HaulsRoutedThroughAnIntersectionThatIsGoneAreDropped)
+{
+    Project& project = OpenDamaged(RouteThroughUnknownIntersection());
+    for (const Haul* haul : hauls) {
+        EXPECT_EQ(Find<Haul>(project, *haul), nullptr);
+    }
+    EXPECT_EQ(std::count(Repairs(project).begin(), Repairs(project).end(),
+                         Describe(*Find<Task>(project, *fill)) +
+                             ": incoming haul removed: the route names an intersection that is missing"),
+              3)
+        << ::testing::PrintToString(Repairs(project));
+    EXPECT_TRUE(Find<Task>(project, *fill)->incomingHauls().empty());
+    EXPECT_TRUE(Find<Task>(project, *cut1)->GetChildrenOfClass(Haul::GetStaticClassId()).empty());
+}
+
+// A parent chain that runs into itself is cut before anything walks up the tree; the root
+// task the project names keeps its place.
+TEST_F(DamagedFileTest, ALoopOfParentsThroughTheRootTaskIsCutAtTheRoot)
+{
+    const Task& root = *GetProject().rootTask();
+    struct Case {
+        const char* label;
+        std::string damaged;
+    };
+    const Case cases[] = {
+        {"the root task its own parent", EditParent(root, Id(root))},
+        {"the root task under its own child", EditParent(root, Id(*cut1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Project& project = OpenDamaged(c.damaged);
+        ASSERT_NE(project.rootTask(), nullptr);
+        EXPECT_EQ(project.rootTask()->GetObjectId(), root.GetObjectId());
+        EXPECT_EQ(project.rootTask()->parent(), &project);
+        EXPECT_EQ(project.GetTasks(true).size(), 3u);
+        EXPECT_EQ(Find<Task>(project, *cut1)->parent(), project.rootTask());
+        EXPECT_TRUE(Mentions(Repairs(project), "its own ancestor")) << ::testing::PrintToString(Repairs(project));
+    }
+}
+
+// The calendar repair of a task validated before the links it is part of must not schedule
+// (a link not validated yet has no predecessor); the dates are fitted on the next schedule.
+TEST_F(DamagedFileTest, ATaskWithAMissingCalendarGetsTheNullCalendarWithoutScheduling)
+{
+    Project& project = OpenDamaged(MissingCalendar());
+    Task* target = Find<Task>(project, *fill);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->calendar(), project.nullCalendar());
+    EXPECT_TRUE(Mentions(Repairs(project), "missing calendar")) << ::testing::PrintToString(Repairs(project));
+    EXPECT_EQ(Find<Dependency>(project, *dependency)->successor(), target);
+    serialization::Transaction transaction(project.GetManager().GetTransactionManager());
+    EXPECT_NO_THROW(project.UpdateTimings(true));
+    transaction.Commit("schedule");
+}
+
 TEST_F(DamagedFileTest, AnUndamagedFileOpensWithoutNotes)
 {
     EXPECT_TRUE(Repairs(OpenDamaged(xml)).empty()) << ::testing::PrintToString(Repairs(OpenDamaged(xml)));
@@ -408,6 +480,9 @@ TEST_F(DamagedFileTest, ProjectFuzzSeedsOpenOrFailWithAnError)
             {"both-roots-missing.xml", ReplaceInObjectElement(noRoot, GetProject().rootLocation()->GetObjectId(),
                                                               UuidField("parent", Id(GetProject())),
                                                               UuidField("parent", kMissing))},
+            {"intersection-class-unknown.xml", RouteThroughUnknownIntersection()},
+            {"root-task-own-parent.xml", EditParent(root, Id(root))},
+            {"task-calendar-missing.xml", MissingCalendar()},
             {"parent-cycle.xml", ReplaceInObjectElement(EditParent(*cut1, Id(*cut2)), cut2->GetObjectId(),
                                                  UuidField("parent", Id(root)), UuidField("parent", Id(*cut1)))},
             {"enum-out-of-range.xml", Edit(*cut1, "<constraintType type=\"int32\">-1<",

@@ -19,6 +19,7 @@
 #include "domain/tasks/Task.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
 
@@ -208,6 +209,19 @@ void Haul::ManageState(serialization::Memento& memento)
             RepairNumber(*this, destinationQuantity, quantity() * GetConversion(sourceMaterial(), *destination()),
                          NumberRange::Finite);
         }
+        // The destination checks the route of each haul it lists; one it does not list (a
+        // damaged list) is added back after validation, so the haul checks its own here.
+        // An intersection that was not restored (of a class this version does not know, or
+        // not in the file) leaves a hole in the route.
+        try {
+            static_cast<void>(GetHaulLocationSpans());
+        } catch (const std::exception& exception) {
+            // Noted as the destination's check notes it.
+            const std::string what =
+                destination() != nullptr ? Describe(*destination()) + ": incoming haul" : DescribeStored();
+            ReleaseRestoredLinks();
+            GetManager().GetObjectManager().DropAfterRestore(*this, what + " removed: " + exception.what());
+        }
         break;
     }
     default:
@@ -264,7 +278,7 @@ Haul::LocationSpans Haul::GetHaulLocationSpans() const
     const Route& stops = route();
     for (auto i = stops.begin(); i != stops.end(); ++i) {
         const Intersection* is = i->first;
-        ASSERT_MSG(is != nullptr, "i->first");
+        ASSERT_MSG(is != nullptr, "the route names an intersection that is missing");
         ASSERT_MSG(&GetLocation(*is, i->second) == std::get<0>(result.back()),
                    "&GetLocation(*is, i->second) == std::get<0>(result.back())");
         std::get<2>(result.back()) = GetStation(*is, i->second);

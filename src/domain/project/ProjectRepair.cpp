@@ -3,6 +3,7 @@
 // ends up under a parent it may have, or is dropped; each repair is noted for the user.
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,39 @@ bool IsProjectChild(const Object& object)
 {
     return Is<Material>(object) || Is<Resource>(object) || Is<HaulResource>(object) || Is<Calendar>(object) ||
            Is<Baseline>(object) || Is<ActualHaul>(object);
+}
+
+/// Cuts every loop of stored parent links at one of its objects: the root the project names
+/// when it is in the loop (it keeps its place), else the object of the lowest id whose link
+/// is one it may not have, else the object of the lowest id. Each object is walked once.
+template <class Cut>
+void BreakParentCycles(const std::vector<Object*>& all, const Object* rootTask, const Object* rootLocation, Cut cut)
+{
+    // The walk that met each object first.
+    std::unordered_map<const Object*, std::size_t> walks;
+    walks.reserve(all.size() + 1);
+    std::vector<Object*> path;
+    for (std::size_t walk = 0; walk < all.size(); ++walk) {
+        path.clear();
+        for (Object* current = all[walk]; current != nullptr; current = current->parent.GetStored()) {
+            const auto [met, first] = walks.try_emplace(current, walk);
+            if (!first) {
+                if (met->second == walk) {
+                    const auto loop = std::find(path.begin(), path.end(), current);
+                    const auto rank = [&](const Object* object) {
+                        const bool root = object == rootTask || object == rootLocation;
+                        const bool bad = !object->IsValidParent(*object->parent.GetStored());
+                        return std::make_tuple(!root, !bad, object->GetObjectId());
+                    };
+                    cut(**std::min_element(loop, path.end(), [&](const Object* a, const Object* b) {
+                        return rank(a) < rank(b);
+                    }));
+                }
+                break;
+            }
+            path.push_back(current);
+        }
+    }
 }
 
 }  // namespace
@@ -170,6 +204,14 @@ void Project::RepairRestoredTree()
         child.m_iterator = ObjectList::iterator{};
     };
 
+    // A chain of parents that runs into itself would never end an ancestor walk (a new
+    // object's SetParent makes one): each loop is cut before anything walks up the tree.
+    BreakParentCycles(all, rootTask.Get(), rootLocation.Get(), [&](Object& object) {
+        detach(object);
+        object.parent.Assign(nullptr);
+        objects.RecordRepair(object.DescribeStored() + " was its own ancestor: its parent link removed");
+    });
+
     // The roots: the one the file names when it is a child of the project, else an
     // object of that class the project lists (the one without a number first), else new.
     const auto adopt = [&](auto& property, auto* named, const char* what) {
@@ -193,6 +235,8 @@ void Project::RepairRestoredTree()
             }
         }
         if (found == nullptr) {
+            // A new object goes under the root the project names; that one is not a root.
+            property.Assign(nullptr);
             found = new T(*this);
             found->NotifyCreated();
             objects.RecordRepair(DescribeStored() + ": a new " + what + " made");
@@ -209,8 +253,8 @@ void Project::RepairRestoredTree()
     adopt(rootLocation, rootLocation.Get(), "root location");
 
     // Each object reaches the project through parents it may have, or the first object of
-    // its chain whose own link is bad (a missing parent, one of the wrong kind, a cycle)
-    // is broken. Repairing the broken ones top-down keeps their subtrees whole.
+    // its chain whose own link is bad (a missing parent, one of the wrong kind) is broken.
+    // Repairing the broken ones top-down keeps their subtrees whole.
     enum class State { Unknown, Visiting, Reaches, Below };
     std::unordered_map<const Object*, State> states;
     states.reserve(all.size() + 1);
@@ -223,18 +267,9 @@ void Project::RepairRestoredTree()
         State result = State::Below;
         while (true) {
             const auto found = states.find(current);
+            // The chains end: their loops are cut.
             if (found != states.end() && found->second != State::Unknown) {
-                // A chain that runs into itself: the smallest id of the loop breaks it.
-                if (found->second == State::Visiting) {
-                    const auto loop = std::find(path.begin(), path.end(), current);
-                    Object* cut = *std::min_element(loop, path.end(), [](const Object* a, const Object* b) {
-                        return a->GetObjectId() < b->GetObjectId();
-                    });
-                    broken.push_back(cut);
-                    result = State::Below;
-                } else {
-                    result = found->second;
-                }
+                result = found->second;
                 break;
             }
             states[current] = State::Visiting;
@@ -256,10 +291,9 @@ void Project::RepairRestoredTree()
         }
     }
 
-    // In id order, once each (a loop's cut can be reached from several starts).
+    // In id order.
     std::sort(broken.begin(), broken.end(),
               [](const Object* a, const Object* b) { return a->GetObjectId() < b->GetObjectId(); });
-    broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
     for (Object* object : broken) {
         if (objects.IsDropQueued(object->GetObjectId())) {
             continue;

@@ -180,7 +180,12 @@ void Task::ValidateState(serialization::Memento& memento)
     RepairRestoredRegistrations(memento);
     Project& project = GetProject();
     if (calendar() == nullptr) {
-        calendar.Set(project.nullCalendar());
+        // Assigned, not set: the setter re-fits the dates and schedules, and tasks and links
+        // validated later are not whole yet. The dates are fitted when the project schedules.
+        GetManager().GetObjectManager().RecordRepair(DescribeStored() +
+                                                     ": missing calendar replaced by the project's null calendar");
+        NotifyChange();
+        calendar.Assign(project.nullCalendar());
     }
 
     // Complete a timing that lacks one of its three values.

@@ -1,5 +1,6 @@
 #include "gui/document/Document.h"
 
+#include <atomic>
 #include <ios>
 #include <ostream>
 #include <stdexcept>
@@ -94,10 +95,17 @@ public:
     using char_type = char;
     using category = boost::iostreams::seekable_device_tag;
 
-    explicit Device(QIODevice& device) : m_device(&device) {}
+    /// A read fails once `cancelled` (when given) is set: the user stopped the opening.
+    explicit Device(QIODevice& device, const std::atomic<bool>* cancelled = nullptr)
+        : m_device(&device), m_cancelled(cancelled)
+    {
+    }
 
     std::streamsize read(char* buffer, std::streamsize count)
     {
+        if (m_cancelled != nullptr && m_cancelled->load()) {
+            throw std::ios_base::failure("cancelled");
+        }
         const qint64 read = m_device->read(buffer, count);
         if (read < 0) {
             throw std::ios_base::failure(m_device->errorString().toStdString());
@@ -131,6 +139,7 @@ public:
 
 private:
     QIODevice* m_device;
+    const std::atomic<bool>* m_cancelled;
 };
 
 Document::LegacyImporter& GetLegacyImporter()
@@ -408,16 +417,32 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
                 *readOnly = true;
             }
         } else {
-            stream.push(Device(file), kStreamBufferSize);
             ProgressDialog dialog(Tr("Opening project..."), GetMainWindowWidget());
-            dialog.Run([&] {
+            dialog.RunTask([&](const std::atomic<bool>& cancelled) {
+                // Cancel stops the reading at its next block, or the opening before the
+                // restore when the reading is done; the restore itself runs to its end.
+                const auto stopIfCancelled = [&cancelled] {
+                    if (cancelled) {
+                        throw utils::UserCancelledException();
+                    }
+                };
+                std::unique_ptr<serialization::Snapshot> snapshot;
                 utils::ProgressScope scope(2);
-                serialization::XmlInputArchive archive(
-                    stream, serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
-                const std::unique_ptr<serialization::Snapshot> snapshot =
-                    archive.ReadSnapshot(static_cast<std::size_t>(expectedSize));
+                try {
+                    stream.push(Device(file, &cancelled), kStreamBufferSize);
+                    serialization::XmlInputArchive archive(
+                        stream,
+                        serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
+                    snapshot = archive.ReadSnapshot(static_cast<std::size_t>(expectedSize));
+                } catch (const std::exception&) {
+                    // A read that failed because of the cancel is no error of the file.
+                    stopIfCancelled();
+                    throw;
+                }
+                stopIfCancelled();
                 scope.Advance();
                 stateManager->GetHistoryManager().RestoreObjects(*snapshot);
+                stopIfCancelled();
             });
         }
     }

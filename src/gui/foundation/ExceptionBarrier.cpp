@@ -1,5 +1,8 @@
 #include "gui/foundation/ExceptionBarrier.h"
 
+#include <exception>
+#include <string_view>
+
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
@@ -24,6 +27,18 @@ void ReportModuleException(const char* prefix, const E& exception)
 {
     MW_LOG(utils::Severity::Warning) << prefix << ExceptionCodeTranslator::GetString(exception);
     ShowException(exception);
+}
+
+/// The message of a failed command, as `text` says: the reader's refusals ("more than <n>
+/// elements", "document larger than <size>") and failed repairs say below the command's
+/// text why the file does not open.
+QString MakeFailureMessage(const QString& commandText, const std::exception* error, CommandFailureText text)
+{
+    const char* reason = error != nullptr && text == CommandFailureText::WithReason ? error->what() : nullptr;
+    if (reason == nullptr || *reason == '\0' || std::string_view(reason) == std::exception().what()) {
+        return commandText;
+    }
+    return commandText + QLatin1Char('\n') + QString::fromUtf8(reason);
 }
 
 }  // namespace
@@ -62,7 +77,7 @@ bool RunBehindBarrier(const std::function<void()>& action)
     return false;
 }
 
-bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action)
+bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action, CommandFailureText text)
 {
     try {
         action();
@@ -70,12 +85,12 @@ bool RunCommandBehindBarrier(const QString& commandText, const std::function<voi
     } catch (const boost::exception& error) {
         if (!ReportProgramException(std::current_exception())) {
             MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << boost::diagnostic_information(error);
-            ShowErrorMessage(commandText);
+            ShowErrorMessage(MakeFailureMessage(commandText, dynamic_cast<const std::exception*>(&error), text));
         }
     } catch (const std::exception& error) {
         if (!ReportProgramException(std::current_exception())) {
             MW_LOG(utils::Severity::Error) << commandText.toStdString() << ": " << error.what();
-            ShowErrorMessage(commandText);
+            ShowErrorMessage(MakeFailureMessage(commandText, &error, text));
         }
     }
     return false;

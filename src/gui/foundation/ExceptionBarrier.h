@@ -21,10 +21,21 @@ bool ReportProgramException(const std::exception_ptr& error);
 /// Runs `action` behind the barrier; false when it ended with an exception.
 bool RunBehindBarrier(const std::function<void()>& action);
 
+/// What the message of a failed command shows besides its text.
+enum class CommandFailureText {
+    /// The command's text alone.
+    CommandOnly,
+    /// Below the command's text, the exception's own text where it has one: a file that
+    /// is refused says why (a bound of the reader, a repair that failed).
+    WithReason,
+};
+
 /// The barrier of a user command that reads or writes files: the module families as in
 /// ReportException; anything else (a Boost or standard exception, an internal check) is
 /// logged with its details and shown as `commandText` ("Unable to open file"), because its
-/// own message means nothing to the user. False when the action ended with an exception.
-bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action);
+/// own message means nothing to the user, or with it as `text` says. False when the action
+/// ended with an exception.
+bool RunCommandBehindBarrier(const QString& commandText, const std::function<void()>& action,
+                             CommandFailureText text = CommandFailureText::CommandOnly);
 
 }  // namespace mw::gui

@@ -944,15 +944,18 @@ void MainWindow::Open(const QString& requested)
             return;
         }
     }
-    RunCommandBehindBarrier(Tr("Unable to open file"), [this, &path] {
-        FormatManager::CheckSupported(path);
-        if (!MaybeSave(nullptr)) {
-            return;
-        }
-        m_workingDirectory = QFileInfo(path).absolutePath();
-        SetDocument(std::make_unique<Document>(path, m_startOptions.noLock));
-        AddRecentFile(path);
-    });
+    RunCommandBehindBarrier(
+        Tr("Unable to open file"),
+        [this, &path] {
+            FormatManager::CheckSupported(path);
+            if (!MaybeSave(nullptr)) {
+                return;
+            }
+            m_workingDirectory = QFileInfo(path).absolutePath();
+            SetDocument(std::make_unique<Document>(path, m_startOptions.noLock));
+            AddRecentFile(path);
+        },
+        CommandFailureText::WithReason);
 }
 
 void MainWindow::NewDocument()
@@ -975,12 +978,15 @@ void MainWindow::OpenWithDialog()
 
 void MainWindow::NewFromTemplate(const QString& path)
 {
-    RunCommandBehindBarrier(Tr("Unable to open template file"), [this, &path] {
-        FormatManager::CheckSupported(path);
-        if (MaybeSave(nullptr)) {
-            SetDocument(Document::NewFromTemplate(path));
-        }
-    });
+    RunCommandBehindBarrier(
+        Tr("Unable to open template file"),
+        [this, &path] {
+            FormatManager::CheckSupported(path);
+            if (MaybeSave(nullptr)) {
+                SetDocument(Document::NewFromTemplate(path));
+            }
+        },
+        CommandFailureText::WithReason);
 }
 
 bool MainWindow::MaybeSave(QString* reopenPath)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -10,18 +11,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -42,12 +48,14 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
+#include "utils/Progress.h"
 #include "views/TestView.h"
 
 namespace mw::gui {
@@ -463,6 +471,126 @@ TEST_F(MainWindowTest, CommandBarrierNamesTheCommandForUnexpectedErrors)
     EXPECT_FALSE(RunCommandBehindBarrier(QStringLiteral("x"), [] { throw utils::UserCancelledException(); }));
     EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
     EXPECT_TRUE(RunCommandBehindBarrier(QStringLiteral("x"), [] {}));
+}
+
+TEST_F(MainWindowTest, CommandBarrierWithTheReasonShowsTheExceptionsTextBelowTheCommand)
+{
+    struct BoostError : boost::exception, std::exception {};
+    struct Case {
+        std::function<void()> failure;
+        QString shown;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("more than 530 elements"); },
+         QStringLiteral("Unable to open file\nmore than 530 elements")},
+        {[] { BOOST_THROW_EXCEPTION(std::runtime_error("read error")); }, QStringLiteral("Unable to open file\nread error")},
+        // Without a text of its own there is nothing to add.
+        {[] { throw BoostError(); }, QStringLiteral("Unable to open file")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(
+            RunCommandBehindBarrier(QStringLiteral("Unable to open file"), c.failure, CommandFailureText::WithReason));
+        std::vector<QString> shown;
+        for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
+            shown.push_back(box->text());
+        }
+        EXPECT_EQ(shown, std::vector<QString>{c.shown});
+        CloseMessageBoxes();
+    }
+}
+
+/// Presses Cancel of the progress dialog at the first progress report from a worker thread
+/// and waits until the press is done, so the opening meets it at its next check whatever
+/// the speed of the machine.
+class CancelAtFirstWorkerReport : public utils::ProgressObserver {
+public:
+    ~CancelAtFirstWorkerReport() override { Unregister(); }
+    void OnReport(double) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() || m_pressed.exchange(true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                for (QWidget* widget : QApplication::allWidgets()) {
+                    if (auto* dialog = qobject_cast<ProgressDialog*>(widget)) {
+                        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                        m_dialogs.push_back(dialog->findChild<QLabel*>()->text());
+                    }
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    std::atomic<bool> m_pressed{false};
+    /// The texts of the dialogs it pressed Cancel on.
+    QStringList m_dialogs;
+};
+
+TEST_F(MainWindowTest, CancelStopsTheOpeningWithoutADocumentOrALock)
+{
+    const QString path = MakeProjectFile(QStringLiteral("cancelled.mwproj"));
+    const QFileInfo info(path);
+    const QString lock = info.dir().filePath(".~" + info.fileName() + "#");
+    {
+        CancelAtFirstWorkerReport cancel;
+        Window().Open(path);
+        EXPECT_EQ(cancel.m_dialogs, QStringList{QStringLiteral("Opening project...")});
+    }
+    EXPECT_EQ(Window().GetDocument(), nullptr);
+    EXPECT_FALSE(QFile::exists(lock));
+    // A cancel is the user's choice: nothing to tell.
+    EXPECT_TRUE(Window().findChildren<QMessageBox*>().empty());
+    // The program goes on as before: the same file opens, and locks.
+    Window().Open(path);
+    ASSERT_NE(Window().GetDocument(), nullptr);
+    EXPECT_EQ(Window().GetDocument()->GetFileName(), path);
+    EXPECT_TRUE(QFile::exists(lock));
+}
+
+TEST_F(MainWindowTest, ARefusedFileShowsWhyBelowTheCommand)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Archive>";
+    // A plain file is its own document, of at most a byte in 8 per element: a container
+    // of empty elements has more.
+    const QByteArray elements = head +
+                                "<mw__domain__Task classId=\"5b3a000f-0674-57e0-8456-d15af1877117\" "
+                                "objectId=\"004ab8a2-26cf-44ab-87e7-8fcf7efd976d\" version=\"1\">"
+                                "<children type=\"container\">" +
+                                QByteArray("<a/>").repeated(1000) + "</children></mw__domain__Task></Archive>";
+    // A stream that inflates past the least bound of a compressed document (8 MiB);
+    // qCompress puts the length before the zlib stream.
+    const QByteArray inflating =
+        qCompress(head + QByteArray(9 << 20, ' ') + "</Archive>").mid(4);
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"elements.mwproj", elements,
+         QStringLiteral("more than %1 elements").arg(elements.size() / 8)},
+        {"inflating.mwproj", inflating, QStringLiteral("document larger than 8 MiB")},
+        {"malformed.mwproj", head + "<a b=></Archive>", QStringLiteral("not well-formed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_folder.filePath(QString::fromUtf8(c.name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        Window().Open(path);
+        EXPECT_EQ(Window().GetDocument(), nullptr);
+        const QList<QMessageBox*> boxes = Window().findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        const QStringList lines = boxes.front()->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << boxes.front()->text().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Unable to open file"));
+        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+        CloseMessageBoxes();
+    }
 }
 
 }  // namespace
