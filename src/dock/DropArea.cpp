@@ -253,6 +253,8 @@ void DropArea::ReplaceWithFrame(Placeholder& placeholder, Frame& frame)
     }
     frame.show();
     delete &placeholder;
+    // The slot of a closed frame has no room left; the frame comes back at a size that shows it.
+    splitter->GiveSizeHint(index);
 }
 
 void DropArea::ShowOverlay(bool show)
