@@ -253,8 +253,6 @@ void DropArea::ReplaceWithFrame(Placeholder& placeholder, Frame& frame)
     }
     frame.show();
     delete &placeholder;
-    // The slot of a closed frame has no room left; the frame comes back at a size that shows it.
-    splitter->GiveSizeHint(index);
 }
 
 void DropArea::ShowOverlay(bool show)
@@ -443,6 +441,7 @@ void DropArea::RestoreSplitter(Splitter& splitter, QXmlStreamReader& reader)
         }
     }
     splitter.setSizes(sizes);
+    splitter.KeepSizes();
 }
 
 }  // namespace mw::dock

@@ -8,9 +8,26 @@
 
 namespace mw::dock {
 
-Splitter::Splitter(QWidget* parent) : QSplitter(parent) {}
+Splitter::Splitter(QWidget* parent) : Splitter(Qt::Horizontal, parent) {}
 
-Splitter::Splitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {}
+Splitter::Splitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent)
+{
+    connect(this, &QSplitter::splitterMoved, this, [this] { KeepSizes(); });
+}
+
+bool Splitter::event(QEvent* event)
+{
+    const bool result = QSplitter::event(event);
+    // A pane whose content asks for more room gets it until the user sizes the panes.
+    if (event->type() == QEvent::LayoutRequest && !m_sizesKept && isVisible()) {
+        for (int i = 0; i < count(); ++i) {
+            if (widget(i)->isVisible()) {
+                GiveSizeHint(i);
+            }
+        }
+    }
+    return result;
+}
 
 void Splitter::childEvent(QChildEvent* event)
 {
@@ -84,7 +101,10 @@ void Splitter::GiveSizeHint(int index)
         return;
     }
     int donor = FindDocumentIndex();
-    if (donor < 0 || donor == index) {
+    if (donor == index) {
+        return;  // the documents' area takes what is left, whatever it asks for
+    }
+    if (donor < 0) {
         donor = -1;
         for (int i = 0; i < sizes.size(); ++i) {
             if (i != index && (donor < 0 || sizes[i] > sizes[donor])) {

@@ -17,6 +17,8 @@ public:
     /// Widens the child at `index` to at least its size hint along the splitter, taking the
     /// room from the child that holds the documents' frame (or else the largest one).
     void GiveSizeHint(int index);
+    /// From now on the sizes are the user's: the children no longer grow to their hints.
+    void KeepSizes() { m_sizesKept = true; }
 
 Q_SIGNALS:
     void ChildAdded(QWidget* child);
@@ -25,6 +27,7 @@ Q_SIGNALS:
 protected:
     void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     /// -1 when no child holds the documents' frame.
@@ -32,6 +35,7 @@ private:
     void UpdateStretchFactors();
 
     QList<QWidget*> m_children;
+    bool m_sizesKept = false;
 };
 
 }  // namespace mw::dock
