@@ -14,6 +14,7 @@
 #include "dock/FloatingWindow.h"
 #include "dock/Frame.h"
 #include "dock/Placeholder.h"
+#include "dock/Splitter.h"
 #include "utils/Exception.h"
 
 namespace mw::dock {
@@ -216,6 +217,11 @@ void DockWidget::Dock()
     frame->AddDockWidget(*this, m_dockedPosition.index);
     frame->SetCurrentDockWidget(*this);
     if (DropArea* area = frame->GetDropArea(); area && area->ContainsFrame(*frame)) {
+        // The slot of a closed frame has no room left: the frame comes back at a size that
+        // shows this content.
+        if (auto* splitter = qobject_cast<Splitter*>(frame->parentWidget())) {
+            splitter->GiveSizeHint(splitter->indexOf(frame));
+        }
         return;
     }
     CentralDropArea* central = DockManager::GetInstance().GetCentralDropArea();

@@ -441,6 +441,7 @@ void DropArea::RestoreSplitter(Splitter& splitter, QXmlStreamReader& reader)
         }
     }
     splitter.setSizes(sizes);
+    splitter.KeepSizes();
 }
 
 }  // namespace mw::dock

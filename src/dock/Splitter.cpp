@@ -1,12 +1,33 @@
 #include "dock/Splitter.h"
 
+#include <algorithm>
+
 #include <QChildEvent>
+
+#include "dock/Frame.h"
 
 namespace mw::dock {
 
-Splitter::Splitter(QWidget* parent) : QSplitter(parent) {}
+Splitter::Splitter(QWidget* parent) : Splitter(Qt::Horizontal, parent) {}
 
-Splitter::Splitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {}
+Splitter::Splitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent)
+{
+    connect(this, &QSplitter::splitterMoved, this, [this] { KeepSizes(); });
+}
+
+bool Splitter::event(QEvent* event)
+{
+    const bool result = QSplitter::event(event);
+    // A pane whose content asks for more room gets it until the user sizes the panes.
+    if (event->type() == QEvent::LayoutRequest && !m_sizesKept && isVisible()) {
+        for (int i = 0; i < count(); ++i) {
+            if (widget(i)->isVisible()) {
+                GiveSizeHint(i);
+            }
+        }
+    }
+    return result;
+}
 
 void Splitter::childEvent(QChildEvent* event)
 {
@@ -24,6 +45,83 @@ void Splitter::childEvent(QChildEvent* event)
             Q_EMIT ChildRemoved(child);
         }
     }
+}
+
+void Splitter::resizeEvent(QResizeEvent* event)
+{
+    // Frames move between splitters without telling this one: the factors are checked
+    // whenever the space is shared out again.
+    UpdateStretchFactors();
+    QSplitter::resizeEvent(event);
+}
+
+int Splitter::FindDocumentIndex() const
+{
+    const auto isDocumentFrame = [](const QWidget* widget) {
+        const auto* frame = qobject_cast<const Frame*>(widget);
+        return frame != nullptr && frame->IsDocumentMode();
+    };
+    for (int i = 0; i < count(); ++i) {
+        QWidget* child = widget(i);
+        if (isDocumentFrame(child)) {
+            return i;
+        }
+        const QList<Frame*> frames = child->findChildren<Frame*>();
+        if (std::any_of(frames.begin(), frames.end(), isDocumentFrame)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Splitter::UpdateStretchFactors()
+{
+    const int documents = FindDocumentIndex();
+    if (documents < 0) {
+        return;
+    }
+    for (int i = 0; i < count(); ++i) {
+        const int stretch = i == documents ? 1 : 0;
+        QSizePolicy policy = widget(i)->sizePolicy();
+        if ((orientation() == Qt::Horizontal ? policy.horizontalStretch() : policy.verticalStretch()) != stretch) {
+            setStretchFactor(i, stretch);
+        }
+    }
+}
+
+void Splitter::GiveSizeHint(int index)
+{
+    QList<int> sizes = this->sizes();
+    if (index < 0 || index >= sizes.size()) {
+        return;
+    }
+    const QSize hint = widget(index)->sizeHint();
+    const int wanted = orientation() == Qt::Horizontal ? hint.width() : hint.height();
+    if (sizes[index] >= wanted) {
+        return;
+    }
+    int donor = FindDocumentIndex();
+    if (donor == index) {
+        return;  // the documents' area takes what is left, whatever it asks for
+    }
+    if (donor < 0) {
+        donor = -1;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (i != index && (donor < 0 || sizes[i] > sizes[donor])) {
+                donor = i;
+            }
+        }
+    }
+    if (donor < 0) {
+        return;
+    }
+    // The donor keeps at least its minimum size.
+    const QSize minimum = widget(donor)->minimumSizeHint();
+    const int spare = sizes[donor] - (orientation() == Qt::Horizontal ? minimum.width() : minimum.height());
+    const int moved = std::clamp(wanted - sizes[index], 0, std::max(spare, 0));
+    sizes[donor] -= moved;
+    sizes[index] += moved;
+    setSizes(sizes);
 }
 
 }  // namespace mw::dock

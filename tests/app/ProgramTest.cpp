@@ -1,13 +1,17 @@
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include "AppTestUtils.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Preferences.h"
 
 namespace mw::gui {
 namespace {
@@ -194,6 +198,26 @@ TEST_F(ProgramTest, NoSettingsClearsTheWholeStore)
     QSettings after(m_home.filePath(QStringLiteral("config/Tellvarin Oy Ab/Marlowen.conf")), QSettings::IniFormat);
     EXPECT_FALSE(after.contains(QStringLiteral("geometry")));
     EXPECT_FALSE(after.contains(QStringLiteral("fontSize")));
+}
+
+TEST_F(ProgramTest, EveryLanguageHasTheProgramsCatalogueBesideIt)
+{
+    const QString folder = QFileInfo(QStringLiteral(MW_MARLOWEN_PROGRAM)).absolutePath();
+    for (const QString& language : Preferences::GetLanguages()) {
+        if (language == QLatin1String("en")) {
+            continue;  // the source texts need no catalogue
+        }
+        QTranslator catalogue;
+        EXPECT_TRUE(catalogue.load(detail::MakeDataPath(folder, language + QStringLiteral("/gui.qm")))) << language.toStdString();
+    }
+
+    // A catalogue that is not found stops the start-up at its message box, before the window.
+    {
+        QSettings stored(m_home.filePath(QStringLiteral("config/Tellvarin Oy Ab/Marlowen.conf")), QSettings::IniFormat);
+        stored.setValue(QStringLiteral("language"), QStringLiteral("fi"));
+    }
+    Program program(m_home.path(), GuardFolder());
+    ASSERT_TRUE(program.StartAsOnlyInstance({})) << program.Log().toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QSplitter>
 
 #include "DockFixture.h"
@@ -148,6 +149,42 @@ TEST_F(DropAreaTest, PlaceholderKeepsTheSlotForAFrameOfTheSameName)
     EXPECT_TRUE(m_central->GetFrames().contains(&renewed));
     EXPECT_TRUE(renewed.isVisible());
     Q_UNUSED(slot);
+}
+
+TEST_F(DropAreaTest, PanesKeepTheirSizeAndTheDocumentsTakeTheRest)
+{
+    // Panes whose content asks for more than a share of the window.
+    MakeMainWindow();
+    DockWidget& side = MakeDockWidget(QStringLiteral("side"));
+    DockWidget& bottom = MakeDockWidget(QStringLiteral("bottom"));
+    GetContent(side).setMargin(150);
+    GetContent(bottom).setMargin(100);
+    m_central->Split(bottom, Qt::BottomDockWidgetArea, nullptr);
+    m_central->Split(side, Qt::LeftDockWidgetArea, m_central->GetCentralFrame());
+    QCoreApplication::processEvents();
+    Frame& sideFrame = *side.GetFrame();
+    Frame& bottomFrame = *bottom.GetFrame();
+    const int sideWidth = sideFrame.sizeHint().width();
+    const int bottomHeight = bottomFrame.sizeHint().height();
+    EXPECT_EQ(sideFrame.width(), sideWidth);
+    EXPECT_EQ(bottomFrame.height(), bottomHeight);
+
+    const int centralWidth = m_central->GetCentralFrame()->width();
+    m_mainWindow->resize(1200, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sideFrame.width(), sideWidth);
+    EXPECT_EQ(bottomFrame.height(), bottomHeight);
+    EXPECT_EQ(m_central->GetCentralFrame()->width(), centralWidth + 300);
+
+    // A closed pane comes back at its size, not in the empty slot it left.
+    for (DockWidget* pane : {&side, &bottom}) {
+        ASSERT_TRUE(pane->close());
+        QCoreApplication::processEvents();
+        pane->show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(side.GetFrame()->width(), sideWidth);
+    EXPECT_EQ(bottom.GetFrame()->height(), bottomHeight);
 }
 
 TEST_F(DropAreaTest, ReplaceWithFrameOutsideASplitterFails)

@@ -1,6 +1,7 @@
 #include "gui/properties/PropertyWidget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,6 +456,20 @@ public:
         }
     }
 
+    /// Wide enough for the property column's texts and the values beside them, so that a
+    /// pane or dialog that opens at this size shows every name in full.
+    QSize sizeHint() const override
+    {
+        QSize hint = QTreeWidget::sizeHint();
+        const int names = std::max(sizeHintForColumn(0), header()->sectionSizeHint(0));
+        const int values = std::max(sizeHintForColumn(1), header()->sectionSizeHint(1));
+        // In the main window the property column takes its stored share of the width.
+        const int columns = m_settingsKey.isEmpty() ? names + std::min(values, names * 2)
+                                                    : int(std::ceil(names / GetCoefficient()));
+        hint.setWidth(std::max(hint.width(), columns + 2 * frameWidth() + verticalScrollBar()->sizeHint().width()));
+        return hint;
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -461,8 +477,7 @@ protected:
         if (m_settingsKey.isEmpty()) {
             return;
         }
-        const double coefficient = std::clamp(QSettings().value(m_settingsKey, 0.5).toDouble(), 0.1, 0.9);
-        header()->resizeSection(0, int(width() * coefficient));
+        header()->resizeSection(0, int(width() * GetCoefficient()));
     }
 
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
@@ -495,6 +510,9 @@ protected:
     }
 
 private:
+    /// The property column's share of the width.
+    double GetCoefficient() const { return std::clamp(QSettings().value(m_settingsKey, 0.5).toDouble(), 0.1, 0.9); }
+
     QString m_settingsKey;
 };
 
@@ -824,6 +842,8 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
         }
     }
     m_stateManager->Restore();
+    // The names shown decide the width the pane asks for.
+    m_tree->updateGeometry();
 }
 
 void PropertyWidget::Update()

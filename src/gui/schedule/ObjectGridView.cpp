@@ -626,7 +626,8 @@ void ObjectGridView::UpdateGridHeaders()
     const presentation::ObjectGridViewSettings* settings = GetGridSettings();
     for (int i = 0; i < static_cast<int>(m_columns.size()); ++i) {
         const QString& path = m_columns[i];
-        int width = 100;
+        // Until the user sizes a column it is wide enough for its header's text.
+        int width = std::max(100, grid.horizontalHeader()->sectionSizeHint(i));
         bool wrap = path == kNameColumn;
         if (settings != nullptr) {
             width = settings->GetPropertyValue<int>(QStringLiteral("column/%1/width").arg(path).toStdString(), width);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -712,6 +713,14 @@ void TableWidget::keyboardSearch(const QString&) {}
 bool TableWidget::focusNextPrevChild(bool)
 {
     return false;
+}
+
+void SetFirstCell(TableWidget* table, const QString& text, const QIcon& icon)
+{
+    table->SetColumnType(0, QMetaType::QString);
+    table->SetData(0, 0, text);
+    table->SetData(0, 0, icon, Qt::DecorationRole);
+    table->SetRowEditable(0, false);
 }
 
 }  // namespace mw::gui

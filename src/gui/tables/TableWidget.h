@@ -17,6 +17,8 @@
 #include "gui/tables/ItemDelegate.h"
 #include "gui/tables/StandardItemModel.h"
 
+class QIcon;
+
 namespace mw::serialization {
 class StateObject;
 }
@@ -272,5 +274,9 @@ private:
     int m_savedVerticalScroll = 0;
     bool m_committing = false;
 };
+
+/// Cell (0, 0) becomes a read-only text cell with the text and the icon, the rest of row 0
+/// read-only too: the message of a table that has nothing else to show.
+void SetFirstCell(TableWidget* table, const QString& text, const QIcon& icon);
 
 }  // namespace mw::gui

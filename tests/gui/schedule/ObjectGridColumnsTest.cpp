@@ -135,6 +135,24 @@ TEST_F(ObjectGridColumnsTest, MovedColumnsKeepTheirWidthAndTheAddColumnMovesNoth
     EXPECT_EQ(Columns(), (std::vector<std::string>{"comment", "name"}));
 }
 
+TEST_F(ObjectGridColumnsTest, AColumnOpensWideEnoughForItsHeaderUntilTheUserSizesIt)
+{
+    InTransaction([this] { Settings().columns.Set({"name", "sources", "hauledQuantity"}); });
+    View();
+    QHeaderView& header = *Grid().horizontalHeader();
+    ASSERT_GT(header.sectionSizeHint(1), 100);
+    EXPECT_EQ(Grid().columnWidth(0), 100);
+    for (int column = 1; column < 3; ++column) {
+        EXPECT_GE(Grid().columnWidth(column), header.sectionSizeHint(column)) << column;
+    }
+
+    // A width the user chose, even a narrow one, comes back as it is.
+    Grid().setColumnWidth(1, 60);
+    View().OnGridColumnResized(1);
+    View().Refresh();
+    EXPECT_EQ(Grid().columnWidth(1), 60);
+}
+
 TEST_F(ObjectGridColumnsTest, WrapTextSwitchesEachSelectedColumnInItsOwnStep)
 {
     Select(0, 0, 0, 1);

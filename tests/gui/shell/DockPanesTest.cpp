@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/standins/QuantityWidget.h"
@@ -362,6 +366,64 @@ TEST_F(DockPanesTest, AProjectsViewsComeBackWhenItIsOpenedAgainWithoutTheOnesTha
     Window().Open(path);
     EXPECT_NE(Views().FindView(GanttViewSettings::GetStaticClassId()), nullptr);
     EXPECT_EQ(Views().GetViews().size(), 1U);
+}
+
+TEST_F(DockPanesTest, PanesOpenAtASizeThatShowsTheirContent)
+{
+    // A property column that takes less than half of the pane needs a wider pane.
+    QSettings().setValue(QStringLiteral("PropertyWidget/columnCoefficient"), 0.3);
+    Window().resize(1280, 1000);
+    Window().show();
+    // The layout is laid out again once the events run, with the pane's content in place.
+    Window().ResetWindowLayout();
+    auto& properties = dynamic_cast<PropertyWidget&>(*Pane("propertyPane").GetWidget());
+    properties.SetObjects(nullptr, {GetSettings()});
+    FlushDeletes();
+    QTest::qWait(50);
+
+    // Every property name of the pane shows in full in its column.
+    auto* tree = properties.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_GE(tree->header()->sectionSize(0), static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0));
+
+    // The Analysis pane comes out of its closed slot with room for its findings.
+    Pane("analysisPane").show();
+    FlushDeletes();
+    QTest::qWait(50);
+    const QWidget& analysis = *Pane("analysisPane").GetWidget();
+    EXPECT_GE(analysis.height(), analysis.fontMetrics().lineSpacing() * 4);
+    QSettings().remove(QStringLiteral("PropertyWidget/columnCoefficient"));
+}
+
+TEST_F(DockPanesTest, APaneSizeTheUserChoseComesBackAtTheNextStart)
+{
+    Window().resize(1280, 1000);
+    Window().show();
+    FlushDeletes();
+    dock::Frame& frame = *Pane("propertyPane").GetFrame();
+    auto* splitter = qobject_cast<QSplitter*>(frame.parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    const int index = splitter->indexOf(&frame);
+    // Narrower than the pane asks for: the user's width wins over the content's.
+    const int chosen = sizes[index] - 80;
+    sizes[index - 1] += 80;
+    sizes[index] = chosen;
+    splitter->setSizes(sizes);
+    Window().close();
+    m_window.reset();
+
+    StartOptions options;
+    options.noDialog = true;
+    options.noConfirm = true;
+    m_window = std::make_unique<MainWindow>(options);
+    Window().show();
+    FlushDeletes();
+    QTest::qWait(50);
+    EXPECT_EQ(Pane("propertyPane").GetFrame()->width(), chosen);
+    QSettings().remove(QStringLiteral("dockState"));
+    QSettings().remove(QStringLiteral("geometry"));
 }
 
 TEST_F(DockPanesTest, TheWindowsArrangementIsSavedAtCloseAndRestoredAtStart)

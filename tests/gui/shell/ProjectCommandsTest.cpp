@@ -5,9 +5,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +184,46 @@ TEST_F(ProjectCommandsTest, StatusDatesMakeOneStepEachAndARefreshWritesNothingBa
     Window().SetDocument(nullptr);
     span->SetStart(date::Date(2025, 1, 1, 0, 0, 0));
     EXPECT_EQ(Window().GetDocument(), nullptr);
+}
+
+TEST_F(ProjectCommandsTest, ProjectPropertiesOpenShowingTheNamesAndAtTheSizeTheUserLeftThem)
+{
+    QSettings().remove(QStringLiteral("ObjectDialog/geometry"));
+    QSize opened;
+    {
+        test::ModalAnswerer look([&opened](QWidget& widget) {
+            auto* dialog = dynamic_cast<ObjectDialog*>(&widget);
+            if (dialog == nullptr) {
+                return false;
+            }
+            auto* tree = dialog->findChild<QTreeWidget*>();
+            EXPECT_NE(tree, nullptr);
+            if (tree != nullptr) {
+                // The property column holds its longest name and lies wholly in view.
+                EXPECT_GE(tree->header()->sectionSize(0), static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0));
+                EXPECT_LE(tree->header()->sectionSize(0), tree->viewport()->width());
+                EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+            }
+            opened = dialog->size();
+            dialog->resize(opened + QSize(150, 100));
+            dialog->accept();
+            return true;
+        });
+        Trigger("ProjectProperties");
+        ASSERT_EQ(look.answered, 1);
+    }
+    QSize reopened;
+    test::ModalAnswerer look([&reopened](QWidget& widget) {
+        auto* dialog = dynamic_cast<ObjectDialog*>(&widget);
+        if (dialog != nullptr) {
+            reopened = dialog->size();
+            dialog->accept();
+        }
+        return dialog != nullptr;
+    });
+    Trigger("ProjectProperties");
+    EXPECT_EQ(reopened, opened + QSize(150, 100));
+    QSettings().remove(QStringLiteral("ObjectDialog/geometry"));
 }
 
 TEST_F(ProjectCommandsTest, ProjectPropertiesNameTheDialogsStepOrLeaveNone)

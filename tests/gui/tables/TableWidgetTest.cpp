@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QMouseEvent>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -482,6 +484,43 @@ TEST_F(TableWidgetTest, AnEditGoesToEverySelectedEditableCell)
     EXPECT_EQ(Cells(m_table, 1), QStringLiteral("all,11,all"));
     ASSERT_EQ(ranges.count(), 1);
     EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 2, 0, 1}));
+}
+
+TEST_F(TableWidgetTest, TheFirstCellShowsItsMessageAndTheUserCannotEditItsRow)
+{
+    // A table of editable numbers gets its message: column 0 turns to text, row 0 read-only.
+    m_table.SetColumnCount(2);
+    m_table.SetColumnType(0, QMetaType::Double);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            m_table.SetData(row, column, 1.5);
+        }
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    const QIcon icon(pixmap);
+    SetFirstCell(&m_table, QStringLiteral("Nothing to show"), icon);
+
+    const auto* delegate = qobject_cast<ItemDelegate*>(m_table.itemDelegateForColumn(0));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->GetEditorType(), QMetaType::QString);
+    EXPECT_EQ(m_table.GetData(0, 0), QVariant(QStringLiteral("Nothing to show")));
+    EXPECT_EQ(m_table.GetData(0, 0, Qt::UserRole + 1), QVariant(QStringLiteral("Nothing to show")));
+    EXPECT_EQ(m_table.GetData(0, 0, Qt::DecorationRole).value<QIcon>().cacheKey(), icon.cacheKey());
+
+    m_table.show();
+    for (int column = 0; column < 2; ++column) {
+        const QModelIndex cell = m_table.GetModel().index(0, column);
+        EXPECT_FALSE(m_table.IsEditable(0, column)) << column;
+        m_table.setCurrentIndex(cell);
+        QTest::keyClick(&m_table, Qt::Key_F2);
+        EXPECT_EQ(m_table.indexWidget(cell), nullptr) << column;
+    }
+    // The rows below keep their cells editable.
+    const QModelIndex below = m_table.GetModel().index(1, 0);
+    m_table.setCurrentIndex(below);
+    QTest::keyClick(&m_table, Qt::Key_F2);
+    EXPECT_NE(m_table.indexWidget(below), nullptr);
 }
 
 TEST_F(TableWidgetTest, ToggleSetsTheSelectionOrTheCellAlone)

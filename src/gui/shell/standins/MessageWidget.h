@@ -17,6 +17,11 @@ public:
     void Analyze();
     int GetWarningCount() const { return m_warnings; }
     int GetInfoCount() const { return m_infos; }
+    /// Room for a list of findings, so that the pane opens at a height that shows some.
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().averageCharWidth() * 60, fontMetrics().lineSpacing() * 8};
+    }
 
 private:
     int m_warnings = 0;
