@@ -1,24 +1,32 @@
 #include "FileDialogAnswer.h"
 
-#include <memory>
+#include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 namespace mw::gui::test {
+
+namespace {
+
+/// The answers still waiting for their dialog. Each belongs to the running test: one left
+/// over would answer, or fail, a later test, with references into the finished one.
+std::vector<QPointer<QTimer>>& PendingAnswers()
+{
+    static std::vector<QPointer<QTimer>> pending;
+    return pending;
+}
+
+}  // namespace
 
 void AnswerNextFileDialog(std::function<void(QFileDialog&)> answer)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer = std::move(answer)] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer = std::move(answer)] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
                 timer->stop();
@@ -27,13 +35,23 @@ void AnswerNextFileDialog(std::function<void(QFileDialog&)> answer)
                 return;
             }
         }
-        if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no file dialog was shown";
-        }
     });
     timer->start();
+    PendingAnswers().emplace_back(timer);
+}
+
+int DropPendingFileDialogAnswers()
+{
+    int dropped = 0;
+    for (const QPointer<QTimer>& timer : PendingAnswers()) {
+        if (timer != nullptr && timer->isActive()) {
+            ++dropped;
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    PendingAnswers().clear();
+    return dropped;
 }
 
 void ChooseFile(QFileDialog& dialog, const QString& path)

@@ -8,9 +8,11 @@ class QFileDialog;
 
 namespace mw::gui::test {
 
-/// Runs `answer` on the next file dialog shown, from the event loop that dialog runs; a
-/// test that shows none within five seconds fails.
+/// Runs `answer` on the next file dialog shown during the running test, from the event loop
+/// that dialog runs, however long the dialog takes to come.
 void AnswerNextFileDialog(std::function<void(QFileDialog&)> answer);
+/// Ends the answers whose dialog never came, at the end of their test; how many there were.
+int DropPendingFileDialogAnswers();
 
 /// Accepts `path` in the dialog as if typed into its name field. `QFileDialog::selectFile`
 /// leaves the name field alone while it has the keyboard focus, which it has whenever the

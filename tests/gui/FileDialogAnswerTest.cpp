@@ -36,5 +36,22 @@ TEST(FileDialogAnswerTest, TheChosenFileIsTakenWhileTheNameFieldHasTheFocus)
     EXPECT_EQ(dialog.selectedFiles(), QStringList{path});
 }
 
+// An answer whose dialog never came in its own test must not answer the next test's.
+TEST(FileDialogAnswerTest, AnAnswerLeftAtTheEndOfItsTestIsDropped)
+{
+    bool answered = false;
+    AnswerNextFileDialog([&answered](QFileDialog& shown) {
+        answered = true;
+        shown.reject();
+    });
+    EXPECT_EQ(DropPendingFileDialogAnswers(), 1);
+    EXPECT_EQ(DropPendingFileDialogAnswers(), 0);
+    QFileDialog dialog(nullptr, QStringLiteral("Open"));
+    dialog.show();
+    QTest::qWait(100);
+    dialog.hide();
+    EXPECT_FALSE(answered);
+}
+
 }  // namespace
 }  // namespace mw::gui::test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileDialogAnswer.h"
 #include "common/TemporaryHome.h"
 
 #include "document/DocumentHelper.h"
@@ -40,6 +41,13 @@ class CleanStart : public ::testing::EmptyTestEventListener {
             if (name != QLatin1String("Global")) {
                 contexts.RemoveContext(name);
             }
+        }
+    }
+    /// Runs before the result is printed, so that the test it belongs to fails.
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (const int dropped = mw::gui::test::DropPendingFileDialogAnswers(); dropped > 0) {
+            ADD_FAILURE() << dropped << " file dialog answer(s) found no file dialog";
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "gui/document/Document.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <ios>
 #include <ostream>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,10 @@ constexpr int kMaxFileNameBytes = 255;
 /// Auto-saves that may fail in a row before the user hears of it.
 constexpr int kReportedAutoSaveFailures = 3;
 constexpr int kStreamBufferSize = 4096;
+/// How soon a recovered document writes its own backup, whose only copy it was read from.
+constexpr int kRecoveredAutoSaveMilliseconds = 3000;
+/// A lock file younger than this may still be being written by the program that made it.
+constexpr qint64 kYoungLockMilliseconds = 5000;
 
 const QByteArray kLegacyMagic = QByteArrayLiteral("VORKAL's ArchiveDriver File\x1A");
 
@@ -160,14 +166,41 @@ Document::MsProjectExporter& GetMsProjectExporter()
     return exporter;
 }
 
+QString LockFileOf(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.dir().filePath(QStringLiteral(".~") + info.fileName() + "#");
+}
+
+/// A lock file that names no holder was cut short before its holder wrote it (a power loss
+/// right after it was made). Its holder writes it at once after making it: only a young one
+/// may still be on its way.
+bool IsAbandonedLock(const QLockFile& lock, const QString& lockFile)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application)) {
+        return false;
+    }
+    const QFileInfo info(lockFile);
+    return info.exists() && std::abs(info.lastModified().msecsTo(QDateTime::currentDateTime())) > kYoungLockMilliseconds;
+}
+
 /// The lock of a project file, or none when the lock file may not be created.
 std::unique_ptr<QLockFile> TryLock(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    auto lock = std::make_unique<QLockFile>(info.dir().filePath(QStringLiteral(".~") + info.fileName() + "#"));
+    const QString lockFile = LockFileOf(fileName);
+    auto lock = std::make_unique<QLockFile>(lockFile);
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         return lock;
+    }
+    if (lock->error() == QLockFile::LockFailedError && IsAbandonedLock(*lock, lockFile)) {
+        MW_LOG(utils::Severity::Warning) << "Document: empty lock file removed: " << lockFile.toStdString();
+        if (lock->removeStaleLockFile() && lock->tryLock(0)) {
+            return lock;
+        }
     }
     switch (lock->error()) {
     case QLockFile::LockFailedError:
@@ -254,8 +287,16 @@ QString NameFileOf(const QString& autoSaveFile)
 
 }  // namespace
 
-Document::Document(const QString& fileName, bool readOnly) : m_fileName(fileName), m_readOnly(readOnly)
+QString Document::MakeAbsoluteName(const QString& fileName)
 {
+    return fileName.isEmpty() ? fileName : QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbsoluteName(requested)), m_readOnly(readOnly)
+{
+    // A relative name would put the lock, the auto-save and its recovery wherever the
+    // program runs next.
+    const QString& fileName = m_fileName;
     if (!fileName.isEmpty()) {
         FormatManager::CheckSupported(fileName);
         MW_LOG(utils::Severity::Info) << "Document: Open " << fileName.toStdString();
@@ -322,6 +363,8 @@ Document::~Document()
     MW_LOG(utils::Severity::Info) << "Document: Destroy";
     try {
         RemoveAutoSave();
+        // A normal close ends the recovery: its backup goes with the document's own.
+        ReleaseRecoveredBackup(QString());
     } catch (const std::exception& error) {
         MW_LOG(utils::Severity::Warning) << "Document: auto-save file not removed: " << error.what();
     }
@@ -492,7 +535,9 @@ std::unique_ptr<Document> Document::NewFromTemplate(const QString& fileName)
 
 std::unique_ptr<Document> Document::OpenAutoSave(const QString& autoSaveFile)
 {
-    const QString fileName = DecodeAutoSaveName(autoSaveFile);
+    // The backup of a name that was opened relatively stands for that name in the folder
+    // the program runs in.
+    const QString fileName = MakeAbsoluteName(DecodeAutoSaveName(autoSaveFile));
     auto document = std::make_unique<Document>(autoSaveFile, true);
     document->m_fileName = fileName;
     if (fileName.isEmpty()) {
@@ -511,6 +556,12 @@ std::unique_ptr<Document> Document::OpenAutoSave(const QString& autoSaveFile)
     document->m_savedHead = nullptr;
     document->m_modified = true;
     document->m_recovered = true;
+    // The backup is the work's only copy until the document saves it or writes its own
+    // backup, which it does soon rather than after the whole auto-save interval.
+    document->m_recoveredBackup = QFileInfo(autoSaveFile).absoluteFilePath();
+    if (GetPreferences().autoSave) {
+        document->m_autoSaveTimer->start(kRecoveredAutoSaveMilliseconds);
+    }
     return document;
 }
 
@@ -594,9 +645,10 @@ QString Document::GetUndoText() const
     return QString::fromStdString(m_stateManager->GetHistoryManager().GetHead().GetMessage());
 }
 
-void Document::Save(const QString& fileName)
+void Document::Save(const QString& requested)
 {
-    ASSERT_MSG(!fileName.isEmpty(), "!filename.isEmpty()");
+    ASSERT_MSG(!requested.isEmpty(), "!filename.isEmpty()");
+    const QString fileName = MakeAbsoluteName(requested);
     FormatManager::CheckSupported(fileName);
     // Inside a transaction the state is that of a half-made edit: saving it would report a
     // success without writing.
@@ -635,6 +687,7 @@ void Document::Save(const QString& fileName)
     }
     ASSERT(m_lock);
     RemoveAutoSave();
+    ReleaseRecoveredBackup(QString());
     MarkSaved();
     m_autoSaveFailures = 0;
 }
@@ -688,6 +741,8 @@ void Document::CheckAutoSaveResult()
     try {
         finished.waitForFinished();
         m_autoSaveFailures = 0;
+        // The recovered work has a newer backup now.
+        ReleaseRecoveredBackup(m_autoSaveTarget);
     } catch (const Exception& error) {
         ++m_autoSaveFailures;
         MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
@@ -703,6 +758,34 @@ void Document::RemoveAutoSave()
     const QString autoSaveFile = MakeAutoSaveName();
     QFile::remove(autoSaveFile);
     QFile::remove(NameFileOf(autoSaveFile));
+}
+
+void Document::ReleaseRecoveredBackup(const QString& replacement)
+{
+    if (m_recoveredBackup.isEmpty()) {
+        return;
+    }
+    if (m_recoveredBackup != QFileInfo(replacement).absoluteFilePath()) {
+        QFile::remove(m_recoveredBackup);
+        QFile::remove(NameFileOf(m_recoveredBackup));
+    }
+    m_recoveredBackup.clear();
+}
+
+std::optional<Document::LockHolder> Document::FindLockHolder(const QString& fileName)
+{
+    const QString lockFile = LockFileOf(MakeAbsoluteName(fileName));
+    const QFileInfo info(lockFile);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    LockHolder holder;
+    qint64 pid = 0;
+    QString application;
+    QLockFile(lockFile).getLockInfo(&pid, &holder.host, &application);
+    holder.user = info.owner();
+    holder.since = info.lastModified();
+    return holder;
 }
 
 void Document::ScheduleAutoSave()
@@ -732,6 +815,7 @@ void Document::AutoSave()
             }
         }
         if (SaveImpl(autoSaveFile)) {
+            m_autoSaveTarget = autoSaveFile;
             m_autoSaveFuture = m_future;
             m_autoSaveWatcher->setFuture(m_future);
         }

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -52,8 +54,16 @@ public:
     /// Writes the project to a Microsoft Project XML file. Registered by the export.
     using MsProjectExporter = std::function<void(const domain::Project& project, const QString& fileName)>;
 
-    /// An empty `fileName` creates a new project; otherwise the file is opened. `readOnly`
-    /// opens it without a lock and never writes back to that name.
+    /// Who holds the lock of a project file: the owner of the lock file, the host its
+    /// holder wrote into it (empty when it names none) and when it was written.
+    struct LockHolder {
+        QString user;
+        QString host;
+        QDateTime since;
+    };
+
+    /// An empty `fileName` creates a new project; otherwise the file is opened under its
+    /// absolute name. `readOnly` opens it without a lock and never writes back to that name.
     explicit Document(const QString& fileName, bool readOnly = false);
     /// Waits for a running auto-save first, so that no auto-save file outlives a normal close.
     ~Document() override;
@@ -66,6 +76,12 @@ public:
     /// Reopens an auto-save file as a modified document bearing the file name it stands
     /// for; it takes the lock of that name when it can, so that it saves under its own name.
     static std::unique_ptr<Document> OpenAutoSave(const QString& autoSaveFile);
+
+    /// The name of a project file as the document keeps it: absolute and clean; empty stays
+    /// empty.
+    static QString MakeAbsoluteName(const QString& fileName);
+    /// The holder of the lock file beside `fileName`; none without a lock file.
+    static std::optional<LockHolder> FindLockHolder(const QString& fileName);
 
     /// Hooks of the import and export modules, which sit above this library; empty until
     /// registered.
@@ -94,7 +110,7 @@ public:
     void Redo();
     QString GetUndoText() const;
 
-    /// Saves under `fileName`, waits for the write, takes over the lock of that name and
+    /// Saves under `fileName` (made absolute), waits for the write, takes over the lock of that name and
     /// marks the document unmodified. Fails inside a transaction.
     void Save(const QString& fileName);
 
@@ -143,6 +159,9 @@ private:
     bool SaveImpl(const QString& fileName);
     void WaitForWrite();
     void CheckAutoSaveResult();
+    /// Removes the backup a recovered document was read from, unless `replacement` (an
+    /// auto-save just written) is that file; the document stops tracking it either way.
+    void ReleaseRecoveredBackup(const QString& replacement);
 
     std::unique_ptr<serialization::StateManager> m_stateManager;
     domain::Project* m_project = nullptr;
@@ -161,6 +180,10 @@ private:
     bool m_modified = false;
     /// A recovered document auto-saves even while it may not write to its own name.
     bool m_recovered = false;
+    /// The backup a recovered document was read from, while it is the work's only copy.
+    QString m_recoveredBackup;
+    /// The file the last auto-save writes.
+    QString m_autoSaveTarget;
     /// Between the start of a commit and its changes signal.
     bool m_committing = false;
     /// The history head at load or save; null when no head is the saved state. Compared by

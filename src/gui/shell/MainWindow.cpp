@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
 #include <QShortcut>
@@ -235,6 +236,24 @@ QString CheckWindowLayoutName(const QString& name)
         }
     }
     return QString();
+}
+
+/// Says who holds the lock that kept `message`'s file from opening, and offers to open it
+/// read-only, as office programs do; true when the user takes the offer.
+bool AskOpenReadOnly(QWidget* parent, const QString& message, const Document::LockHolder& holder)
+{
+    const QString unknown = Tr("(unknown)");
+    QMessageBox box(QMessageBox::Warning, Tr("File in Use"), QString(), QMessageBox::NoButton, parent);
+    // One multi-argument arg: a "%2" inside a name stays text.
+    box.setText(Tr("%1\n\nLocked by %2 on %3 since %4.\n\nDo you want to open it read-only?")
+                    .arg(message, holder.user.isEmpty() ? unknown : holder.user,
+                         holder.host.isEmpty() ? unknown : holder.host,
+                         holder.since.isValid() ? ToString(holder.since, QString()) : unknown));
+    QPushButton* readOnly = box.addButton(Tr("Open Read-Only"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(readOnly);
+    box.exec();
+    return box.clickedButton() == readOnly;
 }
 
 }  // namespace
@@ -944,6 +963,8 @@ void MainWindow::Open(const QString& requested)
             return;
         }
     }
+    // Its lock, auto-save and recovery must not depend on the folder the program runs in.
+    path = Document::MakeAbsoluteName(path);
     RunCommandBehindBarrier(
         Tr("Unable to open file"),
         [this, &path] {
@@ -952,7 +973,20 @@ void MainWindow::Open(const QString& requested)
                 return;
             }
             m_workingDirectory = QFileInfo(path).absolutePath();
-            SetDocument(std::make_unique<Document>(path, m_startOptions.noLock));
+            std::unique_ptr<Document> document;
+            try {
+                document = std::make_unique<Document>(path, m_startOptions.noLock);
+            } catch (const Exception& error) {
+                const std::optional<Document::LockHolder> holder = Document::FindLockHolder(path);
+                if (!holder) {
+                    throw;
+                }
+                if (!AskOpenReadOnly(this, error.GetMessage(), *holder)) {
+                    return;
+                }
+                document = std::make_unique<Document>(path, true);
+            }
+            SetDocument(std::move(document));
             AddRecentFile(path);
         },
         CommandFailureText::WithReason);

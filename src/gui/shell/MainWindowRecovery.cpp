@@ -34,7 +34,7 @@ void MainWindow::RecoverAutoSave()
         return;
     }
     const QString backup = backups.front().absoluteFilePath();
-    const QString project = Document::DecodeAutoSaveName(backup);
+    const QString project = Document::MakeAbsoluteName(Document::DecodeAutoSaveName(backup));
     const QFileInfo projectFile(project);
 
     QMessageBox box(QMessageBox::Information, Tr("File Recovery"), QString(), QMessageBox::NoButton, this);
@@ -52,13 +52,10 @@ void MainWindow::RecoverAutoSave()
         QFile::remove(backup);
         return;
     }
-    RunCommandBehindBarrier(Tr("Unable to recover file"), [this, &backup] {
-        SetDocument(Document::OpenAutoSave(backup));
-        QFile::remove(backup);
-        // Its only copy was the backup just removed: write a new one soon, without waiting
-        // for an edit, so a second crash does not lose the work.
-        m_document->ScheduleAutoSave();
-    });
+    // The document keeps the backup, the work's only copy, until it saves the work or has
+    // written a backup of its own, which it does soon: a second crash loses nothing.
+    RunCommandBehindBarrier(Tr("Unable to recover file"),
+                            [this, &backup] { SetDocument(Document::OpenAutoSave(backup)); });
 }
 
 }  // namespace mw::gui

@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -22,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -579,7 +584,19 @@ bool WaitForLine(QProcess& process, const QByteArray& prefix)
     return false;
 }
 
-TEST_F(DocumentTest, ASaveKilledAtRandomMomentsLeavesTheFileOpenable)
+std::size_t CountObjects(const Document& document)
+{
+    return document.GetStateManager().GetObjectManager().GetObjects().size();
+}
+
+/// The round a save-once child wrote: the number after "round " in the project's name.
+int RoundOf(const Document& document)
+{
+    const std::string& name = document.GetProject()->name();
+    return name.rfind("round ", 0) == 0 ? std::atoi(name.c_str() + 6) : -1;
+}
+
+TEST_F(DocumentTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewProjectWhole)
 {
     const QString file = Path("killed.mwproj");
     {
@@ -587,16 +604,46 @@ TEST_F(DocumentTest, ASaveKilledAtRandomMomentsLeavesTheFileOpenable)
         Rename(document, "round 0");
         document.Save(file);
     }
-    for (unsigned seed = 1; seed <= 10; ++seed) {
-        SCOPED_TRACE(seed);
-        std::mt19937 random(seed);
-        std::unique_ptr<QProcess> child = StartHelper({"save-loop", file});
-        ASSERT_TRUE(WaitForLine(*child, "started"));
-        QTest::qWait(std::uniform_int_distribution<int>(0, 400)(random));
+    const std::size_t objects = CountObjects(Document(file, true));
+    // One whole save measures how long a save lasts, from the request to the answer.
+    std::unique_ptr<QProcess> child = StartHelper({"save-once", file});
+    ASSERT_TRUE(WaitForLine(*child, "ready"));
+    QElapsedTimer clock;
+    clock.start();
+    child->write("save\n");
+    ASSERT_TRUE(WaitForLine(*child, "saved"));
+    const qint64 saveTime = clock.elapsed();
+    ASSERT_TRUE(child->waitForFinished(20000));
+    const std::size_t perRound = CountObjects(Document(file, true)) - objects;
+    ASSERT_GT(perRound, 0u);
+    int saved = 1;
+    // The moments run from before the request reaches the child, before the temporary
+    // file opens, to half a save after the answer, after the rename.
+    constexpr int kMoments = 16;
+    for (int moment = 0; moment < kMoments; ++moment) {
+        const unsigned long delay = static_cast<unsigned long>(saveTime * 3 / 2 * moment / (kMoments - 1));
+        SCOPED_TRACE(testing::Message() << "killed " << delay << " ms into a save of " << saveTime << " ms");
+        child = StartHelper({"save-once", file});
+        ASSERT_TRUE(WaitForLine(*child, "ready"));
+        child->write("save\n");
+        ASSERT_TRUE(child->waitForBytesWritten(20000));
+        QThread::msleep(delay);
         child->kill();
-        child->waitForFinished(20000);
+        ASSERT_TRUE(child->waitForFinished(20000));
+        // A save that answered has replaced the file.
+        const bool answered = child->readAllStandardOutput().contains("saved");
+
         Document reopened(file, true);
-        EXPECT_EQ(reopened.GetProject()->name().rfind("round ", 0), 0u);
+        EXPECT_TRUE(reopened.GetRepairs().empty()) << reopened.MakeRepairsMessage().toStdString();
+        const int round = RoundOf(reopened);
+        EXPECT_TRUE(round == saved + 1 || (round == saved && !answered)) << "round " << round << " after " << saved;
+        EXPECT_EQ(CountObjects(reopened), objects + perRound * static_cast<std::size_t>(round));
+        saved = round;
+        // The killed save leaves no temporary file; the lock of the killed holder is stale.
+        QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        left.removeAll(QStringLiteral("killed.mwproj"));
+        left.removeAll(QStringLiteral(".~killed.mwproj#"));
+        EXPECT_EQ(left.join(", "), QString());
     }
 }
 
@@ -757,20 +804,32 @@ int RunDocumentHelper(int argc, char** argv)
     const QString mode = QString::fromUtf8(argv[2]);
     const QString file = QString::fromUtf8(argv[3]);
     GetPreferences() = Preferences();
-    if (mode == "save-loop") {
+    if (mode == "save-once") {
+        // Each round adds an object, so that an old and a new file differ in more than a name.
         Document document(file);
-        // A large name that compresses badly makes each write last long enough to be hit.
-        std::mt19937 random(7);
+        const int round = RoundOf(document) + 1;
+        // A long name that compresses badly makes the write last long enough to be hit.
+        std::mt19937 random(static_cast<unsigned>(round));
         std::string filler(1 << 21, 'a');
         for (char& c : filler) {
             c = static_cast<char>('a' + random() % 26);
         }
-        std::printf("started\n");
+        std::printf("ready\n");
         std::fflush(stdout);
-        for (int round = 1;; ++round) {
-            Rename(document, "round " + std::to_string(round) + " " + filler);
-            document.Save(file);
+        char request[16] = {};
+        if (std::fgets(request, sizeof request, stdin) == nullptr) {
+            return 2;
         }
+        {
+            Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+            document.GetProject()->name.Set("round " + std::to_string(round) + " " + filler);
+            (new domain::Location(*document.GetProject()))->NotifyCreated();
+            transaction.Commit(QStringLiteral("Round"));
+        }
+        document.Save(file);
+        std::printf("saved\n");
+        std::fflush(stdout);
+        return 0;
     }
     if (mode == "permissions") {
         const QStringList failures = CheckPermissionCases(file);

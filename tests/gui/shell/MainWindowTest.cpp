@@ -229,6 +229,8 @@ TEST_F(MainWindowTest, FailedSaveLeavesTheDocumentAsItWas)
     Modify(*Window().GetDocument(), "Changed");
     QCoreApplication::processEvents();
     const QString title = Window().windowTitle();
+    // The list an earlier window of the run left in the settings.
+    const QStringList recent = Window().GetRecentFiles();
     for (const QString& target : {m_folder.filePath(QStringLiteral("old.txl")), m_folder.filePath(QStringLiteral("x.xml"))}) {
         const QString filter = target.endsWith(QLatin1String(".xml"))
                                    ? FormatManager::GetFilter(FormatManager::MsProjectXml)
@@ -238,7 +240,7 @@ TEST_F(MainWindowTest, FailedSaveLeavesTheDocumentAsItWas)
         EXPECT_TRUE(Window().GetDocument()->GetFileName().isEmpty()) << target.toStdString();
         EXPECT_TRUE(Window().GetDocument()->IsModified());
         EXPECT_EQ(Window().windowTitle(), title);
-        EXPECT_TRUE(Window().GetRecentFiles().isEmpty());
+        EXPECT_EQ(Window().GetRecentFiles(), recent);
     }
 }
 

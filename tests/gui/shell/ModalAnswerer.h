@@ -3,7 +3,10 @@
 #include <functional>
 #include <utility>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QString>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -34,5 +37,24 @@ private:
     Answer m_answer;
     QTimer m_timer;
 };
+
+/// Clicks the button labelled `button` in the message box titled `title`, keeping the box's
+/// text in `text`; other modal widgets are left alone.
+inline ModalAnswerer::Answer ClickInMessageBox(const QString& title, const QString& button, QString& text)
+{
+    return [title, button, &text](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr || box->windowTitle() != title) {
+            return false;
+        }
+        text = box->text();
+        for (QAbstractButton* candidate : box->buttons()) {
+            if (candidate->text() == button) {
+                candidate->click();
+            }
+        }
+        return true;
+    };
+}
 
 }  // namespace mw::gui::test
