@@ -1,6 +1,8 @@
 // The project archive through gzip, against what compression and parsing alone cost on
 // the same bytes: writing (text made here, blocks compressed in parallel) should take at
-// most 0.6 of gzip alone, reading within 3x of gunzip plus a bare Expat pass.
+// most 0.6 of gzip alone, reading within 3x of gunzip plus a bare Expat pass. Hostile files
+// are refused within a small multiple of what they inflate to before their bound, in time
+// and memory (rss_growth_MB), and leave no field ids behind (ids_left).
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/date_time/gregorian/gregorian_types.hpp>
@@ -29,6 +33,7 @@
 #include "serialization/StringConversion.h"
 #include "serialization/XmlInputArchive.h"
 #include "serialization/XmlOutputArchive.h"
+#include "serialization/XmlReadLimits.h"
 #include "utils/ParallelGzipWriter.h"
 
 namespace {
@@ -242,12 +247,81 @@ void BM_GunzipBareExpat(benchmark::State& state)
     SetCounters(state, data);
 }
 
+/// A file of about 1 MB of gzip whose one object holds a container of empty elements
+/// (`range(0)` 0, each element a field id of its own) or distinct field names (1).
+const std::string& GetHostileFile(int kind)
+{
+    static std::string files[2];
+    static std::once_flag once[2];
+    std::call_once(once[kind], [kind] {
+        std::string& file = files[kind];
+        io::filtering_ostream gzip;
+        gzip.push(io::gzip_compressor(io::gzip_params(9)));
+        gzip.push(io::back_inserter(file));
+        gzip << "<Archive libraryVersion=\"1\"><o classId=\"" << UuidToString(BenchTask::kClassId)
+             << "\" objectId=\"5b3a000f-0674-57e0-8456-d15af1877117\">";
+        if (kind == 0) {
+            gzip << "<c type=\"container\">";
+            std::string block;
+            for (int i = 0; i < 4096; ++i) {
+                block += "<e/>";
+            }
+            while (file.size() < 1000000) {
+                for (int k = 0; k < 256; ++k) {
+                    gzip.write(block.data(), std::streamsize(block.size()));
+                }
+                gzip.strict_sync();
+            }
+        } else {
+            for (int i = 0; file.size() < 1000000; ++i) {
+                gzip << "<n" << i << "/>";
+                if (i % 10000 == 0) {
+                    gzip.strict_sync();
+                }
+            }
+        }
+    });
+    return files[kind];
+}
+
+long PeakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+/// Refusing a hostile file under its own limits, as the document's open does.
+void BM_RefuseHostileFile(benchmark::State& state)
+{
+    const std::string& file = GetHostileFile(int(state.range(0)));
+    const std::size_t idsBefore = detail::CountFieldIds();
+    const long peakBefore = PeakRssKiB();
+    for (auto _ : state) {
+        io::filtering_istream gunzip;
+        gunzip.push(io::gzip_decompressor());
+        gunzip.push(io::array_source(file.data(), file.size()));
+        XmlInputArchive reader(gunzip, XmlReadLimits::ForFile(file.size(), true));
+        try {
+            reader.ReadSnapshot(file.size());
+            state.SkipWithError("the hostile file was read");
+            break;
+        } catch (const std::exception&) {
+        }
+    }
+    state.counters["file_MB"] = double(file.size()) / double(1 << 20);
+    // The first row's growth is the refusal's peak; later rows reuse what it freed.
+    state.counters["rss_growth_MB"] = double(PeakRssKiB() - peakBefore) / 1024.0;
+    state.counters["ids_left"] = double(detail::CountFieldIds() - idsBefore);
+}
+
 BENCHMARK(BM_WriteThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParallelGzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GunzipBareExpat)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefuseHostileFile)->ArgName("names")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "serialization/SnapshotField.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -82,34 +83,167 @@ const detail::InternedFieldId* InternNonEmpty(const std::string& id)
 
 namespace detail {
 
+/// The process's ids: the table by index, a map by text and the indexes released for reuse,
+/// under one lock. Readers of the table by index take no lock: an entry is filled in before
+/// its index is handed out, and only entries that nothing refers to are released.
+struct FieldIdPool {
+    std::mutex mutex;
+    std::unordered_map<std::string_view, InternedFieldId*> byText;
+    std::vector<std::uint32_t> released;
+    std::uint32_t next = 0;
+
+    static FieldIdPool& Get()
+    {
+        // Never destroyed: fields of static objects may refer to ids until the very end.
+        static auto* pool = new FieldIdPool();
+        return *pool;
+    }
+
+    /// The entry of the text, made with that owner when there is none. The lock is held.
+    InternedFieldId& Find(std::string_view text, std::uint64_t owner, bool& made)
+    {
+        made = false;
+        if (const auto it = byText.find(text); it != byText.end()) {
+            return *it->second;
+        }
+        std::uint32_t index = next;
+        if (!released.empty()) {
+            index = released.back();
+        } else {
+            ASSERT_MSG(index < kMaxFieldIds, "too many field ids");
+        }
+        InternedFieldId*& chunk = FieldIdTable::s_chunks[index >> FieldIdTable::kChunkBits];
+        if (chunk == nullptr) {
+            chunk = new InternedFieldId[FieldIdTable::kChunkSize];
+        }
+        InternedFieldId& created = chunk[index & (FieldIdTable::kChunkSize - 1)];
+        created.text.assign(text);
+        created.hash = std::hash<std::string_view>{}(text);
+        created.index = index;
+        created.owner = owner;
+        byText.emplace(std::string_view(created.text), &created);
+        // Taken from the free list or the end only once nothing above can fail.
+        if (!released.empty()) {
+            released.pop_back();
+        } else {
+            ++next;
+        }
+        made = true;
+        return created;
+    }
+
+    /// Forgets the entry; its index is handed out again. The lock is held.
+    void Release(InternedFieldId& id)
+    {
+        byText.erase(std::string_view(id.text));
+        std::string().swap(id.text);
+        id.owner = 0;
+        released.push_back(id.index);
+    }
+};
+
 const InternedFieldId* InternFieldId(std::string_view text)
 {
     // Each thread finds the ids it has seen without the lock; the keys point into the table.
+    // Only ids that stay get here, so a released id is in no thread's map.
     thread_local std::unordered_map<std::string_view, const InternedFieldId*> seen;
     if (const auto it = seen.find(text); it != seen.end()) {
         return it->second;
     }
-    static std::mutex mutex;
-    static auto* pool = new std::unordered_map<std::string_view, const InternedFieldId*>();
+    FieldIdPool& pool = FieldIdPool::Get();
     const InternedFieldId* id = nullptr;
     {
-        std::lock_guard lock(mutex);
-        auto it = pool->find(text);
-        if (it == pool->end()) {
-            const auto index = static_cast<std::uint32_t>(pool->size());
-            ASSERT_MSG(index < kMaxFieldIds, "too many field ids");
-            InternedFieldId*& chunk = FieldIdTable::s_chunks[index >> FieldIdTable::kChunkBits];
-            if (chunk == nullptr) {
-                chunk = new InternedFieldId[FieldIdTable::kChunkSize];
-            }
-            InternedFieldId& created = chunk[index & (FieldIdTable::kChunkSize - 1)];
-            created = InternedFieldId{std::string(text), std::hash<std::string_view>{}(text), index};
-            it = pool->emplace(std::string_view(created.text), &created).first;
-        }
-        id = it->second;
+        std::lock_guard lock(pool.mutex);
+        bool made = false;
+        InternedFieldId& found = pool.Find(text, 0, made);
+        // A read that made it cannot release it any more: it is used outside the read.
+        found.owner = 0;
+        id = &found;
     }
     seen.emplace(std::string_view(id->text), id);
     return id;
+}
+
+std::size_t CountFieldIds()
+{
+    FieldIdPool& pool = FieldIdPool::Get();
+    std::lock_guard lock(pool.mutex);
+    return pool.byText.size();
+}
+
+namespace {
+
+std::uint64_t NextScopeSerial() noexcept
+{
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
+}  // namespace
+
+FieldIdScope::FieldIdScope(std::size_t maxNewIds) : m_serial(NextScopeSerial()), m_maxNewIds(maxNewIds) {}
+
+FieldIdScope::~FieldIdScope()
+{
+    if (m_made.empty()) {
+        return;
+    }
+    m_seen.clear();
+    FieldIdPool& pool = FieldIdPool::Get();
+    std::lock_guard lock(pool.mutex);
+    for (const std::uint32_t index : m_made) {
+        InternedFieldId& id = const_cast<InternedFieldId&>(FieldIdTable::Get(index));
+        if (id.owner == m_serial) {
+            pool.Release(id);
+        }
+    }
+    // A large release gives the map's buckets back too.
+    pool.byText.rehash(0);
+}
+
+const InternedFieldId* FieldIdScope::Intern(std::string_view text)
+{
+    if (const auto it = m_seen.find(text); it != m_seen.end()) {
+        return it->second;
+    }
+    FieldIdPool& pool = FieldIdPool::Get();
+    const InternedFieldId* id = nullptr;
+    {
+        std::lock_guard lock(pool.mutex);
+        if (m_made.size() >= m_maxNewIds) {
+            const auto it = pool.byText.find(text);
+            if (it == pool.byText.end()) {
+                return nullptr;
+            }
+        }
+        bool made = false;
+        InternedFieldId& found = pool.Find(text, m_serial, made);
+        if (made) {
+            m_made.push_back(found.index);
+        } else if (found.owner != m_serial) {
+            // Made by another read, which must not release it now.
+            found.owner = 0;
+        }
+        id = &found;
+    }
+    m_seen.emplace(std::string_view(id->text), id);
+    return id;
+}
+
+void FieldIdScope::Keep()
+{
+    if (m_made.empty()) {
+        return;
+    }
+    FieldIdPool& pool = FieldIdPool::Get();
+    std::lock_guard lock(pool.mutex);
+    for (const std::uint32_t index : m_made) {
+        InternedFieldId& id = const_cast<InternedFieldId&>(FieldIdTable::Get(index));
+        if (id.owner == m_serial) {
+            id.owner = 0;
+        }
+    }
+    m_made.clear();
 }
 
 }  // namespace detail

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "serialization/Types.h"
 
@@ -17,12 +19,16 @@ class SnapshotFieldMap;
 namespace detail {
 
 /// A field id kept once for all fields that carry it (the same names recur in every object
-/// of a class); ids are never released. Fields refer to it by its index, which is smaller
-/// than a pointer.
+/// of a class). Fields refer to it by its index, which is smaller than a pointer. Ids stay
+/// for the process's life, except those that a failed read of a document interned for
+/// itself alone (see FieldIdScope).
 struct InternedFieldId {
     std::string text;
     std::size_t hash;
     std::uint32_t index;
+    /// The serial of the read that interned it and may still release it, 0 once it stays;
+    /// guarded by the interning lock.
+    std::uint64_t owner = 0;
 };
 
 /// The most ids that can be interned (fields keep the index in 24 bits); interning one more
@@ -30,6 +36,43 @@ struct InternedFieldId {
 inline constexpr std::uint32_t kMaxFieldIds = std::uint32_t(1) << 24;
 
 const InternedFieldId* InternFieldId(std::string_view text);
+
+/// How many ids are interned now.
+std::size_t CountFieldIds();
+
+/// The field ids that one read of a stored document interns. Ids new to the process count
+/// against a bound, so that a file with endless distinct names fails early; and when the
+/// read fails (the scope ends without Keep), its new ids are released again, so that a
+/// refused file leaves neither memory nor used-up ids behind. An id that anything outside
+/// the scope interned meanwhile stays. Nothing may refer to the released ids: the read's
+/// snapshot and caches go before the scope. One thread at a time uses a scope.
+class FieldIdScope {
+public:
+    /// Far above the distinct ids of any project (container elements have one each: a
+    /// parent of 200,000 tasks has as many) and far below kMaxFieldIds.
+    static constexpr std::size_t kDefaultMaxNewIds = std::size_t(1) << 20;
+
+    explicit FieldIdScope(std::size_t maxNewIds = kDefaultMaxNewIds);
+    FieldIdScope(const FieldIdScope&) = delete;
+    FieldIdScope& operator=(const FieldIdScope&) = delete;
+    /// Releases the ids the scope made, unless it was kept.
+    ~FieldIdScope();
+
+    /// The interned id of the text; null when it is new and the scope has made its bound of
+    /// new ids already. Fails with "too many field ids" like InternFieldId.
+    const InternedFieldId* Intern(std::string_view text);
+    /// The read succeeded: its ids stay for the process's life.
+    void Keep();
+
+    std::size_t GetMaxNewIds() const noexcept { return m_maxNewIds; }
+
+private:
+    const std::uint64_t m_serial;
+    const std::size_t m_maxNewIds;
+    /// Indexes of the ids this scope made.
+    std::vector<std::uint32_t> m_made;
+    std::unordered_map<std::string_view, const InternedFieldId*> m_seen;
+};
 
 /// Interned ids by index, in chunks that are allocated as ids are interned and never move.
 /// A chunk entry is filled in before its index is handed out, so readers need no lock.
@@ -41,7 +84,7 @@ public:
     }
 
 private:
-    friend const InternedFieldId* InternFieldId(std::string_view text);
+    friend struct FieldIdPool;
 
     static constexpr unsigned kChunkBits = 12;
     static constexpr std::uint32_t kChunkSize = std::uint32_t(1) << kChunkBits;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,9 +73,14 @@ std::string SizeText(std::uint64_t bytes)
 struct XmlInputArchive::ParseData {
     enum State { START = 0, ARCHIVE = 1, OBJECT = 2, FIELD = 3 };
 
-    explicit ParseData(const XmlInputArchive& archive) : reader(archive) { stateStack.push(START); }
+    ParseData(const XmlInputArchive& archive, detail::FieldIdScope& ids) : reader(archive), fieldIds(ids)
+    {
+        stateStack.push(START);
+    }
 
     const XmlInputArchive& reader;
+    /// Where the read interns its field ids.
+    detail::FieldIdScope& fieldIds;
     const XmlReadLimits& limits = reader.m_limits;
     std::unique_ptr<Snapshot> snapshot;
     SnapshotObject* object = nullptr;
@@ -105,6 +111,8 @@ struct XmlInputArchive::ParseData {
     };
     std::unordered_map<ClassIdType, ClassFields, ObjectIdHash> classes;
     ClassFields* objectClass = nullptr;
+    /// The distinct ids of the objects' own fields so far.
+    std::unordered_set<const detail::InternedFieldId*> fieldNames;
     /// The top-level fields of the current object so far.
     std::size_t topFields = 0;
     /// The type of the last element at each container depth (elements of a container mostly
@@ -188,7 +196,10 @@ struct XmlInputArchive::ParseData {
         if (position < ids.size() && std::strcmp(ids[position]->text.c_str(), name) == 0) {
             return ids[position];
         }
-        const detail::InternedFieldId* id = detail::InternFieldId(name);
+        const detail::InternedFieldId* id = Intern(name);
+        if (fieldNames.insert(id).second && fieldNames.size() > limits.maxFieldNames) {
+            ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
+        }
         if (position >= ids.size()) {
             ids.resize(position + 1);
         }
@@ -225,12 +236,22 @@ struct XmlInputArchive::ParseData {
             ids.resize(index + 1, nullptr);
         }
         if (ids[index] == nullptr) {
-            ids[index] = detail::InternFieldId(MakeSubfieldId(container->text, index));
+            ids[index] = Intern(MakeSubfieldId(container->text, index));
         }
         return ids[index];
     }
     /// The elements started so far.
     std::uint64_t elements = 0;
+
+    /// The interned id of a field; fails when it would be one new id too many.
+    const detail::InternedFieldId* Intern(std::string_view text)
+    {
+        const detail::InternedFieldId* id = fieldIds.Intern(text);
+        if (id == nullptr) {
+            ThrowParseError("more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
+        }
+        return id;
+    }
 
     /// Keeps the first failure of a callback and stops the parser. Expat may still call
     /// a handler after the stop (the end of an empty element), and those must do nothing.
@@ -352,7 +373,10 @@ XmlInputArchive::~XmlInputArchive() = default;
 std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
 {
     mw::utils::ProgressScope progress(totalBytes);
-    ParseData data(*this);
+    // Declared before the parser data: a failed read's snapshot and caches are gone when the
+    // scope releases the ids that only they used.
+    detail::FieldIdScope fieldIds(std::size_t(std::min<std::uint64_t>(m_limits.maxFieldIds, detail::kMaxFieldIds)));
+    ParseData data(*this, fieldIds);
     ParserPtr parser(XML_ParserCreate(nullptr));
     if (!parser) {
         MW_THROW(std::bad_alloc());
@@ -418,6 +442,7 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
         }
     }
     ASSERT(data.stateStack.size() == 1 && data.stateStack.top() == ParseData::START);
+    fieldIds.Keep();
     return std::move(data.snapshot);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "serialization/SnapshotField.h"
+
 namespace mw::serialization {
 
 /// Bounds of one read of an XML archive. Project files come from other people, and a few
@@ -28,11 +30,17 @@ struct XmlReadLimits {
     std::uint64_t maxFieldTextBytes = kDefaultMaxFieldTextBytes;
     /// Elements of the document, its root included.
     std::uint64_t maxElements = kDefaultMaxDocumentBytes / kMinBytesPerElement;
+    /// Distinct field ids new to the process (each element of a container has one), which
+    /// stay for the process's life when the read succeeds.
+    std::uint64_t maxFieldIds = detail::FieldIdScope::kDefaultMaxNewIds;
+    /// Distinct names of the fields of objects (element names, which the parser keeps in a
+    /// table of its own). Projects have some hundreds, one per property of each class.
+    std::uint64_t maxFieldNames = std::uint64_t(1) << 16;
 
     /// The limits for a file of `fileBytes` bytes on disk: a compressed file may inflate to
     /// kInflationRatio times that (at least kMinInflatedBytes), a plain file is its own
-    /// document. The element bound follows from the document bound, the field bound is the
-    /// default one.
+    /// document. The element bound follows from the document bound, the field and field-id
+    /// bounds are the default ones.
     static XmlReadLimits ForFile(std::uint64_t fileBytes, bool compressed);
 };
 

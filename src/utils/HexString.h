@@ -44,6 +44,32 @@ T FromHexString(std::string_view text)
     } else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.remove_prefix(2);
     }
+    // Plain digits, as every written colour has them, are read here; signs, blanks and a
+    // second prefix take the stream's rules below.
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const bool secondPrefix = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (!text.empty() && digit(text[0]) >= 0 && !secondPrefix) {
+        Value value{};
+        for (const char c : text) {
+            const int d = digit(c);
+            if (d < 0) {
+                break;
+            }
+            if (value > Value(Value(~Value(0)) >> 4)) {
+                MW_THROW(std::runtime_error("ToColor failed"));
+            }
+            value = Value(Value(value << 4) | Value(d));
+        }
+        return T(value);
+    }
     // Classic locale: a global locale with digit grouping must not change what is read.
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());

@@ -195,6 +195,63 @@ TEST(SnapshotFieldTest, ManyIdsStayApart)
     EXPECT_EQ(fields[4097].GetInternedId(), Field("many4097", Field::FT_NULL, nullptr, 0).GetInternedId());
 }
 
+/// A read that fails gives back the ids only it made; what existed before it, and what
+/// anything outside it interned meanwhile, stays as it was.
+TEST(FieldIdScopeTest, AFailedReadReleasesOnlyTheIdsItAloneMade)
+{
+    const detail::InternedFieldId* before = detail::InternFieldId("scopeBefore");
+    const std::size_t count = detail::CountFieldIds();
+    const detail::InternedFieldId* shared = nullptr;
+    {
+        detail::FieldIdScope scope;
+        EXPECT_EQ(scope.Intern("scopeBefore"), before);
+        for (int i = 0; i < 5000; ++i) {
+            ASSERT_NE(scope.Intern("scopeOwn" + std::to_string(i)), nullptr);
+        }
+        shared = scope.Intern("scopeShared");
+        // Another part of the program stores a field under the same id while the read runs.
+        EXPECT_EQ(detail::InternFieldId("scopeShared"), shared);
+        EXPECT_EQ(detail::CountFieldIds(), count + 5001);
+    }
+    EXPECT_EQ(detail::CountFieldIds(), count + 1);
+    EXPECT_EQ(shared->text, "scopeShared");
+    EXPECT_EQ(detail::InternFieldId("scopeShared"), shared);
+    EXPECT_EQ(before->text, "scopeBefore");
+
+    // Released places are taken again by new ids, each with its own text.
+    std::vector<Field> fields;
+    for (int i = 0; i < 5000; ++i) {
+        fields.emplace_back("scopeNext" + std::to_string(i), Field::FT_NULL, nullptr, 0);
+    }
+    EXPECT_EQ(detail::CountFieldIds(), count + 5001);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(fields[std::size_t(i)].GetId(), "scopeNext" + std::to_string(i));
+        ASSERT_EQ(fields[std::size_t(i)].GetInternedId(), detail::InternFieldId("scopeNext" + std::to_string(i)));
+    }
+}
+
+TEST(FieldIdScopeTest, AKeptReadKeepsItsIdsAndTheBoundCountsNewIdsOnly)
+{
+    const detail::InternedFieldId* old = detail::InternFieldId("boundOld");
+    const std::size_t count = detail::CountFieldIds();
+    const detail::InternedFieldId* kept = nullptr;
+    {
+        detail::FieldIdScope scope(2);
+        EXPECT_EQ(scope.GetMaxNewIds(), 2U);
+        kept = scope.Intern("boundNew0");
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(scope.Intern("boundNew1"), nullptr);
+        EXPECT_EQ(scope.Intern("boundNew2"), nullptr);
+        // Ids the scope has, and ids the process had, are no new ones.
+        EXPECT_EQ(scope.Intern("boundNew0"), kept);
+        EXPECT_EQ(scope.Intern("boundOld"), old);
+        scope.Keep();
+    }
+    EXPECT_EQ(detail::CountFieldIds(), count + 2);
+    EXPECT_EQ(kept->text, "boundNew0");
+    EXPECT_EQ(detail::InternFieldId("boundNew0"), kept);
+}
+
 TEST(SnapshotFieldTest, SubfieldIdsNest)
 {
     EXPECT_EQ(MakeSubfieldId("points", 0), "points[0]");

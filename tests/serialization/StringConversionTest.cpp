@@ -396,6 +396,19 @@ TEST(StringConversionTest, ColoursReadByTheHexReader)
         {"#zz", 0, "ToColor failed"},
         {"0x", 0, "ToColor failed"},
         {"#1ffffffff", 0, "ToColor failed"},
+        {"#100000000", 0, "ToColor failed"},
+        {"#ffffffff", 0xffffffff, nullptr},
+        {"#0000000000ff", 0xff, nullptr},
+        {"#fF1", 0xff1, nullptr},
+        {"00ff", 0xff, nullptr},
+        {"0xg", 0, "ToColor failed"},
+        // What the stream's number rules accept besides plain digits.
+        {"#0x12", 0x12, nullptr},
+        {"0x0x1", 0x1, nullptr},
+        {" ff", 0xff, nullptr},
+        {"#\tA", 0xa, nullptr},
+        {"#+ff", 0xff, nullptr},
+        {"#-1", 0xffffffff, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -375,6 +375,13 @@ std::vector<std::pair<std::string, std::string>> MakeSeeds()
         elements += "<e/>";
     }
     seeds.emplace_back("many-elements.xml", elements + "</c></o></Archive>\n");
+    // Distinct field names in miniature: each is a field id of its own, which a read may
+    // make only so many of.
+    std::string names = "<Archive>" + object1 + ">";
+    for (int i = 0; i < 1000; ++i) {
+        names += "<n" + std::to_string(i) + "/>";
+    }
+    seeds.emplace_back("many-field-names.xml", names + "</o></Archive>\n");
     // Text that Boost's date parser must never see (an integer overflow in its number
     // parser), one seed per place where a date is read, since a read ends at its first failure.
     seeds.emplace_back("bad-time-attribute.xml",

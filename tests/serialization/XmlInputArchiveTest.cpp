@@ -492,6 +492,8 @@ TEST(XmlReadLimitsTest, ForFileBoundsTheDocumentByTheFile)
         EXPECT_EQ(limits.maxDocumentBytes, c.documentBytes) << c.fileBytes << " " << c.compressed;
         EXPECT_EQ(limits.maxElements, c.documentBytes / 8) << c.fileBytes << " " << c.compressed;
         EXPECT_EQ(limits.maxFieldTextBytes, 512 * kMiB) << c.fileBytes << " " << c.compressed;
+        EXPECT_EQ(limits.maxFieldIds, std::uint64_t(1) << 20) << c.fileBytes << " " << c.compressed;
+        EXPECT_EQ(limits.maxFieldNames, std::uint64_t(1) << 16) << c.fileBytes << " " << c.compressed;
     }
 }
 
@@ -652,6 +654,56 @@ TEST(XmlInputArchiveTest, GzipBombsFailAtTheirBound)
         const auto inflated = std::uint64_t(gunzip.component<io::counter>(0)->characters());
         EXPECT_GE(inflated, c.stop) << c.name;
         EXPECT_LT(inflated, c.stop + 16384) << c.name;
+    }
+}
+
+/// Files with endless distinct field ids, as names or as elements of a container, fail at
+/// their bound with its reason, and leave the process with the ids it had: a refused file
+/// neither keeps memory nor uses up the ids that later documents need. Distinct names have
+/// a bound of their own, far lower.
+TEST(XmlInputArchiveTest, NewFieldIdsFailAtTheirBoundAndAFailedReadKeepsNone)
+{
+    constexpr int kBound = 3000;
+    const auto names = [](const std::string& prefix, int count) {
+        std::string fields;
+        for (int i = 0; i < count; ++i) {
+            fields += "<" + prefix + std::to_string(i) + "/>";
+        }
+        return Fields(fields);
+    };
+    const auto elements = [](const std::string& container, int count) {
+        std::string fields = "<" + container + " type=\"container\">";
+        for (int i = 0; i < count; ++i) {
+            fields += "<e/>";
+        }
+        return Fields(fields + "</" + container + ">");
+    };
+    const std::string idError = "XML parse error (more than 3000 field ids at line 1)";
+    const std::string nameError = "XML parse error (more than 2000 field names at line 1)";
+    const struct {
+        const char* name;
+        std::string document;
+        std::uint64_t maxFieldNames;
+        std::string error;
+        /// The ids the read leaves behind.
+        std::size_t added;
+    } cases[] = {
+        {"distinct names", names("hostileName", kBound + 1), kBound + 1, idError, 0},
+        // The container's own id and its elements' ids.
+        {"container elements", elements("hostileList", kBound), 1, idError, 0},
+        {"names up to the bound", names("keptName", kBound), kBound, "no exception", kBound},
+        {"elements up to the bound", elements("keptList", kBound - 1), 1, "no exception", kBound},
+        // Names the process knows already are no new ids, but each is a distinct name.
+        {"distinct names known before", names("keptName", 2001), 2000, nameError, 0},
+        {"known names up to the bound", names("keptName", 2000), 2000, "no exception", 0},
+    };
+    for (const auto& c : cases) {
+        XmlReadLimits limits;
+        limits.maxFieldIds = kBound;
+        limits.maxFieldNames = c.maxFieldNames;
+        const std::size_t before = detail::CountFieldIds();
+        EXPECT_EQ(ErrorOf([&] { ReadXml(c.document, limits); }), c.error) << c.name;
+        EXPECT_EQ(detail::CountFieldIds(), before + c.added) << c.name;
     }
 }
 

@@ -372,6 +372,40 @@ T MarlowenInputArchive::ReadBody()
 std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadSnapshot(std::size_t /*totalBytes*/)
 {
     ASSERT(m_opened);
+    serialization::detail::FieldIdScope fieldIds(m_limits.maxFieldIds);
+    // On every way out the caches of ids go before the scope that may release them; a failed
+    // read's snapshot has gone with ReadRecords already.
+    struct ForgetIds {
+        MarlowenInputArchive& archive;
+        ~ForgetIds() { archive.ForgetFieldIds(); }
+    } forget{*this};
+    m_fieldIdScope = &fieldIds;
+    std::unique_ptr<Snapshot> snapshot = ReadRecords();
+    fieldIds.Keep();
+    return snapshot;
+}
+
+void MarlowenInputArchive::ForgetFieldIds() noexcept
+{
+    m_fieldIdScope = nullptr;
+    m_fieldIds.clear();
+    m_starredFieldIds.clear();
+    m_otherFieldIds.clear();
+    m_elementIds.clear();
+    m_recordFieldIds.clear();
+}
+
+const MarlowenInputArchive::FieldId* MarlowenInputArchive::InternFieldId(std::string_view text)
+{
+    const FieldId* id = m_fieldIdScope->Intern(text);
+    if (id == nullptr) {
+        Fail("invalid format");
+    }
+    return id;
+}
+
+std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
+{
     std::unique_ptr<Snapshot> snapshot = MakeSnapshot(1);
     const serialization::DateType now = m_stateManager != nullptr
                                             ? m_stateManager->GetCurrentTime()
@@ -409,14 +443,14 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std:
     };
     const FieldId*& plain = find(m_fieldIds, "");
     if (plain == nullptr) {
-        plain = serialization::detail::InternFieldId(std::to_string(code));
+        plain = InternFieldId(std::to_string(code));
     }
     if (std::find(m_recordFieldIds.begin(), m_recordFieldIds.end(), plain) == m_recordFieldIds.end()) {
         return plain;
     }
     const FieldId*& starred = find(m_starredFieldIds, "*");
     if (starred == nullptr) {
-        starred = serialization::detail::InternFieldId(std::to_string(code) + '*');
+        starred = InternFieldId(std::to_string(code) + '*');
     }
     return starred;
 }
@@ -427,7 +461,7 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetElementId(const Fi
 {
     // Elements are read in order, so the ids grow one at a time.
     while (ids.size() <= index) {
-        ids.push_back(serialization::detail::InternFieldId(serialization::MakeSubfieldId(container.text, ids.size())));
+        ids.push_back(InternFieldId(serialization::MakeSubfieldId(container.text, ids.size())));
     }
     return ids[index];
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "date/Date.h"
 #include "serialization/InputArchive.h"
+#include "serialization/SnapshotField.h"
 #include "serialization/Types.h"
 
 namespace mw::serialization {
@@ -53,6 +55,8 @@ struct LegacyReadLimits {
     std::uint64_t maxBodyBytes = std::uint64_t(1) << 31;
     /// Containers within containers.
     int maxDepth = 64;
+    /// Distinct field ids new to the process (each element of a container has one).
+    std::size_t maxFieldIds = serialization::detail::FieldIdScope::kDefaultMaxNewIds;
 };
 
 /// The text with the characters that HTML gives a meaning escaped, line feeds as line
@@ -111,6 +115,12 @@ private:
 
     using FieldId = serialization::detail::InternedFieldId;
 
+    /// The records up to the end marker; field ids are interned in m_fieldIdScope.
+    std::unique_ptr<Snapshot> ReadRecords();
+    /// Interns in the read's scope; a file with too many distinct ids fails "invalid format".
+    const FieldId* InternFieldId(std::string_view text);
+    /// Drops the caches of the read's ids and the read's scope.
+    void ForgetFieldIds() noexcept;
     /// Reads one field (a null `id` and a zero `type` are read from the body) and, for
     /// containers, its elements; the body bytes consumed.
     std::size_t ReadField(Snapshot& snapshot, SnapshotObject& object, const FieldId* id, int& type);
@@ -118,7 +128,7 @@ private:
     /// has a field of the plain id already.
     const FieldId* GetRecordFieldId(std::uint32_t code);
     /// The id of element `index` of a container; `ids` are those of its elements so far.
-    static const FieldId* GetElementId(const FieldId& container, std::vector<const FieldId*>& ids, std::size_t index);
+    const FieldId* GetElementId(const FieldId& container, std::vector<const FieldId*>& ids, std::size_t index);
 
     // Body reads: each counts against the record and the body bounds. The bytes are taken
     // from a window over the inflated body; a view stays valid until the next read.
@@ -222,6 +232,8 @@ private:
     std::unordered_map<const FieldId*, std::vector<const FieldId*>> m_elementIds;
     /// The ids of the fields that the record being read has so far.
     std::vector<const FieldId*> m_recordFieldIds;
+    /// Where the running read interns its ids.
+    serialization::detail::FieldIdScope* m_fieldIdScope = nullptr;
     std::vector<std::pair<serialization::ClassIdType, Handler>> m_handlers;
     /// Name-based ids by legacy number in one open-addressing table: most records are
     /// referenced, so most numbers are looked up more than once.

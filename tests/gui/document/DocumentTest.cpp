@@ -57,6 +57,7 @@
 #include "presentation/views/ViewSettings.h"
 #include "serialization/Color.h"
 #include "serialization/ObjectManager.h"
+#include "serialization/SnapshotField.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Progress.h"
@@ -230,6 +231,35 @@ TEST_F(DocumentTest, GzipOpensAndTheXmlRuleIsCaseSensitive)
     }
     document.Save(Path("a.xml"));
     EXPECT_TRUE(ReadAll(Path("a.xml")).startsWith("<?xml "));
+}
+
+/// A file with endless distinct field names is refused with its reason, and the ids it
+/// named go with it; a new project saves and opens again afterwards.
+TEST_F(DocumentTest, AFileOfEndlessFieldNamesIsRefusedAndLeavesNoIdsBehind)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Archive libraryVersion=\"1\"><o "
+                     "classId=\"0e0c364a-0d3c-52b8-abaf-eeb482318529\" "
+                     "objectId=\"5b3a000f-0674-57e0-8456-d15af1877117\">";
+    for (int i = 0; i < 70000; ++i) {
+        xml += "<endlessName" + QByteArray::number(i) + "/>";
+    }
+    xml += "</o></Archive>\n";
+    WriteAll(Path("names.mwproj"), xml);
+    const std::size_t ids = serialization::detail::CountFieldIds();
+    std::string reason = "(opened)";
+    try {
+        Document document(Path("names.mwproj"), true);
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    EXPECT_NE(reason.find("more than 65536 field names"), std::string::npos) << reason;
+    EXPECT_EQ(serialization::detail::CountFieldIds(), ids);
+
+    Document fresh(QString{});
+    Rename(fresh, "After the refusal");
+    fresh.Save(Path("after.mwproj"));
+    Document reopened(Path("after.mwproj"), true);
+    EXPECT_EQ(reopened.GetProject()->name(), "After the refusal");
 }
 
 TEST_F(DocumentTest, TheCompressedFileHoldsTheBytesOfThePlainOne)

@@ -237,6 +237,15 @@ std::vector<std::pair<std::string, std::string>> MakeSeeds()
         nested += std::string(1, '\x14') + EncodeUInt32(1);
     }
     seeds.emplace_back("lists-3000-deep.bin", single(1, V::Raw(20, EncodeUInt32(1) + nested)));
+    // Distinct field codes and container elements in miniature: each is a field id of its
+    // own, which a read may make only so many of.
+    LegacyArchiveBuilder codes;
+    LegacyRecord& codesRecord = codes.AddRecord(1, 1);
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        codesRecord.Add(5000 + i, V::Bool(true));
+    }
+    codesRecord.Add(100, V::List(std::vector<LegacyValue>(1000, V::Bool(false))));
+    seeds.emplace_back("many-field-ids.bin", Records(codes));
     seeds.emplace_back("type-code-0.bin", single(1, V::Raw(0, "")));
     seeds.emplace_back("empty-string.bin", single(1, V::RawString("", 0)));
     LegacyArchiveBuilder overrun;
@@ -320,7 +329,7 @@ TEST_F(LegacyCorpusTest, SeedsAreCommittedAndImportOrFail)
         const std::string body = wrapper.MakeBody().substr(0, 21) + records;
         const std::string error = ErrorOf([&] { ImportFile(MakeLegacyFile(body)); });
         if (name == "project.bin" || name == "end-marker-only.bin" || name == "empty-string.bin" ||
-            name == "dates-beyond-the-calendar.bin") {
+            name == "dates-beyond-the-calendar.bin" || name == "many-field-ids.bin") {
             EXPECT_EQ(error, "") << name;
         } else {
             EXPECT_NE(error, "") << name;

@@ -12,6 +12,7 @@
 #include "legacy/LegacyTestUtils.h"
 #include "serialization/Snapshot.h"
 #include "serialization/SnapshotObject.h"
+#include "serialization/SnapshotField.h"
 
 namespace mw::importexport::test {
 namespace {
@@ -410,6 +411,46 @@ TEST_F(LegacyReaderTest, HostileSizesCountsAndDepthsFailBeforeTheyCost)
     limits.maxBodyBytes = 50000;
     EXPECT_EQ(ReadError(big.MakeFile(), limits), "invalid format");
     EXPECT_EQ(ReadError(big.MakeFile()), "");
+}
+
+/// A file with endless distinct field ids (codes, or elements of a container) fails at the
+/// bound, and the ids of the failed read are given back: the next document has them all.
+TEST_F(LegacyReaderTest, NewFieldIdsFailAtTheirBoundAndAFailedReadKeepsNone)
+{
+    constexpr int kBound = 3000;
+    const auto codes = [](std::uint32_t first, int count) {
+        LegacyArchiveBuilder builder;
+        LegacyRecord& record = builder.AddRecord(1, 1);
+        for (int i = 0; i < count; ++i) {
+            record.Add(first + std::uint32_t(i), V::Bool(true));
+        }
+        return builder.MakeFile();
+    };
+    const auto elements = [](std::uint32_t code, int count) {
+        LegacyArchiveBuilder builder;
+        builder.AddRecord(1, 1).Add(code, V::List(std::vector<V>(std::size_t(count), V::Bool(false))));
+        return builder.MakeFile();
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::string error;
+        std::size_t added;
+    } cases[] = {
+        {"distinct codes", codes(910000, kBound + 1), "invalid format", 0},
+        // The container's own id and its elements' ids.
+        {"container elements", elements(920000, kBound), "invalid format", 0},
+        {"codes up to the bound", codes(930000, kBound), "", kBound},
+        {"elements up to the bound", elements(940000, kBound - 1), "", kBound},
+    };
+    for (const auto& c : cases) {
+        LegacyReadLimits limits;
+        limits.maxFieldIds = kBound;
+        const std::size_t before = serialization::detail::CountFieldIds();
+        EXPECT_EQ(ReadError(c.file, limits), c.error) << c.name;
+        m_archive.reset();
+        EXPECT_EQ(serialization::detail::CountFieldIds(), before + c.added) << c.name;
+    }
 }
 
 TEST_F(LegacyReaderTest, ADamagedDeflateStreamFails)
