@@ -1142,10 +1142,12 @@ void PropertyManager::AddProperties()
     PropertyData& lengthUnit = GetPropertyData(QStringLiteral("lengthUnit"));
     lengthUnit.optionsGetter = &LengthUnitOptions;
     lengthUnit.readClasses.emplace();
+    lengthUnit.sharedOptions = true;
     PropertyData& roadClass = GetPropertyData(QStringLiteral("roadClass"));
     roadClass.optionsGetter = &RoadClassOptions;
     // The offer is every road class that a location or a haul resource names.
     roadClass.readClasses = {domain::Location::GetStaticClassId(), domain::HaulResource::GetStaticClassId()};
+    roadClass.sharedOptions = true;
     PropertyData& exceptions = GetPropertyData(QStringLiteral("exceptions"));
     exceptions.multiOptionGetter = &RoadClassExceptionChoices;
     exceptions.multiOptionSetter = &SetRoadClassExceptions;
@@ -1189,6 +1191,7 @@ void PropertyManager::AddQuantityProperties()
     PropertyData& unit = GetPropertyData(QStringLiteral("unit"));
     unit.optionsGetter = [](const StateObject*, const std::any&) { return MakeUnitOptions(-1); };
     unit.readClasses.emplace();
+    unit.sharedOptions = true;
     GetPropertyData(QStringLiteral("sources")).textListGetter = &SourceLines;
     GetPropertyData(QStringLiteral("destinations")).textListGetter = &DestinationLines;
     GetPropertyData(QStringLiteral("refiningSources")).textListGetter = &RefiningSourceLines;

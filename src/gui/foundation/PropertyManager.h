@@ -85,6 +85,9 @@ public:
         /// owner, its value and the project's settings; unset while that is not known, which
         /// stands for every class.
         std::optional<std::vector<ClassIdType>> readClasses;
+        /// optionsGetter offers the same options for every owner and value, so that a table
+        /// asks once for all its cells.
+        bool sharedOptions = false;
         /// Position in property lists: the number of descriptors registered before it.
         int order = 0;
     };

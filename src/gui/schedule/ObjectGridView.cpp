@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -83,8 +84,32 @@ struct CellColumn {
     bool isName = false;
     std::optional<serialization::PropertyInfo> info;
     PropertyTextEntry text;
+    /// The entry's descriptor with the options of a shared options getter asked once, which
+    /// `text` then points to.
+    std::shared_ptr<const PropertyManager::PropertyData> sharedOptions;
     std::array<std::string, kFormatNames.size()> formatKeys;
 };
+
+/// Asks a shared options getter of the column once for all its cells: the descriptor's copy
+/// holds the options as fixed ones (an empty offer stays a getter, which the cells tell
+/// apart). Enumerations merge the getter's options into their own per cell and keep it.
+void ShareOptions(CellColumn& column)
+{
+    const PropertyManager::PropertyData* data = column.text.data;
+    if (data == nullptr || !data->optionsGetter || !data->sharedOptions || !data->options.empty() ||
+        column.info->isEnum) {
+        return;
+    }
+    auto copy = std::make_shared<PropertyManager::PropertyData>(*data);
+    copy->options = data->optionsGetter(nullptr, std::any());
+    if (copy->options.empty()) {
+        copy->optionsGetter = [](const serialization::StateObject*, const std::any&) { return OptionItem::StringMap(); };
+    } else {
+        copy->optionsGetter = nullptr;
+    }
+    column.sharedOptions = std::move(copy);
+    column.text.data = column.sharedOptions.get();
+}
 
 /// Whether the property's value comes from a getter of its owner, which may read other
 /// objects: every such property is declared with a CustomGet policy, which its type names.
@@ -106,7 +131,10 @@ bool CanShowOtherClass(const CellColumn& column, const serialization::ClassIdTyp
         return true;
     }
     if (const PropertyManager::PropertyData* data = column.text.data) {
-        if ((data->textListGetter || data->dateGetter || data->optionsGetter || data->multiOptionGetter) &&
+        // A shared offer was asked once and stands in the descriptor's copy as fixed options.
+        const bool getters = data->textListGetter || data->dateGetter || data->optionsGetter || data->sharedOptions ||
+                             data->multiOptionGetter;
+        if (getters &&
             (!data->readClasses ||
              std::find(data->readClasses->begin(), data->readClasses->end(), otherClass) != data->readClasses->end())) {
             return true;
@@ -410,6 +438,7 @@ void ObjectGridView::PrepareBuild(RowBuild& build) const
             column.info = ResolvePropertyPath(m_classId, path, true);
             if (column.info) {
                 column.text = FindPropertyTextEntry(*column.info);
+                ShareOptions(column);
             }
         }
         for (std::size_t f = 0; f < kFormatNames.size(); ++f) {

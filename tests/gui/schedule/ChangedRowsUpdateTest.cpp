@@ -18,10 +18,13 @@
 #include "GuiTestUtils.h"
 #include "PlannedTask.h"
 #include "domain/locations/Location.h"
+#include "domain/scheduling/HaulResource.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/PropertyConversion.h"
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/schedule/GanttView.h"
@@ -216,7 +219,8 @@ protected:
         };
     }
 
-    /// Two locations, "Main road" with "Cut" on stations 100 to 300, and "Ramp".
+    /// Two locations, "Main road" with "Cut" on stations 100 to 300, and "Ramp", and a haul
+    /// resource.
     void AddLocations()
     {
         InTransaction([this] {
@@ -230,6 +234,8 @@ protected:
             domain::QuantityIntervalMap stations;
             stations.add(std::make_pair(domain::QuantityInterval::right_open(100.0, 300.0), 2.0));
             cut->SetIntervals(stations);
+            trucks = new domain::HaulResource(Project());
+            trucks->NotifyCreated();
         });
     }
 
@@ -240,6 +246,7 @@ protected:
     domain::Dependency* link = nullptr;
     domain::Location* road = nullptr;
     domain::Location* ramp = nullptr;
+    domain::HaulResource* trucks = nullptr;
     /// The view name that per-view row properties start with.
     QString m_key;
 
@@ -335,6 +342,10 @@ TEST_F(ChangedRowsUpdateTest, TheLocationSheetShowsWhatARebuildShows)
          false, true},
         {"a task renamed beside worked-out stations", stations, [this] { cut->name.Set("Cut 3"); }, false, false},
         {"a task moved, which empties its location", own, [this] { cut->location.Set(ramp); }, false, true, true},
+        // The road class cells offer every road class that a haul resource names.
+        {"a haul resource's road classes",
+         own,
+         [this] { trucks->exceptions.Set({"Track"}); }, false, false},
     };
     presentation::ObjectGridViewSettings& settings =
         *presentation::FindSettings(Project())->GetObjectGridViewSettings(domain::Location::GetStaticClassId());
@@ -356,6 +367,45 @@ TEST_F(ChangedRowsUpdateTest, TheLocationSheetShowsWhatARebuildShows)
         EXPECT_EQ(before != DescribeGrid(*rebuilt), change.shows) << change.name;
         EXPECT_EQ(DescribeGrid(*updated), DescribeGrid(*rebuilt)) << change.name;
         EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
+    }
+}
+
+/// The sheet asks the road class offer once for all its cells; each cell must offer what the
+/// property offers for its location, with no road class and with one.
+TEST_F(ChangedRowsUpdateTest, TheLocationSheetsRoadClassCellsOfferWhatThePropertyOffers)
+{
+    AddLocations();
+    presentation::ObjectGridViewSettings& settings =
+        *presentation::FindSettings(Project())->GetObjectGridViewSettings(domain::Location::GetStaticClassId());
+    const std::optional<serialization::PropertyInfo> info =
+        ResolvePropertyPath(domain::Location::GetStaticClassId(), QStringLiteral("roadClass"), true);
+    ASSERT_TRUE(info);
+    for (const char* roadClass : {"", "Haul road"}) {
+        InTransaction([&] {
+            settings.columns.Set({"name", "roadClass"});
+            ramp->roadClass.Set(roadClass);
+        });
+        const auto view = MakeView<TestLocationGrid>();
+        const GraphicalView::Table& grid = *view->GetGrid();
+        int cells = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            const domain::Object* location = view->GetObjectOfRow(row);
+            if (location == nullptr) {
+                continue;
+            }
+            const QVariant expected =
+                PropertyValueToQVariant(*info, location->GetPropertyValue("roadClass"), nullptr, location);
+            const QVariant shown = grid.GetModel().index(row, 1).data(Qt::UserRole + 1);
+            ASSERT_TRUE(expected.canConvert<OptionItem>()) << roadClass;
+            ASSERT_TRUE(shown.canConvert<OptionItem>()) << roadClass;
+            const auto want = expected.value<OptionItem>();
+            const auto have = shown.value<OptionItem>();
+            EXPECT_EQ(have.options, want.options) << location->GetName() << ' ' << roadClass;
+            EXPECT_EQ(have.mode, want.mode) << location->GetName();
+            EXPECT_EQ(have.text, want.text) << location->GetName();
+            ++cells;
+        }
+        EXPECT_EQ(cells, 2) << roadClass;
     }
 }
 
