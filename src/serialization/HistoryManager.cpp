@@ -327,16 +327,10 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
 
 DiffStats HistoryManager::Undo()
 {
-    if (IsChangesPending() || m_head->GetParent() == nullptr) {
-        MW_THROW(std::runtime_error("can't undo"));
-    }
-    if (m_logMode == 1) {
-        MW_LOG(utils::Severity::Info) << "Undo: " << m_head->GetMessage();
-    }
-    SetHead(*m_head->GetParent());
-    DiffStats result = RestoreHead(false);
-    m_changesSignal.Emit(DiffStats(result));
-    return result;
+    // A step marks every object that it and the steps after it changed: restoring those
+    // is enough, where the parent's own marks may name every object (an opened document's
+    // first step does).
+    return UndoMarkedObjects();
 }
 
 DiffStats HistoryManager::Redo()

@@ -53,9 +53,8 @@ public:
     void ResetPendingChanges();
     /// Undoes the pending changes and every step from the head up to `step` (an ancestor of
     /// the head or the head itself, not the root), so that the head is `step`'s parent. Only
-    /// the objects that these changed are restored, where Undo restores everything the step
-    /// it goes to marks (for the first step of a document: every object). The changes
-    /// signal follows each step as it does Undo.
+    /// the objects that these changed are restored, as Undo restores only what the step it
+    /// leaves marks. The changes signal follows each step as it does Undo.
     void RollBack(const Snapshot& step);
 
     void NotifyCreate(const ObjectIdType& id);

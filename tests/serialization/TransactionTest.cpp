@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -303,6 +304,19 @@ struct RollbackScene {
     Item* doomed = nullptr;
 };
 
+/// Opens what `built` committed as `reopened`, the scene's items now those of `reopened`.
+Document& Reopen(Document& built, Document& reopened, RollbackScene& scene)
+{
+    const Snapshot file(built.History().GetFullSnapshot());
+    reopened.History().LoadSnapshot(file);
+    const auto find = [&](Item* item) { return reopened.Find<Item>(item->GetObjectId()); };
+    scene.changed = find(scene.changed);
+    scene.untouched = find(scene.untouched);
+    scene.linking = find(scene.linking);
+    scene.doomed = find(scene.doomed);
+    return reopened;
+}
+
 struct RollbackCase {
     const char* name;
     /// Runs inside the transaction that is rolled back.
@@ -347,57 +361,91 @@ const RollbackCase kRollbackCases[] = {
      }},
 };
 
-}  // namespace
-
-TEST(TransactionRollbackTest, PutsBackExactlyWhatChangedAndRestoresNothingElse)
+/// Runs `check` on the scene for each case, on the document that built it and on the same
+/// document opened (which holds everything in its first step).
+void ForEachRollbackScene(
+    const std::function<void(Document& doc, RollbackScene& scene, const RollbackCase& test, bool opened)>& check)
 {
     for (const bool opened : {false, true}) {
         for (const RollbackCase& test : kRollbackCases) {
             SCOPED_TRACE(std::string(test.name) + (opened ? ", opened document" : ""));
             Document built;
             RollbackScene scene(built);
-            // An opened document holds everything in its first step, which the rollback goes
-            // back to.
             Document reopened;
-            Document& doc = opened ? reopened : built;
-            if (opened) {
-                const Snapshot file(built.History().GetFullSnapshot());
-                reopened.History().LoadSnapshot(file);
-                const auto find = [&](Item* item) { return reopened.Find<Item>(item->GetObjectId()); };
-                scene.changed = find(scene.changed);
-                scene.untouched = find(scene.untouched);
-                scene.linking = find(scene.linking);
-                scene.doomed = find(scene.doomed);
-            }
-            doc.manager.SetTransactionRequired(true);
-            const Snapshot* head = &doc.History().GetHead();
-            const std::size_t steps = head->GetChildren().size();
-            const Snapshot full(doc.History().GetFullSnapshot());
-            const std::unique_ptr<Snapshot> live = StoreLive(doc);
-            const ObjectIdType doomedId = scene.doomed->GetObjectId();
-            const int untouchedValidations = scene.untouched->validations;
-            {
-                Transaction transaction(doc.Transactions());
-                test.body(doc, scene);
-            }
-            EXPECT_EQ(&doc.History().GetHead(), head);
-            EXPECT_EQ(head->GetChildren().size(), steps);
-            EXPECT_FALSE(doc.History().IsChangesPending());
-            ExpectSameRecords(*live, *StoreLive(doc), "live objects");
-            ExpectSameRecords(full, doc.History().GetFullSnapshot(), "committed state");
-            Item* doomed = doc.Find<Item>(doomedId);
-            ASSERT_NE(doomed, nullptr);
-            EXPECT_TRUE(scene.linking->link.Get() == doomed);
-            EXPECT_TRUE(scene.linking->links.Get() == std::vector<Item*>({doomed, scene.changed}));
-            EXPECT_EQ(scene.untouched->validations, untouchedValidations);
-
-            // The history goes on from there: the step before undoes as it did.
-            doc.manager.SetTransactionRequired(false);
-            if (!opened) {
-                doc.History().Undo();
-                EXPECT_EQ(scene.changed->count.Get(), 0);
-                EXPECT_EQ(scene.untouched->count.Get(), 0);
-            }
+            check(opened ? Reopen(built, reopened, scene) : built, scene, test, opened);
         }
     }
+}
+
+}  // namespace
+
+TEST(TransactionRollbackTest, PutsBackExactlyWhatChangedAndRestoresNothingElse)
+{
+    ForEachRollbackScene([](Document& doc, RollbackScene& scene, const RollbackCase& test, bool opened) {
+        doc.manager.SetTransactionRequired(true);
+        const Snapshot* head = &doc.History().GetHead();
+        const std::size_t steps = head->GetChildren().size();
+        const Snapshot full(doc.History().GetFullSnapshot());
+        const std::unique_ptr<Snapshot> live = StoreLive(doc);
+        const ObjectIdType doomedId = scene.doomed->GetObjectId();
+        const int untouchedValidations = scene.untouched->validations;
+        {
+            Transaction transaction(doc.Transactions());
+            test.body(doc, scene);
+        }
+        EXPECT_EQ(&doc.History().GetHead(), head);
+        EXPECT_EQ(head->GetChildren().size(), steps);
+        EXPECT_FALSE(doc.History().IsChangesPending());
+        ExpectSameRecords(*live, *StoreLive(doc), "live objects");
+        ExpectSameRecords(full, doc.History().GetFullSnapshot(), "committed state");
+        Item* doomed = doc.Find<Item>(doomedId);
+        ASSERT_NE(doomed, nullptr);
+        EXPECT_TRUE(scene.linking->link.Get() == doomed);
+        EXPECT_TRUE(scene.linking->links.Get() == std::vector<Item*>({doomed, scene.changed}));
+        EXPECT_EQ(scene.untouched->validations, untouchedValidations);
+
+        // The history goes on from there: the step before undoes as it did.
+        doc.manager.SetTransactionRequired(false);
+        if (!opened) {
+            doc.History().Undo();
+            EXPECT_EQ(scene.changed->count.Get(), 0);
+            EXPECT_EQ(scene.untouched->count.Get(), 0);
+        }
+    });
+}
+
+TEST(TransactionRollbackTest, UndoAndRedoOfACommittedStepRestoreOnlyWhatItChanged)
+{
+    ForEachRollbackScene([](Document& doc, RollbackScene& scene, const RollbackCase& test, bool) {
+        const ObjectIdType untouchedId = scene.untouched->GetObjectId();
+        const ObjectIdType linkingId = scene.linking->GetObjectId();
+        const ObjectIdType doomedId = scene.doomed->GetObjectId();
+        const std::unique_ptr<Snapshot> before = StoreLive(doc);
+        const Snapshot committedBefore(doc.History().GetFullSnapshot());
+        const Snapshot* head = &doc.History().GetHead();
+        {
+            Transaction transaction(doc.Transactions());
+            test.body(doc, scene);
+            transaction.Commit("edit");
+        }
+        const std::unique_ptr<Snapshot> after = StoreLive(doc);
+        const int untouchedValidations = scene.untouched->validations;
+        if (&doc.History().GetHead() == head) {
+            // A transaction that changed nothing left no step.
+            return;
+        }
+
+        doc.History().Undo();
+        ExpectSameRecords(*before, *StoreLive(doc), "after the undo");
+        ExpectSameRecords(committedBefore, doc.History().GetFullSnapshot(), "committed state after the undo");
+        Item* doomed = doc.Find<Item>(doomedId);
+        ASSERT_NE(doomed, nullptr);
+        EXPECT_TRUE(doc.Find<Item>(linkingId)->link.Get() == doomed);
+        EXPECT_EQ(doc.Find<Item>(untouchedId)->validations, untouchedValidations);
+
+        doc.History().Redo();
+        ExpectSameRecords(*after, *StoreLive(doc), "after the redo");
+        EXPECT_EQ(doc.Find<Item>(doomedId), nullptr);
+        EXPECT_EQ(doc.Find<Item>(untouchedId)->validations, untouchedValidations);
+    });
 }

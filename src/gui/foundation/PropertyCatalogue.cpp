@@ -1139,8 +1139,15 @@ void PropertyManager::AddProperties()
     addFilter("materialFilter", domain::Material::GetStaticClassId(), &SetFilterLines<domain::Material>);
     addFilter("haulFilter", domain::Haul::GetStaticClassId(), &SetFilterLines<domain::Haul>);
     MW_REGISTER_ROWS(kAttributeRowsAfterFilters, Category::Attributes);
-    GetPropertyData(QStringLiteral("lengthUnit")).optionsGetter = &LengthUnitOptions;
-    GetPropertyData(QStringLiteral("roadClass")).optionsGetter = &RoadClassOptions;
+    PropertyData& lengthUnit = GetPropertyData(QStringLiteral("lengthUnit"));
+    lengthUnit.optionsGetter = &LengthUnitOptions;
+    lengthUnit.readClasses.emplace();
+    lengthUnit.sharedOptions = true;
+    PropertyData& roadClass = GetPropertyData(QStringLiteral("roadClass"));
+    roadClass.optionsGetter = &RoadClassOptions;
+    // The offer is every road class that a location or a haul resource names.
+    roadClass.readClasses = {domain::Location::GetStaticClassId(), domain::HaulResource::GetStaticClassId()};
+    roadClass.sharedOptions = true;
     PropertyData& exceptions = GetPropertyData(QStringLiteral("exceptions"));
     exceptions.multiOptionGetter = &RoadClassExceptionChoices;
     exceptions.multiOptionSetter = &SetRoadClassExceptions;
@@ -1152,12 +1159,16 @@ void PropertyManager::AddProperties()
     PropertyData& subdomains = GetPropertyData(QStringLiteral("subdomains"));
     subdomains.textListGetter = &SubdomainLines;
     subdomains.textListSetter = &SetSubdomainLines;
-    GetPropertyData(QStringLiteral("polygon")).textListGetter = [](const StateObject*, const std::any& value) {
+    PropertyData& polygon = GetPropertyData(QStringLiteral("polygon"));
+    polygon.textListGetter = [](const StateObject*, const std::any& value) {
         return CountLine<domain::Location::Outline>(value);
     };
-    GetPropertyData(QStringLiteral("centerline")).textListGetter = [](const StateObject*, const std::any& value) {
+    polygon.readClasses.emplace();
+    PropertyData& centerline = GetPropertyData(QStringLiteral("centerline"));
+    centerline.textListGetter = [](const StateObject*, const std::any& value) {
         return CountLine<domain::Location::Centerline>(value);
     };
+    centerline.readClasses.emplace();
 }
 
 void PropertyManager::AddGeneralProperties()
@@ -1166,6 +1177,7 @@ void PropertyManager::AddGeneralProperties()
     PropertyData& comment = GetPropertyData(QStringLiteral("comment"));
     comment.textListGetter = &GetCommentLines;
     comment.textListSetter = &SetCommentLines;
+    comment.readClasses.emplace();
 }
 
 void PropertyManager::AddLocationProperties()
@@ -1176,9 +1188,10 @@ void PropertyManager::AddLocationProperties()
 void PropertyManager::AddQuantityProperties()
 {
     MW_REGISTER_ROWS(kQuantityRows, Category::Quantity);
-    GetPropertyData(QStringLiteral("unit")).optionsGetter = [](const StateObject*, const std::any&) {
-        return MakeUnitOptions(-1);
-    };
+    PropertyData& unit = GetPropertyData(QStringLiteral("unit"));
+    unit.optionsGetter = [](const StateObject*, const std::any&) { return MakeUnitOptions(-1); };
+    unit.readClasses.emplace();
+    unit.sharedOptions = true;
     GetPropertyData(QStringLiteral("sources")).textListGetter = &SourceLines;
     GetPropertyData(QStringLiteral("destinations")).textListGetter = &DestinationLines;
     GetPropertyData(QStringLiteral("refiningSources")).textListGetter = &RefiningSourceLines;

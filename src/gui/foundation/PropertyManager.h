@@ -2,11 +2,13 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -79,6 +81,13 @@ public:
         OptionsGetter optionsGetter;
         MultiOptionGetter multiOptionGetter;
         MultiOptionSetter multiOptionSetter;
+        /// The classes of the plan's other objects that the getters above read besides their
+        /// owner, its value and the project's settings; unset while that is not known, which
+        /// stands for every class.
+        std::optional<std::vector<ClassIdType>> readClasses;
+        /// optionsGetter offers the same options for every owner and value, so that a table
+        /// asks once for all its cells.
+        bool sharedOptions = false;
         /// Position in property lists: the number of descriptors registered before it.
         int order = 0;
     };

@@ -8,9 +8,12 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <typeinfo>
 
 #include <QAbstractItemModel>
 #include <QBrush>
@@ -18,6 +21,10 @@
 #include <QHeaderView>
 
 #include "domain/core/Object.h"
+#include "domain/locations/ActualHaul.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Dependency.h"
@@ -42,6 +49,8 @@
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/Color.h"
+#include "serialization/ObjectFactory.h"
+#include "serialization/Property.h"
 #include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
@@ -75,8 +84,101 @@ struct CellColumn {
     bool isName = false;
     std::optional<serialization::PropertyInfo> info;
     PropertyTextEntry text;
+    /// The entry's descriptor with the options of a shared options getter asked once, which
+    /// `text` then points to.
+    std::shared_ptr<const PropertyManager::PropertyData> sharedOptions;
     std::array<std::string, kFormatNames.size()> formatKeys;
 };
+
+/// Asks a shared options getter of the column once for all its cells: the descriptor's copy
+/// holds the options as fixed ones (an empty offer stays a getter, which the cells tell
+/// apart). Enumerations merge the getter's options into their own per cell and keep it.
+void ShareOptions(CellColumn& column)
+{
+    const PropertyManager::PropertyData* data = column.text.data;
+    if (data == nullptr || !data->optionsGetter || !data->sharedOptions || !data->options.empty() ||
+        column.info->isEnum) {
+        return;
+    }
+    auto copy = std::make_shared<PropertyManager::PropertyData>(*data);
+    copy->options = data->optionsGetter(nullptr, std::any());
+    if (copy->options.empty()) {
+        copy->optionsGetter = [](const serialization::StateObject*, const std::any&) { return OptionItem::StringMap(); };
+    } else {
+        copy->optionsGetter = nullptr;
+    }
+    column.sharedOptions = std::move(copy);
+    column.text.data = column.sharedOptions.get();
+}
+
+/// Whether the property's value comes from a getter of its owner, which may read other
+/// objects: every such property is declared with a CustomGet policy, which its type names.
+bool IsComputed(const serialization::Property& property)
+{
+    return std::string_view(typeid(property).name()).find("CustomGet") != std::string_view::npos;
+}
+
+/// Whether the cell of `column` in a row of `rowClass` can show anything of an object of
+/// `otherClass`: through a reference, a value that a getter of the row object works out, or
+/// a getter of the property's texts that reads objects of that class.
+bool CanShowOtherClass(const CellColumn& column, const serialization::ClassIdType& rowClass,
+                       const serialization::StateObject* prototype, const serialization::ClassIdType& otherClass)
+{
+    if (column.isName || !column.info) {
+        return false;
+    }
+    if (!column.info->classId.is_nil()) {
+        return true;
+    }
+    if (const PropertyManager::PropertyData* data = column.text.data) {
+        // A shared offer was asked once and stands in the descriptor's copy as fixed options.
+        const bool getters = data->textListGetter || data->dateGetter || data->optionsGetter || data->sharedOptions ||
+                             data->multiOptionGetter;
+        if (getters &&
+            (!data->readClasses ||
+             std::find(data->readClasses->begin(), data->readClasses->end(), otherClass) != data->readClasses->end())) {
+            return true;
+        }
+    }
+    // A task shows its material's colour.
+    if (rowClass == domain::Task::GetStaticClassId() && column.path == QLatin1String("color")) {
+        return true;
+    }
+    const serialization::Property* property =
+        prototype != nullptr ? prototype->FindProperty(column.path.toStdString()) : nullptr;
+    return property != nullptr && IsComputed(*property);
+}
+
+/// The plan's own objects of another class than a grid's reach its cells only through the
+/// columns that CanShowOtherClass finds; the project, calendars, settings and filters format
+/// or choose the rows of every grid.
+bool IsPlanContent(const domain::Object& object)
+{
+    const serialization::ClassIdType& id = object.GetClassId();
+    const std::vector<serialization::ClassIdType>& classes = presentation::Settings::GetGridViewClassIds();
+    return std::find(classes.begin(), classes.end(), id) != classes.end() ||
+           id == domain::Dependency::GetStaticClassId() || id == domain::Haul::GetStaticClassId() ||
+           id == domain::ActualHaul::GetStaticClassId();
+}
+
+/// Whether the filter's verdict on an object of `rowClass` can follow other objects: through
+/// the class filters that decide it (their conditions may read worked-out values) or the
+/// dropping of locations and materials that no passing task works on. Objects of the other
+/// classes always pass.
+bool CanFilterFollowOthers(const presentation::Filter& filter, const serialization::ClassIdType& rowClass)
+{
+    if (rowClass == domain::Task::GetStaticClassId()) {
+        return filter.taskFilter() != nullptr || filter.locationFilter() != nullptr ||
+               filter.materialFilter() != nullptr;
+    }
+    if (rowClass == domain::Location::GetStaticClassId()) {
+        return filter.locationFilter() != nullptr || filter.excludeEmptyLocations();
+    }
+    if (rowClass == domain::Material::GetStaticClassId()) {
+        return filter.materialFilter() != nullptr || filter.excludeEmptyMaterials();
+    }
+    return rowClass == domain::Haul::GetStaticClassId();
+}
 
 /// The font formats of one cell.
 struct CellFormat {
@@ -114,7 +216,8 @@ struct ObjectGridView::RowBuild {
 
 ObjectGridView::ObjectGridView(DocumentViewManager& manager, const ClassIdType& id, int features)
     : GraphicalView(manager, id, features | GridFeature),
-      m_classId(id == presentation::GanttViewSettings::GetStaticClassId() ? domain::Task::GetStaticClassId() : id)
+      m_classId(id == presentation::GanttViewSettings::GetStaticClassId() ? domain::Task::GetStaticClassId() : id),
+      m_sheetOnly(m_classId == id)
 {
     SetHelpTopic(*this, ViewsDatasheets);
     Table& grid = *GetGrid();
@@ -335,6 +438,7 @@ void ObjectGridView::PrepareBuild(RowBuild& build) const
             column.info = ResolvePropertyPath(m_classId, path, true);
             if (column.info) {
                 column.text = FindPropertyTextEntry(*column.info);
+                ShareOptions(column);
             }
         }
         for (std::size_t f = 0; f < kFormatNames.size(); ++f) {
@@ -498,6 +602,26 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         }
     }
     const bool tasks = m_classId == domain::Task::GetStaticClassId();
+    // Whether objects of another class can show in the cells, worked out once per class.
+    const serialization::StateObject* prototype = nullptr;
+    std::vector<std::pair<serialization::ClassIdType, bool>> otherClasses;
+    const auto isShown = [&](const serialization::ClassIdType& otherClass) {
+        for (const auto& [id, shown] : otherClasses) {
+            if (id == otherClass) {
+                return shown;
+            }
+        }
+        if (prototype == nullptr) {
+            prototype = serialization::ObjectFactory::Instance().GetPrototype(m_classId);
+        }
+        const bool shown =
+            !m_sheetOnly || (build.filter != nullptr && CanFilterFollowOthers(*build.filter, m_classId)) ||
+            std::any_of(build.columns.begin(), build.columns.end(), [&](const CellColumn& column) {
+                return CanShowOtherClass(column, m_classId, prototype, otherClass);
+            });
+        otherClasses.emplace_back(otherClass, shown);
+        return shown;
+    };
     std::vector<domain::Object*> touched;
     for (const serialization::ObjectIdType& id : changes.changed) {
         domain::Object* object = FindObject(id, project);
@@ -512,9 +636,13 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             continue;
         }
         if (object->GetClassId() != m_classId) {
-            // The view settings, a filter, a location, a calendar, the project's dates: any of
-            // them can change which rows there are or what their cells say.
-            return false;
+            // The view settings, a filter, a calendar, the project's dates: any of them can
+            // change which rows there are or what their cells say. Other plan objects can
+            // only through columns worked out from them.
+            if (!IsPlanContent(*object) || isShown(object->GetClassId())) {
+                return false;
+            }
+            continue;
         }
         // A row is added, removed or moved when the children of an object change.
         const auto children = m_builtChildren.find(object);

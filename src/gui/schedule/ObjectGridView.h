@@ -172,6 +172,8 @@ private:
     void SetExpanded(const std::vector<domain::Object*>& objects, bool expanded, const QString& message);
 
     ClassIdType m_classId;
+    /// The class's own sheet, which shows nothing but the cells; the Gantt view draws more.
+    const bool m_sheetOnly;
     QStringList m_columns;
     bool m_updating = false;
     bool m_modifying = false;

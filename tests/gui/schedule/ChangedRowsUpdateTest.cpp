@@ -17,10 +17,14 @@
 
 #include "GuiTestUtils.h"
 #include "PlannedTask.h"
+#include "domain/locations/Location.h"
+#include "domain/scheduling/HaulResource.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/PropertyConversion.h"
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/schedule/GanttView.h"
@@ -29,6 +33,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
+#include "presentation/filters/Filter.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
@@ -41,6 +46,15 @@ namespace {
 class TestGrid : public ObjectGridView {
 public:
     explicit TestGrid(DocumentViewManager& manager) : ObjectGridView(manager, domain::Task::GetStaticClassId(), 0) {}
+    using ObjectGridView::UpdateChanged;
+};
+
+class TestLocationGrid : public ObjectGridView {
+public:
+    explicit TestLocationGrid(DocumentViewManager& manager)
+        : ObjectGridView(manager, domain::Location::GetStaticClassId(), 0)
+    {
+    }
     using ObjectGridView::UpdateChanged;
 };
 
@@ -205,11 +219,34 @@ protected:
         };
     }
 
+    /// Two locations, "Main road" with "Cut" on stations 100 to 300, and "Ramp", and a haul
+    /// resource.
+    void AddLocations()
+    {
+        InTransaction([this] {
+            road = new domain::Location(Project());
+            road->NotifyCreated();
+            road->name.Set("Main road");
+            ramp = new domain::Location(Project());
+            ramp->NotifyCreated();
+            ramp->name.Set("Ramp");
+            cut->location.Set(road);
+            domain::QuantityIntervalMap stations;
+            stations.add(std::make_pair(domain::QuantityInterval::right_open(100.0, 300.0), 2.0));
+            cut->SetIntervals(stations);
+            trucks = new domain::HaulResource(Project());
+            trucks->NotifyCreated();
+        });
+    }
+
     domain::Task* earthworks = nullptr;
     domain::Task* cut = nullptr;
     domain::Task* fill = nullptr;
     domain::Task* paving = nullptr;
     domain::Dependency* link = nullptr;
+    domain::Location* road = nullptr;
+    domain::Location* ramp = nullptr;
+    domain::HaulResource* trucks = nullptr;
     /// The view name that per-view row properties start with.
     QString m_key;
 
@@ -262,6 +299,113 @@ TEST_F(ChangedRowsUpdateTest, TheGanttViewShowsWhatARebuildShows)
         EXPECT_EQ(DescribeScene(*updated), after) << change.name;
         EXPECT_EQ(DescribeGrid(*updated), DescribeGrid(*rebuilt)) << change.name;
         EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui::test
+
+namespace mw::gui::test {
+namespace {
+
+/// A commit seen by the Locations sheet with some columns, whether the sheet may take it row by
+/// row, and whether its cells show it.
+struct LocationChange {
+    const char* name;
+    std::vector<std::string> columns;
+    std::function<void()> apply;
+    bool takes;
+    bool shows;
+    /// The active filter drops the locations that no task works on.
+    bool dropEmpty = false;
+};
+
+TEST_F(ChangedRowsUpdateTest, TheLocationSheetShowsWhatARebuildShows)
+{
+    AddLocations();
+    const std::vector<std::string> own{"name", "haulDirection", "roadClass", "width", "polygon", "centerline"};
+    std::vector<std::string> stations = own;
+    stations.push_back("startStation");
+    const std::vector<LocationChange> changes{
+        {"a task renamed", own, [this] { cut->name.Set("Cut 2"); }, true, false},
+        {"a task's dates", own, [this] { cut->finishTime.Set(date::Date(2024, 3, 11)); }, true, false},
+        {"a location's own width", own, [this] { road->width.Set(25.0); }, true, true},
+        {"a location's road class", own, [this] { ramp->roadClass.Set("Haul road"); }, true, true},
+        // The start station of a location is worked out from its tasks.
+        {"a task's stations, which its location shows",
+         stations,
+         [this] {
+             domain::QuantityIntervalMap moved;
+             moved.add(std::make_pair(domain::QuantityInterval::right_open(50.0, 300.0), 2.0));
+             cut->SetIntervals(moved);
+         },
+         false, true},
+        {"a task renamed beside worked-out stations", stations, [this] { cut->name.Set("Cut 3"); }, false, false},
+        {"a task moved, which empties its location", own, [this] { cut->location.Set(ramp); }, false, true, true},
+        // The road class cells offer every road class that a haul resource names.
+        {"a haul resource's road classes",
+         own,
+         [this] { trucks->exceptions.Set({"Track"}); }, false, false},
+    };
+    presentation::ObjectGridViewSettings& settings =
+        *presentation::FindSettings(Project())->GetObjectGridViewSettings(domain::Location::GetStaticClassId());
+    for (const LocationChange& change : changes) {
+        InTransaction([&] {
+            settings.columns.Set(change.columns);
+            settings.activeFilter()->excludeEmptyLocations.Set(change.dropEmpty);
+        });
+        const auto updated = MakeView<TestLocationGrid>();
+        const std::string before = DescribeGrid(*updated);
+        const serialization::DiffStats& committed = Commit(change.apply);
+        ASSERT_FALSE(committed.IsEmpty()) << change.name;
+        ASSERT_EQ(updated->UpdateChanged(committed), change.takes) << change.name;
+        if (!change.takes) {
+            updated->UpdateContents();
+        }
+        updated->FinishUpdate();
+        const auto rebuilt = MakeView<TestLocationGrid>(true);
+        EXPECT_EQ(before != DescribeGrid(*rebuilt), change.shows) << change.name;
+        EXPECT_EQ(DescribeGrid(*updated), DescribeGrid(*rebuilt)) << change.name;
+        EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
+    }
+}
+
+/// The sheet asks the road class offer once for all its cells; each cell must offer what the
+/// property offers for its location, with no road class and with one.
+TEST_F(ChangedRowsUpdateTest, TheLocationSheetsRoadClassCellsOfferWhatThePropertyOffers)
+{
+    AddLocations();
+    presentation::ObjectGridViewSettings& settings =
+        *presentation::FindSettings(Project())->GetObjectGridViewSettings(domain::Location::GetStaticClassId());
+    const std::optional<serialization::PropertyInfo> info =
+        ResolvePropertyPath(domain::Location::GetStaticClassId(), QStringLiteral("roadClass"), true);
+    ASSERT_TRUE(info);
+    for (const char* roadClass : {"", "Haul road"}) {
+        InTransaction([&] {
+            settings.columns.Set({"name", "roadClass"});
+            ramp->roadClass.Set(roadClass);
+        });
+        const auto view = MakeView<TestLocationGrid>();
+        const GraphicalView::Table& grid = *view->GetGrid();
+        int cells = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            const domain::Object* location = view->GetObjectOfRow(row);
+            if (location == nullptr) {
+                continue;
+            }
+            const QVariant expected =
+                PropertyValueToQVariant(*info, location->GetPropertyValue("roadClass"), nullptr, location);
+            const QVariant shown = grid.GetModel().index(row, 1).data(Qt::UserRole + 1);
+            ASSERT_TRUE(expected.canConvert<OptionItem>()) << roadClass;
+            ASSERT_TRUE(shown.canConvert<OptionItem>()) << roadClass;
+            const auto want = expected.value<OptionItem>();
+            const auto have = shown.value<OptionItem>();
+            EXPECT_EQ(have.options, want.options) << location->GetName() << ' ' << roadClass;
+            EXPECT_EQ(have.mode, want.mode) << location->GetName();
+            EXPECT_EQ(have.text, want.text) << location->GetName();
+            ++cells;
+        }
+        EXPECT_EQ(cells, 2) << roadClass;
     }
 }
 
