@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/schedule/TimeLocationTaskLine.h"
+#include "serialization/Color.h"
 
 namespace mw::gui {
 namespace {
@@ -282,6 +284,64 @@ TEST(TimeLocationTaskLineTest, MarkerAnglesFoldIntoTheUpperHalf)
     const std::pair<double, double> cases[] = {{135.0, -45.0}, {270.0, 90.0}, {-90.0, 90.0}, {30.0, 30.0}, {-135.0, 45.0}};
     for (const auto& [angle, folded] : cases) {
         EXPECT_DOUBLE_EQ(TimeLocationTaskLine::FoldMarkerAngle(angle), folded) << angle;
+    }
+}
+
+/// The background under the items, painted as the scene widget paints it (from the picture
+/// it keeps of the location grid while that stays), must be what filling it and drawing both
+/// grids straight onto the image leaves, at every step of a walk that scrolls down (the kept
+/// picture serves), pans across and recolours the road (it must be drawn anew).
+TEST_F(TimeLocationViewTest, TheKeptLocationGridDrawsWhatDrawingItLeaves)
+{
+    NewTask("Cut", 0, 400, 2, 10);
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    const QBrush background = scene.GetBackgroundBrush();
+    // Only an opaque colour is kept in a picture.
+    ASSERT_EQ(background.style(), Qt::SolidPattern);
+    ASSERT_EQ(background.color().alpha(), 255);
+    const auto paint = [&](bool kept) {
+        QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        if (kept) {
+            scene.DrawBackground(painter, scene.rect());
+        } else {
+            painter.fillRect(scene.rect(), background);
+            m_view->GetLocationAxis()->DrawGrid(painter, scene.rect());
+            m_view->GetCalendarAxis()->DrawGrid(painter, scene.rect());
+        }
+        painter.end();
+        return image;
+    };
+    const CalendarAxis& calendar = *m_view->GetCalendarAxis();
+    const auto y = [&calendar](int day) { return calendar.MapToScene(date::Date(2024, 1, day)); };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } walk[] = {
+        {"first paint", [] {}},
+        {"painted again", [] {}},
+        {"scrolled down", [&] { scene.SetViewRect(QRectF(-0.01, y(5), 1.02, y(20) - y(5))); }},
+        {"panned across", [&] { scene.SetViewRect(QRectF(0.3, y(5), 0.5, y(20) - y(5))); }},
+        {"recoloured",
+         [&] {
+             InTransaction([&] { road->SetProperty("color", serialization::Color(0xFF00A000u)); });
+             m_view->Refresh();
+         }},
+    };
+    QImage previous;
+    for (const auto& step : walk) {
+        step.step();
+        // The grid follows the spans that the axis last painted.
+        m_view->GetLocationAxis()->grab();
+        const QImage drawn = paint(false);
+        EXPECT_TRUE(paint(true) == drawn) << step.name;
+        // Each step that moves the view shows in the grid, so the comparison sees it.
+        if (!previous.isNull() && std::string(step.name) != "painted again") {
+            EXPECT_FALSE(drawn == previous) << step.name;
+        }
+        previous = drawn;
     }
 }
 
