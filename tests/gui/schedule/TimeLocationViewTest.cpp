@@ -345,5 +345,36 @@ TEST_F(TimeLocationViewTest, TheKeptLocationGridDrawsWhatDrawingItLeaves)
     }
 }
 
+
+/// An item's bounds are those of what it draws under the current transform, not of what it
+/// drew under an earlier one: a pixel of a view over years spans days, and a rect kept from
+/// there would lay the item out and paint it in every later frame, wherever it lies.
+TEST_F(TimeLocationViewTest, ItemsOutOfViewAreLeftAloneByScrolling)
+{
+    Task& line = NewTask("Cut", 0, 400, 2, 10);
+    Task& rectangles = NewTask("Fill", 500, 900, 12, 20, TaskOrder::NON_LINEAR);
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    const CalendarAxis& axis = *m_view->GetCalendarAxis();
+    const auto show = [&](const date::Date& first, const date::Date& last) {
+        scene.SetViewRect(QRectF(-0.01, axis.MapToScene(first), 1.02, axis.MapToScene(last) - axis.MapToScene(first)));
+    };
+    // Out to ten years and back into January.
+    show(date::Date(2024, 1, 1), date::Date(2034, 1, 1));
+    show(date::Date(2024, 1, 1), date::Date(2024, 2, 1));
+    for (const Task* task : {&line, &rectangles}) {
+        TimeLocationTask* item = ItemOf(*task);
+        ASSERT_NE(item, nullptr) << task->GetName();
+        const QRectF device = scene.GetTransform().mapRect(item->GetSceneRect());
+        const QRectF drawn = scene.GetTransform().mapRect(item->shape().boundingRect());
+        // The margin and the pen add a few pixels round what is drawn.
+        EXPECT_TRUE(drawn.adjusted(-20.0, -20.0, 20.0, 20.0).contains(device))
+            << task->GetName() << ": " << device.width() << " x " << device.height();
+    }
+    // Scrolled on by a day at the end of the month, the first item waits for its geometry.
+    show(date::Date(2024, 1, 23), date::Date(2024, 1, 31));
+    show(date::Date(2024, 1, 24), date::Date(2024, 2, 1));
+    EXPECT_TRUE(ItemOf(line)->IsGeometryStale());
+}
 }  // namespace
 }  // namespace mw::gui
