@@ -9,10 +9,15 @@
 //   TimeLocationZoomFrame       a 1920 x 1080 image; likewise one Ctrl+wheel zoom step in or
 //                               out about the view's centre. Counters "mean" and "p95" are
 //                               milliseconds per frame; target under 16 ms for both.
+//   TimeLocationRenameUpdateChanged   with 10,000 tasks: the update after one commit that
+//   TimeLocationDatesUpdateChanged    renames a task, or moves the dates of one that waits for
+//                               no other, against the full update of the same view (counter
+//                               "full"). Part of the 100 ms of one edit with seven views open.
 // The program runs on Qt's offscreen platform with a main window and a new document.
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +38,7 @@
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/document/Document.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/LocationAxis.h"
@@ -40,6 +46,10 @@
 #include "gui/services/DialogBase.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
+#include "serialization/DiffStats.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/StateManager.h"
+#include "signals/Signal.h"
 
 namespace mw::gui {
 namespace {
@@ -51,7 +61,7 @@ constexpr int kFrameTasks = 10000;
 
 /// The road, built into the window's document and grown on demand: each task waits for the
 /// one or two before it, up to `dependencies` in all.
-void BuildRoad(int tasks, int dependencies)
+const bench::RoadProject& BuildRoad(int tasks, int dependencies)
 {
     static bench::RoadProject road;
     static domain::Calendar* calendar = nullptr;
@@ -59,7 +69,7 @@ void BuildRoad(int tasks, int dependencies)
     static int made = 0;
     const int first = static_cast<int>(road.tasks.size());
     if (first >= tasks) {
-        return;
+        return road;
     }
     domain::Project& project = *GetProject();
     Transaction transaction = StartTransaction(TransactionFlags::None);
@@ -89,6 +99,7 @@ void BuildRoad(int tasks, int dependencies)
         }
     }
     transaction.Commit(QStringLiteral("Build road"));
+    return road;
 }
 
 /// A time-location view laid out at 1920 x 1080 that the platform never paints, so that
@@ -188,8 +199,103 @@ void TimeLocationUpdateContents(benchmark::State& state)
     state.counters["items"] = static_cast<double>(view.GetScene().items().size());
 }
 BENCHMARK(TimeLocationUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Opens the one-commit update to the benchmark.
+class ChangedTimeLocationView : public TimeLocationView {
+public:
+    using TimeLocationView::TimeLocationView;
+    using TimeLocationView::UpdateChanged;
+};
+
+/// With 10,000 tasks: per iteration `edit` changes the task in one commit (not timed), then
+/// the view takes the commit's changes as the main window passes them. Counter "full" is one
+/// whole UpdateContents of the same view in milliseconds, "taken" is 1 when every update was
+/// made item by item, "changed" the objects that the last commit changed.
+void RunUpdateChanged(benchmark::State& state, domain::Task& task, const std::function<void(domain::Task&, int)>& edit)
+{
+    DocumentViewManager manager(nullptr);
+    QObject::disconnect(qApp, &QApplication::focusChanged, &manager, nullptr);
+    ChangedTimeLocationView view(manager);
+    view.resize(1920, 1080);
+    view.show();
+    QApplication::processEvents();
+    view.Refresh();
+    const auto begin = std::chrono::steady_clock::now();
+    view.UpdateContents();
+    view.FinishUpdate();
+    state.counters["full"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+
+    serialization::DiffStats changes;
+    signals::Observer observer;
+    GetDocument()->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
+        observer, [&changes](const serialization::DiffStats& stats) { changes = stats; });
+    bool taken = true;
+    int round = 0;
+    std::size_t changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Transaction transaction = StartTransaction(TransactionFlags::None);
+            edit(task, ++round);
+            transaction.Commit(QStringLiteral("Edit task"));
+        }
+        QCoreApplication::processEvents();
+        changed = changes.changed.size();
+        state.ResumeTiming();
+        taken = view.UpdateChanged(changes) && taken;
+        view.FinishUpdate();
+    }
+    state.counters["taken"] = taken ? 1.0 : 0.0;
+    state.counters["changed"] = static_cast<double>(changed);
+}
+
+/// A task in the middle of the road.
+domain::Task& MiddleTask()
+{
+    return *BuildRoad(kFrameTasks, 2 * kFrameTasks).tasks[kFrameTasks / 2];
+}
+
+/// A task beside the middle one, inside its summary's time and on its stretch, that waits for
+/// no other: the dates of a task in the chain move those of all that follow it, and the
+/// project's finish with them.
+domain::Task& LooseTask()
+{
+    static domain::Task* loose = nullptr;
+    if (loose == nullptr) {
+        domain::Task& middle = MiddleTask();
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        loose = new domain::Task(dynamic_cast<domain::Task&>(*middle.parent()), middle.GetMaterial(), middle.location(),
+                                 *middle.GetStartStation(), *middle.GetEndStation(), 1000.0);
+        loose->NotifyCreated();
+        loose->calendar.Set(middle.calendar());
+        loose->startTime.Set(middle.startTime() + date::Hours(4));
+        loose->finishTime.Set(middle.finishTime() - date::Hours(4));
+        transaction.Commit(QStringLiteral("Loose task"));
+    }
+    return *loose;
+}
+
+void TimeLocationRenameUpdateChanged(benchmark::State& state)
+{
+    domain::Task& task = MiddleTask();
+    const std::string name = task.GetName();
+    RunUpdateChanged(state, task, [&name](domain::Task& renamed, int round) {
+        renamed.name.Set(name + (round % 2 == 0 ? "" : "b"));
+    });
+}
+
+void TimeLocationDatesUpdateChanged(benchmark::State& state)
+{
+    RunUpdateChanged(state, LooseTask(), [](domain::Task& task, int round) {
+        const auto shift = date::Hours(round % 2 == 0 ? -2 : 2);
+        task.startTime.Set(task.startTime() + shift);
+        task.finishTime.Set(task.finishTime() + shift);
+    });
+}
 BENCHMARK(TimeLocationScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(TimeLocationZoomFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(TimeLocationRenameUpdateChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(TimeLocationDatesUpdateChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace mw::gui

@@ -41,6 +41,11 @@ void Axis::Rebuild() {}
 
 void Axis::DrawGrid(QPainter&, const QRect&) {}
 
+std::optional<std::uint64_t> Axis::GetGridGeneration() const
+{
+    return std::nullopt;
+}
+
 void Axis::UpdateScale() {}
 
 QString Axis::MakeToolTip(double coordinate) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -25,6 +28,10 @@ public:
     virtual void Rebuild();
     /// Grid lines or bands in the scene widget's pixel coordinates, under the items.
     virtual void DrawGrid(QPainter& painter, const QRect& widgetRect);
+    /// A number that changes whenever DrawGrid would draw anything else into the same rect
+    /// with the same painter state, for a frame that keeps the grid's picture; none (the
+    /// default) when the grid follows more than the axis knows.
+    virtual std::optional<std::uint64_t> GetGridGeneration() const;
     /// Recomputes the tick step after a resize or a change of the scene transformation.
     virtual void UpdateScale();
     virtual double ToCoordinate(const QVariant& value) const = 0;

@@ -1,6 +1,10 @@
 #include "gui/graphics/AxisSceneWidget.h"
 
+#include <cmath>
+#include <optional>
+
 #include <QGridLayout>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPicture>
@@ -241,12 +245,50 @@ void AxisSceneWidget::OnVerticalScroll()
 
 void AxisSceneWidget::OnBackgroundRequested(QPainter& painter, const QRect& rect)
 {
-    if (m_horizontalAxis != nullptr) {
+    if (m_horizontalAxis != nullptr && !DrawKeptGrid(painter, rect)) {
         m_horizontalAxis->DrawGrid(painter, rect);
     }
     if (m_verticalAxis != nullptr) {
         m_verticalAxis->DrawGrid(painter, rect);
     }
+}
+
+bool AxisSceneWidget::DrawKeptGrid(QPainter& painter, const QRect& rect)
+{
+    // The scene widget has just filled the rect with its background: a picture of that fill
+    // with the grid over it, copied pixel for pixel onto a raster image of its format, is what
+    // drawing the grid there leaves.
+    const std::optional<std::uint64_t> generation = m_horizontalAxis->GetGridGeneration();
+    const QBrush& background = m_sceneWidget->GetBackgroundBrush();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform transform = painter.deviceTransform();
+    if (!generation || rect.isEmpty() || background.style() != Qt::SolidPattern || background.color().alpha() != 255 ||
+        engine == nullptr || engine->type() != QPaintEngine::Raster || engine->paintDevice() == nullptr ||
+        engine->paintDevice()->devType() != QInternal::Image || transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::floor(transform.dx()) || transform.dy() != std::floor(transform.dy()) ||
+        painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.backgroundMode() != Qt::TransparentMode) {
+        return false;
+    }
+    const auto* device = static_cast<const QImage*>(engine->paintDevice());
+    const KeptGrid key{m_horizontalAxis, *generation, rect, device->format(), background.color().rgba(),
+                       static_cast<int>(painter.renderHints()), painter.font()};
+    if (m_keptGrid.isNull() || !(key == m_keptGridKey)) {
+        m_keptGrid = QImage(rect.size(), key.format);
+        m_keptGrid.fill(background.color());
+        QPainter kept(&m_keptGrid);
+        kept.setRenderHints(painter.renderHints());
+        kept.setFont(painter.font());
+        kept.translate(-rect.topLeft());
+        m_horizontalAxis->DrawGrid(kept, rect);
+        kept.end();
+        m_keptGridKey = key;
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(rect.topLeft(), m_keptGrid);
+    painter.restore();
+    return true;
 }
 
 void AxisSceneWidget::Render(QPainter& painter)

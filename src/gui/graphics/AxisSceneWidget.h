@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
+#include <QFont>
 #include <QFrame>
+#include <QImage>
+#include <QRect>
 #include <QRectF>
 
 #include "gui/foundation/Renderable.h"
@@ -53,6 +58,11 @@ private:
     void OnHorizontalScroll();
     void OnVerticalScroll();
     void OnBackgroundRequested(QPainter& painter, const QRect& rect);
+    /// The background and the horizontal axis's grid from the picture kept of them, drawn
+    /// anew when the grid, the rect or the painter changed; false where a kept picture would
+    /// not show the same pixels (no generation, a scaled or non-raster painter, a background
+    /// that is not one opaque colour).
+    bool DrawKeptGrid(QPainter& painter, const QRect& rect);
 
     Axis* m_horizontalAxis = nullptr;
     Axis* m_verticalAxis = nullptr;
@@ -64,6 +74,19 @@ private:
     /// True while the frame itself writes the scroll bars.
     bool m_updating = false;
     QWidget* m_corner = nullptr;
+    /// What the kept grid picture was drawn for, and the picture.
+    struct KeptGrid {
+        const Axis* axis = nullptr;
+        std::uint64_t generation = 0;
+        QRect rect;
+        QImage::Format format = QImage::Format_Invalid;
+        QRgb background = 0;
+        int hints = 0;
+        QFont font;
+        bool operator==(const KeptGrid&) const = default;
+    };
+    KeptGrid m_keptGridKey;
+    QImage m_keptGrid;
 };
 
 }  // namespace mw::gui

@@ -315,7 +315,8 @@ void LocationAxis::Paint(QPainter& painter, const QRect& rect)
         return;
     }
     painter.save();
-    m_visibleSpans.clear();
+    std::vector<VisibleSpan> spans;
+    spans.reserve(m_visibleSpans.size());
     const double vs = GetVisibleStart();
     const double ve = GetVisibleEnd();
     const double widthPixels = rect.right() - rect.left() + 1;
@@ -343,8 +344,12 @@ void LocationAxis::Paint(QPainter& painter, const QRect& rect)
             DrawLocationRow(painter, *location, start + (stop - start) * ta, start + (stop - start) * tb, row, color);
             visible.labels.emplace_back(m_labels.at(location), m_colors.at(location));
         }
-        m_visibleSpans.push_back(std::move(visible));
+        spans.push_back(std::move(visible));
         pos = end;
+    }
+    if (spans != m_visibleSpans) {
+        m_visibleSpans = std::move(spans);
+        ++m_gridGeneration;
     }
     painter.restore();
 }

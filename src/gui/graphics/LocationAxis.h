@@ -39,6 +39,8 @@ public:
 
     void Rebuild() override;
     void DrawGrid(QPainter& painter, const QRect& rect) override;
+    /// Changes when the spans that the grid shows (their pixels, labels or colours) do.
+    std::optional<std::uint64_t> GetGridGeneration() const override { return m_gridGeneration; }
     double ToCoordinate(const QVariant& value) const override;
     QVariant ToValue(double coordinate) const override;
     int GetValueType() const override;
@@ -85,6 +87,7 @@ private:
         double px0 = 0.0;
         double px1 = 0.0;
         std::vector<std::pair<QString, QColor>> labels;
+        bool operator==(const VisibleSpan&) const = default;
     };
 
     /// The see-through tint of one visible span, in axis pixels.
@@ -109,6 +112,7 @@ private:
     std::unordered_map<const domain::Location*, domain::Location::Direction> m_directions;
     std::unordered_map<const domain::Location*, std::vector<std::pair<double, double>>> m_usageBreaks;
     std::vector<VisibleSpan> m_visibleSpans;
+    std::uint64_t m_gridGeneration = 0;
     /// The tints painted into one row, kept while the visible spans stay (vertical scrolls).
     QImage m_gridStrip;
     int m_gridStripLeft = 0;

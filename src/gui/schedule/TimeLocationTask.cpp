@@ -266,12 +266,10 @@ void TimeLocationTask::UpdateGeometry(const QTransform& transform)
         m_criticalPath = Stroke(transform.map(m_criticalPath), 15.0);
         bounds += inverse.map(m_criticalPath);
     }
-    const QRectF boundingRect = bounds.boundingRect();
-    if (m_rect.width() <= 0.0 || m_rect.height() <= 0.0) {
-        m_rect = boundingRect;
-    } else if (!m_rect.contains(boundingRect)) {
-        m_rect = m_rect.united(boundingRect);
-    }
+    // The rect of this transform alone: one kept from an earlier transform (the first one is
+    // the widget's before it has a size, in which a pixel spans the whole plan) would reach
+    // far beyond what is drawn, and every frame would lay out and paint the item.
+    m_rect = bounds.boundingRect();
     m_deviceStartY = transform.map(QPointF(0.0, m_startY)).y();
     m_deviceFinishY = transform.map(QPointF(0.0, m_finishY)).y();
 }

@@ -1,5 +1,7 @@
 #include "gui/schedule/TimeLocationView.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGraphicsScene>
@@ -14,6 +16,7 @@
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/DependencyGraphicsItem.h"
@@ -249,9 +252,22 @@ std::shared_ptr<const CalendarWorkSpans> TimeLocationView::GetWorkSpans(
     return it->second;
 }
 
+void TimeLocationView::UpdateContents()
+{
+    // The scene is cleared below: the items it held are gone.
+    m_taskItems.clear();
+    GraphicalView::UpdateContents();
+}
+
 void TimeLocationView::UpdateScene(QGraphicsScene& scene)
 {
     const presentation::TimeLocationViewSettings& settings = Settings();
+    m_taskItems.clear();
+    MakeLabelKeys();
+    if (const domain::Project* project = GetProject()) {
+        m_builtStart = project->startTime();
+        m_builtFinish = project->GetFinishTime();
+    }
     const TaskSet planned = CollectPlannedTasks();
     if (settings.displayMode() != presentation::ViewSettings::ACTUALS) {
         AddTaskItems(scene, planned);
@@ -268,27 +284,233 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
     m_workSpanCache.clear();
 }
 
+void TimeLocationView::MakeLabelKeys()
+{
+    m_labelKey = MakeSettingsKey(QStringLiteral("labelPosition"));
+    m_actualLabelKey = MakeSettingsKey(QStringLiteral("actualLabelPosition"));
+}
+
+bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
+{
+    domain::Project* project = GetProject();
+    const presentation::Filter* filter = GetFilter();
+    if (project == nullptr || GetViewSettings() == nullptr || filter == nullptr || !changes.created.empty() ||
+        !changes.destroyed.empty()) {
+        return false;
+    }
+    const presentation::TimeLocationViewSettings& settings = Settings();
+    // Material pairs follow the quantities of many tasks at once; the calendar axis shows the
+    // project's dates, which follow the tasks.
+    if (settings.showMaterialDependencies() || project->startTime() != m_builtStart ||
+        project->GetFinishTime() != m_builtFinish) {
+        return false;
+    }
+    filter->Update(false);
+    std::vector<const domain::Task*> tasks;
+    std::vector<const domain::Dependency*> links;
+    for (const serialization::ObjectIdType& id : changes.changed) {
+        domain::Object* object = FindObject(id, project);
+        if (auto* link = dynamic_cast<const domain::Dependency*>(object)) {
+            links.push_back(link);
+            continue;
+        }
+        // The view settings, a filter, a location, a calendar, the project: any of them can
+        // change what the axes show or which tasks have items.
+        const auto* task = dynamic_cast<const domain::Task*>(object);
+        if (task == nullptr) {
+            return false;
+        }
+        // The rectangles of the sum tasks above span their shown children.
+        for (const domain::Object* above = task; above != nullptr; above = above->parent()) {
+            if (const auto* sum = dynamic_cast<const domain::Task*>(above)) {
+                tasks.push_back(sum);
+            }
+        }
+    }
+    std::sort(tasks.begin(), tasks.end());
+    tasks.erase(std::unique(tasks.begin(), tasks.end()), tasks.end());
+
+    // What the rebuild would make for each task, next to what it made: a task whose kind of
+    // item appears or goes would move the items of others in the stacking order.
+    const auto mode = settings.displayMode();
+    struct Swap {
+        const domain::Task* task;
+        TaskItems* old;
+        std::vector<const domain::Task*> children;
+        bool planned;
+    };
+    std::vector<Swap> swaps;
+    for (const domain::Task* task : tasks) {
+        const auto it = m_taskItems.find(task);
+        TaskItems* old = it != m_taskItems.end() ? &it->second : nullptr;
+        Swap swap{task, old, {}, false};
+        if (mode != presentation::ViewSettings::ACTUALS) {
+            if (!task->IsSumTask()) {
+                swap.planned = IsTaskShown(*task, false);
+            } else if (settings.showSumTaskRectangles()) {
+                swap.children = CollectSumTaskChildren(*task);
+                swap.planned = !swap.children.empty();
+            }
+        }
+        const bool actual = mode != presentation::ViewSettings::PLAN && IsActualTaskShown(*task);
+        const bool hadPlanned = old != nullptr && old->planned != nullptr;
+        const bool hadActual = old != nullptr && old->actual != nullptr;
+        if (swap.planned != hadPlanned || actual != hadActual || (hadPlanned && old->sum != task->IsSumTask()) ||
+            (hadActual && MakeLabelText(*task).isEmpty() != (old->actualLabel == nullptr))) {
+            return false;
+        }
+        if (hadPlanned || hadActual) {
+            swaps.push_back(std::move(swap));
+        }
+    }
+    // The lines of the changed dependencies and of those at the replaced items.
+    for (const domain::Dependency* link : links) {
+        const bool drawn = GetTaskItem(link->predecessor()) != nullptr && GetTaskItem(link->successor()) != nullptr &&
+                           IsObjectShown(*link);
+        if (drawn != (GetObjectItem(link) != nullptr)) {
+            return false;
+        }
+    }
+    for (const Swap& swap : swaps) {
+        if (!swap.planned) {
+            continue;
+        }
+        for (const domain::Dependency* link : swap.task->predecessors()) {
+            links.push_back(link);
+        }
+        for (const domain::Dependency* link : swap.task->successors()) {
+            links.push_back(link);
+        }
+    }
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+
+    // A new planned item tells whether it has a label only once it is made.
+    std::vector<std::unique_ptr<TimeLocationTask>> made(swaps.size());
+    for (std::size_t i = 0; i < swaps.size(); ++i) {
+        const Swap& swap = swaps[i];
+        if (!swap.planned) {
+            continue;
+        }
+        const domain::Task& task = *swap.task;
+        made[i] = swap.old->sum ? std::make_unique<TimeLocationTask>(*this, task, swap.children)
+                                : std::make_unique<TimeLocationTask>(*this, task, domain::GetTaskChunks(task, false),
+                                                                     GetSharedCalendar(task.calendar()));
+        const bool labelled = (swap.old->sum || !made[i]->IsRectangular()) && !MakeLabelText(task).isEmpty();
+        if (labelled != (swap.old->label != nullptr)) {
+            m_calendarCache.clear();
+            m_workSpanCache.clear();
+            return false;
+        }
+    }
+
+    // Input handlers may hold the items that go.
+    const InputMode inputMode = GetMode();
+    SetInputHandler(nullptr);
+    QGraphicsScene& scene = GetScene();
+    MakeLabelKeys();
+    // Each new item takes its old one's place in the stacking order, so that the picture is
+    // the rebuild's; the old ones go at the end, the lines first, then the labels that follow
+    // their items, then the items.
+    std::vector<std::unique_ptr<QGraphicsItem>> oldItems;
+    std::vector<std::unique_ptr<QGraphicsItem>> oldLabels;
+    const auto replace = [this](QGraphicsItem* item, QGraphicsItem* old,
+                                std::vector<std::unique_ptr<QGraphicsItem>>& gone) {
+        item->stackBefore(old);
+        ForgetItem(old);
+        gone.emplace_back(old);
+    };
+    for (std::size_t i = 0; i < swaps.size(); ++i) {
+        const Swap& swap = swaps[i];
+        TaskItems old = *swap.old;
+        if (swap.planned) {
+            AddPlannedItem(scene, *swap.task, made[i].release(), *swap.old);
+            replace(swap.old->planned, old.planned, oldItems);
+            if (old.label != nullptr) {
+                replace(swap.old->label, old.label, oldLabels);
+            }
+        }
+        if (old.actual != nullptr) {
+            AddActualItem(scene, *swap.task, *swap.old);
+            replace(swap.old->actual, old.actual, oldItems);
+            if (old.actualLabel != nullptr) {
+                replace(swap.old->actualLabel, old.actualLabel, oldLabels);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<QGraphicsItem>> oldLines;
+    for (const domain::Dependency* link : links) {
+        if (QGraphicsItem* old = GetObjectItem(link)) {
+            replace(AddDependencyItem(scene, *link), old, oldLines);
+        }
+    }
+    m_calendarCache.clear();
+    m_workSpanCache.clear();
+    oldLines.clear();
+    oldLabels.clear();
+    oldItems.clear();
+    if (inputMode != InputMode::None) {
+        SetMode(inputMode);
+    }
+    OnSelectionChanged(GetSelection(), ObjectSet());
+    return true;
+}
+
+void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask* item,
+                                      TaskItems& items)
+{
+    const bool sum = task.IsSumTask();
+    scene.addItem(item);
+    if (sum) {
+        item->setZValue(-10.0);
+    }
+    AddObjectItem(item, &task);
+    items.planned = item;
+    items.sum = sum;
+    items.label = nullptr;
+    // A line of rectangles draws its label inside them, and an open-ended item has none.
+    if (!sum && item->IsRectangular()) {
+        return;
+    }
+    const QString text = MakeLabelText(task);
+    if (text.isEmpty()) {
+        return;
+    }
+    static const QStringList taskToolTip = {QStringLiteral("startTime"), QStringLiteral("finishTime"),
+                                            QStringLiteral("duration"), QStringLiteral("material"),
+                                            QStringLiteral("quantity_u")};
+    static const QStringList sumToolTip = {QStringLiteral("startTime"), QStringLiteral("finishTime"),
+                                           QStringLiteral("duration")};
+    auto* label = new TaskLabelItem(*this, *item, text, sum && item->IsRectangular(),
+                                    m_labelKey, sum ? sumToolTip : taskToolTip);
+    scene.addItem(label);
+    AddObjectItem(label, &task);
+    items.label = label;
+}
+
 void TimeLocationView::AddTaskItems(QGraphicsScene& scene, const TaskSet& tasks)
 {
-    const QStringList toolTip = {QStringLiteral("startTime"), QStringLiteral("finishTime"), QStringLiteral("duration"),
-                                 QStringLiteral("material"), QStringLiteral("quantity_u")};
-    const QString key = MakeSettingsKey(QStringLiteral("labelPosition"));
     for (const domain::Task* task : tasks) {
         auto* item = new TimeLocationTask(*this, *task, domain::GetTaskChunks(*task, false),
                                           GetSharedCalendar(task->calendar()));
-        scene.addItem(item);
-        AddObjectItem(item, task);
-        // A line of rectangles draws its label inside them, and an open-ended item has none.
-        if (item->IsRectangular()) {
-            continue;
-        }
-        const QString text = MakeLabelText(*task);
-        if (!text.isEmpty()) {
-            auto* label = new TaskLabelItem(*this, *item, text, false, key, toolTip);
-            scene.addItem(label);
-            AddObjectItem(label, task);
+        AddPlannedItem(scene, *task, item, m_taskItems[task]);
+    }
+}
+
+std::vector<const domain::Task*> TimeLocationView::CollectSumTaskChildren(const domain::Task& sum) const
+{
+    std::vector<const domain::Task*> children;
+    const presentation::Filter* filter = GetFilter();
+    if (filter == nullptr || filter->GetTasks().count(const_cast<domain::Task*>(&sum)) == 0 || !IsObjectShown(sum) ||
+        !sum.IsSumTask() || !sum.startTime().IsValid() || !sum.finishTime().IsValid()) {
+        return children;
+    }
+    for (const domain::Task* child : sum.GetTasks(true)) {
+        if (IsTaskShown(*child, true)) {
+            children.push_back(child);
         }
     }
+    return children;
 }
 
 void TimeLocationView::AddSumTaskItems(QGraphicsScene& scene)
@@ -300,30 +522,25 @@ void TimeLocationView::AddSumTaskItems(QGraphicsScene& scene)
     filter->Update(false);
     std::unordered_map<const domain::Task*, std::vector<const domain::Task*>> sumTasks;
     for (const domain::Task* sum : filter->GetTasks()) {
-        if (!IsObjectShown(*sum) || !sum->IsSumTask() || !sum->startTime().IsValid() || !sum->finishTime().IsValid()) {
+        if (!sum->IsSumTask()) {
             continue;
         }
-        for (const domain::Task* child : sum->GetTasks(true)) {
-            if (IsTaskShown(*child, true)) {
-                sumTasks[sum].push_back(child);
-            }
+        std::vector<const domain::Task*> children = CollectSumTaskChildren(*sum);
+        if (!children.empty()) {
+            sumTasks.emplace(sum, std::move(children));
         }
     }
-    const QStringList toolTip = {QStringLiteral("startTime"), QStringLiteral("finishTime"), QStringLiteral("duration")};
-    const QString key = MakeSettingsKey(QStringLiteral("labelPosition"));
     for (const auto& [sum, children] : sumTasks) {
-        auto* item = new TimeLocationTask(*this, *sum, children);
-        scene.addItem(item);
-        item->setZValue(-10.0);
-        AddObjectItem(item, sum);
-        const QString text = MakeLabelText(*sum);
-        if (!text.isEmpty()) {
-            auto* label = new TaskLabelItem(*this, *item, text, item->IsRectangular(),
-                                            key, toolTip);
-            scene.addItem(label);
-            AddObjectItem(label, sum);
-        }
+        AddPlannedItem(scene, *sum, new TimeLocationTask(*this, *sum, children), m_taskItems[sum]);
     }
+}
+
+QGraphicsItem* TimeLocationView::AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency)
+{
+    auto* item = new DependencyGraphicsItem(*this, dependency, nullptr);
+    scene.addItem(item);
+    AddObjectItem(item, &dependency);
+    return item;
 }
 
 void TimeLocationView::AddDependencyItems(QGraphicsScene& scene)
@@ -337,9 +554,7 @@ void TimeLocationView::AddDependencyItems(QGraphicsScene& scene)
             !IsObjectShown(*dependency)) {
             continue;
         }
-        auto* item = new DependencyGraphicsItem(*this, *dependency, nullptr);
-        scene.addItem(item);
-        AddObjectItem(item, dependency);
+        AddDependencyItem(scene, *dependency);
     }
     if (!Settings().showMaterialDependencies()) {
         return;
@@ -357,21 +572,28 @@ void TimeLocationView::AddDependencyItems(QGraphicsScene& scene)
     }
 }
 
+void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& task, TaskItems& items)
+{
+    auto* item = new TimeLocationActualTask(*this, task, domain::GetTaskChunks(task, true),
+                                            GetSharedCalendar(task.calendar()));
+    scene.addItem(item);
+    AddObjectItem(item, &task);
+    items.actual = item;
+    items.actualLabel = nullptr;
+    const QString text = MakeLabelText(task);
+    if (!text.isEmpty()) {
+        auto* label = new MovableLabelItem(*this, item, text, false, &task,
+                                           m_actualLabelKey, TimeLocationActualTask::MakeActualToolTipProperties(), 0.5);
+        scene.addItem(label);
+        AddObjectItem(label, &task);
+        items.actualLabel = label;
+    }
+}
+
 void TimeLocationView::AddActualTaskItems(QGraphicsScene& scene, const TaskSet& tasks)
 {
-    const QString key = MakeSettingsKey(QStringLiteral("actualLabelPosition"));
     for (const domain::Task* task : tasks) {
-        auto* item = new TimeLocationActualTask(*this, *task, domain::GetTaskChunks(*task, true),
-                                                GetSharedCalendar(task->calendar()));
-        scene.addItem(item);
-        AddObjectItem(item, task);
-        const QString text = MakeLabelText(*task);
-        if (!text.isEmpty()) {
-            auto* label = new MovableLabelItem(*this, item, text, false, task, key,
-                                               TimeLocationActualTask::MakeActualToolTipProperties(), 0.5);
-            scene.addItem(label);
-            AddObjectItem(label, task);
-        }
+        AddActualItem(scene, *task, m_taskItems[task]);
     }
 }
 

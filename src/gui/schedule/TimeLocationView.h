@@ -3,13 +3,18 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
+#include "date/Date.h"
 #include "gui/graphics/GraphicalView.h"
+
+class QGraphicsItem;
 
 namespace mw::date {
 class Calendar;
 }
 namespace mw::domain {
+class Dependency;
 class Task;
 }
 namespace mw::presentation {
@@ -21,6 +26,8 @@ namespace mw::gui {
 class CalendarAxis;
 class CalendarWorkSpans;
 class LocationAxis;
+class TimeLocationActualTask;
+class TimeLocationTask;
 
 /// The plan in a plane of stations (left to right) against time (top to bottom): a line or
 /// rectangles per task, sum-task rectangles behind them, recorded progress dotted and the
@@ -58,11 +65,25 @@ public:
     /// the view forgets it at the rebuild's end).
     std::shared_ptr<const CalendarWorkSpans> GetWorkSpans(const std::shared_ptr<const date::Calendar>& calendar) const;
 
+    void UpdateContents() override;
+
 protected:
+    /// Replaces the items of the changed tasks and dependencies (and the sum rectangles above
+    /// them); declines creations, destructions, changes of any other object, a change of the
+    /// project's dates, material dependencies and a task whose kind of item would change.
+    bool UpdateChanged(const serialization::DiffStats& changes) override;
     void UpdateScene(QGraphicsScene& scene) override;
 
 private:
     using TaskSet = std::unordered_set<const domain::Task*>;
+    /// The items that show one task; the labels are null where the task has none.
+    struct TaskItems {
+        TimeLocationTask* planned = nullptr;
+        QGraphicsItem* label = nullptr;
+        bool sum = false;
+        TimeLocationActualTask* actual = nullptr;
+        QGraphicsItem* actualLabel = nullptr;
+    };
 
     TaskSet CollectPlannedTasks() const;
     TaskSet CollectActualTasks() const;
@@ -70,6 +91,15 @@ private:
     void AddSumTaskItems(QGraphicsScene& scene);
     void AddDependencyItems(QGraphicsScene& scene);
     void AddActualTaskItems(QGraphicsScene& scene, const TaskSet& tasks);
+    /// The shown tasks below a sum task whose rectangle is drawn; empty when it has none.
+    std::vector<const domain::Task*> CollectSumTaskChildren(const domain::Task& sum) const;
+    /// The planned item (with its label) of a task that is shown, or of a sum task over its
+    /// shown `children`, added to the scene and registered.
+    void AddPlannedItem(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask* item, TaskItems& items);
+    void AddActualItem(QGraphicsScene& scene, const domain::Task& task, TaskItems& items);
+    QGraphicsItem* AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency);
+    /// The properties that hold the label positions, for the labels made next.
+    void MakeLabelKeys();
     /// The rebuild's one copy of the calendar; a task without a calendar works round the clock.
     std::shared_ptr<const date::Calendar> GetSharedCalendar(const date::Calendar* calendar);
     QString MakeLabelText(const domain::Task& task) const;
@@ -80,6 +110,12 @@ private:
     std::unordered_map<const date::Calendar*, std::shared_ptr<const date::Calendar>> m_calendarCache;
     /// By the shared copy, which each entry keeps alive, so an address is never reused.
     mutable std::unordered_map<const date::Calendar*, std::shared_ptr<const CalendarWorkSpans>> m_workSpanCache;
+    std::unordered_map<const domain::Task*, TaskItems> m_taskItems;
+    QString m_labelKey;
+    QString m_actualLabelKey;
+    /// The project's dates when the scene was built: the calendar axis reads them.
+    date::Date m_builtStart;
+    date::Date m_builtFinish;
 };
 
 /// Lets the main window open the time-location view of its settings class.

@@ -103,6 +103,7 @@ public:
     void SetPrintScale(double scale) { m_printScale = scale; }
     double GetPrintScale() const { return m_printScale; }
     void SetBackgroundBrush(const QBrush& brush) { m_backgroundBrush = brush; }
+    const QBrush& GetBackgroundBrush() const { return m_backgroundBrush; }
     void SetForegroundBrush(const QBrush& brush) { m_foregroundBrush = brush; }
 
     void Render(QPainter& painter) override;

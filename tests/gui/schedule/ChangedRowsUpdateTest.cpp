@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-#include "GuiTestUtils.h"
+#include "CommitUpdateTest.h"
 #include "PlannedTask.h"
 #include "domain/locations/Location.h"
 #include "domain/scheduling/HaulResource.h"
@@ -37,8 +35,6 @@
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
-#include "serialization/HistoryManager.h"
-#include "signals/Signal.h"
 
 namespace mw::gui::test {
 namespace {
@@ -74,13 +70,10 @@ struct Change {
 
 /// "Earthworks" over "Cut" and "Fill", then "Paving", planned in March 2024, with a link from
 /// "Cut" to "Fill"; the grids show names, dates, comments, completion and float.
-class ChangedRowsUpdateTest : public GuiTest {
+class ChangedRowsUpdateTest : public CommitUpdateTest {
 protected:
     ChangedRowsUpdateTest()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QObject::disconnect(qApp, &QApplication::focusChanged, &m_manager, nullptr);
-        QObject::disconnect(qApp, &QApplication::focusChanged, &m_second, nullptr);
         InTransaction([this] {
             const std::vector<std::string> columns{"name", "startTime", "finishTime", "comment", "completion",
                                                    "totalFloat"};
@@ -93,8 +86,6 @@ protected:
             paving = NewTask(*Project().rootTask(), "Paving", date::Date(2024, 3, 14), date::Date(2024, 3, 20));
             link = CreateDependency(*cut, *fill, domain::DependencyType::FinishStart);
         });
-        History().GetChangesSignal().Connect(m_observer,
-                                             [this](const serialization::DiffStats& changes) { m_changes = changes; });
     }
     ~ChangedRowsUpdateTest() override { Window().SetCurrentView(nullptr); }
 
@@ -104,20 +95,12 @@ protected:
         return NewPlannedTask(parent, name, start, finish);
     }
 
-    /// The commit's changes, as the history reports them.
-    const serialization::DiffStats& Commit(const std::function<void()>& apply)
-    {
-        m_changes.Clear();
-        InTransaction(apply);
-        return m_changes;
-    }
-
     /// A view in the first manager, or with `second` in another one, since a manager holds one
     /// view of an id.
     template <class V>
     std::unique_ptr<V> MakeView(bool second = false)
     {
-        auto view = std::make_unique<V>(second ? m_second : m_manager);
+        auto view = std::make_unique<V>(Manager(second));
         view->resize(900, 400);
         view->show();
         view->Refresh();
@@ -181,14 +164,6 @@ protected:
         return out.str();
     }
 
-    static QImage Render(QWidget& view)
-    {
-        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        view.render(&image);
-        return image;
-    }
-
     /// The changes that a view may take row by row, and two that it must refuse.
     std::vector<Change> MakeChanges()
     {
@@ -249,12 +224,6 @@ protected:
     domain::HaulResource* trucks = nullptr;
     /// The view name that per-view row properties start with.
     QString m_key;
-
-private:
-    DocumentViewManager m_manager{nullptr};
-    DocumentViewManager m_second{nullptr};
-    signals::Observer m_observer;
-    serialization::DiffStats m_changes;
 };
 
 TEST_F(ChangedRowsUpdateTest, TheTaskGridShowsWhatARebuildShows)

@@ -21,6 +21,27 @@
 
 namespace mw::gui::test {
 
+/// A task under `parent` on the location from `from` to `to` (none when `to` is not above it)
+/// between the two days of January 2024 (each left out when 0); for a transaction that is open.
+inline domain::Task& NewRoadTask(domain::Task& parent, domain::Location& road, const char* name, double from, double to,
+                                 int firstDay, int lastDay, domain::TaskOrder order)
+{
+    auto& task = domain::test::Create<domain::Task>(parent);
+    task.SetName(name);
+    task.location.Set(&road);
+    if (from < to) {
+        task.Add(from, to, 100.0, true);
+    }
+    task.order.Set(order);
+    if (firstDay > 0) {
+        task.startTime.Set(date::Date(2024, 1, firstDay));
+    }
+    if (lastDay > 0) {
+        task.finishTime.Set(date::Date(2024, 1, lastDay));
+    }
+    return task;
+}
+
 /// A time-location view over one road, stations 0 to 1000, shown over January 2024.
 class TimeLocationTest : public GuiTest, private TestViewManagerHolder {
 protected:
@@ -42,19 +63,8 @@ protected:
     {
         domain::Task* task = nullptr;
         InTransaction([&] {
-            task = &domain::test::Create<domain::Task>(parent != nullptr ? *parent : *Project().rootTask());
-            task->SetName(name);
-            task->location.Set(road);
-            if (from < to) {
-                task->Add(from, to, 100.0, true);
-            }
-            task->order.Set(order);
-            if (firstDay > 0) {
-                task->startTime.Set(date::Date(2024, 1, firstDay));
-            }
-            if (lastDay > 0) {
-                task->finishTime.Set(date::Date(2024, 1, lastDay));
-            }
+            task = &NewRoadTask(parent != nullptr ? *parent : *Project().rootTask(), *road, name, from, to, firstDay,
+                                lastDay, order);
         });
         return *task;
     }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/MovableLabelItem.h"
 #include "gui/schedule/TimeLocationTaskLine.h"
+#include "serialization/Color.h"
 
 namespace mw::gui {
 namespace {
@@ -285,5 +287,94 @@ TEST(TimeLocationTaskLineTest, MarkerAnglesFoldIntoTheUpperHalf)
     }
 }
 
+/// The background under the items, painted as the scene widget paints it (from the picture
+/// it keeps of the location grid while that stays), must be what filling it and drawing both
+/// grids straight onto the image leaves, at every step of a walk that scrolls down (the kept
+/// picture serves), pans across and recolours the road (it must be drawn anew).
+TEST_F(TimeLocationViewTest, TheKeptLocationGridDrawsWhatDrawingItLeaves)
+{
+    NewTask("Cut", 0, 400, 2, 10);
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    const QBrush background = scene.GetBackgroundBrush();
+    // Only an opaque colour is kept in a picture.
+    ASSERT_EQ(background.style(), Qt::SolidPattern);
+    ASSERT_EQ(background.color().alpha(), 255);
+    const auto paint = [&](bool kept) {
+        QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        if (kept) {
+            scene.DrawBackground(painter, scene.rect());
+        } else {
+            painter.fillRect(scene.rect(), background);
+            m_view->GetLocationAxis()->DrawGrid(painter, scene.rect());
+            m_view->GetCalendarAxis()->DrawGrid(painter, scene.rect());
+        }
+        painter.end();
+        return image;
+    };
+    const CalendarAxis& calendar = *m_view->GetCalendarAxis();
+    const auto y = [&calendar](int day) { return calendar.MapToScene(date::Date(2024, 1, day)); };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } walk[] = {
+        {"first paint", [] {}},
+        {"painted again", [] {}},
+        {"scrolled down", [&] { scene.SetViewRect(QRectF(-0.01, y(5), 1.02, y(20) - y(5))); }},
+        {"panned across", [&] { scene.SetViewRect(QRectF(0.3, y(5), 0.5, y(20) - y(5))); }},
+        {"recoloured",
+         [&] {
+             InTransaction([&] { road->SetProperty("color", serialization::Color(0xFF00A000u)); });
+             m_view->Refresh();
+         }},
+    };
+    QImage previous;
+    for (const auto& step : walk) {
+        step.step();
+        // The grid follows the spans that the axis last painted.
+        m_view->GetLocationAxis()->grab();
+        const QImage drawn = paint(false);
+        EXPECT_TRUE(paint(true) == drawn) << step.name;
+        // Each step that moves the view shows in the grid, so the comparison sees it.
+        if (!previous.isNull() && std::string(step.name) != "painted again") {
+            EXPECT_FALSE(drawn == previous) << step.name;
+        }
+        previous = drawn;
+    }
+}
+
+
+/// An item's bounds are those of what it draws under the current transform, not of what it
+/// drew under an earlier one: a pixel of a view over years spans days, and a rect kept from
+/// there would lay the item out and paint it in every later frame, wherever it lies.
+TEST_F(TimeLocationViewTest, ItemsOutOfViewAreLeftAloneByScrolling)
+{
+    Task& line = NewTask("Cut", 0, 400, 2, 10);
+    Task& rectangles = NewTask("Fill", 500, 900, 12, 20, TaskOrder::NON_LINEAR);
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    const CalendarAxis& axis = *m_view->GetCalendarAxis();
+    const auto show = [&](const date::Date& first, const date::Date& last) {
+        scene.SetViewRect(QRectF(-0.01, axis.MapToScene(first), 1.02, axis.MapToScene(last) - axis.MapToScene(first)));
+    };
+    // Out to ten years and back into January.
+    show(date::Date(2024, 1, 1), date::Date(2034, 1, 1));
+    show(date::Date(2024, 1, 1), date::Date(2024, 2, 1));
+    for (const Task* task : {&line, &rectangles}) {
+        TimeLocationTask* item = ItemOf(*task);
+        ASSERT_NE(item, nullptr) << task->GetName();
+        const QRectF device = scene.GetTransform().mapRect(item->GetSceneRect());
+        const QRectF drawn = scene.GetTransform().mapRect(item->shape().boundingRect());
+        // The margin and the pen add a few pixels round what is drawn.
+        EXPECT_TRUE(drawn.adjusted(-20.0, -20.0, 20.0, 20.0).contains(device))
+            << task->GetName() << ": " << device.width() << " x " << device.height();
+    }
+    // Scrolled on by a day at the end of the month, the first item waits for its geometry.
+    show(date::Date(2024, 1, 23), date::Date(2024, 1, 31));
+    show(date::Date(2024, 1, 24), date::Date(2024, 2, 1));
+    EXPECT_TRUE(ItemOf(line)->IsGeometryStale());
+}
 }  // namespace
 }  // namespace mw::gui

@@ -1,0 +1,229 @@
+// The time-location view after one commit: replacing only the items of the changed tasks and
+// dependencies must show what a view built afresh over the same plan shows (the same items in
+// the same stacking order, the same geometry and texts, the same picture), and changes that
+// add, remove or hide items or move the axes must be refused.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <QGraphicsScene>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "../graphics/TestGraphicalView.h"
+#include "CommitUpdateTest.h"
+#include "TimeLocationTestFixture.h"
+#include "date/Date.h"
+#include "domain/TaskTestUtils.h"
+#include "domain/locations/Location.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "gui/graphics/CalendarAxis.h"
+#include "gui/graphics/DependencyGraphicsItem.h"
+#include "gui/graphics/MovableLabelItem.h"
+#include "gui/schedule/TimeLocationActualTask.h"
+#include "gui/schedule/TimeLocationTask.h"
+#include "gui/schedule/TimeLocationView.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/TimeLocationViewSettings.h"
+
+namespace mw::gui::test {
+namespace {
+
+using domain::Task;
+using domain::TaskOrder;
+
+class TestTimeLocation : public TimeLocationView {
+public:
+    explicit TestTimeLocation(DocumentViewManager& manager) : TimeLocationView(manager) {}
+    using TimeLocationView::UpdateChanged;
+};
+
+/// One commit, whether the view may take it item by item, and whether what it changes shows
+/// in the items described below (a comment shows nowhere).
+struct Change {
+    const char* name;
+    std::function<void()> apply;
+    bool takes;
+    bool shows;
+};
+
+/// A road, stations 0 to 1000, with "Earthworks" over "Cut" (a line) and "Fill" (rectangles),
+/// then "Paving" with recorded progress, in January 2024; a link from "Cut" to "Fill"; sum
+/// rectangles and recorded progress shown; the project starts with the year.
+class TimeLocationUpdateTest : public CommitUpdateTest {
+protected:
+    TimeLocationUpdateTest()
+    {
+        InTransaction([this] {
+            Project().startTime.Set(date::Date(2024, 1, 1));
+            road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+            presentation::TimeLocationViewSettings& settings =
+                *presentation::FindSettings(Project())->timeLocationViewSettings();
+            settings.showSumTaskRectangles.Set(true);
+            settings.displayMode.Set(presentation::ViewSettings::PLAN_AND_ACTUALS);
+            earthworks = NewTask("Earthworks", 0, 0, 0, 0, TaskOrder::LOW, nullptr);
+            cut = NewTask("Cut", 0, 400, 2, 10, TaskOrder::LOW, earthworks);
+            fill = NewTask("Fill", 500, 900, 12, 20, TaskOrder::NON_LINEAR, earthworks);
+            paving = NewTask("Paving", 100, 700, 21, 28, TaskOrder::LOW, nullptr);
+            paving->AddActual(100.0, 300.0, 50.0, date::Date(2024, 1, 21), date::Date(2024, 1, 24));
+            link = &domain::test::CreateDependency(*cut, *fill, true);
+        });
+    }
+    // The view goes before its manager.
+    ~TimeLocationUpdateTest() override { m_view.reset(); }
+
+    Task* NewTask(const char* name, double from, double to, int firstDay, int lastDay, TaskOrder order, Task* parent)
+    {
+        return &NewRoadTask(parent != nullptr ? *parent : *Project().rootTask(), *road, name, from, to, firstDay,
+                            lastDay, order);
+    }
+
+    /// A view in the first manager, or with `second` in another one, since a manager holds one
+    /// view of an id; all stations across, January 2024 down.
+    std::unique_ptr<TestTimeLocation> MakeView(bool second = false)
+    {
+        auto view = std::make_unique<TestTimeLocation>(Manager(second));
+        view->resize(900, 500);
+        view->show();
+        view->Refresh();
+        SceneWidget& scene = view->GetSceneWidget();
+        const CalendarAxis& axis = *view->GetCalendarAxis();
+        const double top = axis.MapToScene(date::Date(2024, 1, 1));
+        const double bottom = axis.MapToScene(date::Date(2024, 2, 1));
+        scene.SetMaximumRect(QRectF(-1.0, 0.0, 3.0, 1.0));
+        scene.SetViewRect(QRectF(-0.01, top, 1.02, bottom - top));
+        view->UpdateContents();
+        view->FinishUpdate();
+        return view;
+    }
+
+    /// Every item, sorted: its kind, object, depth, place and texts. The picture shows the
+    /// stacking order.
+    static std::string DescribeScene(const TimeLocationView& view)
+    {
+        std::vector<std::string> lines;
+        for (const QGraphicsItem* item : view.GetScene().items()) {
+            const domain::Object* object = view.FindObjectOfItem(item);
+            std::ostringstream out;
+            out << typeid(*item).name() << ' ' << (object != nullptr ? object->GetName() : std::string("-")) << " z"
+                << item->zValue();
+            if (const auto* graphics = dynamic_cast<const GraphicsItem*>(item)) {
+                const QRectF rect = graphics->GetSceneRect();
+                out << " at " << rect.x() << ',' << rect.y() << ',' << rect.width() << ',' << rect.height();
+            }
+            if (const auto* task = dynamic_cast<const TimeLocationTask*>(item)) {
+                out << " y " << task->GetStartCoordinate() << '-' << task->GetFinishCoordinate() << " ranges";
+                for (const auto& [from, to] : task->GetRanges()) {
+                    out << ' ' << from << '-' << to;
+                }
+            }
+            if (const auto* label = dynamic_cast<const MovableLabelItem*>(item)) {
+                out << " text " << label->GetText().toStdString();
+            }
+            if (const auto* actual = dynamic_cast<const TimeLocationActualTask*>(item)) {
+                out << " tip " << actual->GetToolTipText().toStdString();
+            }
+            if (const auto* line = dynamic_cast<const DependencyGraphicsItem*>(item)) {
+                const QRectF bounds = line->GetLinePath().boundingRect();
+                out << " line " << bounds.x() << ',' << bounds.y() << ',' << bounds.width() << ',' << bounds.height()
+                    << " tip " << line->MakeToolTipText().toStdString();
+            }
+            lines.push_back(out.str());
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + '\n';
+        }
+        return text;
+    }
+
+    /// The commits stay: those that the view takes come first, while every kind of item is there.
+    std::vector<Change> MakeChanges()
+    {
+        return {
+            {"rename", [this] { cut->name.Set("Cut 2"); }, true, true},
+            {"rename a task with recorded progress", [this] { paving->name.Set("Paving 2"); }, true, true},
+            {"move dates",
+             [this] {
+                 cut->startTime.Set(date::Date(2024, 1, 3));
+                 cut->finishTime.Set(date::Date(2024, 1, 11));
+             },
+             true, true},
+            {"station range",
+             [this] {
+                 cut->Remove(0.0, 400.0);
+                 cut->Add(150.0, 450.0, 100.0, true);
+             },
+             true, true},
+            {"comment", [this] { paving->comment.Set("by night"); }, true, false},
+            {"link lag", [this] { link->delay.Set(date::Seconds(86400)); }, true, true},
+            {"rectangles become a line", [this] { fill->order.Set(TaskOrder::LOW); }, false, true},
+            {"hidden task",
+             [this] { cut->SetProperty(m_view->MakeSettingsKey(QStringLiteral("visible")).toStdString(), false); },
+             false, true},
+            {"moved past the project's finish, which the axis shows",
+             [this] {
+                 paving->startTime.Set(date::Date(2025, 2, 1));
+                 paving->finishTime.Set(date::Date(2025, 2, 10));
+             },
+             false, true},
+            {"location", [this] { road->SetName("Road 2"); }, false, true},
+            {"new task", [this] { NewTask("Trim", 200, 300, 4, 6, TaskOrder::LOW, earthworks); }, false, true},
+            {"removed task", [this] { paving->Destroy(); }, false, true},
+        };
+    }
+
+    domain::Location* road = nullptr;
+    Task* earthworks = nullptr;
+    Task* cut = nullptr;
+    Task* fill = nullptr;
+    Task* paving = nullptr;
+    domain::Dependency* link = nullptr;
+    /// The view the changes are applied to.
+    std::unique_ptr<TestTimeLocation> m_view;
+};
+
+TEST_F(TimeLocationUpdateTest, TheViewShowsWhatARebuildShows)
+{
+    for (const Change& change : MakeChanges()) {
+        m_view.reset();
+        m_view = MakeView();
+        if (change.takes) {
+            // Each kind of item is there to be replaced.
+            ASSERT_NE(m_view->GetTaskItem(earthworks), nullptr);
+            ASSERT_NE(m_view->GetObjectItem(link), nullptr);
+            ASSERT_FALSE(FindSceneItems<TimeLocationActualTask>(m_view->GetScene()).empty());
+        }
+        Render(*m_view);
+        const std::string before = DescribeScene(*m_view);
+        const serialization::DiffStats& changes = Commit(change.apply);
+        ASSERT_FALSE(changes.IsEmpty()) << change.name;
+        ASSERT_EQ(m_view->UpdateChanged(changes), change.takes) << change.name;
+        if (!change.takes) {
+            continue;
+        }
+        m_view->FinishUpdate();
+        const auto rebuilt = MakeView(true);
+        const QImage picture = Render(*rebuilt);
+        const std::string after = DescribeScene(*rebuilt);
+        EXPECT_EQ(Render(*m_view) == picture, true) << change.name;
+        EXPECT_EQ(DescribeScene(*m_view), after) << change.name;
+        if (change.shows) {
+            EXPECT_NE(before, after) << change.name;
+        }
+        m_view.reset();
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui::test
