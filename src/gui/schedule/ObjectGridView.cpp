@@ -421,6 +421,8 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
         // Filled before it is placed, so that the item reports one change instead of one
         // per role.
         StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        // Value, sort value, flags, font, colours, and the row's id and object in column 0.
+        item->ReserveRoles(8);
         QVariant value;
         QVariant shown;
         bool editable = true;
