@@ -649,6 +649,8 @@ void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
 {
     Table& grid = *GetGrid();
     std::vector<int> fitted;
+    // A row whose cells read as at the last rebuild keeps the height fitted then.
+    std::vector<const void*> objects;
     for (const int row : rows) {
         const domain::Object* object = GetBuiltObjectOfRow(row);
         if (object == nullptr) {
@@ -657,11 +659,12 @@ void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
         const int height = object->GetPropertyValue<int>(m_rowHeightKey, -1);
         if (height <= 0) {
             fitted.push_back(row);
+            objects.push_back(object);
         } else {
             grid.setRowHeight(row, height);
         }
     }
-    grid.ResizeRowsToContents(fitted);
+    grid.ResizeRowsToContents(fitted, objects);
 }
 
 // --- row order ---
