@@ -145,6 +145,8 @@ bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::ve
     }
     cells.clear();
     cells.reserve(columns.size());
+    QVariant lastFont;
+    int lastFontIndex = -1;
     for (const int column : columns) {
         const QModelIndex index = m_model->index(row, column);
         if (qobject_cast<const ItemDelegate*>(itemDelegateForIndex(index)) == nullptr ||
@@ -159,13 +161,18 @@ bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::ve
             }
             cell.display = item->GetData(Qt::DisplayRole);
             const QVariant font = item->GetData(Qt::FontRole);
-            if (font.isValid() && !font.isNull()) {
+            if (IsSameValue(font, lastFont)) {
+                // Cells mostly share one font: it is resolved once for a run of them.
+                cell.font = lastFontIndex;
+            } else if (font.isValid() && !font.isNull()) {
                 const QFont resolved = qvariant_cast<QFont>(font).resolve(m_fitContext.font);
                 const auto known = std::find(m_fitFonts.begin(), m_fitFonts.end(), resolved);
                 cell.font = static_cast<int>(known - m_fitFonts.begin());
                 if (known == m_fitFonts.end()) {
                     m_fitFonts.push_back(resolved);
                 }
+                lastFont = font;
+                lastFontIndex = cell.font;
             }
             cell.alignment = item->GetData(Qt::TextAlignmentRole).toInt();
             cell.check = item->GetData(Qt::CheckStateRole).isValid();
