@@ -10,6 +10,8 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QLocale>
+#include <QStringList>
 #include <QPersistentModelIndex>
 #include <QRect>
 #include <QTableView>
@@ -276,12 +278,18 @@ private:
         std::vector<int> widths;
         std::vector<std::optional<ItemDelegate::MeasureSettings>> delegates;
         QVariant headerFont;
+        QLocale locale;
+        /// A number and a duration as the project's settings write them now.
+        QStringList probes;
 
         bool operator==(const FitContext& other) const = default;
     };
     /// What a cell shows, as the size hint reads it; fonts by their place in m_fitFonts.
     struct FitCell {
         QVariant display;
+        /// The text, where it decides more than the line count: wrapped cells, and names
+        /// of other objects, which change without the value.
+        QString text;
         int font = -1;
         int flags = 0;
         int alignment = 0;

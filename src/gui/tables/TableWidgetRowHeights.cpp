@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QRawFont>
 
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
 #include "gui/tables/TableWidget.h"
 #include "utils/Exception.h"
 
@@ -115,7 +117,7 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
 bool TableWidget::FitCell::operator==(const FitCell& other) const
 {
     return font == other.font && flags == other.flags && alignment == other.alignment && check == other.check &&
-           IsSameValue(display, other.display);
+           text == other.text && IsSameValue(display, other.display);
 }
 
 void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
@@ -149,8 +151,8 @@ bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::ve
     int lastFontIndex = -1;
     for (const int column : columns) {
         const QModelIndex index = m_model->index(row, column);
-        if (qobject_cast<const ItemDelegate*>(itemDelegateForIndex(index)) == nullptr ||
-            isPersistentEditorOpen(index)) {
+        const auto* delegate = qobject_cast<const ItemDelegate*>(itemDelegateForIndex(index));
+        if (delegate == nullptr || isPersistentEditorOpen(index)) {
             return false;
         }
         FitCell cell;
@@ -160,6 +162,10 @@ bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::ve
                 return false;
             }
             cell.display = item->GetData(Qt::DisplayRole);
+            if (cell.display.isValid() &&
+                (delegate->IsWordWrap() || cell.display.userType() == qMetaTypeId<ObjectItem>())) {
+                cell.text = delegate->displayText(cell.display, m_fitContext.locale);
+            }
             const QVariant font = item->GetData(Qt::FontRole);
             if (IsSameValue(font, lastFont)) {
                 // Cells mostly share one font: it is resolved once for a run of them.
@@ -220,6 +226,15 @@ void TableWidget::ResizeRows(const std::vector<int>& rows, const std::vector<con
             context.delegates.push_back(settings(itemDelegateForColumn(column)));
         }
         context.delegates.push_back(settings(itemDelegate()));
+        context.locale = option.locale;
+        if (const auto* own = qobject_cast<const ItemDelegate*>(itemDelegate())) {
+            context.probes.append(own->displayText(QVariant(1234.5678), option.locale));
+            // Durations read the project's resolution and calendar.
+            if (GetProject() != nullptr) {
+                context.probes.append(
+                    own->displayText(QVariant::fromValue(date::TimeDuration(date::Hours(37))), option.locale));
+            }
+        }
         // Keys of rows long gone are dropped now and then, so that the heights kept stay
         // in proportion to the table.
         if (!(context == m_fitContext) || m_fittedRows.size() > 2 * static_cast<std::size_t>(m_model->rowCount())) {
