@@ -525,6 +525,8 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
         // Filled before it is placed, so that the item reports one change instead of one
         // per role.
         StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        // Value, sort value, flags, font, colours, and the row's id and object in column 0.
+        item->ReserveRoles(8);
         QVariant value;
         QVariant shown;
         bool editable = true;
@@ -776,6 +778,8 @@ void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
 {
     Table& grid = *GetGrid();
     std::vector<int> fitted;
+    // A row whose cells read as at the last rebuild keeps the height fitted then.
+    std::vector<const void*> objects;
     for (const int row : rows) {
         const domain::Object* object = GetBuiltObjectOfRow(row);
         if (object == nullptr) {
@@ -784,11 +788,12 @@ void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
         const int height = object->GetPropertyValue<int>(m_rowHeightKey, -1);
         if (height <= 0) {
             fitted.push_back(row);
+            objects.push_back(object);
         } else {
             grid.setRowHeight(row, height);
         }
     }
-    grid.ResizeRowsToContents(fitted);
+    grid.ResizeRowsToContents(fitted, objects);
 }
 
 // --- row order ---

@@ -355,6 +355,11 @@ void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     }
 }
 
+ItemDelegate::MeasureSettings ItemDelegate::GetMeasureSettings() const
+{
+    return {metaObject(), m_editable, m_placeholderMode, m_classIds, m_alignment, m_options, m_noneText, m_wordWrap};
+}
+
 QString ItemDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
     return ToString(value, locale, m_options, nullptr, QString::fromStdString(m_noneText));

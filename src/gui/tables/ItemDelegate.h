@@ -57,6 +57,20 @@ public:
     /// For a valid index, announces the new size hint of that cell.
     void SetWordWrap(bool on, const QModelIndex& index);
     bool IsWordWrap() const { return m_wordWrap; }
+    /// What of the delegate decides the size of the cells it lays out, as a value.
+    struct MeasureSettings {
+        const QMetaObject* type = nullptr;
+        std::optional<bool> editable;
+        int placeholderMode = 0;
+        ClassIdSet classIds;
+        int alignment = 0;
+        OptionItem::StringMap options;
+        std::string noneText;
+        bool wordWrap = false;
+
+        bool operator==(const MeasureSettings& other) const = default;
+    };
+    MeasureSettings GetMeasureSettings() const;
 
     int GetValueType(const QModelIndex& index) const;
     /// The delegate's option texts, else those of the OptionItem in `value`.

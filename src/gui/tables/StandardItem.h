@@ -35,6 +35,8 @@ public:
     QVariant GetData(int role) const;
     /// An equal value of the same type changes nothing and notifies nobody.
     void SetData(const QVariant& value, int role);
+    /// Room for `roles` roles in all, for an item about to be filled role by role.
+    void ReserveRoles(std::size_t roles) { m_data.reserve(roles); }
 
     QString GetText() const;
     void SetText(const QString& text);
@@ -98,6 +100,9 @@ private:
 
     std::vector<StandardItem*> m_children;
     int m_position = -1;
+    /// The header section the item was last placed at; the model checks it before searching
+    /// its header lists, since rows inserted or removed since then may have moved the item.
+    mutable int m_headerSection = -1;
     StandardItemModel* m_model = nullptr;
     StandardItem* m_parent = nullptr;
     std::vector<std::pair<int, QVariant>> m_data;

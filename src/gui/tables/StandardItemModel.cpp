@@ -385,6 +385,7 @@ void StandardItemModel::SetHorizontalHeaderItem(int column, StandardItem* item)
     delete place;
     place = item;
     if (item != nullptr) {
+        item->m_headerSection = column;
         item->SetModel(this, -1);
     } else {
         Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
@@ -405,6 +406,7 @@ void StandardItemModel::SetVerticalHeaderItem(int row, StandardItem* item)
     delete place;
     place = item;
     if (item != nullptr) {
+        item->m_headerSection = row;
         item->SetModel(this, -1);
     } else {
         Q_EMIT headerDataChanged(Qt::Vertical, row, row);
@@ -448,15 +450,29 @@ void StandardItemModel::ItemChanged(const StandardItem& item)
         return;
     }
     ASSERT(!item.IsChildOf(*m_rootItem));
+    // A header of every row is written once per rebuild: searching for it each time would
+    // take time quadratic in the rows.
+    if (const auto section = static_cast<std::size_t>(item.m_headerSection); item.m_headerSection >= 0) {
+        if (section < m_horizontalHeaderItems.size() && m_horizontalHeaderItems[section] == &item) {
+            Q_EMIT headerDataChanged(Qt::Horizontal, item.m_headerSection, item.m_headerSection);
+            return;
+        }
+        if (section < m_verticalHeaderItems.size() && m_verticalHeaderItems[section] == &item) {
+            Q_EMIT headerDataChanged(Qt::Vertical, item.m_headerSection, item.m_headerSection);
+            return;
+        }
+    }
     const auto horizontal = std::find(m_horizontalHeaderItems.begin(), m_horizontalHeaderItems.end(), &item);
     if (horizontal != m_horizontalHeaderItems.end()) {
         const int column = static_cast<int>(horizontal - m_horizontalHeaderItems.begin());
+        item.m_headerSection = column;
         Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
         return;
     }
     const auto vertical = std::find(m_verticalHeaderItems.begin(), m_verticalHeaderItems.end(), &item);
     if (vertical != m_verticalHeaderItems.end()) {
         const int row = static_cast<int>(vertical - m_verticalHeaderItems.begin());
+        item.m_headerSection = row;
         Q_EMIT headerDataChanged(Qt::Vertical, row, row);
     }
 }

@@ -3,11 +3,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <QBrush>
+#include <QFont>
+#include <QLocale>
+#include <QStringList>
 #include <QPersistentModelIndex>
 #include <QRect>
 #include <QTableView>
@@ -123,6 +127,10 @@ public:
     /// Each row as resizeRowToContents sizes it; cells that lay out alike (same delegate,
     /// font and kind of value, one line of text in glyphs of that font) are measured once.
     void ResizeRowsToContents(const std::vector<int>& rows);
+    /// The same for rows that each stand for one key (`keys` beside `rows`; null for none):
+    /// a row whose cells and columns are as they were when its key's row was last fitted
+    /// takes that height again unmeasured. Keys are compared, never followed.
+    void ResizeRowsToContents(const std::vector<int>& rows, const std::vector<const void*>& keys);
 
     /// The HierarchyItem type makes the column the hierarchy column.
     void SetColumnType(int column, int metaTypeId);
@@ -262,7 +270,50 @@ private:
     void ReportBlock(int firstRow, int lastRow, int firstColumn, int lastColumn);
     void PrintSection(HeaderView& header, QPainter& painter, const QRectF& rect, int section);
 
+    /// What a fitted row's height depends on beyond its cells; a change forgets every height.
+    struct FitContext {
+        const QStyle* style = nullptr;
+        QFont font;
+        QSize iconSize;
+        bool grid = false;
+        /// Per column its width, -1 when hidden, and its delegate's measure settings.
+        std::vector<int> widths;
+        std::vector<std::optional<ItemDelegate::MeasureSettings>> delegates;
+        QVariant headerFont;
+        QLocale locale;
+        /// A number and a duration as the project's settings write them now.
+        QStringList probes;
+
+        bool operator==(const FitContext& other) const = default;
+    };
+    /// What a cell shows, as the size hint reads it; fonts by their place in m_fitFonts.
+    struct FitCell {
+        QVariant display;
+        /// The text, where it decides more than the line count: wrapped cells, and names
+        /// of other objects, which change without the value.
+        QString text;
+        int font = -1;
+        int flags = 0;
+        int alignment = 0;
+        bool check = false;
+
+        /// Values of one type alone: a number equal to one of another type may read otherwise.
+        bool operator==(const FitCell& other) const;
+    };
+    struct FittedRow {
+        std::vector<FitCell> cells;
+        QVariant header;
+        int height = 0;
+    };
+    /// The row's cells in the shown columns; false where a cell is measured the long way
+    /// (own size hint, decoration, open editor, a delegate of the row).
+    bool MakeFitCells(int row, const std::vector<int>& columns, std::vector<FitCell>& cells);
+    void ResizeRows(const std::vector<int>& rows, const std::vector<const void*>* keys);
+
     StandardItemModel* m_model;
+    FitContext m_fitContext;
+    std::vector<QFont> m_fitFonts;
+    std::unordered_map<const void*, FittedRow> m_fittedRows;
     int m_savedCurrentRow = -1;
     int m_savedCurrentColumn = -1;
     bool m_updating = false;

@@ -12,7 +12,10 @@
 #include <QHeaderView>
 #include <QRawFont>
 
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Global.h"
 #include "gui/tables/TableWidget.h"
+#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -103,9 +106,89 @@ private:
     std::vector<Entry> m_fonts;
 };
 
+/// Equal values of one type.
+bool IsSameValue(const QVariant& a, const QVariant& b)
+{
+    return a.metaType() == b.metaType() && a == b;
+}
+
 }  // namespace
 
+bool TableWidget::FitCell::operator==(const FitCell& other) const
+{
+    return font == other.font && flags == other.flags && alignment == other.alignment && check == other.check &&
+           text == other.text && IsSameValue(display, other.display);
+}
+
 void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
+{
+    ResizeRows(rows, nullptr);
+}
+
+void TableWidget::ResizeRowsToContents(const std::vector<int>& rows, const std::vector<const void*>& keys)
+{
+    ASSERT(keys.size() == rows.size());
+    ResizeRows(rows, &keys);
+}
+
+bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::vector<FitCell>& cells)
+{
+    const int lastRow = m_model->rowCount() - 1;
+    // The first and the last row measure their headers apart; a delegate of the row is not
+    // among the columns' settings.
+    if (row == 0 || row == lastRow || itemDelegateForRow(row) != nullptr) {
+        return false;
+    }
+    const QVariant headerFont = m_model->headerData(row, Qt::Vertical, Qt::FontRole);
+    if (!IsSameValue(headerFont, m_fitContext.headerFont) ||
+        m_model->headerData(row, Qt::Vertical, Qt::DecorationRole).isValid() ||
+        m_model->headerData(row, Qt::Vertical, Qt::SizeHintRole).isValid()) {
+        return false;
+    }
+    cells.clear();
+    cells.reserve(columns.size());
+    QVariant lastFont;
+    int lastFontIndex = -1;
+    for (const int column : columns) {
+        const QModelIndex index = m_model->index(row, column);
+        const auto* delegate = qobject_cast<const ItemDelegate*>(itemDelegateForIndex(index));
+        if (delegate == nullptr || isPersistentEditorOpen(index)) {
+            return false;
+        }
+        FitCell cell;
+        cell.flags = static_cast<int>(m_model->flags(index).toInt());
+        if (const StandardItem* item = m_model->GetItem(row, column)) {
+            if (item->GetData(Qt::SizeHintRole).isValid() || item->GetData(Qt::DecorationRole).isValid()) {
+                return false;
+            }
+            cell.display = item->GetData(Qt::DisplayRole);
+            if (cell.display.isValid() &&
+                (delegate->IsWordWrap() || cell.display.userType() == qMetaTypeId<ObjectItem>())) {
+                cell.text = delegate->displayText(cell.display, m_fitContext.locale);
+            }
+            const QVariant font = item->GetData(Qt::FontRole);
+            if (IsSameValue(font, lastFont)) {
+                // Cells mostly share one font: it is resolved once for a run of them.
+                cell.font = lastFontIndex;
+            } else if (font.isValid() && !font.isNull()) {
+                const QFont resolved = qvariant_cast<QFont>(font).resolve(m_fitContext.font);
+                const auto known = std::find(m_fitFonts.begin(), m_fitFonts.end(), resolved);
+                cell.font = static_cast<int>(known - m_fitFonts.begin());
+                if (known == m_fitFonts.end()) {
+                    m_fitFonts.push_back(resolved);
+                }
+                lastFont = font;
+                lastFontIndex = cell.font;
+            }
+            cell.alignment = item->GetData(Qt::TextAlignmentRole).toInt();
+            cell.check = item->GetData(Qt::CheckStateRole).isValid();
+        }
+        cells.push_back(std::move(cell));
+    }
+    return true;
+}
+
+void TableWidget::ResizeRows(const std::vector<int>& rows, const std::vector<const void*>* keys)
 {
     if (rows.empty()) {
         return;
@@ -131,6 +214,35 @@ void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    if (keys != nullptr) {
+        FitContext context{style(), option.font, iconSize(), showGrid(), {}, {},
+                           m_model->headerData(0, Qt::Vertical, Qt::FontRole)};
+        const auto settings = [](QAbstractItemDelegate* delegate) {
+            const auto* own = qobject_cast<const ItemDelegate*>(delegate);
+            return own != nullptr ? std::optional(own->GetMeasureSettings()) : std::nullopt;
+        };
+        for (int column = 0; column < columns; ++column) {
+            context.widths.push_back(horizontal.isSectionHidden(column) ? -1 : columnWidth(column));
+            context.delegates.push_back(settings(itemDelegateForColumn(column)));
+        }
+        context.delegates.push_back(settings(itemDelegate()));
+        context.locale = option.locale;
+        if (const auto* own = qobject_cast<const ItemDelegate*>(itemDelegate())) {
+            context.probes.append(own->displayText(QVariant(1234.5678), option.locale));
+            // Durations read the project's resolution and calendar.
+            if (GetProject() != nullptr) {
+                context.probes.append(
+                    own->displayText(QVariant::fromValue(date::TimeDuration(date::Hours(37))), option.locale));
+            }
+        }
+        // Keys of rows long gone are dropped now and then, so that the heights kept stay
+        // in proportion to the table.
+        if (!(context == m_fitContext) || m_fittedRows.size() > 2 * static_cast<std::size_t>(m_model->rowCount())) {
+            m_fitContext = std::move(context);
+            m_fittedRows.clear();
+            m_fitFonts.clear();
+        }
+    }
     FontTable fonts;
     const int viewFont = fonts.Find(option.font);
     std::unordered_map<HintKey, int, HintKeyHash> hints;
@@ -222,7 +334,20 @@ void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
     const bool updates = vertical.updatesEnabled();
     vertical.setUpdatesEnabled(false);
 
-    for (const int row : rows) {
+    std::vector<FitCell> cells;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        const void* key = keys != nullptr ? (*keys)[i] : nullptr;
+        const bool kept = key != nullptr && MakeFitCells(row, shown, cells);
+        const QVariant header = kept ? m_model->headerData(row, Qt::Vertical, Qt::DisplayRole) : QVariant();
+        if (kept) {
+            const auto fitted = m_fittedRows.find(key);
+            if (fitted != m_fittedRows.end() && IsSameValue(fitted->second.header, header) &&
+                fitted->second.cells == cells) {
+                vertical.resizeSection(row, fitted->second.height);
+                continue;
+            }
+        }
         int hint = 0;
         bool measured = true;
         for (const int column : shown) {
@@ -240,7 +365,11 @@ void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
         if (showGrid()) {
             ++hint;
         }
-        vertical.resizeSection(row, std::max(hint, headerHint(row)));
+        const int height = std::max(hint, headerHint(row));
+        vertical.resizeSection(row, height);
+        if (kept) {
+            m_fittedRows[key] = FittedRow{std::move(cells), header, height};
+        }
     }
     vertical.setUpdatesEnabled(updates);
 }

@@ -271,6 +271,27 @@ TEST_F(ChangedRowsUpdateTest, TheGanttViewShowsWhatARebuildShows)
     }
 }
 
+TEST_F(ChangedRowsUpdateTest, ARebuildAfterACommitShowsWhatAFreshViewShows)
+{
+    // A rebuilt view keeps the row heights it fitted before where the rows read as they did.
+    m_key = MakeView<TestGantt>()->MakeSettingsKey(QString()).chopped(1);
+    for (const Change& change : MakeChanges()) {
+        const auto grid = MakeView<TestGrid>();
+        const auto gantt = MakeView<TestGantt>();
+        Commit(change.apply);
+        grid->Refresh();
+        gantt->Refresh();
+        auto freshGrid = MakeView<TestGrid>(true);
+        EXPECT_EQ(DescribeGrid(*grid), DescribeGrid(*freshGrid)) << change.name;
+        EXPECT_TRUE(Render(*grid) == Render(*freshGrid)) << change.name;
+        freshGrid.reset();
+        const auto freshGantt = MakeView<TestGantt>(true);
+        EXPECT_EQ(DescribeGrid(*gantt), DescribeGrid(*freshGantt)) << change.name;
+        EXPECT_EQ(DescribeScene(*gantt), DescribeScene(*freshGantt)) << change.name;
+        EXPECT_TRUE(Render(*gantt) == Render(*freshGantt)) << change.name;
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui::test
 

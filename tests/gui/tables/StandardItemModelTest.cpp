@@ -333,5 +333,61 @@ TEST(StandardItemModelTest, ReplaceEscapesTheTextAndKeepsTheCellType)
     EXPECT_EQ(model.data(model.index(0, 1)), QVariant(7.0));
 }
 
+TEST(StandardItemModelTest, HeaderItemChangeNamesItsCurrentSection)
+{
+    // An insert or removal before the header moves it; each change is reported at the
+    // section where the header is then, every time.
+    struct Case {
+        Qt::Orientation orientation;
+        int insertAt;
+        int insertCount;
+        int removeAt;
+        int removeCount;
+        int section;
+    };
+    const Case cases[] = {
+        {Qt::Horizontal, 0, 0, 0, 0, 3}, {Qt::Vertical, 0, 0, 0, 0, 3},   {Qt::Horizontal, 0, 2, 0, 0, 5},
+        {Qt::Vertical, 1, 2, 0, 0, 5},   {Qt::Vertical, 0, 0, 0, 1, 2},   {Qt::Horizontal, 0, 0, 1, 2, 1},
+        {Qt::Vertical, 4, 2, 0, 0, 3},   {Qt::Vertical, 0, 3, 0, 2, 4},   {Qt::Horizontal, 6, 1, 4, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.orientation << " +" << c.insertCount << "@" << c.insertAt << " -"
+                                        << c.removeCount << "@" << c.removeAt);
+        const bool horizontal = c.orientation == Qt::Horizontal;
+        StandardItemModel model;
+        model.insertRows(0, 8);
+        model.insertColumns(0, 8);
+        auto* header = new StandardItem;
+        // An item of the other header at the same section must not take the report.
+        auto* other = new StandardItem;
+        if (horizontal) {
+            model.SetHorizontalHeaderItem(3, header);
+            model.SetVerticalHeaderItem(c.section, other);
+        } else {
+            model.SetVerticalHeaderItem(3, header);
+            model.SetHorizontalHeaderItem(c.section, other);
+        }
+        if (c.insertCount > 0) {
+            horizontal ? model.insertColumns(c.insertAt, c.insertCount) : model.insertRows(c.insertAt, c.insertCount);
+        }
+        if (c.removeCount > 0) {
+            horizontal ? model.removeColumns(c.removeAt, c.removeCount) : model.removeRows(c.removeAt, c.removeCount);
+        }
+        ASSERT_EQ(horizontal ? model.GetHorizontalHeaderItem(c.section) : model.GetVerticalHeaderItem(c.section),
+                  header);
+        QSignalSpy spy(&model, &StandardItemModel::headerDataChanged);
+        for (const QString& text : {QStringLiteral("a"), QStringLiteral("b")}) {
+            header->SetData(text, Qt::DisplayRole);
+        }
+        ASSERT_EQ(spy.count(), 2);
+        for (const QList<QVariant>& signal : spy) {
+            EXPECT_EQ(signal.at(0).value<Qt::Orientation>(), c.orientation);
+            EXPECT_EQ(signal.at(1).toInt(), c.section);
+            EXPECT_EQ(signal.at(2).toInt(), c.section);
+        }
+        EXPECT_EQ(model.headerData(c.section, c.orientation).toString(), QStringLiteral("b"));
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui

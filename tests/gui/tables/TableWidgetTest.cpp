@@ -1,3 +1,4 @@
+#include <functional>
 #include <numeric>
 #include <set>
 #include <vector>
@@ -334,6 +335,67 @@ TEST(TableWidgetRowHeightsTest, FittingRowsTogetherGivesEachTheHeightOfFittingIt
     }
     // The cells really differ: wrapping, line breaks and the large fonts each change a height.
     EXPECT_GE(heights.size(), 4U);
+}
+
+TEST(TableWidgetRowHeightsTest, HeightsKeptByKeyFollowEachEditAsAFreshFitDoes)
+{
+    QItemEditorFactory::setDefaultFactory(new ItemEditorFactory);
+    const QString longText = QStringLiteral("a text that needs several lines in a narrow column");
+    struct Edit {
+        const char* name;
+        std::function<void(TableWidget&)> apply;
+    };
+    const std::vector<Edit> edits{
+        {"none", [](TableWidget&) {}},
+        {"wrapped text grows", [&](TableWidget& t) { t.SetData(3, 0, longText); }},
+        {"wrapped text shrinks", [](TableWidget& t) { t.SetData(1, 0, QStringLiteral("a")); }},
+        {"rows swap texts",
+         [](TableWidget& t) {
+             const QVariant first = t.GetData(1, 1);
+             t.SetData(1, 1, t.GetData(2, 1));
+             t.SetData(2, 1, first);
+         }},
+        {"column wider", [](TableWidget& t) { t.setColumnWidth(0, 300); }},
+        {"column narrower", [](TableWidget& t) { t.setColumnWidth(0, 30); }},
+        {"wrapping off", [](TableWidget& t) { t.SetColumnWordWrap(0, false); }},
+        {"column hidden", [](TableWidget& t) { t.setColumnHidden(0, true); }},
+        {"cell font larger", [](TableWidget& t) { t.SetFontSize(1, 3, 30); }},
+        {"cell font back", [](TableWidget& t) { t.SetFontSize(3, 3, 9); }},
+        {"number for text", [](TableWidget& t) { t.SetData(2, 1, 3); }},
+        {"row header of lines", [](TableWidget& t) { t.SetData(3, -1, QStringLiteral("one\ntwo\nthree")); }},
+        {"table font", [](TableWidget& t) {
+             QFont font = t.font();
+             font.setPointSize(font.pointSize() + 8);
+             t.setFont(font);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        TableWidget kept;
+        TableWidget fresh;
+        for (TableWidget* table : {&kept, &fresh}) {
+            table->resize(600, 400);
+            FillMixedCells(*table);
+            table->NumberRows(0);
+        }
+        std::vector<int> rows(static_cast<std::size_t>(kept.GetRowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        std::vector<int> tags(rows.size());
+        std::vector<const void*> keys;
+        for (const int& tag : tags) {
+            keys.push_back(&tag);
+        }
+        kept.ResizeRowsToContents(rows, keys);
+        edit.apply(kept);
+        edit.apply(fresh);
+        kept.ResizeRowsToContents(rows, keys);
+        for (const int row : rows) {
+            fresh.resizeRowToContents(row);
+        }
+        for (const int row : rows) {
+            EXPECT_EQ(kept.rowHeight(row), fresh.rowHeight(row)) << row;
+        }
+    }
 }
 
 TEST_F(TableWidgetTest, RowNumbersAndColumnLetters)
