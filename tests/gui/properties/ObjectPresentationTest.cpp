@@ -365,6 +365,48 @@ TEST_F(ObjectCreationTest, LabelsAndDefaultNames)
     EXPECT_EQ(MakeObjectLabel(task, gantt), QStringLiteral("#%1").arg(task.GetPropertyValue<int>("id", 0)));
 }
 
+TEST_F(ObjectCreationTest, TemplatesFillEachBracketedFieldOnce)
+{
+    auto& gravel = Make<domain::Material>(Project());
+    auto& task = MakeTask(&gravel);
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Gravel"));
+        task.SetProperty("name", std::string("Pit"));
+        Project().SetProperty("comment", std::string("[name]"));
+    });
+    const QString id = QString::number(task.GetPropertyValue<int>("materialBasedId", -1));
+    const QString className = GetClassName(domain::Task::GetStaticClassId(), false);
+    const struct {
+        const char* text;
+        QString label;
+    } cases[] = {
+        {"", QString()},
+        {"plain", QStringLiteral("plain")},
+        {"[name]", QStringLiteral("Pit")},
+        {"[name][material]", QStringLiteral("PitGravel")},
+        {"a[material] [materialBasedId]b", QStringLiteral("aGravel %1b").arg(id)},
+        {"[CLASSNAME]/[className]", className + QLatin1Char('/') + className},
+        {"[NAME] [zzz] [name]", QStringLiteral("[NAME] [zzz] Pit")},
+        {"[] [name]]", QStringLiteral("[] Pit]")},
+        {"[[name] [name", QStringLiteral("[[name] [name")},
+        {"[x[name]", QStringLiteral("[x[name]")},
+        {"[material.name]", QStringLiteral("Gravel")},
+        // The task's empty comment gives way to the project's, which is not filled again.
+        {"<[comment]>", QStringLiteral("<[name]>")},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(GetObjectLabel(task, QString::fromUtf8(entry.text)), entry.label) << entry.text;
+    }
+
+    // A changed template names the objects anew, the same text twice alike.
+    InTransaction([&] { task.SetProperty("autoname", true); });
+    EXPECT_EQ(task.GetName(), "Gravel " + id.toStdString());
+    for (const char* text : {"T[materialBasedId]", "U[materialBasedId]", "T[materialBasedId]"}) {
+        InTransaction([&] { Project().SetProperty("defaultTaskName", std::string(text)); });
+        EXPECT_EQ(task.GetName(), std::string(1, text[0]) + id.toStdString()) << text;
+    }
+}
+
 TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfEnds)
 {
     auto& task = MakeTask(nullptr);
