@@ -407,6 +407,46 @@ TEST_F(ObjectCreationTest, TemplatesFillEachBracketedFieldOnce)
     }
 }
 
+TEST_F(ObjectCreationTest, ABatchOfNameReadsNamesAsSingleReadsDo)
+{
+    auto& gravel = Make<domain::Material>(Project());
+    auto& sand = Make<domain::Material>(Project());
+    std::vector<domain::Task*> tasks = {&MakeTask(&gravel), &MakeTask(&sand), &MakeTask(&gravel), &MakeTask(nullptr)};
+    auto& resource = Make<domain::Resource>(Project());
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Gravel"));
+        Project().SetProperty("defaultObjectName", std::string("R[id]"));
+    });
+    const auto readNames = [&] {
+        std::vector<std::string> names;
+        for (const domain::Object* object : std::initializer_list<const domain::Object*>{&resource, &sand}) {
+            names.push_back(object->GetName());
+        }
+        for (const domain::Task* task : tasks) {
+            names.push_back(task->GetName());
+        }
+        return names;
+    };
+    std::vector<std::string> single = readNames();
+    EXPECT_NE(single[2], single[3]);
+    {
+        const NameReadBatch batch;
+        EXPECT_EQ(readNames(), single);
+        const NameReadBatch inner;
+        EXPECT_EQ(readNames(), single);
+    }
+    // What a closed batch worked out is not kept: renamed materials and a changed template
+    // show at once.
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Fill"));
+        Project().SetProperty("defaultTaskName", std::string("[material]-[materialBasedId]"));
+    });
+    single = readNames();
+    EXPECT_EQ(single[2].substr(0, 5), "Fill-");
+    const NameReadBatch batch;
+    EXPECT_EQ(readNames(), single);
+}
+
 TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfEnds)
 {
     auto& task = MakeTask(nullptr);
