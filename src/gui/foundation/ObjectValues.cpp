@@ -185,8 +185,10 @@ QFont GetObjectFont(const domain::Object& object)
 {
     const Preferences& preferences = GetPreferences();
     QFont font;
-    font.setFamily(QString::fromStdString(
-        object.GetPropertyValue<std::string>("fontFamily", preferences.fontFamily.toStdString())));
+    // The preferred family as it is, not converted for every object that has none of its own.
+    const std::any family = object.GetPropertyValue("fontFamily");
+    const auto* own = std::any_cast<std::string>(&family);
+    font.setFamily(own ? QString::fromStdString(*own) : preferences.fontFamily);
     font.setPointSize(object.GetPropertyValue<int>("fontSize", preferences.fontSize));
     font.setWeight(object.GetPropertyValue<bool>("fontBold", false) ? QFont::Bold : QFont::Normal);
     font.setItalic(object.GetPropertyValue<bool>("fontItalic", false));

@@ -115,6 +115,14 @@ TEST_F(ObjectPresentationTest, PenFontAndFontColourFallBackToThePreferences)
     EXPECT_EQ(font.pointSize(), GetPreferences().fontSize);
     EXPECT_EQ(font.weight(), QFont::Normal);
     EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
+    // The preferred family until the object has its own, a changed preference at once.
+    const QString preferred = GetPreferences().fontFamily;
+    EXPECT_EQ(font.family(), preferred);
+    GetPreferences().fontFamily = QStringLiteral("Gill Sans \u00C6");
+    EXPECT_EQ(GetObjectFont(task).family(), QStringLiteral("Gill Sans \u00C6"));
+    InTransaction([&] { task.SetProperty("fontFamily", std::string("Serif \u00C6")); });
+    EXPECT_EQ(GetObjectFont(task).family(), QStringLiteral("Serif \u00C6"));
+    GetPreferences().fontFamily = preferred;
 
     InTransaction([&] {
         task.SetProperty("fontColor", Color(0x80112233u));
