@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -184,8 +185,10 @@ QFont GetObjectFont(const domain::Object& object)
 {
     const Preferences& preferences = GetPreferences();
     QFont font;
-    font.setFamily(QString::fromStdString(
-        object.GetPropertyValue<std::string>("fontFamily", preferences.fontFamily.toStdString())));
+    // The preferred family as it is, not converted for every object that has none of its own.
+    const std::any family = object.GetPropertyValue("fontFamily");
+    const auto* own = std::any_cast<std::string>(&family);
+    font.setFamily(own ? QString::fromStdString(*own) : preferences.fontFamily);
     font.setPointSize(object.GetPropertyValue<int>("fontSize", preferences.fontSize));
     font.setWeight(object.GetPropertyValue<bool>("fontBold", false) ? QFont::Bold : QFont::Normal);
     font.setItalic(object.GetPropertyValue<bool>("fontItalic", false));
@@ -295,7 +298,53 @@ QString MakeTaskMaterialName(const domain::Task& task)
     if (material->IsInvisible()) {
         return GetClassName(domain::Task::GetStaticClassId(), false);
     }
-    return QString::fromStdString(material->GetName());
+    return NameReadBatch::Remember(material, nullptr, [material] { return QString::fromStdString(material->GetName()); });
+}
+
+struct NameReadBatch::Memo {
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& key) const noexcept
+        {
+            return std::hash<const void*>()(key.first) * 31 ^ std::hash<const void*>()(key.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, QString, KeyHash> texts;
+};
+
+namespace {
+
+thread_local NameReadBatch::Memo* t_nameMemo = nullptr;
+
+}  // namespace
+
+NameReadBatch::NameReadBatch()
+{
+    if (!t_nameMemo) {
+        m_memo = std::make_unique<Memo>();
+        t_nameMemo = m_memo.get();
+    }
+}
+
+NameReadBatch::~NameReadBatch()
+{
+    if (m_memo) {
+        t_nameMemo = nullptr;
+    }
+}
+
+QString NameReadBatch::Remember(const void* owner, const void* key, const std::function<QString()>& make)
+{
+    Memo* memo = t_nameMemo;
+    if (!memo) {
+        return make();
+    }
+    if (const auto found = memo->texts.find({owner, key}); found != memo->texts.end()) {
+        return found->second;
+    }
+    // Made before it is stored: making it may remember others, and may throw.
+    QString text = make();
+    memo->texts.emplace(std::pair{owner, key}, text);
+    return text;
 }
 
 domain::Object* CreateObjectFromClassId(const serialization::ClassIdType& classId, const ObjectSet& context)

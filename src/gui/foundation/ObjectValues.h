@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
@@ -147,5 +149,24 @@ QString MakeToolTip(const domain::Object& object, const QStringList& propertyNam
 QString GetObjectName(const domain::Object& object);
 /// The material's name, or the task class's name for a task without a real material.
 QString MakeTaskMaterialName(const domain::Task& task);
+
+/// While one is open on this thread, what the automatic names of many objects share (a
+/// material's name for each of its tasks, a class's name template) is worked out once.
+/// Open one only around reads: nothing may change the project while it is open. One
+/// opened inside another keeps the outer one's memory.
+class NameReadBatch {
+public:
+    NameReadBatch();
+    ~NameReadBatch();
+    NameReadBatch(const NameReadBatch&) = delete;
+    NameReadBatch& operator=(const NameReadBatch&) = delete;
+
+    struct Memo;
+    /// The remembered text for the key, else `make()`'s, remembered. Without a batch, `make()`.
+    static QString Remember(const void* owner, const void* key, const std::function<QString()>& make);
+
+private:
+    std::unique_ptr<Memo> m_memo;
+};
 
 }  // namespace mw::gui

@@ -31,6 +31,7 @@
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/PropertyManager.h"
 #include "gui/foundation/ValueText.h"
 #include "presentation/charts/MaterialCoefficients.h"
@@ -636,6 +637,7 @@ private:
         if (!project) {
             return;
         }
+        const NameReadBatch names;
         for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
             if (auto* candidate = dynamic_cast<T*>(object)) {
                 m_entries.push_back(

@@ -91,8 +91,11 @@ QString MakeObjectDescription(const domain::Object& object)
     } else if (classId == domain::Baseline::GetStaticClassId()) {
         name = "defaultBaselineName";
     }
-    const std::any value = GetPropertyValue(object.GetProject(), QString::fromLatin1(name));
-    return QString::fromStdString(std::any_cast<std::string>(value));
+    const domain::Project& project = object.GetProject();
+    return NameReadBatch::Remember(&project, name, [&project, name] {
+        const std::any value = GetPropertyValue(project, QString::fromLatin1(name));
+        return QString::fromStdString(std::any_cast<std::string>(value));
+    });
 }
 
 }  // namespace mw::gui

@@ -305,6 +305,8 @@ void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
     if (entry.value.has_value() && !shown.IsAlive(0)) {
         entry.value.reset();
     }
+    // Only reads: what names share is worked out once for the whole row.
+    const NameReadBatch names;
     // The comparisons read the first object's side through it, as the row shows none.
     const domain::Object* object = std::exchange(entry.object, objects.front());
     for (std::size_t i = 1; i < objects.size() && entry.value.has_value(); ++i) {

@@ -1,10 +1,12 @@
 #include "gui/views/TextEdit.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -94,25 +96,87 @@ const std::optional<serialization::PropertyInfo>& ResolveCached(const serializat
     return it->second;
 }
 
-/// The object's value for the key; false when the object has nothing of that name.
-bool FindObjectValue(const QString& key, const domain::Object& object, QString& value)
+/// A bracketed field of a text, found once per text: what the regular expression
+/// "\\[[^]]+\\]" matches when the search resumes after each field.
+struct Field {
+    enum class Kind { Other, ClassName, Name, Material };
+    qsizetype start = 0;
+    qsizetype length = 0;
+    /// With its brackets, as written.
+    QString key;
+    /// Without them.
+    QString name;
+    std::string propertyName;
+    Kind kind = Kind::Other;
+};
+
+std::vector<Field> ParseFields(const QString& text)
 {
-    if (IsKey(key, "[className]")) {
+    std::vector<Field> fields;
+    const qsizetype size = text.size();
+    for (qsizetype open = text.indexOf(QLatin1Char('[')); open >= 0 && open + 1 < size;
+         open = text.indexOf(QLatin1Char('['), open + 1)) {
+        if (text[open + 1] == QLatin1Char(']')) {
+            continue;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 2);
+        if (close < 0) {
+            break;
+        }
+        Field field;
+        field.start = open;
+        field.length = close - open + 1;
+        field.key = text.mid(open, field.length);
+        field.name = text.mid(open + 1, field.length - 2);
+        field.propertyName = field.name.toStdString();
+        if (IsKey(field.key, "[className]")) {
+            field.kind = Field::Kind::ClassName;
+        } else if (field.name == QLatin1String("name")) {
+            field.kind = Field::Kind::Name;
+        } else if (field.name == QLatin1String("material")) {
+            field.kind = Field::Kind::Material;
+        }
+        fields.push_back(std::move(field));
+        open = close;
+    }
+    return fields;
+}
+
+/// The fields of a text, parsed once per text: names and labels fill the same few templates
+/// for every object. Shared, so that a nested call may add texts while its caller reads.
+std::shared_ptr<const std::vector<Field>> FindFields(const QString& text)
+{
+    constexpr std::size_t kMaxTexts = 256;
+    thread_local std::unordered_map<QString, std::shared_ptr<const std::vector<Field>>> cache;
+    if (const auto found = cache.find(text); found != cache.end()) {
+        return found->second;
+    }
+    if (cache.size() >= kMaxTexts) {
+        cache.clear();
+    }
+    auto fields = std::make_shared<const std::vector<Field>>(ParseFields(text));
+    cache.emplace(text, fields);
+    return fields;
+}
+
+/// The object's value for the field; false when the object has nothing of that name.
+bool FindObjectValue(const Field& field, const domain::Object& object, QString& value)
+{
+    if (field.kind == Field::Kind::ClassName) {
         value = GetClassName(object.GetClassId(), false);
         return true;
     }
-    const QString name = key.mid(1, key.size() - 2);
-    const serialization::Property* property = object.FindProperty(name.toStdString());
+    const serialization::Property* property = object.FindProperty(field.propertyName);
     if (!property) {
         return false;
     }
-    if (name == QLatin1String("name")) {
+    if (field.kind == Field::Kind::Name) {
         value = GetObjectName(object);
     } else if (const auto* task = dynamic_cast<const domain::Task*>(&object);
-               task && name == QLatin1String("material")) {
+               task && field.kind == Field::Kind::Material) {
         value = MakeTaskMaterialName(*task);
     } else {
-        const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), name);
+        const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), field.name);
         const QVariant variant =
             info ? PropertyValueToQVariant(*info, property->GetValue(), nullptr, &object) : QVariant();
         // Only an object reference needs the project, and finding it walks up the parents.
@@ -131,29 +195,32 @@ QString FormatTextEdit(const QString& text, const DocumentView* view, int page, 
     if (!guard.IsEntered()) {
         return {};
     }
-    static const QRegularExpression field(QStringLiteral("(\\[[^]]+\\])"));
+    const std::shared_ptr<const std::vector<Field>> fields = FindFields(text);
+    if (fields->empty()) {
+        return text;
+    }
     const domain::Object* sources[] = {object, GetProject()};
-    QString result = text;
-    qsizetype offset = 0;
-    for (QRegularExpressionMatch match = field.match(result, offset); match.hasMatch();
-         match = field.match(result, offset)) {
-        const QString key = match.captured(1);
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (const Field& field : *fields) {
         QString value;
-        bool known = view && FindDocumentValue(key, *view, page, pages, value);
+        bool known = view && FindDocumentValue(field.key, *view, page, pages, value);
         for (const domain::Object* source : sources) {
             if (!value.isEmpty() || !source) {
                 continue;
             }
-            known = FindObjectValue(key, *source, value) || known;
+            known = FindObjectValue(field, *source, value) || known;
         }
         if (!known) {
             // Until the full set of fields exists, what this cannot fill is left for the reader.
-            offset = match.capturedEnd(1);
             continue;
         }
-        result.replace(match.capturedStart(1), match.capturedLength(1), value);
-        offset = match.capturedStart(1) + value.size();
+        result.append(QStringView(text).mid(copied, field.start - copied));
+        result.append(value);
+        copied = field.start + field.length;
     }
+    result.append(QStringView(text).mid(copied));
     return result;
 }
 

@@ -359,8 +359,10 @@ void Filter::Recompute() const
     passingHauls.reserve(m_hauls.size());
     // In the project's order, which is near the order of the objects in memory.
     for (domain::Task* task : passingTasks) {
-        for (domain::Haul* haul : task->GetOutgoingHauls()) {
-            if (m_tasks.count(haul->destination()) == 0) {
+        // The outgoing hauls straight from the children, without a list made per task.
+        for (domain::Object* child : task->children()) {
+            auto* haul = dynamic_cast<domain::Haul*>(child);
+            if (!haul || m_tasks.count(haul->destination()) == 0) {
                 continue;
             }
             if (byHaulDate && !PassesDate(period, haul->startTime(), haul->finishTime())) {

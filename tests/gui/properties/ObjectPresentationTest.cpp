@@ -115,6 +115,14 @@ TEST_F(ObjectPresentationTest, PenFontAndFontColourFallBackToThePreferences)
     EXPECT_EQ(font.pointSize(), GetPreferences().fontSize);
     EXPECT_EQ(font.weight(), QFont::Normal);
     EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut());
+    // The preferred family until the object has its own, a changed preference at once.
+    const QString preferred = GetPreferences().fontFamily;
+    EXPECT_EQ(font.family(), preferred);
+    GetPreferences().fontFamily = QStringLiteral("Gill Sans \u00C6");
+    EXPECT_EQ(GetObjectFont(task).family(), QStringLiteral("Gill Sans \u00C6"));
+    InTransaction([&] { task.SetProperty("fontFamily", std::string("Serif \u00C6")); });
+    EXPECT_EQ(GetObjectFont(task).family(), QStringLiteral("Serif \u00C6"));
+    GetPreferences().fontFamily = preferred;
 
     InTransaction([&] {
         task.SetProperty("fontColor", Color(0x80112233u));
@@ -363,6 +371,88 @@ TEST_F(ObjectCreationTest, LabelsAndDefaultNames)
     EXPECT_EQ(MakeObjectLabel(gravel, gantt), QString());
     InTransaction([&] { task.SetProperty(gantt.MakeSettingsKey(QStringLiteral("label")).toStdString(), std::string("#[id]")); });
     EXPECT_EQ(MakeObjectLabel(task, gantt), QStringLiteral("#%1").arg(task.GetPropertyValue<int>("id", 0)));
+}
+
+TEST_F(ObjectCreationTest, TemplatesFillEachBracketedFieldOnce)
+{
+    auto& gravel = Make<domain::Material>(Project());
+    auto& task = MakeTask(&gravel);
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Gravel"));
+        task.SetProperty("name", std::string("Pit"));
+        Project().SetProperty("comment", std::string("[name]"));
+    });
+    const QString id = QString::number(task.GetPropertyValue<int>("materialBasedId", -1));
+    const QString className = GetClassName(domain::Task::GetStaticClassId(), false);
+    const struct {
+        const char* text;
+        QString label;
+    } cases[] = {
+        {"", QString()},
+        {"plain", QStringLiteral("plain")},
+        {"[name]", QStringLiteral("Pit")},
+        {"[name][material]", QStringLiteral("PitGravel")},
+        {"a[material] [materialBasedId]b", QStringLiteral("aGravel %1b").arg(id)},
+        {"[CLASSNAME]/[className]", className + QLatin1Char('/') + className},
+        {"[NAME] [zzz] [name]", QStringLiteral("[NAME] [zzz] Pit")},
+        {"[] [name]]", QStringLiteral("[] Pit]")},
+        {"[[name] [name", QStringLiteral("[[name] [name")},
+        {"[x[name]", QStringLiteral("[x[name]")},
+        {"[material.name]", QStringLiteral("Gravel")},
+        // The task's empty comment gives way to the project's, which is not filled again.
+        {"<[comment]>", QStringLiteral("<[name]>")},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(GetObjectLabel(task, QString::fromUtf8(entry.text)), entry.label) << entry.text;
+    }
+
+    // A changed template names the objects anew, the same text twice alike.
+    InTransaction([&] { task.SetProperty("autoname", true); });
+    EXPECT_EQ(task.GetName(), "Gravel " + id.toStdString());
+    for (const char* text : {"T[materialBasedId]", "U[materialBasedId]", "T[materialBasedId]"}) {
+        InTransaction([&] { Project().SetProperty("defaultTaskName", std::string(text)); });
+        EXPECT_EQ(task.GetName(), std::string(1, text[0]) + id.toStdString()) << text;
+    }
+}
+
+TEST_F(ObjectCreationTest, ABatchOfNameReadsNamesAsSingleReadsDo)
+{
+    auto& gravel = Make<domain::Material>(Project());
+    auto& sand = Make<domain::Material>(Project());
+    std::vector<domain::Task*> tasks = {&MakeTask(&gravel), &MakeTask(&sand), &MakeTask(&gravel), &MakeTask(nullptr)};
+    auto& resource = Make<domain::Resource>(Project());
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Gravel"));
+        Project().SetProperty("defaultObjectName", std::string("R[id]"));
+    });
+    const auto readNames = [&] {
+        std::vector<std::string> names;
+        for (const domain::Object* object : std::initializer_list<const domain::Object*>{&resource, &sand}) {
+            names.push_back(object->GetName());
+        }
+        for (const domain::Task* task : tasks) {
+            names.push_back(task->GetName());
+        }
+        return names;
+    };
+    std::vector<std::string> single = readNames();
+    EXPECT_NE(single[2], single[3]);
+    {
+        const NameReadBatch batch;
+        EXPECT_EQ(readNames(), single);
+        const NameReadBatch inner;
+        EXPECT_EQ(readNames(), single);
+    }
+    // What a closed batch worked out is not kept: renamed materials and a changed template
+    // show at once.
+    InTransaction([&] {
+        gravel.SetProperty("name", std::string("Fill"));
+        Project().SetProperty("defaultTaskName", std::string("[material]-[materialBasedId]"));
+    });
+    single = readNames();
+    EXPECT_EQ(single[2].substr(0, 5), "Fill-");
+    const NameReadBatch batch;
+    EXPECT_EQ(readNames(), single);
 }
 
 TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfEnds)
