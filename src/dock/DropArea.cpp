@@ -1,5 +1,7 @@
 #include "dock/DropArea.h"
 
+#include <algorithm>
+
 #include <QLayout>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -41,9 +43,9 @@ QWidget* ChildOf(QSplitter& splitter, QWidget& widget)
     return child;
 }
 
-QList<Frame*> FindFramesBelow(const QWidget& widget)
+QList<Frame*> FindFramesBelow(const QObject& object)
 {
-    return widget.findChildren<Frame*>();
+    return object.findChildren<Frame*>();
 }
 
 }  // namespace
@@ -116,12 +118,15 @@ void DropArea::WidgetAdded(QWidget* widget)
 
 void DropArea::WidgetRemoved(QWidget* widget)
 {
-    // `widget` may be half destroyed: it is looked up by address only.
-    auto* frame = static_cast<Frame*>(widget);
-    if (m_frames.contains(frame)) {
-        FrameRemoved(frame);
+    // `widget` may be half destroyed, no widget any more: it is looked up by address only,
+    // and only as the object it still is.
+    const QObject* removed = widget;
+    const auto found = std::find_if(m_frames.cbegin(), m_frames.cend(),
+                                    [removed](const Frame* frame) { return frame == removed; });
+    if (found != m_frames.cend()) {
+        FrameRemoved(*found);
     }
-    for (Frame* below : FindFramesBelow(*widget)) {
+    for (Frame* below : FindFramesBelow(*removed)) {
         FrameRemoved(below);
     }
     UpdateTitleBars();

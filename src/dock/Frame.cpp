@@ -163,6 +163,9 @@ void Frame::AddDockWidget(DockWidget& dockWidget, int index)
     // takes a dock widget again lives on.
     if (m_deleteScheduled) {
         QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
+        // Qt remembers a deleteLater until its event is delivered and ignores later ones: the
+        // frame must be deletable again when it is emptied again.
+        d_ptr->deleteLaterCalled = false;
         m_deleteScheduled = false;
     }
     if (Frame* other = dockWidget.GetFrame(); other && other != this) {

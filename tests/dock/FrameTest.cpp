@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +94,22 @@ TEST_F(FrameTest, LastTabLeavesAPlaceholderOnlyWhenAsked)
         EXPECT_TRUE(pane.IsClosed());
         EXPECT_EQ(pane.parentWidget(), m_mainWindow);
     }
+}
+
+TEST_F(FrameTest, AFrameEmptiedAgainAfterTakingADockWidgetBackIsDeleted)
+{
+    // The first emptying schedules the deletion and the new tab takes it back; every later
+    // emptying must schedule it again.
+    QPointer<Frame> frame = new Frame(QStringLiteral("f"), false, nullptr);
+    DockWidget& pane = MakeDockWidget(QStringLiteral("pane"));
+    for (int round = 0; round < 2; ++round) {
+        frame->AddDockWidget(pane, -1);
+        frame->RemoveDockWidget(pane);
+    }
+    FlushDeferredDeletes();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(DockManager::GetInstance().FindFrame(QStringLiteral("f")), nullptr);
+    delete frame.data();
 }
 
 TEST_F(FrameTest, EmptiedDocumentFrameStaysAndPaintsDark)

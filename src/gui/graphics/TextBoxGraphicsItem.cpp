@@ -272,7 +272,10 @@ void TextBoxGraphicsItem::FinishEditing()
 
 bool TextBoxGraphicsItem::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_editor != nullptr && watched == m_editor.data() && event->type() == QEvent::FocusOut) {
+    // An editor that loses the focus because it is being destroyed is no text edit any more:
+    // qobject_cast says so without a downcast of what is left of it, and it is not read.
+    auto* editor = event->type() == QEvent::FocusOut ? qobject_cast<QTextEdit*>(watched) : nullptr;
+    if (editor != nullptr && editor == m_editor.data()) {
         RunBehindBarrier([this] { FinishEditing(); });
         return true;
     }

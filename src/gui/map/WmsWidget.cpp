@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <set>
 
@@ -89,6 +90,12 @@ WmsWidget::WmsWidget(presentation::WmsMap& map, QWidget* parent) : QWidget(paren
 WmsWidget::~WmsWidget()
 {
     DisconnectAll();
+    // Destroying the children takes the focus from the address box, which then reports its
+    // editing finished: nothing may reach this half-destroyed widget any more.
+    for (const QObject* child : std::initializer_list<const QObject*>{m_urlEdit, m_versionComboBox, m_formatComboBox,
+                                                                      m_layerList}) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 void WmsWidget::Update()

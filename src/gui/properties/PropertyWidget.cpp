@@ -659,6 +659,9 @@ PropertyWidget::~PropertyWidget()
 {
     // The state is written while the tree still has its items.
     m_stateManager->Store();
+    // Destroying the children takes the focus from an open editor, which then writes its
+    // value into the tree: the tree's signals must not reach this half-destroyed widget.
+    QObject::disconnect(m_tree, nullptr, this, nullptr);
 }
 
 void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Object*>& objects)

@@ -348,6 +348,10 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
 
 MainWindow::~MainWindow()
 {
+    // Destroying the children moves the focus and may change the clipboard; the handlers
+    // must not reach a window that is half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
     // The document goes while the window is still registered, so that its destruction
     // can reach the main window.
     SetDocument(nullptr);
@@ -366,10 +370,16 @@ MainWindow::~MainWindow()
         }
         delete m_centralDropArea;
         m_centralDropArea = nullptr;
+        // A floating window takes its own top-level children (the drop indicators) along:
+        // the floating windows are picked out first and then deleted through guards.
+        std::vector<QPointer<dock::FloatingWindow>> floatingWindows;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* floating = qobject_cast<dock::FloatingWindow*>(widget)) {
-                delete floating;
+                floatingWindows.emplace_back(floating);
             }
+        }
+        for (const QPointer<dock::FloatingWindow>& floating : floatingWindows) {
+            delete floating.data();
         }
         ActionManager::GetInstance()->Clear();
     }

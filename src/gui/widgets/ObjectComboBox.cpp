@@ -12,6 +12,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
 #include "serialization/ObjectManager.h"
@@ -180,7 +181,10 @@ void ObjectComboBox::OnCurrentIndexChanged(int index)
         Q_EMIT SelectionChanged();
         return;
     }
-    CreateObject(ToUuid(data.toUuid()));
+    // Qt's own frames between the signal and this handler are not exception safe: what the
+    // creation throws (a cancelled dialog among it) is dealt with here, as the application's
+    // barrier would.
+    RunBehindBarrier([this, classId = ToUuid(data.toUuid())] { CreateObject(classId); });
 }
 
 void ObjectComboBox::CreateObject(const serialization::ClassIdType& classId)

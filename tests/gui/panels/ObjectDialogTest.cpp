@@ -65,7 +65,8 @@ TEST_F(ObjectDialogHookTest, ACancelledDialogTakesTheNewObjectBack)
     const auto before = Project().GetMaterials().size();
     const std::string head = History().GetHead().GetMessage();
     AnswerDialog(false);
-    EXPECT_THROW(box.setCurrentIndex(box.count() - 1), utils::UserCancelledException);
+    // The cancellation ends in the box: nothing is thrown through Qt's frames.
+    EXPECT_NO_THROW(box.setCurrentIndex(box.count() - 1));
     EXPECT_EQ(Project().GetMaterials().size(), before);
     EXPECT_EQ(History().GetHead().GetMessage(), head);
 }

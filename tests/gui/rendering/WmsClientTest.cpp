@@ -1,6 +1,8 @@
 #include <optional>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -317,6 +319,18 @@ TEST_F(WmsServerTest, GetCapabilitiesDeliversTheDocumentOrReportsTheFailure)
     down.GetCapabilities(receiver, [&](WmsClient::Capabilities c) { results.push_back(std::move(c)); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.GetText().find("mw::gui::Exception: ") != std::string::npos; }, 5000));
     EXPECT_TRUE(results.empty());
+    // The failure is shown in a box of its own, which goes with the test.
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->text().contains(QStringLiteral("/down"))) {
+            boxes.push_back(box);
+        }
+    }
+    EXPECT_EQ(boxes.size(), 1U);
+    for (QMessageBox* box : boxes) {
+        delete box;
+    }
 }
 
 TEST_F(WmsServerTest, TiledClientAsksForWebMercatorTilesInDegrees)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "dock/CentralDropArea.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
+#include "dock/FloatingWindow.h"
 #include "dock/Frame.h"
 #include "domain/TaskTestUtils.h"
 #include "gui/document/Document.h"
@@ -442,6 +444,66 @@ TEST_F(DockPanesTest, TheWindowsArrangementIsSavedAtCloseAndRestoredAtStart)
     EXPECT_FALSE(Pane("quantityPane").IsClosed());
     EXPECT_TRUE(Pane("propertyPane").IsClosed());
     QSettings().remove(QStringLiteral("dockState"));
+}
+
+TEST_F(DockPanesTest, QuittingWithFloatingPanesTakesTheirWindowsAlong)
+{
+    // Each floating window owns a drop indicator, itself a top-level window: quitting
+    // must not reach an indicator that went with its window. The windows' order among the
+    // top-level widgets differs from run to run, hence several rounds per case.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("floating.mwproj"));
+    Pane("quantityPane").show();
+    Pane("quantityPane").Float();
+    ASSERT_TRUE(Pane("quantityPane").IsFloating());
+    Window().Save(path, QString());
+    Pane("quantityPane").Dock();
+
+    const auto floatPane = [](const char* name) {
+        Pane(name).show();
+        Pane(name).Float();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"three floating panes",
+         [&] {
+             for (const char* name : {"quantityPane", "haulPane", "findPane"}) {
+                 floatPane(name);
+             }
+         }},
+        {"a pane floated twice",
+         [&] {
+             floatPane("haulPane");
+             Pane("haulPane").Dock();
+             Pane("haulPane").Float();
+         }},
+        {"a pane restored floating from the project's layout", [&] { Window().Open(path); }},
+    };
+    constexpr int kRounds = 4;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        for (int round = 0; round < kRounds; ++round) {
+            if (!m_window) {
+                m_window = test::MakeQuietMainWindow();
+                m_window->NewDocument();
+            }
+            testCase.arrange();
+            const auto floating = [] {
+                int count = 0;
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    count += qobject_cast<dock::FloatingWindow*>(widget) != nullptr ? 1 : 0;
+                }
+                return count;
+            };
+            ASSERT_GT(floating(), 0);
+            m_window.reset();
+            FlushDeletes();
+            EXPECT_EQ(floating(), 0);
+            EXPECT_TRUE(dock::DockManager::GetInstance().IsEmpty());
+        }
+    }
 }
 
 }  // namespace

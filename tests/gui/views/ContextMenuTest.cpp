@@ -123,6 +123,8 @@ protected:
         }
         return nullptr;
     }
+    /// The entry points into the list: a list that ends with the call is refused.
+    static const Entry* Find(std::vector<Entry>&& entries, const QString& text) = delete;
 
     /// Opens the view's menu at the origin and hands it to `inspect` while it runs; the menu
     /// closes afterwards. False when no menu appeared.
@@ -222,7 +224,8 @@ TEST_F(ContextMenuTest, ShowInOpensTheTargetOrRefusesWhatItsOpenViewCannotShow)
         view.SetSelection(selection);
         std::vector<Entry> targets;
         EXPECT_TRUE(RunMenu([&](QMenu& menu) {
-            const Entry* entry = Find(Entries(menu), QStringLiteral(">Show in"));
+            const std::vector<Entry> entries = Entries(menu);
+            const Entry* entry = Find(entries, QStringLiteral(">Show in"));
             ASSERT_NE(entry, nullptr);
             targets = Entries(*entry->action->menu());
             for (const Entry& target : targets) {
@@ -284,7 +287,8 @@ TEST_F(ContextMenuTest, AMixedFlagShowsUncheckedAndSetsTrueOnAllInOneStep)
     // Both true now: checked, and triggering clears both.
     InTransaction([&] { second->SetProperty("milestone", true); });
     ASSERT_TRUE(RunMenu([&](QMenu& menu) {
-        const Entry* toggle = Find(Entries(menu), milestone);
+        const std::vector<Entry> entries = Entries(menu);
+        const Entry* toggle = Find(entries, milestone);
         ASSERT_NE(toggle, nullptr);
         EXPECT_TRUE(toggle->checked);
         toggle->action->trigger();
@@ -304,7 +308,8 @@ TEST_F(ContextMenuTest, AnEnumerationOffersItsOptionsWithTheCommonOneChecked)
     });
     view.SetSelection({first, second});
     ASSERT_TRUE(RunMenu([&](QMenu& menu) {
-        const Entry* submenu = Find(Entries(menu), QStringLiteral(">%1: %2").arg(order, options.at(1)));
+        const std::vector<Entry> entries = Entries(menu);
+        const Entry* submenu = Find(entries, QStringLiteral(">%1: %2").arg(order, options.at(1)));
         ASSERT_NE(submenu, nullptr) << Texts(Entries(menu)).join(QLatin1Char('|')).toStdString();
         const auto choices = Entries(*submenu->action->menu());
         ASSERT_EQ(choices.size(), options.size());
@@ -320,7 +325,8 @@ TEST_F(ContextMenuTest, AnEnumerationOffersItsOptionsWithTheCommonOneChecked)
     // Differing values: no current value, nothing checked.
     InTransaction([&] { first->SetProperty("order", Task::Order(0)); });
     ASSERT_TRUE(RunMenu([&](QMenu& menu) {
-        const Entry* submenu = Find(Entries(menu), QStringLiteral(">%1: ").arg(order));
+        const std::vector<Entry> entries = Entries(menu);
+        const Entry* submenu = Find(entries, QStringLiteral(">%1: ").arg(order));
         ASSERT_NE(submenu, nullptr) << Texts(Entries(menu)).join(QLatin1Char('|')).toStdString();
         for (const Entry& choice : Entries(*submenu->action->menu())) {
             EXPECT_FALSE(choice.checked);

@@ -226,7 +226,9 @@ TEST_F(ObjectComboBoxTest, CancelledCreationLeavesNoObject)
     QSignalSpy created(&box, &ObjectComboBox::ObjectCreated);
     QSignalSpy selection(&box, &ObjectComboBox::SelectionChanged);
     const std::string head = History().GetHead().GetMessage();
-    EXPECT_THROW(box.setCurrentIndex(0), utils::UserCancelledException);
+    // The cancellation ends in the box: nothing is thrown through Qt's frames.
+    EXPECT_NO_THROW(box.setCurrentIndex(0));
+    EXPECT_EQ(box.currentIndex(), 0);
     EXPECT_TRUE(Project().rootTask()->GetChildrenOfClass(m_task).empty());
     EXPECT_EQ(History().GetHead().GetMessage(), head);
     EXPECT_EQ(box.GetCurrentObject(), nullptr);

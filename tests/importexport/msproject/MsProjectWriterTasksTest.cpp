@@ -123,7 +123,8 @@ TEST_F(MsProjectWriterTasksTest, ConstraintNumbers)
         });
         tasks.push_back(&task);
     }
-    const std::vector<const XmlNode*> written = Tasks(Export());
+    const XmlNode document = Export();
+    const std::vector<const XmlNode*> written = Tasks(document);
     ASSERT_EQ(written.size(), std::size(cases));
     for (std::size_t i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(cases[i].written);
@@ -173,7 +174,8 @@ TEST_F(MsProjectWriterTasksTest, MissingDatesAndDurations)
         task.startTime.Set(date::Date(2024, 4, 2, 8, 0, 0));
         task.duration.Set(date::Hours(8.0));
     });
-    const XmlNode dated = *Tasks(Export()).at(0);
+    const XmlNode datedDocument = Export();
+    const XmlNode dated = *Tasks(datedDocument).at(0);
     EXPECT_FALSE(dated.Has("StartText"));
     EXPECT_FALSE(dated.Has("FinishText"));
     EXPECT_FALSE(dated.Has("DurationText"));

@@ -184,6 +184,8 @@ protected:
         }
         return tasks;
     }
+    /// The pointers point into the document: a document that ends with the call is refused.
+    static std::vector<const XmlNode*> Tasks(XmlNode&& document) = delete;
 
     /// The value of the task's custom field with that alias ("TAVRIK/" and the name), or
     /// "(none)"; a field listed twice under the alias fails the test.
