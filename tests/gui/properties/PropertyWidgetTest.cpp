@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "shell/ModalAnswerer.h"
 #include "gui/document/Document.h"
 #include "domain/project/Project.h"
 #include "domain/core/Variant.h"
@@ -370,12 +371,17 @@ TEST_F(PropertyWidgetTest, AnExistingCustomNameAsksBeforeItsValuesAreReplaced)
     const std::string before = LastStep();
     for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
         AnswerCreateDialog(QStringLiteral("depth"), QStringLiteral("Number"));
-        QTimer::singleShot(50, [button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+        // The question comes once the dialog has closed, however long that takes.
+        test::ModalAnswerer answerer([button](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            if (box == nullptr) {
+                return false;
+            }
             box->button(button)->click();
+            return true;
         });
         Action(widget, "Create custom property").trigger();
+        EXPECT_EQ(answerer.answered, 1);
         if (button == QMessageBox::No) {
             EXPECT_EQ(LastStep(), before);
             EXPECT_EQ(task.GetPropertyValue<double>("custom/depth", -1.0), 7.0);
