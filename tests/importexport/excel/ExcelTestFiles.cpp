@@ -29,6 +29,10 @@ void WriteWorkbook(const std::string& path, const std::vector<SheetSpec>& sheets
     }
     for (const SheetSpec& sheet : sheets) {
         lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.title.empty() ? nullptr : sheet.title.c_str());
+        if (worksheet == nullptr) {
+            workbook_close(workbook);
+            throw std::runtime_error("cannot add the sheet \"" + sheet.title + "\" to " + path);
+        }
         for (const auto& [reference, value] : sheet.cells) {
             const auto row = lxw_row_t(reference.first - 1);
             const auto column = lxw_col_t(reference.second - 1);

@@ -1,0 +1,390 @@
+// The import of the sheets into a project: the column analysis, the area and the point
+// mode, the trial import behind a sheet's status, and the import itself.
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/QuantityIntervalMap.h"
+#include "domain/tasks/Task.h"
+#include "importexport/Exception.h"
+#include "importexport/excel/ExcelObjects.h"
+#include "importexport/excel/ExcelQuantityImporter.h"
+#include "importexport/excel/XlsxWorkbook.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+#include "utils/Numeric.h"
+
+namespace mw::importexport {
+
+namespace {
+
+using Settings = ExcelQuantityImporter::Settings;
+
+/// The materials of a layout in the project's object order, so that a run does not depend
+/// on the order of a hash table.
+std::vector<std::pair<domain::Material*, const std::vector<int>*>> SortMaterials(
+    const ExcelQuantityImporter::MaterialColumns& materials)
+{
+    std::vector<std::pair<domain::Material*, const std::vector<int>*>> sorted;
+    sorted.reserve(materials.size());
+    for (const auto& [material, columns] : materials) {
+        sorted.emplace_back(material, &columns);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return domain::Object::Less::Compare(a.first, b.first); });
+    return sorted;
+}
+
+bool IsZero(double value)
+{
+    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
+}
+
+/// The task of a material and location for one quantity column: named by the column's
+/// cell of the name row, else after the location and the material.
+domain::Task& MakeTask(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
+                       domain::Material& material, domain::Location& location, int column, domain::Project& project)
+{
+    std::string name;
+    const bool autoname = settings.nameRow == -1;
+    if (settings.nameRow != -1) {
+        name = GetCellText(worksheet, column, settings.nameRow);
+    }
+    if (name.empty()) {
+        name = location.GetName() + ": " + material.GetName();
+    }
+    domain::Task& task = *FindOrCreate(project, name, parent, material, location);
+    task.autoname.Set(autoname);
+    task.constraintType.Set(domain::TaskConstraintType::AS_SOON_AS_POSSIBLE);
+    return task;
+}
+
+/// The intervals a task starts from before amounts are added: its own unless its
+/// quantity is 0.
+domain::QuantityIntervalMap GetStartIntervals(const domain::Task& task)
+{
+    if (IsZero(task.GetQuantity().value_or(0.0))) {
+        return {};
+    }
+    return task.GetIntervals();
+}
+
+/// The amounts that the rows of one column add to the current task, set on the task once
+/// when the task changes or the column ends rather than after every row.
+class PendingIntervals {
+public:
+    PendingIntervals() = default;
+    PendingIntervals(const PendingIntervals&) = delete;
+    PendingIntervals& operator=(const PendingIntervals&) = delete;
+
+    void Start(domain::Task& task)
+    {
+        Flush();
+        m_task = &task;
+        m_intervals = GetStartIntervals(task);
+    }
+    void Add(double from, double to, double amount) { m_intervals += domain::Task::MakeMapValue(from, to, amount); }
+    void Flush()
+    {
+        if (m_task != nullptr) {
+            m_task->intervals.Set(m_intervals);
+            m_task = nullptr;
+        }
+    }
+
+private:
+    domain::Task* m_task = nullptr;
+    domain::QuantityIntervalMap m_intervals;
+};
+
+/// Calls `visit` with each row number of [first, last] that has a cell: rows without one
+/// bring nothing.
+template <class Visit>
+void ForEachRow(const XlsxWorksheet& worksheet, int first, int last, Visit visit)
+{
+    if (first < 1 || last < first) {
+        return;
+    }
+    std::uint32_t previous = 0;
+    for (const XlsxCell& cell : worksheet.GetCells(std::uint32_t(first), std::uint32_t(last))) {
+        if (cell.GetRow() != previous) {
+            previous = cell.GetRow();
+            visit(int(previous));
+        }
+    }
+}
+
+/// The run of one import mode over the rows, stopped by the first negative amount.
+struct NegativeAmount {};
+
+}  // namespace
+
+ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const XlsxWorksheet& worksheet,
+                                                                          const Settings& settings,
+                                                                          domain::Project& project)
+{
+    ColumnLayout layout;
+    const int highestColumn = int(worksheet.GetHighestColumn());
+    std::vector<std::pair<int, ColumnType>> columns;
+    for (const auto& [column, type] : settings.columnTypes) {
+        if (column >= 1 && column <= highestColumn) {
+            columns.emplace_back(column, type);
+        }
+    }
+    std::sort(columns.begin(), columns.end());
+    for (const auto& [column, type] : columns) {
+        switch (type) {
+        case ColumnType::STATION:
+            if (layout.startStationColumn == -1) {
+                layout.startStationColumn = column;
+            } else if (layout.endStationColumn == -1) {
+                layout.endStationColumn = column;
+            }
+            break;
+        case ColumnType::LOCATION:
+            layout.locationColumn = column;
+            break;
+        case ColumnType::LENGTH:
+            layout.lengthColumn = column;
+            break;
+        case ColumnType::INTERSECTION_STATION:
+            layout.intersectionStationColumn = column;
+            break;
+        case ColumnType::INTERSECTION_LENGTH:
+            layout.intersectionLengthColumn = column;
+            break;
+        case ColumnType::QUANTITY: {
+            domain::Material& material =
+                *FindOrCreate<domain::Material>(project, GetCellText(worksheet, column, settings.materialRow));
+            std::vector<int>& materialColumns = layout.materials[&material];
+            if (settings.unitRow != -1) {
+                const std::string unit = GetCellText(worksheet, column, settings.unitRow);
+                if (!materialColumns.empty() && material.unit.Get() != unit) {
+                    layout.differentUnits = true;
+                } else {
+                    material.unit.Set(unit);
+                }
+            }
+            materialColumns.push_back(column);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return layout;
+}
+
+int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
+                                       const ColumnLayout& layout, domain::Project& project)
+{
+    const bool bothStations = layout.startStationColumn != -1 && layout.endStationColumn != -1;
+    const auto number = [&worksheet](int column, int row) {
+        return column != -1 ? GetCellNumber(worksheet, column, row) : 0.0;
+    };
+    domain::Location* sheetLocation = nullptr;
+    domain::Location* placeholder = nullptr;
+    bool imported = false;
+    PendingIntervals pending;
+    try {
+        for (const auto& [material, columns] : SortMaterials(layout.materials)) {
+            for (const int column : *columns) {
+                domain::Location* currentLocation = nullptr;
+                domain::Task* currentTask = nullptr;
+                ForEachRow(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&](int row) {
+                    domain::Location* location = nullptr;
+                    if (layout.locationColumn != -1) {
+                        const std::string name = GetCellText(worksheet, layout.locationColumn, row);
+                        if (!name.empty()) {
+                            location = FindOrCreate<domain::Location>(project, name);
+                        }
+                    }
+                    double start = number(layout.startStationColumn, row);
+                    double end = number(layout.endStationColumn, row);
+                    const bool onSheetLocation = location == nullptr;
+                    if (!bothStations && onSheetLocation) {
+                        return;
+                    }
+                    if (!bothStations || end <= start) {
+                        if (onSheetLocation) {
+                            return;
+                        }
+                        const double length = number(layout.lengthColumn, row);
+                        start = 0.0;
+                        end = layout.lengthColumn != -1 && length > 0.0 ? length : 1.0;
+                    }
+                    const double amount = GetCellNumber(worksheet, column, row);
+                    if (amount < 0.0) {
+                        throw NegativeAmount();
+                    }
+                    if (IsZero(amount)) {
+                        return;
+                    }
+                    if (onSheetLocation) {
+                        if (sheetLocation == nullptr) {
+                            sheetLocation = FindOrCreate<domain::Location>(project, worksheet.GetTitle());
+                        }
+                        location = sheetLocation;
+                    }
+                    if (location != currentLocation) {
+                        currentLocation = location;
+                        currentTask = &MakeTask(worksheet, parent, settings, *material, *location, column, project);
+                        pending.Start(*currentTask);
+                    }
+                    pending.Add(start, end, amount);
+                    if (layout.intersectionStationColumn != -1 && settings.connectTo != nullptr) {
+                        const double station = number(layout.intersectionStationColumn, row);
+                        const double length = number(layout.intersectionLengthColumn, row);
+                        if (placeholder == nullptr) {
+                            placeholder = FindOrCreateById<domain::Location>(project, settings.connectTo->GetObjectId());
+                            placeholder->name.Set(settings.connectTo->GetName());
+                            placeholder->SetProperty("TavrikProjectImporter/DontCopy", true);
+                        }
+                        const std::string name = placeholder->GetName() + " \u2194 " + currentLocation->GetName();
+                        FindOrCreate(project, name, *placeholder, station, *currentLocation, start, length, true)
+                            ->autoname.Set(true);
+                    }
+                    imported = true;
+                });
+                pending.Flush();
+            }
+        }
+    } catch (const NegativeAmount&) {
+        pending.Flush();
+        return NEGATIVE_QUANTITIES;
+    }
+    return imported ? READY : NO_QUANTITIES;
+}
+
+int ExcelQuantityImporter::ImportPoints(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
+                                        const MaterialColumns& materials, int stationColumn, domain::Project& project)
+{
+    domain::Location& location = *FindOrCreate<domain::Location>(project, worksheet.GetTitle());
+    bool imported = false;
+    std::vector<std::pair<double, double>> points;
+    for (const auto& [material, columns] : SortMaterials(materials)) {
+        for (const int column : *columns) {
+            points.clear();
+            bool negative = false;
+            ForEachRow(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&](int row) {
+                if (negative || !IsNumberCell(worksheet, stationColumn, row)) {
+                    return;
+                }
+                const double amount = GetCellNumber(worksheet, column, row);
+                negative = amount < 0.0;
+                points.emplace_back(GetCellNumber(worksheet, stationColumn, row), amount);
+            });
+            if (negative) {
+                return NEGATIVE_QUANTITIES;
+            }
+            if (std::all_of(points.begin(), points.end(), [](const auto& point) { return IsZero(point.second); })) {
+                continue;
+            }
+            // Each point's amount covers the stations from the midpoint to its predecessor to
+            // the midpoint to its successor (from the first and to the last station at the
+            // ends), in row order: stations out of order give pieces that are dropped.
+            domain::QuantityIntervalMap local;
+            const std::size_t n = points.size();
+            for (std::size_t j = 0; j < n; ++j) {
+                const double station = points[j].first;
+                const double amount = points[j].second;
+                double from = n == 1 ? station - 10.0 : j == 0 ? station : (points[j - 1].first + station) / 2.0;
+                double to = n == 1 ? station + 10.0 : j == n - 1 ? station : (station + points[j + 1].first) / 2.0;
+                if (utils::IsLessOrEqual(to, from) || !(amount > 0.0)) {
+                    continue;
+                }
+                local += domain::Task::MakeMapValue(from, to, amount);
+            }
+            if (local.empty()) {
+                continue;
+            }
+            domain::Task& task = MakeTask(worksheet, parent, settings, *material, location, column, project);
+            domain::QuantityIntervalMap intervals = GetStartIntervals(task);
+            for (const auto& segment : local) {
+                intervals += segment;
+            }
+            task.intervals.Set(intervals);
+            imported = true;
+        }
+    }
+    return imported ? READY : NO_QUANTITIES;
+}
+
+void ExcelQuantityImporter::UpdateStatus(const SheetId& sheet)
+{
+    // The trial runs on a project of its own, which goes with everything it holds. Its
+    // changes stay inside an open transaction, so that the scheduler does not run after
+    // every change; nothing is ever committed, so nothing is logged either.
+    serialization::StateManager manager(domain::Project::GetStaticClassId(), 0);
+    int status = 0;
+    {
+        serialization::Transaction transaction(manager.GetTransactionManager());
+        auto* project = new domain::Project(manager);
+        domain::AnnounceCreated(project);
+        const auto it = m_sheets.find(sheet);
+        ASSERT_MSG(it != m_sheets.end(), "it != m_sheets.end()");
+        const Settings& settings = it->second;
+        domain::Task& parent = *FindOrCreate<domain::Task>(*project, "foo");
+        const auto itWorkBook = m_workBooks.find(settings.fileName);
+        ASSERT_MSG(itWorkBook != m_workBooks.end(), "itWorkBook != m_workBooks.end()");
+        const XlsxWorksheet& worksheet = itWorkBook->second->GetSheet(sheet.index);
+        const ColumnLayout layout = AnalyzeColumns(worksheet, settings, *project);
+        if (layout.materials.empty()) {
+            status |= NO_QUANTITY_COLUMN;
+        }
+        if (layout.startStationColumn == -1 && layout.locationColumn == -1) {
+            status |= NO_STATION_OR_LOCATION_COLUMN;
+        }
+        if (layout.differentUnits) {
+            status |= UNIT_MISMATCH;
+        }
+        if (status == 0) {
+            if (layout.locationColumn != -1 || layout.endStationColumn != -1) {
+                status = ImportAreas(worksheet, parent, settings, layout, *project);
+            } else {
+                status = ImportPoints(worksheet, parent, settings, layout.materials, layout.startStationColumn,
+                                      *project);
+            }
+        }
+    }
+    m_status[sheet] = status;
+}
+
+void ExcelQuantityImporter::Import(domain::Project& project) const
+{
+    project.SetProperty("import/useDefaultCalendar", true);
+    for (const auto& [sheet, settings] : m_sheets) {
+        MW_LOG(utils::Severity::Info) << "Import: " << settings.fileName;
+        if (settings.skip) {
+            continue;
+        }
+        const auto itWorkBook = m_workBooks.find(settings.fileName);
+        ASSERT_MSG(itWorkBook != m_workBooks.end(), "itWorkBook != m_workBooks.end()");
+        const XlsxWorkbook& workbook = *itWorkBook->second;
+        const std::string summaryName = workbook.HasTitle()
+                                            ? workbook.GetTitle()
+                                            : std::filesystem::path(settings.fileName).stem().string();
+        domain::Task& parent = *FindOrCreate<domain::Task>(project, summaryName);
+        const XlsxWorksheet& worksheet = workbook.GetSheet(sheet.index);
+        const ColumnLayout layout = AnalyzeColumns(worksheet, settings, project);
+        if (layout.locationColumn != -1 || layout.endStationColumn != -1) {
+            ImportAreas(worksheet, parent, settings, layout, project);
+        } else if (layout.startStationColumn != -1) {
+            ImportPoints(worksheet, parent, settings, layout.materials, layout.startStationColumn, project);
+        } else {
+            MW_THROW(Exception(ExceptionCode::UNKNOWN_FORMAT));
+        }
+    }
+}
+
+}  // namespace mw::importexport
