@@ -12,29 +12,32 @@
 #include "domain/tasks/Task.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
+#include "utils/Exception.h"
 
 namespace mw::importexport {
 
 namespace {
 
+/// The object of class T with the id; null when there is none. An object of another class
+/// fails before anything is made, as giving a new object its id would.
 template <class T>
 T* FindById(domain::Project& project, const serialization::ObjectIdType& id)
 {
-    return dynamic_cast<T*>(project.GetManager().GetObjectManager().GetObject(id));
+    serialization::StateObject* object = project.GetManager().GetObjectManager().GetObject(id);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    T* found = dynamic_cast<T*>(object);
+    ASSERT_MSG(found != nullptr, "object cannot have duplicate uuid");
+    return found;
 }
 
-/// Announces a new object and gives it the id; an id taken by an object of another class
-/// destroys it again.
+/// Announces a new object and gives it the id, which no object has.
 template <class T>
 T* Adopt(T* object, const serialization::ObjectIdType& id)
 {
     domain::AnnounceCreated(object);
-    try {
-        object->SetObjectId(id);
-    } catch (...) {
-        object->Destroy();
-        throw;
-    }
+    object->SetObjectId(id);
     return object;
 }
 

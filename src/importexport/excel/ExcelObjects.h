@@ -25,7 +25,7 @@ serialization::ObjectIdType MakeNameBasedId(const domain::Project& project, std:
 /// The object of class T with that id in the project (Material, Location or Task); when there
 /// is none, a new one (a material of the project, a location under the root location, a
 /// task under the root task), announced and given the id. An object of another class with
-/// the id fails "object cannot have duplicate uuid" and leaves nothing behind.
+/// the id fails "object cannot have duplicate uuid" before anything is made.
 template <class T>
 T* FindOrCreateById(domain::Project& project, const serialization::ObjectIdType& id);
 /// A quantity task: a new one is a child of `parent` with the material and location and no

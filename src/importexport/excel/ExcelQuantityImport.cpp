@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -124,9 +125,6 @@ void ForEachRow(const XlsxWorksheet& worksheet, int first, int last, Visit visit
     }
 }
 
-/// The run of one import mode over the rows, stopped by the first negative amount.
-struct NegativeAmount {};
-
 }  // namespace
 
 ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const XlsxWorksheet& worksheet,
@@ -192,76 +190,101 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
     const auto number = [&worksheet](int column, int row) {
         return column != -1 ? GetCellNumber(worksheet, column, row) : 0.0;
     };
+    // What a row gives every quantity column alike, found when the first column meets it
+    // (so that locations are made in the same order as row by row).
+    struct AreaRow {
+        int row = 0;
+        bool resolved = false;
+        bool skipped = false;
+        /// Null: the sheet's location.
+        domain::Location* location = nullptr;
+        double start = 0.0;
+        double end = 0.0;
+    };
+    std::vector<AreaRow> rows;
+    ForEachRow(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&rows](int row) {
+        rows.emplace_back().row = row;
+    });
+    // Rows name their locations again and again: each name is looked up once per run.
+    std::unordered_map<std::string, domain::Location*> locations;
+    const auto resolve = [&](AreaRow& area) {
+        area.resolved = true;
+        if (layout.locationColumn != -1) {
+            std::string name = GetCellText(worksheet, layout.locationColumn, area.row);
+            if (!name.empty()) {
+                const auto found = locations.find(name);
+                area.location =
+                    found != locations.end() ? found->second : FindOrCreate<domain::Location>(project, name);
+                locations.emplace(std::move(name), area.location);
+            }
+        }
+        area.start = number(layout.startStationColumn, area.row);
+        area.end = number(layout.endStationColumn, area.row);
+        if (bothStations && area.end > area.start) {
+            return;
+        }
+        if (area.location == nullptr) {
+            area.skipped = true;
+            return;
+        }
+        const double length = number(layout.lengthColumn, area.row);
+        area.start = 0.0;
+        area.end = layout.lengthColumn != -1 && length > 0.0 ? length : 1.0;
+    };
+
     domain::Location* sheetLocation = nullptr;
     domain::Location* placeholder = nullptr;
     bool imported = false;
+    // The summary task rolls up its new children once, at the end.
+    const domain::RollUpBatch batch(project);
     PendingIntervals pending;
-    try {
-        for (const auto& [material, columns] : SortMaterials(layout.materials)) {
-            for (const int column : *columns) {
-                domain::Location* currentLocation = nullptr;
-                domain::Task* currentTask = nullptr;
-                ForEachRow(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&](int row) {
-                    domain::Location* location = nullptr;
-                    if (layout.locationColumn != -1) {
-                        const std::string name = GetCellText(worksheet, layout.locationColumn, row);
-                        if (!name.empty()) {
-                            location = FindOrCreate<domain::Location>(project, name);
-                        }
+    for (const auto& [material, columns] : SortMaterials(layout.materials)) {
+        for (const int column : *columns) {
+            domain::Location* currentLocation = nullptr;
+            for (AreaRow& area : rows) {
+                if (!area.resolved) {
+                    resolve(area);
+                }
+                if (area.skipped) {
+                    continue;
+                }
+                const double amount = GetCellNumber(worksheet, column, area.row);
+                if (amount < 0.0) {
+                    // What the run made so far stays.
+                    pending.Flush();
+                    return NEGATIVE_QUANTITIES;
+                }
+                if (IsZero(amount)) {
+                    continue;
+                }
+                domain::Location* location = area.location;
+                if (location == nullptr) {
+                    if (sheetLocation == nullptr) {
+                        sheetLocation = FindOrCreate<domain::Location>(project, worksheet.GetTitle());
                     }
-                    double start = number(layout.startStationColumn, row);
-                    double end = number(layout.endStationColumn, row);
-                    const bool onSheetLocation = location == nullptr;
-                    if (!bothStations && onSheetLocation) {
-                        return;
+                    location = sheetLocation;
+                }
+                if (location != currentLocation) {
+                    currentLocation = location;
+                    pending.Start(MakeTask(worksheet, parent, settings, *material, *location, column, project));
+                }
+                pending.Add(area.start, area.end, amount);
+                if (layout.intersectionStationColumn != -1 && settings.connectTo != nullptr) {
+                    const double station = number(layout.intersectionStationColumn, area.row);
+                    const double length = number(layout.intersectionLengthColumn, area.row);
+                    if (placeholder == nullptr) {
+                        placeholder = FindOrCreateById<domain::Location>(project, settings.connectTo->GetObjectId());
+                        placeholder->name.Set(settings.connectTo->GetName());
+                        placeholder->SetProperty("TavrikProjectImporter/DontCopy", true);
                     }
-                    if (!bothStations || end <= start) {
-                        if (onSheetLocation) {
-                            return;
-                        }
-                        const double length = number(layout.lengthColumn, row);
-                        start = 0.0;
-                        end = layout.lengthColumn != -1 && length > 0.0 ? length : 1.0;
-                    }
-                    const double amount = GetCellNumber(worksheet, column, row);
-                    if (amount < 0.0) {
-                        throw NegativeAmount();
-                    }
-                    if (IsZero(amount)) {
-                        return;
-                    }
-                    if (onSheetLocation) {
-                        if (sheetLocation == nullptr) {
-                            sheetLocation = FindOrCreate<domain::Location>(project, worksheet.GetTitle());
-                        }
-                        location = sheetLocation;
-                    }
-                    if (location != currentLocation) {
-                        currentLocation = location;
-                        currentTask = &MakeTask(worksheet, parent, settings, *material, *location, column, project);
-                        pending.Start(*currentTask);
-                    }
-                    pending.Add(start, end, amount);
-                    if (layout.intersectionStationColumn != -1 && settings.connectTo != nullptr) {
-                        const double station = number(layout.intersectionStationColumn, row);
-                        const double length = number(layout.intersectionLengthColumn, row);
-                        if (placeholder == nullptr) {
-                            placeholder = FindOrCreateById<domain::Location>(project, settings.connectTo->GetObjectId());
-                            placeholder->name.Set(settings.connectTo->GetName());
-                            placeholder->SetProperty("TavrikProjectImporter/DontCopy", true);
-                        }
-                        const std::string name = placeholder->GetName() + " \u2194 " + currentLocation->GetName();
-                        FindOrCreate(project, name, *placeholder, station, *currentLocation, start, length, true)
-                            ->autoname.Set(true);
-                    }
-                    imported = true;
-                });
-                pending.Flush();
+                    const std::string name = placeholder->GetName() + " \u2194 " + currentLocation->GetName();
+                    FindOrCreate(project, name, *placeholder, station, *currentLocation, area.start, length, true)
+                        ->autoname.Set(true);
+                }
+                imported = true;
             }
+            pending.Flush();
         }
-    } catch (const NegativeAmount&) {
-        pending.Flush();
-        return NEGATIVE_QUANTITIES;
     }
     return imported ? READY : NO_QUANTITIES;
 }
@@ -271,6 +294,7 @@ int ExcelQuantityImporter::ImportPoints(const XlsxWorksheet& worksheet, domain::
 {
     domain::Location& location = *FindOrCreate<domain::Location>(project, worksheet.GetTitle());
     bool imported = false;
+    const domain::RollUpBatch batch(project);
     std::vector<std::pair<double, double>> points;
     for (const auto& [material, columns] : SortMaterials(materials)) {
         for (const int column : *columns) {

@@ -1,0 +1,153 @@
+// The Excel quantity import at the size of a road's quantity workbook: 5,000 rows of
+// station ranges in 50 sections, 40 quantity columns of one material each.
+//
+// Rows:
+//   BM_ReadWorkbook    the workbook reader alone (unzip, parse, cells), the yardstick;
+//   BM_OpenAndDetect   the importer's construction as the import page makes it: reading,
+//                      the layout guess and the first status of every sheet (budget 2 s);
+//   BM_UpdateStatus    the trial import the page runs after every edit of a setting, here
+//                      with the sections as locations and two station columns, so that each
+//                      of the 2,000 tasks collects 100 station ranges (budget 300 ms).
+// The importer rows report `x_read`, their time over the reader's of the same run.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include "importexport/excel/ExcelQuantityImporter.h"
+#include "importexport/excel/XlsxWorkbook.h"
+#include "presentation/RegisterClasses.h"
+#include "utils/Log.h"
+
+namespace {
+
+using namespace mw;
+using Importer = importexport::ExcelQuantityImporter;
+
+constexpr int kRows = 5000;
+constexpr int kQuantityColumns = 40;
+constexpr int kRowsPerSection = 100;
+constexpr double kStationStep = 20.0;
+
+/// The workbook, written once per process and removed at exit.
+const std::string& GetWorkbook()
+{
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/bench_excel_import." +
+                           std::to_string(getpid()) + ".xlsx";
+        lxw_workbook* workbook = workbook_new(file.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Quantities");
+        worksheet_write_string(sheet, 0, 0, "Section", nullptr);
+        worksheet_write_string(sheet, 0, 1, "From", nullptr);
+        worksheet_write_string(sheet, 0, 2, "To", nullptr);
+        worksheet_write_string(sheet, 1, 1, "m", nullptr);
+        worksheet_write_string(sheet, 1, 2, "m", nullptr);
+        for (int c = 0; c < kQuantityColumns; ++c) {
+            const std::string material = "Material " + std::to_string(c + 1);
+            worksheet_write_string(sheet, 0, lxw_col_t(3 + c), material.c_str(), nullptr);
+            worksheet_write_string(sheet, 1, lxw_col_t(3 + c), c % 2 == 0 ? "m3" : "t", nullptr);
+        }
+        for (int r = 0; r < kRows; ++r) {
+            const auto row = lxw_row_t(2 + r);
+            const std::string section = "Section " + std::to_string(r / kRowsPerSection + 1);
+            worksheet_write_string(sheet, row, 0, section.c_str(), nullptr);
+            worksheet_write_number(sheet, row, 1, r * kStationStep, nullptr);
+            worksheet_write_number(sheet, row, 2, (r + 1) * kStationStep, nullptr);
+            for (int c = 0; c < kQuantityColumns; ++c) {
+                worksheet_write_number(sheet, row, lxw_col_t(3 + c), 10.0 + double((r * 7 + c * 13) % 90), nullptr);
+            }
+        }
+        if (workbook_close(workbook) != LXW_NO_ERROR) {
+            throw std::runtime_error("cannot write " + file);
+        }
+        std::atexit([] { std::remove(GetWorkbook().c_str()); });
+        return file;
+    }();
+    return path;
+}
+
+double g_readSeconds = 0;
+
+void BM_ReadWorkbook(benchmark::State& state)
+{
+    const std::string& path = GetWorkbook();
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        importexport::XlsxWorkbook workbook(path);
+        benchmark::DoNotOptimize(workbook.GetSheetCount());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["cells"] = double(workbook.GetSheet(0).GetCells().size());
+    }
+    g_readSeconds = best;
+}
+
+void ReportRatio(benchmark::State& state, double seconds)
+{
+    if (g_readSeconds > 0) {
+        state.counters["x_read"] = seconds / double(state.iterations()) / g_readSeconds;
+    }
+}
+
+void BM_OpenAndDetect(benchmark::State& state)
+{
+    const std::string& path = GetWorkbook();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Importer importer({path});
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Importer::SheetId sheet{path, 0};
+        if (importer.GetSettings(sheet).columnTypes.size() != std::size_t(3 + kQuantityColumns)) {
+            state.SkipWithError("the layout was not detected");
+        }
+        state.counters["status"] = importer.GetStatus(sheet);
+    }
+    ReportRatio(state, seconds);
+}
+
+void BM_UpdateStatus(benchmark::State& state)
+{
+    const std::string& path = GetWorkbook();
+    Importer importer({path});
+    const Importer::SheetId sheet{path, 0};
+    Importer::Settings& settings = importer.GetSettings(sheet);
+    settings.columnTypes[2] = Importer::ColumnType::STATION;
+    settings.columnTypes[3] = Importer::ColumnType::STATION;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        importer.UpdateStatus(sheet);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (importer.GetStatus(sheet) != Importer::READY) {
+        state.SkipWithError("the trial import found no quantities");
+    }
+    ReportRatio(state, seconds);
+}
+
+BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndDetect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdateStatus)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    utils::SetLogLevel(int(utils::Severity::Error));
+    presentation::RegisterClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
