@@ -191,10 +191,19 @@ void Task::UpdateLocationFromChildren()
         location.Set(GetProject().rootLocation.Get());
         return;
     }
-    const TaskList children = GetTasks(false);
-    Location* common = children.front()->location.Get();
-    for (const Task* child : children) {
-        if (child->location.Get() != common) {
+    // A walk that stops at the first child elsewhere, without collecting the children: a
+    // summary task is rolled up again for each child it gets, one by one.
+    Location* common = nullptr;
+    bool first = true;
+    for (Object* child : children()) {
+        const Task* task = AsTask(child);
+        if (task == nullptr) {
+            continue;
+        }
+        if (first) {
+            common = task->location.Get();
+            first = false;
+        } else if (task->location.Get() != common) {
             common = GetProject().rootLocation.Get();
             break;
         }
