@@ -7,7 +7,10 @@
 //                      the layout guess and the first status of every sheet (budget 2 s);
 //   BM_UpdateStatus    the trial import the page runs after every edit of a setting, here
 //                      with the sections as locations and two station columns, so that each
-//                      of the 2,000 tasks collects 100 station ranges (budget 300 ms).
+//                      of the 2,000 tasks collects 100 station ranges (budget 300 ms);
+//   BM_UpdateStatusWide a sparse sheet that a workbook from anywhere may be: 2,000 quantity
+//                      columns over 50,000 rows with one amount each, as areas (0) and as
+//                      points (1). Its cost should follow the cells, not columns x rows.
 // The importer rows report `x_read`, their time over the reader's of the same run.
 
 #include <unistd.h>
@@ -76,6 +79,51 @@ const std::string& GetWorkbook()
     return path;
 }
 
+constexpr int kWideColumns = 2000;
+constexpr int kWideRows = 50000;
+
+/// The sparse sheet: column A holds area names (areas) or stations (points).
+const std::string& GetWideWorkbook(bool points)
+{
+    static std::string paths[2];
+    std::string& path = paths[points ? 1 : 0];
+    if (!path.empty()) {
+        return path;
+    }
+    const char* folder = std::getenv("TMPDIR");
+    path = std::string(folder != nullptr ? folder : "/tmp") + "/bench_excel_wide" + (points ? "_points." : ".") +
+           std::to_string(getpid()) + ".xlsx";
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Wide");
+    worksheet_write_string(sheet, 0, 0, points ? "Station" : "Area", nullptr);
+    for (int c = 1; c <= kWideColumns; ++c) {
+        const std::string material = "Material " + std::to_string(c);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), material.c_str(), nullptr);
+        worksheet_write_string(sheet, 1, lxw_col_t(c), "m3", nullptr);
+    }
+    for (int r = 0; r < kWideRows; ++r) {
+        const auto row = lxw_row_t(2 + r);
+        if (points) {
+            worksheet_write_number(sheet, row, 0, r * kStationStep, nullptr);
+        } else {
+            const std::string area = "Area " + std::to_string(r / 10 + 1);
+            worksheet_write_string(sheet, row, 0, area.c_str(), nullptr);
+        }
+        worksheet_write_number(sheet, row, lxw_col_t(1 + r % kWideColumns), 5.0, nullptr);
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    std::atexit([] {
+        for (const std::string& written : paths) {
+            if (!written.empty()) {
+                std::remove(written.c_str());
+            }
+        }
+    });
+    return path;
+}
+
 double g_readSeconds = 0;
 
 void BM_ReadWorkbook(benchmark::State& state)
@@ -136,9 +184,26 @@ void BM_UpdateStatus(benchmark::State& state)
     ReportRatio(state, seconds);
 }
 
+void BM_UpdateStatusWide(benchmark::State& state)
+{
+    const std::string& path = GetWideWorkbook(state.range(0) != 0);
+    Importer importer({path});
+    const Importer::SheetId sheet{path, 0};
+    if (importer.GetSettings(sheet).columnTypes.size() != std::size_t(1 + kWideColumns)) {
+        state.SkipWithError("the layout was not detected");
+    }
+    for (auto _ : state) {
+        importer.UpdateStatus(sheet);
+    }
+    if (importer.GetStatus(sheet) != Importer::READY) {
+        state.SkipWithError("the trial import found no quantities");
+    }
+}
+
 BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndDetect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateStatus)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdateStatusWide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

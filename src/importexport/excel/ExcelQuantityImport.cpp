@@ -108,20 +108,18 @@ private:
     domain::QuantityIntervalMap m_intervals;
 };
 
-/// Calls `visit` with each row number of [first, last] that has a cell: rows without one
-/// bring nothing.
+/// Calls `visit` with each cell of the rows from `first` to `last`, in row order, and whether
+/// it is the first of its row.
 template <class Visit>
-void ForEachRow(const XlsxWorksheet& worksheet, int first, int last, Visit visit)
+void ForEachCell(const XlsxWorksheet& worksheet, int first, int last, Visit visit)
 {
     if (first < 1 || last < first) {
         return;
     }
     std::uint32_t previous = 0;
     for (const XlsxCell& cell : worksheet.GetCells(std::uint32_t(first), std::uint32_t(last))) {
-        if (cell.GetRow() != previous) {
-            previous = cell.GetRow();
-            visit(int(previous));
-        }
+        visit(cell, cell.GetRow() != previous);
+        previous = cell.GetRow();
     }
 }
 
@@ -202,8 +200,24 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
         double end = 0.0;
     };
     std::vector<AreaRow> rows;
-    ForEachRow(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&rows](int row) {
-        rows.emplace_back().row = row;
+    // The rows of each quantity column that hold a number: only those can bring an amount,
+    // so that the run costs what the sheet holds, not its quantity columns times its rows.
+    std::unordered_map<int, std::vector<std::size_t>> numberRows;
+    for (const auto& [material, columns] : layout.materials) {
+        for (const int column : columns) {
+            numberRows[column];
+        }
+    }
+    ForEachCell(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&](const XlsxCell& cell, bool newRow) {
+        if (newRow) {
+            rows.emplace_back().row = int(cell.GetRow());
+        }
+        if (cell.GetType() == XlsxCell::Type::NUMBER) {
+            const auto it = numberRows.find(int(cell.GetColumn()));
+            if (it != numberRows.end()) {
+                it->second.push_back(rows.size() - 1);
+            }
+        }
     });
     // Rows name their locations again and again: each name is looked up once per run.
     std::unordered_map<std::string, domain::Location*> locations;
@@ -238,10 +252,16 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
     // The summary task rolls up its new children once, at the end.
     const domain::RollUpBatch batch(project);
     PendingIntervals pending;
+    // The first column meets every row, which finds the rows' locations in row order; the
+    // others need only their numbers.
+    bool firstColumn = true;
     for (const auto& [material, columns] : SortMaterials(layout.materials)) {
         for (const int column : *columns) {
             domain::Location* currentLocation = nullptr;
-            for (AreaRow& area : rows) {
+            const std::vector<std::size_t>& numbers = numberRows[column];
+            const std::size_t count = firstColumn ? rows.size() : numbers.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                AreaRow& area = rows[firstColumn ? i : numbers[i]];
                 if (!area.resolved) {
                     resolve(area);
                 }
@@ -284,6 +304,7 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
                 imported = true;
             }
             pending.Flush();
+            firstColumn = false;
         }
     }
     return imported ? READY : NO_QUANTITIES;
@@ -293,22 +314,49 @@ int ExcelQuantityImporter::ImportPoints(const XlsxWorksheet& worksheet, domain::
                                         const MaterialColumns& materials, int stationColumn, domain::Project& project)
 {
     domain::Location& location = *FindOrCreate<domain::Location>(project, worksheet.GetTitle());
+    // The points are the rows with a station number; each quantity column gives an amount to
+    // those of its points where it holds a number, all others get 0. Collected in one pass,
+    // so that a run costs what the sheet holds, not its quantity columns times its rows.
+    std::vector<double> stations;
+    std::unordered_map<int, std::vector<std::pair<std::size_t, double>>> amounts;
+    for (const auto& [material, columns] : materials) {
+        for (const int column : columns) {
+            amounts[column];
+        }
+    }
+    std::vector<const XlsxCell*> rowNumbers;
+    const auto finishRow = [&] {
+        const auto station = std::find_if(rowNumbers.begin(), rowNumbers.end(), [&](const XlsxCell* cell) {
+            return int(cell->GetColumn()) == stationColumn;
+        });
+        if (station != rowNumbers.end()) {
+            stations.push_back((*station)->GetNumber());
+            for (const XlsxCell* cell : rowNumbers) {
+                const auto it = amounts.find(int(cell->GetColumn()));
+                if (it != amounts.end()) {
+                    it->second.emplace_back(stations.size() - 1, cell->GetNumber());
+                }
+            }
+        }
+        rowNumbers.clear();
+    };
+    ForEachCell(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&](const XlsxCell& cell, bool newRow) {
+        if (newRow) {
+            finishRow();
+        }
+        if (cell.GetType() == XlsxCell::Type::NUMBER) {
+            rowNumbers.push_back(&cell);
+        }
+    });
+    finishRow();
+
     bool imported = false;
     const domain::RollUpBatch batch(project);
-    std::vector<std::pair<double, double>> points;
+    const std::size_t n = stations.size();
     for (const auto& [material, columns] : SortMaterials(materials)) {
         for (const int column : *columns) {
-            points.clear();
-            bool negative = false;
-            ForEachRow(worksheet, settings.firstAmountRow, settings.lastAmountRow, [&](int row) {
-                if (negative || !IsNumberCell(worksheet, stationColumn, row)) {
-                    return;
-                }
-                const double amount = GetCellNumber(worksheet, column, row);
-                negative = amount < 0.0;
-                points.emplace_back(GetCellNumber(worksheet, stationColumn, row), amount);
-            });
-            if (negative) {
+            const std::vector<std::pair<std::size_t, double>>& points = amounts[column];
+            if (std::any_of(points.begin(), points.end(), [](const auto& point) { return point.second < 0.0; })) {
                 return NEGATIVE_QUANTITIES;
             }
             if (std::all_of(points.begin(), points.end(), [](const auto& point) { return IsZero(point.second); })) {
@@ -318,12 +366,10 @@ int ExcelQuantityImporter::ImportPoints(const XlsxWorksheet& worksheet, domain::
             // the midpoint to its successor (from the first and to the last station at the
             // ends), in row order: stations out of order give pieces that are dropped.
             domain::QuantityIntervalMap local;
-            const std::size_t n = points.size();
-            for (std::size_t j = 0; j < n; ++j) {
-                const double station = points[j].first;
-                const double amount = points[j].second;
-                double from = n == 1 ? station - 10.0 : j == 0 ? station : (points[j - 1].first + station) / 2.0;
-                double to = n == 1 ? station + 10.0 : j == n - 1 ? station : (station + points[j + 1].first) / 2.0;
+            for (const auto& [j, amount] : points) {
+                const double station = stations[j];
+                const double from = n == 1 ? station - 10.0 : j == 0 ? station : (stations[j - 1] + station) / 2.0;
+                const double to = n == 1 ? station + 10.0 : j == n - 1 ? station : (station + stations[j + 1]) / 2.0;
                 if (utils::IsLessOrEqual(to, from) || !(amount > 0.0)) {
                     continue;
                 }

@@ -181,6 +181,21 @@ TEST_F(ExcelImportTest, SpreadsPointsToTheMidpointsOfTheirNeighbours)
     }
 }
 
+TEST_F(ExcelImportTest, APointReachesToTheStationsOfEveryRowAroundIt)
+{
+    // Sand has an amount at station 100 alone; its piece still ends halfway to the stations
+    // of the rows above and below, which only Clay has amounts at.
+    Open({Write({SheetSpec()
+                     .SetRow(1, 1, {Text("Station"), Text("Clay"), Text("Sand")})
+                     .SetRow(3, 1, {0.0, 50.0})
+                     .SetRow(4, 1, {100.0, 75.0, 30.0})
+                     .SetRow(5, 1, {300.0, 100.0})})});
+    ASSERT_EQ(m_importer->GetStatus(Sheet()), Importer::READY);
+    m_importer->Import(*m_project);
+    EXPECT_EQ(DescribeIntervals(GetTask("Sheet1: Clay")), "[0, 50) 1 [50, 200) 0.5 [200, 300) 1");
+    EXPECT_EQ(DescribeIntervals(GetTask("Sheet1: Sand")), "[50, 200) 0.2");
+}
+
 TEST_F(ExcelImportTest, GivesEachSheetTheStatusOfItsTrialImport)
 {
     Open({Write({SheetSpec()
