@@ -59,8 +59,13 @@ void WritePackage(const std::string& path, const std::map<std::string, std::stri
     }
     for (const auto& [name, content] : entries) {
         zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(source);
+        const zip_int64_t index =
+            source != nullptr ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
+        // A fixed time, so that the same entries make the same bytes.
+        if (index < 0 || zip_file_set_mtime(archive, zip_uint64_t(index), 1704067200, 0) != 0) {
+            if (index < 0) {
+                zip_source_free(source);
+            }
             zip_discard(archive);
             throw std::runtime_error("cannot add " + name + " to " + path);
         }
