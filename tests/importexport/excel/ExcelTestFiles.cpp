@@ -1,5 +1,8 @@
 #include "excel/ExcelTestFiles.h"
 
+#include <locale.h>
+
+#include <memory>
 #include <stdexcept>
 
 #include <xlsxwriter.h>
@@ -15,7 +18,26 @@ SheetSpec& SheetSpec::SetRow(int row, int column, const std::vector<CellValue>& 
     return *this;
 }
 
+namespace {
+
+void Write(const std::string& path, const std::vector<SheetSpec>& sheets, const std::string& title);
+
+}  // namespace
+
 void WriteWorkbook(const std::string& path, const std::vector<SheetSpec>& sheets, const std::string& title)
+{
+    // The writer prints numbers in the thread's locale: a decimal comma would corrupt the file.
+    const locale_t numeric = newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE));
+    const locale_t previous = uselocale(numeric);
+    const std::unique_ptr<void, void (*)(void*)> restore(previous, [](void* locale) {
+        freelocale(uselocale(static_cast<locale_t>(locale)));
+    });
+    Write(path, sheets, title);
+}
+
+namespace {
+
+void Write(const std::string& path, const std::vector<SheetSpec>& sheets, const std::string& title)
 {
     lxw_workbook* workbook = workbook_new(path.c_str());
     if (workbook == nullptr) {
@@ -49,6 +71,8 @@ void WriteWorkbook(const std::string& path, const std::vector<SheetSpec>& sheets
         throw std::runtime_error("cannot write " + path);
     }
 }
+
+}  // namespace
 
 void WritePackage(const std::string& path, const std::map<std::string, std::string>& entries)
 {
