@@ -729,7 +729,9 @@ public:
                          ? limits.maxInflatedBytes
                          : serialization::XmlReadLimits::ForFile(std::uint64_t(size), true).maxDocumentBytes;
         int code = 0;
-        m_archive.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+        // No strict consistency check of the whole archive: some writers' archives fail it.
+        // Each entry read is checked (its CRC) and counted against the bound instead.
+        m_archive.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
         if (m_archive == nullptr) {
             zip_error_t zipError;
             zip_error_init_with_code(&zipError, code);

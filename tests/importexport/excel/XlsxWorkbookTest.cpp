@@ -1,4 +1,5 @@
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,6 +212,22 @@ TEST_F(XlsxWorkbookTest, RefusesWhatIsNoReadableWorkbook)
         EXPECT_EQ(Refusal(testCase.entries), "refused") << testCase.what;
     }
     EXPECT_EQ(Refusal(base), "read");
+
+    // A damaged entry: bytes of the sheet's compressed data changed after it was written.
+    const std::string damaged = Path("damaged.xlsx");
+    WritePackage(damaged, base);
+    std::string bytes;
+    {
+        std::ifstream file(damaged, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::size_t data = bytes.find(sheet) + sheet.size() + 8;
+    ASSERT_LT(data + 4, bytes.rfind(sheet));
+    for (std::size_t i = data; i < data + 4; ++i) {
+        bytes[i] = char(~bytes[i]);
+    }
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_THROW(XlsxWorkbook{damaged}, Exception);
 }
 
 TEST_F(XlsxWorkbookTest, RefusesPackagesBeyondItsBounds)
