@@ -124,6 +124,54 @@ TEST_F(ExcelImportTest, ReadsCellsAsTheImportSeesThem)
     EXPECT_THROW(GetCellText(sheet, 1, 0), std::invalid_argument);
 }
 
+TEST_F(ExcelImportTest, AnalyzesTheColumnsUpToTheHighestColumn)
+{
+    const std::string path = Write({SheetSpec()
+                                        .SetRow(1, 9, {Text("Clay"), Text("Clay"), Text("Clay"), Text("Sand")})
+                                        .SetRow(2, 9, {Text("m3"), Text("m3"), Text(""), Text(" t ")})
+                                        .Set(3, 14, 1.0)});
+    const XlsxWorkbook workbook(path);
+    const auto S = ColumnType::STATION;
+    const auto L = ColumnType::LOCATION;
+    const auto Q = ColumnType::QUANTITY;
+    Importer::Settings settings;
+    settings.columnTypes = {{1, S},
+                            {2, S},
+                            {3, S},
+                            {4, L},
+                            {5, L},
+                            {6, ColumnType::LENGTH},
+                            {7, ColumnType::INTERSECTION_STATION},
+                            {8, ColumnType::INTERSECTION_LENGTH},
+                            {9, Q},
+                            {10, Q},
+                            {11, ColumnType::IGNORE},
+                            {12, Q},
+                            {13, Q},
+                            {14, ColumnType(9)},
+                            {15, Q}};
+    const Importer::ColumnLayout layout = Importer::AnalyzeColumns(workbook.GetSheet(0), settings, *m_project);
+    EXPECT_EQ(layout.startStationColumn, 1);
+    EXPECT_EQ(layout.endStationColumn, 2);
+    EXPECT_EQ(layout.locationColumn, 5);
+    EXPECT_EQ(layout.lengthColumn, 6);
+    EXPECT_EQ(layout.intersectionStationColumn, 7);
+    EXPECT_EQ(layout.intersectionLengthColumn, 8);
+    EXPECT_FALSE(layout.differentUnits);
+    std::map<std::string, std::pair<std::string, std::vector<int>>> materials;
+    for (const auto& [material, columns] : layout.materials) {
+        materials[material->name.GetStored()] = {material->unit.Get(), columns};
+    }
+    // Column 13 has no name: a material of an empty name; column 15 lies beyond the sheet.
+    const decltype(materials) expected = {{"", {"", {13}}}, {"Clay", {"m3", {9, 10}}}, {"Sand", {"t", {12}}}};
+    EXPECT_EQ(materials, expected);
+
+    settings.columnTypes[11] = Q;
+    EXPECT_TRUE(Importer::AnalyzeColumns(workbook.GetSheet(0), settings, *m_project).differentUnits) << "no unit in K";
+    settings.unitRow = -1;
+    EXPECT_FALSE(Importer::AnalyzeColumns(workbook.GetSheet(0), settings, *m_project).differentUnits);
+}
+
 TEST_F(ExcelImportTest, ListsEverySheetOfEveryFileInOrder)
 {
     const std::string b = Write({SheetSpec("North"), SheetSpec("South").Set(1, 1, Text("  x "))}, "b.xlsx");
