@@ -211,11 +211,15 @@ void MsProjectReader::ImportFile(const std::string& path)
     const ptree& projectNode = m_tree.get_child(ptree::path_type("Project", '\0'));
     ReadCalendars(projectNode);
     scope.Advance();
+    const auto calendarUid = projectNode.get_optional<int>("CalendarUID");
+    m_projectCalendar = calendarUid ? Find<domain::Calendar>(*calendarUid) : m_project.defaultCalendar.Get();
     ReadTasks(tasks);
     scope.Advance();
     ReadLinks(tasks);
     scope.Advance();
     ReadHeader(projectNode);
+    // The links' calendars may follow the project's default calendar, which the header sets.
+    ClampLags();
     scope.Advance();
 }
 

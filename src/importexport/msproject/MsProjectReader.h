@@ -26,6 +26,7 @@ class WorkWeekGenerator;
 
 namespace mw::domain {
 class Calendar;
+class Dependency;
 class Object;
 class Project;
 class Task;
@@ -70,6 +71,11 @@ private:
     void ReadTasks(const XmlNode* tasks);
     void ReadLinks(const XmlNode* tasks);
     void ReadHeader(const ptree& projectNode);
+    /// After the header: each link of the file whose lag would carry it past the end of the
+    /// date range (from its predecessor's dates, in its own work time) gets the lag that
+    /// reaches the range's end instead, with a repair note.
+    void ClampLags();
+    void ClampLag(domain::Dependency& dependency);
     domain::Object* FindObject(const serialization::ClassIdType& classId, int uid) const;
 
     /// The file's sections but the large ones that are read from the parsed document
@@ -80,6 +86,10 @@ private:
     std::map<UidKey, domain::Object*> m_uidMap;
     /// The keys registered while the current file is read.
     std::set<UidKey> m_fileUids;
+    /// The calendar of the file's header, for tasks that name it as "the project's".
+    domain::Calendar* m_projectCalendar = nullptr;
+    /// The successors of the current file's links, for ClampLags.
+    std::vector<domain::Task*> m_linkedTasks;
 };
 
 /// The date or date and time at `path` below `node`: absent without that child; ten

@@ -21,6 +21,10 @@ namespace {
 
 constexpr const char* kRowProperty = "GanttView/row";
 constexpr std::string_view kCustomPrefix = "custom/";
+/// The text beside the stand-in date of a task without one ("not available", as Microsoft
+/// Project shows such a date): a reader takes a text in place of the date, but an empty
+/// text, which the format also writes for dated manually scheduled tasks, says nothing.
+constexpr std::string_view kNoDateText = "NA";
 
 /// The row that the Gantt view gave the task, -1 for none.
 int GetRow(const domain::Task& task)
@@ -174,7 +178,7 @@ void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int&
     } else {
         MarkHandled(task.startTime);
         WriteElement("Start", date::Date::Now());
-        WriteElement("StartText", std::string());
+        WriteElement("StartText", std::string(kNoDateText));
     }
     const date::Date finish = task.finishTime.Get();
     if (finish.IsValid()) {
@@ -182,7 +186,7 @@ void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int&
     } else {
         MarkHandled(task.finishTime);
         WriteElement("Finish", date::Date::Now());
-        WriteElement("FinishText", std::string());
+        WriteElement("FinishText", std::string(kNoDateText));
     }
 
     const ConstraintType constraint = task.constraintType.Get();

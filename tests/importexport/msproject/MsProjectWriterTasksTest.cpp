@@ -157,7 +157,7 @@ TEST_F(MsProjectWriterTasksTest, MissingDatesAndDurations)
     ASSERT_FALSE(task.finishTime.Get().IsValid());
     for (const char* element : {"Start", "Finish"}) {
         SCOPED_TRACE(element);
-        EXPECT_EQ(written.Text(std::string(element) + "Text"), "");
+        EXPECT_EQ(written.Text(std::string(element) + "Text"), "NA");
         const std::string time = written.Text(element);
         EXPECT_GE(time, MakeValueText(before));
         EXPECT_LE(time, MakeValueText(after));
