@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "date/Date.h"
 #include "serialization/Types.h"
+#include "serialization/XmlReadLimits.h"
 
 namespace boost::property_tree::detail::rapidxml {
 template <class Ch>
@@ -43,8 +45,14 @@ public:
     using ptree = boost::property_tree::ptree;
     using XmlNode = boost::property_tree::detail::rapidxml::xml_node<char>;
 
-    /// `files` are UTF-8 paths. Does not take ownership of the project.
-    MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project);
+    /// `files` are UTF-8 paths. Does not take ownership of the project, nor of `cancel`,
+    /// which may be null. A raised `cancel` ends the import with utils::UserCancelledException
+    /// at its next check. Each file must keep within `limits`: its size within
+    /// maxDocumentBytes, the text of each element within maxFieldTextBytes, and its elements
+    /// within maxElements and the bound of XmlReadLimits::ForFile for a plain file of its
+    /// size; one that passes a bound fails with UNKNOWN_FORMAT, whose message names it.
+    MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project,
+                    const std::atomic<bool>* cancel = nullptr, const serialization::XmlReadLimits& limits = {});
     MsProjectReader(const MsProjectReader&) = delete;
     MsProjectReader& operator=(const MsProjectReader&) = delete;
     ~MsProjectReader();
@@ -66,6 +74,7 @@ private:
     using UidKey = std::pair<serialization::ClassIdType, int>;
 
     void ImportFile(const std::string& path);
+    void StopIfCancelled() const;
     void ReadCalendars(const ptree& projectNode);
     /// The tasks and their links from the file's first "Tasks" element (null: none).
     void ReadTasks(const XmlNode* tasks);
@@ -83,6 +92,8 @@ private:
     ptree m_tree;
     std::unordered_set<std::string> m_files;
     domain::Project& m_project;
+    const std::atomic<bool>* m_cancel;
+    serialization::XmlReadLimits m_limits;
     std::map<UidKey, domain::Object*> m_uidMap;
     /// The keys registered while the current file is read.
     std::set<UidKey> m_fileUids;
