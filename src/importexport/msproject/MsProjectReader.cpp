@@ -35,7 +35,7 @@ using detail::XmlNode;
 /// hostile file must not reach it with thousands.
 constexpr int kMaxNestingDepth = 32;
 
-void StopIfCancelled(const std::atomic<bool>* cancel)
+void ThrowIfCancelled(const std::atomic<bool>* cancel)
 {
     if (cancel != nullptr && cancel->load()) {
         MW_THROW(utils::UserCancelledException());
@@ -84,7 +84,7 @@ void CheckMarkup(std::string_view text, const std::string& path, std::uint64_t m
     std::size_t i = 0;
     while (i < text.size()) {
         if (i >= nextCancelCheck) {
-            StopIfCancelled(cancel);
+            ThrowIfCancelled(cancel);
             nextCancelCheck = i + kCancelStride;
         }
         const std::size_t open = text.find('<', i);
@@ -218,7 +218,7 @@ std::string ReadFile(const std::string& path, std::uint64_t maxBytes, const std:
             refuseSize();
         }
         bytes.append(block.data(), static_cast<std::size_t>(read));
-        StopIfCancelled(cancel);
+        ThrowIfCancelled(cancel);
     }
     if (file.bad()) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot read file", path, 0));
@@ -234,9 +234,9 @@ MsProjectReader::MsProjectReader(const std::unordered_set<std::string>& files, d
 {
 }
 
-void MsProjectReader::StopIfCancelled() const
+void MsProjectReader::ThrowIfCancelled() const
 {
-    mw::importexport::StopIfCancelled(m_cancel);
+    mw::importexport::ThrowIfCancelled(m_cancel);
 }
 
 MsProjectReader::~MsProjectReader() = default;
@@ -261,7 +261,7 @@ void MsProjectReader::ImportFile(const std::string& path)
     const serialization::XmlReadLimits fileLimits = serialization::XmlReadLimits::ForFile(bytes.size(), false);
     CheckMarkup(bytes, path, std::min(m_limits.maxElements, fileLimits.maxElements), m_limits.maxFieldTextBytes,
                 m_cancel);
-    StopIfCancelled();
+    ThrowIfCancelled();
     bytes.push_back('\0');
     auto document = std::make_unique<rapidxml::xml_document<char>>();
     try {
@@ -271,10 +271,10 @@ void MsProjectReader::ImportFile(const std::string& path)
         const auto line = static_cast<unsigned long>(std::count(bytes.data(), error.where<char>(), '\n') + 1);
         BOOST_PROPERTY_TREE_THROW(boost::property_tree::xml_parser::xml_parser_error(error.what(), path, line));
     }
-    StopIfCancelled();
+    ThrowIfCancelled();
     const XmlNode* tasks = BuildTree(*document, m_tree);
     scope.Advance();
-    StopIfCancelled();
+    ThrowIfCancelled();
     // Read in place: the file's tree is not changed while it is read.
     const ptree& projectNode = m_tree.get_child(ptree::path_type("Project", '\0'));
     ReadCalendars(projectNode);

@@ -74,7 +74,7 @@ private:
     using UidKey = std::pair<serialization::ClassIdType, int>;
 
     void ImportFile(const std::string& path);
-    void StopIfCancelled() const;
+    void ThrowIfCancelled() const;
     void ReadCalendars(const ptree& projectNode);
     /// The tasks and their links from the file's first "Tasks" element (null: none).
     void ReadTasks(const XmlNode* tasks);

@@ -136,7 +136,7 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
     const domain::RollUpBatch batch(m_project);
     std::vector<domain::Task*> outline;
     detail::ForEachElement(*tasks, [&](const XmlNode& node) {
-        StopIfCancelled();
+        ThrowIfCancelled();
         const TaskElements elements(node);
         const detail::XmlElementValues values(&node);
         const auto get = [&elements](TaskElements::Slot slot) { return elements.nodes[slot]; };
@@ -246,7 +246,7 @@ void MsProjectReader::ReadLinks(const XmlNode* tasks)
     {
         utils::ProgressScope readScope(detail::CountElements(*tasks));
         detail::ForEachElement(*tasks, [&](const XmlNode& node) {
-            StopIfCancelled();
+            ThrowIfCancelled();
             domain::Task* successor = Find<domain::Task>(detail::XmlElementValues(&node).GetRequiredInt("UID"));
             if (successor == nullptr) {
                 readScope.Advance();
@@ -279,7 +279,7 @@ void MsProjectReader::ReadLinks(const XmlNode* tasks)
         });
     }
     scope.Advance();
-    StopIfCancelled();
+    ThrowIfCancelled();
     CreateLinks(m_project, links);
     for (const domain::HardLink& link : links) {
         if (m_linkedTasks.empty() || m_linkedTasks.back() != link.successor) {
