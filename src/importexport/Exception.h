@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include <boost/describe/enum.hpp>
 
@@ -33,6 +34,8 @@ BOOST_DESCRIBE_ENUM(ExceptionCode, UNKNOWN_FORMAT, INVALID_STATION_COLUMN, INVAL
 class Exception : public mw::utils::BaseException<Exception, ExceptionCode> {
 public:
     explicit Exception(ExceptionCode code) : BaseException(code) {}
+    /// With a message of its own: why a file was refused, where the code alone does not say.
+    Exception(ExceptionCode code, std::string message) : BaseException(code, std::move(message)) {}
 
     /// The enumerator's name, for the log; a code outside the enumeration fails "false".
     static std::string MakeMessage(ExceptionCode code);

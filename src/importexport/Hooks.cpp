@@ -28,12 +28,13 @@ void ImportLegacyArchive(const QString& fileName, serialization::StateManager& s
 void InstallDocumentHooks()
 {
     gui::Document::SetLegacyImporter(&ImportLegacyArchive);
-    gui::Document::SetMsProjectImporter([](const QString& fileName, serialization::StateManager& stateManager) {
-        auto* project = new domain::Project(stateManager);
-        project->NotifyCreated();
-        MsProjectReader reader({fileName.toUtf8().toStdString()}, *project);
-        reader.Import();
-    });
+    gui::Document::SetMsProjectImporter(
+        [](const QString& fileName, serialization::StateManager& stateManager, const std::atomic_bool& cancel) {
+            auto* project = new domain::Project(stateManager);
+            project->NotifyCreated();
+            MsProjectReader reader({fileName.toUtf8().toStdString()}, *project, &cancel);
+            reader.Import();
+        });
     gui::Document::SetMsProjectExporter([](const domain::Project& project, const QString& fileName) {
         ExportMsProjectXml(project, fileName);
     });

@@ -58,16 +58,6 @@ using ParserPtr = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
     MW_THROW(std::runtime_error(message));
 }
 
-/// A limit in bytes for an error text: whole MiB where it is, else exact.
-std::string SizeText(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
-    if (bytes != 0 && bytes % kMiB == 0) {
-        return std::to_string(bytes / kMiB) + " MiB";
-    }
-    return std::to_string(bytes) + " bytes";
-}
-
 }  // namespace
 
 struct XmlInputArchive::ParseData {
@@ -420,7 +410,7 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
         // Counted before Expat sees the block, so an inflating stream stops within one block.
         documentBytes += count;
         if (documentBytes > m_limits.maxDocumentBytes) {
-            ThrowParseError("document larger than " + SizeText(m_limits.maxDocumentBytes), data.parser);
+            ThrowParseError("document larger than " + MakeSizeText(m_limits.maxDocumentBytes), data.parser);
         }
         progress.Advance(std::size_t(count));
         // Parsing this block takes at most one byte of room per byte, so when a largest block
@@ -624,7 +614,7 @@ void XmlInputArchive::CharacterData(void* userData, const char* text, int length
         const std::uint64_t limit = data.limits.maxFieldTextBytes;
         const std::size_t size = data.TextSize() + std::size_t(length);
         if (size > limit) {
-            ThrowParseError("field text larger than " + SizeText(limit), data.parser);
+            ThrowParseError("field text larger than " + MakeSizeText(limit), data.parser);
         }
         if (size == std::size_t(length) && data.IsInParserBuffer(text, length)) {
             data.view = text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "serialization/SnapshotField.h"
 
@@ -43,5 +44,9 @@ struct XmlReadLimits {
     /// bounds are the default ones.
     static XmlReadLimits ForFile(std::uint64_t fileBytes, bool compressed);
 };
+
+/// A limit in bytes for an error text: whole MiB where it is ("8 MiB"), else exact
+/// ("1000 bytes").
+std::string MakeSizeText(std::uint64_t bytes);
 
 }  // namespace mw::serialization

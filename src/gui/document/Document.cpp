@@ -451,9 +451,21 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
                 MW_THROW(Exception(Tr("Microsoft Project files cannot be opened yet.")));
             }
             ProgressDialog dialog(Tr("Opening Microsoft Project project..."), GetMainWindowWidget());
-            dialog.Run([&] {
+            // A cancel, like a failure, ends the import with its exception: the transaction
+            // rolls back and the half-imported project goes with the state manager.
+            dialog.RunTask([&](const std::atomic<bool>& cancel) {
                 utils::ProgressScope scope(1);
-                importer(fileName, *stateManager);
+                try {
+                    importer(fileName, *stateManager, cancel);
+                } catch (const importexport::Exception& error) {
+                    // A file that the reader refuses says why.
+                    const std::string reason = error.what();
+                    QString message = ExceptionCodeTranslator::GetString(error);
+                    if (reason != importexport::Exception::MakeMessage(error.GetCode())) {
+                        message += '\n' + QString::fromStdString(reason);
+                    }
+                    MW_THROW(Exception(message));
+                }
                 scope.Advance();
             });
             if (readOnly) {

@@ -48,9 +48,10 @@ public:
     /// cancels. Registered by the legacy import.
     using LegacyImporter = std::function<void(const QString& fileName, serialization::StateManager& stateManager,
                                               const std::atomic_bool& cancel)>;
-    /// Imports a Microsoft Project XML file into a new project on the state manager.
-    using MsProjectImporter =
-        std::function<void(const QString& fileName, serialization::StateManager& stateManager)>;
+    /// Imports a Microsoft Project XML file into a new project on the state manager; `cancel`
+    /// is raised when the user cancels. Registered by the import.
+    using MsProjectImporter = std::function<void(const QString& fileName, serialization::StateManager& stateManager,
+                                                 const std::atomic_bool& cancel)>;
     /// Writes the project to a Microsoft Project XML file. Registered by the export.
     using MsProjectExporter = std::function<void(const domain::Project& project, const QString& fileName)>;
 

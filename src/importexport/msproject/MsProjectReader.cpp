@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "domain/tasks/Task.h"
 #include "importexport/Exception.h"
 #include "importexport/msproject/MsProjectReaderXml.h"
+#include "serialization/XmlReadLimits.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/Progress.h"
@@ -32,6 +35,13 @@ using detail::XmlNode;
 /// hostile file must not reach it with thousands.
 constexpr int kMaxNestingDepth = 32;
 
+void ThrowIfCancelled(const std::atomic<bool>* cancel)
+{
+    if (cancel != nullptr && cancel->load()) {
+        MW_THROW(utils::UserCancelledException());
+    }
+}
+
 /// Moves `i` past the next `end` in `text`, or to the end of the text.
 void SkipPast(std::string_view text, std::size_t& i, std::string_view end)
 {
@@ -39,27 +49,54 @@ void SkipPast(std::string_view text, std::size_t& i, std::string_view end)
     i = found == std::string_view::npos ? text.size() : found + end.size();
 }
 
-/// Fails with UNKNOWN_FORMAT when elements nest deeper than kMaxNestingDepth. The scan reads
-/// markup as the tree parser does (declarations, comments, character data and document
-/// types are no elements; a NUL ends the document), so it never counts less than the parser
-/// would build.
-void CheckNestingDepth(std::string_view text, const std::string& path)
+/// Fails with UNKNOWN_FORMAT and the reason, which the log gets with the file's path.
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason)
+{
+    MW_LOG(utils::Severity::Warning) << "MsProjectReader: " << path << ": " << reason;
+    MW_THROW(Exception(ExceptionCode::UNKNOWN_FORMAT, reason));
+}
+
+/// Fails with UNKNOWN_FORMAT when elements nest deeper than kMaxNestingDepth, when there are
+/// more than `maxElements` of them or when the text of one (its character data and CDATA
+/// sections, as the reader joins them) is longer than `maxTextBytes`: the tree parser would
+/// spend memory and stack in proportion. The scan reads markup as the tree parser does
+/// (declarations, comments, character data and document types are no elements; a NUL ends
+/// the document), so it never counts less than the parser would build.
+void CheckMarkup(std::string_view text, const std::string& path, std::uint64_t maxElements,
+                 std::uint64_t maxTextBytes, const std::atomic<bool>* cancel)
 {
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) {
         text = text.substr(0, nul);
     }
+    // The text bytes of each open element; the first entry gathers what lies outside.
+    std::array<std::uint64_t, kMaxNestingDepth + 1> textBytes{};
     int depth = 0;
+    std::uint64_t elements = 0;
+    const auto addText = [&](std::size_t bytes) {
+        textBytes[static_cast<std::size_t>(depth)] += bytes;
+        if (depth > 0 && textBytes[static_cast<std::size_t>(depth)] > maxTextBytes) {
+            Refuse(path, "field text larger than " + serialization::MakeSizeText(maxTextBytes));
+        }
+    };
+    constexpr std::size_t kCancelStride = std::size_t(1) << 20;
+    std::size_t nextCancelCheck = kCancelStride;
     std::size_t i = 0;
     while (i < text.size()) {
+        if (i >= nextCancelCheck) {
+            ThrowIfCancelled(cancel);
+            nextCancelCheck = i + kCancelStride;
+        }
         const std::size_t open = text.find('<', i);
         if (open == std::string_view::npos || open + 1 >= text.size()) {
             return;
         }
+        addText(open - i);
         i = open + 1;
         const std::string_view rest = text.substr(i);
         if (rest.front() == '/') {
-            --depth;
+            // A stray end tag fails the parser anyway; the count stays at the top.
+            depth = std::max(depth - 1, 0);
             SkipPast(text, i, ">");
         } else if (rest.front() == '?') {
             SkipPast(text, i, "?>");
@@ -68,7 +105,9 @@ void CheckNestingDepth(std::string_view text, const std::string& path)
             SkipPast(text, i, "-->");
         } else if (rest.starts_with("![CDATA[")) {
             i += 8;
+            const std::size_t begin = i;
             SkipPast(text, i, "]]>");
+            addText(i - begin);
         } else if (rest.starts_with("!DOCTYPE") && rest.size() > 8 &&
                    (rest[8] == ' ' || rest[8] == '\t' || rest[8] == '\n' || rest[8] == '\r')) {
             // An internal subset in brackets may hold '>'; outside it the first '>' ends.
@@ -101,10 +140,16 @@ void CheckNestingDepth(std::string_view text, const std::string& path)
                     break;
                 }
             }
+            if (++elements > maxElements) {
+                Refuse(path, "more than " + std::to_string(maxElements) + " elements");
+            }
             if (!empty && ++depth > kMaxNestingDepth) {
                 MW_LOG(utils::Severity::Warning) << "MsProjectReader: " << path << " nests elements deeper than "
                                                  << kMaxNestingDepth << " levels";
                 MW_THROW(Exception(ExceptionCode::UNKNOWN_FORMAT));
+            }
+            if (!empty) {
+                textBytes[static_cast<std::size_t>(depth)] = 0;
             }
         }
     }
@@ -145,25 +190,35 @@ const XmlNode* BuildTree(const rapidxml::xml_document<char>& document, boost::pr
     return tasks;
 }
 
-/// The whole file; the parser's error when it cannot be read.
-std::string ReadFile(const std::string& path)
+/// The whole file; the parser's error when it cannot be read, UNKNOWN_FORMAT when it is
+/// larger than `maxBytes`.
+std::string ReadFile(const std::string& path, std::uint64_t maxBytes, const std::atomic<bool>* cancel)
 {
     const std::u8string utf8(path.begin(), path.end());
     std::ifstream file(std::filesystem::path(utf8), std::ios::binary);
     if (!file) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot open file", path, 0));
     }
+    const auto refuseSize = [&] { Refuse(path, "document larger than " + serialization::MakeSizeText(maxBytes)); };
     // In blocks straight from the buffer, as far as it gives bytes (as a character iterator
     // over it would read, without its cost per character).
     std::string bytes;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(std::filesystem::path(utf8), sizeError);
     if (!sizeError) {
+        if (size > maxBytes) {
+            refuseSize();
+        }
         bytes.reserve(static_cast<std::size_t>(size) + 1);
     }
     std::array<char, 1 << 16> block;
     for (std::streamsize read = 0; (read = file.rdbuf()->sgetn(block.data(), block.size())) > 0;) {
+        // A file that grows while it is read is held to the same bound.
+        if (bytes.size() + static_cast<std::size_t>(read) > maxBytes) {
+            refuseSize();
+        }
         bytes.append(block.data(), static_cast<std::size_t>(read));
+        ThrowIfCancelled(cancel);
     }
     if (file.bad()) {
         MW_THROW(boost::property_tree::xml_parser::xml_parser_error("cannot read file", path, 0));
@@ -173,9 +228,15 @@ std::string ReadFile(const std::string& path)
 
 }  // namespace
 
-MsProjectReader::MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project)
-    : m_files(files), m_project(project)
+MsProjectReader::MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project,
+                                 const std::atomic<bool>* cancel, const serialization::XmlReadLimits& limits)
+    : m_files(files), m_project(project), m_cancel(cancel), m_limits(limits)
 {
+}
+
+void MsProjectReader::ThrowIfCancelled() const
+{
+    mw::importexport::ThrowIfCancelled(m_cancel);
 }
 
 MsProjectReader::~MsProjectReader() = default;
@@ -194,8 +255,13 @@ void MsProjectReader::ImportFile(const std::string& path)
     utils::ProgressScope scope(5);
     m_fileUids.clear();
     // The parser works in place on the text, which must outlive the document's nodes.
-    std::string bytes = ReadFile(path);
-    CheckNestingDepth(bytes, path);
+    std::string bytes = ReadFile(path, m_limits.maxDocumentBytes, m_cancel);
+    // As a project file's: a plain file is its own document, whose elements take some bytes
+    // each.
+    const serialization::XmlReadLimits fileLimits = serialization::XmlReadLimits::ForFile(bytes.size(), false);
+    CheckMarkup(bytes, path, std::min(m_limits.maxElements, fileLimits.maxElements), m_limits.maxFieldTextBytes,
+                m_cancel);
+    ThrowIfCancelled();
     bytes.push_back('\0');
     auto document = std::make_unique<rapidxml::xml_document<char>>();
     try {
@@ -205,17 +271,23 @@ void MsProjectReader::ImportFile(const std::string& path)
         const auto line = static_cast<unsigned long>(std::count(bytes.data(), error.where<char>(), '\n') + 1);
         BOOST_PROPERTY_TREE_THROW(boost::property_tree::xml_parser::xml_parser_error(error.what(), path, line));
     }
+    ThrowIfCancelled();
     const XmlNode* tasks = BuildTree(*document, m_tree);
     scope.Advance();
+    ThrowIfCancelled();
     // Read in place: the file's tree is not changed while it is read.
     const ptree& projectNode = m_tree.get_child(ptree::path_type("Project", '\0'));
     ReadCalendars(projectNode);
     scope.Advance();
+    const auto calendarUid = projectNode.get_optional<int>("CalendarUID");
+    m_projectCalendar = calendarUid ? Find<domain::Calendar>(*calendarUid) : m_project.defaultCalendar.Get();
     ReadTasks(tasks);
     scope.Advance();
     ReadLinks(tasks);
     scope.Advance();
     ReadHeader(projectNode);
+    // The links' calendars may follow the project's default calendar, which the header sets.
+    ClampLags();
     scope.Advance();
 }
 

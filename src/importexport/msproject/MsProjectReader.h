@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "date/Date.h"
 #include "serialization/Types.h"
+#include "serialization/XmlReadLimits.h"
 
 namespace boost::property_tree::detail::rapidxml {
 template <class Ch>
@@ -26,6 +28,7 @@ class WorkWeekGenerator;
 
 namespace mw::domain {
 class Calendar;
+class Dependency;
 class Object;
 class Project;
 class Task;
@@ -42,8 +45,14 @@ public:
     using ptree = boost::property_tree::ptree;
     using XmlNode = boost::property_tree::detail::rapidxml::xml_node<char>;
 
-    /// `files` are UTF-8 paths. Does not take ownership of the project.
-    MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project);
+    /// `files` are UTF-8 paths. Does not take ownership of the project, nor of `cancel`,
+    /// which may be null. A raised `cancel` ends the import with utils::UserCancelledException
+    /// at its next check. Each file must keep within `limits`: its size within
+    /// maxDocumentBytes, the text of each element within maxFieldTextBytes, and its elements
+    /// within maxElements and the bound of XmlReadLimits::ForFile for a plain file of its
+    /// size; one that passes a bound fails with UNKNOWN_FORMAT, whose message names it.
+    MsProjectReader(const std::unordered_set<std::string>& files, domain::Project& project,
+                    const std::atomic<bool>* cancel = nullptr, const serialization::XmlReadLimits& limits = {});
     MsProjectReader(const MsProjectReader&) = delete;
     MsProjectReader& operator=(const MsProjectReader&) = delete;
     ~MsProjectReader();
@@ -65,11 +74,17 @@ private:
     using UidKey = std::pair<serialization::ClassIdType, int>;
 
     void ImportFile(const std::string& path);
+    void ThrowIfCancelled() const;
     void ReadCalendars(const ptree& projectNode);
     /// The tasks and their links from the file's first "Tasks" element (null: none).
     void ReadTasks(const XmlNode* tasks);
     void ReadLinks(const XmlNode* tasks);
     void ReadHeader(const ptree& projectNode);
+    /// After the header: each link of the file whose lag would carry it past the end of the
+    /// date range (from its predecessor's dates, in its own work time) gets the lag that
+    /// reaches the range's end instead, with a repair note.
+    void ClampLags();
+    void ClampLag(domain::Dependency& dependency);
     domain::Object* FindObject(const serialization::ClassIdType& classId, int uid) const;
 
     /// The file's sections but the large ones that are read from the parsed document
@@ -77,9 +92,15 @@ private:
     ptree m_tree;
     std::unordered_set<std::string> m_files;
     domain::Project& m_project;
+    const std::atomic<bool>* m_cancel;
+    serialization::XmlReadLimits m_limits;
     std::map<UidKey, domain::Object*> m_uidMap;
     /// The keys registered while the current file is read.
     std::set<UidKey> m_fileUids;
+    /// The calendar of the file's header, for tasks that name it as "the project's".
+    domain::Calendar* m_projectCalendar = nullptr;
+    /// The successors of the current file's links, for ClampLags.
+    std::vector<domain::Task*> m_linkedTasks;
 };
 
 /// The date or date and time at `path` below `node`: absent without that child; ten

@@ -82,6 +82,7 @@ void MsProjectReader::ReadCalendars(const ptree& projectNode)
     }
     utils::ProgressScope scope(detail::CountElements(*calendars));
     for (const auto& child : *calendars) {
+        ThrowIfCancelled();
         if (!detail::IsElement(child)) {
             continue;
         }

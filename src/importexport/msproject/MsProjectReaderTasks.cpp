@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -6,7 +8,9 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "domain/core/Repair.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
@@ -31,6 +35,9 @@ constexpr std::array<DependencyType, 4> kLinkTypes = {DependencyType::FinishFini
 
 /// The file counts lags in tenths of a minute.
 constexpr std::int64_t kSecondsPerLagUnit = 6;
+
+/// The "CalendarUID" of a task that works on the project's calendar.
+constexpr int kProjectCalendarUid = -1;
 
 /// A colour of its own for each task, opaque: a colour without alpha would not show.
 serialization::Color MakeRandomColor()
@@ -129,6 +136,7 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
     const domain::RollUpBatch batch(m_project);
     std::vector<domain::Task*> outline;
     detail::ForEachElement(*tasks, [&](const XmlNode& node) {
+        ThrowIfCancelled();
         const TaskElements elements(node);
         const detail::XmlElementValues values(&node);
         const auto get = [&elements](TaskElements::Slot slot) { return elements.nodes[slot]; };
@@ -162,12 +170,22 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
             task->SetObjectId(detail::ReadGuid(*guid));
         }
         const auto calendarUid = values.GetInt(get(TaskElements::CALENDAR_UID));
-        task->calendar.Set(calendarUid ? Find<domain::Calendar>(*calendarUid) : nullptr);
+        if (calendarUid == kProjectCalendarUid) {
+            task->calendar.Set(m_projectCalendar);
+        } else {
+            task->calendar.Set(calendarUid ? Find<domain::Calendar>(*calendarUid) : nullptr);
+        }
 
+        // A text in place of a date ("TBD") replaces it; an empty one, which the format
+        // writes for manually scheduled tasks, says nothing.
+        const auto hasText = [&](TaskElements::Slot slot) {
+            const auto text = values.GetString(get(slot));
+            return text && !text->empty();
+        };
         const std::optional<date::Date> start = readDate(TaskElements::START);
         const std::optional<date::Date> finish = readDate(TaskElements::FINISH);
-        const bool startSet = start && get(TaskElements::START_TEXT) == nullptr;
-        const bool finishSet = finish && get(TaskElements::FINISH_TEXT) == nullptr;
+        const bool startSet = start && !hasText(TaskElements::START_TEXT);
+        const bool finishSet = finish && !hasText(TaskElements::FINISH_TEXT);
         if (startSet) {
             task->startTime.Set(*start);
         }
@@ -228,6 +246,7 @@ void MsProjectReader::ReadLinks(const XmlNode* tasks)
     {
         utils::ProgressScope readScope(detail::CountElements(*tasks));
         detail::ForEachElement(*tasks, [&](const XmlNode& node) {
+            ThrowIfCancelled();
             domain::Task* successor = Find<domain::Task>(detail::XmlElementValues(&node).GetRequiredInt("UID"));
             if (successor == nullptr) {
                 readScope.Advance();
@@ -260,8 +279,66 @@ void MsProjectReader::ReadLinks(const XmlNode* tasks)
         });
     }
     scope.Advance();
+    ThrowIfCancelled();
     CreateLinks(m_project, links);
+    for (const domain::HardLink& link : links) {
+        if (m_linkedTasks.empty() || m_linkedTasks.back() != link.successor) {
+            m_linkedTasks.push_back(link.successor);
+        }
+    }
     scope.Advance();
+}
+
+void MsProjectReader::ClampLags()
+{
+    for (domain::Task* successor : m_linkedTasks) {
+        for (domain::Dependency* dependency : successor->predecessors.Get()) {
+            ClampLag(*dependency);
+        }
+    }
+    m_linkedTasks.clear();
+}
+
+void MsProjectReader::ClampLag(domain::Dependency& dependency)
+{
+    // The scheduler adds the lag in the link's work time to the predecessor's start or
+    // finish, and passes over a link whose sum leaves the date range: a lag past the end
+    // would not push its successor at all. One before the start bounds nothing anyway, as
+    // no task starts before the range.
+    const date::TimeDuration lag = dependency.delay.Get();
+    const domain::Task* predecessor = dependency.GetPredecessor();
+    const domain::Task* successor = dependency.successor.Get();
+    if (lag <= date::Seconds(0) || predecessor == nullptr || successor == nullptr) {
+        return;
+    }
+    const domain::DependencyType type = dependency.type.Get();
+    const bool fromStart = type == DependencyType::StartFinish || type == DependencyType::StartStart;
+    date::Date reference = fromStart ? predecessor->startTime.Get() : predecessor->finishTime.Get();
+    if (!reference.IsValid()) {
+        reference = fromStart ? predecessor->finishTime.Get() : predecessor->startTime.Get();
+    }
+    if (!reference.IsValid()) {
+        reference = date::Date::GetMinimum();
+    }
+    const domain::Calendar* calendar = dependency.GetCalendar();
+    if (calendar == nullptr) {
+        calendar = successor->calendar.Get();
+    }
+    if (calendar == nullptr) {
+        calendar = m_project.nullCalendar.Get();
+    }
+    // The last second of the range starts no work: the lag may reach the one before it.
+    const date::TimeDuration room = calendar->GetWorkTimeBetween(reference, date::Date::GetMaximum());
+    if (!room.IsValid() || lag < room) {
+        return;
+    }
+    const date::TimeDuration clamped = std::max(room - date::Seconds(1), date::Seconds(0));
+    const auto hours = [](const date::TimeDuration& duration) {
+        return domain::FormatNumber(std::round(static_cast<double>(duration.GetTotalSeconds()) / 360.0) / 10.0) + " h";
+    };
+    domain::RecordRepair(*successor, "lag " + hours(lag) + " of the link from " + domain::Describe(*predecessor) +
+                                         " reaches past the end of the date range; clamped to " + hours(clamped));
+    dependency.delay.Set(clamped);
 }
 
 int ParseDurationText(const std::string& text)

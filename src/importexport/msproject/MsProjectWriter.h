@@ -130,7 +130,8 @@ private:
     // Tasks and links.
     void WriteTasks();
     /// One "Task" element; its child tasks follow it in the walk of WriteTasks.
-    void WriteTask(const domain::Task& task, int outlineLevel, int& nextId, bool summary);
+    void WriteTask(const domain::Task& task, int outlineLevel, const std::string& outlineNumber, int& nextId,
+                   bool summary);
     void WritePredecessorLinks(const domain::Task& task);
     void WriteTaskAttributes(const domain::Task& task);
     /// Writes the property's value as a leaf and marks the property handled.
@@ -139,7 +140,8 @@ private:
 
     // Resources and assignments.
     void WriteResources();
-    void WriteMaterialResources();
+    /// The material resources, their rows numbered on from `row`.
+    void WriteMaterialResources(int row);
     void WriteAssignments();
 
     // Custom fields.

@@ -14,10 +14,14 @@ namespace mw::importexport {
 void MsProjectWriter::WriteResources()
 {
     ElementScope resources(*this, "Resources");
+    // The "ID" is the row of the resource sheet, from 1, as the tasks' is their row; readers
+    // find resources by it, and the format's schema puts it after the "UID".
+    int row = 1;
     for (const domain::Resource* resource : m_project.GetResources()) {
         const int uid = resource->id.Get() + m_offsets.resource;
         ElementScope scope(*this, "Resource");
         WriteElement("UID", uid);
+        WriteElement("ID", row++);
         WriteElement("Name", RemoveReservedCharacters(resource->GetName()));
         WriteElement("Type", 1);
         WriteElement("CalendarUID", uid);
@@ -26,10 +30,10 @@ void MsProjectWriter::WriteResources()
             WriteElement("PeakUnits", *units);
         }
     }
-    WriteMaterialResources();
+    WriteMaterialResources(row);
 }
 
-void MsProjectWriter::WriteMaterialResources()
+void MsProjectWriter::WriteMaterialResources(int row)
 {
     // By object order, so that one project always gives the same document.
     std::vector<const domain::Material*> materials(m_usedMaterials.begin(), m_usedMaterials.end());
@@ -38,6 +42,7 @@ void MsProjectWriter::WriteMaterialResources()
         const int uid = material->id.Get() + m_offsets.material;
         ElementScope scope(*this, "Resource");
         WriteElement("UID", uid);
+        WriteElement("ID", row++);
         WriteElement("Name", RemoveReservedCharacters(material->GetName()));
         WriteElement("MaterialLabel", MakeMaterialLabel(material->unit.Get()));
         WriteElement("Type", 0);

@@ -21,6 +21,10 @@ namespace {
 
 constexpr const char* kRowProperty = "GanttView/row";
 constexpr std::string_view kCustomPrefix = "custom/";
+/// The text beside the stand-in date of a task without one ("not available", as Microsoft
+/// Project shows such a date): a reader takes a text in place of the date, but an empty
+/// text, which the format also writes for dated manually scheduled tasks, says nothing.
+constexpr std::string_view kNoDateText = "NA";
 
 /// The row that the Gantt view gave the task, -1 for none.
 int GetRow(const domain::Task& task)
@@ -120,6 +124,7 @@ void MsProjectWriter::WriteTasks()
     {
         ElementScope summary(*this, "Task");
         WriteElement("UID", 0);
+        WriteElement("OutlineNumber", std::string("0"));
         WriteElement("OutlineLevel", 0);
         WriteElement("Priority", 900);
     }
@@ -128,25 +133,35 @@ void MsProjectWriter::WriteTasks()
         return;
     }
     // Depth-first pre-order without recursion, so that no depth of the tree can exhaust
-    // the stack: the stack holds the siblings still to come, the next one on top.
+    // the stack: the stack holds the siblings still to come, the next one on top, each with
+    // its outline number (its position among its siblings after its parent's, "1.2.3").
+    struct Pending {
+        const domain::Task* task;
+        int level;
+        std::string outlineNumber;
+    };
     int nextId = 1;
-    std::vector<std::pair<const domain::Task*, int>> pending;
-    const auto pushChildren = [&pending](const std::vector<const domain::Task*>& children, int level) {
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            pending.emplace_back(*child, level);
+    std::vector<Pending> pending;
+    const auto pushChildren = [&pending](const std::vector<const domain::Task*>& children, int level,
+                                         const std::string& parentNumber) {
+        for (std::size_t i = children.size(); i-- > 0;) {
+            std::string number = parentNumber.empty() ? std::string() : parentNumber + ".";
+            number += std::to_string(i + 1);
+            pending.push_back({children[i], level, std::move(number)});
         }
     };
-    pushChildren(GetSortedChildren(*root), 1);
+    pushChildren(GetSortedChildren(*root), 1, std::string());
     while (!pending.empty()) {
-        const auto [task, level] = pending.back();
+        const Pending next = std::move(pending.back());
         pending.pop_back();
-        const std::vector<const domain::Task*> children = GetSortedChildren(*task);
-        WriteTask(*task, level, nextId, !children.empty());
-        pushChildren(children, level + 1);
+        const std::vector<const domain::Task*> children = GetSortedChildren(*next.task);
+        WriteTask(*next.task, next.level, next.outlineNumber, nextId, !children.empty());
+        pushChildren(children, next.level + 1, next.outlineNumber);
     }
 }
 
-void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int& nextId, bool summary)
+void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, const std::string& outlineNumber,
+                                int& nextId, bool summary)
 {
     using ConstraintType = domain::Task::ConstraintType;
     // Every property object belongs to one task, so the set only needs this task's.
@@ -155,6 +170,8 @@ void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int&
     ElementScope scope(*this, "Task");
     WriteProperty("Name", task.name, ElementValue(task.name.Get()));
     WriteElement("UID", task.id.Get());
+    // Before the level, as in the format's schema.
+    WriteElement("OutlineNumber", outlineNumber);
     WriteElement("OutlineLevel", outlineLevel);
     WriteProperty("WBS", task.WBS, ElementValue(task.WBS.Get()));
     WriteElement("GUID", serialization::UuidToString(task.GetObjectId()));
@@ -174,7 +191,7 @@ void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int&
     } else {
         MarkHandled(task.startTime);
         WriteElement("Start", date::Date::Now());
-        WriteElement("StartText", std::string());
+        WriteElement("StartText", std::string(kNoDateText));
     }
     const date::Date finish = task.finishTime.Get();
     if (finish.IsValid()) {
@@ -182,7 +199,7 @@ void MsProjectWriter::WriteTask(const domain::Task& task, int outlineLevel, int&
     } else {
         MarkHandled(task.finishTime);
         WriteElement("Finish", date::Date::Now());
-        WriteElement("FinishText", std::string());
+        WriteElement("FinishText", std::string(kNoDateText));
     }
 
     const ConstraintType constraint = task.constraintType.Get();

@@ -298,7 +298,8 @@ TEST_F(DocumentTest, ForeignFormatsFailUntilTheirReaderIsRegistered)
     // The same content compressed is not taken for Microsoft Project XML.
     WriteAll(Path("ms.mwproj"), ZlibCompress(ReadAll(Path("ms.xml")), 9));
     bool called = false;
-    Document::SetMsProjectImporter([&](const QString&, serialization::StateManager&) { called = true; });
+    Document::SetMsProjectImporter(
+        [&](const QString&, serialization::StateManager&, const std::atomic_bool&) { called = true; });
     EXPECT_NE(OpenFailure(Path("ms.mwproj")), "(opened)");
     EXPECT_FALSE(called);
 }

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "common/CancelAtFirstWorkerReport.h"
 #include "QuietMainWindow.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
@@ -501,33 +502,7 @@ TEST_F(MainWindowTest, CommandBarrierWithTheReasonShowsTheExceptionsTextBelowThe
     }
 }
 
-/// Presses Cancel of the progress dialog at the first progress report from a worker thread
-/// and waits until the press is done, so the opening meets it at its next check whatever
-/// the speed of the machine.
-class CancelAtFirstWorkerReport : public utils::ProgressObserver {
-public:
-    ~CancelAtFirstWorkerReport() override { Unregister(); }
-    void OnReport(double) override
-    {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread() || m_pressed.exchange(true)) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this] {
-                for (QWidget* widget : QApplication::allWidgets()) {
-                    if (auto* dialog = qobject_cast<ProgressDialog*>(widget)) {
-                        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-                        m_dialogs.push_back(dialog->findChild<QLabel*>()->text());
-                    }
-                }
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    std::atomic<bool> m_pressed{false};
-    /// The texts of the dialogs it pressed Cancel on.
-    QStringList m_dialogs;
-};
+using mw::test::CancelAtFirstWorkerReport;
 
 TEST_F(MainWindowTest, CancelStopsTheOpeningWithoutADocumentOrALock)
 {

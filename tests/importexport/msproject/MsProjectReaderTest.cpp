@@ -17,8 +17,10 @@
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
+#include "importexport/Exception.h"
 #include "importexport/msproject/MsProjectReader.h"
 #include "msproject/MsProjectImportFixture.h"
+#include "serialization/XmlReadLimits.h"
 
 namespace mw::importexport::test::reader {
 namespace {
@@ -209,6 +211,66 @@ TEST_F(MsProjectImportTest, NestingPastTheLimitFailsBeforeTheTreeIsBuilt)
     EXPECT_EQ(ImportError({XmlElement("Extra").AddRaw(comment + "-->").AddRaw(cdata + "]]>").AddRaw(siblings)}),
               "no exception");
     EXPECT_EQ(ImportError({XmlElement("Extra").AddRaw(quoted)}), "UNKNOWN_FORMAT");
+}
+
+TEST_F(MsProjectImportTest, AFileThatPassesABoundIsRefusedWithItsReason)
+{
+    // Bounds small enough for small files; the defaults are those of a project file.
+    serialization::XmlReadLimits limits;
+    limits.maxDocumentBytes = 4000;
+    limits.maxFieldTextBytes = 100;
+    limits.maxElements = 60;
+    const auto importError = [&](const std::vector<XmlElement>& children) -> std::string {
+        Renew();
+        try {
+            MsProjectReader({WriteFile(MakeFile(children))}, GetProject(), nullptr, limits).Import();
+        } catch (const importexport::Exception& error) {
+            EXPECT_EQ(error.GetCode(), ExceptionCode::UNKNOWN_FORMAT);
+            return error.what();
+        }
+        return "no exception";
+    };
+    const auto tasks = [](int count, const std::string& name) {
+        XmlElement element("Tasks");
+        for (int uid = 1; uid <= count; ++uid) {
+            element.Add(Task(uid, 1, name));
+        }
+        return element;
+    };
+    const std::string longest(100, 'n');
+    struct Case {
+        const char* what;
+        std::vector<XmlElement> children;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a name at the bound", {tasks(1, longest)}, "no exception"},
+        {"a name past it", {tasks(1, longest + "n")}, "field text larger than 100 bytes"},
+        // The pieces of an element's text count together, as the reader joins them.
+        {"a name in pieces",
+         {XmlElement("Tasks").Add(
+             Task(1).AddRaw("<Name>" + std::string(60, 'n') + "<!-- -->" + "<![CDATA[" + std::string(41, 'n') +
+                            "]]></Name>"))},
+         "field text larger than 100 bytes"},
+        // "Project", "Tasks" and four elements a task.
+        {"elements at the bound", {tasks(14, "T")}, "no exception"},
+        {"elements past it", {tasks(15, "T")}, "more than 60 elements"},
+        {"a file past its size", {XmlElement("Title").SetText(std::string(4000, 't'))}, "document larger than 4000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(importError(c.children), c.error);
+    }
+    // A plain file is its own document, whose elements take some bytes each: a file of
+    // empty elements has more than the default bounds allow.
+    XmlElement empty("Extension");
+    for (int i = 0; i < 2000; ++i) {
+        empty.AddRaw("<a/>");
+    }
+    const std::string text = MakeFile({empty});
+    const std::string error = ImportError(text);
+    EXPECT_EQ(error, "more than " + std::to_string(text.size() / serialization::XmlReadLimits::kMinBytesPerElement) +
+                         " elements");
 }
 
 TEST_F(MsProjectImportTest, DeclaredEntitiesAreNeitherExpandedNorLoaded)

@@ -301,7 +301,10 @@ TEST_F(MsProjectImportTest, LinkTypesAndLags)
         {0, std::nullopt, "P 0 0"},
         {1, 4800, "P 2 28800"},
         {2, -2400, "P 1 -14400"},
-        {3, INT_MAX, "P 3 12884901882"},
+        // Six times the largest lag overflows no int; no lag reaches past the end of the
+        // date range, which from an undated predecessor is the whole range but its last
+        // second.
+        {3, INT_MAX, "P 3 3155759998"},
         {4, 10, ""},
         {-1, 10, ""},
     };

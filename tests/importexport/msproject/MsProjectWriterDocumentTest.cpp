@@ -110,8 +110,9 @@ TEST_F(MsProjectWriterTest, FrameHeaderAndSectionOrder)
     ASSERT_GT(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     // One tab per open element; the summary task's leaves sit three deep.
-    EXPECT_NE(text.find("\n\t<Tasks>\n\t\t<Task>\n\t\t\t<UID>0</UID>\n\t\t\t<OutlineLevel>0</OutlineLevel>\n"
-                        "\t\t\t<Priority>900</Priority>\n\t\t</Task>\n\t</Tasks>\n"),
+    EXPECT_NE(text.find("\n\t<Tasks>\n\t\t<Task>\n\t\t\t<UID>0</UID>\n\t\t\t<OutlineNumber>0</OutlineNumber>\n"
+                        "\t\t\t<OutlineLevel>0</OutlineLevel>\n\t\t\t<Priority>900</Priority>\n\t\t</Task>\n"
+                        "\t</Tasks>\n"),
               std::string::npos);
     EXPECT_EQ(text.find("/>"), std::string::npos);
 

@@ -93,14 +93,18 @@ TEST_F(MsProjectWriterResourcesTest, WorkAndMaterialResources)
     const XmlNode document = Export();
     const std::vector<const XmlNode*> written = document.Child("Resources").All("Resource");
     ASSERT_EQ(written.size(), 9u);
-    EXPECT_EQ(written[0]->ChildNames(), (std::vector<std::string>{"UID", "Name", "Type", "CalendarUID"}));
+    EXPECT_EQ(written[0]->ChildNames(), (std::vector<std::string>{"UID", "ID", "Name", "Type", "CalendarUID"}));
+    // The row of the resource sheet: work resources first, then the materials.
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i]->Text("ID"), std::to_string(i + 1));
+    }
     EXPECT_EQ(written[0]->Text("UID"), "1001");
     EXPECT_EQ(written[0]->Text("Name"), "Crew North 1");
     EXPECT_EQ(written[0]->Text("Type"), "1");
     EXPECT_EQ(written[1]->Text("Name"), "");
     const XmlNode& excavator = *written[6];
     EXPECT_EQ(excavator.ChildNames(),
-              (std::vector<std::string>{"UID", "Name", "Type", "CalendarUID", "MaxUnits", "PeakUnits"}));
+              (std::vector<std::string>{"UID", "ID", "Name", "Type", "CalendarUID", "MaxUnits", "PeakUnits"}));
     EXPECT_EQ(excavator.Text("UID"), "1007");
     EXPECT_EQ(excavator.Text("CalendarUID"), "1007");
     EXPECT_EQ(excavator.Text("MaxUnits"), "3");
@@ -109,7 +113,7 @@ TEST_F(MsProjectWriterResourcesTest, WorkAndMaterialResources)
     // Only used materials, each once.
     const XmlNode& earthResource = *written[7];
     EXPECT_EQ(earthResource.ChildNames(),
-              (std::vector<std::string>{"UID", "Name", "MaterialLabel", "Type", "CalendarUID"}));
+              (std::vector<std::string>{"UID", "ID", "Name", "MaterialLabel", "Type", "CalendarUID"}));
     EXPECT_EQ(earthResource.Text("UID"), "2002");
     EXPECT_EQ(earthResource.Text("Name"), "Earth wet");
     EXPECT_EQ(earthResource.Text("MaterialLabel"), "m3.");

@@ -40,8 +40,9 @@ TEST_F(MsProjectWriterTasksTest, EmptyProjectHasOnlyTheSummaryTask)
     const XmlNode document = Export();
     const std::vector<const XmlNode*> tasks = document.Child("Tasks").All("Task");
     ASSERT_EQ(tasks.size(), 1u);
-    EXPECT_EQ(tasks[0]->ChildNames(), (std::vector<std::string>{"UID", "OutlineLevel", "Priority"}));
+    EXPECT_EQ(tasks[0]->ChildNames(), (std::vector<std::string>{"UID", "OutlineNumber", "OutlineLevel", "Priority"}));
     EXPECT_EQ(tasks[0]->Text("UID"), "0");
+    EXPECT_EQ(tasks[0]->Text("OutlineNumber"), "0");
     EXPECT_EQ(tasks[0]->Text("OutlineLevel"), "0");
     EXPECT_EQ(tasks[0]->Text("Priority"), "900");
 }
@@ -64,7 +65,7 @@ TEST_F(MsProjectWriterTasksTest, ElementsOfAManualAndAConstrainedTask)
 
     const XmlNode& first = *tasks[0];
     const std::vector<std::string> manualElements = {
-        "Name",     "UID",        "OutlineLevel",   "WBS",               "GUID",        "ID",
+        "Name",     "UID",        "OutlineNumber",  "OutlineLevel",      "WBS",         "GUID",        "ID",
         "Summary",  "IsSubproject", "Milestone",    "Start",             "Finish",      "Duration",
         "ManualDuration", "RemainingDuration", "CalendarUID", "Manual", "Estimated"};
     std::vector<std::string> names = first.ChildNames();
@@ -72,6 +73,7 @@ TEST_F(MsProjectWriterTasksTest, ElementsOfAManualAndAConstrainedTask)
     EXPECT_EQ(names, manualElements);
     EXPECT_EQ(first.Text("Name"), "Manual");
     EXPECT_EQ(first.Text("UID"), std::to_string(manual.id.Get()));
+    EXPECT_EQ(first.Text("OutlineNumber"), "1");
     EXPECT_EQ(first.Text("OutlineLevel"), "1");
     EXPECT_EQ(first.Text("WBS"), MakeValueText(manual.WBS.Get()));
     EXPECT_EQ(first.Text("GUID"), serialization::UuidToString(manual.GetObjectId()));
@@ -91,8 +93,8 @@ TEST_F(MsProjectWriterTasksTest, ElementsOfAManualAndAConstrainedTask)
     const XmlNode& second = *tasks[1];
     names = second.ChildNames();
     names.erase(std::remove(names.begin(), names.end(), "ExtendedAttribute"), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Name", "UID", "OutlineLevel", "WBS", "GUID", "ID", "Summary",
-                                                "IsSubproject", "Milestone", "Start", "Finish", "ConstraintType",
+    EXPECT_EQ(names, (std::vector<std::string>{"Name", "UID", "OutlineNumber", "OutlineLevel", "WBS", "GUID", "ID",
+                                                "Summary", "IsSubproject", "Milestone", "Start", "Finish", "ConstraintType",
                                                 "ConstraintDate", "Duration", "CalendarUID", "Manual", "Estimated"}));
     EXPECT_EQ(second.Text("ID"), "2");
     EXPECT_EQ(second.Text("ConstraintType"), "2");
@@ -157,7 +159,7 @@ TEST_F(MsProjectWriterTasksTest, MissingDatesAndDurations)
     ASSERT_FALSE(task.finishTime.Get().IsValid());
     for (const char* element : {"Start", "Finish"}) {
         SCOPED_TRACE(element);
-        EXPECT_EQ(written.Text(std::string(element) + "Text"), "");
+        EXPECT_EQ(written.Text(std::string(element) + "Text"), "NA");
         const std::string time = written.Text(element);
         EXPECT_GE(time, MakeValueText(before));
         EXPECT_LE(time, MakeValueText(after));
@@ -203,14 +205,18 @@ TEST_F(MsProjectWriterTasksTest, OutlineAndSiblingOrder)
     EXPECT_EQ(Names(tasks),
               (std::vector<std::string>{"Top", "Summary", "Row 2", "Row 5", "Deep", "No row 1", "No row 2"}));
     std::vector<std::string> levels;
+    std::vector<std::string> numbers;
     std::vector<std::string> ids;
     std::vector<std::string> summaries;
     for (const XmlNode* task : tasks) {
         levels.push_back(task->Text("OutlineLevel"));
+        numbers.push_back(task->Text("OutlineNumber"));
         ids.push_back(task->Text("ID"));
         summaries.push_back(task->Text("Summary"));
     }
     EXPECT_EQ(levels, (std::vector<std::string>{"1", "1", "2", "2", "3", "2", "2"}));
+    // The position in the tree, in the order of the document.
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "2.1", "2.2", "2.2.1", "2.3", "2.4"}));
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
     EXPECT_EQ(summaries, (std::vector<std::string>{"0", "1", "0", "1", "0", "0", "0"}));
     // The Gantt row is the view's, not a field of the document.
