@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "ProjectsTestFixture.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "importexport/projects/HaulTruckImportSettings.h"
+
+namespace mw::importexport::test {
+namespace {
+
+using Settings = HaulTruckImportSettings;
+
+TEST(HaulTruckImportSettingsTest, GetCreatesOneSettingsObjectWithItsDefaults)
+{
+    TestDocument document;
+    EXPECT_EQ(Settings::Find(document.Project()), nullptr);
+    Settings* settings = document.InTransaction([&] { return Settings::Get(document.Project()); });
+    EXPECT_EQ(document.InTransaction([&] { return Settings::Get(document.Project()); }), settings);
+    EXPECT_EQ(Settings::Find(document.Project()), settings);
+    EXPECT_EQ(settings->parent(), &document.Project());
+    EXPECT_GT(settings->id(), 0);
+    EXPECT_TRUE(settings->materials().empty());
+    EXPECT_TRUE(settings->objects().empty());
+    EXPECT_EQ(settings->accountId(), "");
+    EXPECT_EQ(settings->siteId(), "");
+    EXPECT_EQ(settings->maxConnectionDistance(), 100);
+    EXPECT_EQ(settings->nextAfter(), 0u);
+    // The tables change only through the settings' own operations.
+    EXPECT_FALSE(settings->materials.IsEditable());
+    EXPECT_FALSE(document.InTransaction([&] { return settings->objects.Set({{"k", settings}}); }));
+    EXPECT_TRUE(settings->objects().empty());
+}
+
+TEST(HaulTruckImportSettingsTest, CloneStartsTheResumeMarkerAgainAndFindKeepsTheFirst)
+{
+    TestDocument document;
+    Settings* settings = nullptr;
+    Settings* copy = document.InTransaction([&] {
+        settings = Settings::Get(document.Project());
+        auto* material = MakeNamed<domain::Material>(document.Project(), "Rock");
+        settings->SetMaterial("rock", material, 2.5);
+        settings->accountId.Set("account");
+        settings->siteId.Set("site");
+        settings->maxConnectionDistance.Set(40);
+        settings->nextAfter.Set(7);
+        return settings->Clone();
+    });
+    EXPECT_EQ(copy->nextAfter(), 0u);
+    EXPECT_EQ(copy->materials(), settings->materials());
+    EXPECT_EQ(copy->accountId(), "account");
+    EXPECT_EQ(copy->siteId(), "site");
+    EXPECT_EQ(copy->maxConnectionDistance(), 40);
+    EXPECT_EQ(copy->parent(), &document.Project());
+    EXPECT_EQ(Settings::Find(document.Project()), settings);
+}
+
+TEST(HaulTruckImportSettingsTest, LookupsConsultTheTablesInTheirOwnOrder)
+{
+    TestDocument document;
+    Settings* settings = nullptr;
+    domain::Material* material = nullptr;
+    domain::Location* location = nullptr;
+    document.InTransaction([&] {
+        settings = Settings::Get(document.Project());
+        material = MakeNamed<domain::Material>(document.Project(), "Rock");
+        location = MakeNamed<domain::Location>(document.Project(), "Road");
+        settings->SetMaterial("both", material, 1.0);
+        settings->SetObject("both", nullptr);
+        settings->SetMaterial("material", material, 3.0);
+        settings->SetObject("object", location);
+        settings->SetMaterial("null", nullptr, 0.0);
+    });
+    struct Row {
+        const char* key;
+        bool mapped;
+        const domain::Object* object;
+        double number;
+    };
+    const Row rows[] = {
+        {"both", false, material, 1.0},  // a null object entry decides IsMapped, not GetObject
+        {"material", true, material, 3.0},
+        {"object", true, location, 0.0},
+        {"null", false, nullptr, 0.0},
+        {"none", false, nullptr, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(settings->IsMapped(row.key), row.mapped);
+        EXPECT_EQ(settings->GetObject(row.key), row.object);
+        EXPECT_EQ(settings->GetMaterial(row.key).second, row.number);
+    }
+    document.InTransaction([&] { settings->Remove("absent"); });
+    EXPECT_EQ(settings->materials().size(), 3u);
+}
+
+TEST(HaulTruckImportSettingsTest, DestroyingAnObjectErasesOnlyTheEntriesThatReferToIt)
+{
+    TestDocument document;
+    Settings* settings = nullptr;
+    domain::Material* material = nullptr;
+    domain::Location* location = nullptr;
+    document.InTransaction([&] {
+        settings = Settings::Get(document.Project());
+        material = MakeNamed<domain::Material>(document.Project(), "Rock");
+        location = MakeNamed<domain::Location>(document.Project(), "Road");
+        settings->SetMaterial("a", material, 1.0);
+        settings->SetMaterial("b", material, 2.0);
+        settings->SetObject("b", location);
+    });
+    document.InTransaction([&] { material->Destroy(); });
+    EXPECT_TRUE(settings->materials().empty());
+    ASSERT_EQ(settings->objects().size(), 1u);
+    EXPECT_EQ(settings->objects().at("b"), location);
+    // The entry that stayed is still followed.
+    document.InTransaction([&] { location->Destroy(); });
+    EXPECT_TRUE(settings->objects().empty());
+}
+
+TEST(HaulTruckImportSettingsTest, SavedSettingsReopenWithTheirTablesAndFollowTheirObjects)
+{
+    TestDocument document;
+    serialization::ObjectIdType materialId;
+    document.InTransaction([&] {
+        Settings* settings = Settings::Get(document.Project());
+        auto* material = MakeNamed<domain::Material>(document.Project(), "Rock");
+        auto* location = MakeNamed<domain::Location>(document.Project(), "Road");
+        materialId = material->GetObjectId();
+        settings->SetMaterial("rock", material, 2.5);
+        settings->SetMaterial("gone", nullptr, 1.5);
+        settings->SetObject("road", location);
+        settings->accountId.Set("account");
+        settings->siteId.Set("site");
+        settings->maxConnectionDistance.Set(-3);
+        settings->nextAfter.Set(18446744073709551615ull);
+    });
+    TestDocument reopened(document.SaveXml());
+    const Settings* settings = Settings::Find(reopened.Project());
+    ASSERT_NE(settings, nullptr);
+    auto* material = reopened.Find<domain::Material>(materialId);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(settings->GetMaterial("rock"), Settings::MaterialEntry(material, 2.5));
+    EXPECT_EQ(settings->GetMaterial("gone"), Settings::MaterialEntry(nullptr, 1.5));
+    ASSERT_EQ(settings->objects().size(), 1u);
+    EXPECT_EQ(settings->GetObject("road")->GetName(), "Road");
+    EXPECT_EQ(settings->accountId(), "account");
+    EXPECT_EQ(settings->siteId(), "site");
+    EXPECT_EQ(settings->maxConnectionDistance(), -3);
+    EXPECT_EQ(settings->nextAfter(), 18446744073709551615ull);
+    reopened.InTransaction([&] { material->Destroy(); });
+    EXPECT_EQ(settings->materials().count("rock"), 0u);
+    EXPECT_EQ(settings->materials().count("gone"), 1u);
+}
+
+}  // namespace
+}  // namespace mw::importexport::test
