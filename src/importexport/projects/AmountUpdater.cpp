@@ -70,7 +70,8 @@ void AmountUpdater::Run()
             if (tasks.find(nullptr) == tasks.end()) {
                 continue;  // a task's range outside the imported span
             }
-            const QuantityIntervalMap part = domain::Intersect(quantities, boost::icl::lower(range), boost::icl::upper(range));
+            const QuantityIntervalMap part =
+                domain::Intersect(quantities, boost::icl::lower(range), boost::icl::upper(range));
             if (part.empty()) {
                 continue;
             }

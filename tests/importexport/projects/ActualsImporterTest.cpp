@@ -47,8 +47,9 @@ protected:
 
     void Import(const domain::QuantityIntervalMap& quantities, const date::Date& start, const date::Date& finish)
     {
-        m_document.InTransaction(
-            [&] { ImportActuals(m_document.Project(), {{{m_road, m_rock}, quantities}}, start, finish); });
+        m_document.InTransaction([&] {
+            ImportActuals(m_document.Project(), {{{m_road, m_rock}, quantities}}, start, finish);
+        });
     }
 
     std::vector<Task*> Tasks() { return m_document.RootTask().GetTasks(true); }
@@ -108,8 +109,7 @@ TEST(WidenCoverageTest, RangesWidenByTheMarginAndNeighboursMeetInTheMiddle)
         ASSERT_EQ(tasks.size(), 1u);
         ranges.emplace_back(boost::icl::lower(range), boost::icl::upper(range), *tasks.begin());
     }
-    const std::vector<std::tuple<double, double, Task*>> expected = {
-        {-100, 125, a}, {125, 300, b}, {300, 500, c}};
+    const std::vector<std::tuple<double, double, Task*>> expected = {{-100, 125, a}, {125, 300, b}, {300, 500, c}};
     EXPECT_EQ(ranges, expected);
 }
 
@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TimingCase{"Low", Task::Order::LOW, 8, 11, {{0, 100, 8, 9}, {100, 200, 9, 10}, {200, 300, 10, 11}}},
         TimingCase{"High", Task::Order::HIGH, 8, 11, {{300, 200, 8, 9}, {200, 100, 9, 10}, {100, 0, 10, 11}}},
-        TimingCase{"NonLinear", Task::Order::NON_LINEAR, 8, 11,
-                   {{0, 100, 8, 11}, {100, 200, 8, 11}, {200, 300, 8, 11}}},
+        TimingCase{
+            "NonLinear", Task::Order::NON_LINEAR, 8, 11, {{0, 100, 8, 11}, {100, 200, 8, 11}, {200, 300, 8, 11}}},
         TimingCase{"Instant", Task::Order::LOW, 8, 8, {{0, 100, 8, 8}, {100, 200, 8, 8}, {200, 300, 8, 8}}}),
     [](const ::testing::TestParamInfo<TimingCase>& caseInfo) { return std::string(caseInfo.param.name); });
 

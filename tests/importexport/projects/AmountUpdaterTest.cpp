@@ -23,7 +23,8 @@ std::vector<Segment> Segments(const domain::QuantityIntervalMap& map)
 {
     std::vector<Segment> segments;
     for (const auto& element : map) {
-        segments.push_back({boost::icl::lower(element.first), boost::icl::upper(element.first), domain::GetAmount(element)});
+        segments.push_back(
+            {boost::icl::lower(element.first), boost::icl::upper(element.first), domain::GetAmount(element)});
     }
     return segments;
 }
@@ -59,10 +60,12 @@ protected:
         });
     }
 
-    domain::Task* MakeTask(domain::Location* location, const domain::Material* material, const std::vector<Segment>& segments)
+    domain::Task* MakeTask(domain::Location* location, const domain::Material* material,
+                           const std::vector<Segment>& segments)
     {
         return m_document.InTransaction([&] {
-            return domain::AnnounceCreated(new domain::Task(m_document.RootTask(), material, location, MakeMap(segments)));
+            return domain::AnnounceCreated(
+                new domain::Task(m_document.RootTask(), material, location, MakeMap(segments)));
         });
     }
 
@@ -131,16 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AmountUpdaterCaseTest,
     ::testing::Values(
         UpdateCase{"OneTask", {{{0, 100, 1000}}}, {{0, 100, 600}}, {{{0, 100, 600}}}, {}},
-        UpdateCase{"TwoTasksShare", {{{0, 100, 1000}}, {{0, 100, 50}}}, {{0, 100, 600}},
-                   {{{0, 100, 300}}, {{0, 100, 300}}}, {}},
+        UpdateCase{"TwoTasksShare",
+                   {{{0, 100, 1000}}, {{0, 100, 50}}},
+                   {{0, 100, 600}},
+                   {{{0, 100, 300}}, {{0, 100, 300}}},
+                   {}},
         UpdateCase{"OverlappingTasks",
                    {{{0, 100, 100}}, {{50, 150, 100}}},
                    {{0, 150, 150}},
                    {{{0, 50, 50}, {50, 100, 25}}, {{50, 100, 25}, {100, 150, 50}}},
                    {}},
         // A task outside the imported span keeps its quantities; the span gets a task of its own.
-        UpdateCase{"TaskOutsideTheSpan", {{{0, 100, 1000}}}, {{200, 300, 100}}, {{{0, 100, 1000}}},
-                   {{{200, 300, 100}}}},
+        UpdateCase{
+            "TaskOutsideTheSpan", {{{0, 100, 1000}}}, {{200, 300, 100}}, {{{0, 100, 1000}}}, {{{200, 300, 100}}}},
         // Only the imported span of a longer task changes.
         UpdateCase{"TaskReachingOutOfTheSpan",
                    {{{0, 200, 200}}},
@@ -168,8 +174,8 @@ TEST_F(AmountUpdaterTest, PairsThatWereNotImportedAndSumTasksStayAsTheyAre)
         return parent;
     });
     m_document.InTransaction([&] {
-        UpdateAmounts(m_document.Project(), {{{m_road, m_rock}, MakeMap({{0, 100, 40}})},
-                                             {{m_ramp, m_sand}, MakeMap({{0, 100, 60}})}});
+        UpdateAmounts(m_document.Project(),
+                      {{{m_road, m_rock}, MakeMap({{0, 100, 40}})}, {{m_ramp, m_sand}, MakeMap({{0, 100, 60}})}});
     });
     EXPECT_DOUBLE_EQ(*roadRock->GetQuantity(), 20.0);  // shared with the sum task's child
     EXPECT_DOUBLE_EQ(*rampSand->GetQuantity(), 60.0);

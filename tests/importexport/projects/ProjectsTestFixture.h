@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <gtest/gtest.h>
 
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -105,7 +105,8 @@ private:
     static std::unique_ptr<serialization::StateManager> MakeManager(const serialization::Snapshot* initial)
     {
         auto manager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
-        manager->SetCurrentTime(boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5), boost::posix_time::hours(7)));
+        manager->SetCurrentTime(
+            boost::posix_time::ptime(boost::gregorian::date(2024, 3, 5), boost::posix_time::hours(7)));
         if (initial != nullptr) {
             manager->GetHistoryManager().LoadSnapshot(*initial);
         }
