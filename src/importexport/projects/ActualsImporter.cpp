@@ -55,10 +55,13 @@ void ImportActuals(domain::Project& project, const LocationMaterialQuantities& q
                    const date::Date& finish)
 {
     ActualsImporter importer(project, quantities);
+    // Each summary task above the receiving tasks is rolled up once, not once per task.
+    domain::RollUpBatch batch(project);
     importer.CollectTasks();
     importer.AssignToTasks();
     importer.CreateTasks();
     importer.CreateActuals(start, finish);
+    batch.Flush();
 }
 
 ActualsImporter::ActualsImporter(domain::Project& project, const LocationMaterialQuantities& quantities)

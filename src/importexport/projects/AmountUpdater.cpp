@@ -1,5 +1,7 @@
 #include "importexport/projects/AmountUpdater.h"
 
+#include <optional>
+
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "utils/Exception.h"
@@ -53,6 +55,9 @@ void AmountUpdater::Run()
     // imported stations: a pair the import never named, or a task's part outside that span,
     // has no imported amount to take.
     CollectCoverage(m_project, m_quantities, m_coverage);
+    // Each summary task above the changed tasks is rolled up once, not once per change; the
+    // batch closes before anything is destroyed.
+    std::optional<domain::RollUpBatch> batch(std::in_place, m_project);
     for (auto& [key, quantities] : m_quantities) {
         if (quantities.empty()) {
             continue;
@@ -79,6 +84,8 @@ void AmountUpdater::Run()
             SetIntervals(key.first, key.second, copy, part);
         }
     }
+    batch->Flush();
+    batch.reset();
     for (domain::Task* task : m_touched) {
         if (task->HasNoQuantity()) {
             task->Destroy();

@@ -1,6 +1,8 @@
 #include "importexport/projects/TavrikProjectImporter.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "date/WorkWeekGenerator.h"
 #include "domain/locations/Intersection.h"
@@ -256,6 +258,9 @@ void TavrikProjectImporter::Import(const std::atomic<bool>* cancel)
     std::stable_sort(order.begin(), order.end(), Object::Less());
     m_leftOut.clear();
     m_quantityTasks.clear();
+    // Summary tasks and statuses are rolled up once for the whole copy rather than once per
+    // new child; the batch closes before the quantity policies, which destroy tasks.
+    std::optional<domain::RollUpBatch> batch(std::in_place, m_project);
     {
         utils::ProgressScope inner(order.size());
         for (const Object* object : order) {
@@ -278,6 +283,8 @@ void TavrikProjectImporter::Import(const std::atomic<bool>* cancel)
         }
     }
     ImportDependencies(order);
+    batch->Flush();
+    batch.reset();
     if (m_taskImportPolicy == TaskImportPolicy::UPDATE_QUANTITIES) {
         UpdateExistingQuantities();
     } else if (m_taskImportPolicy == TaskImportPolicy::IMPORT_AS_ACTUALS) {
