@@ -1,3 +1,6 @@
+#include <string>
+
+#include <boost/uuid/uuid_io.hpp>
 #include <gtest/gtest.h>
 
 #include "ProjectsTestFixture.h"
@@ -149,6 +152,46 @@ TEST(HaulTruckImportSettingsTest, SavedSettingsReopenWithTheirTablesAndFollowThe
     reopened.InTransaction([&] { material->Destroy(); });
     EXPECT_EQ(settings->materials().count("rock"), 0u);
     EXPECT_EQ(settings->materials().count("gone"), 1u);
+}
+
+/// An entry of the older "types" table: the key pair, then the material and its number.
+std::string MakeTypesEntry(const std::string& first, const std::string& second, const domain::Material& material,
+                           double value)
+{
+    return "<types type=\"container\"><types type=\"container\"><types type=\"string\">" + first +
+           "</types><types type=\"string\">" + second +
+           "</types></types><types type=\"container\"><types type=\"uuid\">" +
+           boost::uuids::to_string(material.GetObjectId()) + "</types><types type=\"double\">" +
+           std::to_string(value) + "</types></types></types>";
+}
+
+TEST(HaulTruckImportSettingsTest, TheOlderTypesTableMergesIntoTheMaterialsByItsFirstKey)
+{
+    TestDocument document;
+    domain::Material* m1 = nullptr;
+    domain::Material* m2 = nullptr;
+    document.InTransaction([&] {
+        m1 = MakeNamed<domain::Material>(document.Project(), "One");
+        m2 = MakeNamed<domain::Material>(document.Project(), "Two");
+        auto* m3 = MakeNamed<domain::Material>(document.Project(), "Three");
+        Settings* settings = Settings::Get(document.Project());
+        settings->SetMaterial("k", m3, 3.0);
+        settings->SetMaterial("other", m3, 4.0);
+    });
+    std::string xml = document.SaveXml();
+    const std::size_t at = xml.find("<accountId type=");
+    ASSERT_NE(at, std::string::npos);
+    xml.insert(at, "<types type=\"container\">" + MakeTypesEntry("k", "y", *m2, 2.0) +
+                       MakeTypesEntry("k", "x", *m1, 1.0) + "</types>");
+    TestDocument reopened(xml);
+    Settings* settings = const_cast<Settings*>(Settings::Find(reopened.Project()));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->materials().size(), 2u);
+    EXPECT_EQ(settings->GetMaterial("k").first->GetName(), "Two");
+    EXPECT_EQ(settings->GetMaterial("k").second, 2.0);
+    EXPECT_EQ(settings->GetMaterial("other").second, 4.0);
+    reopened.InTransaction([&] { settings->siteId.Set("site"); });
+    EXPECT_EQ(reopened.SaveXml().find("<types"), std::string::npos);
 }
 
 }  // namespace
