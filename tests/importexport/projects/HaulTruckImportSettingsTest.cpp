@@ -6,7 +6,9 @@
 #include "ProjectsTestFixture.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
+#include "gui/foundation/ClassIdTranslator.h"
 #include "importexport/projects/HaulTruckImportSettings.h"
+#include "serialization/ObjectFactory.h"
 
 namespace mw::importexport::test {
 namespace {
@@ -152,6 +154,15 @@ TEST(HaulTruckImportSettingsTest, SavedSettingsReopenWithTheirTablesAndFollowThe
     reopened.InTransaction([&] { material->Destroy(); });
     EXPECT_EQ(settings->materials().count("rock"), 0u);
     EXPECT_EQ(settings->materials().count("gone"), 1u);
+}
+
+TEST(HaulTruckImportSettingsTest, TheProgramKnowsTheClassAndShowsItUnderItsDisplayName)
+{
+    const serialization::ClassIdType& classId = Settings::GetStaticClassId();
+    EXPECT_TRUE(serialization::ObjectFactory::Instance().IsRegistered(classId));
+    EXPECT_EQ(gui::GetClassIdentifier(classId), QStringLiteral("HaulTruckImportSettings"));
+    EXPECT_EQ(gui::GetClassName(classId, false), QStringLiteral("Haul Truck import settings"));
+    EXPECT_EQ(gui::GetClassName(classId, true), QStringLiteral("Haul Truck import settings"));
 }
 
 /// An entry of the older "types" table: the key pair, then the material and its number.
