@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,14 @@
 #include "ImporterTestFixture.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "presentation/charts/Chart.h"
+#include "presentation/charts/MassCurve.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/graphics/Image.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/Settings.h"
 
 namespace mw::importexport::test {
 namespace {
@@ -41,6 +51,47 @@ TEST_F(ImporterTest, AnEmptyOptionalNumberOfTheSourceEmptiesTheTargets)
     });
     ImportInto();
     EXPECT_EQ(truck->maxDistance(), std::nullopt);
+}
+
+TEST_F(ImporterTest, EveryHandledClassIsMadeAnewInTheTarget)
+{
+    std::vector<const domain::Object*> sources;
+    m_source.InTransaction([&] {
+        domain::Project& project = m_source.Project();
+        presentation::Settings& settings = *presentation::FindSettings(project);
+        auto* from = MakeNamed<domain::Location>(project, "From");
+        auto* to = MakeNamed<domain::Location>(project, "To");
+        auto* material = MakeNamed<domain::Material>(project, "Rock");
+        const std::uint8_t bytes[] = {0x89, 'P', 'N', 'G'};
+        sources = {
+            from,
+            to,
+            material,
+            domain::AnnounceCreated(new domain::Intersection(*from, 100.0, *to, 0.0, 5.0, true)),
+            domain::AnnounceCreated(new presentation::Image(bytes, sizeof bytes, *settings.mapViewSettings())),
+            domain::CreateCalendar(project),
+            MakeNamed<domain::HaulResource>(project, "Truck"),
+            domain::AnnounceCreated(new domain::Resource(project)),
+            MakeNamed<presentation::Report>(static_cast<domain::Object&>(settings), "Quantities"),
+            MakeNamed<presentation::Filter>(settings, "Cuts"),
+            domain::AnnounceCreated(new Task(m_source.RootTask(), material, from)),
+            MakeNamed<presentation::MassCurve>(static_cast<domain::Object&>(settings), "Curve"),
+            MakeNamed<presentation::Chart>(static_cast<domain::Object&>(settings), "Chart"),
+        };
+    });
+    ImportInto();
+    for (const domain::Object* source : sources) {
+        SCOPED_TRACE(source->GetClassName());
+        const auto* target = m_target.Find<domain::Object>(source->GetObjectId());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetClassId(), source->GetClassId());
+        EXPECT_EQ(&target->GetProject(), &m_target.Project());
+        EXPECT_EQ(target->GetName(), source->GetName());
+    }
+    const auto* intersection = m_target.Find<domain::Intersection>(sources[3]->GetObjectId());
+    EXPECT_EQ(intersection->GetLocationFrom(), m_target.Find<domain::Location>(sources[0]->GetObjectId()));
+    EXPECT_EQ(intersection->stationFrom(), 100.0);
+    EXPECT_EQ(m_target.Find<presentation::Image>(sources[4]->GetObjectId())->data().size(), 4u);
 }
 
 struct CalendarCase {
