@@ -6,6 +6,7 @@
 //                           built and run under the policy NORMAL into an empty project, in
 //                           one transaction; at 7,500 and 30,000 objects, whose ratio shows
 //                           whether the run grows linearly;
+//   BM_CanImportAll/N       CanImport of every registered object after a mapping edit;
 //   BM_UpdateAmounts        8,000 tasks over 300 locations x 40 materials, 20,000 imported
 //                           segments over 10,000 of the pairs (2,000 of them without a task);
 //   BM_ImportActuals        the same project and quantities recorded as actuals.
@@ -90,6 +91,24 @@ void BM_ProjectImport(benchmark::State& state)
     }
 }
 
+/// What the mapping page asks of every registered object after an edit.
+void BM_CanImportAll(benchmark::State& state)
+{
+    const Document& source = GetSource(static_cast<int>(state.range(0)));
+    Document target = MakeDocument([](domain::Project&) {});
+    importexport::TavrikProjectImporter importer(*target.project, *source.project);
+    const domain::Object* any = *importer.m_objects.begin();
+    for (auto _ : state) {
+        // An edit of the mapping forgets what was worked out before.
+        importer.SetMapping(*any, nullptr);
+        int importable = 0;
+        for (const domain::Object* object : importer.m_objects) {
+            importable += importer.CanImport(*object) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(importable);
+    }
+}
+
 constexpr int kLocations = 300;
 constexpr int kMaterials = 40;
 constexpr int kTasks = 8000;
@@ -162,6 +181,7 @@ void BM_ImportActuals(benchmark::State& state)
 }
 
 BENCHMARK(BM_ProjectImport)->Arg(7500)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CanImportAll)->Arg(7500)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateAmounts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportActuals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
