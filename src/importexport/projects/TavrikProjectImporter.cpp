@@ -130,12 +130,11 @@ void TavrikProjectImporter::InitializeMappings()
             names[MakeNameKey(object->GetClassId(), name)] = object;
         }
     }
-    const serialization::ObjectManager& targets = m_project.GetManager().GetObjectManager();
+    serialization::ObjectManager& targets = m_project.GetManager().GetObjectManager();
     for (const Object* source : m_objects) {
         // A target object with the source's id but of another class is no match: the source
         // then becomes a new object, which the run gives a fresh id.
-        auto* byId =
-            dynamic_cast<Object*>(const_cast<serialization::StateObject*>(targets.GetObject(source->GetObjectId())));
+        auto* byId = dynamic_cast<Object*>(targets.GetObject(source->GetObjectId()));
         if (byId != nullptr && byId->GetClassId() == source->GetClassId()) {
             SetMapping(*source, byId);
             continue;
