@@ -127,6 +127,23 @@ TEST_F(ImportRunTest, ObjectsWhosePrerequisitesAreLeftOutStayBehind)
     EXPECT_TRUE(fill->predecessors().empty());
 }
 
+TEST_F(ImporterTest, ATaskWithoutLocationOrMaterialTakesTheTargetsDefaults)
+{
+    Task* loose = m_source.InTransaction([&] {
+        auto* task = domain::AnnounceCreated(new Task(m_source.RootTask()));
+        task->name.Set("Loose");
+        return task;
+    });
+    ASSERT_TRUE(loose->location() == nullptr || loose->location()->IsInvisible());
+    EXPECT_TRUE(TavrikProjectImporter::GetPrerequisites(*loose).empty());
+    ImportInto();
+    Task* copy = m_target.Find<Task>(loose->GetObjectId());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), "Loose");
+    EXPECT_TRUE(copy->GetMaterial()->IsInvisible());
+    EXPECT_EQ(copy->GetTaskParent(), &m_target.RootTask());
+}
+
 TEST_F(ImportRunTest, FilterCriteriaPointAtTheImportedObjectsOrAtNothing)
 {
     m_source.InTransaction([&] {
