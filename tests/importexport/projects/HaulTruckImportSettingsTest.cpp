@@ -167,13 +167,13 @@ TEST(HaulTruckImportSettingsTest, TheProgramKnowsTheClassAndShowsItUnderItsDispl
 
 /// An entry of the older "types" table: the key pair, then the material and its number.
 std::string MakeTypesEntry(const std::string& first, const std::string& second, const domain::Material& material,
-                           double value)
+                           const std::string& value)
 {
     return "<types type=\"container\"><types type=\"container\"><types type=\"string\">" + first +
            "</types><types type=\"string\">" + second +
            "</types></types><types type=\"container\"><types type=\"uuid\">" +
-           boost::uuids::to_string(material.GetObjectId()) + "</types><types type=\"double\">" +
-           std::to_string(value) + "</types></types></types>";
+           boost::uuids::to_string(material.GetObjectId()) + "</types><types type=\"double\">" + value +
+           "</types></types></types>";
 }
 
 TEST(HaulTruckImportSettingsTest, TheOlderTypesTableMergesIntoTheMaterialsByItsFirstKey)
@@ -192,14 +192,14 @@ TEST(HaulTruckImportSettingsTest, TheOlderTypesTableMergesIntoTheMaterialsByItsF
     std::string xml = document.SaveXml();
     const std::size_t at = xml.find("<accountId type=");
     ASSERT_NE(at, std::string::npos);
-    xml.insert(at, "<types type=\"container\">" + MakeTypesEntry("k", "y", *m2, 2.0) +
-                       MakeTypesEntry("k", "x", *m1, 1.0) + "</types>");
+    xml.insert(at, "<types type=\"container\">" + MakeTypesEntry("k", "y", *m2, "2.5") +
+                       MakeTypesEntry("k", "x", *m1, "1.5") + "</types>");
     TestDocument reopened(xml);
     Settings* settings = const_cast<Settings*>(Settings::Find(reopened.Project()));
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->materials().size(), 2u);
     EXPECT_EQ(settings->GetMaterial("k").first->GetName(), "Two");
-    EXPECT_EQ(settings->GetMaterial("k").second, 2.0);
+    EXPECT_EQ(settings->GetMaterial("k").second, 2.5);
     EXPECT_EQ(settings->GetMaterial("other").second, 4.0);
     reopened.InTransaction([&] { settings->siteId.Set("site"); });
     EXPECT_EQ(reopened.SaveXml().find("<types"), std::string::npos);
