@@ -12,6 +12,8 @@
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/MassCurve.h"
 #include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/filters/RouteCriterion.h"
 #include "presentation/graphics/Image.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/MapViewSettings.h"
@@ -92,6 +94,50 @@ TEST_F(ImporterTest, EveryHandledClassIsMadeAnewInTheTarget)
     EXPECT_EQ(intersection->GetLocationFrom(), m_target.Find<domain::Location>(sources[0]->GetObjectId()));
     EXPECT_EQ(intersection->stationFrom(), 100.0);
     EXPECT_EQ(m_target.Find<presentation::Image>(sources[4]->GetObjectId())->data().size(), 4u);
+}
+
+TEST_F(ImporterTest, AReportKeepsItsLayoutAndPointsAtTheImportedFilter)
+{
+    presentation::Report* report = nullptr;
+    presentation::Filter* filter = nullptr;
+    domain::Location* road = SourceLocation("Road");
+    m_source.InTransaction([&] {
+        presentation::Settings& settings = *presentation::FindSettings(m_source.Project());
+        filter = MakeNamed<presentation::Filter>(settings, "Road works");
+        presentation::ObjectFilter* tasks = filter->MakeFilterForClass(Task::GetStaticClassId());
+        auto* route = domain::AnnounceCreated(new presentation::RouteCriterion(*tasks));
+        route->object.Set(road);
+        route->station.Set(250.0);
+        route->direction.Set(presentation::RouteCriterion::Direction::FORWARD);
+        route->roadClasses.Set({"gravel"});
+        route->useRoadClasses.Set(true);
+        report = MakeNamed<presentation::Report>(static_cast<domain::Object&>(settings), "Quantities");
+        report->classId.Set(Task::GetStaticClassId());
+        report->columns.Set({"name", "quantity"});
+        report->sortBy.Set({"quantity"});
+        report->SetSortOrder("quantity", presentation::Report::DESCENDING);
+        report->SetAggregate("quantity", presentation::Report::SUM);
+        report->filter.Set(filter);
+    });
+    ImportInto();
+    auto* copy = m_target.Find<presentation::Report>(report->GetObjectId());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->classId(), Task::GetStaticClassId());
+    EXPECT_EQ(copy->columns(), (presentation::Report::ColumnList{"name", "quantity"}));
+    EXPECT_EQ(copy->sortBy(), (presentation::Report::ColumnList{"quantity"}));
+    EXPECT_EQ(copy->GetSortOrder("quantity"), presentation::Report::DESCENDING);
+    EXPECT_EQ(copy->GetAggregate("quantity"), presentation::Report::SUM);
+    auto* copiedFilter = m_target.Find<presentation::Filter>(filter->GetObjectId());
+    ASSERT_NE(copiedFilter, nullptr);
+    EXPECT_EQ(copy->filter(), copiedFilter);
+    ASSERT_NE(copiedFilter->taskFilter(), nullptr);
+    const auto* route = dynamic_cast<const presentation::RouteCriterion*>(copiedFilter->taskFilter()->GetCriterion());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->object(), m_target.Find<domain::Location>(road->GetObjectId()));
+    EXPECT_EQ(route->station(), std::optional<double>(250.0));
+    EXPECT_EQ(route->direction(), presentation::RouteCriterion::Direction::FORWARD);
+    EXPECT_EQ(route->roadClasses(), (presentation::RouteCriterion::RoadClassSet{"gravel"}));
+    EXPECT_TRUE(route->useRoadClasses());
 }
 
 struct CalendarCase {
