@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/views/Settings.h"
 #include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace mw::importexport::test {
 namespace {
@@ -180,6 +182,29 @@ TEST_F(ImportRunTest, FilterCriteriaPointAtTheImportedObjectsOrAtNothing)
     EXPECT_EQ(criteria[0]->property(), "material");
     EXPECT_EQ(std::get<Object*>(criteria[0]->value()), Target<domain::Material>(m_rock));
     EXPECT_EQ(std::get<Object*>(criteria[1]->value()), nullptr);
+}
+
+/// The fractions that a run reports, in order.
+class ProgressRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double fraction) override { fractions.push_back(fraction); }
+    std::vector<double> fractions;
+};
+
+TEST_F(ImportRunTest, TheRunReportsItsProgressUpToTheEnd)
+{
+    // Only the run's reports: the commit's schedule reports its own.
+    std::vector<double> fractions;
+    m_target.InTransaction([&] {
+        TavrikProjectImporter importer(m_target.Project(), m_source.Project());
+        ProgressRecorder recorder;
+        importer.Import();
+        fractions = recorder.fractions;
+    });
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GT(fractions.size(), 2 * m_source.Project().GetTasks(true).size());
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
 }
 
 TEST_F(ImportRunTest, ASetCancelFlagEndsTheRunBeforeTheNextObject)
