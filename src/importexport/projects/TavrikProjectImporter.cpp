@@ -316,8 +316,9 @@ bool TavrikProjectImporter::ImportObject(const Object& source)
         const auto* task = dynamic_cast<const domain::Task*>(&source);
         if (task != nullptr && m_taskImportPolicy != TaskImportPolicy::NORMAL) {
             // Its quantities go to the target's own tasks; the source task itself stays as
-            // it is and stands for no target object.
+            // it is and stands for no target object (GetMapping gives null).
             m_quantityTasks.push_back(task);
+            m_imported.emplace(&source, nullptr);
             return true;
         }
         target = Create(source);

@@ -127,6 +127,8 @@ private:
 
     domain::Project& m_project;
     std::unordered_map<const domain::Object*, domain::Object*> m_mapping;
+    /// The run's source objects to what they became; null for a source task whose quantities
+    /// are handed over.
     std::unordered_map<const domain::Object*, domain::Object*> m_imported;
     std::unordered_set<domain::Object*> m_copied;
     std::unordered_set<ClassIdType, serialization::ObjectIdHash> m_dontCopy;
