@@ -59,21 +59,32 @@ TEST(HaulTruckImportSettingsTest, CloneStartsTheResumeMarkerAgainAndFindKeepsThe
     EXPECT_EQ(Settings::Find(document.Project()), settings);
 }
 
-TEST(HaulTruckImportSettingsTest, LookupsConsultTheTablesInTheirOwnOrder)
+/// Settings with a material and a location of the project to map.
+class HaulTruckSettingsTest : public ::testing::Test {
+protected:
+    HaulTruckSettingsTest()
+    {
+        m_document.InTransaction([&] {
+            m_settings = Settings::Get(m_document.Project());
+            m_material = MakeNamed<domain::Material>(m_document.Project(), "Rock");
+            m_location = MakeNamed<domain::Location>(m_document.Project(), "Road");
+        });
+    }
+
+    TestDocument m_document;
+    Settings* m_settings = nullptr;
+    domain::Material* m_material = nullptr;
+    domain::Location* m_location = nullptr;
+};
+
+TEST_F(HaulTruckSettingsTest, LookupsConsultTheTablesInTheirOwnOrder)
 {
-    TestDocument document;
-    Settings* settings = nullptr;
-    domain::Material* material = nullptr;
-    domain::Location* location = nullptr;
-    document.InTransaction([&] {
-        settings = Settings::Get(document.Project());
-        material = MakeNamed<domain::Material>(document.Project(), "Rock");
-        location = MakeNamed<domain::Location>(document.Project(), "Road");
-        settings->SetMaterial("both", material, 1.0);
-        settings->SetObject("both", nullptr);
-        settings->SetMaterial("material", material, 3.0);
-        settings->SetObject("object", location);
-        settings->SetMaterial("null", nullptr, 0.0);
+    m_document.InTransaction([&] {
+        m_settings->SetMaterial("both", m_material, 1.0);
+        m_settings->SetObject("both", nullptr);
+        m_settings->SetMaterial("material", m_material, 3.0);
+        m_settings->SetObject("object", m_location);
+        m_settings->SetMaterial("null", nullptr, 0.0);
     });
     struct Row {
         const char* key;
@@ -82,43 +93,36 @@ TEST(HaulTruckImportSettingsTest, LookupsConsultTheTablesInTheirOwnOrder)
         double number;
     };
     const Row rows[] = {
-        {"both", false, material, 1.0},  // a null object entry decides IsMapped, not GetObject
-        {"material", true, material, 3.0},
-        {"object", true, location, 0.0},
+        {"both", false, m_material, 1.0},  // a null object entry decides IsMapped, not GetObject
+        {"material", true, m_material, 3.0},
+        {"object", true, m_location, 0.0},
         {"null", false, nullptr, 0.0},
         {"none", false, nullptr, 0.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
-        EXPECT_EQ(settings->IsMapped(row.key), row.mapped);
-        EXPECT_EQ(settings->GetObject(row.key), row.object);
-        EXPECT_EQ(settings->GetMaterial(row.key).second, row.number);
+        EXPECT_EQ(m_settings->IsMapped(row.key), row.mapped);
+        EXPECT_EQ(m_settings->GetObject(row.key), row.object);
+        EXPECT_EQ(m_settings->GetMaterial(row.key).second, row.number);
     }
-    document.InTransaction([&] { settings->Remove("absent"); });
-    EXPECT_EQ(settings->materials().size(), 3u);
+    m_document.InTransaction([&] { m_settings->Remove("absent"); });
+    EXPECT_EQ(m_settings->materials().size(), 3u);
 }
 
-TEST(HaulTruckImportSettingsTest, DestroyingAnObjectErasesOnlyTheEntriesThatReferToIt)
+TEST_F(HaulTruckSettingsTest, DestroyingAnObjectErasesOnlyTheEntriesThatReferToIt)
 {
-    TestDocument document;
-    Settings* settings = nullptr;
-    domain::Material* material = nullptr;
-    domain::Location* location = nullptr;
-    document.InTransaction([&] {
-        settings = Settings::Get(document.Project());
-        material = MakeNamed<domain::Material>(document.Project(), "Rock");
-        location = MakeNamed<domain::Location>(document.Project(), "Road");
-        settings->SetMaterial("a", material, 1.0);
-        settings->SetMaterial("b", material, 2.0);
-        settings->SetObject("b", location);
+    m_document.InTransaction([&] {
+        m_settings->SetMaterial("a", m_material, 1.0);
+        m_settings->SetMaterial("b", m_material, 2.0);
+        m_settings->SetObject("b", m_location);
     });
-    document.InTransaction([&] { material->Destroy(); });
-    EXPECT_TRUE(settings->materials().empty());
-    ASSERT_EQ(settings->objects().size(), 1u);
-    EXPECT_EQ(settings->objects().at("b"), location);
+    m_document.InTransaction([&] { m_material->Destroy(); });
+    EXPECT_TRUE(m_settings->materials().empty());
+    ASSERT_EQ(m_settings->objects().size(), 1u);
+    EXPECT_EQ(m_settings->objects().at("b"), m_location);
     // The entry that stayed is still followed.
-    document.InTransaction([&] { location->Destroy(); });
-    EXPECT_TRUE(settings->objects().empty());
+    m_document.InTransaction([&] { m_location->Destroy(); });
+    EXPECT_TRUE(m_settings->objects().empty());
 }
 
 TEST(HaulTruckImportSettingsTest, SavedSettingsReopenWithTheirTablesAndFollowTheirObjects)
