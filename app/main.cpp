@@ -19,6 +19,7 @@
 #include "gui/shell/standins/CrashCapture.h"
 #include "gui/views/ViewDialogs.h"
 #include "importexport/Hooks.h"
+#include "importexport/projects/RegisterClasses.h"
 #include "presentation/RegisterClasses.h"
 #include "utils/Log.h"
 #include "utils/Numeric.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
 {
     // The persistent classes and value types are known before anything reads a project.
     mw::presentation::RegisterClasses();
+    mw::importexport::RegisterClasses();
     mw::gui::RegisterMetaTypes();
 
     // Map tiles, map services and uploads go through the system's proxy.

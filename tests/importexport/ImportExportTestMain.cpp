@@ -11,6 +11,7 @@
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/CustomTypes.h"
 #include "importexport/Hooks.h"
+#include "importexport/projects/RegisterClasses.h"
 #include "presentation/RegisterClasses.h"
 
 int main(int argc, char** argv)
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
     QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     mw::presentation::RegisterClasses();
+    mw::importexport::RegisterClasses();
     mw::gui::RegisterMetaTypes();
     mw::geometry::CoordinateSystemManager::SetDataFilePath(MW_PROJ_DATABASE);
     mw::importexport::InstallDocumentHooks();
