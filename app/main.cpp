@@ -106,6 +106,9 @@ int main(int argc, char** argv)
     options.noConfirm = parser.isSet(noConfirm);
     options.noUpdate = parser.isSet(noUpdate);
     options.noLock = parser.isSet(noLock);
+#ifdef MW_DEVELOPER_BUILD
+    options.debug = true;
+#endif
     if (parser.isSet(noSettings)) {
         mw::gui::GetPreferences().Reset();
     }

@@ -84,12 +84,66 @@ void WriteLog(Severity severity, std::string_view message)
     }
 }
 
+namespace {
+
+/// Streams of finished records, kept for the next ones on the same thread. Records nest
+/// (a value printed into one may log itself), so each record takes a stream of its own.
+std::vector<std::unique_ptr<std::ostringstream>>& GetStreamPool()
+{
+    thread_local std::vector<std::unique_ptr<std::ostringstream>> pool;
+    return pool;
+}
+
+constexpr std::size_t kMaxPooledStreams = 8;
+/// A stream that grew past this for one long record gives its buffer back.
+constexpr std::size_t kMaxPooledCapacity = 4096;
+
+/// The state of a newly made stream: what one record set (a precision, hexadecimal, a
+/// fill) must not reach the next.
+void ResetStream(std::ostringstream& stream)
+{
+    stream.clear();
+    stream.flags(std::ios_base::dec | std::ios_base::skipws);
+    stream.precision(6);
+    stream.width(0);
+    stream.fill(' ');
+}
+
+}  // namespace
+
+LogStream::LogStream(Severity severity) : m_severity(severity)
+{
+    auto& pool = GetStreamPool();
+    while (!pool.empty()) {
+        m_stream = std::move(pool.back());
+        pool.pop_back();
+        // A new stream takes the global locale, so a kept one must still have it.
+        if (m_stream->getloc() == std::locale()) {
+            return;
+        }
+    }
+    m_stream = std::make_unique<std::ostringstream>();
+}
+
 LogStream::~LogStream()
 {
     try {
-        WriteLog(m_severity, m_stream.view());
+        WriteLog(m_severity, m_stream->view());
     } catch (...) {
         // A failing log write must not end the program from a destructor.
+    }
+    try {
+        auto& pool = GetStreamPool();
+        if (pool.size() < kMaxPooledStreams && m_stream->view().size() <= kMaxPooledCapacity) {
+            // The buffer goes back in with its capacity and no text.
+            std::string buffer = std::move(*m_stream).str();
+            buffer.clear();
+            m_stream->str(std::move(buffer));
+            ResetStream(*m_stream);
+            pool.push_back(std::move(m_stream));
+        }
+    } catch (...) {
+        // The stream is simply not reused.
     }
 }
 

@@ -22,18 +22,21 @@ bool IsLogEnabled(Severity severity);
 void WriteLog(Severity severity, std::string_view message);
 
 /// Collects the text of one record and writes it when it goes out of scope.
+/// The stream is borrowed from a small per-thread pool: the change log writes a record for
+/// every object created or destroyed, and building a fresh string stream (locale and all)
+/// for each would cost more than the record itself.
 class LogStream {
 public:
-    explicit LogStream(Severity severity) : m_severity(severity) {}
+    explicit LogStream(Severity severity);
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
     ~LogStream();
 
-    std::ostream& Get() { return m_stream; }
+    std::ostream& Get() { return *m_stream; }
 
 private:
     Severity m_severity;
-    std::ostringstream m_stream;
+    std::unique_ptr<std::ostringstream> m_stream;
 };
 
 struct LogRecord {

@@ -9,6 +9,7 @@
 #include "domain/core/Object.h"
 #include "domain/locations/Location.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/DebugOptions.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/MainWindowServices.h"
 #include "gui/foundation/ValueText.h"
@@ -345,6 +346,20 @@ void GraphicalView::UpdateCursorPosition(const QPoint& position, bool inside)
     const QPointF scenePoint = sceneWidget.MapToScene(position);
     if (MainWindowServices* window = GetMainWindowServices()) {
         window->SetPositionText(inside ? MakePositionIndicatorText(scenePoint) : QString());
+    }
+    if (inside && IsShowGraphicsDebugTooltip()) {
+        const auto axisText = [this](const Axis* axis, Qt::Orientation orientation, double coordinate) {
+            return axis != nullptr ? FromAxisCoordinate(orientation, coordinate).toString() : QStringLiteral("0");
+        };
+        setToolTip(QStringLiteral("View: (%1,%2)\nScene: (%3,%4)\nAxis: (%5,%6)")
+                       .arg(position.x())
+                       .arg(position.y())
+                       .arg(scenePoint.x())
+                       .arg(scenePoint.y())
+                       .arg(axisText(GetHorizontalAxis(), Qt::Horizontal, scenePoint.x()),
+                            axisText(GetVerticalAxis(), Qt::Vertical, scenePoint.y())));
+    } else if (!toolTip().isEmpty()) {
+        setToolTip(QString());
     }
 }
 

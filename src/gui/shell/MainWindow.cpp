@@ -489,6 +489,9 @@ void MainWindow::CreateRibbon()
     CreateProjectTab(*ribbon->AddTab(QStringLiteral("project"), Tr("Project")));
     CreateDataTab(*ribbon->AddTab(QStringLiteral("data"), Tr("Data")));
     CreateViewTab(*ribbon->AddTab(QStringLiteral("view"), Tr("View")));
+    if (m_startOptions.debug) {
+        CreateDebugTab(*ribbon->AddTab(QStringLiteral("debug"), Tr("Debug")));
+    }
 
     QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
     // The saved window state refers to the tool bar by this name.

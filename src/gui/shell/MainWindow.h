@@ -126,6 +126,9 @@ public:
     /// Writes the document to `path`; the Microsoft Project XML filter exports instead.
     void Save(const QString& path, const QString& selectedFilter);
     void UpdateWindowTitle();
+    /// Asks for an "xyz" file and writes the project's hauls into it as coloured 3-D arcs,
+    /// behind a progress dialog with Cancel; nothing without a document.
+    void ExportHauls3D();
     /// Asks for the files, then runs the import wizard on them; nothing without a document.
     void Import();
     /// Runs the import wizard on `files` (full paths); nothing without a document.
@@ -247,6 +250,7 @@ private:
     void CreateInsertTab(ribbon::RibbonTab& tab);
     void CreateProjectTab(ribbon::RibbonTab& tab);
     void CreateDataTab(ribbon::RibbonTab& tab);
+    void CreateDebugTab(ribbon::RibbonTab& tab);
     /// The View tab's zoom commands (`zoom`) or its arrangement and visibility commands.
     void CreateGraphicalCommands(ribbon::RibbonGroup& group, bool zoom);
     QAction* MakeCommand(ribbon::RibbonGroup& group, const QString& id, const QString& text, const QString& icon,

@@ -16,6 +16,9 @@ struct StartOptions {
     bool noUpdate = false;
     /// Documents open without their lock file.
     bool noLock = false;
+    /// The main window has the developers' Debug tab. Only a developer build sets it; no
+    /// command-line option does.
+    bool debug = false;
 };
 
 }  // namespace mw::gui

@@ -19,7 +19,7 @@
 
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Icons.h"
-#include "gui/foundation/standins/DebugOptions.h"
+#include "gui/foundation/DebugOptions.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {

@@ -18,6 +18,7 @@
 #include "GuiTestUtils.h"
 #include "TestGraphicalView.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/DebugOptions.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/BasicInputHandlers.h"
@@ -484,6 +485,34 @@ TEST_F(GraphicalViewTest, CursorTextsAndGuideLines)
     view->Refresh();
     EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Select);
     EXPECT_EQ(view->GetGuideLines(), 0);
+}
+
+TEST_F(GraphicalViewTest, TheDebugToolTipShowsThePointerInViewSceneAndAxisTerms)
+{
+    auto view = MakeSceneView();
+    view->SetHorizontalAxis(new TestAxis(*view, 2.0));
+    SceneWidget& scene = view->GetSceneWidget();
+    const QPoint pixel = PixelOf(*view, QPointF(50.0, 25.0));
+    QTest::mouseMove(&scene, pixel);
+    EXPECT_EQ(view->toolTip(), QString());
+
+    SetShowGraphicsDebugTooltip(true);
+    QTest::mouseMove(&scene, pixel + QPoint(1, 0));
+    QTest::mouseMove(&scene, pixel);
+    SetShowGraphicsDebugTooltip(false);
+    const QPointF point = scene.MapToScene(pixel);
+    // The new horizontal axis doubles its coordinate.
+    EXPECT_EQ(view->toolTip(), QStringLiteral("View: (%1,%2)\nScene: (%3,%4)\nAxis: (%5,%6)")
+                                   .arg(pixel.x())
+                                   .arg(pixel.y())
+                                   .arg(point.x())
+                                   .arg(point.y())
+                                   .arg(QVariant(point.x() * 2.0).toString(),
+                                        view->FromAxisCoordinate(Qt::Vertical, point.y()).toString()));
+
+    // Switched off, the next move empties it.
+    QTest::mouseMove(&scene, pixel + QPoint(1, 0));
+    EXPECT_EQ(view->toolTip(), QString());
 }
 
 TEST_F(GraphicalViewTest, AxisConversionsFallBackWithoutAxis)
