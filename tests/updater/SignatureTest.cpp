@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "SignatureTestSupport.h"
+#include "updater/SignatureTestSupport.h"
 #include "platform/SignatureBlock.h"
 #include "updater/BuildSettings.h"
 #include "updater/Signature.h"

@@ -1,4 +1,4 @@
-#include "SignatureTestSupport.h"
+#include "updater/SignatureTestSupport.h"
 
 #include <memory>
 #include <stdexcept>
