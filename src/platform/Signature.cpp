@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include "platform/Descriptor.h"
 #include "platform/Exception.h"
 #include "platform/SignatureBlock.h"
 
@@ -38,22 +39,6 @@ using KeyPointer = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using BioPointer = std::unique_ptr<BIO, BioDeleter>;
 using DigestContextPointer = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0) {
-            close(m_descriptor);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 KeyPointer ReadPublicKey(const std::string& pem)
 {

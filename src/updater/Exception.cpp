@@ -17,6 +17,8 @@ std::string Exception::MakeMessage(ExceptionCode code)
         return "Update version is too long";
     case ExceptionCode::INVALID_MANIFEST:
         return "Invalid or unsupported update manifest";
+    case ExceptionCode::PACKAGE_REFUSED:
+        return "The update package was refused";
     }
     ASSERT(false);
 }

@@ -17,9 +17,10 @@ enum class ExceptionCode : int {
     MANIFEST_TOO_LARGE = 3,
     VERSION_TOO_LONG = 4,
     INVALID_MANIFEST = 5,
+    PACKAGE_REFUSED = 6,
 };
 BOOST_DESCRIBE_ENUM(ExceptionCode, BAD_CAST, INVALID_APPLICATION_VERSION, UNSUPPORTED_CHANNEL, MANIFEST_TOO_LARGE,
-                    VERSION_TOO_LONG, INVALID_MANIFEST)
+                    VERSION_TOO_LONG, INVALID_MANIFEST, PACKAGE_REFUSED)
 
 class Exception : public mw::utils::BaseException<Exception, ExceptionCode> {
 public:
