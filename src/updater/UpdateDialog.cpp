@@ -36,7 +36,10 @@ namespace {
 
 constexpr qint64 kSessionReadBufferSize = 65537;
 constexpr qint64 kManifestReadBufferSize = 1048577;
-constexpr qint64 kDownloadReadBufferSize = 262144;
+// No bound on the download's buffer: with one, transfers through a proxy tunnel stall once it
+// fills. Every block is written and hashed as it arrives, and the writer refuses the first
+// byte beyond the expected size, so what is held stays one block.
+constexpr qint64 kDownloadReadBufferSize = 0;
 constexpr int kTransferTimeout = 30000;
 constexpr int kProgressSteps = 1000;
 constexpr char kPackageFileName[] = "update-package.zip";
@@ -368,6 +371,9 @@ void UpdateDialog::OnDownloadFinished()
     const bool good = flushed && reply->error() == QNetworkReply::NoError &&
                       reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && m_writer->Finish();
     if (!good) {
+        MW_LOG(utils::Severity::Warning) << "Download transport: HTTP="
+                                         << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+                                         << " QtNetwork=" << reply->error() << " flushed=" << flushed;
         m_installerFile.remove();
         ShowError(Tr("The download failed verification. Close this window and check for updates again to retry."));
         return;

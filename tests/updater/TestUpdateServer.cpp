@@ -123,7 +123,16 @@ void TestUpdateServer::Answer(QSslSocket* socket, const QString& path)
         return;
     }
     socket->write(response.body);
-    socket->disconnectFromHost();
+    // Closed once every byte has gone out: closing with encrypted bytes still queued can cut
+    // the answer short.
+    const auto closeWhenSent = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->encryptedBytesToWrite() == 0) {
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QSslSocket::bytesWritten, socket, closeWhenSent);
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, closeWhenSent);
+    closeWhenSent();
 }
 
 }  // namespace mw::updater::test

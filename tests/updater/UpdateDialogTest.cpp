@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -356,7 +357,9 @@ TEST_F(DownloadTest, EscapeDuringTheDownloadEndsTheRunAndAbortsTheRequest)
     EXPECT_TRUE(Get<QProgressBar>("progress")->isVisible());
     EXPECT_EQ(Get<QProgressBar>("progress")->maximum(), 1000);
     EXPECT_TRUE(Get("progressText")->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Get("progressText")->text().startsWith("5 bytes of "); }, kWait))
+    const auto size = [](qint64 bytes) { return QLocale().formattedDataSize(bytes, 2, QLocale::DataSizeIecFormat); };
+    const QString expected = size(5) + " of " + size(package.size());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Get("progressText")->text() == expected; }, kWait))
         << Get("progressText")->text().toStdString();
     Shoot("downloading");
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
