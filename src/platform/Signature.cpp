@@ -17,6 +17,7 @@
 
 #include "platform/Descriptor.h"
 #include "platform/Exception.h"
+#include "platform/Sha256.h"
 #include "platform/SignatureBlock.h"
 
 namespace mw::platform {
@@ -67,10 +68,7 @@ bool VerifySignature(const std::string& publicKeyPem, const SignatureBlock& bloc
 /// SHA-256 of the first `size` bytes of `descriptor`, read by offset.
 std::optional<Sha256Digest> HashContent(int descriptor, std::uint64_t size)
 {
-    DigestContextPointer context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        return std::nullopt;
-    }
+    Sha256 hash;
     std::vector<unsigned char> buffer(kHashChunkSize);
     std::uint64_t done = 0;
     while (done < size) {
@@ -79,14 +77,13 @@ std::optional<Sha256Digest> HashContent(int descriptor, std::uint64_t size)
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0 || EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1) {
+        if (got <= 0 || !hash.Add(buffer.data(), static_cast<std::size_t>(got))) {
             return std::nullopt;
         }
         done += static_cast<std::uint64_t>(got);
     }
     Sha256Digest digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
+    if (!hash.Finish(digest)) {
         return std::nullopt;
     }
     return digest;

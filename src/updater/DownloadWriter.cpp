@@ -27,7 +27,10 @@ bool DownloadWriter::Write(QByteArrayView data)
         return false;
     }
     m_written += data.size();
-    m_hash.addData(data);
+    if (!m_hash.Add(data.data(), static_cast<std::size_t>(data.size()))) {
+        m_failed = true;
+        return false;
+    }
     return true;
 }
 
@@ -37,7 +40,9 @@ bool DownloadWriter::Finish()
     if (m_failed || m_written != m_expectedSize) {
         return false;
     }
-    return m_hash.result() == m_expectedDigest;
+    platform::Sha256::Digest digest{};
+    return m_hash.Finish(digest) &&
+           QByteArrayView(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())) == m_expectedDigest;
 }
 
 }  // namespace mw::updater

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QCryptographicHash>
+
+#include "platform/Sha256.h"
 
 class QIODevice;
 
@@ -26,7 +27,7 @@ private:
     QIODevice* m_file;
     qint64 m_expectedSize;
     QByteArray m_expectedDigest;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    platform::Sha256 m_hash;
     qint64 m_written = 0;
     bool m_failed = false;
     bool m_finished = false;
