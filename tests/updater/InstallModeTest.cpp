@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "updater/Installer.h"
 #include "updater/PackageTestSupport.h"
@@ -119,6 +121,44 @@ TEST_F(InstallModeTest, LeftoversOfAKilledRunGoWithTheNextOne)
     EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallDone));
     EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
     EXPECT_EQ(Beside(), (QStringList{"Marlowen", "Other"}));
+}
+
+TEST_F(InstallModeTest, KillAtAnyMomentLeavesOneWholeTree)
+{
+    // Large enough that the kill lands while it unpacks, syncs, swaps or removes.
+    std::vector<test::ZipEntry> entries{{"bin/marlowen", "new program", S_IFREG | 0755}};
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back({"lib/part" + std::to_string(i), QByteArray(1 << 20, static_cast<char>('a' + i % 26))});
+    }
+    const QString archive = m_dir.filePath("package.zip");
+    test::WriteZip(archive, entries);
+    test::Sign(m_keys, archive, m_dir.filePath("signed.zip"), "8.2.0");
+    const int package = open(m_dir.filePath("signed.zip").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    for (const int delay : {0, 20, 60, 150}) {
+        QProcess install;
+        install.setProcessEnvironment(m_environment);
+        install.setChildProcessModifier([package] { dup2(package, 3); });
+        install.start(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"});
+        ASSERT_TRUE(install.waitForStarted());
+        QTest::qWait(delay);
+        install.kill();
+        install.waitForFinished();
+        const QByteArray program = test::ReadFile(Target() + "/bin/marlowen");
+        if (program == "old program") {
+            EXPECT_TRUE(QFileInfo::exists(Target() + "/old-only.txt")) << delay;
+        } else {
+            ASSERT_EQ(program, "new program") << delay;
+            EXPECT_FALSE(QFileInfo::exists(Target() + "/old-only.txt")) << delay;
+            for (int i = 0; i < 40; ++i) {
+                EXPECT_EQ(QFileInfo(Target() + "/lib/part" + QString::number(i)).size(), 1 << 20) << delay;
+            }
+        }
+    }
+    close(package);
+    // The next run finishes the job and leaves nothing beside it.
+    EXPECT_EQ(Install(entries), int(kInstallDone));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
+    EXPECT_EQ(Beside(), QStringList{"Marlowen"});
 }
 
 }  // namespace
