@@ -295,6 +295,37 @@ TEST_F(UpdateDialogTest, SilentRunEndsQuietlyWhenUpToDateOrFailed)
     EXPECT_FALSE(m_dialog->isVisible());
 }
 
+TEST_F(UpdateDialogTest, FinishedScreenOpensOnlyASignedApplication)
+{
+    Open("8.1.0", false, 0);
+    m_dialog->SetStatus("<b>Verifying update...</b>", "Verifying the installer signature...", true);
+    Shoot("verifying");
+    m_dialog->SetStatus("<b>Installing update...</b>", QString(), true);
+    EXPECT_FALSE(Get("detail")->isVisible());
+    Shoot("installing");
+    m_dialog->ShowFinished("The update was installed successfully.");
+    EXPECT_EQ(Title(), "<b>Marlowen update</b>");
+    EXPECT_EQ(Detail(), "The update was installed successfully.");
+    auto* action = Get<QPushButton>("action");
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_TRUE(action->isDefault());
+    EXPECT_EQ(action->text(), "Open Marlowen");
+    EXPECT_EQ(CancelText(), "Close updater");
+    EXPECT_TRUE(Get<QPushButton>("cancel")->isEnabled());
+    Shoot("finished");
+    // The application on disk no longer carries a signature: it is not started.
+    m_application.kill();
+    m_application.waitForFinished();
+    QFile::remove(m_appPath);
+    QFile::copy("/usr/bin/sleep", m_appPath);
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_EQ(Title(), "<b>Update error</b>");
+    EXPECT_EQ(Detail(), "The installed application failed signature verification. Run the installer manually.");
+    EXPECT_FALSE(action->isVisible());
+    QTest::mouseClick(Get<QPushButton>("cancel"), Qt::LeftButton);
+    EXPECT_TRUE(IsDismissed());
+}
+
 class DownloadTest : public UpdateDialogTest {
 protected:
     /// Offers 8.2.0 as `package`, answers its download with `answer` and presses "Update".
