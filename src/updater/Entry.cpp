@@ -105,8 +105,13 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
     QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     const QString logFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs");
+    // The install mode runs while the dialog that started it logs, often within the same
+    // second: under the dialog's file name it would empty the dialog's log.
+    const bool installMode = QCoreApplication::arguments().contains(QStringLiteral("--install-package"));
+    const QString logName = installMode ? QStringLiteral("updater_install_%Y%m%d_%H%M%S_%N.log")
+                                        : QStringLiteral("updater_%Y%m%d_%H%M%S_%N.log");
     if (QDir().mkpath(logFolder)) {
-        initLogging(QDir(logFolder).filePath(QStringLiteral("updater_%Y%m%d_%H%M%S_%N.log")).toStdString());
+        initLogging(QDir(logFolder).filePath(logName).toStdString());
     }
 
     QCommandLineParser parser;

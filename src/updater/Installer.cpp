@@ -136,6 +136,7 @@ int RunInstallMode(int package, const QString& target, const QString& version)
     // The old tree now lies under the new one's name; a later run removes what is left of it.
     std::error_code ignored;
     std::filesystem::remove_all(folderTemplate, ignored);
+    MW_LOG(utils::Severity::Info) << "Install mode: installed version=" << version.toStdString();
     return static_cast<int>(kInstallDone);
 }
 

@@ -102,6 +102,19 @@ TEST(EndToEndTest, UpdateRunsFromTheApplicationToItsRelaunch)
               QStringList{"Marlowen"});
     EXPECT_EQ(server.GetRequests(),
               (QStringList{"/updates/stable/" + QLatin1String(kPlatformWord) + ".json", packagePath}));
+    // The dialog's log keeps the whole run; the install mode writes a log of its own.
+    const QDir logs(dir.filePath("home/data/Tellvarin Oy Ab/Marlowen/logs"));
+    const QStringList dialogLogs = logs.entryList({"updater_2*.log"}, QDir::Files);
+    const QStringList installLogs = logs.entryList({"updater_install_*.log"}, QDir::Files);
+    ASSERT_EQ(installLogs.size(), 1) << logs.entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(test::ReadFile(logs.filePath(installLogs.front())).contains("Install mode: installed version=8.2.0"));
+    bool dialogLogged = false;
+    for (const QString& name : dialogLogs) {
+        const QByteArray text = test::ReadFile(logs.filePath(name));
+        dialogLogged = dialogLogged || (text.contains("Checking updates: version=8.1.0 channel=stable silent=0") &&
+                                        text.contains("Installation ended: status=0"));
+    }
+    EXPECT_TRUE(dialogLogged) << dialogLogs.join(' ').toStdString();
     // The staged copy ran from its own folder and has ended.
     const QStringList staging = QDir(dir.filePath("home/temp")).entryList({"marlowen-updater-*"}, QDir::Dirs);
     ASSERT_EQ(staging.size(), 1);
