@@ -1,0 +1,187 @@
+#include "updater/Package.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <zip.h>
+
+#include "platform/Descriptor.h"
+#include "updater/Exception.h"
+
+namespace mw::updater {
+
+namespace {
+
+constexpr std::size_t kMaximumNameLength = 4096;
+constexpr std::size_t kChunkSize = 1 << 20;
+constexpr mode_t kFolderMode = 0755;
+
+[[noreturn]] void Refuse()
+{
+    MW_THROW(Exception(ExceptionCode::PACKAGE_REFUSED));
+}
+
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+
+/// The components of an entry name, and whether it names a folder (a trailing "/").
+std::vector<std::string_view> SplitName(std::string_view name, bool& folder)
+{
+    if (name.empty() || name.size() > kMaximumNameLength || name.front() == '/' ||
+        name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+        Refuse();
+    }
+    folder = name.back() == '/';
+    if (folder) {
+        name.remove_suffix(1);
+    }
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view component = name.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..") {
+            Refuse();
+        }
+        components.push_back(component);
+        start = end + 1;
+    }
+    return components;
+}
+
+/// Opens, creating where missing, the folder `name` inside `parent`, never through a link.
+platform::Descriptor OpenFolder(int parent, const std::string& name)
+{
+    if (mkdirat(parent, name.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+        Refuse();
+    }
+    platform::Descriptor folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        Refuse();
+    }
+    return folder;
+}
+
+/// The permission bits of an entry: those a Unix archiver recorded, else the defaults. Refuses
+/// every type but plain files and folders, and set-id and sticky bits.
+mode_t GetPermissions(zip_t* archive, zip_uint64_t index, bool folder)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+        Refuse();
+    }
+    if (system != ZIP_OPSYS_UNIX || (attributes >> 16) == 0) {
+        return folder ? kFolderMode : 0644;
+    }
+    const auto mode = static_cast<mode_t>(attributes >> 16);
+    const mode_t type = mode & S_IFMT;
+    if ((mode & (S_ISUID | S_ISGID | S_ISVTX)) != 0 || (type != 0 && type != (folder ? S_IFDIR : S_IFREG))) {
+        Refuse();
+    }
+    // Nobody but the owner writes into an installation.
+    return (mode & 0755) | 0600;
+}
+
+}  // namespace
+
+void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLimits& limits)
+{
+    const int copy = fcntl(package, F_DUPFD_CLOEXEC, 0);
+    FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+    if (stream == nullptr) {
+        if (copy >= 0) {
+            close(copy);
+        }
+        Refuse();
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, static_cast<zip_int64_t>(size), &error);
+    if (source == nullptr) {
+        std::fclose(stream);
+        zip_error_fini(&error);
+        Refuse();
+    }
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        Refuse();
+    }
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits.maximumEntries) {
+        Refuse();
+    }
+    std::uint64_t total = 0;
+    std::vector<char> buffer(kChunkSize);
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        const char* rawName = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+        if (rawName == nullptr) {
+            Refuse();
+        }
+        bool isFolder = false;
+        const std::vector<std::string_view> components = SplitName(rawName, isFolder);
+        const mode_t permissions = GetPermissions(archive.get(), index, isFolder);
+        std::vector<platform::Descriptor> chain;
+        int parent = folder;
+        const std::size_t folders = isFolder ? components.size() : components.size() - 1;
+        for (std::size_t i = 0; i < folders; ++i) {
+            chain.push_back(OpenFolder(parent, std::string(components[i])));
+            parent = chain.back().Get();
+        }
+        if (isFolder) {
+            continue;
+        }
+        const platform::Descriptor file(openat(parent, std::string(components.back()).c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions));
+        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), index, 0));
+        if (file.Get() < 0 || !entry) {
+            Refuse();
+        }
+        std::uint64_t written = 0;
+        for (;;) {
+            const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
+            if (got < 0) {
+                Refuse();
+            }
+            if (got == 0) {
+                break;
+            }
+            written += static_cast<std::uint64_t>(got);
+            total += static_cast<std::uint64_t>(got);
+            if (written > limits.maximumEntrySize || total > limits.maximumTotalSize) {
+                Refuse();
+            }
+            for (zip_int64_t done = 0; done < got;) {
+                const ssize_t put = write(file.Get(), buffer.data() + done, static_cast<std::size_t>(got - done));
+                if (put < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (put <= 0) {
+                    Refuse();
+                }
+                done += put;
+            }
+        }
+        // The permissions asked for at creation are narrowed by the umask; the package's stand.
+        if (fchmod(file.Get(), permissions) != 0 || fsync(file.Get()) != 0) {
+            Refuse();
+        }
+    }
+}
+
+}  // namespace mw::updater

@@ -1,0 +1,165 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "updater/Installer.h"
+#include "updater/PackageTestSupport.h"
+#include "updater/ProgramTestSupport.h"
+#include "updater/SignatureTestSupport.h"
+
+namespace mw::updater {
+namespace {
+
+/// An installation "Marlowen" of version 8.1.0 and the tests' updater program.
+class InstallModeTest : public ::testing::Test {
+protected:
+    InstallModeTest()
+    {
+        QDir(m_dir.path()).mkpath("opt/Marlowen/bin");
+        test::WriteFile(Target() + "/bin/marlowen", "old program");
+        test::WriteFile(Target() + "/old-only.txt", "old");
+        m_environment = test::MakeProgramEnvironment(m_dir.filePath("home"), m_keys.GetPublicKeyFile());
+    }
+
+    QString Target() const { return m_dir.filePath("opt/Marlowen"); }
+
+    /// Signs an archive of `entries` as `signedVersion` and runs the install mode on it for
+    /// `version`.
+    int Install(const std::vector<test::ZipEntry>& entries, const char* signedVersion = "8.2.0",
+                const char* version = "8.2.0")
+    {
+        const QString archive = m_dir.filePath("package.zip");
+        const QString signedArchive = m_dir.filePath("signed.zip");
+        test::WriteZip(archive, entries);
+        test::Sign(m_keys, archive, signedArchive, signedVersion);
+        const int package = open(signedArchive.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        const int status = test::RunProgram(
+            MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", version}, m_environment,
+            package);
+        close(package);
+        return status;
+    }
+
+    /// What lies beside the installation.
+    QStringList Beside() const
+    {
+        return QDir(m_dir.filePath("opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    void ExpectOldTree() const
+    {
+        EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "old program");
+        EXPECT_TRUE(QFileInfo::exists(Target() + "/old-only.txt"));
+        EXPECT_EQ(Beside(), QStringList{"Marlowen"});
+    }
+
+    QTemporaryDir m_dir;
+    test::TestKeyPair m_keys;
+    QProcessEnvironment m_environment;
+};
+
+TEST_F(InstallModeTest, ReplacesTheWholeTree)
+{
+    EXPECT_EQ(Install({{"bin/marlowen", "new program", S_IFREG | 0755}, {"share/notes.txt", "notes"}}),
+              int(kInstallDone));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
+    EXPECT_TRUE(QFileInfo(Target() + "/bin/marlowen").isExecutable());
+    EXPECT_EQ(test::ReadFile(Target() + "/share/notes.txt"), "notes");
+    EXPECT_FALSE(QFileInfo::exists(Target() + "/old-only.txt"));
+    EXPECT_EQ(Beside(), QStringList{"Marlowen"});
+}
+
+TEST_F(InstallModeTest, RefusedPackagesLeaveTheInstallationAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::vector<test::ZipEntry> entries;
+        const char* signedVersion;
+    };
+    const Case cases[] = {
+        {"other version", {{"bin/marlowen", "new"}}, "8.1.9"},
+        {"traversal", {{"bin/marlowen", "new"}, {"../escaped", "x"}}, "8.2.0"},
+        {"link", {{"bin/marlowen", "new"}, {"bin/lib", "/etc", S_IFLNK | 0777}}, "8.2.0"},
+        {"set-user-id", {{"bin/marlowen", "new", S_IFREG | 04755}}, "8.2.0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Install(c.entries, c.signedVersion), int(kInstallRefused)) << c.name;
+        ExpectOldTree();
+        EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("opt/escaped"))) << c.name;
+    }
+}
+
+TEST_F(InstallModeTest, UnsignedPackageOrAnotherDescriptorIsRefused)
+{
+    const QString archive = m_dir.filePath("package.zip");
+    test::WriteZip(archive, {{"bin/marlowen", "new"}});
+    const int package = open(archive.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(test::RunProgram(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"},
+                               m_environment, package),
+              int(kInstallRefused));
+    close(package);
+    EXPECT_EQ(test::RunProgram(MW_TEST_UPDATER, {"--install-package", "4", "--target", Target(), "--version", "8.2.0"},
+                               m_environment),
+              int(kInstallFailed));
+    ExpectOldTree();
+}
+
+TEST_F(InstallModeTest, LeftoversOfAKilledRunGoWithTheNextOne)
+{
+    // A run killed while unpacking leaves a half tree; one killed after the swap, the old one.
+    QDir(m_dir.path()).mkpath("opt/.Marlowen.new-AbC123/bin");
+    test::WriteFile(m_dir.filePath("opt/.Marlowen.new-AbC123/bin/marlowen"), "half");
+    QDir(m_dir.path()).mkpath("opt/.Marlowen.new-XyZ789");
+    test::WriteFile(m_dir.filePath("opt/Other"), "not ours");
+    EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallDone));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
+    EXPECT_EQ(Beside(), (QStringList{"Marlowen", "Other"}));
+}
+
+TEST_F(InstallModeTest, KillAtAnyMomentLeavesOneWholeTree)
+{
+    // Large enough that the kill lands while it unpacks, syncs, swaps or removes.
+    std::vector<test::ZipEntry> entries{{"bin/marlowen", "new program", S_IFREG | 0755}};
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back({"lib/part" + std::to_string(i), QByteArray(1 << 20, static_cast<char>('a' + i % 26))});
+    }
+    const QString archive = m_dir.filePath("package.zip");
+    test::WriteZip(archive, entries);
+    test::Sign(m_keys, archive, m_dir.filePath("signed.zip"), "8.2.0");
+    const int package = open(m_dir.filePath("signed.zip").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    for (const int delay : {0, 20, 60, 150}) {
+        QProcess install;
+        install.setProcessEnvironment(m_environment);
+        install.setChildProcessModifier([package] { dup2(package, 3); });
+        install.start(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"});
+        ASSERT_TRUE(install.waitForStarted());
+        QTest::qWait(delay);
+        install.kill();
+        install.waitForFinished();
+        const QByteArray program = test::ReadFile(Target() + "/bin/marlowen");
+        if (program == "old program") {
+            EXPECT_TRUE(QFileInfo::exists(Target() + "/old-only.txt")) << delay;
+        } else {
+            ASSERT_EQ(program, "new program") << delay;
+            EXPECT_FALSE(QFileInfo::exists(Target() + "/old-only.txt")) << delay;
+            for (int i = 0; i < 40; ++i) {
+                EXPECT_EQ(QFileInfo(Target() + "/lib/part" + QString::number(i)).size(), 1 << 20) << delay;
+            }
+        }
+    }
+    close(package);
+    // The next run finishes the job and leaves nothing beside it.
+    EXPECT_EQ(Install(entries), int(kInstallDone));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
+    EXPECT_EQ(Beside(), QStringList{"Marlowen"});
+}
+
+}  // namespace
+}  // namespace mw::updater
