@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QCollator>
@@ -45,5 +46,8 @@ private:
     mutable boost::unordered_flat_map<const domain::Object*, std::size_t> m_labelIndex;
     mutable std::vector<std::string> m_labels;
 };
+
+/// The objects in Collator::Compare's order, by a fresh collator.
+std::vector<const domain::Object*> SortObjectsByName(const std::unordered_set<const domain::Object*>& objects);
 
 }  // namespace mw::gui
