@@ -44,13 +44,14 @@ ConstObjectSet GetChildrenBelowRoot(const serialization::ClassIdType& classId)
     return root != nullptr ? GetChildren(*root, classId) : ConstObjectSet();
 }
 
-/// "Outer > Inner > Name": the visible ancestors below the project, then the object.
-QString MakePath(const domain::Object& object)
+/// "Outer > Inner > Name": the visible ancestors below the project, then the object. The
+/// names come through the collator, which fetches each (generated names cost) only once.
+QString MakePath(const domain::Object& object, const Collator& collator)
 {
-    QStringList names{QString::fromStdString(object.GetName())};
+    QStringList names{QString::fromStdString(collator.GetName(object))};
     for (const domain::Object* ancestor = object.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
         if (!ancestor->IsInvisible() && dynamic_cast<const domain::Project*>(ancestor) == nullptr) {
-            names.prepend(QString::fromStdString(ancestor->GetName()));
+            names.prepend(QString::fromStdString(collator.GetName(*ancestor)));
         }
     }
     return names.join(QStringLiteral(" > "));
@@ -199,7 +200,7 @@ void ObjectSelectionDialog::AddRows(const domain::Object& object, QList<QTreeWid
 {
     if (!object.IsInvisible()) {
         auto* item = new QTreeWidgetItem;
-        const QString path = MakePath(object);
+        const QString path = MakePath(object, collator);
         item->setText(0, path);
         // A name from a project file is never read as markup.
         item->setToolTip(0, path.toHtmlEscaped());
@@ -305,7 +306,7 @@ void ObjectSelectionDialog::OnItemChanged(QTreeWidgetItem* item, int column)
         // The editor wrote the bare name into the row: it shows its path again.
         const bool wasUpdating = m_updating;
         m_updating = true;
-        item->setText(0, MakePath(*object));
+        item->setText(0, MakePath(*object, Collator()));
         m_updating = wasUpdating;
         return;
     }
