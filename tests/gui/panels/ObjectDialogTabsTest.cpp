@@ -36,6 +36,7 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/document/Document.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/shell/MainWindow.h"
@@ -419,6 +420,36 @@ TEST_F(ObjectDialogTabsTest, GridSettingsWithoutAGridViewFailOnceAndChangeNothin
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(&History().GetHead(), head);
+}
+
+TEST_F(ObjectDialogTabsTest, TheViewsGoToCommandChoosesAmongTheViewsObjects)
+{
+    test::ScopedDialogHooks hooks;
+    Object& cut = Make(domain::Task::GetStaticClassId(), "Cut");
+    Make(domain::Task::GetStaticClassId(), "Fill");
+    GanttView& gantt = OpenGantt();
+    gantt.Refresh();
+    QString title;
+    QStringList rows;
+    test::ModalAnswerer answerer([&](QWidget& widget) {
+        auto* dialog = qobject_cast<ObjectSelectionDialog*>(&widget);
+        if (dialog == nullptr) {
+            return false;
+        }
+        title = dialog->windowTitle();
+        QTreeWidget& tree = *dialog->GetTree();
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+            rows.append(tree.topLevelItem(i)->text(0));
+            tree.topLevelItem(i)->setSelected(tree.topLevelItem(i)->text(0) == "Cut");
+        }
+        dialog->accept();
+        return true;
+    });
+    gantt.ShowObjectSelectionDialog();
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_EQ(title, "Select " + GetClassName(Object::GetStaticClassId(), true));
+    EXPECT_TRUE(rows.contains("Cut") && rows.contains("Fill")) << rows.join(',').toStdString();
+    EXPECT_EQ(gantt.GetSelection(), ObjectSet({&cut}));
 }
 
 }  // namespace
