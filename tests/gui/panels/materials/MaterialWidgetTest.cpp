@@ -237,5 +237,44 @@ TEST_F(MaterialWidgetTest, SwitchingTheModeAsksBeforeItRemovesTheLinks)
     }
 }
 
+TEST_F(MaterialWidgetTest, AddRefinedOffersUnusedAndCutMaterialsAndMakesAFacility)
+{
+    Material& cut = MakeMaterial("Cut");
+    Material& fill = MakeMaterial("Fill");
+    Material& sand = MakeMaterial("Sand");
+    InTransaction([&] { fill.AddOrUpdateSource(cut, 1.0); });
+    MaterialWidget widget(fill, nullptr);
+    QTreeWidget& tree = *widget.GetTree();
+    EXPECT_FALSE(FindAction(widget, "Add refined")->isEnabled());
+    tree.topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(FindAction(widget, "Add refined")->isEnabled());
+    {
+        QStringList offered;
+        auto answerer = AnswerSelection(offered, {"Sand"});
+        FindAction(widget, "Add refined")->trigger();
+        // Unused and cut materials only: the fill itself is a fill.
+        EXPECT_EQ(offered, QStringList({"Cut", "Sand"}));
+    }
+    EXPECT_EQ(History().GetHead().GetMessage(), "Add refined suitabilities");
+    EXPECT_EQ(fill.GetMassUsage(), domain::MassUsage::Facility);
+    EXPECT_TRUE(fill.IsRefinable(cut, sand));
+    EXPECT_EQ(Rows(tree), QStringList({"Cut 1 m3 \u2192 m3", "  Sand 1 m3 \u2192 m3"}));
+    {
+        // The partner's refined materials are not offered again.
+        tree.topLevelItem(0)->setSelected(true);
+        QStringList offered;
+        auto answerer = AnswerSelection(offered, {});
+        FindAction(widget, "Add refined")->trigger();
+        EXPECT_EQ(offered, QStringList({"Cut"}));
+    }
+    // Removing the last refined entry makes it a fill again.
+    tree.clearSelection();
+    tree.topLevelItem(0)->child(0)->setSelected(true);
+    FindAction(widget, "Remove")->trigger();
+    EXPECT_EQ(History().GetHead().GetMessage(), "Remove suitabilities");
+    EXPECT_EQ(fill.GetMassUsage(), domain::MassUsage::Fill);
+    EXPECT_EQ(Rows(tree), QStringList({"Cut 1 m3 \u2192 m3"}));
+}
+
 }  // namespace
 }  // namespace mw::gui
