@@ -99,4 +99,11 @@ int Collator::Compare(const QString& a, const QString& b) const
     return compare(a, b);
 }
 
+std::vector<const domain::Object*> SortObjectsByName(const std::unordered_set<const domain::Object*>& objects)
+{
+    std::vector<const domain::Object*> sorted(objects.begin(), objects.end());
+    Collator().Sort(sorted);
+    return sorted;
+}
+
 }  // namespace mw::gui

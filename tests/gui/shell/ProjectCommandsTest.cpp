@@ -42,7 +42,9 @@
 #include "gui/panels/DependencyCreatorDialog.h"
 #include "gui/panels/HaulCalculationDialog.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/panels/SplitByPercentageDialog.h"
 #include "gui/panels/SplitByStationDialog.h"
 #include "gui/panels/SplitInIntervalsDialog.h"
@@ -143,9 +145,10 @@ protected:
                 dialog->reject();
                 return true;
             }
-            for (int row = 0; row < dialog->GetList()->count(); ++row) {
-                if (dialog->GetList()->item(row)->text().contains(QString::fromStdString(object->GetName()))) {
-                    dialog->GetList()->setCurrentRow(row);
+            QTreeWidget& tree = *dialog->GetTree();
+            for (int row = 0; row < tree.topLevelItemCount(); ++row) {
+                if (ToObject(tree.topLevelItem(row)->data(0, Qt::UserRole)) == object) {
+                    tree.setCurrentItem(tree.topLevelItem(row));
                 }
             }
             dialog->accept();
@@ -196,7 +199,7 @@ TEST_F(ProjectCommandsTest, ProjectPropertiesOpenShowingTheNamesAndAtTheSizeTheU
             if (dialog == nullptr) {
                 return false;
             }
-            auto* tree = dialog->findChild<QTreeWidget*>();
+            auto* tree = dialog->GetPropertyWidget()->findChild<QTreeWidget*>();
             EXPECT_NE(tree, nullptr);
             if (tree != nullptr) {
                 // The property column holds its longest name and lies wholly in view.
