@@ -989,6 +989,10 @@ void MainWindow::Open(const QString& requested)
             try {
                 document = std::make_unique<Document>(path, m_startOptions.noLock);
             } catch (const Exception& error) {
+                // Only the lock's own failure is helped by reading the file read-only.
+                if (error.GetCode() != ExceptionCode::FileInUse) {
+                    throw;
+                }
                 const std::optional<Document::LockHolder> holder = Document::FindLockHolder(path);
                 if (!holder) {
                     throw;
