@@ -1,5 +1,7 @@
 #include "gui/graphics/MovableLabelItem.h"
 
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/ItemCursors.h"
 #include "gui/graphics/ItemDialogs.h"
+#include "gui/graphics/RotatedTextCache.h"
 #include "gui/graphics/TaskItem.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
@@ -25,23 +28,28 @@ QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& fon
 {
     ASSERT(path.elementCount() > 0);
     const QPainterPath devicePath = transform.map(path);
-    const QPointF point = devicePath.pointAtPercent(percent);
-    const double angle = utils::WrapToRange(-devicePath.angleAtPercent(percent), -90.0, 90.0);
+    // On quarter pixels and thousandths of a degree: the steps in which the cache of rotated
+    // texts tells placements apart, so that a label draws alike from it and without it.
+    const QPointF exact = devicePath.pointAtPercent(percent);
+    const QPointF point(std::round(exact.x() * 4.0) / 4.0, std::round(exact.y() * 4.0) / 4.0);
+    const double angle = std::round(utils::WrapToRange(-devicePath.angleAtPercent(percent), -90.0, 90.0) * 1000.0) / 1000.0;
     QTransform placement;
     placement.translate(point.x(), point.y());
     placement.rotate(angle);
-    if (painter != nullptr) {
-        painter->save();
-        painter->resetTransform();
-        painter->setFont(font);
-        painter->setPen(color);
-        painter->setTransform(placement);
-    }
     const QRect bounds = textBounds != nullptr ? *textBounds : QFontMetrics(font).boundingRect(QRect(), 0, text);
     const QRectF box(-bounds.width() * 0.5, -bounds.height() - 2.0, bounds.width(), bounds.height());
     if (painter != nullptr) {
-        painter->drawText(box, Qt::AlignLeft, text);
-        painter->restore();
+        if (RotatedTextCache::CanDraw(*painter)) {
+            RotatedTextCache::Instance().Draw(*painter, point, angle, box, text, font, color);
+        } else {
+            painter->save();
+            painter->resetTransform();
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->setTransform(placement);
+            painter->drawText(box, Qt::AlignLeft, text);
+            painter->restore();
+        }
     }
     return (placement * transform.inverted()).map(QPolygonF(box));
 }
