@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include <QCache>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
@@ -22,6 +24,37 @@
 #include "utils/Numeric.h"
 
 namespace mw::gui {
+
+namespace {
+
+/// A text in a font, as measured by its bounds.
+struct MeasuredText {
+    QString text;
+    QFont font;
+    bool operator==(const MeasuredText&) const = default;
+};
+
+size_t qHash(const MeasuredText& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.font);
+}
+
+/// The text's bounds in the font. A rebuild of a view makes its labels anew, mostly with
+/// the texts of the last one: they are laid out once, not at every rebuild.
+QRect MeasureText(const QFont& font, const QString& text)
+{
+    // Enough for the labels of a road plan in a few fonts.
+    static QCache<MeasuredText, QRect> measured(200000);
+    MeasuredText key{text, font};
+    if (const QRect* bounds = measured.object(key)) {
+        return *bounds;
+    }
+    const QRect bounds = QFontMetrics(font).boundingRect(QRect(), 0, text);
+    measured.insert(std::move(key), new QRect(bounds));
+    return bounds;
+}
+
+}  // namespace
 
 QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& font, const QColor& color,
                    const QTransform& transform, const QString& text, double percent, const QRect* textBounds)
@@ -74,7 +107,7 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
     SetMargin(5);
     SetGeometryDeferred(true);
     m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
-    m_textBounds = QFontMetrics(m_font).boundingRect(QRect(), 0, m_text);
+    m_textBounds = MeasureText(m_font, m_text);
     if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
         connect(taskItem, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
     }

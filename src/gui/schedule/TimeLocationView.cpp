@@ -243,7 +243,7 @@ TimeLocationView::TaskList TimeLocationView::CollectActualTasks(const TaskList& 
 
 QString TimeLocationView::MakeLabelText(const domain::Task& task) const
 {
-    return Settings().showTaskLabels() ? MakeObjectLabel(task, *this) : QString();
+    return m_showLabels ? MakeObjectLabel(task, *this) : QString();
 }
 
 std::shared_ptr<const date::Calendar> TimeLocationView::GetSharedCalendar(const date::Calendar* calendar)
@@ -300,6 +300,7 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
 
 void TimeLocationView::MakeLabelKeys()
 {
+    m_showLabels = Settings().showTaskLabels();
     m_labelKey = MakeSettingsKey(QStringLiteral("labelPosition"));
     m_actualLabelKey = MakeSettingsKey(QStringLiteral("actualLabelPosition"));
 }
@@ -320,6 +321,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
         return false;
     }
     filter->Update(false);
+    MakeLabelKeys();
     std::vector<const domain::Task*> tasks;
     std::vector<const domain::Dependency*> links;
     for (const serialization::ObjectIdType& id : changes.changed) {
@@ -422,7 +424,6 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     const InputMode inputMode = GetMode();
     SetInputHandler(nullptr);
     QGraphicsScene& scene = GetScene();
-    MakeLabelKeys();
     // Each new item takes its old one's place in the stacking order, so that the picture is
     // the rebuild's; the old ones go at the end, the lines first, then the labels that follow
     // their items, then the items.

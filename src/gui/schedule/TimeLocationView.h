@@ -100,7 +100,8 @@ private:
     void AddPlannedItem(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask* item, TaskItems& items);
     void AddActualItem(QGraphicsScene& scene, const domain::Task& task, TaskItems& items);
     QGraphicsItem* AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency);
-    /// The properties that hold the label positions, for the labels made next.
+    /// The properties that hold the label positions and whether labels show, for the labels
+    /// made next.
     void MakeLabelKeys();
     /// The rebuild's one copy of the calendar; a task without a calendar works round the clock.
     std::shared_ptr<const date::Calendar> GetSharedCalendar(const date::Calendar* calendar);
@@ -114,6 +115,7 @@ private:
     mutable std::unordered_map<const date::Calendar*, std::shared_ptr<const CalendarWorkSpans>> m_workSpanCache;
     std::unordered_map<const domain::Task*, TaskItems> m_taskItems;
     QString m_labelKey;
+    bool m_showLabels = true;
     QString m_actualLabelKey;
     /// The project's dates when the scene was built: the calendar axis reads them.
     date::Date m_builtStart;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -345,6 +346,44 @@ TEST_F(TimeLocationViewTest, OverlappingItemsStackInThePlansOrder)
         }
         m_view.reset();
         InTransaction([&] { works.Destroy(); });
+    }
+}
+
+/// A label's outline is as wide and tall as its text in its font, rebuild after rebuild,
+/// whatever fonts and texts the labels had before.
+TEST_F(TimeLocationViewTest, LabelsMeasureTheirTextInTheirFontAtEveryRebuild)
+{
+    Task& cut = NewTask("Cut", 0, 400, 2, 10);
+    ShowView();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"as made", [] {}},
+        {"larger and bold", [&] {
+             cut.SetProperty("fontSize", 20);
+             cut.SetProperty("fontBold", true);
+         }},
+        {"renamed", [&] { cut.SetName("Cut the long way round"); }},
+        {"small and italic", [&] {
+             cut.SetProperty("fontSize", 7);
+             cut.SetProperty("fontBold", false);
+             cut.SetProperty("fontItalic", true);
+         }},
+    };
+    for (const auto& step : steps) {
+        InTransaction(step.change);
+        m_view->UpdateContents();
+        const auto labels = ItemsOf<MovableLabelItem>();
+        ASSERT_EQ(labels.size(), 1u) << step.name;
+        const MovableLabelItem& label = *labels.front();
+        const QRect expected = QFontMetrics(label.GetFont()).boundingRect(QRect(), 0, label.GetText());
+        // The outline is the text's box turned to the line: its first two corners span the
+        // width, the next two the height.
+        const QPolygonF outline = label.GetViewTransform().map(label.shape()).toFillPolygon();
+        ASSERT_GE(outline.size(), 4) << step.name;
+        EXPECT_NEAR(QLineF(outline[0], outline[1]).length(), expected.width(), 1e-6) << step.name;
+        EXPECT_NEAR(QLineF(outline[1], outline[2]).length(), expected.height(), 1e-6) << step.name;
     }
 }
 
