@@ -2,6 +2,7 @@
 
 #include <typeindex>
 
+#include "domain/locations/Material.h"
 #include "domain/locations/MaterialGraph.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
@@ -73,6 +74,13 @@ void DependencyWidget::Update()
         SetData(row, Hard, dependency->hard.Get());
         SetRowEditable(row, true);
         ++row;
+    }
+    // A derived dependency ends at this task only when its material has links that way;
+    // deriving them all walks every task of the project.
+    const domain::Material* material = m_task.GetMaterial();
+    if (material == nullptr ||
+        (m_predecessors ? material->predecessors().empty() : material->successors().empty())) {
+        return;
     }
     for (const domain::MaterialDependency& link : domain::MakeMaterialDependencies(m_task.GetProject())) {
         if ((m_predecessors ? link.successor : link.predecessor) != &m_task) {
