@@ -61,6 +61,7 @@ DependencyWidget::~DependencyWidget() = default;
 
 void DependencyWidget::Update()
 {
+    m_replaced.clear();
     int row = 0;
     const domain::Task::DependencyList& dependencies =
         m_predecessors ? m_task.predecessors.Get() : m_task.successors.Get();
@@ -100,7 +101,10 @@ void DependencyWidget::Update()
 void DependencyWidget::OnItemChanged(int row, int)
 {
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    if (domain::Object* old = ToObject(GetData(row, OtherTask, kDependencyRole))) {
+    const auto replaced = m_replaced.find(row);
+    domain::Object* old =
+        ToObject(replaced != m_replaced.end() ? replaced->second : GetData(row, OtherTask, kDependencyRole));
+    if (old != nullptr) {
         old->Destroy();
     }
     auto* other = dynamic_cast<domain::Task*>(ToObject(GetData(row, OtherTask)));
@@ -113,8 +117,12 @@ void DependencyWidget::OnItemChanged(int row, int)
     const bool hard = GetValue<bool>(row, Hard, true);
     domain::Task& predecessor = m_predecessors ? *other : m_task;
     domain::Task& successor = m_predecessors ? m_task : *other;
-    domain::AnnounceCreated(new domain::Dependency(predecessor, successor, type, delay, min, hard));
+    domain::Dependency* made =
+        domain::AnnounceCreated(new domain::Dependency(predecessor, successor, type, delay, min, hard));
     transaction.Commit(tr("Create dependency"));
+    // Further cells of the row reported before the rebuild (both boxes toggled at once)
+    // replace the new dependency, not add a second one beside it.
+    m_replaced[row] = MakeObjectItemVariant(made);
 }
 
 void DependencyWidget::OnDeletePressed()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <unordered_map>
+
+#include <QVariant>
+
 #include "gui/tables/KernelTableWidget.h"
 
 namespace mw::domain {
@@ -27,6 +31,8 @@ protected:
 private:
     domain::Task& m_task;
     bool m_predecessors;
+    /// Per row, the dependency that an edit since the last rebuild put in the row's place.
+    std::unordered_map<int, QVariant> m_replaced;
 };
 
 }  // namespace mw::gui

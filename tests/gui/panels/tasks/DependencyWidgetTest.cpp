@@ -156,6 +156,21 @@ TEST_F(DependencyWidgetTest, EditingARowReplacesItsDependencyByOneBuiltFromTheWh
     }
 }
 
+TEST_F(DependencyWidgetTest, TogglingBothBoxesOfARowReplacesItsDependencyOnce)
+{
+    Link(m_other, m_task, DependencyType::FinishStart, date::Seconds(0), true, true);
+    DependencyWidget table(m_task, true, nullptr);
+    Spin();
+    table.SelectRange(0, 3, 0, 4, true);
+    table.OnToggled(table.GetModel().index(0, 3), false);
+    Spin();
+    domain::Dependency* made = Only(m_task.predecessors());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->min());
+    EXPECT_FALSE(made->hard());
+    EXPECT_EQ(table.GetRowCount(), 2);
+}
+
 TEST_F(DependencyWidgetTest, TheSameDependencyIsListedAtBothOfItsEnds)
 {
     domain::Dependency& link = Link(m_other, m_task, DependencyType::StartStart, date::Seconds(60), true, false);
