@@ -32,6 +32,11 @@ std::size_t Collator::GetLabelIndex(const domain::Object& object) const
     return it->second;
 }
 
+const std::string& Collator::GetName(const domain::Object& object) const
+{
+    return m_labels[GetLabelIndex(object)];
+}
+
 int Collator::Compare(const domain::Object* a, const domain::Object* b) const
 {
     ASSERT(a && b);

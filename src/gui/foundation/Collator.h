@@ -35,9 +35,9 @@ public:
     /// already or are fetched once and kept; the sort then runs over a flat list of them
     /// instead of looking names up at every comparison. Null pointers fail "object".
     void Sort(std::vector<const domain::Object*>& objects) const;
-    /// The object's name as this collator keeps it (fetched on first sight); the reference
-    /// lasts until the collator sees another new object.
-    const std::string& GetName(const domain::Object& object) const { return m_labels[GetLabelIndex(object)]; }
+    /// The name by which the object sorts: what this collator fetched for it, else fetched
+    /// now and kept. Valid until the collator fetches another name.
+    const std::string& GetName(const domain::Object& object) const;
 
 private:
     /// The object's place in m_labels; its name is fetched on first sight.

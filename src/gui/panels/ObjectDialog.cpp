@@ -200,7 +200,7 @@ void ObjectDialog::AddClassTabs(View* activeView)
         AddTab(new ResourceUnitsWidget(*task, nullptr), Tr("Resources"));
         AddTab(new DependencyWidget(*task, true, nullptr), Tr("Predecessors"));
         AddTab(new DependencyWidget(*task, false, nullptr), Tr("Successors"));
-        AddTab(new ActualsWidget(*task, nullptr), Tr("Actuals"));
+        AddTab(new ActualsWidget(task, nullptr), Tr("Actuals"));
         addLabelTab();
     }
     if (auto* filter = dynamic_cast<presentation::Filter*>(&object)) {
