@@ -2,10 +2,12 @@
 // the same bytes: writing (text made here, blocks compressed in parallel) should take at
 // most 0.6 of gzip alone, reading within 3x of gunzip plus a bare Expat pass. Hostile files
 // are refused within a small multiple of what they inflate to before their bound, in time
-// and memory (rss_growth_MB), and leave no field ids behind (ids_left).
+// and memory (rss_growth_MB), and leave no field ids behind (ids_left): a refusal's peer is
+// gunzip and Expat over the same file up to the element it is refused at.
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -315,6 +317,59 @@ void BM_RefuseHostileFile(benchmark::State& state)
     state.counters["ids_left"] = double(detail::CountFieldIds() - idsBefore);
 }
 
+/// The floor of a refusal: gunzip and Expat over the same hostile file, with a handler that
+/// only counts the elements, up to the element at which the reader refuses it (its new field
+/// id too many for the container's elements, its field name too many for distinct names),
+/// or over the whole file (`whole` 1).
+void BM_GunzipBareExpatOfHostileFile(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const std::string& file = GetHostileFile(kind);
+    const XmlReadLimits limits = XmlReadLimits::ForFile(file.size(), true);
+    // The archive, object and container elements come first; the names have no container.
+    const std::uint64_t refusedAt = kind == 0 ? limits.maxFieldIds + 3 : limits.maxFieldNames + 2;
+    const bool whole = state.range(1) != 0;
+    const std::uint64_t bound = whole ? std::numeric_limits<std::uint64_t>::max() : refusedAt;
+    struct Count {
+        XML_Parser parser;
+        std::uint64_t elements;
+        std::uint64_t bound;
+    };
+    std::uint64_t elements = 0;
+    for (auto _ : state) {
+        io::filtering_istream gunzip;
+        gunzip.push(io::gzip_decompressor());
+        gunzip.push(io::array_source(file.data(), file.size()));
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        Count count{parser, 0, bound};
+        XML_SetUserData(parser, &count);
+        XML_SetStartElementHandler(parser, [](void* data, const char*, const char**) {
+            auto& counted = *static_cast<Count*>(data);
+            if (++counted.elements == counted.bound) {
+                XML_StopParser(counted.parser, XML_FALSE);
+            }
+        });
+        constexpr int kBlock = 65536;
+        bool last = false;
+        while (!last && count.elements < bound) {
+            void* block = XML_GetBuffer(parser, kBlock);
+            gunzip.read(static_cast<char*>(block), kBlock);
+            const auto read = gunzip.gcount();
+            last = gunzip.peek() == std::istream::traits_type::eof();
+            // Stopped at the bound, the parser reports it as an error.
+            XML_ParseBuffer(parser, int(read), last);
+        }
+        XML_ParserFree(parser);
+        elements = count.elements;
+        if (elements < std::min(bound, refusedAt)) {
+            state.SkipWithError("the hostile file ended before its bound");
+            break;
+        }
+    }
+    state.counters["file_MB"] = double(file.size()) / double(1 << 20);
+    state.counters["elements"] = double(elements);
+}
+
 BENCHMARK(BM_WriteThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParallelGzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -322,6 +377,13 @@ BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadThroughGzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GunzipBareExpat)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefuseHostileFile)->ArgName("names")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GunzipBareExpatOfHostileFile)
+    ->ArgNames({"names", "whole"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

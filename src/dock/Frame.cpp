@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QUuid>
@@ -158,15 +159,6 @@ void Frame::AddDockWidget(DockWidget& dockWidget, int index)
     if (IndexOf(dockWidget) != -1) {
         ASSERT(dockWidget.GetFrame() == this);
         return;
-    }
-    // An emptied frame is still found by its name until the event loop deletes it; one that
-    // takes a dock widget again lives on.
-    if (m_deleteScheduled) {
-        QCoreApplication::removePostedEvents(this, QEvent::DeferredDelete);
-        // Qt remembers a deleteLater until its event is delivered and ignores later ones: the
-        // frame must be deletable again when it is emptied again.
-        d_ptr->deleteLaterCalled = false;
-        m_deleteScheduled = false;
     }
     if (Frame* other = dockWidget.GetFrame(); other && other != this) {
         other->RemoveDockWidgetImpl(dockWidget, false);
@@ -465,10 +457,43 @@ void Frame::RestoreState(QXmlStreamReader& reader)
     }
 }
 
+/// The check of an emptied frame, run as Qt runs a deferred deletion: once control is back
+/// in the event loop that was running when the frame was emptied, never inside a nested
+/// one (a drag, a modal box) that code up the stack still waits for. An emptied frame stays
+/// findable by its name until then and may take dock widgets again, so the frame itself is
+/// never scheduled for deletion: the check deletes it only if it is still empty when it
+/// runs. The check is the frame's child and goes, with its pending event, when the frame
+/// is deleted in another way.
+class Frame::EmptyCheck : public QObject {
+public:
+    explicit EmptyCheck(Frame& frame) : QObject(&frame) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::DeferredDelete) {
+            return QObject::event(event);
+        }
+        QPointer<Frame> frame = static_cast<Frame*>(parent());
+        // Deletes this check; the frame outlives it.
+        QObject::event(event);
+        if (frame) {
+            frame->DeleteIfEmpty();
+        }
+        return true;
+    }
+};
+
 void Frame::ScheduleDelete()
 {
-    m_deleteScheduled = true;
-    deleteLater();
+    (new EmptyCheck(*this))->deleteLater();
+}
+
+void Frame::DeleteIfEmpty()
+{
+    if (GetDockWidgetCount() == 0 && !m_documentMode && !m_destroying) {
+        delete this;
+    }
 }
 
 }  // namespace mw::dock

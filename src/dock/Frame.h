@@ -91,8 +91,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class EmptyCheck;
+
     void UpdateTitle();
+    /// Deletes the frame once the event loop that runs now runs again, if it is empty then.
     void ScheduleDelete();
+    /// Deletes an emptied tool frame; one that took a dock widget again stays.
+    void DeleteIfEmpty();
     void ShowContextMenu(const QPoint& pos);
     void OnFocusChanged(QWidget* old, QWidget* now);
     void ToggleAutoHide();
@@ -102,7 +107,6 @@ private:
     TitleBar* m_titleBar = nullptr;
     bool m_documentMode;
     bool m_destroying = false;
-    bool m_deleteScheduled = false;
     QMenu* m_menu = nullptr;
     QAction* m_floatAction = nullptr;
     QAction* m_dockAction = nullptr;

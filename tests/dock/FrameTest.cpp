@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
 
@@ -110,6 +112,63 @@ TEST_F(FrameTest, AFrameEmptiedAgainAfterTakingADockWidgetBackIsDeleted)
     EXPECT_TRUE(frame.isNull());
     EXPECT_EQ(DockManager::GetInstance().FindFrame(QStringLiteral("f")), nullptr);
     delete frame.data();
+}
+
+TEST_F(FrameTest, AnEmptiedFrameGoesOnlyIfStillEmptyWhenTheEventLoopRuns)
+{
+    MakeMainWindow();
+    for (bool refilled : {true, false}) {
+        SCOPED_TRACE(refilled ? "refilled" : "emptied for good");
+        const QString name = refilled ? QStringLiteral("refilled") : QStringLiteral("emptied");
+        QPointer<Frame> frame = new Frame(name, false, nullptr);
+        DockWidget& pane = MakeDockWidget(name);
+        frame->AddDockWidget(pane, -1);
+        m_central->Split(*frame, Qt::RightDockWidgetArea, nullptr);
+        frame->RemoveDockWidget(pane);
+        // Until the event loop runs, the emptied frame is found by its name and may be refilled.
+        ASSERT_EQ(DockManager::GetInstance().FindFrame(name), frame.data());
+        if (refilled) {
+            frame->AddDockWidget(pane, -1);
+        }
+        FlushDeferredDeletes();
+        EXPECT_EQ(frame.isNull(), !refilled);
+        EXPECT_EQ(DockManager::GetInstance().FindFrame(name), frame.data());
+        if (refilled) {
+            EXPECT_EQ(pane.GetFrame(), frame.data());
+            EXPECT_TRUE(frame->IsDocked());
+            EXPECT_EQ(frame->GetDockWidgetCount(), 1);
+            // Emptied again later, it goes then.
+            frame->RemoveDockWidget(pane);
+            FlushDeferredDeletes();
+            EXPECT_TRUE(frame.isNull());
+        }
+    }
+}
+
+TEST_F(FrameTest, AFrameEmptiedBeforeANestedEventLoopOutlivesThatLoop)
+{
+    // Code that emptied the frame and then waits in a nested loop (a drag, a modal box) may
+    // still use it when the loop ends.
+    QPointer<Frame> frame = new Frame(QStringLiteral("f"), false, nullptr);
+    DockWidget& pane = MakeDockWidget(QStringLiteral("pane"));
+    frame->AddDockWidget(pane, -1);
+    bool aliveAfterNestedLoop = false;
+    QEventLoop outer;
+    QTimer::singleShot(0, &outer, [&] {
+        frame->RemoveDockWidget(pane);
+        QEventLoop nested;
+        QTimer::singleShot(0, &nested, [&nested] {
+            QCoreApplication::sendPostedEvents();
+            nested.quit();
+        });
+        nested.exec();
+        aliveAfterNestedLoop = !frame.isNull();
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_TRUE(aliveAfterNestedLoop);
+    FlushDeferredDeletes();
+    EXPECT_TRUE(frame.isNull());
 }
 
 TEST_F(FrameTest, EmptiedDocumentFrameStaysAndPaintsDark)

@@ -178,6 +178,32 @@ TEST_F(TaskGraphTest, ReadyTasksByPriorityThenId)
     EXPECT_EQ(TaskGraph(GetProject()).MakeSchedulingOrder(), (Order{&high, &low, &equalFirst, &equalSecond}));
 }
 
+TEST_F(TaskGraphTest, ALinkListedByATaskThatIsNotItsPredecessorIsNoEdge)
+{
+    // A damaged file's task lists its links by id before validation mends the lists: one of
+    // them may name no predecessor yet, or another one. Taken as an edge, such a link closes
+    // the loop below and its missing end is read when the tasks are ordered.
+    Task& a = MakeTask();
+    Task& b = MakeTask();
+    Task& c = MakeTask();
+    Link(b, c);
+    Dependency& listed = Link(c, b, DependencyType::FinishStart, date::Seconds(0), false);
+    for (Task* predecessor : {static_cast<Task*>(nullptr), &a}) {
+        SCOPED_TRACE(predecessor == nullptr ? "no predecessor" : "another predecessor");
+        listed.parent.Assign(predecessor);
+        listed.hard.Assign(true);
+        ASSERT_EQ(std::count(c.successors().begin(), c.successors().end(), &listed), 1);
+        {
+            TaskGraph graph(GetProject());
+            EXPECT_FALSE(graph.HasCycles());
+            EXPECT_EQ(graph.MakeSchedulingOrder(), (Order{&a, &b, &c}));
+            EXPECT_TRUE(graph.FindIncomingDependencies(b).empty());
+        }
+        listed.hard.Assign(false);
+        listed.parent.Assign(&c);
+    }
+}
+
 TEST_F(TaskGraphTest, SumTasksActThroughTheirLeaves)
 {
     Task& predecessors = MakeTask();

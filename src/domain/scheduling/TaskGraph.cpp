@@ -81,7 +81,10 @@ void TaskGraph::Build(const Task* extraParent, const Task* extraChild, const std
     for (Index vertex = 0; vertex < taskCount; ++vertex) {
         const Task* task = m_tasks[vertex];
         for (const Dependency* dependency : task->successors()) {
-            if (!dependency->hard() || !dependency->min() || dependency->successor() == nullptr) {
+            // A link is an edge only when whole: a damaged file's task may still list one
+            // that names another predecessor, or none, until validation mends the lists.
+            if (!dependency->hard() || !dependency->min() || dependency->successor() == nullptr ||
+                dependency->GetPredecessor() != task) {
                 continue;
             }
             for (const Task* origin : FindTimingOrigins(*dependency->successor())) {
@@ -330,12 +333,13 @@ std::vector<const Task*> TaskGraph::MakeSchedulingOrder() const
 
 namespace {
 
-/// Whether a dependency is an edge of the graph: hard, with `min`, to a task that has
-/// timing origins.
-bool IsGraphEdge(const Dependency& dependency)
+/// Whether a dependency that `predecessor` lists is an edge of the graph: hard, with `min`,
+/// whole (from `predecessor` itself) and to a task that has timing origins.
+bool IsGraphEdge(const Task& predecessor, const Dependency& dependency)
 {
     const Task* successor = dependency.successor();
-    return dependency.hard() && dependency.min() && successor != nullptr && !IsRootTask(*successor);
+    return dependency.hard() && dependency.min() && successor != nullptr && !IsRootTask(*successor) &&
+           dependency.GetPredecessor() == &predecessor;
 }
 
 /// The task tree the graph is made of: as it stands, or with `movedChild` under `newParent`.
@@ -405,7 +409,7 @@ public:
             Reach(*parent);
         }
         for (const Dependency* dependency : task.successors()) {
-            if (IsGraphEdge(*dependency)) {
+            if (IsGraphEdge(task, *dependency)) {
                 ReachSubtree(*dependency->successor());
             }
         }
@@ -512,7 +516,7 @@ bool HasCycleWithLinks(const Project& project, const std::vector<TaskGraph::Link
                 }
             }
             for (const Dependency* dependency : task.successors()) {
-                if (IsGraphEdge(*dependency)) {
+                if (IsGraphEdge(task, *dependency)) {
                     enter(*dependency->successor());
                 }
             }
@@ -568,7 +572,7 @@ bool IsValidTaskParent(const Project& project, const Task& parent, const Task& c
     return !fromSubtree.Find([&](const Task& task) {
         const auto& links = task.successors();
         return std::any_of(links.begin(), links.end(), [&](const Dependency* dependency) {
-            return IsGraphEdge(*dependency) && newAncestors.count(dependency->successor()) != 0;
+            return IsGraphEdge(task, *dependency) && newAncestors.count(dependency->successor()) != 0;
         });
     });
 }
@@ -615,7 +619,7 @@ std::vector<Dependency*> SoftenHardLinkCycles(Project& project)
     std::vector<Dependency*> links;
     for (const Task* task : project.GetTasks(true)) {
         for (Dependency* dependency : task->successors()) {
-            if (IsGraphEdge(*dependency)) {
+            if (IsGraphEdge(*task, *dependency)) {
                 links.push_back(dependency);
             }
         }

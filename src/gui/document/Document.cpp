@@ -204,7 +204,7 @@ std::unique_ptr<QLockFile> TryLock(const QString& fileName)
     }
     switch (lock->error()) {
     case QLockFile::LockFailedError:
-        MW_THROW(Exception(Tr("File is in use by another user")));
+        MW_THROW(Exception(ExceptionCode::FileInUse, Tr("File is in use by another user")));
     case QLockFile::PermissionError:
         return nullptr;
     case QLockFile::NoError:

@@ -32,6 +32,11 @@ std::size_t Collator::GetLabelIndex(const domain::Object& object) const
     return it->second;
 }
 
+const std::string& Collator::GetName(const domain::Object& object) const
+{
+    return m_labels[GetLabelIndex(object)];
+}
+
 int Collator::Compare(const domain::Object* a, const domain::Object* b) const
 {
     ASSERT(a && b);
@@ -97,6 +102,13 @@ int Collator::Compare(const std::string& a, const std::string& b) const
 int Collator::Compare(const QString& a, const QString& b) const
 {
     return compare(a, b);
+}
+
+std::vector<const domain::Object*> SortObjectsByName(const std::unordered_set<const domain::Object*>& objects)
+{
+    std::vector<const domain::Object*> sorted(objects.begin(), objects.end());
+    Collator().Sort(sorted);
+    return sorted;
 }
 
 }  // namespace mw::gui

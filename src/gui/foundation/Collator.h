@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QCollator>
@@ -34,6 +35,9 @@ public:
     /// already or are fetched once and kept; the sort then runs over a flat list of them
     /// instead of looking names up at every comparison. Null pointers fail "object".
     void Sort(std::vector<const domain::Object*>& objects) const;
+    /// The name by which the object sorts: what this collator fetched for it, else fetched
+    /// now and kept. Valid until the collator fetches another name.
+    const std::string& GetName(const domain::Object& object) const;
 
 private:
     /// The object's place in m_labels; its name is fetched on first sight.
@@ -45,5 +49,8 @@ private:
     mutable boost::unordered_flat_map<const domain::Object*, std::size_t> m_labelIndex;
     mutable std::vector<std::string> m_labels;
 };
+
+/// The objects in Collator::Compare's order, by a fresh collator.
+std::vector<const domain::Object*> SortObjectsByName(const std::unordered_set<const domain::Object*>& objects);
 
 }  // namespace mw::gui

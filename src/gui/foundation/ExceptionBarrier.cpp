@@ -1,17 +1,21 @@
 #include "gui/foundation/ExceptionBarrier.h"
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QString>
 
 #include "date/Exception.h"
 #include "domain/core/Exception.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
+#include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
 #include "importexport/Exception.h"
 #include "serialization/Exception.h"
@@ -41,7 +45,49 @@ QString MakeFailureMessage(const QString& commandText, const std::exception* err
     return commandText + QLatin1Char('\n') + QString::fromUtf8(reason);
 }
 
+/// An internal error that escaped an event handler or a command: logged with its throw
+/// site, and a critical box on the GUI thread.
+void ReportInternalError(const std::string& details)
+{
+    MW_LOG(utils::Severity::Error) << details;
+    if (IsGuiThread()) {
+        auto* box = new QMessageBox(QMessageBox::Critical, QString(),
+                                    QCoreApplication::translate("mw::gui::Application", "Internal error"),
+                                    QMessageBox::Ok, GetMainWindowWidget());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
 }  // namespace
+
+void ReportEventException(const std::exception_ptr& error)
+{
+    if (ReportProgramException(error)) {
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const boost::exception& exception) {
+        // Internal checks carry their expression, function and position.
+        ReportInternalError(boost::diagnostic_information(exception));
+    } catch (const std::exception& exception) {
+        ReportInternalError(exception.what());
+    }
+}
+
+bool RunCommand(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const boost::exception&) {
+        ReportEventException(std::current_exception());
+    } catch (const std::exception&) {
+        ReportEventException(std::current_exception());
+    }
+    return false;
+}
 
 void ReportException(const std::exception_ptr& error)
 {

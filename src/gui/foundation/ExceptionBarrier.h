@@ -21,6 +21,16 @@ bool ReportProgramException(const std::exception_ptr& error);
 /// Runs `action` behind the barrier; false when it ended with an exception.
 bool RunBehindBarrier(const std::function<void()>& action);
 
+/// The barrier of the program's event delivery: the program's own exceptions as
+/// ReportProgramException; any other is an internal error, logged with its details (an
+/// internal check's expression and throw site) and shown as "Internal error".
+void ReportEventException(const std::exception_ptr& error);
+
+/// Runs a command behind the barrier of event delivery. A command reports its failure
+/// here instead of throwing it on through Qt's frames, which are built without exceptions:
+/// unwound, they skip their cleanup and leave their guards behind. False when it failed.
+bool RunCommand(const std::function<void()>& action);
+
 /// What the message of a failed command shows besides its text.
 enum class CommandFailureText {
     /// The command's text alone.

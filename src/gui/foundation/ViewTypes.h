@@ -13,6 +13,8 @@ namespace mw::gui {
 
 /// Objects a view refers to (its selection, its clipboard); the set does not own them.
 using ObjectSet = std::unordered_set<domain::Object*>;
+/// Objects that are only read, such as candidates to choose from; the set does not own them.
+using ConstObjectSet = std::unordered_set<const domain::Object*>;
 /// A view's identity: the class id of its view-settings class, or the id of the object it shows.
 using ViewIdType = serialization::ObjectIdType;
 

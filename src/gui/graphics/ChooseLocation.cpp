@@ -24,20 +24,13 @@ constexpr int kAllowNewObject = 2;
 
 const domain::Location* ChooseLocation(QWidget* parent, const std::unordered_set<const domain::Location*>& candidates)
 {
-    std::vector<domain::Object*> objects;
-    for (const domain::Location* location : candidates) {
-        objects.push_back(const_cast<domain::Location*>(location));
-    }
-    // The set has no order of its own: list the candidates by name.
-    std::sort(objects.begin(), objects.end(),
-              [](const domain::Object* a, const domain::Object* b) { return a->GetName() < b->GetName(); });
     const auto& choose = GetViewDialogs().chooseObjects;
     if (!choose) {
         return nullptr;
     }
-    const std::vector<domain::Object*> selection =
-        choose(domain::Location::GetStaticClassId(), objects, kAllowNewObject, parent);
-    return selection.empty() ? nullptr : dynamic_cast<const domain::Location*>(selection.front());
+    const ObjectSet selection = choose(domain::Location::GetStaticClassId(),
+                                       ConstObjectSet(candidates.begin(), candidates.end()), kAllowNewObject, parent);
+    return selection.empty() ? nullptr : dynamic_cast<const domain::Location*>(*selection.begin());
 }
 
 DrawnLocationRange ChooseDrawnLocationRange(GraphicalView& view, double pressX, double releaseX)

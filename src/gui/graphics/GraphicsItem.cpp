@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QGraphicsOpacityEffect>
 
@@ -10,16 +11,99 @@
 
 namespace mw::gui {
 
+/// The items of one scene widget that follow its view transform, in one array that a
+/// transform change walks: a connection per item would have the signal visit tens of
+/// thousands of separately allocated slots in every frame of a scroll or zoom. A child of
+/// the scene widget; items that outlive it are let go.
+class TransformFollowers : public QObject {
+public:
+    /// The list of the scene widget, made at its first item.
+    static TransformFollowers& Of(SceneWidget& sceneWidget)
+    {
+        auto* followers = sceneWidget.findChild<TransformFollowers*>(QString(), Qt::FindDirectChildrenOnly);
+        return followers != nullptr ? *followers : *new TransformFollowers(sceneWidget);
+    }
+
+    ~TransformFollowers() override
+    {
+        for (GraphicsItem* item : m_items) {
+            if (item != nullptr) {
+                item->m_followers = nullptr;
+            }
+        }
+    }
+
+    void Add(GraphicsItem& item)
+    {
+        item.m_followers = this;
+        item.m_followerIndex = m_items.size();
+        m_items.push_back(&item);
+    }
+
+    void Remove(GraphicsItem& item)
+    {
+        const std::size_t index = item.m_followerIndex;
+        item.m_followers = nullptr;
+        if (m_walking) {
+            // The walk goes on over the array; the gap closes after it.
+            m_items[index] = nullptr;
+            m_gaps = true;
+            return;
+        }
+        m_items[index] = m_items.back();
+        m_items[index]->m_followerIndex = index;
+        m_items.pop_back();
+    }
+
+private:
+    explicit TransformFollowers(SceneWidget& sceneWidget) : QObject(&sceneWidget)
+    {
+        connect(&sceneWidget, &SceneWidget::TransformationChanged, this, [this] { Walk(); });
+    }
+
+    void Walk()
+    {
+        m_walking = true;
+        // Items made during the walk take the new transform as they enter their scene.
+        const std::size_t count = m_items.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (GraphicsItem* item = m_items[i]) {
+                RunBehindBarrier([item] { item->OnTransformationChanged(); });
+            }
+        }
+        m_walking = false;
+        if (m_gaps) {
+            m_gaps = false;
+            std::size_t kept = 0;
+            for (GraphicsItem* item : m_items) {
+                if (item != nullptr) {
+                    item->m_followerIndex = kept;
+                    m_items[kept++] = item;
+                }
+            }
+            m_items.resize(kept);
+        }
+    }
+
+    std::vector<GraphicsItem*> m_items;
+    bool m_walking = false;
+    bool m_gaps = false;
+};
+
 GraphicsItem::GraphicsItem(SceneWidget* sceneWidget, QGraphicsItem* parent)
     : QGraphicsObject(parent), m_sceneWidget(sceneWidget)
 {
     if (m_sceneWidget != nullptr) {
-        connect(m_sceneWidget, &SceneWidget::TransformationChanged, this,
-                [this] { RunBehindBarrier([this] { OnTransformationChanged(); }); });
+        TransformFollowers::Of(*m_sceneWidget).Add(*this);
     }
 }
 
-GraphicsItem::~GraphicsItem() = default;
+GraphicsItem::~GraphicsItem()
+{
+    if (m_followers != nullptr) {
+        m_followers->Remove(*this);
+    }
+}
 
 QRectF GraphicsItem::GetSceneRect() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QGraphicsObject>
 #include <QPainterPath>
 #include <QRectF>
@@ -9,6 +11,7 @@
 namespace mw::gui {
 
 class SceneWidget;
+class TransformFollowers;
 
 /// The base of every item of a graphical view's scene. Geometry lives in scene coordinates,
 /// some sizes (the margin around the item) in device pixels, so the item recomputes its
@@ -65,10 +68,15 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    friend class TransformFollowers;
+
     void UpdateMarginSize();
     void OnTransformationChanged();
 
     SceneWidget* m_sceneWidget = nullptr;
+    /// The list of the scene widget's items that follow its transform; null once it is gone.
+    TransformFollowers* m_followers = nullptr;
+    std::size_t m_followerIndex = 0;
     int m_margin = 0;
     QSizeF m_marginSize{0.0, 0.0};
     QRectF m_itemRect;

@@ -1,6 +1,10 @@
 #include "gui/graphics/MovableLabelItem.h"
 
+#include <cmath>
+
+#include <QCache>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
@@ -12,6 +16,7 @@
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/ItemCursors.h"
 #include "gui/graphics/ItemDialogs.h"
+#include "gui/graphics/RotatedTextCache.h"
 #include "gui/graphics/TaskItem.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
@@ -20,28 +25,64 @@
 
 namespace mw::gui {
 
+namespace {
+
+/// A text in a font, as measured by its bounds.
+struct MeasuredText {
+    QString text;
+    QFont font;
+    bool operator==(const MeasuredText&) const = default;
+};
+
+size_t qHash(const MeasuredText& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.font);
+}
+
+/// The text's bounds in the font. A rebuild of a view makes its labels anew, mostly with
+/// the texts of the last one: they are laid out once, not at every rebuild.
+QRect MeasureText(const QFont& font, const QString& text)
+{
+    // Enough for the labels of a road plan in a few fonts.
+    static QCache<MeasuredText, QRect> measured(200000);
+    MeasuredText key{text, font};
+    if (const QRect* bounds = measured.object(key)) {
+        return *bounds;
+    }
+    const QRect bounds = QFontMetrics(font).boundingRect(QRect(), 0, text);
+    measured.insert(std::move(key), new QRect(bounds));
+    return bounds;
+}
+
+}  // namespace
+
 QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& font, const QColor& color,
                    const QTransform& transform, const QString& text, double percent, const QRect* textBounds)
 {
     ASSERT(path.elementCount() > 0);
     const QPainterPath devicePath = transform.map(path);
-    const QPointF point = devicePath.pointAtPercent(percent);
-    const double angle = utils::WrapToRange(-devicePath.angleAtPercent(percent), -90.0, 90.0);
+    // On quarter pixels and thousandths of a degree: the steps in which the cache of rotated
+    // texts tells placements apart, so that a label draws alike from it and without it.
+    const QPointF exact = devicePath.pointAtPercent(percent);
+    const QPointF point(std::round(exact.x() * 4.0) / 4.0, std::round(exact.y() * 4.0) / 4.0);
+    const double angle = std::round(utils::WrapToRange(-devicePath.angleAtPercent(percent), -90.0, 90.0) * 1000.0) / 1000.0;
     QTransform placement;
     placement.translate(point.x(), point.y());
     placement.rotate(angle);
-    if (painter != nullptr) {
-        painter->save();
-        painter->resetTransform();
-        painter->setFont(font);
-        painter->setPen(color);
-        painter->setTransform(placement);
-    }
     const QRect bounds = textBounds != nullptr ? *textBounds : QFontMetrics(font).boundingRect(QRect(), 0, text);
     const QRectF box(-bounds.width() * 0.5, -bounds.height() - 2.0, bounds.width(), bounds.height());
     if (painter != nullptr) {
-        painter->drawText(box, Qt::AlignLeft, text);
-        painter->restore();
+        if (RotatedTextCache::CanDraw(*painter)) {
+            RotatedTextCache::Instance().Draw(*painter, point, angle, box, text, font, color);
+        } else {
+            painter->save();
+            painter->resetTransform();
+            painter->setFont(font);
+            painter->setPen(color);
+            painter->setTransform(placement);
+            painter->drawText(box, Qt::AlignLeft, text);
+            painter->restore();
+        }
     }
     return (placement * transform.inverted()).map(QPolygonF(box));
 }
@@ -66,7 +107,7 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
     SetMargin(5);
     SetGeometryDeferred(true);
     m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
-    m_textBounds = QFontMetrics(m_font).boundingRect(QRect(), 0, m_text);
+    m_textBounds = MeasureText(m_font, m_text);
     if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
         connect(taskItem, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
     }

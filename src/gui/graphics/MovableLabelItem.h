@@ -78,7 +78,9 @@ private:
 };
 
 /// Writes (or, without a painter, only measures) the text along the path mapped by the
-/// transform, centred at `percent` of its length, 2 pixels above it and never upside down.
+/// transform, centred at `percent` of its length (on the nearest quarter pixel), 2 pixels
+/// above it at the path's angle there (to a thousandth of a degree) and never upside down;
+/// on raster devices from the pictures of RotatedTextCache.
 /// The text's outline in the path's coordinates. An empty path fails the internal check
 /// "path.elementCount() > 0". `textBounds`, when given, are the text's bounds in the font,
 /// measured beforehand.

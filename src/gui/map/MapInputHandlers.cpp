@@ -32,21 +32,21 @@ domain::Object* LocationInputHandler::MakeObject(const std::vector<geometry::Poi
     }
     domain::Project* project = GetProject();
     ASSERT(project != nullptr);
-    std::vector<domain::Object*> bare;
-    for (domain::Location* location : project->GetLocations(true)) {
+    ConstObjectSet bare;
+    for (const domain::Location* location : project->GetLocations(true)) {
         if (!location->HasGeometry()) {
-            bare.push_back(location);
+            bare.insert(location);
         }
     }
     domain::Location* location = nullptr;
     if (!bare.empty()) {
         const auto& choose = GetViewDialogs().chooseObjects;
-        const std::vector<domain::Object*> selection =
-            choose ? choose(domain::Location::GetStaticClassId(), bare, 2, &GetView()) : std::vector<domain::Object*>();
+        const ObjectSet selection =
+            choose ? choose(domain::Location::GetStaticClassId(), bare, 2, &GetView()) : ObjectSet();
         if (selection.empty()) {
             return nullptr;
         }
-        location = dynamic_cast<domain::Location*>(selection.front());
+        location = dynamic_cast<domain::Location*>(*selection.begin());
         ASSERT(location != nullptr);
     } else {
         Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);

@@ -4,6 +4,8 @@
 
 #include "gui/services/DialogBase.h"
 
+class QTabWidget;
+
 namespace mw::domain {
 class Object;
 }
@@ -11,17 +13,33 @@ class Object;
 namespace mw::gui {
 
 class PropertyWidget;
+class View;
 
-/// The modal dialog on one object: its properties in one pane, all edits in the dialog's
-/// transaction, committed when accepted. Does not take ownership of the object.
+/// The modal dialog on one object: a "Properties" tab with its property tree, the tabs its
+/// class calls for, and a "Comment" tab. All edits run in the dialog's transaction, committed
+/// under the window title when accepted and rolled back otherwise. The tab shown last is kept
+/// per class. Does not take ownership of the object, which must outlive the dialog.
 class ObjectDialog : public KernelDialogBase<QDialog> {
 public:
+    /// Object grid settings need an object grid view as the active view (internal check
+    /// "objectGridView"); nothing is shown then.
     ObjectDialog(domain::Object& object, QWidget* parent);
+    /// Keeps the current tab's index for the object's class.
+    ~ObjectDialog() override;
 
     PropertyWidget* GetPropertyWidget() const { return m_propertyWidget; }
+    QTabWidget* GetTabWidget() const { return m_tabs; }
 
 private:
-    PropertyWidget* m_propertyWidget;
+    void AddClassTabs(View* activeView);
+    /// Appends the page; `makeCurrent`: it becomes the current tab.
+    void AddTab(QWidget* page, const QString& title, bool makeCurrent = false);
+    /// Re-reads the page that has become current from the model.
+    void RefreshPage(int index);
+
+    domain::Object& m_object;
+    PropertyWidget* m_propertyWidget = nullptr;
+    QTabWidget* m_tabs = nullptr;
 };
 
 /// Registers this dialog where other modules open it: the object combo box's creation

@@ -18,4 +18,12 @@ void AddStandInContent(QDialog& dialog)
     layout->addWidget(buttons);
 }
 
+void AddStandInPageContent(QWidget& page)
+{
+    auto* layout = new QVBoxLayout(&page);
+    const QString text = QCoreApplication::translate("mw::gui::StandInDialog", "This page comes later.");
+    layout->addWidget(new QLabel(text, &page));
+    layout->addStretch();
+}
+
 }  // namespace mw::gui

@@ -9,3 +9,12 @@ namespace mw::gui {
 void AddStandInContent(QDialog& dialog);
 
 }  // namespace mw::gui
+
+class QWidget;
+
+namespace mw::gui {
+
+/// The body of a dialog page that stands in for one still to come: a line that says so.
+void AddStandInPageContent(QWidget& page);
+
+}  // namespace mw::gui

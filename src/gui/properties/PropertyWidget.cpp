@@ -608,14 +608,14 @@ PropertyWidget::PropertyWidget(const QString& stateKey, QWidget* parent) : Kerne
     auto* toolBar = new QToolBar(this);
     toolBar->addWidget(m_filter);
     QAction* collapse = toolBar->addAction(MakeIcon(QStringLiteral("collapse_all.png")), tr("Collapse all"));
-    connect(collapse, &QAction::triggered, this, [this] { OnCollapseAll(); });
+    connect(collapse, &QAction::triggered, this, [this] { RunCommand([this] { OnCollapseAll(); }); });
     m_modifyAction = toolBar->addAction(MakeIcon(QStringLiteral("table_edit.png")), tr("Modify object"));
-    connect(m_modifyAction, &QAction::triggered, this, [this] { OnModifyObject(); });
+    connect(m_modifyAction, &QAction::triggered, this, [this] { RunCommand([this] { OnModifyObject(); }); });
     m_createAction = toolBar->addAction(MakeIcon(QStringLiteral("add.png")), tr("Create custom property"));
-    connect(m_createAction, &QAction::triggered, this, [this] { OnCreateCustomProperty(); });
+    connect(m_createAction, &QAction::triggered, this, [this] { RunCommand([this] { OnCreateCustomProperty(); }); });
     m_createAction->setEnabled(false);
     m_deleteAction = toolBar->addAction(MakeIcon(QStringLiteral("delete.png")), tr("Delete custom property"));
-    connect(m_deleteAction, &QAction::triggered, this, [this] { OnDeleteCustomProperty(); });
+    connect(m_deleteAction, &QAction::triggered, this, [this] { RunCommand([this] { OnDeleteCustomProperty(); }); });
     m_deleteAction->setEnabled(false);
 
     const bool inMainWindow = parent && parent == GetMainWindowWidget();

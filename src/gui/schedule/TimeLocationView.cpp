@@ -198,29 +198,44 @@ bool TimeLocationView::IsActualTaskShown(const domain::Task& task) const
            !task.GetActuals().empty();
 }
 
-TimeLocationView::TaskSet TimeLocationView::CollectPlannedTasks() const
+TimeLocationView::TaskList TimeLocationView::CollectFilteredTasks() const
 {
-    TaskSet tasks;
-    if (const presentation::Filter* filter = GetFilter()) {
-        filter->Update(false);
-        for (const domain::Task* task : filter->GetTasks()) {
-            if (IsTaskShown(*task, false)) {
-                tasks.insert(task);
-            }
+    TaskList tasks;
+    const presentation::Filter* filter = GetFilter();
+    const domain::Project* project = GetProject();
+    if (filter == nullptr || project == nullptr) {
+        return tasks;
+    }
+    filter->Update(false);
+    // The filter's set has no order of its own: the plan's keeps overlapping items stacked
+    // alike on screen, in print and in exports, whatever the addresses of the tasks.
+    const presentation::Filter::TaskSet& passing = filter->GetTasks();
+    tasks.reserve(passing.size());
+    for (const domain::Task* task : project->GetTasks(true)) {
+        if (passing.count(const_cast<domain::Task*>(task)) != 0) {
+            tasks.push_back(task);
         }
     }
     return tasks;
 }
 
-TimeLocationView::TaskSet TimeLocationView::CollectActualTasks() const
+TimeLocationView::TaskList TimeLocationView::CollectPlannedTasks(const TaskList& filtered) const
 {
-    TaskSet tasks;
-    if (const presentation::Filter* filter = GetFilter()) {
-        filter->Update(false);
-        for (const domain::Task* task : filter->GetTasks()) {
-            if (IsActualTaskShown(*task)) {
-                tasks.insert(task);
-            }
+    TaskList tasks;
+    for (const domain::Task* task : filtered) {
+        if (IsTaskShown(*task, false)) {
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+TimeLocationView::TaskList TimeLocationView::CollectActualTasks(const TaskList& filtered) const
+{
+    TaskList tasks;
+    for (const domain::Task* task : filtered) {
+        if (IsActualTaskShown(*task)) {
+            tasks.push_back(task);
         }
     }
     return tasks;
@@ -228,7 +243,7 @@ TimeLocationView::TaskSet TimeLocationView::CollectActualTasks() const
 
 QString TimeLocationView::MakeLabelText(const domain::Task& task) const
 {
-    return Settings().showTaskLabels() ? MakeObjectLabel(task, *this) : QString();
+    return m_showLabels ? MakeObjectLabel(task, *this) : QString();
 }
 
 std::shared_ptr<const date::Calendar> TimeLocationView::GetSharedCalendar(const date::Calendar* calendar)
@@ -268,17 +283,16 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
         m_builtStart = project->startTime();
         m_builtFinish = project->GetFinishTime();
     }
-    const TaskSet planned = CollectPlannedTasks();
+    const TaskList filtered = CollectFilteredTasks();
     if (settings.displayMode() != presentation::ViewSettings::ACTUALS) {
-        AddTaskItems(scene, planned);
+        AddTaskItems(scene, CollectPlannedTasks(filtered));
         if (settings.showSumTaskRectangles()) {
-            AddSumTaskItems(scene);
+            AddSumTaskItems(scene, filtered);
         }
     }
     AddDependencyItems(scene);
-    const TaskSet actual = CollectActualTasks();
     if (settings.displayMode() != presentation::ViewSettings::PLAN) {
-        AddActualTaskItems(scene, actual);
+        AddActualTaskItems(scene, CollectActualTasks(filtered));
     }
     m_calendarCache.clear();
     m_workSpanCache.clear();
@@ -286,6 +300,7 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
 
 void TimeLocationView::MakeLabelKeys()
 {
+    m_showLabels = Settings().showTaskLabels();
     m_labelKey = MakeSettingsKey(QStringLiteral("labelPosition"));
     m_actualLabelKey = MakeSettingsKey(QStringLiteral("actualLabelPosition"));
 }
@@ -306,6 +321,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
         return false;
     }
     filter->Update(false);
+    MakeLabelKeys();
     std::vector<const domain::Task*> tasks;
     std::vector<const domain::Dependency*> links;
     for (const serialization::ObjectIdType& id : changes.changed) {
@@ -408,7 +424,6 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     const InputMode inputMode = GetMode();
     SetInputHandler(nullptr);
     QGraphicsScene& scene = GetScene();
-    MakeLabelKeys();
     // Each new item takes its old one's place in the stacking order, so that the picture is
     // the rebuild's; the old ones go at the end, the lines first, then the labels that follow
     // their items, then the items.
@@ -488,7 +503,7 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
     items.label = label;
 }
 
-void TimeLocationView::AddTaskItems(QGraphicsScene& scene, const TaskSet& tasks)
+void TimeLocationView::AddTaskItems(QGraphicsScene& scene, const TaskList& tasks)
 {
     for (const domain::Task* task : tasks) {
         auto* item = new TimeLocationTask(*this, *task, domain::GetTaskChunks(*task, false),
@@ -513,25 +528,16 @@ std::vector<const domain::Task*> TimeLocationView::CollectSumTaskChildren(const 
     return children;
 }
 
-void TimeLocationView::AddSumTaskItems(QGraphicsScene& scene)
+void TimeLocationView::AddSumTaskItems(QGraphicsScene& scene, const TaskList& filtered)
 {
-    const presentation::Filter* filter = GetFilter();
-    if (filter == nullptr) {
-        return;
-    }
-    filter->Update(false);
-    std::unordered_map<const domain::Task*, std::vector<const domain::Task*>> sumTasks;
-    for (const domain::Task* sum : filter->GetTasks()) {
+    for (const domain::Task* sum : filtered) {
         if (!sum->IsSumTask()) {
             continue;
         }
-        std::vector<const domain::Task*> children = CollectSumTaskChildren(*sum);
+        const std::vector<const domain::Task*> children = CollectSumTaskChildren(*sum);
         if (!children.empty()) {
-            sumTasks.emplace(sum, std::move(children));
+            AddPlannedItem(scene, *sum, new TimeLocationTask(*this, *sum, children), m_taskItems[sum]);
         }
-    }
-    for (const auto& [sum, children] : sumTasks) {
-        AddPlannedItem(scene, *sum, new TimeLocationTask(*this, *sum, children), m_taskItems[sum]);
     }
 }
 
@@ -590,7 +596,7 @@ void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& 
     }
 }
 
-void TimeLocationView::AddActualTaskItems(QGraphicsScene& scene, const TaskSet& tasks)
+void TimeLocationView::AddActualTaskItems(QGraphicsScene& scene, const TaskList& tasks)
 {
     for (const domain::Task* task : tasks) {
         AddActualItem(scene, *task, m_taskItems[task]);

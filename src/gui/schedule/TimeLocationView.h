@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "date/Date.h"
@@ -75,7 +74,8 @@ protected:
     void UpdateScene(QGraphicsScene& scene) override;
 
 private:
-    using TaskSet = std::unordered_set<const domain::Task*>;
+    /// Tasks in the plan's order (depth first), which is the order their items are stacked in.
+    using TaskList = std::vector<const domain::Task*>;
     /// The items that show one task; the labels are null where the task has none.
     struct TaskItems {
         TimeLocationTask* planned = nullptr;
@@ -85,12 +85,14 @@ private:
         QGraphicsItem* actualLabel = nullptr;
     };
 
-    TaskSet CollectPlannedTasks() const;
-    TaskSet CollectActualTasks() const;
-    void AddTaskItems(QGraphicsScene& scene, const TaskSet& tasks);
-    void AddSumTaskItems(QGraphicsScene& scene);
+    /// The tasks that pass the view filter, brought up to date, in the plan's order.
+    TaskList CollectFilteredTasks() const;
+    TaskList CollectPlannedTasks(const TaskList& filtered) const;
+    TaskList CollectActualTasks(const TaskList& filtered) const;
+    void AddTaskItems(QGraphicsScene& scene, const TaskList& tasks);
+    void AddSumTaskItems(QGraphicsScene& scene, const TaskList& filtered);
     void AddDependencyItems(QGraphicsScene& scene);
-    void AddActualTaskItems(QGraphicsScene& scene, const TaskSet& tasks);
+    void AddActualTaskItems(QGraphicsScene& scene, const TaskList& tasks);
     /// The shown tasks below a sum task whose rectangle is drawn; empty when it has none.
     std::vector<const domain::Task*> CollectSumTaskChildren(const domain::Task& sum) const;
     /// The planned item (with its label) of a task that is shown, or of a sum task over its
@@ -98,7 +100,8 @@ private:
     void AddPlannedItem(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask* item, TaskItems& items);
     void AddActualItem(QGraphicsScene& scene, const domain::Task& task, TaskItems& items);
     QGraphicsItem* AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency);
-    /// The properties that hold the label positions, for the labels made next.
+    /// The properties that hold the label positions and whether labels show, for the labels
+    /// made next.
     void MakeLabelKeys();
     /// The rebuild's one copy of the calendar; a task without a calendar works round the clock.
     std::shared_ptr<const date::Calendar> GetSharedCalendar(const date::Calendar* calendar);
@@ -112,6 +115,7 @@ private:
     mutable std::unordered_map<const date::Calendar*, std::shared_ptr<const CalendarWorkSpans>> m_workSpanCache;
     std::unordered_map<const domain::Task*, TaskItems> m_taskItems;
     QString m_labelKey;
+    bool m_showLabels = true;
     QString m_actualLabelKey;
     /// The project's dates when the scene was built: the calendar axis reads them.
     date::Date m_builtStart;

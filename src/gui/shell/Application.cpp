@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <boost/exception/diagnostic_information.hpp>
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -36,20 +35,6 @@ namespace mw::gui {
 namespace {
 
 const QString kInstanceGuardKey = QStringLiteral("TAVRIKProject_instance_guard");
-
-/// An internal error that escaped an event handler: logged with its throw site, and a
-/// critical box on the GUI thread.
-void ReportInternalError(const std::string& details)
-{
-    MW_LOG(utils::Severity::Error) << details;
-    if (IsGuiThread()) {
-        auto* box = new QMessageBox(QMessageBox::Critical, QString(),
-                                    QCoreApplication::translate("mw::gui::Application", "Internal error"),
-                                    QMessageBox::Ok, GetMainWindow());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
-}
 
 }  // namespace
 
@@ -147,15 +132,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
     try {
         return QApplication::notify(receiver, event);
-    } catch (const boost::exception& error) {
-        // Internal checks carry their expression, function and position.
-        if (!ReportProgramException(std::current_exception())) {
-            ReportInternalError(boost::diagnostic_information(error));
-        }
-    } catch (const std::exception& error) {
-        if (!ReportProgramException(std::current_exception())) {
-            ReportInternalError(error.what());
-        }
+    } catch (const boost::exception&) {
+        ReportEventException(std::current_exception());
+    } catch (const std::exception&) {
+        ReportEventException(std::current_exception());
     }
     return false;
 }

@@ -76,11 +76,11 @@
 #include "gui/shell/StartupDialog.h"
 #include "gui/shell/standins/CrashCapture.h"
 #include "gui/shell/standins/FindWidget.h"
-#include "gui/shell/standins/HaulWidget.h"
+#include "gui/panels/standins/HaulWidget.h"
 #include "gui/shell/standins/MessageWidget.h"
 #include "gui/shell/standins/ProjectView.h"
-#include "gui/shell/standins/QuantityWidget.h"
-#include "gui/shell/standins/ReportWidget.h"
+#include "gui/panels/standins/QuantityWidget.h"
+#include "gui/panels/standins/ReportWidget.h"
 #include "gui/shell/standins/WindowLayoutDialog.h"
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/DocumentView.h"
@@ -817,8 +817,7 @@ void MainWindow::CreateDockPanes()
         CreateDockPane<MessageWidget>(QStringLiteral("analysisPane"), Tr("Analysis"));
     std::tie(m_findWidget, m_findDock) =
         CreateDockPane<FindWidget>(QStringLiteral("findPane"), Tr("Find and Replace"));
-    m_reportWidget = CreateDockPane<ReportWidget>(QStringLiteral("reportPane"), Tr("Report"),
-                                                  static_cast<presentation::Report*>(nullptr))
+    m_reportWidget = CreateDockPane<ReportWidget>(QStringLiteral("reportPane"), Tr("Report"), false)
                          .first;
 
     // The explorer feeds the panes whether or not it is the current view.
@@ -990,6 +989,10 @@ void MainWindow::Open(const QString& requested)
             try {
                 document = std::make_unique<Document>(path, m_startOptions.noLock);
             } catch (const Exception& error) {
+                // Only the lock's own failure is helped by reading the file read-only.
+                if (error.GetCode() != ExceptionCode::FileInUse) {
+                    throw;
+                }
                 const std::optional<Document::LockHolder> holder = Document::FindLockHolder(path);
                 if (!holder) {
                     throw;

@@ -20,6 +20,7 @@
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskSplit.h"
 #include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/panels/ChainTasksDialog.h"
@@ -240,7 +241,7 @@ void SetProjectBaseline(MainWindow& window)
 void MainWindow::CreateProjectTab(ribbon::RibbonTab& tab)
 {
     const auto on = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] { handler(*this); });
+        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([&] { handler(*this); }); });
     };
 
     ribbon::RibbonGroup& project =

@@ -25,11 +25,10 @@ struct ViewDialogs {
     /// The object's property dialog, modal over the parent; a cancelled dialog passes the
     /// user's cancellation on.
     std::function<void(domain::Object& object, QWidget* parent)> objectDialog;
-    /// Lets the user pick objects of the class among `objects` (ObjectSelectionDialog's
+    /// Lets the user pick objects of the class among the candidates (ObjectSelectionDialog's
     /// flags); the chosen ones, empty when cancelled or nothing was chosen.
-    std::function<std::vector<domain::Object*>(const serialization::ClassIdType& classId,
-                                               const std::vector<domain::Object*>& objects, int flags,
-                                               QWidget* parent)>
+    std::function<ObjectSet(const serialization::ClassIdType& classId, const ConstObjectSet& candidates, int flags,
+                            QWidget* parent)>
         chooseObjects;
     /// The new-haul dialog with its source and destination preset, modal over the parent.
     std::function<void(const domain::Task* source, const domain::Task* destination, QWidget* parent)> addHaulDialog;

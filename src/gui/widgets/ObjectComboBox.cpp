@@ -1,9 +1,12 @@
 #include "gui/widgets/ObjectComboBox.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <QIcon>
+#include <QStandardItemModel>
 #include <QUuid>
 
 #include "domain/core/Object.h"
@@ -14,9 +17,11 @@
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
+#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -93,6 +98,8 @@ void ObjectComboBox::UpdateItems()
     if ((m_flags & AllowNone) != 0) {
         addItem(m_noneText);
     }
+    // Only reads below: the names of many tasks share their material's name and template.
+    const NameReadBatch names;
     std::vector<const domain::Object*> objects;
     for (const auto& [id, stateObject] : project->GetManager().GetObjectManager().GetObjects()) {
         if (stateObject == nullptr || m_classIds.count(stateObject->GetClassId()) == 0) {
@@ -105,10 +112,27 @@ void ObjectComboBox::UpdateItems()
     }
     const Collator collator;
     collator.Sort(objects);
+    // One insertion for all rows: row by row, every row reaches the box, its list and its
+    // completer on its own.
+    QList<QStandardItem*> rows;
+    rows.reserve(static_cast<qsizetype>(objects.size()));
+    // Each class's icon is drawn once, not once per object.
+    std::unordered_map<serialization::ClassIdType, QIcon, serialization::ObjectIdHash> icons;
     for (const domain::Object* object : objects) {
-        addItem(GetClassIcon(object->GetClassId(), true), QString::fromStdString(object->GetName()),
-                MakeObjectItemVariant(object));
+        const serialization::ClassIdType classId = object->GetClassId();
+        auto icon = icons.find(classId);
+        if (icon == icons.end()) {
+            icon = icons.emplace(classId, GetClassIcon(classId, true)).first;
+        }
+        // The name the sort fetched: a task's name is formatted from its label settings.
+        auto* row = new QStandardItem(icon->second, QString::fromStdString(collator.GetName(*object)));
+        row->setData(MakeObjectItemVariant(object), Qt::UserRole);
+        rows.append(row);
     }
+    // The box's own model, which it makes and keeps.
+    auto* items = qobject_cast<QStandardItemModel*>(model());
+    ASSERT(items != nullptr);
+    items->invisibleRootItem()->appendRows(rows);
     // Creating needs the object dialog; until one is installed there is nothing to offer.
     if ((m_flags & AllowNew) != 0 && HasNewObjectHook() && !m_classIds.empty()) {
         if (m_classIds.size() == 1) {

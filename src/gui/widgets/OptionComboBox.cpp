@@ -1,7 +1,15 @@
 #include "gui/widgets/OptionComboBox.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
 
 namespace mw::gui {
@@ -40,7 +48,61 @@ OptionComboBox::~OptionComboBox() = default;
 
 void OptionComboBox::FitListWidth()
 {
-    view()->setMinimumWidth(view()->sizeHintForColumn(0));
+    QAbstractItemView* list = view();
+    const int rows = count();
+    if (rows <= kMeasuredRows) {
+        list->setMinimumWidth(list->sizeHintForColumn(0));
+        return;
+    }
+    // Laying out every text of a long list costs more than filling it: each text's width is
+    // estimated from the advances of its characters, and only the rows that may be the
+    // widest are laid out.
+    const QFontMetrics metrics(list->font());
+    std::array<int, 256> latin{};
+    latin.fill(-1);
+    QHash<QChar, int> others;
+    const auto advance = [&](QChar c) {
+        if (c.unicode() < latin.size()) {
+            int& width = latin[c.unicode()];
+            if (width < 0) {
+                width = metrics.horizontalAdvance(c);
+            }
+            return width;
+        }
+        auto found = others.constFind(c);
+        if (found == others.constEnd()) {
+            found = others.insert(c, metrics.horizontalAdvance(c));
+        }
+        return *found;
+    };
+    std::vector<std::pair<int, int>> estimates;  // (estimated width, row)
+    estimates.reserve(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        int width = 0;
+        for (const QChar c : itemText(row)) {
+            width += advance(c);
+        }
+        estimates.emplace_back(width, row);
+    }
+    const auto measured = estimates.begin() + std::min<std::ptrdiff_t>(kMeasuredRows, rows);
+    std::nth_element(estimates.begin(), measured - 1, estimates.end(), std::greater<>());
+    // The rows of the widest estimates are laid out; the others can be no wider than their
+    // estimate with the padding (icon, margins) that the laid-out rows show.
+    int width = 0;
+    int padding = 0;
+    int rest = 0;
+    for (auto it = estimates.begin(); it != estimates.end(); ++it) {
+        if (it < measured) {
+            const int shown =
+                list->sizeHintForIndex(model()->index(it->second, modelColumn(), rootModelIndex())).width();
+            width = std::max(width, shown);
+            padding = std::max(padding, shown - it->first);
+        } else {
+            rest = std::max(rest, it->first);
+        }
+    }
+    width = std::max(width, rest + padding);
+    list->setMinimumWidth(width);
 }
 
 int OptionComboBox::GetCurrentValue() const

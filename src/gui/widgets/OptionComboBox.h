@@ -14,6 +14,10 @@ class OptionComboBox : public QComboBox {
     Q_OBJECT
 
 public:
+    /// Lists up to this long are laid out row by row to fit the list's width; of a longer
+    /// list, this many rows (those whose texts' glyph advances add up to the most).
+    static constexpr int kMeasuredRows = 64;
+
     /// The role of an item's option value.
     static constexpr int ValueRole = Qt::UserRole + 1;
 
@@ -37,6 +41,7 @@ protected:
     explicit OptionComboBox(QWidget* parent);
     /// Widens the drop-down list to its widest text.
     void FitListWidth();
+
 };
 
 }  // namespace mw::gui

@@ -1,3 +1,6 @@
+#include <memory>
+#include <vector>
+
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsScene>
@@ -68,6 +71,76 @@ TEST_F(GraphicsItemTest, MarginKeepsItsPixelSizeAtEveryZoom)
     Scene().SetViewRect(QRectF(0.0, 0.0, 40.0, 40.0));
     EXPECT_GT(item->updates, updates);
     EXPECT_NEAR(marginInPixels(), 10.0, 1e-6);
+}
+
+/// Deletes other items when its geometry follows the transform.
+class DeletingItem : public RectItem {
+public:
+    using RectItem::RectItem;
+
+    void UpdateGeometry(const QTransform& transform) override
+    {
+        RectItem::UpdateGeometry(transform);
+        for (QGraphicsItem* item : victims) {
+            delete item;
+        }
+        victims.clear();
+    }
+
+    std::vector<QGraphicsItem*> victims;
+};
+
+/// Every item of the scene widget follows each transform change once, also when items go
+/// during the change (before and after the one that deletes them); items gone before the
+/// change are not reached, and items that outlive their scene widget let it go.
+TEST_F(GraphicsItemTest, TransformChangesReachEachItemOnceWhileItemsComeAndGo)
+{
+    // Made in this order: 0, the deleting item, 1 to 6.
+    std::vector<RectItem*> items;
+    items.push_back(new RectItem(&Scene(), QRectF(0.0, 10.0, 5.0, 5.0)));
+    auto* deleting = new DeletingItem(&Scene(), QRectF(0.0, 50.0, 5.0, 5.0));
+    for (int i = 1; i < 7; ++i) {
+        items.push_back(new RectItem(&Scene(), QRectF(10.0 * i, 10.0, 5.0, 5.0)));
+    }
+    for (RectItem* item : items) {
+        m_view.GetScene().addItem(item);
+    }
+    m_view.GetScene().addItem(deleting);
+    // Gone before any change: the walk must not reach it.
+    delete items[6];
+    // One that follows before the deleting item, one after it.
+    deleting->victims = {items[0], items[3]};
+    std::vector<RectItem*> kept = {items[1], items[2], items[4], items[5]};
+    std::vector<int> before;
+    for (RectItem* item : kept) {
+        before.push_back(item->updates);
+    }
+    const int deletingBefore = deleting->updates;
+    Scene().SetViewRect(QRectF(0.0, 0.0, 50.0, 50.0));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i]->updates, before[i] + 1) << i;
+    }
+    EXPECT_EQ(deleting->updates, deletingBefore + 1);
+    // The next change reaches the rest once each as well.
+    Scene().SetViewRect(QRectF(0.0, 0.0, 60.0, 60.0));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i]->updates, before[i] + 2) << i;
+    }
+    // A new item follows from its first change on.
+    auto* late = new RectItem(&Scene(), QRectF(0.0, 0.0, 5.0, 5.0));
+    m_view.GetScene().addItem(late);
+    const int lateBefore = late->updates;
+    Scene().SetViewRect(QRectF(0.0, 0.0, 70.0, 70.0));
+    EXPECT_EQ(late->updates, lateBefore + 1);
+
+    // An item outside any scene that outlives its scene widget.
+    auto widget = std::make_unique<SceneWidget>(m_view.GetScene(), nullptr);
+    auto orphan = std::make_unique<RectItem>(widget.get(), QRectF(0.0, 0.0, 1.0, 1.0));
+    widget->resize(100, 100);
+    widget->SetViewRect(QRectF(0.0, 0.0, 10.0, 10.0));
+    EXPECT_EQ(orphan->updates, 1);
+    widget.reset();
+    orphan.reset();
 }
 
 TEST_F(GraphicsItemTest, ClicksOnItemsAreLeftToTheView)

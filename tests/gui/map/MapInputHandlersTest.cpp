@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QMouseEvent>
 #include <QLineF>
 #include <QTest>
@@ -134,7 +134,7 @@ TEST_F(MapInputHandlersTest, ALocationWithoutGeometryIsChosenInsteadOfANewOne)
     Click(100, 100);
     AnswerDialog([](QDialog& dialog) {
         auto& selection = dynamic_cast<ObjectSelectionDialog&>(dialog);
-        selection.GetList()->setCurrentRow(0);
+        selection.GetTree()->setCurrentItem(selection.GetTree()->topLevelItem(0));
         selection.accept();
     });
     QTest::mouseClick(&Scene(), Qt::LeftButton, Qt::NoModifier, Pixel(0, 0));

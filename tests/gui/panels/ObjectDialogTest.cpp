@@ -51,9 +51,9 @@ TEST_F(ObjectDialogHookTest, ACreationEntryMakesTheObjectAndShowsItsDialog)
     const auto before = Project().GetMaterials().size();
     AnswerDialog(true);
     box.setCurrentIndex(box.count() - 1);
-    EXPECT_EQ(m_title, GetClassName(m_material, false));
     EXPECT_EQ(Project().GetMaterials().size(), before + 1);
     ASSERT_NE(box.GetCurrentObject(), nullptr);
+    EXPECT_EQ(m_title, QString::fromStdString(box.GetCurrentObject()->GetName()) + " Properties");
     EXPECT_EQ(box.GetCurrentObject()->GetClassId(), m_material);
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(History().GetHead().GetMessage(), "New " + GetClassName(m_material, false).toStdString());
@@ -76,7 +76,7 @@ TEST_F(ObjectDialogHookTest, ThePropertiesCommandOpensTheDialogOnTheObject)
     ASSERT_TRUE(GetViewDialogs().objectDialog);
     AnswerDialog(true);
     GetViewDialogs().objectDialog(Project(), nullptr);
-    EXPECT_EQ(m_title, GetClassName(Project().GetClassId(), false));
+    EXPECT_EQ(m_title, QString::fromStdString(Project().GetName()) + " Properties");
 }
 
 }  // namespace

@@ -353,7 +353,17 @@ TEST_F(PropertyWidgetTest, ABlankOrBracketedCustomNameCreatesNothing)
     const std::string before = LastStep();
     for (const QString& name : {QString(), QStringLiteral("  "), QStringLiteral("a[1]")}) {
         AnswerCreateDialog(name, QStringLiteral("Flag"));
-        EXPECT_ANY_THROW(Action(widget, "Create custom property").trigger()) << name.toStdString();
+        // The command shows why itself, rather than throwing through Qt.
+        Action(widget, "Create custom property").trigger();
+        QStringList shown;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) {
+                shown.append(box->text());
+                delete box;
+            }
+        }
+        ASSERT_EQ(shown.size(), 1) << name.toStdString();
+        EXPECT_FALSE(shown[0].isEmpty()) << name.toStdString();
         EXPECT_EQ(LastStep(), before);
         EXPECT_FALSE(History().IsChangesPending());
     }

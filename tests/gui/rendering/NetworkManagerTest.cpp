@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QNetworkReply>
 #include <QSemaphore>
 #include <QTest>
@@ -167,8 +169,20 @@ TEST_F(NetworkManagerTest, FailedGetLogsOrReportsWithoutTheAddressSecretsAndNeve
         }
         ASSERT_EQ(failures.size(), 1u) << log.GetText();
         if (throwOnError) {
-            // Through the barrier, which shows it on this thread.
+            // Through the barrier, which shows it on this thread, without the secret, in a
+            // box that the test closes.
             EXPECT_EQ(failures[0].message.rfind("mw::gui::Exception: ", 0), 0u) << failures[0].message;
+            QStringList shown;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box != nullptr && box->isVisible()) {
+                    shown.append(box->text());
+                    delete box;
+                }
+            }
+            ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+            EXPECT_TRUE(shown[0].contains(QStringLiteral("404"))) << shown[0].toStdString();
+            EXPECT_FALSE(shown[0].contains(QStringLiteral("secret123"))) << shown[0].toStdString();
         } else {
             EXPECT_EQ(failures[0].severity, utils::Severity::Error);
         }

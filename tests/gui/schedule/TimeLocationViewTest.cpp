@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -13,6 +14,7 @@
 #include "domain/tasks/Dependency.h"
 #include "gui/graphics/DependencyGraphicsItem.h"
 #include "gui/graphics/MovableLabelItem.h"
+#include "gui/schedule/TimeLocationActualTask.h"
 #include "gui/schedule/TimeLocationTaskLine.h"
 #include "serialization/Color.h"
 
@@ -258,6 +260,130 @@ TEST_F(TimeLocationViewTest, ItemsBroughtBackIntoViewDrawAsAFullRefreshDoes)
         for (const auto& [item, shape] : shapes) {
             EXPECT_EQ(item->shape(), shape) << c.name;
         }
+    }
+}
+
+/// Where items overlap, the one of the later task in the plan lies on top, whatever order
+/// the tasks were made in (and so wherever they lie in memory): the screen, a print and an
+/// export of the same plan show the same picture from one run to the next.
+TEST_F(TimeLocationViewTest, OverlappingItemsStackInThePlansOrder)
+{
+    InTransaction([&] {
+        Settings().showSumTaskRectangles.Set(true);
+        Settings().displayMode.Set(Mode::PLAN_AND_ACTUALS);
+    });
+    constexpr int kTasks = 12;
+    const struct {
+        const char* name;
+        bool reversed;
+    } cases[] = {{"made in the plan's order", false}, {"made last to first", true}};
+    QImage firstPicture;
+    for (const auto& c : cases) {
+        Task& works = NewTask("Works", 0, 0, 0, 0);
+        // New tasks take the next colour of a palette.
+        InTransaction([&] { works.SetProperty("color", serialization::Color(0xFF808080u)); });
+        for (int i = 0; i < kTasks; ++i) {
+            const int n = c.reversed ? kTasks - 1 - i : i;
+            const double from = 100.0 + 10.0 * n;
+            Task& task = NewTask(("Task " + std::to_string(n)).c_str(), from, from + 500.0, 2 + n % 3, 12 + n % 3,
+                                 n % 4 == 3 ? TaskOrder::NON_LINEAR : TaskOrder::LOW, &works);
+            InTransaction([&] {
+                const unsigned rgb = (0x1F3F7Fu * static_cast<unsigned>(n + 1)) & 0xFFFFFFu;
+                task.SetProperty("color", serialization::Color(0xFF000000u | rgb));
+                if (n % 3 == 0) {
+                    task.AddActual(from, from + 300.0, 50.0, date::Date(2024, 1, 3), date::Date(2024, 1, 8));
+                }
+                if (c.reversed && works.GetTasks().front() != &task) {
+                    works.MoveChild(task, works.GetTasks().front());
+                }
+            });
+        }
+        ShowView();
+        // Per kind of item, the tasks in stacking order, bottom first.
+        std::vector<std::string> planned;
+        std::vector<std::string> actual;
+        std::vector<std::string> labels;
+        // Only a query by area sorts by stacking order.
+        const QRectF everywhere(-1e9, -1e9, 2e9, 2e9);
+        for (QGraphicsItem* item : m_view->GetScene().items(everywhere, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+            if (const auto* task = dynamic_cast<TimeLocationTask*>(item)) {
+                planned.push_back(task->GetTask().GetName());
+            } else if (const auto* progress = dynamic_cast<TimeLocationActualTask*>(item)) {
+                actual.push_back(progress->GetTask().GetName());
+            } else if (const auto* label = dynamic_cast<MovableLabelItem*>(item)) {
+                labels.push_back(label->GetText().toStdString());
+            }
+        }
+        std::vector<std::string> plan;
+        std::vector<std::string> withProgress;
+        std::vector<std::string> labelled;
+        for (int n = 0; n < kTasks; ++n) {
+            plan.push_back("Task " + std::to_string(n));
+            if (n % 3 == 0) {
+                withProgress.push_back(plan.back());
+            }
+        }
+        // The sum rectangle lies below all (z -10), its label above the tasks' items.
+        std::vector<std::string> expected = {"Works"};
+        expected.insert(expected.end(), plan.begin(), plan.end());
+        EXPECT_EQ(planned, expected) << c.name;
+        EXPECT_EQ(actual, withProgress) << c.name;
+        for (int n = 0; n < kTasks; ++n) {
+            if (n % 4 != 3) {
+                labelled.push_back(plan[static_cast<std::size_t>(n)]);
+            }
+        }
+        labelled.emplace_back("Works");
+        labelled.insert(labelled.end(), withProgress.begin(), withProgress.end());
+        EXPECT_EQ(labels, labelled) << c.name;
+
+        QImage picture(m_view->GetSceneWidget().size(), QImage::Format_ARGB32_Premultiplied);
+        m_view->GetSceneWidget().Render(&picture);
+        if (firstPicture.isNull()) {
+            firstPicture = picture;
+        } else {
+            EXPECT_TRUE(picture == firstPicture) << c.name;
+        }
+        m_view.reset();
+        InTransaction([&] { works.Destroy(); });
+    }
+}
+
+/// A label's outline is as wide and tall as its text in its font, rebuild after rebuild,
+/// whatever fonts and texts the labels had before.
+TEST_F(TimeLocationViewTest, LabelsMeasureTheirTextInTheirFontAtEveryRebuild)
+{
+    Task& cut = NewTask("Cut", 0, 400, 2, 10);
+    ShowView();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"as made", [] {}},
+        {"larger and bold", [&] {
+             cut.SetProperty("fontSize", 20);
+             cut.SetProperty("fontBold", true);
+         }},
+        {"renamed", [&] { cut.SetName("Cut the long way round"); }},
+        {"small and italic", [&] {
+             cut.SetProperty("fontSize", 7);
+             cut.SetProperty("fontBold", false);
+             cut.SetProperty("fontItalic", true);
+         }},
+    };
+    for (const auto& step : steps) {
+        InTransaction(step.change);
+        m_view->UpdateContents();
+        const auto labels = ItemsOf<MovableLabelItem>();
+        ASSERT_EQ(labels.size(), 1u) << step.name;
+        const MovableLabelItem& label = *labels.front();
+        const QRect expected = QFontMetrics(label.GetFont()).boundingRect(QRect(), 0, label.GetText());
+        // The outline is the text's box turned to the line: its first two corners span the
+        // width, the next two the height.
+        const QPolygonF outline = label.GetViewTransform().map(label.shape()).toFillPolygon();
+        ASSERT_GE(outline.size(), 4) << step.name;
+        EXPECT_NEAR(QLineF(outline[0], outline[1]).length(), expected.width(), 1e-6) << step.name;
+        EXPECT_NEAR(QLineF(outline[1], outline[2]).length(), expected.height(), 1e-6) << step.name;
     }
 }
 

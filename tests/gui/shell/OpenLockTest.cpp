@@ -15,10 +15,12 @@
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/Exception.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/StartOptions.h"
 
 namespace mw::gui {
 namespace {
@@ -128,6 +130,34 @@ TEST_F(OpenLockTest, ALockOfAnotherHostNamesItsHolderAndOffersReadOnly)
         EXPECT_EQ(ReadLock(), c.content);
         EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
     }
+}
+
+TEST_F(OpenLockTest, AnotherFailureBesideALockIsShownWithoutTheOffer)
+{
+    // Started without locking, the window never asks for the lock: the file that fails to
+    // open fails for a reason of its own, which reading it read-only does not help.
+    ASSERT_NO_FATAL_FAILURE(
+        WriteLock("4242\nmarlowen\nsurvey-laptop.example\n", QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53))));
+    ASSERT_TRUE(QFile::remove(m_project));
+    QString failure;
+    try {
+        Document document(m_project, true);
+    } catch (const Exception& error) {
+        failure = error.GetMessage();
+    }
+    ASSERT_FALSE(failure.isEmpty());
+    StartOptions options;
+    options.noDialog = true;
+    options.noUpdate = true;
+    options.noConfirm = true;
+    options.noLock = true;
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>(options);
+    m_window->SetDocument(nullptr);
+    EXPECT_EQ(OpenAndAnswer(QStringLiteral("Open Read-Only")), QString());
+    EXPECT_EQ(m_window->GetDocument(), nullptr);
+    EXPECT_EQ(m_errors, QStringList{failure});
+    EXPECT_EQ(ReadLock(), QByteArray("4242\nmarlowen\nsurvey-laptop.example\n"));
 }
 
 }  // namespace

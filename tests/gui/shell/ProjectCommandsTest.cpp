@@ -35,6 +35,7 @@
 #include "geometry/Point.h"
 #include "graphics/ModalDialogWatcher.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
@@ -42,7 +43,9 @@
 #include "gui/panels/DependencyCreatorDialog.h"
 #include "gui/panels/HaulCalculationDialog.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/panels/SplitByPercentageDialog.h"
 #include "gui/panels/SplitByStationDialog.h"
 #include "gui/panels/SplitInIntervalsDialog.h"
@@ -104,6 +107,20 @@ protected:
         action->setEnabled(true);
         action->trigger();
     }
+    /// Triggers a command that fails: it reports the failure itself, without throwing
+    /// through Qt. The texts of the boxes it opened, which are closed; none for a cancellation.
+    QStringList TriggerFailing(const char* id)
+    {
+        Trigger(id);
+        QStringList texts;
+        for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
+            if (box->isVisible()) {
+                texts.append(box->text());
+            }
+            delete box;
+        }
+        return texts;
+    }
 
     template <class F>
     auto Change(F&& change)
@@ -143,9 +160,10 @@ protected:
                 dialog->reject();
                 return true;
             }
-            for (int row = 0; row < dialog->GetList()->count(); ++row) {
-                if (dialog->GetList()->item(row)->text().contains(QString::fromStdString(object->GetName()))) {
-                    dialog->GetList()->setCurrentRow(row);
+            QTreeWidget& tree = *dialog->GetTree();
+            for (int row = 0; row < tree.topLevelItemCount(); ++row) {
+                if (ToObject(tree.topLevelItem(row)->data(0, Qt::UserRole)) == object) {
+                    tree.setCurrentItem(tree.topLevelItem(row));
                 }
             }
             dialog->accept();
@@ -196,7 +214,7 @@ TEST_F(ProjectCommandsTest, ProjectPropertiesOpenShowingTheNamesAndAtTheSizeTheU
             if (dialog == nullptr) {
                 return false;
             }
-            auto* tree = dialog->findChild<QTreeWidget*>();
+            auto* tree = dialog->GetPropertyWidget()->findChild<QTreeWidget*>();
             EXPECT_NE(tree, nullptr);
             if (tree != nullptr) {
                 // The property column holds its longest name and lies wholly in view.
@@ -238,7 +256,7 @@ TEST_F(ProjectCommandsTest, ProjectPropertiesNameTheDialogsStepOrLeaveNone)
             }
             return dialog != nullptr;
         });
-        EXPECT_THROW(Trigger("ProjectProperties"), utils::UserCancelledException);
+        EXPECT_EQ(TriggerFailing("ProjectProperties"), QStringList());
         EXPECT_EQ(reject.answered, 1);
     }
     EXPECT_EQ(Project().GetName(), name);
@@ -349,7 +367,8 @@ TEST_F(ProjectCommandsTest, AddToSummaryTaskMovesTheSelectedTasksOnlyAndRollsBac
         // The summary task cannot go below itself: the whole command is taken back.
         auto answer = ChooseInSelectionDialog(&summary, &opened);
         m_view.SetSelection({&a, &b, &summary});
-        EXPECT_THROW(Trigger("AddToSumTask"), domain::Exception);
+        EXPECT_EQ(TriggerFailing("AddToSumTask"),
+                  QStringList{ExceptionCodeTranslator::GetString(domain::Exception(domain::ExceptionCode::CIRCULAR_DEPENDENCY))});
         EXPECT_EQ(a.parent.Get(), Project().rootTask());
         EXPECT_EQ(b.parent.Get(), Project().rootTask());
         EXPECT_EQ(UndoText(), QStringLiteral("before"));
@@ -402,7 +421,7 @@ TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
         // A kernel dialog: cancelling it ends the command with the user's cancellation.
         test::ModalDialogWatcher<SplitInIntervalsDialog> watcher(
             [&](SplitInIntervalsDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); }, "split-in-intervals.png");
-        EXPECT_THROW(Trigger("SplitTasksInIntervals"), utils::UserCancelledException);
+        EXPECT_EQ(TriggerFailing("SplitTasksInIntervals"), QStringList());
         EXPECT_EQ(watcher.count, 1);
     }
     {
@@ -419,13 +438,13 @@ TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
     {
         test::ModalDialogWatcher<DependencyCreatorDialog> watcher([](DependencyCreatorDialog&) {},
                                                                   "dependency-creator.png");
-        EXPECT_THROW(Trigger("DependencyCreator"), utils::UserCancelledException);
+        EXPECT_EQ(TriggerFailing("DependencyCreator"), QStringList());
         EXPECT_EQ(watcher.count, 1);
     }
     {
         test::ModalDialogWatcher<HaulCalculationDialog> watcher([](HaulCalculationDialog&) {},
                                                                 "calculate-hauls.png");
-        EXPECT_THROW(Trigger("CalculateHauls"), utils::UserCancelledException);
+        EXPECT_EQ(TriggerFailing("CalculateHauls"), QStringList());
         EXPECT_EQ(watcher.count, 1);
     }
     EXPECT_EQ(UndoText(), QStringLiteral("before"));
@@ -668,7 +687,7 @@ TEST_F(ProjectCommandsTest, BaselineCommandsTakeTheSelectionOrAChoice)
         [&](UpdateBaselineDialog& dialog) { EXPECT_EQ(dialog.GetSelection(), (ObjectSet{&task})); },
         "update-baseline.png");
     const QString before = UndoText();
-    EXPECT_THROW(Trigger("UpdateBaseline"), utils::UserCancelledException);
+    EXPECT_EQ(TriggerFailing("UpdateBaseline"), QStringList());
     EXPECT_EQ(watcher.count, 1);
     EXPECT_EQ(UndoText(), before);
 }

@@ -68,6 +68,37 @@ TEST(OptionComboBoxTest, ValuesAndTextsSelectItems)
     EXPECT_EQ(box.currentText(), QStringLiteral("Gravel"));
 }
 
+TEST(OptionComboBoxTest, TheListOfALongListIsAsWideAsItsWidestText)
+{
+    struct Case {
+        const char* name;
+        QString other;
+        QString widest;
+        int place;
+    };
+    // The widest text is the widest by its glyphs, not by its number of characters.
+    const Case cases[] = {
+        {"narrow letters", QString(24, QLatin1Char('i')), QString(10, QLatin1Char('W')), 0},
+        {"last", QString(24, QLatin1Char('i')), QString(10, QLatin1Char('W')), -1},
+        {"in the middle", QStringLiteral("Task %1"), QStringLiteral("Excavation of the northern embankment"), 700},
+        {"all alike", QStringLiteral("Fill %1"), QStringLiteral("Fill 1234"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList texts;
+        const int rows = 3 * OptionComboBox::kMeasuredRows + 1000;
+        for (int i = 0; i < rows; ++i) {
+            texts.append(c.other.contains(QLatin1Char('%')) ? c.other.arg(i % 997) : c.other);
+        }
+        texts[c.place < 0 ? rows - 1 : c.place] = c.widest;
+        OptionComboBox box(texts, nullptr);
+        const int exact = box.view()->sizeHintForColumn(0);
+        const int shown = box.view()->minimumWidth();
+        EXPECT_GE(shown, exact);
+        EXPECT_LE(shown, exact + box.fontMetrics().averageCharWidth());
+    }
+}
+
 TEST(OptionComboBoxTest, TypedTextReadsAsTheCompletedItem)
 {
     OptionComboBox box(OptionItem::StringMap{{3, "Gravel"}, {4, "Sand"}, {9, "Rock"}});

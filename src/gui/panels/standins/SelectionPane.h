@@ -10,10 +10,12 @@ class Filter;
 
 namespace mw::gui {
 
-/// Stand-in for the Quantities pane until it lands: takes the selection and shows nothing.
-class QuantityWidget : public QWidget {
+/// Stand-in for a pane of the main window that follows the selection: it takes the selection
+/// and its filter and shows nothing.
+class SelectionPane : public QWidget {
 public:
-    explicit QuantityWidget(QWidget* parent) : QWidget(parent) {}
+    explicit SelectionPane(QWidget* parent) : QWidget(parent) {}
+
     void SetObjects(const ObjectSet& objects, const presentation::Filter* filter)
     {
         m_objects = objects;

@@ -8,10 +8,12 @@ class Report;
 
 namespace mw::gui {
 
-/// Stand-in for the Report pane until it lands: remembers the report it edits.
+/// Stand-in for the report definition editor: it remembers the report it edits and says
+/// that the editor comes later.
 class ReportWidget : public QWidget {
 public:
-    ReportWidget(QWidget* parent, presentation::Report* report) : QWidget(parent), m_report(report) {}
+    /// `standalone`: the editor refreshes itself after its own edits (the dialog's page).
+    ReportWidget(QWidget* parent, bool standalone);
     void SetReport(presentation::Report* report) { m_report = report; }
     presentation::Report* GetReport() const { return m_report; }
 
