@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
 
+#include "gui/crash/CrashStore.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"

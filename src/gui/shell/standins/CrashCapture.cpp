@@ -7,11 +7,6 @@ QVariantMap MakeCrashEventDefaults()
     return {};
 }
 
-QString GetCrashReportFolder()
-{
-    return {};
-}
-
 CrashCaptureHandle InitializeCrashCapture(const QVariantMap& /*eventDefaults*/, const QString& /*folder*/)
 {
     return {};

@@ -10,7 +10,6 @@ namespace mw::gui {
 struct CrashCaptureHandle {};
 
 QVariantMap MakeCrashEventDefaults();
-QString GetCrashReportFolder();
 CrashCaptureHandle InitializeCrashCapture(const QVariantMap& eventDefaults, const QString& folder);
 void CloseCrashCapture(CrashCaptureHandle& handle);
 /// Offers to send the report of an earlier crash; there is none without crash capture.
