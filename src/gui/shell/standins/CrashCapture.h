@@ -1,18 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QVariantMap>
-
 namespace mw::gui {
 
-/// Crash capture is not part of this build: these keep the start-up sequence in its place
-/// and do nothing.
-struct CrashCaptureHandle {};
-
-QVariantMap MakeCrashEventDefaults();
-CrashCaptureHandle InitializeCrashCapture(const QVariantMap& eventDefaults, const QString& folder);
-void CloseCrashCapture(CrashCaptureHandle& handle);
-/// Offers to send the report of an earlier crash; there is none without crash capture.
+/// Offers to send the report of an earlier crash; the review dialog is not part of this
+/// build yet.
 void ShowPendingCrashReport();
 
 }  // namespace mw::gui
