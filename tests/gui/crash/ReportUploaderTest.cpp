@@ -3,8 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -12,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/crash/ReportUploader.h"
-#include "rendering/LoopbackServer.h"
-#include "rendering/TestCertificates.h"
+#include "crash/CrashEndpoint.h"
 
 namespace mw::gui {
 namespace {
@@ -50,25 +47,9 @@ TEST(CrashReportDsnTest, ThisBuildHasNoEndpoint)
     EXPECT_TRUE(GetCrashReportEndpoint().isEmpty());
 }
 
-const test::TestCertificates& Certificates()
-{
-    static const test::TestCertificates certificates = test::MakeTestCertificates();
-    return certificates;
-}
-
-/// An HTTPS server on the loopback, trusted through an authority made for the run, that
-/// answers each path's status: "/api/<status>/minidump/".
 class ReportUploaderTest : public ::testing::Test {
 protected:
-    ReportUploaderTest() : m_previous(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration configuration = m_previous;
-        configuration.addCaCertificates(QSslCertificate::fromData(Certificates().authority, QSsl::Pem));
-        QSslConfiguration::setDefaultConfiguration(configuration);
-        m_dump = Write("crash.dmp", "MDMP-the-dump");
-    }
-
-    ~ReportUploaderTest() override { QSslConfiguration::setDefaultConfiguration(m_previous); }
+    ReportUploaderTest() { m_dump = Write("crash.dmp", "MDMP-the-dump"); }
 
     QString Write(const QString& name, const QByteArray& bytes)
     {
@@ -79,10 +60,7 @@ protected:
         return path;
     }
 
-    QUrl UrlFor(int status) const
-    {
-        return QUrl(m_server.GetUrl(QStringLiteral("/api/%1/minidump/?sentry_key=abc").arg(status)));
-    }
+    QUrl UrlFor(int status) const { return m_server.UrlFor(status); }
 
     /// Uploads and waits for the one Finished.
     QList<QVariant> Send(const QUrl& url, const QStringList& further = {})
@@ -95,17 +73,10 @@ protected:
         return finished.isEmpty() ? QList<QVariant>() : finished.takeFirst();
     }
 
-    QSslConfiguration m_previous;
+    test::CrashEndpoint m_server;
     QTemporaryDir m_dir;
     QString m_dump;
     const QJsonObject m_event{{"event_id", "0123456789abcdef0123456789abcdef"}, {"platform", "native"}};
-    test::LoopbackServer m_server{[](const test::HttpRequest& request) {
-                                      const int status = request.target.split('/').value(2).toInt();
-                                      return test::MakeResponse(status, "answer", "text/plain",
-                                                                status == 302 ? "/elsewhere" : "",
-                                                                request.target.contains("/999/") ? 10000 : 0);
-                                  },
-                                  &Certificates()};
 };
 
 TEST_F(ReportUploaderTest, SuccessIsAnAnswerFrom200To299)
