@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
 
+#include "gui/crash/CrashCapture.h"
+#include "gui/crash/CrashStore.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
@@ -16,7 +18,6 @@
 #include "gui/shell/Logging.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartOptions.h"
-#include "gui/shell/standins/CrashCapture.h"
 #include "gui/views/ViewDialogs.h"
 #include "importexport/Hooks.h"
 #include "importexport/projects/RegisterClasses.h"
@@ -127,13 +128,10 @@ int main(int argc, char** argv)
     }
     mw::utils::SetRandomSeed(randomSeed);
 
-    mw::gui::CrashCaptureHandle crashCapture =
-        mw::gui::InitializeCrashCapture(mw::gui::MakeCrashEventDefaults(), mw::gui::GetCrashReportFolder());
-    int status = 0;
-    {
-        mw::gui::MainWindow window(options);
-        status = QApplication::exec();
-    }
-    mw::gui::CloseCrashCapture(crashCapture);
-    return status;
+    const QJsonObject crashEventDefaults = mw::gui::MakeCrashEventDefaults();
+    // Closes capture when it goes, also when main is left by an exception.
+    const mw::gui::CrashCapture crashCapture =
+        mw::gui::InitializeCrashCapture(mw::gui::GetCrashReportFolder(), crashEventDefaults);
+    mw::gui::MainWindow window(options);
+    return QApplication::exec();
 }

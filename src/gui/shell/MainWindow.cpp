@@ -74,7 +74,7 @@
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/Server.h"
 #include "gui/shell/StartupDialog.h"
-#include "gui/shell/standins/CrashCapture.h"
+#include "gui/crash/CrashDialog.h"
 #include "gui/shell/standins/FindWidget.h"
 #include "gui/panels/standins/HaulWidget.h"
 #include "gui/shell/standins/MessageWidget.h"
@@ -1836,7 +1836,7 @@ void MainWindow::DeferredStartup()
         ShowStartupDialog();
     }
     if (isVisible() && QApplication::activeModalWidget() == nullptr) {
-        ShowPendingCrashReport();
+        ShowPendingCrashReport(this);
     }
 }
 
