@@ -86,12 +86,30 @@ void WriteLog(Severity severity, std::string_view message)
 
 namespace {
 
+/// Set when this thread's pool is gone; records written later (by exit handlers or other
+/// thread-local objects' destructors) build streams of their own. A plain flag has no
+/// destructor, so it can be read until the thread's very end.
+thread_local bool t_streamPoolGone = false;
+
 /// Streams of finished records, kept for the next ones on the same thread. Records nest
 /// (a value printed into one may log itself), so each record takes a stream of its own.
-std::vector<std::unique_ptr<std::ostringstream>>& GetStreamPool()
+struct StreamPool {
+    StreamPool() = default;
+    StreamPool(const StreamPool&) = delete;
+    StreamPool& operator=(const StreamPool&) = delete;
+    ~StreamPool() { t_streamPoolGone = true; }
+
+    std::vector<std::unique_ptr<std::ostringstream>> streams;
+};
+
+/// Null once the thread's pool has been destroyed.
+StreamPool* GetStreamPool()
 {
-    thread_local std::vector<std::unique_ptr<std::ostringstream>> pool;
-    return pool;
+    if (t_streamPoolGone) {
+        return nullptr;
+    }
+    thread_local StreamPool pool;
+    return &pool;
 }
 
 constexpr std::size_t kMaxPooledStreams = 8;
@@ -113,10 +131,10 @@ void ResetStream(std::ostringstream& stream)
 
 LogStream::LogStream(Severity severity) : m_severity(severity)
 {
-    auto& pool = GetStreamPool();
-    while (!pool.empty()) {
-        m_stream = std::move(pool.back());
-        pool.pop_back();
+    StreamPool* pool = GetStreamPool();
+    while (pool != nullptr && !pool->streams.empty()) {
+        m_stream = std::move(pool->streams.back());
+        pool->streams.pop_back();
         // A new stream takes the global locale, so a kept one must still have it.
         if (m_stream->getloc() == std::locale()) {
             return;
@@ -133,14 +151,15 @@ LogStream::~LogStream()
         // A failing log write must not end the program from a destructor.
     }
     try {
-        auto& pool = GetStreamPool();
-        if (pool.size() < kMaxPooledStreams && m_stream->view().size() <= kMaxPooledCapacity) {
+        StreamPool* pool = GetStreamPool();
+        if (pool != nullptr && pool->streams.size() < kMaxPooledStreams &&
+            m_stream->view().size() <= kMaxPooledCapacity) {
             // The buffer goes back in with its capacity and no text.
             std::string buffer = std::move(*m_stream).str();
             buffer.clear();
             m_stream->str(std::move(buffer));
             ResetStream(*m_stream);
-            pool.push_back(std::move(m_stream));
+            pool->streams.push_back(std::move(m_stream));
         }
     } catch (...) {
         // The stream is simply not reused.

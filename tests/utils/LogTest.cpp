@@ -59,6 +59,23 @@ TEST(LogStreamTest, ALongRecordLeavesNoTextForTheNextOnes)
     EXPECT_EQ(Messages(capture), (std::vector<std::string>{longText, "short", ""}));
 }
 
+TEST(LogStreamTest, ARecordWrittenAfterTheThreadsStreamsAreGoneIsStillWritten)
+{
+    ScopedLogLevel level(0);
+    LogCapture capture;
+    struct LogsWhenDestroyed {
+        ~LogsWhenDestroyed() { MW_LOG(Severity::Info) << "thread ends"; }
+    };
+    std::thread([] {
+        // Made before the thread's first record, so destroyed after its kept streams, as
+        // the program's exit handlers run after the main thread's.
+        thread_local LogsWhenDestroyed last;
+        static_cast<void>(last);
+        MW_LOG(Severity::Info) << "first";
+    }).join();
+    EXPECT_EQ(Messages(capture), (std::vector<std::string>{"first", "thread ends"}));
+}
+
 TEST(LogStreamTest, RecordsFromSeveralThreadsArriveWhole)
 {
     ScopedLogLevel level(0);

@@ -1,7 +1,13 @@
 #include "gui/document/Document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ios>
 #include <ostream>
 #include <stdexcept>
@@ -21,6 +27,7 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -225,13 +232,106 @@ T* FindFirst(serialization::ObjectManager& objects)
     return nullptr;
 }
 
+/// The file a save writes: made without a name in the target's folder (O_TMPFILE) and given
+/// the target's name only when complete and synced, so a process killed while writing
+/// leaves nothing behind. Where the file system makes no unnamed files, QSaveFile's named
+/// temporary does the work.
+class SnapshotFile {
+public:
+    explicit SnapshotFile(const QString& fileName) : m_fileName(fileName) {}
+    SnapshotFile(const SnapshotFile&) = delete;
+    SnapshotFile& operator=(const SnapshotFile&) = delete;
+    ~SnapshotFile()
+    {
+        if (m_fd >= 0) {
+            m_file.close();
+            ::close(m_fd);
+        }
+    }
+
+    bool Open()
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            m_save = std::make_unique<QSaveFile>(m_fileName);
+            return m_save->open(QIODevice::WriteOnly);
+        }
+        // The replaced file's permissions, as QSaveFile keeps them.
+        struct stat old {};
+        if (::stat(QFile::encodeName(m_fileName).constData(), &old) == 0) {
+            ::fchmod(m_fd, old.st_mode & 07777);
+        }
+        return m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    }
+
+    QIODevice& GetDevice() { return m_save ? static_cast<QIODevice&>(*m_save) : m_file; }
+
+    QString GetErrorString() const
+    {
+        if (m_save) {
+            return m_save->errorString();
+        }
+        return m_error.isEmpty() ? m_file.errorString() : m_error;
+    }
+
+    bool Commit()
+    {
+        if (m_save) {
+            return m_save->commit();
+        }
+        if (!m_file.flush() || ::fsync(m_fd) != 0) {
+            return Fail();
+        }
+        // A name of its own beside the target first (linkat cannot replace), then over the
+        // target in one step.
+        const QByteArray target = QFile::encodeName(m_fileName);
+        const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(m_fd);
+        QByteArray named;
+        for (int attempt = 0; attempt < 16 && named.isEmpty(); ++attempt) {
+            const QByteArray candidate =
+                target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            if (::linkat(m_fd, "", AT_FDCWD, candidate.constData(), AT_EMPTY_PATH) == 0 ||
+                ::linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                named = candidate;
+            } else if (errno != EEXIST) {
+                return Fail();
+            }
+        }
+        if (named.isEmpty() || ::rename(named.constData(), target.constData()) != 0) {
+            const bool failed = Fail();
+            if (!named.isEmpty()) {
+                ::unlink(named.constData());
+            }
+            return failed;
+        }
+        m_file.close();
+        ::close(m_fd);
+        m_fd = -1;
+        return true;
+    }
+
+private:
+    bool Fail()
+    {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+
+    QString m_fileName;
+    int m_fd = -1;
+    QFile m_file;
+    std::unique_ptr<QSaveFile> m_save;
+    QString m_error;
+};
+
 /// The write of a save, on a pool thread: only its own copies of the records and name.
 void WriteSnapshotFile(const std::shared_ptr<const serialization::SharedRecords>& records, const QString& fileName)
 {
     QFileInfo(fileName).dir().mkpath(QStringLiteral("."));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        MW_THROW(Exception(file.errorString()));
+    SnapshotFile file(fileName);
+    if (!file.Open()) {
+        MW_THROW(Exception(file.GetErrorString()));
     }
     const auto writeArchive = [&records](std::ostream& stream) {
         serialization::XmlOutputArchive archive(stream, QCoreApplication::applicationName().toStdString(),
@@ -242,25 +342,25 @@ void WriteSnapshotFile(const std::shared_ptr<const serialization::SharedRecords>
         if (fileName.endsWith(QStringLiteral(".xml"))) {
             namespace io = boost::iostreams;
             io::filtering_ostream stream;
-            stream.push(Device(file), kStreamBufferSize);
+            stream.push(Device(file.GetDevice()), kStreamBufferSize);
             writeArchive(stream);
             stream.flush();
             if (!stream) {
-                MW_THROW(Exception(file.errorString()));
+                MW_THROW(Exception(file.GetErrorString()));
             }
             stream.reset();
         } else {
             // Blocks of the member are compressed on threads of their own while the archive
             // text is made here.
             utils::ParallelGzipWriter gzip([&file](const char* data, std::size_t size) {
-                if (file.write(data, qint64(size)) != qint64(size)) {
-                    throw std::ios_base::failure(file.errorString().toStdString());
+                if (file.GetDevice().write(data, qint64(size)) != qint64(size)) {
+                    throw std::ios_base::failure(file.GetErrorString().toStdString());
                 }
             });
             std::ostream stream(&gzip);
             writeArchive(stream);
             if (!stream) {
-                MW_THROW(Exception(file.errorString()));
+                MW_THROW(Exception(file.GetErrorString()));
             }
             gzip.Finish();
         }
@@ -269,8 +369,8 @@ void WriteSnapshotFile(const std::shared_ptr<const serialization::SharedRecords>
     } catch (const std::exception& error) {
         MW_THROW(Exception(QString::fromUtf8(error.what())));
     }
-    if (!file.commit()) {
-        MW_THROW(Exception(file.errorString()));
+    if (!file.Commit()) {
+        MW_THROW(Exception(file.GetErrorString()));
     }
 }
 

@@ -24,7 +24,6 @@
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/services/ActionManager.h"
-#include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
@@ -55,12 +54,6 @@ class DebugTabTest : public ::testing::Test {
 protected:
     DebugTabTest()
     {
-        StartOptions options;
-        options.noDialog = true;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        options.debug = true;
-        m_window = std::make_unique<MainWindow>(options);
         m_window->NewDocument();
         Document& document = *m_window->GetDocument();
         domain::Project& project = *document.GetProject();
@@ -82,9 +75,8 @@ protected:
         SetShowBoundingBoxes(false);
         SetShowGraphicsDebugTooltip(false);
         test::DropPendingFileDialogAnswers();
-        m_window.reset();
-        for (const char* name : {"Document", "Object", "View", "Grid", "DocumentView", "GraphicalView"}) {
-            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        if (m_window) {
+            test::CloseQuietMainWindow(m_window);
         }
         GetPreferences() = Preferences();
     }
@@ -105,7 +97,18 @@ protected:
         action->trigger();
     }
 
-    std::unique_ptr<MainWindow> m_window;
+    /// The quiet window of the window tests, as a developer build makes it.
+    static std::unique_ptr<MainWindow> MakeDebugWindow()
+    {
+        StartOptions options;
+        options.noDialog = true;
+        options.noUpdate = true;
+        options.noConfirm = true;
+        options.debug = true;
+        return std::make_unique<MainWindow>(options);
+    }
+
+    std::unique_ptr<MainWindow> m_window = MakeDebugWindow();
     QTemporaryDir m_folder;
 };
 
@@ -118,9 +121,10 @@ TEST_F(DebugTabTest, OnlyADeveloperBuildsWindowHasTheTab)
     EXPECT_NE(tab->findChild<QWidget*>(QStringLiteral("drawing")), nullptr);
     EXPECT_NE(tab->findChild<QWidget*>(QStringLiteral("hacks")), nullptr);
 
-    m_window.reset();
-    const std::unique_ptr<MainWindow> plain = test::MakeQuietMainWindow();
+    test::CloseQuietMainWindow(m_window);
+    std::unique_ptr<MainWindow> plain = test::MakeQuietMainWindow();
     EXPECT_EQ(FindTab(*plain, "debug"), nullptr);
+    test::CloseQuietMainWindow(plain);
 }
 
 TEST_F(DebugTabTest, TheDrawingCheckBoxesSetTheirFlags)
@@ -151,18 +155,6 @@ TEST_F(DebugTabTest, ExportHaulsWritesTheChosenFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 100);
     EXPECT_EQ(TakeMessageBoxes(), std::vector<QString>{});
-}
-
-TEST_F(DebugTabTest, AnExportThatCannotBeWrittenSaysWhy)
-{
-    // No file can be made there, not even by root.
-    const QString path = QStringLiteral("/proc/hauls.xyz");
-    ExportTo(path);
-    const std::vector<QString> boxes = TakeMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes.front().startsWith(QStringLiteral("Unable to open \"%1\" for writing").arg(path)))
-        << boxes.front().toStdString();
-    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -46,12 +47,25 @@ std::vector<Line> ParseLines(const std::string& text)
         const std::size_t end = text.find('\n', start);
         EXPECT_NE(end, std::string::npos) << "the last line has no line feed";
         const std::string line = text.substr(start, end - start);
-        Line values{};
-        char rest = 0;
-        // The C locale's reading: a decimal comma would leave text behind.
-        const int read = std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf%c", &values.x, &values.y, &values.z,
-                                     &values.red, &values.green, &values.blue, &rest);
+        // Read in the C locale, as the file is written: a decimal comma would stop a number.
+        double numbers[6] = {};
+        const char* next = line.data();
+        const char* const last = line.data() + line.size();
+        int read = 0;
+        for (double& number : numbers) {
+            const auto result = std::from_chars(next, last, number);
+            if (result.ec != std::errc()) {
+                break;
+            }
+            ++read;
+            next = result.ptr;
+            if (next != last && *next == ' ') {
+                ++next;
+            }
+        }
         EXPECT_EQ(read, 6) << line;
+        EXPECT_EQ(next, last) << line;
+        const Line values{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
         lines.push_back(values);
         start = end + 1;
     }
@@ -199,12 +213,12 @@ TEST_F(HaulPointCloudWriterTest, ColoursComeFromTheMaterialOrTheTaskAndDefaultTo
 TEST_F(HaulPointCloudWriterTest, NumbersAreWrittenInTheCLocaleWithSeventeenDigits)
 {
     MakeHaul(*fill, 100.0, 700.0);
-    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (german == nullptr) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no German locale on this machine";
     }
     const std::string lines = HaulPointCloudWriter::MakeHaulLines(*cut->GetOutgoingHauls().front());
-    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(lines.find(','), std::string::npos);
     // The second colour step: 255 - 255 / 99 with every digit "%.17g" gives.
     EXPECT_NE(lines.find(" 252.42424242424244 "), std::string::npos) << lines.substr(0, 400);
