@@ -12,7 +12,9 @@
 
 namespace {
 
-void Crash(const char* how)
+// The null store below is the crash under test: the undefined-behaviour checker must let it
+// reach the signal handler.
+__attribute__((no_sanitize("undefined"))) void Crash(const char* how)
 {
     if (std::strcmp(how, "segv") == 0) {
         volatile int* volatile nowhere = nullptr;

@@ -219,12 +219,17 @@ TEST_F(DependencyWidgetTest, ARefusedEditKeepsTheRowsDependency)
 
 TEST_F(DependencyWidgetTest, ClearingTheTaskOfARowChangesNothing)
 {
-    domain::Dependency& old = Link(m_other, m_task, DependencyType::FinishStart, date::Seconds(0), true, true);
+    const auto oldId =
+        Link(m_other, m_task, DependencyType::FinishStart, date::Seconds(0), true, true).GetObjectId();
     DependencyWidget table(m_task, true, nullptr);
     Spin();
     const std::string head = Head();
     Edit(table, 0, 0, MakeObjectItemVariant(static_cast<const domain::Object*>(nullptr)));
-    EXPECT_EQ(Only(m_task.predecessors()), &old);
+    // The edit's step is rolled back, which restores the dependency as an object of its own:
+    // the same id, not the same address.
+    const domain::Dependency* kept = Only(m_task.predecessors());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetObjectId(), oldId);
     EXPECT_EQ(Head(), head);
     EXPECT_EQ(ToObject(table.GetData(0, 0)), &m_other);
 }
