@@ -3,11 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "common/GuiBenchmarkMain.h"
 #include "common/RoadProject.h"
 #include "common/WorkCalendar.h"
 #include "domain/project/Project.h"
@@ -62,16 +63,8 @@ BENCHMARK(BM_HaulPointExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Marlowen"));
     presentation::RegisterClasses();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunGuiBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TransactionTestUtils.h"
 #include "serialization/StateManager.h"
 #include "serialization/Transaction.h"
 
@@ -35,15 +36,7 @@ protected:
     template <class F>
     decltype(auto) InTransaction(F&& action, const std::string& message = "test")
     {
-        serialization::Transaction transaction(Manager().GetTransactionManager());
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            std::forward<F>(action)();
-            transaction.Commit(message);
-        } else {
-            decltype(auto) result = std::forward<F>(action)();
-            transaction.Commit(message);
-            return result;
-        }
+        return mw::test::CommitInTransaction(Manager(), std::forward<F>(action), message);
     }
 
     /// Undoes the last step. The restore repairs objects as a load does, so the transaction

@@ -1,6 +1,5 @@
 #include "gui/shell/HaulPointCloudWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "geometry/Point.h"
 #include "gui/foundation/Exception.h"
 #include "serialization/Color.h"
+#include "serialization/StringConversion.h"
 #include "utils/Numeric.h"
 #include "utils/Progress.h"
 
@@ -50,14 +50,6 @@ std::uint32_t GetTaskColor(const domain::Task& task)
         return color->GetValue() & 0xFFFFFFu;
     }
     return 0xFFFFFFu;
-}
-
-/// Appends `value` as "%.17g" writes it in the C locale, whatever the user's locale.
-void AppendNumber(std::string& text, double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-    text.append(buffer, result.ptr);
 }
 
 /// The parameters t along the chord of the points at equal arc length on the parabola
@@ -124,16 +116,16 @@ std::string HaulPointCloudWriter::MakeHaulLines(const domain::Haul& haul)
     for (int i = 0; i <= last; ++i) {
         const double t = parameters[static_cast<std::size_t>(i)];
         const double x = distance * t;
-        AppendNumber(lines, p0.x + ux * x);
+        serialization::AppendDouble(lines, p0.x + ux * x);
         lines += ' ';
-        AppendNumber(lines, p0.y + uy * x);
+        serialization::AppendDouble(lines, p0.y + uy * x);
         lines += ' ';
-        AppendNumber(lines, 2.0 * distance * t * (1.0 - t));
+        serialization::AppendDouble(lines, 2.0 * distance * t * (1.0 - t));
         for (const int shift : {16, 8, 0}) {
             const double start = GetChannel(sourceColor, shift);
             const double end = GetChannel(destinationColor, shift);
             lines += ' ';
-            AppendNumber(lines, start + (end - start) * i / last);
+            serialization::AppendDouble(lines, start + (end - start) * i / last);
         }
         lines += '\n';
     }

@@ -5,13 +5,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
+#include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Haul.h"
@@ -80,15 +80,6 @@ protected:
         }
         GetPreferences() = Preferences();
     }
-    std::vector<QString> TakeMessageBoxes()
-    {
-        std::vector<QString> texts;
-        for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
-            texts.push_back(box->text());
-            delete box;
-        }
-        return texts;
-    }
     void ExportTo(const QString& path)
     {
         test::AnswerNextFileDialog([path](QFileDialog& dialog) { test::ChooseFile(dialog, path); });
@@ -154,7 +145,7 @@ TEST_F(DebugTabTest, ExportHaulsWritesTheChosenFile)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 100);
-    EXPECT_EQ(TakeMessageBoxes(), std::vector<QString>{});
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
+#include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "domain/core/Exception.h"
@@ -74,16 +74,6 @@ protected:
         }
         GetPreferences() = Preferences();
     }
-    /// The texts of the message boxes the window shows, which are closed then.
-    std::vector<QString> TakeMessageBoxes()
-    {
-        std::vector<QString> texts;
-        for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
-            texts.push_back(box->text());
-            delete box;
-        }
-        return texts;
-    }
 
     std::unique_ptr<MainWindow> m_window;
     FailingExportView* m_view = nullptr;
@@ -114,7 +104,7 @@ TEST_F(ExcelExportCommandTest, FailuresAreShownUnderTheCommandsTextAndNeverLeave
         utils::LogCapture log;
         action->setEnabled(true);
         EXPECT_NO_THROW(action->trigger()) << c.what;
-        EXPECT_EQ(TakeMessageBoxes(), c.shown) << c.what;
+        EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), c.shown) << c.what;
         if (c.logged != nullptr) {
             EXPECT_NE(log.GetText().find(c.logged), std::string::npos) << c.what << ": " << log.GetText();
         }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +56,18 @@ inline ModalAnswerer::Answer ClickInMessageBox(const QString& title, const QStri
         }
         return true;
     };
+}
+
+/// The texts of the message boxes that `parent` shows without a modal loop (the barrier's
+/// failure boxes), which are closed then.
+inline std::vector<QString> TakeMessageBoxTexts(QWidget& parent)
+{
+    std::vector<QString> texts;
+    for (QMessageBox* box : parent.findChildren<QMessageBox*>()) {
+        texts.push_back(box->text());
+        delete box;
+    }
+    return texts;
 }
 
 }  // namespace mw::gui::test

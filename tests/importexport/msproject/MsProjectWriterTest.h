@@ -14,6 +14,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
+#include "common/TransactionTestUtils.h"
 #include "domain/RegisterClasses.h"
 #include "domain/project/Project.h"
 #include "importexport/msproject/MsProjectWriter.h"
@@ -121,15 +122,7 @@ protected:
     template <class F>
     decltype(auto) Change(F&& action)
     {
-        serialization::Transaction transaction(m_manager->GetTransactionManager());
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            std::forward<F>(action)();
-            transaction.Commit("test");
-        } else {
-            decltype(auto) result = std::forward<F>(action)();
-            transaction.Commit("test");
-            return result;
-        }
+        return mw::test::CommitInTransaction(*m_manager, std::forward<F>(action));
     }
 
     /// A new object of class T under the project, announced.

@@ -11,6 +11,7 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include "common/TransactionTestUtils.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "presentation/views/Settings.h"
@@ -60,15 +61,7 @@ public:
     template <class F>
     decltype(auto) InTransaction(F&& action)
     {
-        serialization::Transaction transaction(m_manager->GetTransactionManager());
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            std::forward<F>(action)();
-            transaction.Commit("test");
-        } else {
-            decltype(auto) result = std::forward<F>(action)();
-            transaction.Commit("test");
-            return result;
-        }
+        return mw::test::CommitInTransaction(*m_manager, std::forward<F>(action));
     }
 
     /// The committed state as the XML archive writes it.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TransactionTestUtils.h"
 #include "GuiTestUtils.h"
 #include "date/Exception.h"
 #include "domain/locations/Location.h"
@@ -34,15 +35,7 @@ protected:
     template <class F>
     decltype(auto) InSource(F&& action)
     {
-        serialization::Transaction transaction(m_manager->GetTransactionManager());
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            action();
-            transaction.Commit("test");
-        } else {
-            decltype(auto) result = action();
-            transaction.Commit("test");
-            return result;
-        }
+        return mw::test::CommitInTransaction(*m_manager, std::forward<F>(action));
     }
     ImportMappingPageTest()
         : m_manager(std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 1))
