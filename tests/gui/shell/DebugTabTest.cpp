@@ -1,9 +1,12 @@
+#include <csignal>
 #include <memory>
 #include <vector>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QTemporaryDir>
 
@@ -36,6 +39,20 @@ using domain::test::Create;
 ribbon::RibbonTab* FindTab(const MainWindow& window, const char* name)
 {
     return window.findChild<ribbon::RibbonTab*>(QString::fromUtf8(name));
+}
+
+QAction* FindCommand(const ribbon::RibbonTab& tab, const char* group, const QString& text)
+{
+    auto* box = tab.findChild<QWidget*>(QString::fromUtf8(group));
+    if (box == nullptr) {
+        return nullptr;
+    }
+    for (QAction* action : box->findChildren<QAction*>()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 QCheckBox* FindCheckBox(const ribbon::RibbonTab& tab, const QString& text)
@@ -146,6 +163,88 @@ TEST_F(DebugTabTest, ExportHaulsWritesTheChosenFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 100);
     EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+}
+
+TEST_F(DebugTabTest, TheTabListsItsGeneratorsAndCrashTestsInTheirGroups)
+{
+    ribbon::RibbonTab* tab = FindTab(*m_window, "debug");
+    ASSERT_NE(tab, nullptr);
+    for (const char* text : {"Create 10 tasks", "Create 100 tasks", "Create 1000 tasks", "Create 10 q-tasks",
+                             "Create 100 q-tasks", "Create 1000 q-tasks"}) {
+        EXPECT_NE(FindCommand(*tab, "tasks", QString::fromUtf8(text)), nullptr) << text;
+    }
+    for (const char* text : {"Throw std::runtime_error", "ASSERT(false)", "Null pointer dereference", "abort()",
+                             "printf(nullptr)", "Pure virtual function call", "new 1TB", "malloc 1TB", "SIGABRT",
+                             "SIGINT", "SIGTERM", "Crash"}) {
+        EXPECT_NE(FindCommand(*tab, "errors", QString::fromUtf8(text)), nullptr) << text;
+    }
+    for (const char* text : {"Fix suitabilities", "Make property file", "Export Hauls 3D"}) {
+        EXPECT_NE(FindCommand(*tab, "hacks", QString::fromUtf8(text)), nullptr) << text;
+    }
+}
+
+TEST_F(DebugTabTest, GeneratorsAddToTheOpenProjectInOneStep)
+{
+    ribbon::RibbonTab* tab = FindTab(*m_window, "debug");
+    ASSERT_NE(tab, nullptr);
+    domain::Project& project = *m_window->GetDocument()->GetProject();
+    const std::size_t before = project.GetTasks(true).size();
+
+    FindCommand(*tab, "tasks", QStringLiteral("Create 10 tasks"))->trigger();
+    EXPECT_EQ(project.GetTasks(true).size(), before + 10);
+    FindCommand(*tab, "tasks", QStringLiteral("Create 10 q-tasks"))->trigger();
+    EXPECT_EQ(project.GetTasks(true).size(), before + 20);
+
+    Document& document = *m_window->GetDocument();
+    document.Undo();
+    document.Undo();
+    EXPECT_EQ(project.GetTasks(true).size(), before);
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+}
+
+TEST_F(DebugTabTest, AThrowingTestIsReportedAndTheProgramGoesOn)
+{
+    ribbon::RibbonTab* tab = FindTab(*m_window, "debug");
+    ASSERT_NE(tab, nullptr);
+    for (const char* text : {"Throw std::runtime_error", "ASSERT(false)"}) {
+        SCOPED_TRACE(text);
+        FindCommand(*tab, "errors", QString::fromUtf8(text))->trigger();
+        EXPECT_EQ(test::TakeMessageBoxTexts(*m_window).size(), 1u);
+    }
+    // The crash tests that end the program run in a child of their own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FindCommand(*tab, "errors", QStringLiteral("Crash"))->trigger(), ::testing::KilledBySignal(SIGABRT),
+                "");
+}
+
+TEST_F(DebugTabTest, MakePropertyFileWritesTheChosenFileAndNothingWhenCancelled)
+{
+    ribbon::RibbonTab* tab = FindTab(*m_window, "debug");
+    ASSERT_NE(tab, nullptr);
+    QAction* command = FindCommand(*tab, "hacks", QStringLiteral("Make property file"));
+    ASSERT_NE(command, nullptr);
+
+    test::AnswerNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
+    command->trigger();
+    EXPECT_TRUE(QDir(m_folder.path()).isEmpty());
+
+    const QString path = m_folder.filePath(QStringLiteral("properties.xlsx"));
+    test::AnswerNextFileDialog([path](QFileDialog& dialog) { test::ChooseFile(dialog, path); });
+    command->trigger();
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+
+    // A folder that is gone by the time the file is written: the command says so.
+    const QString gone = m_folder.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    test::AnswerNextFileDialog([gone](QFileDialog& dialog) {
+        test::ChooseFile(dialog, gone + QStringLiteral("/properties.xlsx"));
+        QDir(gone).removeRecursively();
+    });
+    command->trigger();
+    const std::vector<QString> texts = test::TakeMessageBoxTexts(*m_window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts.front().startsWith(QStringLiteral("Unable to write the property file")));
 }
 
 }  // namespace
