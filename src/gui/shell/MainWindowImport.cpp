@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 
 #include "gui/foundation/ExceptionBarrier.h"
-#include "gui/shell/standins/ImportWizard.h"
+#include "gui/dialogs/import/ImportWizard.h"
 
 namespace mw::gui {
 

@@ -1,5 +1,7 @@
 #include "gui/shell/Server.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/UpdateSession.h"
@@ -22,9 +25,33 @@ namespace mw::gui {
 
 namespace {
 
-const QString kServerName = QStringLiteral("tavrikproject");
 const QString kCommand = QStringLiteral("ImportTavrikOfficeData");
+/// How long a connection may take to send its request.
 constexpr int kRequestTimeout = 30000;
+/// A request is a command and a path: anything longer is no request of the office software.
+constexpr qint64 kRequestLimit = 4096;
+/// How long the request may pause before what came counts as all of it.
+constexpr int kRequestSettle = 100;
+/// The rhythm in which the question waits for the modal windows to close.
+constexpr int kModalPoll = 100;
+
+/// The formats the import wizard reads.
+const QList<FormatManager::Format> kImportFormats = {FormatManager::Excel, FormatManager::Project,
+                                                     FormatManager::Xml, FormatManager::LegacyProject,
+                                                     FormatManager::MsProjectXml};
+
+/// A regular file, links resolved (a FIFO or a device would hang the copy or fill the
+/// disk), whose name is one of the wizard's formats.
+bool IsImportableFile(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    struct stat status {};
+    if (resolved.isEmpty() || ::stat(QFile::encodeName(resolved).constData(), &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    return !FormatManager::FindFormat({QFileInfo(path).fileName()}, kImportFormats).isEmpty();
+}
 
 QString Tr(const char* text)
 {
@@ -39,13 +66,13 @@ void ShowCritical(const QString& text)
 
 }  // namespace
 
-Server::Server(QObject* parent) : QObject(parent)
+Server::Server(QObject* parent, const QString& name) : QObject(parent)
 {
     m_server = new QLocalServer(this);
     // Files are copied for whoever asks: only this user's programs may. The socket file is
     // then made apart and moved into place, so one that a crash left behind is replaced.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(kServerName)) {
+    if (!m_server->listen(name)) {
         MW_LOG(utils::Severity::Warning) << "Listen failed: " << m_server->errorString().toStdString();
         return;
     }
@@ -74,14 +101,59 @@ void Server::OnNewConnection()
         drop();
         return;
     }
-    if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(kRequestTimeout)) {
-        ShowCritical(Tr("Error reading from socket:\n\n%1 (%2)")
-                         .arg(socket->errorString(), QString::number(static_cast<int>(socket->error()))));
-        drop();
-        return;
+    // The request comes as it comes: the window goes on meanwhile. A pause after some of
+    // it, the end of a line or the client's hang-up ends it; silence ends the connection.
+    auto* buffer = new QByteArray;
+    auto* deadline = new QTimer(socket);
+    auto* settle = new QTimer(socket);
+    deadline->setSingleShot(true);
+    settle->setSingleShot(true);
+    connect(socket, &QObject::destroyed, socket, [buffer] { delete buffer; });
+    const auto finish = [this, socket, buffer, deadline, settle] {
+        deadline->stop();
+        settle->stop();
+        disconnect(socket, nullptr, this, nullptr);
+        const QByteArray request = *buffer;
+        socket->abort();
+        socket->deleteLater();
+        OnRequest(request);
+    };
+    const auto read = [this, socket, buffer, settle, finish] {
+        buffer->append(socket->readAll());
+        if (buffer->size() > kRequestLimit) {
+            MW_LOG(utils::Severity::Warning) << "Request of more than " << kRequestLimit << " bytes dropped";
+            disconnect(socket, nullptr, this, nullptr);
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        if (buffer->contains('\n') || socket->state() != QLocalSocket::ConnectedState) {
+            finish();
+        } else if (!buffer->isEmpty()) {
+            settle->start(kRequestSettle);
+        }
+    };
+    connect(settle, &QTimer::timeout, this, finish);
+    connect(socket, &QLocalSocket::readyRead, this, read);
+    // What came with the hang-up is read, and the request ends there.
+    connect(socket, &QLocalSocket::disconnected, this, read);
+    connect(deadline, &QTimer::timeout, this, [this, socket] {
+        disconnect(socket, nullptr, this, nullptr);
+        const QString error = Tr("Error reading from socket:\n\n%1 (%2)")
+                                  .arg(socket->errorString(), QString::number(static_cast<int>(socket->error())));
+        socket->abort();
+        socket->deleteLater();
+        ShowCritical(error);
+    });
+    deadline->start(kRequestTimeout);
+    if (socket->bytesAvailable() > 0) {
+        read();
     }
-    const QString request = QString::fromUtf8(socket->readAll());
-    drop();
+}
+
+void Server::OnRequest(const QByteArray& data)
+{
+    const QString request = QString::fromUtf8(data);
     if (!request.startsWith(kCommand)) {
         return;
     }
@@ -89,21 +161,18 @@ void Server::OnNewConnection()
     const QString name = QFileInfo(source).fileName();
     // "." and ".." would name the folder itself or the one above it.
     const bool plainName = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
-    const QString target = m_temporaryDir.filePath(name);
-    if (plainName && QFileInfo::exists(target) && !QFile::remove(target)) {
-        ShowCritical(Tr("Unable to remove temporary TAXML file"));
-        return;
-    }
-    if (!plainName || !m_temporaryDir.isValid() || !QFile::copy(source, target)) {
+    if (!plainName || !m_temporaryDir.isValid() || !IsImportableFile(source)) {
         ShowCritical(Tr("Unable to copy temporary TAXML file"));
         return;
     }
-    // The question comes to the front; a window that will not close ends the closing.
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        if (QApplication::activeModalWidget() == modal) {
-            break;
-        }
+    const QString target = m_temporaryDir.filePath(name);
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        ShowCritical(Tr("Unable to remove temporary TAXML file"));
+        return;
+    }
+    if (!QFile::copy(source, target)) {
+        ShowCritical(Tr("Unable to copy temporary TAXML file"));
+        return;
     }
     m_fileName = target;
     m_timer->start(0);
@@ -113,6 +182,10 @@ void Server::Import()
 {
     MainWindow* window = GetMainWindow();
     if (window == nullptr) {
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        m_timer->start(kModalPoll);
         return;
     }
     QDialog dialog(window);

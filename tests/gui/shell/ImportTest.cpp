@@ -97,7 +97,7 @@ TEST_F(ImportTest, WithoutADocumentNeitherCommandShowsAnything)
     EXPECT_EQ(Problems(log), std::string());
 }
 
-TEST_F(ImportTest, TheStandInWizardEndsInTheBarrierAndTheDocumentStays)
+TEST_F(ImportTest, AFileTheWizardCannotReadEndsInTheBarrierAndTheDocumentStays)
 {
     struct Case {
         QStringList files;
@@ -107,8 +107,7 @@ TEST_F(ImportTest, TheStandInWizardEndsInTheBarrierAndTheDocumentStays)
     const Case cases[] = {
         // No file is the user's cancellation: silent.
         {{}, {}, ""},
-        {{m_file}, {QStringLiteral("Importing is not available yet.")},
-         "mw::gui::Exception: Importing is not available yet."},
+        {{m_file}, {QStringLiteral("Unknown file format")}, "mw::gui::Exception: Unknown file format"},
     };
     m_window->NewDocument();
     Document* document = m_window->GetDocument();
@@ -185,7 +184,8 @@ TEST_F(ImportDialogTest, ChosenFilesReachTheWizard)
     EXPECT_EQ(answerer.answered, 1);
     const std::vector<Shown> shown = TakeMessages();
     ASSERT_EQ(shown.size(), 1U);
-    EXPECT_EQ(shown.front().text, QStringLiteral("Importing is not available yet."));
+    // The wizard tried to read the chosen file.
+    EXPECT_EQ(shown.front().text, QStringLiteral("Unknown file format"));
 }
 
 }  // namespace

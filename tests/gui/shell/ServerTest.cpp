@@ -1,4 +1,5 @@
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -176,8 +178,8 @@ TEST_F(ServerTest, ARequestedFileIsCopiedAndImportedIntoTheChosenProject)
         EXPECT_EQ(copy.readAll(), QByteArray("<Project/>"));
         ASSERT_NE(m_window->GetDocument(), nullptr);
         EXPECT_EQ(m_window->GetDocument() == before, c.document);
-        // The wizard's stand-in has run on the chosen project.
-        EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Importing is not available yet.")});
+        // The wizard has tried to read the copy into the chosen project.
+        EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Unknown file format")});
         m_window.reset();
         EXPECT_TRUE(Copies(QStringLiteral("site.xml")).isEmpty()) << "the copies go with the server";
     }
@@ -242,27 +244,82 @@ TEST_F(ServerTest, OnlyTheCommandInItsCaseIsTakenAndAFileThatCannotBeCopiedIsTol
     }
 }
 
-TEST_F(ServerTest, AModalWindowIsClosedBeforeTheQuestion)
+TEST_F(ServerTest, TheQuestionWaitsUntilNoModalWindowIsOpen)
 {
     Start();
     m_window->NewDocument();
     QDialog options(m_window.get());
     options.setWindowModality(Qt::ApplicationModal);
     options.show();
-    bool optionsOpenAtTheQuestion = true;
     QStringList offered;
     const ModalAnswerer::Answer choose = Choose(QString(), offered);
-    ModalAnswerer answerer([&](QWidget& modal) {
-        if (&modal == &options) {
-            return false;
-        }
-        optionsOpenAtTheQuestion = options.isVisible();
-        return choose(modal);
-    });
+    ModalAnswerer answerer([&](QWidget& modal) { return &modal != &options && choose(modal); });
     EXPECT_TRUE(Send("ImportTavrikOfficeData " +
                      MakeFile(QStringLiteral("office"), QStringLiteral("site.xml"), "x").toUtf8()));
+    QTest::qWait(400);
+    // The user's dialog keeps its input: nothing closed it, and the question waits.
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_EQ(answerer.answered, 0);
+    options.reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == 1; }, 10000));
-    EXPECT_FALSE(optionsOpenAtTheQuestion);
+}
+
+TEST_F(ServerTest, OnlyARegularFileOfAnImportedKindIsCopied)
+{
+    Start();
+    const QString good = MakeFile(QStringLiteral("office"), QStringLiteral("site.xml"), "x");
+    const QString pdf = MakeFile(QStringLiteral("office"), QStringLiteral("site.pdf"), "x");
+    const QString fifo = m_folder.filePath(QStringLiteral("office/pipe.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = m_folder.filePath(QStringLiteral("office/folder.xml"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString link = m_folder.filePath(QStringLiteral("office/link.xml"));
+    ASSERT_TRUE(QFile::link(good, link));
+    struct Case {
+        QString source;
+        bool copied;
+    };
+    const Case cases[] = {{pdf, false}, {fifo, false}, {folder, false}, {link, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        QStringList shown;
+        ModalAnswerer answerer([&](QWidget& modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                shown.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            } else {
+                modal.close();
+            }
+            return true;
+        });
+        EXPECT_TRUE(Send("ImportTavrikOfficeData " + c.source.toUtf8()));
+        QTest::qWait(100);
+        const QString name = QFileInfo(c.source).fileName();
+        EXPECT_EQ(Copies(name).size(), c.copied ? 1 : 0);
+        EXPECT_EQ(shown, c.copied ? QStringList() : QStringList{QStringLiteral("Unable to copy temporary TAXML file")});
+    }
+}
+
+TEST_F(ServerTest, ASilentOrOverlongClientNeitherFreezesTheWindowNorCopiesAnything)
+{
+    Start();
+    QLocalSocket silent;
+    silent.connectToServer(QStringLiteral("tavrikproject"));
+    ASSERT_TRUE(silent.waitForConnected(10000));
+    // The window goes on while the silent client waits for its time-out.
+    bool ticked = false;
+    QTimer::singleShot(50, [&ticked] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 2000));
+    EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+
+    const QString source = MakeFile(QStringLiteral("office"), QStringLiteral("site.xml"), "x");
+    QStringList offered;
+    ModalAnswerer answerer(Choose(QString(), offered));
+    EXPECT_TRUE(Send("ImportTavrikOfficeData " + source.toUtf8() + QByteArray(5000, ' ')));
+    QTest::qWait(200);
+    EXPECT_EQ(answerer.answered, 0);
+    EXPECT_TRUE(Copies(QStringLiteral("site.xml")).isEmpty());
+    EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
 TEST_F(ServerTest, ASocketFileThatACrashLeftBehindDoesNotKeepTheServerFromListening)

@@ -1,0 +1,119 @@
+#include "gui/dialogs/import/ImportWizard.h"
+
+#include <atomic>
+#include <string>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+
+#include "domain/project/Project.h"
+#include "gui/dialogs/import/ExcelQuantityImportPage.h"
+#include "gui/dialogs/import/ImportMappingPage.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/WaitCursor.h"
+#include "gui/services/Help.h"
+#include "gui/widgets/ProgressDialog.h"
+#include "importexport/projects/TavrikProjectImporter.h"
+#include "presentation/views/Settings.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
+#include "utils/Exception.h"
+#include "utils/Log.h"
+
+namespace mw::gui {
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("mw::gui::ImportWizard", text);
+}
+
+const QList<FormatManager::Format> kProjectFormats = {FormatManager::Project, FormatManager::Xml,
+                                                      FormatManager::LegacyProject, FormatManager::MsProjectXml};
+
+QStringList AskForFiles(QWidget* parent)
+{
+    QList<FormatManager::Format> formats = {FormatManager::Excel};
+    formats.append(kProjectFormats);
+    return QFileDialog::getOpenFileNames(parent, Tr("Import"), QString(),
+                                         FormatManager::GetFilters(formats, Tr("All documents")));
+}
+
+/// The settings that name automatically named objects, which the wizard's project takes
+/// over so that imported objects read as they would in the open project.
+constexpr const char* kNameSettings[] = {"defaultObjectName",     "defaultTaskName",
+                                         "defaultIntersectionName", "defaultHaulName",
+                                         "defaultDependencyName", "defaultBaselineName"};
+
+}  // namespace
+
+ImportWizard::ImportWizard(QWidget* parent) : ImportWizard(AskForFiles(parent), parent) {}
+
+ImportWizard::ImportWizard(const QStringList& files, QWidget* parent) : KernelDialogBase(Tr("Import"), parent)
+{
+    m_manager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 1);
+    m_manager->SetTransactionRequired(true);
+    SetHelpTopic(*this, HowToImportDataFromOtherProjects);
+    for (const QString& file : files) {
+        FormatManager::CheckSupported(file);
+    }
+    const WaitCursor waitCursor;
+    m_sourceTransaction = std::make_unique<serialization::Transaction>(m_manager->GetTransactionManager());
+    m_project = domain::AnnounceCreated(new domain::Project(*m_manager));
+    domain::AnnounceCreated(new presentation::Settings(*m_project));
+    if (const domain::Project* open = GetProject()) {
+        m_project->SetNameGenerator(open->GetNameGenerator());
+        for (const char* name : kNameSettings) {
+            const std::optional<std::string> value = GetPropertyValue<std::string>(*open, QString::fromLatin1(name));
+            if (value) {
+                m_project->SetProperty(name, *value);
+            }
+        }
+    }
+    setButtonText(QWizard::FinishButton, Tr("Import"));
+    if (files.isEmpty()) {
+        MW_THROW(utils::UserCancelledException());
+    }
+    const QStringList workbooks = FormatManager::FindFormat(files, {FormatManager::Excel});
+    if (!workbooks.isEmpty()) {
+        m_excelPage = new ExcelQuantityImportPage(*m_project, workbooks, this);
+        addPage(m_excelPage);
+    } else {
+        for (const QString& file : FormatManager::FindFormat(files, kProjectFormats)) {
+            ImportProjectFile(file);
+        }
+    }
+    m_mappingPage = new ImportMappingPage(*m_project, this);
+    addPage(m_mappingPage);
+}
+
+ImportWizard::~ImportWizard()
+{
+    m_sourceTransaction.reset();
+    m_manager.reset();
+}
+
+void ImportWizard::ImportProjectFile(const QString& fileName)
+{
+    MW_LOG(utils::Severity::Info) << "Import: " << fileName.toStdString();
+    std::unique_ptr<serialization::StateManager> other = Document::MakeStateManager(fileName, nullptr);
+    const domain::Project* otherProject = nullptr;
+    for (const auto& [id, object] : other->GetObjectManager().GetObjects()) {
+        if ((otherProject = dynamic_cast<const domain::Project*>(object)) != nullptr) {
+            break;
+        }
+    }
+    ASSERT(otherProject);
+    ProgressDialog progress(Tr("Importing project..."), parentWidget());
+    progress.RunTask([this, otherProject](std::atomic<bool>& cancelled) {
+        importexport::TavrikProjectImporter importer(*m_project, *otherProject);
+        importer.Import(&cancelled);
+    });
+}
+
+}  // namespace mw::gui

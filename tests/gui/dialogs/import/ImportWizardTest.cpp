@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWizard>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "shell/ModalAnswerer.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "excel/ExcelTestFiles.h"
+#include "gui/dialogs/import/ExcelQuantityImportPage.h"
+#include "gui/dialogs/import/ImportMappingPage.h"
+#include "gui/dialogs/import/ImportWizard.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/shell/MainWindow.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/Snapshot.h"
+#include "serialization/StateManager.h"
+#include "utils/Exception.h"
+
+namespace mw::gui {
+namespace {
+
+/// The wizard over files written at test time, beside the main window's open project.
+class ImportWizardTest : public test::GuiTest {
+protected:
+    ~ImportWizardTest() override { test::TakeMessageBoxTexts(Window()); }
+
+    /// A project file with one location, one material and one task of it per name given,
+    /// saved from the window's document, which a new empty one then replaces.
+    QString WriteProject(const std::string& fileName, const std::string& location,
+                         const std::vector<std::string>& tasks)
+    {
+        const QString path = m_folder.filePath(QString::fromStdString(fileName));
+        InTransaction([&] {
+            domain::Project& project = Project();
+            auto* road = domain::AnnounceCreated(new domain::Location(project));
+            road->name.Set(location);
+            auto* earth = domain::AnnounceCreated(new domain::Material(static_cast<domain::Object&>(project)));
+            earth->name.Set("Earth " + fileName);
+            for (const std::string& name : tasks) {
+                auto* task =
+                    domain::AnnounceCreated(new domain::Task(*project.rootTask(), earth, road, 0.0, 100.0, 50.0));
+                task->name.Set(name);
+            }
+        });
+        Doc().Save(path);
+        Window().NewDocument();
+        return path;
+    }
+    QString WriteWorkbook(const std::string& fileName)
+    {
+        const QString path = m_folder.filePath(QString::fromStdString(fileName));
+        importexport::test::SheetSpec sheet("Quantities");
+        sheet.SetRow(1, 1, {std::string("Station"), std::string("Sand")});
+        sheet.SetRow(2, 1, {std::string(""), std::string("m3")});
+        sheet.SetRow(3, 1, {0.0, 10.0});
+        sheet.SetRow(4, 1, {100.0, 20.0});
+        importexport::test::WriteWorkbook(path.toStdString(), {sheet});
+        return path;
+    }
+    QString WriteOther(const std::string& fileName, const QByteArray& content)
+    {
+        const QString path = m_folder.filePath(QString::fromStdString(fileName));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    static std::vector<std::string> Names(const std::vector<domain::Task*>& tasks)
+    {
+        std::vector<std::string> names;
+        for (const domain::Task* task : tasks) {
+            names.push_back(task->GetName());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::vector<std::string> LocationNames(const domain::Project& project)
+    {
+        std::vector<std::string> names;
+        for (const domain::Location* location : project.GetLocations(true)) {
+            names.push_back(location->GetName());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Head() const { return History().GetHead().GetMessage(); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ImportWizardTest, WorkbooksWinOverProjectFilesAndOtherKindsAreIgnored)
+{
+    const QString project = WriteProject("a.mwproj", "Road", {"Cut"});
+    const QString workbook = WriteWorkbook("q.xlsx");
+    const QString pdf = WriteOther("notes.pdf", "%PDF-1.4");
+
+    {
+        ImportWizard wizard({project, workbook, pdf}, &Window());
+        ASSERT_NE(wizard.GetExcelPage(), nullptr);
+        EXPECT_EQ(wizard.pageIds().size(), 2);
+        EXPECT_EQ(wizard.page(wizard.pageIds().front()), wizard.GetExcelPage());
+        // The project file was not read.
+        EXPECT_TRUE(wizard.GetSourceProject().GetTasks(true).empty());
+        EXPECT_EQ(wizard.buttonText(QWizard::FinishButton), QStringLiteral("Import"));
+        EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Import"));
+    }
+    {
+        ImportWizard wizard({pdf}, &Window());
+        EXPECT_EQ(wizard.GetExcelPage(), nullptr);
+        EXPECT_EQ(wizard.pageIds().size(), 1);
+        EXPECT_EQ(wizard.page(wizard.pageIds().front()), &wizard.GetMappingPage());
+        EXPECT_TRUE(wizard.GetSourceProject().GetTasks(true).empty());
+    }
+}
+
+TEST_F(ImportWizardTest, TheRefusedListsThrowBeforeAnythingIsRead)
+{
+    EXPECT_THROW(ImportWizard({}, &Window()), utils::UserCancelledException);
+    const QString retired = WriteOther("old.txl", "<x/>");
+    EXPECT_THROW(ImportWizard({retired}, &Window()), Exception);
+    const QString broken = WriteOther("broken.mwproj", "not a project");
+    EXPECT_ANY_THROW(ImportWizard({broken}, &Window()));
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(ImportWizardTest, TwoProjectFilesAccumulateAndLocationsOfOneNameMerge)
+{
+    const QString first = WriteProject("a.mwproj", "Road", {"Cut A", "Fill A"});
+    const QString second = WriteProject("b.mwproj", "Road", {"Cut B"});
+
+    ImportWizard wizard({first, second}, &Window());
+
+    const domain::Project& source = wizard.GetSourceProject();
+    EXPECT_EQ(Names(source.GetTasks(true)), (std::vector<std::string>{"Cut A", "Cut B", "Fill A"}));
+    EXPECT_EQ(LocationNames(source), std::vector<std::string>{"Road"});
+    // Nothing reaches the open project before the last page's Import.
+    EXPECT_TRUE(Project().GetTasks(true).empty());
+}
+
+TEST_F(ImportWizardTest, FinishingImportsInOneStepAndCancellingChangesNothing)
+{
+    const QString file = WriteProject("a.mwproj", "Road", {"Cut", "Fill"});
+    const std::string before = Head();
+    {
+        ImportWizard wizard({file}, &Window());
+        QTimer::singleShot(0, &wizard, [&wizard] { wizard.reject(); });
+        EXPECT_THROW(wizard.exec(), utils::UserCancelledException);
+    }
+    EXPECT_EQ(Head(), before);
+    EXPECT_TRUE(Project().GetTasks(true).empty());
+
+    {
+        ImportWizard wizard({file}, &Window());
+        QTimer::singleShot(0, &wizard, [&wizard] { wizard.button(QWizard::FinishButton)->click(); });
+        EXPECT_EQ(wizard.exec(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Head(), "Import");
+    EXPECT_EQ(Names(Project().GetTasks(true)), (std::vector<std::string>{"Cut", "Fill"}));
+    EXPECT_EQ(LocationNames(Project()), std::vector<std::string>{"Road"});
+    Doc().Undo();
+    EXPECT_TRUE(Project().GetTasks(true).empty());
+}
+
+TEST_F(ImportWizardTest, AFailureWithTheSecondFileLeavesNothingOfTheFirst)
+{
+    const QString first = WriteProject("a.mwproj", "Road", {"Cut"});
+    const QString broken = WriteOther("b.mwproj", "not a project");
+    const std::string before = Head();
+
+    EXPECT_ANY_THROW(ImportWizard({first, broken}, &Window()));
+
+    EXPECT_EQ(Head(), before);
+    EXPECT_TRUE(Project().GetTasks(true).empty());
+    EXPECT_EQ(LocationNames(Project()), std::vector<std::string>{});
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(ImportWizardTest, TheWorkbookPathImportsTheCheckedSheetsOnNext)
+{
+    const QString workbook = WriteWorkbook("q.xlsx");
+    ImportWizard wizard({workbook}, &Window());
+    QTimer::singleShot(0, &wizard, [&wizard] {
+        wizard.next();
+        // The mapping page now lists what the sheet made.
+        EXPECT_EQ(wizard.currentPage(), &wizard.GetMappingPage());
+        EXPECT_FALSE(wizard.GetSourceProject().GetTasks(true).empty());
+        wizard.back();
+        wizard.next();
+        wizard.button(QWizard::FinishButton)->click();
+    });
+    EXPECT_EQ(wizard.exec(), QDialog::Accepted);
+    EXPECT_EQ(Head(), "Import");
+    // Going back and forth again read the sheet once more instead of twice over.
+    EXPECT_EQ(Project().GetTasks(true).size(), wizard.GetSourceProject().GetTasks(true).size());
+    EXPECT_FALSE(Project().GetTasks(true).empty());
+}
+
+TEST_F(ImportWizardTest, TheMainWindowsImportRunsTheWizardOverTheGivenFiles)
+{
+    const QString file = WriteProject("a.mwproj", "Road", {"Cut"});
+    test::ModalAnswerer answerer([](QWidget& modal) {
+        auto* wizard = dynamic_cast<ImportWizard*>(&modal);
+        if (wizard == nullptr) {
+            return false;
+        }
+        wizard->button(QWizard::FinishButton)->click();
+        return true;
+    });
+    Window().Import(QStringList{file});
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(Head(), "Import");
+    EXPECT_EQ(Names(Project().GetTasks(true)), std::vector<std::string>{"Cut"});
+    EXPECT_TRUE(test::TakeMessageBoxTexts(Window()).empty());
+}
+
+}  // namespace
+}  // namespace mw::gui
