@@ -31,6 +31,14 @@ namespace {
 
 using Settings = ExcelQuantityImporter::Settings;
 
+/// Ends the run as the user's cancellation once the flag is set.
+void ThrowIfCancelled(const std::atomic<bool>* cancel)
+{
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        MW_THROW(utils::UserCancelledException());
+    }
+}
+
 /// The materials of a layout in the project's object order, so that a run does not depend
 /// on the order of a hash table.
 std::vector<std::pair<domain::Material*, const std::vector<int>*>> SortMaterials(
@@ -182,7 +190,8 @@ ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const 
 }
 
 int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
-                                       const ColumnLayout& layout, domain::Project& project)
+                                       const ColumnLayout& layout, domain::Project& project,
+                                       const std::atomic<bool>* cancel)
 {
     const bool bothStations = layout.startStationColumn != -1 && layout.endStationColumn != -1;
     const auto number = [&worksheet](int column, int row) {
@@ -261,6 +270,7 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
             const std::vector<std::size_t>& numbers = numberRows[column];
             const std::size_t count = firstColumn ? rows.size() : numbers.size();
             for (std::size_t i = 0; i < count; ++i) {
+                ThrowIfCancelled(cancel);
                 AreaRow& area = rows[firstColumn ? i : numbers[i]];
                 if (!area.resolved) {
                     resolve(area);
@@ -289,12 +299,16 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
                     pending.Start(MakeTask(worksheet, parent, settings, *material, *location, column, project));
                 }
                 pending.Add(area.start, area.end, amount);
-                if (layout.intersectionStationColumn != -1 && settings.connectTo != nullptr) {
+                if (layout.intersectionStationColumn != -1 &&
+                    (settings.connectTo != nullptr || !settings.connectToId.is_nil())) {
                     const double station = number(layout.intersectionStationColumn, area.row);
                     const double length = number(layout.intersectionLengthColumn, area.row);
                     if (placeholder == nullptr) {
-                        placeholder = FindOrCreateById<domain::Location>(project, settings.connectTo->GetObjectId());
-                        placeholder->name.Set(settings.connectTo->GetName());
+                        // The copied id and name, where set, spare reading the open project.
+                        const bool copied = !settings.connectToId.is_nil();
+                        placeholder = FindOrCreateById<domain::Location>(
+                            project, copied ? settings.connectToId : settings.connectTo->GetObjectId());
+                        placeholder->name.Set(copied ? settings.connectToName : settings.connectTo->GetName());
                         placeholder->SetProperty("TavrikProjectImporter/DontCopy", true);
                     }
                     const std::string name = placeholder->GetName() + " \u2194 " + currentLocation->GetName();
@@ -430,7 +444,15 @@ void ExcelQuantityImporter::UpdateStatus(const SheetId& sheet)
     m_status[sheet] = status;
 }
 
-void ExcelQuantityImporter::Import(domain::Project& project) const
+void ExcelQuantityImporter::CopyConnectTargets()
+{
+    for (auto& [sheet, settings] : m_sheets) {
+        settings.connectToId = settings.connectTo != nullptr ? settings.connectTo->GetObjectId() : serialization::ObjectIdType();
+        settings.connectToName = settings.connectTo != nullptr ? settings.connectTo->GetName() : std::string();
+    }
+}
+
+void ExcelQuantityImporter::Import(domain::Project& project, const std::atomic<bool>* cancel) const
 {
     project.SetProperty("import/useDefaultCalendar", true);
     for (const auto& [sheet, settings] : m_sheets) {
@@ -438,6 +460,7 @@ void ExcelQuantityImporter::Import(domain::Project& project) const
         if (settings.skip) {
             continue;
         }
+        ThrowIfCancelled(cancel);
         const auto itWorkBook = m_workBooks.find(settings.fileName);
         ASSERT_MSG(itWorkBook != m_workBooks.end(), "itWorkBook != m_workBooks.end()");
         const XlsxWorkbook& workbook = *itWorkBook->second;
@@ -448,7 +471,7 @@ void ExcelQuantityImporter::Import(domain::Project& project) const
         const XlsxWorksheet& worksheet = workbook.GetSheet(sheet.index);
         const ColumnLayout layout = AnalyzeColumns(worksheet, settings, project);
         if (layout.locationColumn != -1 || layout.endStationColumn != -1) {
-            ImportAreas(worksheet, parent, settings, layout, project);
+            ImportAreas(worksheet, parent, settings, layout, project, cancel);
         } else if (layout.startStationColumn != -1) {
             ImportPoints(worksheet, parent, settings, layout.materials, layout.startStationColumn, project);
         } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <compare>
 #include <cstddef>
 #include <map>
@@ -9,6 +11,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "serialization/Types.h"
 
 namespace mw::domain {
 class Location;
@@ -72,6 +76,10 @@ public:
         bool skip = false;
         /// The location of the open project that areas are connected to by intersections.
         const domain::Location* connectTo = nullptr;
+        /// The id and name of `connectTo` as CopyConnectTargets read them; the import takes
+        /// these when set, so that it never reads the open project.
+        serialization::ObjectIdType connectToId{};
+        std::string connectToName;
     };
 
     /// (row, column) to the cell's text.
@@ -144,16 +152,22 @@ public:
     int GetColumnType(const SheetId& sheet, int column) const;
     /// The roles of the preview's cells, from the settings alone.
     CellRoleMap GetCellRoles(const SheetId& sheet) const;
+    /// Copies the id and name of each sheet's `connectTo` into its settings, on the thread
+    /// that owns the open project, before an import elsewhere.
+    void CopyConnectTargets();
     /// Imports every sheet that is not skipped, in SheetId order, under one summary task per
     /// workbook title. A sheet without a station or location column throws UNKNOWN_FORMAT.
-    void Import(domain::Project& project) const;
+    /// `cancel`, when given, is read before each sheet and each row of areas; a set flag
+    /// ends the run with utils::UserCancelledException.
+    void Import(domain::Project& project, const std::atomic<bool>* cancel = nullptr) const;
 
     /// Makes the materials of the quantity columns in the project and sets their units.
     static ColumnLayout AnalyzeColumns(const XlsxWorksheet& worksheet, const Settings& settings,
                                        domain::Project& project);
     /// Areas by location and station columns; NO_QUANTITIES, READY or NEGATIVE_QUANTITIES.
     static int ImportAreas(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
-                           const ColumnLayout& layout, domain::Project& project);
+                           const ColumnLayout& layout, domain::Project& project,
+                           const std::atomic<bool>* cancel = nullptr);
     /// Points of one station column, each amount spread to the midpoints of its neighbours.
     static int ImportPoints(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
                             const MaterialColumns& materials, int stationColumn, domain::Project& project);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,47 @@ TEST_F(ExcelImportTest, ConnectsAreasToTheChosenLocation)
     EXPECT_TRUE(intersection.twoWay.Get());
     EXPECT_EQ(DescribeIntervals(GetTask("Area 1: Clay")), "[10, 60) 2 [60, 90) 2");
     EXPECT_EQ(openManager.GetObjectManager().GetObjects().size(), openObjects);
+}
+
+TEST_F(ExcelImportTest, CopiedConnectTargetsSpareReadingTheOpenProjectAndACancelStopsTheRun)
+{
+    serialization::StateManager openManager(domain::Project::GetStaticClassId(), 0);
+    serialization::Transaction openTransaction(openManager.GetTransactionManager());
+    auto* openProject = new domain::Project(openManager);
+    openProject->NotifyCreated();
+    auto* mainRoad = new domain::Location(*openProject);
+    mainRoad->NotifyCreated();
+    mainRoad->name.Set("Main road");
+
+    Open({Write({SheetSpec()
+                     .SetRow(1, 6, {Text("Clay")})
+                     .SetRow(2, 6, {Text("m3")})
+                     .SetRow(3, 1, {Text("Area 1"), 10.0, 60.0, 250.0, 15.0, 100.0})})});
+    m_importer->GetSettings(Sheet()).connectTo = mainRoad;
+    Configure(1, 2, -1, 3, 3,
+              {{1, ColumnType::LOCATION},
+               {2, ColumnType::STATION},
+               {3, ColumnType::STATION},
+               {4, ColumnType::INTERSECTION_STATION},
+               {5, ColumnType::INTERSECTION_LENGTH},
+               {6, ColumnType::QUANTITY}});
+
+    const std::atomic<bool> cancelled{true};
+    EXPECT_THROW(m_importer->Import(*m_project, &cancelled), utils::UserCancelledException);
+    EXPECT_TRUE(m_project->GetTasks(true).empty());
+
+    m_importer->CopyConnectTargets();
+    // What the import reads now is the copy: a later rename of the open project's location
+    // does not reach it.
+    mainRoad->name.Set("Renamed meanwhile");
+    const std::atomic<bool> going{false};
+    m_importer->Import(*m_project, &going);
+    const std::vector<domain::Intersection*> intersections = m_project->GetIntersections();
+    ASSERT_EQ(intersections.size(), 1U);
+    const domain::Location* placeholder = intersections[0]->GetLocationFrom();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->GetObjectId(), mainRoad->GetObjectId());
+    EXPECT_EQ(placeholder->name.GetStored(), "Main road");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gui/dialogs/import/ExcelQuantityImportPage.h"
 
+#include <atomic>
 #include <climits>
 #include <unordered_set>
 
@@ -27,6 +28,7 @@
 #include "gui/services/Help.h"
 #include "gui/tables/TableWidget.h"
 #include "gui/widgets/ObjectComboBox.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
@@ -285,7 +287,17 @@ bool ExcelQuantityImportPage::validatePage()
         const QListWidgetItem& item = *m_list->item(row);
         m_importer->GetSettings(GetSheet(item)).skip = item.checkState() != Qt::Checked;
     }
-    m_importer->Import(m_project);
+    // The sheets are read on a worker, which touches only the wizard's project: the
+    // connect-to locations of the open project are read here first.
+    m_importer->CopyConnectTargets();
+    try {
+        ProgressDialog progress(tr("Importing quantities..."), this);
+        progress.RunTask([this](std::atomic<bool>& cancelled) { m_importer->Import(m_project, &cancelled); });
+    } catch (const utils::UserCancelledException&) {
+        // A cancelled Next stays on the page, with nothing of the run kept.
+        ClearProject();
+        return false;
+    }
     return true;
 }
 
