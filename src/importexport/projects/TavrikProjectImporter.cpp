@@ -257,6 +257,7 @@ void TavrikProjectImporter::Import(const std::atomic<bool>* cancel)
     std::stable_sort(order.begin(), order.end(), Object::Less());
     m_leftOut.clear();
     m_quantityTasks.clear();
+    m_calendarSources.clear();
     // Summary tasks and statuses are rolled up once for the whole copy rather than once per
     // new child; the batch closes before the quantity policies, which destroy tasks.
     std::optional<domain::RollUpBatch> batch(std::in_place, m_project);

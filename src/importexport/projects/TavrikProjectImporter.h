@@ -131,6 +131,10 @@ private:
     /// are handed over.
     std::unordered_map<const domain::Object*, domain::Object*> m_imported;
     std::unordered_set<domain::Object*> m_copied;
+    /// The source calendar whose generators each target calendar took last in this run: a
+    /// task copies its calendar's only when they differ, since every copy reschedules every
+    /// task on that calendar.
+    std::unordered_map<const domain::Object*, const domain::Object*> m_calendarSources;
     std::unordered_set<ClassIdType, serialization::ObjectIdHash> m_dontCopy;
     std::string m_accountId;
     std::string m_siteId;

@@ -205,7 +205,11 @@ void TavrikProjectImporter::CopyClassProperties<domain::Task>(const domain::Task
     const domain::Calendar* sourceCalendar = source.calendar();
     auto* calendar = Mapped<domain::Calendar>(sourceCalendar);
     if (calendar != nullptr) {
-        calendar->CopyGenerators(*sourceCalendar);
+        const domain::Object*& copiedFrom = m_calendarSources[calendar];
+        if (copiedFrom != sourceCalendar) {
+            calendar->CopyGenerators(*sourceCalendar);
+            copiedFrom = sourceCalendar;
+        }
     }
     const Object* calendarParent = sourceCalendar != nullptr ? sourceCalendar->parent() : nullptr;
     const bool projectCalendar = calendarParent == nullptr || calendarParent->parent() == nullptr;
