@@ -139,7 +139,8 @@ BENCHMARK(MappingPageCheckAll)->Unit(benchmark::kMillisecond)->Iterations(4);
 void WorkbookPageSpinChange(benchmark::State& state)
 {
     static QTemporaryDir folder;
-    static PrivateProject target;
+    // Left to the end of the program, as the page that refers to it.
+    static PrivateProject& target = *new PrivateProject;
     static ExcelQuantityImportPage* page = [] {
         // Two station columns, then 38 materials; names and units above 5,000 amount rows.
         importexport::test::SheetSpec sheet("Quantities");
@@ -176,7 +177,7 @@ void WorkbookPageSpinChange(benchmark::State& state)
         shorter = !shorter;
     }
 }
-BENCHMARK(WorkbookPageSpinChange)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(WorkbookPageSpinChange)->Unit(benchmark::kMillisecond);
 
 void MergeProjectFile(benchmark::State& state)
 {
