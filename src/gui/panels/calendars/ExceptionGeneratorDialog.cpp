@@ -100,7 +100,12 @@ ExceptionGeneratorDialog::ExceptionGeneratorDialog(std::unique_ptr<date::Excepti
     Update();
 }
 
-ExceptionGeneratorDialog::~ExceptionGeneratorDialog() = default;
+ExceptionGeneratorDialog::~ExceptionGeneratorDialog()
+{
+    GeneratorFields::DisconnectChildren(*this);
+    // The editor works on the generator: it goes while the generator is still there.
+    delete m_workTimes;
+}
 
 std::unique_ptr<date::Generator> ExceptionGeneratorDialog::GetGenerator()
 {

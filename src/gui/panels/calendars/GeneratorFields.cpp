@@ -51,6 +51,13 @@ void GeneratorFields::Connect(QObject& context, std::function<date::Generator*()
     });
 }
 
+void GeneratorFields::DisconnectChildren(QDialog& dialog)
+{
+    for (QObject* child : dialog.findChildren<QObject*>()) {
+        child->disconnect(&dialog);
+    }
+}
+
 void GeneratorFields::AddButtons(QDialog& dialog, QBoxLayout& layout)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -41,6 +41,10 @@ public:
     /// dialog handed it over), then `changed` runs. A field that does not read as a date fails the generator's setter ("Invalid
     /// date"), which passes on to the application's barrier.
     void Connect(QObject& context, std::function<date::Generator*()> generator, std::function<void()> changed) const;
+    /// Cuts every connection from the children of `dialog` to it. A dialog's destructor calls
+    /// it first: closing ends the editing of a field, which would report into members that
+    /// are gone by then.
+    static void DisconnectChildren(QDialog& dialog);
     /// Adds the OK and Cancel buttons of `dialog` at the end of `layout`.
     static void AddButtons(QDialog& dialog, QBoxLayout& layout);
     /// Shows the generator without reporting the fields' changes.

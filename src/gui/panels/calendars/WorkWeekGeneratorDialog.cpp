@@ -51,7 +51,12 @@ WorkWeekGeneratorDialog::WorkWeekGeneratorDialog(std::unique_ptr<date::WorkWeekG
     Update();
 }
 
-WorkWeekGeneratorDialog::~WorkWeekGeneratorDialog() = default;
+WorkWeekGeneratorDialog::~WorkWeekGeneratorDialog()
+{
+    GeneratorFields::DisconnectChildren(*this);
+    // The editor works on the generator: it goes while the generator is still there.
+    delete m_workTimes;
+}
 
 std::unique_ptr<date::Generator> WorkWeekGeneratorDialog::GetGenerator()
 {

@@ -1,6 +1,7 @@
 #include <functional>
 #include <memory>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +119,22 @@ TEST_F(GeneratorDialogsTest, ANameTakesEffectWhenTheFieldIsLeftAndAnUnreadableDa
     const std::unique_ptr<date::Generator> generator = dialog.GetGenerator();
     EXPECT_EQ(generator->GetName(), "Summer");
     EXPECT_EQ(generator->GetBegin(), Date(2024, 3, 4));
+}
+
+TEST_F(GeneratorDialogsTest, ClosingWithAFieldInEditLeavesTheGeneratorAlone)
+{
+    const auto close = [](std::unique_ptr<QDialog> dialog) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("name"));
+        name->setFocus();
+        Spin();
+        name->setText(QStringLiteral("typed"));
+        // Hiding the dialog ends the edit after its members are gone.
+        dialog.reset();
+    };
+    close(std::make_unique<WorkWeekGeneratorDialog>(MakeWorkWeek(Date(2024, 3, 4), Date(2024, 3, 11)), nullptr));
+    close(std::make_unique<ExceptionGeneratorDialog>(MakeException(Date(2024, 3, 4), Date(2024, 3, 11)), nullptr));
 }
 
 TEST_F(GeneratorDialogsTest, TheWeekdaysStartAtTheProjectsFirstDayAndTheirSelectionIsEdited)
