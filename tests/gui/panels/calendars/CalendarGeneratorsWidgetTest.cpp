@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/panels/calendars/CalendarGeneratorsWidget.h"
 #include "gui/panels/calendars/ExceptionGeneratorDialog.h"
 #include "gui/panels/calendars/WorkWeekGeneratorDialog.h"
@@ -411,6 +413,26 @@ TEST_F(CalendarGeneratorsWidgetTest, AnHourFieldSetsItsLengthInTheOpenTransactio
     Doc().Undo();
     EXPECT_EQ(m_calendar.hoursPerWorkDay(), 24.0);
     EXPECT_EQ(m_calendar.hoursPerWorkYear(), 8760.0);
+}
+
+TEST_F(CalendarGeneratorsWidgetTest, AnHourTypedIntoACancelledObjectDialogIsDropped)
+{
+    auto dialog = std::make_unique<ObjectDialog>(m_calendar, nullptr);
+    auto* panel = dialog->findChild<CalendarGeneratorsWidget*>();
+    ASSERT_NE(panel, nullptr);
+    auto* tabs = dialog->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(tabs->indexOf(panel));
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    NumberEdit& day = *panel->findChildren<NumberEdit*>().at(0);
+    day.setFocus();
+    Spin();
+    day.lineEdit()->setText(QStringLiteral("7"));
+    // Escape: the dialog goes without the field losing its focus first.
+    dialog->reject();
+    dialog.reset();
+    Spin();
+    EXPECT_EQ(m_calendar.hoursPerWorkDay(), 24.0);
 }
 
 }  // namespace
