@@ -242,6 +242,24 @@ TEST_F(CalendarGeneratorsWidgetTest, ARowWhoseGeneratorHasGoneIsLeftAlone)
     EXPECT_EQ(GetNames(), Names{"A"});
 }
 
+TEST_F(CalendarGeneratorsWidgetTest, TheLowerOfTwoGeneratorsWinsOnTheDaysBothDefine)
+{
+    // Below the Monday-to-Friday week: a holiday over Wednesday 2024-05-15 and Thursday.
+    InTransaction([&] {
+        auto holiday = std::make_unique<date::ExceptionGenerator>();
+        holiday->SetBegin(Date(2024, 5, 15));
+        holiday->SetEnd(Date(2024, 5, 17));
+        m_calendar.SetGenerator(std::move(holiday), -1);
+    });
+    Open();
+    EXPECT_FALSE(m_calendar.IsWorkDay(Date(2024, 5, 15, 12)));
+    EXPECT_TRUE(m_calendar.IsWorkDay(Date(2024, 5, 17, 12)));
+    Select({1});
+    Button(QStringLiteral("Move up")).click();
+    // Now the week, whose Wednesdays work, lies below and wins.
+    EXPECT_TRUE(m_calendar.IsWorkDay(Date(2024, 5, 15, 12)));
+}
+
 TEST_F(CalendarGeneratorsWidgetTest, EditOpensTheFirstSelectedGeneratorAndPutsTheResultInItsPlace)
 {
     SetGenerators({{"A", true}, {"B", false}, {"C", true}, {"D", false}});
