@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -111,6 +112,15 @@ void GeneratorsTableWidget::Update()
     }
 }
 
+void GeneratorsTableWidget::EndUpdate()
+{
+    KernelTableWidget::EndUpdate();
+    // The model came back to the view, which forgot the modes of single columns.
+    for (const int column : {TypeColumn, StartColumn, FinishColumn}) {
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 void GeneratorsTableWidget::OnDeletePressed()
 {
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
@@ -172,6 +182,8 @@ CalendarGeneratorsWidget::CalendarGeneratorsWidget(domain::Calendar& calendar, Q
 
     auto* workTimes = new QGroupBox(tr("Work times"));
     auto* workTimesLayout = new QHBoxLayout(workTimes);
+    // Room for a type, a name and two dates side by side.
+    m_table->setMinimumWidth(m_table->fontMetrics().averageCharWidth() * 56);
     workTimesLayout->addWidget(m_table, 1);
     auto* buttons = new QVBoxLayout;
     auto* add = new QPushButton(tr("Add"));

@@ -34,6 +34,8 @@ public:
     std::map<int, const date::Generator*> GetSelectedGenerators() const;
 
     void OnDeletePressed() override;
+    /// The type and date columns fit their texts after every rebuild.
+    void EndUpdate() override;
 
 protected:
     void Update() override;
