@@ -453,5 +453,28 @@ TEST_F(CalendarGeneratorsWidgetTest, AnHourTypedIntoACancelledObjectDialogIsDrop
     EXPECT_EQ(m_calendar.hoursPerWorkDay(), 24.0);
 }
 
+TEST_F(CalendarGeneratorsWidgetTest, CancellingTheObjectDialogTakesBackEveryStepOfThePage)
+{
+    SetGenerators({{"A", true}, {"B", false}});
+    const std::string head = Head();
+    {
+        ObjectDialog dialog(m_calendar, nullptr);
+        auto* panel = dialog.findChild<CalendarGeneratorsWidget*>();
+        Spin();
+        QString title;
+        {
+            const test::ModalAnswerer answerer = Accept(title);
+            panel->OnAddWorkWeek();
+        }
+        panel->GetTable().SelectRange(0, Name, 0, Name, true);
+        panel->OnMoveDown();
+        panel->OnCalculate();
+        EXPECT_EQ(GetNames(), (Names{"B", "A", "New work week"}));
+    }
+    EXPECT_EQ(GetNames(), (Names{"A", "B"}));
+    EXPECT_EQ(m_calendar.hoursPerWorkDay(), 24.0);
+    EXPECT_EQ(Head(), head);
+}
+
 }  // namespace
 }  // namespace mw::gui
