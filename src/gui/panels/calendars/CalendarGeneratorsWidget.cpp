@@ -242,7 +242,7 @@ void CalendarGeneratorsWidget::Refresh()
     m_hoursPerWorkMonth->SetValue(m_calendar->hoursPerWorkMonth());
     m_hoursPerWorkYear->SetValue(m_calendar->hoursPerWorkYear());
     // The preview paints from the calendar, which may have changed.
-    m_preview->update();
+    m_preview->updateCells();
 }
 
 void CalendarGeneratorsWidget::SetDefaultSpan(date::Generator& generator) const
