@@ -33,6 +33,8 @@ public:
     date::Date GetDayAt(const QPoint& tablePoint) const;
     /// The text of the day's tool tip; empty without a calendar.
     QString MakeToolTip(const date::Date& day) const;
+    /// Paints every day again, after a change of the calendar.
+    using QCalendarWidget::updateCells;
 
 protected:
     bool event(QEvent* event) override;
