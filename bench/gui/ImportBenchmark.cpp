@@ -134,7 +134,7 @@ void MappingPageCheckAll(benchmark::State& state)
         page.GetCheckAllAction().trigger();
     }
 }
-BENCHMARK(MappingPageCheckAll)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(MappingPageCheckAll)->Unit(benchmark::kMillisecond);
 
 void WorkbookPageSpinChange(benchmark::State& state)
 {

@@ -161,14 +161,20 @@ void TavrikProjectImporter::SetMapping(const Object& a, Object* b)
     ASSERT(!b || a.GetClassId() == b->GetClassId());
     ASSERT(m_objects.find(&a) != m_objects.end());
     m_mapping[&a] = b;
-    m_canImport.clear();
+    // Empty already after the first of many changes: clearing costs the whole bucket array.
+    if (!m_canImport.empty()) {
+        m_canImport.clear();
+    }
 }
 
 void TavrikProjectImporter::RemoveMapping(const Object& a)
 {
     ASSERT(m_objects.find(&a) != m_objects.end());
     m_mapping.erase(&a);
-    m_canImport.clear();
+    // Empty already after the first of many changes: clearing costs the whole bucket array.
+    if (!m_canImport.empty()) {
+        m_canImport.clear();
+    }
 }
 
 std::optional<Object*> TavrikProjectImporter::FindMapping(const Object& source) const
@@ -196,7 +202,10 @@ void TavrikProjectImporter::SetCopyEnabled(const ClassIdType& classId, bool enab
     } else {
         m_dontCopy.insert(classId);
     }
-    m_canImport.clear();
+    // Empty already after the first of many changes: clearing costs the whole bucket array.
+    if (!m_canImport.empty()) {
+        m_canImport.clear();
+    }
 }
 
 bool TavrikProjectImporter::IsCopyEnabled(const ClassIdType& classId) const
@@ -207,7 +216,10 @@ bool TavrikProjectImporter::IsCopyEnabled(const ClassIdType& classId) const
 void TavrikProjectImporter::ClearDontCopy()
 {
     m_dontCopy.clear();
-    m_canImport.clear();
+    // Empty already after the first of many changes: clearing costs the whole bucket array.
+    if (!m_canImport.empty()) {
+        m_canImport.clear();
+    }
 }
 
 bool TavrikProjectImporter::CanImport(const Object& object) const
