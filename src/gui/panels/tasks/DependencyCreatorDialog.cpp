@@ -1,4 +1,4 @@
-#include "gui/panels/DependencyCreatorDialog.h"
+#include "gui/panels/tasks/DependencyCreatorDialog.h"
 
 #include "gui/panels/StandInDialog.h"
 
