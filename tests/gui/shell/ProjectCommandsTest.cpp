@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QListWidget>
@@ -47,17 +48,18 @@
 #include "gui/panels/ObjectDialog.h"
 #include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/panels/SplitByStationDialog.h"
-#include "gui/panels/UpdateBaselineDialog.h"
 #include "gui/panels/tasks/DependencyCreatorDialog.h"
 #include "gui/panels/tasks/SplitByPercentageDialog.h"
 #include "gui/panels/tasks/SplitInIntervalsDialog.h"
-#include "gui/tables/TableWidget.h"
+#include "gui/panels/tasks/UpdateBaselineDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/standins/MessageWidget.h"
+#include "gui/tables/TableWidget.h"
+#include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
@@ -716,7 +718,12 @@ TEST_F(ProjectCommandsTest, BaselineCommandsTakeTheSelectionOrAChoice)
         EXPECT_EQ(Project().baseline.Get(), &first);
     }
     test::ModalDialogWatcher<UpdateBaselineDialog> watcher(
-        [&](UpdateBaselineDialog& dialog) { EXPECT_EQ(dialog.GetSelection(), (ObjectSet{&task})); },
+        [&](UpdateBaselineDialog& dialog) {
+            // The selected task is the project's only one: all tasks, in the project's baseline.
+            EXPECT_EQ(dialog.GetBaselineBox().GetCurrentObject(), &first);
+            EXPECT_TRUE(dialog.GetAllTasksButton().isChecked());
+            EXPECT_FALSE(dialog.GetSelectedTasksButton().isEnabled());
+        },
         "update-baseline.png");
     const QString before = UndoText();
     EXPECT_EQ(TriggerFailing("UpdateBaseline"), QStringList());
