@@ -25,6 +25,7 @@
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/PropertyManager.h"
 #include "gui/foundation/ValueText.h"
@@ -235,9 +236,11 @@ void DependencyCreatorDialog::accept()
     const std::vector<Candidate> successors = GetCandidates(*m_successorList);
     const int restriction = GetRestriction();
 
-    // A run of its own inside the dialog's transaction: a failure or a cancel takes back
-    // what it made, so a second OK does not make it twice.
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    // The dialog changes nothing before OK, so a failed or cancelled run takes back the
+    // dialog's whole transaction: a second OK does not make anything twice. (A nested
+    // transaction would do the same, but merging its many new objects into the dialog's
+    // costs more than making them.)
+    const WaitCursor waitCursor;
     std::optional<domain::LinkReachability> reachability;
     if (min) {
         reachability.emplace(*GetProject());
@@ -245,29 +248,34 @@ void DependencyCreatorDialog::accept()
     // Hard links wait for one loop check of the whole set; the graph takes them as they
     // are accepted, so each pair meets the links accepted before it.
     std::vector<domain::HardLink> hardLinks;
-    RunTaskSteps(tr("Creating dependencies..."), this, predecessors.size() + 1, [&](std::size_t index) {
-        if (index == predecessors.size()) {
-            domain::CreateHardDependencies(hardLinks);
-            return;
-        }
-        const Candidate& predecessor = predecessors[index];
-        if (reachability) {
-            reachability->SetPredecessor(*predecessor.task);
-        }
-        for (const Candidate& successor : successors) {
-            if (!IsPairAllowed(predecessor, successor, restriction) ||
-                (reachability && !reachability->CanLink(*successor.task))) {
-                continue;
+    try {
+        RunTaskSteps(tr("Creating dependencies..."), this, predecessors.size() + 1, [&](std::size_t index) {
+            if (index == predecessors.size()) {
+                domain::CreateHardDependencies(hardLinks);
+                return;
             }
-            if (hard) {
-                hardLinks.push_back({predecessor.task, successor.task, type, delay});
-                reachability->AddLink(*predecessor.task, *successor.task);
-            } else {
-                domain::AnnounceCreated(new domain::Dependency(*predecessor.task, *successor.task, type, delay, min, false));
+            const Candidate& predecessor = predecessors[index];
+            if (reachability) {
+                reachability->SetPredecessor(*predecessor.task);
             }
-        }
-    });
-    transaction.Commit(windowTitle());
+            for (const Candidate& successor : successors) {
+                if (!IsPairAllowed(predecessor, successor, restriction) ||
+                    (reachability && !reachability->CanLink(*successor.task))) {
+                    continue;
+                }
+                if (hard) {
+                    hardLinks.push_back({predecessor.task, successor.task, type, delay});
+                    reachability->AddLink(*predecessor.task, *successor.task);
+                } else {
+                    domain::AnnounceCreated(
+                        new domain::Dependency(*predecessor.task, *successor.task, type, delay, min, false));
+                }
+            }
+        });
+    } catch (...) {
+        RollBackAndRestart();
+        throw;
+    }
     QDialog::accept();
 }
 

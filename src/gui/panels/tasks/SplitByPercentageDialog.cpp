@@ -144,7 +144,8 @@ void SplitByPercentageDialog::accept()
         if (task == nullptr || !GetShareableQuantity(*m_table, row)) {
             continue;
         }
-        const double share = m_table->GetValue<NumberItem>(row, kPercentageColumn, MakePercentage(0.0)).value.value_or(0.0);
+        const double share =
+            m_table->GetValue<NumberItem>(row, kPercentageColumn, MakePercentage(0.0)).value.value_or(0.0);
         shares.emplace_back(task, share);
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);

@@ -15,6 +15,7 @@
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskSplit.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/WaitCursor.h"
 #include "gui/panels/tasks/TaskRun.h"
 #include "gui/services/Help.h"
 
@@ -95,17 +96,23 @@ void SplitInIntervalsDialog::accept()
     const double length = m_intervalBox->value();
     const double amount = m_quantityBox->value();
     const std::vector<domain::Task*> tasks(m_tasks.begin(), m_tasks.end());
-    // A run of its own inside the dialog's transaction, so that a failure or a cancel
-    // takes back only this run and the dialog can be used again.
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    RunTaskSteps(tr("Splitting tasks..."), this, tasks.size(), [&](std::size_t index) {
-        if (intervals) {
-            domain::SplitByStations(*tasks[index], length);
-        } else {
-            domain::SplitByAmounts(*tasks[index], amount);
-        }
-    });
-    transaction.Commit(windowTitle());
+    // The dialog changes nothing before OK, so a failed or cancelled run takes back the
+    // dialog's whole transaction, and the dialog can be used again. (A nested transaction
+    // would do the same, but merging its many new objects into the dialog's costs more than
+    // the splits.)
+    const WaitCursor waitCursor;
+    try {
+        RunTaskSteps(tr("Splitting tasks..."), this, tasks.size(), [&](std::size_t index) {
+            if (intervals) {
+                domain::SplitByStations(*tasks[index], length);
+            } else {
+                domain::SplitByAmounts(*tasks[index], amount);
+            }
+        });
+    } catch (...) {
+        RollBackAndRestart();
+        throw;
+    }
     QDialog::accept();
 }
 

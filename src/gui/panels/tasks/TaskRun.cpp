@@ -10,7 +10,8 @@
 
 namespace mw::gui {
 
-void RunTaskSteps(const QString& text, QWidget* parent, std::size_t count, const std::function<void(std::size_t)>& step)
+void RunTaskSteps(const QString& text, QWidget* parent, std::size_t count,
+                  const std::function<void(std::size_t)>& step)
 {
     if (count < kProgressStepThreshold) {
         for (std::size_t index = 0; index < count; ++index) {

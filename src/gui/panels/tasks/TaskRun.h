@@ -13,7 +13,8 @@ namespace mw::gui {
 /// the steps and a cancel check before each step: a cancel throws UserCancelledException.
 /// The caller's transaction takes the changes and rolls them back on any exception.
 /// GUI thread only.
-void RunTaskSteps(const QString& text, QWidget* parent, std::size_t count, const std::function<void(std::size_t)>& step);
+void RunTaskSteps(const QString& text, QWidget* parent, std::size_t count,
+                  const std::function<void(std::size_t)>& step);
 
 /// Runs of at least this many steps show the progress dialog.
 inline constexpr std::size_t kProgressStepThreshold = 200;

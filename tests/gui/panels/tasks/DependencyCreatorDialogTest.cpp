@@ -38,7 +38,8 @@ protected:
     static QComboBox& RestrictionBox(DependencyCreatorDialog& dialog)
     {
         for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
-            if (box->count() == 3 && box->itemText(2) == QStringLiteral("Create dependencies on overlapping stations only")) {
+            if (box->count() == 3 &&
+                box->itemText(2) == QStringLiteral("Create dependencies on overlapping stations only")) {
                 return *box;
             }
         }

@@ -143,7 +143,8 @@ TEST_F(SplitInIntervalsDialogTest, ACancelledProgressTakesTheRunBackAndKeepsTheD
     domain::TaskSet tasks;
     InTransaction([&] {
         for (int i = 0; i < 250; ++i) {
-            tasks.insert(domain::AnnounceCreated(new domain::Task(*Project().rootTask(), &material, nullptr, 0, 300, 30)));
+            tasks.insert(
+                domain::AnnounceCreated(new domain::Task(*Project().rootTask(), &material, nullptr, 0, 300, 30)));
         }
     });
     SplitInIntervalsDialog dialog(tasks, nullptr);
