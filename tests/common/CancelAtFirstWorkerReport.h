@@ -16,13 +16,16 @@ namespace mw::test {
 
 /// Presses Cancel of the progress dialog at the first progress report from a worker thread
 /// and waits until the press is done, so the operation meets it at its next check whatever
-/// the speed of the machine.
+/// the speed of the machine. With `skipped`, that many worker reports pass first, so that
+/// the operation has done some of its work when it meets the press.
 class CancelAtFirstWorkerReport : public utils::ProgressObserver {
 public:
+    explicit CancelAtFirstWorkerReport(int skipped = 0) : m_skipped(skipped) {}
     ~CancelAtFirstWorkerReport() override { Unregister(); }
     void OnReport(double) override
     {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread() || m_pressed.exchange(true)) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() || m_skipped.fetch_sub(1) > 0 ||
+            m_pressed.exchange(true)) {
             return;
         }
         QMetaObject::invokeMethod(
@@ -37,6 +40,7 @@ public:
             },
             Qt::BlockingQueuedConnection);
     }
+    std::atomic<int> m_skipped;
     std::atomic<bool> m_pressed{false};
     /// The texts of the dialogs it pressed Cancel on.
     QStringList m_dialogs;

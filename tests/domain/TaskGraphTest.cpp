@@ -412,5 +412,68 @@ TEST_F(TaskGraphTest, ChecksAgreeWithTheWholeGraphOnRandomPlans)
     EXPECT_GT(refusedBatches, 200);
 }
 
+TEST_F(TaskGraphTest, LinkReachabilityAgreesWithCanAddDependencyOnRandomPlans)
+{
+    std::mt19937 random(20261228);
+    int refused = 0;
+    int allowed = 0;
+    for (int round = 0; round < 120; ++round) {
+        RandomPlan plan(random, MakeManager());
+        Project& project = plan.GetProject();
+        const auto makeLink = [&](Task& predecessor, Task& successor, bool hard) {
+            return !plan.Change([&] {
+                (new Dependency(predecessor, successor, DependencyType::FinishStart, date::Seconds(0), true, hard))
+                    ->NotifyCreated();
+            });
+        };
+        for (int edit = plan.Draw(2, 16); edit > 0; --edit) {
+            makeLink(plan.Any(), plan.Any(), plan.Draw(0, 3) != 0);
+        }
+        std::vector<Task*> all = plan.tasks;
+        all.push_back(project.rootTask());
+        LinkReachability reachability(project);
+        const auto expectAll = [&](const char* stage) {
+            for (const Task* predecessor : all) {
+                reachability.SetPredecessor(*predecessor);
+                for (const Task* successor : all) {
+                    const bool expected = CanAddDependency(project, *predecessor, *successor);
+                    EXPECT_EQ(reachability.CanLink(*successor), expected)
+                        << stage << ", round " << round << ": " << plan.Name(*predecessor) << " -> "
+                        << plan.Name(*successor) << "\n"
+                        << plan.Describe();
+                    ++(expected ? allowed : refused);
+                }
+            }
+        };
+        expectAll("as built");
+
+        // Hard links made one after another, as the dependency creator makes them: from one
+        // predecessor while it stays set, then from others.
+        Task& predecessor = plan.Any();
+        reachability.SetPredecessor(predecessor);
+        for (int link = 0; link < 6; ++link) {
+            Task& from = link < 3 ? predecessor : plan.Any();
+            Task& to = plan.Any();
+            const bool canLink = CanAddDependency(project, from, to);
+            if (&from == &predecessor) {
+                ASSERT_EQ(reachability.CanLink(to), canLink) << "link " << link << ", round " << round;
+            }
+            if (canLink && makeLink(from, to, true)) {
+                reachability.AddLink(from, to);
+            }
+            for (const Task* successor : all) {
+                EXPECT_EQ(reachability.CanLink(*successor), CanAddDependency(project, predecessor, *successor))
+                    << "after link " << link << ", round " << round << ": " << plan.Name(predecessor) << " -> "
+                    << plan.Name(*successor) << "\n"
+                    << plan.Describe();
+            }
+        }
+        expectAll("after the links");
+    }
+    // The plans must give both answers.
+    EXPECT_GT(refused, 1000);
+    EXPECT_GT(allowed, 1000);
+}
+
 }  // namespace
 }  // namespace mw::domain::test

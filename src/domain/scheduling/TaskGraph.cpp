@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
@@ -607,6 +608,124 @@ bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::Lin
         }
     }
     return !HasCycleWithLinks(project, links);
+}
+
+namespace {
+constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
+}
+
+// The vertices mirror EdgeSearch: a task's own vertex leads to its parent's and into the
+// subtree vertex of each hard successor; a subtree vertex leads to its task and to the
+// subtree vertices of the children. So CanLink answers exactly as CanAddDependency does.
+LinkReachability::LinkReachability(const Project& project) : m_project(project)
+{
+    const Task* root = project.rootTask();
+    if (root == nullptr) {
+        return;
+    }
+    std::vector<const Task*> tasks{root};
+    for (const Task* task : project.GetTasks(true)) {
+        tasks.push_back(task);
+    }
+    m_ids.reserve(tasks.size());
+    for (std::size_t id = 0; id < tasks.size(); ++id) {
+        m_ids.emplace(tasks[id], static_cast<Index>(id));
+    }
+    m_incoming.resize(2 * tasks.size());
+    const TreeView tree(*root);
+    for (Index id = 0; id < tasks.size(); ++id) {
+        const Task& task = *tasks[id];
+        const Index self = 2 * id;
+        m_incoming[self].push_back(self + 1);
+        tree.ForEachChild(task, [&](const Task& child) {
+            if (const Index childId = FindIndex(child); childId != kNoIndex) {
+                m_incoming[2 * childId + 1].push_back(self + 1);
+            }
+        });
+        if (const Task* parent = tree.GetParent(task)) {
+            if (const Index parentId = FindIndex(*parent); parentId != kNoIndex) {
+                m_incoming[2 * parentId].push_back(self);
+            }
+        }
+        for (const Dependency* dependency : task.successors()) {
+            if (!IsGraphEdge(task, *dependency)) {
+                continue;
+            }
+            if (const Index successorId = FindIndex(*dependency->successor()); successorId != kNoIndex) {
+                m_incoming[2 * successorId + 1].push_back(self);
+            }
+        }
+    }
+}
+
+LinkReachability::~LinkReachability() = default;
+
+LinkReachability::Index LinkReachability::FindIndex(const Task& task) const
+{
+    const auto it = m_ids.find(&task);
+    return it == m_ids.end() ? kNoIndex : it->second;
+}
+
+void LinkReachability::SetPredecessor(const Task& predecessor)
+{
+    if (&predecessor != m_predecessor) {
+        m_predecessor = &predecessor;
+        m_dirty = true;
+    }
+}
+
+void LinkReachability::CollectReaching() const
+{
+    m_reaching.assign(m_incoming.size(), false);
+    const Index start = 2 * FindIndex(*m_predecessor);
+    std::vector<Index> pending{start};
+    m_reaching[start] = true;
+    while (!pending.empty()) {
+        const Index vertex = pending.back();
+        pending.pop_back();
+        for (const Index from : m_incoming[vertex]) {
+            if (!m_reaching[from]) {
+                m_reaching[from] = true;
+                pending.push_back(from);
+            }
+        }
+    }
+    m_dirty = false;
+}
+
+bool LinkReachability::CanLink(const Task& successor) const
+{
+    ASSERT(m_predecessor);
+    if (&successor == m_predecessor) {
+        return false;
+    }
+    const Index successorId = FindIndex(successor);
+    if (successorId == kNoIndex || FindIndex(*m_predecessor) == kNoIndex) {
+        return CanAddDependency(m_project, *m_predecessor, successor);
+    }
+    if (IsRootTask(successor)) {
+        return true;
+    }
+    if (m_dirty) {
+        CollectReaching();
+    }
+    // The link would lead from the predecessor into the successor's subtree.
+    return !m_reaching[2 * successorId + 1];
+}
+
+void LinkReachability::AddLink(const Task& predecessor, const Task& successor)
+{
+    const Index predecessorId = FindIndex(predecessor);
+    const Index successorId = FindIndex(successor);
+    if (predecessorId == kNoIndex || successorId == kNoIndex || IsRootTask(successor)) {
+        return;
+    }
+    m_incoming[2 * successorId + 1].push_back(2 * predecessorId);
+    // A new path through the link starts at the predecessor, so only another task's link
+    // can change what reaches the one set.
+    if (&predecessor != m_predecessor) {
+        m_dirty = true;
+    }
 }
 
 std::vector<Dependency*> SoftenHardLinkCycles(Project& project)

@@ -117,6 +117,44 @@ bool CanAddDependencies(const Project& project, const std::vector<TaskGraph::Lin
 /// itself, or a task outside the project's tree.
 bool CanSetTaskParents(const Project& project, const std::vector<TaskGraph::LinkEnds>& moves);
 
+/// Answers CanAddDependency for many pairs from one look at the project: for one
+/// predecessor at a time, it collects once what reaches that predecessor along the graph's
+/// edges, and then answers each successor in constant time. AddLink keeps it current as
+/// hard links are made. Tasks are those of the project's tree when it is built; for a task
+/// outside them CanLink asks CanAddDependency. Does not follow other changes of the project.
+class LinkReachability {
+public:
+    explicit LinkReachability(const Project& project);
+    LinkReachability(const LinkReachability&) = delete;
+    LinkReachability& operator=(const LinkReachability&) = delete;
+    ~LinkReachability();
+
+    /// Linear in the tasks and links.
+    void SetPredecessor(const Task& predecessor);
+    /// CanAddDependency(project, predecessor, successor) for the predecessor last set, with
+    /// the links given to AddLink as made. Fails "m_predecessor" before SetPredecessor.
+    bool CanLink(const Task& successor) const;
+    /// Takes a hard link with `min` from `predecessor` to `successor` as made. A link from
+    /// the predecessor last set leaves what reaches it as it is; after a link from another
+    /// task, the next CanLink collects again.
+    void AddLink(const Task& predecessor, const Task& successor);
+
+private:
+    using Index = std::uint32_t;
+    /// Vertex 2i stands for the task of index i, 2i + 1 for it and every task under it.
+    Index FindIndex(const Task& task) const;
+    void CollectReaching() const;
+
+    const Project& m_project;
+    boost::unordered_flat_map<const Task*, Index> m_ids;
+    /// Per vertex, the vertices with an edge into it.
+    std::vector<std::vector<Index>> m_incoming;
+    const Task* m_predecessor = nullptr;
+    /// Per vertex, whether it reaches the predecessor's own vertex; stale when m_dirty.
+    mutable std::vector<bool> m_reaching;
+    mutable bool m_dirty = true;
+};
+
 /// For a project read from a file, whose hard links may close cycles (the checked edits
 /// never make one): when they do, the hard links are taken again in the tree's order, each
 /// only where it closes no cycle, and every other one is made soft with a repair note.

@@ -134,6 +134,14 @@ public:
         m_transaction = detail::MakeDialogTransaction();
     }
 
+    /// Takes back everything changed since the dialog opened or last committed, and goes on
+    /// in a fresh transaction: for a run that failed while the dialog stays open.
+    void RollBackAndRestart()
+    {
+        m_transaction.reset();
+        m_transaction = detail::MakeDialogTransaction();
+    }
+
 private:
     std::unique_ptr<Transaction> m_transaction;
 };

@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QListWidget>
@@ -39,22 +42,24 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/panels/ChainTasksDialog.h"
-#include "gui/panels/DependencyCreatorDialog.h"
 #include "gui/panels/HaulCalculationDialog.h"
 #include "gui/panels/ObjectDialog.h"
-#include "gui/foundation/ValueText.h"
 #include "gui/panels/ObjectSelectionDialog.h"
-#include "gui/properties/PropertyWidget.h"
-#include "gui/panels/SplitByPercentageDialog.h"
 #include "gui/panels/SplitByStationDialog.h"
-#include "gui/panels/SplitInIntervalsDialog.h"
-#include "gui/panels/UpdateBaselineDialog.h"
+#include "gui/panels/tasks/DependencyCreatorDialog.h"
+#include "gui/panels/tasks/SplitByPercentageDialog.h"
+#include "gui/panels/tasks/SplitInIntervalsDialog.h"
+#include "gui/panels/tasks/UpdateBaselineDialog.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/standins/MessageWidget.h"
+#include "gui/tables/TableWidget.h"
+#include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
@@ -395,6 +400,29 @@ TEST_F(ProjectCommandsTest, MergeTasksMergesWhatASummaryTaskStandsFor)
     EXPECT_EQ(summary.GetTasks().size(), 2u);
 }
 
+TEST_F(ProjectCommandsTest, SplitInIntervalsCutsTheSelectedTasksInOneStep)
+{
+    domain::Task& selected = *Change(
+        [&] { return domain::AnnounceCreated(new domain::Task(*Project().rootTask(), nullptr, nullptr, 0, 250, 25)); });
+    domain::Task& other = *Change(
+        [&] { return domain::AnnounceCreated(new domain::Task(*Project().rootTask(), nullptr, nullptr, 0, 250, 25)); });
+    m_view.SetSelection({&selected});
+    test::ModalAnswerer answerer([](QWidget& modal) {
+        if (dynamic_cast<SplitInIntervalsDialog*>(&modal) == nullptr) {
+            return false;
+        }
+        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    Trigger("SplitTasksInIntervals");
+    EXPECT_EQ(answerer.answered, 1);
+    // Cut at 100 and 200 m.
+    EXPECT_EQ(Project().GetTasks(true).size(), 4u);
+    EXPECT_EQ(selected.GetEndStation(), 100.0);
+    EXPECT_EQ(other.GetEndStation(), 250.0);
+    EXPECT_EQ(UndoText(), QStringLiteral("Split Tasks in Intervals"));
+}
+
 TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
 {
     domain::Task& summary = MakeTask();
@@ -412,15 +440,21 @@ TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
     }
     {
         test::ModalDialogWatcher<SplitByPercentageDialog> watcher(
-            [&](SplitByPercentageDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); },
+            [&](SplitByPercentageDialog& dialog) {
+                domain::TaskSet rows;
+                for (int row = 0; row < dialog.GetTable().GetRowCount(); ++row) {
+                    rows.insert(domain::AsTask(ToObject(dialog.GetTable().GetData(row, 0, Qt::UserRole))));
+                }
+                EXPECT_EQ(rows, present);
+            },
             "split-by-percentage.png");
         Trigger("SplitTasksByPercentage");
         EXPECT_EQ(watcher.count, 1);
     }
     {
         // A kernel dialog: cancelling it ends the command with the user's cancellation.
-        test::ModalDialogWatcher<SplitInIntervalsDialog> watcher(
-            [&](SplitInIntervalsDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); }, "split-in-intervals.png");
+        test::ModalDialogWatcher<SplitInIntervalsDialog> watcher([&](SplitInIntervalsDialog&) {},
+                                                                 "split-in-intervals.png");
         EXPECT_EQ(TriggerFailing("SplitTasksInIntervals"), QStringList());
         EXPECT_EQ(watcher.count, 1);
     }
@@ -684,7 +718,12 @@ TEST_F(ProjectCommandsTest, BaselineCommandsTakeTheSelectionOrAChoice)
         EXPECT_EQ(Project().baseline.Get(), &first);
     }
     test::ModalDialogWatcher<UpdateBaselineDialog> watcher(
-        [&](UpdateBaselineDialog& dialog) { EXPECT_EQ(dialog.GetSelection(), (ObjectSet{&task})); },
+        [&](UpdateBaselineDialog& dialog) {
+            // The selected task is the project's only one: all tasks, in the project's baseline.
+            EXPECT_EQ(dialog.GetBaselineBox().GetCurrentObject(), &first);
+            EXPECT_TRUE(dialog.GetAllTasksButton().isChecked());
+            EXPECT_FALSE(dialog.GetSelectedTasksButton().isEnabled());
+        },
         "update-baseline.png");
     const QString before = UndoText();
     EXPECT_EQ(TriggerFailing("UpdateBaseline"), QStringList());
