@@ -54,7 +54,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/standins/MessageWidget.h"
+#include "gui/panels/panes/MessageWidget.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
