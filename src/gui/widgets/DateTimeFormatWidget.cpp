@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "gui/foundation/ValueText.h"
@@ -201,11 +202,7 @@ void DateTimeFormatWidget::OnChoiceChanged()
     if (m_updating) {
         return;
     }
-    m_updating = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_updating};
+    const QScopedValueRollback<bool> updating(m_updating, true);
     m_formatEdit->setText(GetFormat());
 }
 
@@ -215,11 +212,7 @@ void DateTimeFormatWidget::OnFormatTextChanged(const QString& text)
     if (m_updating) {
         return;
     }
-    m_updating = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_updating};
+    const QScopedValueRollback<bool> updating(m_updating, true);
     if (Contains(text, "M.*d.*y")) {
         m_orderCombo->setCurrentIndex(MDY);
     } else if (Contains(text, "d.*M.*y")) {

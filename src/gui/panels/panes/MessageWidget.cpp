@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -150,11 +151,7 @@ void MessageWidget::Analyze()
     if (m_analyzing) {
         return;
     }
-    m_analyzing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_analyzing};
+    const QScopedValueRollback<bool> analyzing(m_analyzing, true);
 
     std::vector<domain::Message> messages;
     if (const domain::Project* project = GetProject()) {
