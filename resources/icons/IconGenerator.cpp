@@ -912,6 +912,12 @@ const std::map<QString, Draw>& GetIcons()
              Polyline(p, {{8, 2.5}, {8, 13.5}}, QColor(40, 150, 60), 3);
              Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(40, 150, 60), 3);
          }},
+        {"remove.png", [](QPainter& p) { Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(210, 40, 40), 3); }},
+        {"remove_all.png",
+         [](QPainter& p) {
+             Polyline(p, {{2.5, 5.5}, {13.5, 5.5}}, QColor(210, 40, 40), 2.4);
+             Polyline(p, {{2.5, 10.5}, {13.5, 10.5}}, QColor(210, 40, 40), 2.4);
+         }},
         {"delete.png",
          [](QPainter& p) {
              Polyline(p, {{3.5, 3.5}, {12.5, 12.5}}, QColor(210, 40, 40), 2.6);

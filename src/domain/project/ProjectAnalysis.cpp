@@ -9,6 +9,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/project/ProjectAnalysis.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/scheduling/UsageBreak.h"
@@ -18,6 +19,7 @@
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
+#include "utils/Progress.h"
 
 namespace mw::domain {
 
@@ -139,17 +141,29 @@ bool IsUsedObject(const Object* object, const std::unordered_set<const Object*>&
 
 std::vector<Message> MakeMessages(const Project& project)
 {
+    return MakeMessages(project, {});
+}
+
+std::vector<Message> MakeMessages(const Project& project, const std::function<void()>& betweenTasks)
+{
     std::vector<Message> messages;
-    project.CollectMessages(messages);
+    CollectMessages(project, messages, betweenTasks);
     return messages;
 }
 
 void Project::CollectMessages(std::vector<Message>& messages) const
 {
-    const std::vector<Task*> tasks = GetTasks(true);
+    domain::CollectMessages(*this, messages, {});
+}
+
+void CollectMessages(const Project& project, std::vector<Message>& messages, const std::function<void()>& betweenTasks)
+{
+    const std::vector<Task*> tasks = project.GetTasks(true);
+    // One step per task for its own and its hauls' checks (most of the time), one for the rest.
+    utils::ProgressScope progress(tasks.size() + 1);
 
     // The checker builds its router on demand; the analysis itself changes nothing.
-    HaulChecker checker(const_cast<Project&>(*this));
+    HaulChecker checker(const_cast<Project&>(project));
     // A repeated finding between the same two tasks is reported once.
     std::set<std::tuple<const Task*, const Task*, int>> reported;
     for (const Task* task : tasks) {
@@ -166,6 +180,10 @@ void Project::CollectMessages(std::vector<Message>& messages) const
                 }
             }
         }
+        progress.Advance();
+        if (betweenTasks) {
+            betweenTasks();
+        }
     }
 
     for (const Task* task : tasks) {
@@ -178,15 +196,15 @@ void Project::CollectMessages(std::vector<Message>& messages) const
         }
     }
 
-    const std::unordered_set<const Object*> usedObjects = MakeUsedObjectSet(*this);
-    for (const auto& entry : GetManager().GetObjectManager().GetObjects()) {
+    const std::unordered_set<const Object*> usedObjects = MakeUsedObjectSet(project);
+    for (const auto& entry : project.GetManager().GetObjectManager().GetObjects()) {
         const auto* object = dynamic_cast<const Object*>(entry.second);
         if (object != nullptr && !object->IsInvisible() && !IsUsedObject(object, usedObjects)) {
             messages.emplace_back(*object, kUnusedObject);
         }
     }
 
-    const std::vector<Location*> topLevel = GetLocations(false);
+    const std::vector<Location*> topLevel = project.GetLocations(false);
     for (const Location* location : topLevel) {
         if (location->centerline.Get().empty() && location->polygon.Get().empty()) {
             messages.emplace_back(*location, kNoCoordinates);
@@ -195,13 +213,13 @@ void Project::CollectMessages(std::vector<Message>& messages) const
     if (topLevel.size() >= 2) {
         for (const Location* location : topLevel) {
             if (location->GetIntersections(true, true).empty()) {
-                messages.emplace_back(*this, kUnreachableLocations);
+                messages.emplace_back(project, kUnreachableLocations);
                 break;
             }
         }
     }
 
-    for (const Material* material : GetMaterials()) {
+    for (const Material* material : project.GetMaterials()) {
         if (!material->sources.Get().empty() && !material->destinations.Get().empty()) {
             messages.emplace_back(*material, kSuitabilitiesFromAndToItself);
         }
@@ -215,7 +233,7 @@ void Project::CollectMessages(std::vector<Message>& messages) const
         }
     }
 
-    for (const Intersection* intersection : GetIntersections()) {
+    for (const Intersection* intersection : project.GetIntersections()) {
         if (utils::AreEqual(intersection->length.Get(), 0.0, 1e-9, 1e-9)) {
             messages.emplace_back(*intersection, kIntersectionZeroLength);
         }

@@ -32,10 +32,15 @@ public:
     /// The view that last had the focus, null when none.
     virtual View* GetActiveView() const = 0;
     virtual View* GetCurrentView() const = 0;
+    /// The active document view (never a pane's view such as the project explorer), null
+    /// when none.
+    virtual View* FindActiveDocumentView() const = 0;
     /// The active view as a widget, for code that does not know the views' classes.
     virtual QWidget* GetActiveViewWidget() const = 0;
     virtual void SetStatusText(const QString& text) = 0;
     virtual void SetPositionText(const QString& text) = 0;
+    /// The status bar's counts of the last analysis.
+    virtual void SetAnalysisCounts(int warnings, int messages) = 0;
     /// Raise and lower the count of running background tasks shown in the status bar.
     virtual void NotifyBackgroundProgressStarted() = 0;
     virtual void NotifyBackgroundProgressFinished() = 0;

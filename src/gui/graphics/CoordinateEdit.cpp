@@ -1,38 +1,75 @@
 #include "gui/graphics/CoordinateEdit.h"
 
-#include <QVBoxLayout>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QItemEditorFactory>
 
-#include "gui/graphics/GraphicalView.h"
+#include "gui/views/DocumentView.h"
+#include "gui/widgets/CoordinateSpanDialog.h"
+#include "gui/widgets/DateTimeEdit.h"
 #include "gui/widgets/NumberEdit.h"
 
 namespace mw::gui {
 
-CoordinateEdit::CoordinateEdit(QWidget* view, int axis, QWidget* parent)
-    : QWidget(parent), m_view(view), m_axis(axis), m_edit(new NumberEdit(this))
+CoordinateEdit::CoordinateEdit(DocumentView* view, Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent), m_view(view), m_orientation(orientation)
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_edit);
-    connect(m_edit, &NumberEdit::editingFinished, this, &CoordinateEdit::ValueChanged);
+    layout->setSpacing(0);
+    if (IsDateAxis()) {
+        QWidget* editor = QItemEditorFactory::defaultFactory()->createEditor(QMetaType::QDateTime, this);
+        auto* date = qobject_cast<DateTimeEdit*>(editor);
+        if (date == nullptr) {
+            delete editor;
+            date = new DateTimeEdit(this);
+        }
+        connect(date, &DateTimeEdit::DateChanged, this, &CoordinateEdit::ValueChanged);
+        m_editor = date;
+    } else {
+        NumberEdit* number = MakeDoubleEditor(this);
+        connect(number, &NumberEdit::editingFinished, this, &CoordinateEdit::ValueChanged);
+        m_editor = number;
+    }
+    layout->addWidget(m_editor);
 }
 
 CoordinateEdit::~CoordinateEdit() = default;
 
+bool CoordinateEdit::IsDateAxis() const
+{
+    return m_view != nullptr && m_view->GetAxisCoordinateType(m_orientation) == DocumentView::DATE_TIME;
+}
+
 void CoordinateEdit::SetValue(double coordinate)
 {
-    const auto* view = qobject_cast<const GraphicalView*>(m_view);
-    const Qt::Orientation orientation = m_axis == 2 ? Qt::Vertical : Qt::Horizontal;
-    m_edit->SetValue(view != nullptr ? view->FromAxisCoordinate(orientation, coordinate).toDouble() : coordinate);
+    const QVariant value = m_view != nullptr ? m_view->GetAxisValue(m_orientation, coordinate) : QVariant(coordinate);
+    if (auto* date = qobject_cast<DateTimeEdit*>(m_editor)) {
+        date->SetDateTime(value.toDateTime());
+    } else if (auto* number = qobject_cast<NumberEdit*>(m_editor)) {
+        number->SetValue(value.toDouble());
+    }
 }
 
 std::optional<double> CoordinateEdit::GetValue() const
 {
-    const std::optional<double> value = m_edit->GetValue();
-    const auto* view = qobject_cast<const GraphicalView*>(m_view);
-    if (!value || view == nullptr) {
-        return value;
+    QVariant value;
+    if (const auto* date = qobject_cast<const DateTimeEdit*>(m_editor)) {
+        const QDateTime dateTime = date->GetQDateTime();
+        if (!dateTime.isValid()) {
+            return std::nullopt;
+        }
+        value = dateTime;
+    } else if (const auto* number = qobject_cast<const NumberEdit*>(m_editor)) {
+        const std::optional<double> read = number->GetValue();
+        if (!read) {
+            return std::nullopt;
+        }
+        value = *read;
+    } else {
+        return std::nullopt;
     }
-    return view->ToAxisCoordinate(m_axis == 2 ? Qt::Vertical : Qt::Horizontal, *value);
+    return m_view != nullptr ? m_view->GetAxisCoordinate(m_orientation, value) : value.toDouble();
 }
 
 }  // namespace mw::gui

@@ -6,32 +6,34 @@
 
 namespace mw::gui {
 
-class NumberEdit;
+class DocumentView;
 
-/// Stand-in: the editor of one coordinate of a view's axis (1 horizontal, 2 vertical), so
-/// far a number entry of the axis's value for every axis.
+/// The editor of one scene coordinate of a view along one axis, in the axis's own terms: a
+/// date and time entry on a calendar axis, a number entry otherwise. The view is not owned.
 class CoordinateEdit : public QWidget {
     Q_OBJECT
 
 public:
-    /// The view is not owned; a view that is no graphical view shows coordinates unchanged.
-    CoordinateEdit(QWidget* view, int axis, QWidget* parent);
+    CoordinateEdit(DocumentView* view, Qt::Orientation orientation, QWidget* parent);
     ~CoordinateEdit() override;
 
-    /// Shows the coordinate as the axis's value.
+    /// Shows the axis value of the coordinate.
     void SetValue(double coordinate);
-    /// The entry as a coordinate; none when it holds no valid value.
+    /// The entry as a coordinate; none when it holds no number or no date.
     std::optional<double> GetValue() const;
-    NumberEdit* GetNumberEdit() const { return m_edit; }
+    /// The inner editor: a NumberEdit or a DateTimeEdit.
+    QWidget* GetEditor() const { return m_editor; }
 
 Q_SIGNALS:
-    /// Editing of the entry finished.
+    /// The user finished editing the number or the date.
     void ValueChanged();
 
 private:
-    QWidget* m_view = nullptr;
-    int m_axis = 1;
-    NumberEdit* m_edit = nullptr;
+    bool IsDateAxis() const;
+
+    DocumentView* m_view;
+    Qt::Orientation m_orientation;
+    QWidget* m_editor = nullptr;
 };
 
 }  // namespace mw::gui

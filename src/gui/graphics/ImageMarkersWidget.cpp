@@ -22,6 +22,7 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/CoordinateEdit.h"
+#include "gui/views/DocumentView.h"
 #include "gui/graphics/ImageGraphicsItem.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/views/View.h"
@@ -160,9 +161,9 @@ private:
 /// A world coordinate row; the value is set inside the dialog's transaction, and an entry
 /// without a valid value sets 0.
 template <class P>
-CoordinateEdit* MakeWorldEdit(QWidget* view, int axis, P& property, QWidget* parent)
+CoordinateEdit* MakeWorldEdit(DocumentView* view, Qt::Orientation orientation, P& property, QWidget* parent)
 {
-    auto* edit = new CoordinateEdit(view, axis, parent);
+    auto* edit = new CoordinateEdit(view, orientation, parent);
     edit->SetValue(property());
     QObject::connect(edit, &CoordinateEdit::ValueChanged, edit, [edit, &property] {
         RunBehindBarrier([&] { property.Set(edit->GetValue().value_or(0.0)); });
@@ -226,13 +227,13 @@ ImageMarkersWidget::ImageMarkersWidget(presentation::Image& image, QWidget* pare
     side->addWidget(blueGroup);
     side->addStretch();
     MainWindowServices* window = GetMainWindowServices();
-    if (View* view = window != nullptr ? window->GetActiveView() : nullptr) {
+    if (auto* view = dynamic_cast<DocumentView*>(window != nullptr ? window->GetActiveView() : nullptr)) {
         auto* redForm = new QFormLayout(redGroup);
-        redForm->addRow(tr("X:"), MakeWorldEdit(view, 1, image.worldX1, redGroup));
-        redForm->addRow(tr("Y:"), MakeWorldEdit(view, 2, image.worldY1, redGroup));
+        redForm->addRow(tr("X:"), MakeWorldEdit(view, Qt::Horizontal, image.worldX1, redGroup));
+        redForm->addRow(tr("Y:"), MakeWorldEdit(view, Qt::Vertical, image.worldY1, redGroup));
         auto* blueForm = new QFormLayout(blueGroup);
-        blueForm->addRow(tr("X:"), MakeWorldEdit(view, 1, image.worldX2, blueGroup));
-        blueForm->addRow(tr("Y:"), MakeWorldEdit(view, 2, image.worldY2, blueGroup));
+        blueForm->addRow(tr("X:"), MakeWorldEdit(view, Qt::Horizontal, image.worldX2, blueGroup));
+        blueForm->addRow(tr("Y:"), MakeWorldEdit(view, Qt::Vertical, image.worldY2, blueGroup));
     }
     Refresh();
     m_sceneWidget->setMinimumSize(300, 300);

@@ -68,7 +68,7 @@ domain::Object* LocationInputHandler::MakeObject(const std::vector<geometry::Poi
             previous = &point;
         }
         location->centerline.Set(centerline);
-        CoordinateSpanDialog dialog(*location, &GetView());
+        CoordinateSpanDialog dialog(location, &GetView());
         dialog.exec();
     }
     return location;

@@ -77,9 +77,9 @@
 #include "gui/crash/CrashDialog.h"
 #include "gui/shell/standins/FindWidget.h"
 #include "gui/panels/standins/HaulWidget.h"
-#include "gui/shell/standins/MessageWidget.h"
+#include "gui/panels/panes/MessageWidget.h"
 #include "gui/shell/standins/ProjectView.h"
-#include "gui/panels/standins/QuantityWidget.h"
+#include "gui/panels/panes/QuantityWidget.h"
 #include "gui/panels/standins/ReportWidget.h"
 #include "gui/shell/standins/WindowLayoutDialog.h"
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
@@ -782,7 +782,12 @@ template <class W, class... Args>
 std::pair<W*, dock::DockWidget*> MainWindow::CreateDockPane(const QString& name, const QString& title,
                                                             Args&&... args)
 {
-    auto* content = new W(this, std::forward<Args>(args)...);
+    return AddDockPane(new W(this, std::forward<Args>(args)...), name, title);
+}
+
+template <class W>
+std::pair<W*, dock::DockWidget*> MainWindow::AddDockPane(W* content, const QString& name, const QString& title)
+{
     content->setWindowTitle(title);
     auto* dockWidget = new dock::DockWidget(name);
     dockWidget->SetWidget(content);
@@ -808,7 +813,7 @@ void MainWindow::CreateDockPanes()
 {
     std::tie(m_projectView, m_projectExplorerDock) =
         CreateDockPane<ProjectView>(QStringLiteral("projectExplorer"), Tr("Project Explorer"));
-    m_quantityWidget = CreateDockPane<QuantityWidget>(QStringLiteral("quantityPane"), Tr("Quantities")).first;
+    m_quantityWidget = AddDockPane(CreateQuantityWidget(this), QStringLiteral("quantityPane"), Tr("Quantities")).first;
     m_propertyWidget = CreateDockPane<PropertyWidget>(QStringLiteral("propertyPane"), Tr("Properties")).first;
     SetHelpTopic(*m_propertyWidget, PanesPropertiesPane);
     m_haulWidget = CreateDockPane<HaulWidget>(QStringLiteral("haulPane"), Tr("Hauls")).first;
@@ -1470,6 +1475,11 @@ void MainWindow::FindPrevious() {}
 DocumentView* MainWindow::GetActiveDocumentView() const
 {
     return m_documentViewManager != nullptr ? m_documentViewManager->GetActiveView() : nullptr;
+}
+
+View* MainWindow::FindActiveDocumentView() const
+{
+    return GetActiveDocumentView();
 }
 
 GraphicalView* MainWindow::GetActiveGraphicalView() const

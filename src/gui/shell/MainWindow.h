@@ -162,6 +162,7 @@ public:
     QWidget* GetActiveViewWidget() const override { return m_currentView; }
     /// The view manager's active document view, null when none (or in a bare window).
     DocumentView* GetActiveDocumentView() const;
+    View* FindActiveDocumentView() const override;
     /// The active document view when it is a graphical view.
     GraphicalView* GetActiveGraphicalView() const;
     /// The view in the dock widget named after `id`, null when there is none.
@@ -177,7 +178,7 @@ public:
     QString GetStatusText() const;
     void SetPositionText(const QString& text) override;
     QString GetPositionText() const;
-    void SetAnalysisCounts(int warnings, int messages);
+    void SetAnalysisCounts(int warnings, int messages) override;
 
     /// The full refresh of the views.
     void UpdateViews();
@@ -245,6 +246,8 @@ private:
     void CreateDockPanes();
     template <class W, class... Args>
     std::pair<W*, dock::DockWidget*> CreateDockPane(const QString& name, const QString& title, Args&&... args);
+    template <class W>
+    std::pair<W*, dock::DockWidget*> AddDockPane(W* content, const QString& name, const QString& title);
     void CreateRibbon();
     void CreateViewTab(ribbon::RibbonTab& tab);
     void CreateInsertTab(ribbon::RibbonTab& tab);

@@ -34,7 +34,7 @@
 #include "gui/panels/tasks/UpdateBaselineDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/ActionManager.h"
-#include "gui/shell/standins/MessageWidget.h"
+#include "gui/panels/panes/MessageWidget.h"
 #include "gui/views/View.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"

@@ -37,6 +37,8 @@ struct ExcelSheetSnapshot {
         std::string fontName;
         bool hasFill = false;
         std::uint32_t fill = 0;
+        /// Centred horizontally.
+        bool centered = false;
     };
     std::vector<Cell> cells;
 };

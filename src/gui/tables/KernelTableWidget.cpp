@@ -4,7 +4,6 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -15,9 +14,9 @@
 #include "domain/core/Exception.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/ExcelFileDialog.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
-#include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ObjectValues.h"
@@ -179,19 +178,9 @@ void KernelTableWidget::contextMenuEvent(QContextMenuEvent* event)
 
 void KernelTableWidget::ExportToExcel()
 {
-    auto* dialog = new QFileDialog(this, tr("Export"), GetWorkingDirectory() + QLatin1Char('/') + tr("data.xlsx"),
-                                   FormatManager::GetFilter(FormatManager::Excel));
-    std::unique_ptr<QFileDialog> owner(dialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    // A typed name of another kind ("x.desktop") must never reach the system launcher.
-    dialog->setDefaultSuffix(QStringLiteral("xlsx"));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    const QString fileName = AskExcelFileName(this, tr("Export"), GetWorkingDirectory() + QLatin1Char('/') + tr("data.xlsx"));
+    if (fileName.isEmpty()) {
         return;
-    }
-    QString fileName = dialog->selectedFiles().first();
-    owner.reset();
-    if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        fileName += QStringLiteral(".xlsx");
     }
     const QString message = tr("Unable to export Excel file");
     try {

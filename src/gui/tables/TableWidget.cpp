@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include "gui/tables/ColumnType.h"
 #include "gui/tables/HeaderView.h"
 #include "utils/Exception.h"
 #include "utils/ScopedValueRollback.h"
@@ -715,9 +716,22 @@ bool TableWidget::focusNextPrevChild(bool)
     return false;
 }
 
+void ChangeColumnType(TableWidget& table, int column, int metaTypeId)
+{
+    QAbstractItemDelegate* previous = table.itemDelegateForColumn(column);
+    const auto* delegate = qobject_cast<const ItemDelegate*>(previous);
+    if (delegate != nullptr && delegate->GetEditorType() == metaTypeId) {
+        return;
+    }
+    table.SetColumnType(column, metaTypeId);
+    if (previous != nullptr && previous->parent() == &table) {
+        previous->deleteLater();
+    }
+}
+
 void SetFirstCell(TableWidget* table, const QString& text, const QIcon& icon)
 {
-    table->SetColumnType(0, QMetaType::QString);
+    ChangeColumnType(*table, 0, QMetaType::QString);
     table->SetData(0, 0, text);
     table->SetData(0, 0, icon, Qt::DecorationRole);
     table->SetRowEditable(0, false);

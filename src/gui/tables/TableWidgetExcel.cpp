@@ -76,12 +76,13 @@ struct CellStyle {
     std::string fontName;
     bool hasFill = false;
     std::uint32_t fill = 0;
+    bool centered = false;
 
     auto Key() const
     {
-        return std::tie(numberFormat, hasFont, bold, italic, underline, size, color, fontName, hasFill, fill);
+        return std::tie(numberFormat, hasFont, bold, italic, underline, size, color, fontName, hasFill, fill, centered);
     }
-    bool IsPlain() const { return numberFormat.empty() && !hasFont && !hasFill; }
+    bool IsPlain() const { return numberFormat.empty() && !hasFont && !hasFill && !centered; }
     friend bool operator<(const CellStyle& a, const CellStyle& b) { return a.Key() < b.Key(); }
 };
 
@@ -125,6 +126,9 @@ public:
         if (style.hasFill) {
             format_set_pattern(format, LXW_PATTERN_SOLID);
             format_set_bg_color(format, style.fill);
+        }
+        if (style.centered) {
+            format_set_align(format, LXW_ALIGN_CENTER);
         }
         it->second = format;
         return format;
@@ -333,7 +337,8 @@ void WriteExcelWorkbook(const ExcelSheetSnapshot& snapshot, const QString& fileN
     const auto sameStyle = [](const ExcelSheetSnapshot::Cell& a, const ExcelSheetSnapshot::Cell& b) {
         return a.numberFormat == b.numberFormat && a.hasFont == b.hasFont && a.bold == b.bold &&
                a.italic == b.italic && a.underline == b.underline && a.fontSize == b.fontSize &&
-               a.fontColor == b.fontColor && a.fontName == b.fontName && a.hasFill == b.hasFill && a.fill == b.fill;
+               a.fontColor == b.fontColor && a.fontName == b.fontName && a.hasFill == b.hasFill && a.fill == b.fill &&
+               a.centered == b.centered;
     };
     for (const ExcelSheetSnapshot::Cell& cell : snapshot.cells) {
         progress.Advance();
@@ -349,6 +354,7 @@ void WriteExcelWorkbook(const ExcelSheetSnapshot& snapshot, const QString& fileN
             style.fontName = cell.fontName;
             style.hasFill = cell.hasFill;
             style.fill = cell.fill;
+            style.centered = cell.centered;
             format = formats.Get(style);
         }
         previous = &cell;

@@ -1,60 +1,80 @@
 #include "gui/widgets/CoordinateSpanDialog.h"
 
-#include <limits>
+#include <optional>
 
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QItemEditorFactory>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "domain/locations/Location.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/widgets/NumberEdit.h"
 
 namespace mw::gui {
 
-namespace {
-
-QDoubleSpinBox* MakeStationEdit(double value, QWidget* parent)
+NumberEdit* MakeDoubleEditor(QWidget* parent)
 {
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-    edit->setDecimals(3);
-    edit->setValue(value);
-    return edit;
+    QWidget* editor = QItemEditorFactory::defaultFactory()->createEditor(QMetaType::Double, parent);
+    if (auto* number = qobject_cast<NumberEdit*>(editor)) {
+        return number;
+    }
+    delete editor;
+    auto* number = new NumberEdit(parent);
+    number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return number;
 }
 
-}  // namespace
-
-CoordinateSpanDialog::CoordinateSpanDialog(domain::Location& location, QWidget* parent)
+CoordinateSpanDialog::CoordinateSpanDialog(domain::Location* location, QWidget* parent)
     : KernelDialogBase<QDialog>(tr("Change Coordinate Station Span"), parent), m_location(location)
 {
-    double start = 0.0;
-    double end = 0.0;
-    const std::optional<double> computedStart = location.GetStartStation();
-    const std::optional<double> computedEnd = location.GetEndStation();
-    if (computedStart && computedEnd) {
-        start = *computedStart;
-        end = *computedEnd;
-    } else if (!location.centerline().empty()) {
-        start = location.centerline().begin()->first;
-        end = location.centerline().rbegin()->first;
-    }
     auto* form = new QFormLayout(this);
-    m_start = MakeStationEdit(start, this);
-    m_end = MakeStationEdit(end, this);
-    form->addRow(tr("Start station:"), m_start);
-    form->addRow(tr("End station:"), m_end);
+    m_startEdit = MakeDoubleEditor(this);
+    m_endEdit = MakeDoubleEditor(this);
+    // Every digit of the stations: OK on the proposed span must not round the line's ends.
+    m_startEdit->SetDecimals(QLocale::FloatingPointShortest);
+    m_endEdit->SetDecimals(QLocale::FloatingPointShortest);
+    form->addRow(tr("Start station:"), m_startEdit);
+    form->addRow(tr("End station:"), m_endEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    m_okButton = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CoordinateSpanDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+
+    const std::optional<double> start = location->CalculateStartStation(false);
+    const std::optional<double> end = location->CalculateEndStation(false);
+    if (start && end) {
+        m_startEdit->SetValue(*start);
+        m_endEdit->SetValue(*end);
+    } else if (!location->centerline().empty()) {
+        m_startEdit->SetValue(location->centerline().begin()->first);
+        m_endEdit->SetValue(location->centerline().rbegin()->first);
+    }
+    for (NumberEdit* edit : {m_startEdit, m_endEdit}) {
+        connect(edit->lineEdit(), &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+    }
+    UpdateOkButton();
 }
 
 CoordinateSpanDialog::~CoordinateSpanDialog() = default;
 
-int CoordinateSpanDialog::exec()
+void CoordinateSpanDialog::UpdateOkButton()
 {
-    const int result = KernelDialogBase<QDialog>::exec();
-    m_location.RemapCoordinates(m_start->value(), m_end->value());
-    return result;
+    m_okButton->setEnabled(m_startEdit->GetValue().has_value() && m_endEdit->GetValue().has_value());
+}
+
+void CoordinateSpanDialog::accept()
+{
+    const std::optional<double> start = m_startEdit->GetValue();
+    const std::optional<double> end = m_endEdit->GetValue();
+    if (!start || !end) {
+        return;
+    }
+    if (RunBehindBarrier([&] { m_location->RemapCoordinates(*start, *end); })) {
+        KernelDialogBase<QDialog>::accept();
+    }
 }
 
 }  // namespace mw::gui

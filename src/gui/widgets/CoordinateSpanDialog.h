@@ -4,7 +4,7 @@
 
 #include "gui/services/DialogBase.h"
 
-class QDoubleSpinBox;
+class QPushButton;
 
 namespace mw::domain {
 class Location;
@@ -12,27 +12,40 @@ class Location;
 
 namespace mw::gui {
 
-/// Stand-in: the dialog that re-stations a location's centre line to a span of stations,
-/// preset to the location's computed span, else to its first and last centre-line stations.
+class NumberEdit;
+
+/// "Change Coordinate Station Span": the user gives the stations of the first and the last
+/// centre-line point of a location, which then spreads its centre line's stations between
+/// them. OK stays disabled until both entries read as numbers, so that an untouched or
+/// mistyped entry never re-stations the line to 0. Run with exec, which commits under the
+/// window title when accepted.
 class CoordinateSpanDialog : public KernelDialogBase<QDialog> {
     Q_OBJECT
 
 public:
     /// The location is not owned.
-    CoordinateSpanDialog(domain::Location& location, QWidget* parent);
+    CoordinateSpanDialog(domain::Location* location, QWidget* parent);
     ~CoordinateSpanDialog() override;
 
-    /// Accepted: the centre line is re-stationed (equal stations throw the location's
-    /// error); cancelled: throws the user's cancellation.
-    int exec() override;
+    /// Re-stations the centre line and closes; a refused span (equal stations) is shown and
+    /// the dialog stays open.
+    void accept() override;
 
-    QDoubleSpinBox* GetStartEdit() const { return m_start; }
-    QDoubleSpinBox* GetEndEdit() const { return m_end; }
+    NumberEdit* GetStartEdit() const { return m_startEdit; }
+    NumberEdit* GetEndEdit() const { return m_endEdit; }
+    QPushButton* GetOkButton() const { return m_okButton; }
 
 private:
-    domain::Location& m_location;
-    QDoubleSpinBox* m_start = nullptr;
-    QDoubleSpinBox* m_end = nullptr;
+    void UpdateOkButton();
+
+    domain::Location* m_location;
+    NumberEdit* m_startEdit = nullptr;
+    NumberEdit* m_endEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
+
+/// The number entry that the item editor factory makes for doubles (a right-aligned
+/// NumberEdit); a NumberEdit of its own when the factory makes another kind of editor.
+NumberEdit* MakeDoubleEditor(QWidget* parent);
 
 }  // namespace mw::gui

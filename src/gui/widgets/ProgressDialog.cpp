@@ -4,7 +4,9 @@
 #include <cmath>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "gui/foundation/Exception.h"
+#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -86,6 +89,30 @@ int ProgressDialog::RunWithTimeout(const AsyncStart& start, std::chrono::millise
         throw Exception(tr("Timed out"));
     }
     return result;
+}
+
+void ProgressDialog::RunHere(const PolledTask& task)
+{
+    struct Closer {
+        ProgressDialog& dialog;
+        ~Closer() { dialog.hide(); }
+    } closer{*this};
+    show();
+    // Events are let through about 50 times a second: a task may poll far more often.
+    QElapsedTimer sincePoll;
+    sincePoll.start();
+    bool first = true;
+    const auto poll = [this, &sincePoll, &first] {
+        if (first || sincePoll.elapsed() >= 20) {
+            first = false;
+            QCoreApplication::processEvents();
+            sincePoll.restart();
+        }
+        if (m_cancelled) {
+            throw utils::UserCancelledException();
+        }
+    };
+    task(poll);
 }
 
 void ProgressDialog::OnReport(double fraction) noexcept

@@ -25,6 +25,9 @@ public:
     using Task = std::function<void()>;
     using CancellableTask = std::function<void(std::atomic<bool>& cancelled)>;
     using AsyncStart = std::function<void(ProgressDialog& dialog)>;
+    /// `poll` lets the dialog's events through; once Cancel was pressed it throws
+    /// utils::UserCancelledException.
+    using PolledTask = std::function<void(const std::function<void()>& poll)>;
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 
@@ -40,6 +43,11 @@ public:
     /// Calls `start` on this thread, which starts asynchronous work that accepts the dialog
     /// when done; returns exec()'s result, or throws Exception "Timed out" after `timeout`.
     int RunWithTimeout(const AsyncStart& start, std::chrono::milliseconds timeout = kDefaultTimeout);
+    /// Runs `task` on this thread with the dialog shown and Cancel offered, for work that
+    /// must not leave the GUI thread (it reads what is computed on first use); the task calls
+    /// `poll` between its steps. The dialog closes when the task ends, however it ends; the
+    /// task's exception, a cancellation among them, passes on.
+    void RunHere(const PolledTask& task);
 
     /// Any thread. Fractions are clamped to [0, 1]; the bar never moves back, so a smaller
     /// value (another operation's report, say) is ignored. 1.0 closes the dialog.

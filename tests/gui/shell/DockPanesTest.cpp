@@ -34,7 +34,7 @@
 #include "gui/properties/PropertyWidget.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/panels/standins/QuantityWidget.h"
+#include "gui/panels/panes/QuantityWidget.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/standins/ViewFactories.h"

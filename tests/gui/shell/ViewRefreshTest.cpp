@@ -24,7 +24,7 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/panels/standins/QuantityWidget.h"
+#include "gui/panels/panes/QuantityWidget.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"

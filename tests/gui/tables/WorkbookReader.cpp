@@ -124,6 +124,9 @@ Workbook ReadWorkbook(const QString& fileName)
                 workbook.styleFormats.push_back(it != numberFormats.end() ? it->second : BuiltInFormat(id));
                 workbook.styleFonts.push_back(attribute("fontId").toInt());
                 workbook.styleFills.push_back(attribute("fillId").toInt());
+                workbook.styleAlignments.emplace_back();
+            } else if (section == QLatin1String("cellXfs") && name == QLatin1String("alignment")) {
+                workbook.styleAlignments.back() = attribute("horizontal");
             }
         }
     }
@@ -156,6 +159,12 @@ QString Workbook::GetFormat(const QString& reference) const
 const WorkbookFont& Workbook::GetFont(const QString& reference) const
 {
     return fonts.at(static_cast<std::size_t>(styleFonts.at(static_cast<std::size_t>(Find(reference)->style))));
+}
+
+QString Workbook::GetAlignment(const QString& reference) const
+{
+    const WorkbookCell* cell = Find(reference);
+    return cell != nullptr ? styleAlignments.at(static_cast<std::size_t>(cell->style)) : QString();
 }
 
 }  // namespace mw::gui::test

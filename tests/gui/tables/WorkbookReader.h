@@ -34,6 +34,8 @@ struct Workbook {
     std::vector<QString> styleFormats;
     std::vector<int> styleFonts;
     std::vector<int> styleFills;
+    /// Horizontal alignment of each cell style, empty for the default.
+    std::vector<QString> styleAlignments;
     std::vector<WorkbookFont> fonts;
     /// Pattern type and colour of each fill.
     std::vector<std::pair<QString, QString>> fills;
@@ -43,6 +45,7 @@ struct Workbook {
     const WorkbookCell* Find(const QString& reference) const;
     QString GetFormat(const QString& reference) const;
     const WorkbookFont& GetFont(const QString& reference) const;
+    QString GetAlignment(const QString& reference) const;
 };
 
 /// Empty entries when the file cannot be read.

@@ -22,12 +22,14 @@
 #include "gui/panels/materials/MaterialWidget.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
+#include "panels/SelectionAnswer.h"
 #include "shell/ModalAnswerer.h"
 
 namespace mw::gui {
 namespace {
 
 using domain::Material;
+using test::AnswerSelection;
 
 class MaterialWidgetTest : public test::GuiTest {
 protected:
@@ -71,25 +73,6 @@ protected:
         };
         add(*tree.invisibleRootItem(), QString());
         return rows;
-    }
-
-    /// Answers the next selection dialog: keeps the names it offers and chooses `choose`.
-    test::ModalAnswerer AnswerSelection(QStringList& offered, const QStringList& choose)
-    {
-        return test::ModalAnswerer([&offered, choose](QWidget& widget) {
-            auto* dialog = qobject_cast<ObjectSelectionDialog*>(&widget);
-            if (dialog == nullptr) {
-                return false;
-            }
-            QTreeWidget& tree = *dialog->GetTree();
-            offered.clear();
-            for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-                offered.append(tree.topLevelItem(i)->text(0));
-                tree.topLevelItem(i)->setSelected(choose.contains(tree.topLevelItem(i)->text(0)));
-            }
-            choose.empty() ? dialog->reject() : dialog->accept();
-            return true;
-        });
     }
 };
 
