@@ -104,7 +104,27 @@ TEST(ChartViewsWindowTest, TheMainWindowMakesTheChartAndResourceGraphViews)
             view->GetSceneWidget().SetViewRect(view->GetContentsRect());
             QApplication::processEvents();
         }
-        chartView->grab().save(dir.filePath(QStringLiteral("chartview.png")));
+        window->resize(1400, 800);
+        window->show();
+        chartPane->show();
+        chartView->GetSceneWidget().SetViewRect(chartView->GetContentsRect());
+        QApplication::processEvents();
+        window->grab().save(dir.filePath(QStringLiteral("chartview.png")));
+        // The planned amounts alone, stacked by material, then as rates.
+        auto* chart = dynamic_cast<presentation::Chart*>(chartView->GetChart());
+        for (const char* name : {"chartview-stacked.png", "chartview-rates.png"}) {
+            Transaction transaction = StartTransaction(TransactionFlags::None);
+            chart->actualQuantities.Set(false);
+            chart->plannedHauls.Set(false);
+            chart->actualHauls.Set(false);
+            chart->stackTypes.Set(true);
+            chart->cumulative.Set(std::string_view(name) != "chartview-rates.png");
+            transaction.Commit(QStringLiteral("test"));
+            chartView->Refresh();
+            chartView->GetSceneWidget().SetViewRect(chartView->GetContentsRect());
+            QApplication::processEvents();
+            window->grab().save(dir.filePath(QString::fromUtf8(name)));
+        }
         // The graph with its tooltip over the middle of January.
         charts::TimeSeriesCursor& cursor = graphView->GetChartItem()->GetCursor();
         for (int i = 0; i < 2; ++i) {
