@@ -1,6 +1,8 @@
 #include "charts/TimeSeries.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPainter>
 
@@ -16,31 +18,135 @@ bool IsZero(double value)
     return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
 }
 
-QPainterPath MakePath(const utils::Series::Container& points, TimeSeries::LineType type)
+using Points = utils::Series::Container;
+using PointIterator = Points::const_iterator;
+
+/// Joins the point (x, y) to the path's current point (px, py) as the line type says.
+void JoinTo(QPainterPath& path, double px, double py, double x, double y, TimeSeries::LineType type)
+{
+    switch (type) {
+    case TimeSeries::LineType::Linear:
+        break;
+    case TimeSeries::LineType::StepBefore:
+        path.lineTo(px, y);
+        break;
+    case TimeSeries::LineType::StepAfter:
+        path.lineTo(x, py);
+        break;
+    }
+    path.lineTo(x, y);
+}
+
+QPainterPath MakePath(PointIterator first, PointIterator last, TimeSeries::LineType type)
 {
     QPainterPath path;
-    if (points.empty()) {
+    if (first == last) {
         return path;
     }
-    path.reserve(static_cast<int>(type == TimeSeries::LineType::Linear ? points.size() : 2 * points.size()));
-    auto previous = points.front();
-    path.moveTo(previous.first, previous.second);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const auto& [x, y] = points[i];
-        switch (type) {
-        case TimeSeries::LineType::Linear:
-            break;
-        case TimeSeries::LineType::StepBefore:
-            path.lineTo(previous.first, y);
-            break;
-        case TimeSeries::LineType::StepAfter:
-            path.lineTo(x, previous.second);
-            break;
-        }
-        path.lineTo(x, y);
-        previous = points[i];
+    path.reserve(static_cast<int>(2 * (last - first)));
+    path.moveTo(first->first, first->second);
+    for (auto previous = first++; first != last; previous = first++) {
+        JoinTo(path, previous->first, previous->second, first->first, first->second, type);
     }
     return path;
+}
+
+QPainterPath MakePath(const Points& points, TimeSeries::LineType type)
+{
+    return MakePath(points.begin(), points.end(), type);
+}
+
+/// The line type of the same curve walked from right to left.
+TimeSeries::LineType Reversed(TimeSeries::LineType type)
+{
+    switch (type) {
+    case TimeSeries::LineType::StepBefore:
+        return TimeSeries::LineType::StepAfter;
+    case TimeSeries::LineType::StepAfter:
+        return TimeSeries::LineType::StepBefore;
+    case TimeSeries::LineType::Linear:
+        break;
+    }
+    return TimeSeries::LineType::Linear;
+}
+
+/// The value at x of the curve through `points` as the line type joins them (x inside them).
+double GetCurveValue(const Points& points, double x, TimeSeries::LineType type)
+{
+    const auto after = std::upper_bound(points.begin(), points.end(), x,
+                                        [](double value, const auto& point) { return value < point.first; });
+    if (after == points.begin()) {
+        return points.front().second;
+    }
+    const auto before = std::prev(after);
+    if (after == points.end() || before->first == x) {
+        return before->second;
+    }
+    switch (type) {
+    case TimeSeries::LineType::StepAfter:
+        return before->second;
+    case TimeSeries::LineType::StepBefore:
+        return after->second;
+    case TimeSeries::LineType::Linear:
+        break;
+    }
+    return utils::MapRange(x, before->first, after->first, before->second, after->second);
+}
+
+/// The points of [first, last) from the one before x0 to the one after x1: the part of the
+/// curve that a view of x0 to x1 shows.
+std::pair<PointIterator, PointIterator> GetVisibleRange(const Points& points, double x0, double x1)
+{
+    const auto less = [](const auto& point, double value) { return point.first < value; };
+    auto first = std::lower_bound(points.begin(), points.end(), x0, less);
+    auto last = std::lower_bound(first, points.end(), x1, less);
+    if (first != points.begin()) {
+        --first;
+    }
+    if (last != points.end()) {
+        ++last;
+    }
+    return {first, last};
+}
+
+/// The closed band between the curve through [first, last) above and the curve through
+/// `lower` below it (which spans at least the same x), both joined as the line type says.
+QPainterPath MakeBand(PointIterator first, PointIterator last, const Points& lower, TimeSeries::LineType type)
+{
+    QPainterPath band = MakePath(first, last, type);
+    if (band.isEmpty()) {
+        return band;
+    }
+    const double left = first->first;
+    const double right = std::prev(last)->first;
+    band.lineTo(right, GetCurveValue(lower, right, type));
+    auto [inner, innerEnd] = GetVisibleRange(lower, left, right);
+    // Only the points strictly inside the band's x range; its ends are the values above.
+    while (inner != innerEnd && !(inner->first > left)) {
+        ++inner;
+    }
+    while (innerEnd != inner && !(std::prev(innerEnd)->first < right)) {
+        --innerEnd;
+    }
+    const TimeSeries::LineType back = Reversed(type);
+    QPointF previous = band.currentPosition();
+    for (auto point = innerEnd; point != inner;) {
+        --point;
+        JoinTo(band, previous.x(), previous.y(), point->first, point->second, back);
+        previous = QPointF(point->first, point->second);
+    }
+    JoinTo(band, previous.x(), previous.y(), left, GetCurveValue(lower, left, type), back);
+    band.closeSubpath();
+    return band;
+}
+
+/// The curve's whole closed area across 0..1: the points with (0, 0) and (1, 0) set.
+utils::Series MakeClosed(const utils::Series& data)
+{
+    utils::Series closed = data;
+    closed.Insert(0.0, 0.0);
+    closed.Insert(1.0, 0.0);
+    return closed;
 }
 
 }  // namespace
@@ -139,12 +245,16 @@ void TimeSeries::UpdatePaths(utils::Series& stack, QPainterPath* outline)
     }
     prepareGeometryChange();
     if (m_stacked) {
+        // The curve below a stacked series is the stack before it, closed across 0..1 as the
+        // outline of the series before it is.
+        m_lowerCurve = MakeClosed(stack);
         stack.Stack(m_data);
         m_displayData = stack;
     } else {
+        m_lowerCurve = utils::Series();
         m_displayData = m_data;
     }
-    const utils::Series::Container& points = m_displayData.GetData();
+    const Points& points = m_displayData.GetData();
 
     const bool filled = m_brush.style() != Qt::NoBrush;
     m_linePath = QPainterPath();
@@ -153,7 +263,12 @@ void TimeSeries::UpdatePaths(utils::Series& stack, QPainterPath* outline)
     }
 
     m_fillPath = QPainterPath();
-    if (filled) {
+    if (filled && m_stacked) {
+        // The band between the stack below and this series' top: what the area under the top
+        // less the area under the stack below leaves, built without a boolean operation on
+        // paths of thousands of points.
+        m_fillPath = MakeBand(points.begin(), points.end(), m_lowerCurve.GetData(), m_lineType);
+    } else if (filled) {
         QPainterPath area = m_linePath;
         if (!IsZero(points.back().second)) {
             area.lineTo(points.back().first, 0.0);
@@ -172,10 +287,7 @@ void TimeSeries::UpdatePaths(utils::Series& stack, QPainterPath* outline)
         }
     }
 
-    utils::Series closed = m_displayData;
-    closed.Insert(0.0, 0.0);
-    closed.Insert(1.0, 0.0);
-    *outline = MakePath(closed.GetData(), m_lineType);
+    *outline = MakePath(MakeClosed(m_displayData).GetData(), m_lineType);
 }
 
 QRectF TimeSeries::boundingRect() const
@@ -201,14 +313,25 @@ void TimeSeries::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->save();
     painter->resetTransform();
     painter->setRenderHint(QPainter::Antialiasing, true);
+    // Only the part of a long curve that the device shows is drawn: the curves span the whole
+    // century while a view shows months.
+    const Points& points = m_displayData.GetData();
+    QRectF shown = transform.inverted().mapRect(QRectF(painter->viewport()));
+    if (painter->hasClipping()) {
+        shown = shown.intersected(painter->clipBoundingRect());
+    }
+    const auto [first, last] = GetVisibleRange(points, shown.left(), shown.right());
+    const bool whole = first == points.begin() && last == points.end();
     if (m_brush.style() != Qt::NoBrush) {
-        painter->fillPath(transform.map(m_fillPath), m_brush);
+        const bool band = m_stacked && !whole && !points.empty();
+        painter->fillPath(transform.map(band ? MakeBand(first, last, m_lowerCurve.GetData(), m_lineType) : m_fillPath),
+                          m_brush);
     }
     if ((m_flags & LineFlag) != 0) {
         painter->save();
         painter->setPen(m_pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(transform.map(m_linePath));
+        painter->drawPath(transform.map(whole ? m_linePath : MakePath(first, last, m_lineType)));
         painter->restore();
     }
     const double radius = m_markerPen.widthF() / 2.0;

@@ -45,7 +45,8 @@ public:
     virtual QPointF GetNearestPoint(const QPointF& p, bool display) const;
     /// Rebuilds the drawn data and paths: `stack` is the running sum of the stacked series
     /// before this one, `outline` the closed area under the previous series, which this
-    /// series' fill leaves out and which it replaces by its own.
+    /// series' fill leaves out and which it replaces by its own. A stacked series fills the
+    /// band between the stack below it and its own top.
     virtual void UpdatePaths(utils::Series& stack, QPainterPath* outline);
 
     /// The colour of both pens; the brush takes it and keeps its opacity.
@@ -109,6 +110,8 @@ private:
     QString m_name;
     utils::Series m_data{utils::Fill::DefaultValue, 0.0};
     utils::Series m_displayData;
+    /// A stacked series' lower edge: the stack before it, closed across 0..1.
+    utils::Series m_lowerCurve;
     bool m_stacked = false;
     LineType m_lineType = LineType::Linear;
     QPainterPath m_linePath;

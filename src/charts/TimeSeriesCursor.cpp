@@ -41,7 +41,9 @@ QString MakeSwatch(const TimeSeries& series)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100);
+    // Compressed: at full quality a swatch is an uncompressed kilobyte, and a tooltip of a
+    // hundred series is laid out anew on every pointer move.
+    image.save(&buffer, "PNG");
     return QString::fromLatin1(bytes.toBase64());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 
 #include "ChartTestUtils.h"
@@ -91,6 +93,18 @@ TEST(TimeSeriesTest, StackedBandsLieOnEachOtherWithoutCoveringTheOneBelow)
     EXPECT_EQ(image.pixelColor(40, 3).blue(), 255);
     EXPECT_EQ(image.pixelColor(18, 50), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(62, 80), QColor(Qt::white));
+    // Zoomed into x 0.5 to 0.7, where only part of each curve shows and the bands end at 0.6.
+    QImage zoomed(100, 100, QImage::Format_ARGB32);
+    zoomed.fill(Qt::white);
+    {
+        QPainter painter(&zoomed);
+        scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0.5, 0.0, 0.2, 1.0), Qt::IgnoreAspectRatio);
+    }
+    EXPECT_EQ(zoomed.pixelColor(25, 90), QColor(Qt::red));
+    EXPECT_EQ(zoomed.pixelColor(25, 57).red(), 127);
+    EXPECT_EQ(zoomed.pixelColor(25, 3).blue(), 255);
+    EXPECT_EQ(zoomed.pixelColor(75, 90), QColor(Qt::white));
+    EXPECT_EQ(zoomed.pixelColor(75, 30), QColor(Qt::white));
     EXPECT_EQ(chart->GetSeries()[1]->GetValueAt(0.3, true), 5.0);
     EXPECT_EQ(chart->GetSeries()[1]->GetValueAt(0.3, false), 3.0);
 }
