@@ -9,11 +9,7 @@
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
-#include "gui/map/MapView.h"
-#include "gui/masshaul/MassCurveView.h"
-#include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/ObjectDialog.h"
-#include "gui/schedule/TimeLocationView.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
 #include "gui/shell/MainWindow.h"
@@ -50,10 +46,6 @@ int main(int argc, char** argv)
     }
     mw::gui::Application application(argc, argv, true);
     mw::importexport::InstallDocumentHooks();
-    mw::gui::RegisterTimeLocationView();
-    mw::gui::RegisterMassHaulView();
-    mw::gui::RegisterMapView();
-    mw::gui::RegisterMassCurveView();
     // The views' Properties command, the object boxes' creation entries, the dialogs that the
     // views' items open, and the views' "Open" and "Show in" entries, which reach the main
     // window's views.

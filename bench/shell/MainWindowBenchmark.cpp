@@ -33,10 +33,6 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Transaction.h"
-#include "gui/map/MapView.h"
-#include "gui/masshaul/MassCurveView.h"
-#include "gui/masshaul/MassHaulView.h"
-#include "gui/schedule/TimeLocationView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
@@ -152,19 +148,6 @@ void BM_RefreshAfterOneTaskEdit(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshAfterOneTaskEdit)->Unit(benchmark::kMillisecond);
 
-/// The view kinds the program registers at start, as its main does.
-void EnsureViewsRegistered()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        EnsureRegistered();
-        gui::RegisterTimeLocationView();
-        gui::RegisterMassHaulView();
-        gui::RegisterMapView();
-        gui::RegisterMassCurveView();
-    });
-}
-
 /// The road project with hauls between its cuts and fills, saved once; a project of its own,
 /// so that the views restored with it never open with the plain road's.
 const Data& GetViewData()
@@ -172,7 +155,7 @@ const Data& GetViewData()
     static Data data;
     static std::once_flag once;
     std::call_once(once, [] {
-        EnsureViewsRegistered();
+        EnsureRegistered();
         SaveRoad(data, QStringLiteral("road-views.mwproj"), kHauls);
     });
     return data;

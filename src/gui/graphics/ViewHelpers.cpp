@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include "charts/TimeSeries.h"
+#include "charts/TimeSeriesChart.h"
 #include "date/Date.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -55,6 +57,20 @@ std::vector<LegendItem> MakeDependencyLegendItems()
         {pen(Qt::DashLine), QCoreApplication::translate("mw::gui::GraphicalView", "Material dependency")},
         {pen(Qt::DotLine), QCoreApplication::translate("mw::gui::GraphicalView", "Soft dependency")},
     };
+}
+
+std::vector<LegendItem> MakeSeriesLegendItems(const charts::TimeSeriesChart& chart)
+{
+    std::vector<LegendItem> items;
+    items.reserve(chart.GetSeries().size());
+    for (const charts::TimeSeries* series : chart.GetSeries()) {
+        if (series->GetLinePen().style() != Qt::NoPen) {
+            items.push_back({series->GetLinePen(), series->GetName()});
+        } else if (series->GetBrush().style() != Qt::NoBrush) {
+            items.push_back({series->GetBrush(), series->GetName()});
+        }
+    }
+    return items;
 }
 
 }  // namespace mw::gui

@@ -6,6 +6,10 @@
 
 #include "gui/graphics/Legend.h"
 
+namespace mw::charts {
+class TimeSeriesChart;
+}
+
 namespace mw::gui {
 
 class CalendarAxis;
@@ -16,5 +20,8 @@ class CalendarAxis;
 QRectF MakeProjectTimeRect(const CalendarAxis& axis, double top, double bottom);
 /// The three dependency line styles of the time-location and Gantt views.
 std::vector<LegendItem> MakeDependencyLegendItems();
+/// One entry per series of the chart, in its order: the line pen and name, or the brush and
+/// name for a series that draws no line; none for a series that draws neither.
+std::vector<LegendItem> MakeSeriesLegendItems(const charts::TimeSeriesChart& chart);
 
 }  // namespace mw::gui

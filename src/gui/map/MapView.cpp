@@ -1,5 +1,4 @@
 #include "gui/map/MapView.h"
-#include "gui/views/standins/ViewFactories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,12 +256,6 @@ QRectF MapView::GetContentsRect() const
 QRectF MapView::GetViewLimitRect() const
 {
     return QRectF(-1073741823.5, -1073741823.5, 2147483647.0, 2147483647.0);
-}
-
-void RegisterMapView()
-{
-    SetGenericViewFactory(presentation::MapViewSettings::GetStaticClassId(),
-                          [](DocumentViewManager& manager) -> DocumentView* { return new MapView(manager); });
 }
 
 }  // namespace mw::gui

@@ -21,9 +21,6 @@ namespace mw::gui {
 /// layers, drawn objects and locations, then the intersections between shown locations,
 /// then a label box per shown task at the stations its location item names, with the
 /// attribution of the visible tile maps painted over the map. GUI thread only.
-/// Lets the main window open map views.
-void RegisterMapView();
-
 class MapView : public GraphicalView {
     Q_OBJECT
 

@@ -25,7 +25,6 @@
 #include "gui/masshaul/MassCurveItem.h"
 #include "gui/masshaul/MassHaulCenterLine.h"
 #include "gui/views/SceneWidget.h"
-#include "gui/views/standins/ViewFactories.h"
 #include "presentation/charts/MassCurve.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/MassCurveViewSettings.h"
@@ -339,12 +338,6 @@ bool MassCurveView::eventFilter(QObject* watched, QEvent* event)
 bool MassCurveView::UpdateChanged(const serialization::DiffStats& changes)
 {
     return ChangesOnlyOtherViews(changes);
-}
-
-void RegisterMassCurveView()
-{
-    SetGenericViewFactory(presentation::MassCurveViewSettings::GetStaticClassId(),
-                          [](DocumentViewManager& manager) -> DocumentView* { return new MassCurveView(manager); });
 }
 
 }  // namespace mw::gui

@@ -89,7 +89,4 @@ private:
     QString m_startLabel;
 };
 
-/// Lets the main window open the mass-curve view of its settings class.
-void RegisterMassCurveView();
-
 }  // namespace mw::gui

@@ -30,7 +30,6 @@
 #include "gui/masshaul/MassHaulTaskInputHandler.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/Help.h"
-#include "gui/views/standins/ViewFactories.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
@@ -345,12 +344,6 @@ void MassHaulView::AddSpecialItems(QGraphicsScene& scene, const SpecialVector& s
 bool MassHaulView::UpdateChanged(const serialization::DiffStats& changes)
 {
     return ChangesOnlyOtherViews(changes);
-}
-
-void RegisterMassHaulView()
-{
-    SetGenericViewFactory(presentation::MassHaulViewSettings::GetStaticClassId(),
-                          [](DocumentViewManager& manager) -> DocumentView* { return new MassHaulView(manager); });
 }
 
 }  // namespace mw::gui

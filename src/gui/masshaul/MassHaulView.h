@@ -110,7 +110,4 @@ private:
     LaneMap m_sourceLanes;
 };
 
-/// Lets the main window open the mass-haul view of its settings class.
-void RegisterMassHaulView();
-
 }  // namespace mw::gui

@@ -29,7 +29,6 @@
 #include "gui/schedule/TimeLocationActualTask.h"
 #include "gui/schedule/TimeLocationTask.h"
 #include "gui/schedule/TimeLocationTaskInputHandler.h"
-#include "gui/views/standins/ViewFactories.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -601,12 +600,6 @@ void TimeLocationView::AddActualTaskItems(QGraphicsScene& scene, const TaskList&
     for (const domain::Task* task : tasks) {
         AddActualItem(scene, *task, m_taskItems[task]);
     }
-}
-
-void RegisterTimeLocationView()
-{
-    SetGenericViewFactory(presentation::TimeLocationViewSettings::GetStaticClassId(),
-                          [](DocumentViewManager& manager) -> DocumentView* { return new TimeLocationView(manager); });
 }
 
 }  // namespace mw::gui

@@ -122,7 +122,4 @@ private:
     date::Date m_builtFinish;
 };
 
-/// Lets the main window open the time-location view of its settings class.
-void RegisterTimeLocationView();
-
 }  // namespace mw::gui

@@ -62,12 +62,18 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/WidgetUtils.h"
+#include "gui/charts/ChartView.h"
+#include "gui/charts/ResourceGraphView.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicsListWidget.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
+#include "gui/map/MapView.h"
+#include "gui/masshaul/MassCurveView.h"
+#include "gui/masshaul/MassHaulView.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/schedule/ObjectGridView.h"
+#include "gui/schedule/TimeLocationView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/services/Help.h"
@@ -78,6 +84,7 @@
 #include "gui/shell/standins/FindWidget.h"
 #include "gui/panels/standins/HaulWidget.h"
 #include "gui/panels/panes/MessageWidget.h"
+#include "gui/shell/ViewFactories.h"
 #include "gui/shell/standins/ProjectView.h"
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/panels/standins/ReportWidget.h"
@@ -87,7 +94,6 @@
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/views/View.h"
-#include "gui/views/standins/ViewFactories.h"
 #include "gui/widgets/ColorToolButton.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "gui/widgets/ItemEditorFactory.h"
@@ -1560,15 +1566,33 @@ dock::DockWidget* MainWindow::NewDocumentView(const ViewIdType& id, const NewDoc
 
 dock::DockWidget* MainWindow::NewGenericView(const ViewIdType& id)
 {
-    const GenericViewFactory factory = GetGenericViewFactory(id);
-    // A registered factory (a test's) takes precedence over the views made here.
-    if (!factory && id == presentation::GanttViewSettings::GetStaticClassId()) {
-        return NewDocumentView(id, [this] { return new GanttView(*m_documentViewManager); });
+    // An override (a test's) takes precedence over the views made here.
+    if (const GenericViewFactory factory = GetGenericViewFactory(id)) {
+        return NewDocumentView(id, [this, &factory] { return factory(*m_documentViewManager); });
     }
-    if (!factory && m_documentViewManager->FindView(id) == nullptr) {
-        return nullptr;
-    }
-    return NewDocumentView(id, [this, &factory] { return factory(*m_documentViewManager); });
+    return NewDocumentView(id, [this, &id]() -> DocumentView* {
+        DocumentViewManager& manager = *m_documentViewManager;
+        if (id == presentation::MassHaulViewSettings::GetStaticClassId()) {
+            return new MassHaulView(manager);
+        }
+        if (id == presentation::MassCurveViewSettings::GetStaticClassId()) {
+            return new MassCurveView(manager);
+        }
+        if (id == presentation::TimeLocationViewSettings::GetStaticClassId()) {
+            return new TimeLocationView(manager);
+        }
+        if (id == presentation::GanttViewSettings::GetStaticClassId()) {
+            return new GanttView(manager);
+        }
+        if (id == presentation::ResourceGraphViewSettings::GetStaticClassId()) {
+            return new ResourceGraphView(manager);
+        }
+        if (id == presentation::MapViewSettings::GetStaticClassId()) {
+            return new MapView(manager);
+        }
+        ASSERT(id == presentation::ChartViewSettings::GetStaticClassId());
+        return new ChartView(manager);
+    });
 }
 
 dock::DockWidget* MainWindow::NewClassView(const ViewIdType& classId)
@@ -1586,9 +1610,11 @@ dock::DockWidget* MainWindow::NewClassView(const ViewIdType& classId)
 
 dock::DockWidget* MainWindow::NewReportView(presentation::Report& report)
 {
-    const ReportViewFactory factory = GetReportViewFactory();
     const ViewIdType id = report.GetObjectId();
+    // An override (a test's) takes precedence over the view made here.
+    const ReportViewFactory factory = GetReportViewFactory();
     if (!factory && m_documentViewManager->FindView(id) == nullptr) {
+        // No report view is made here yet: without an override only an open one is shown.
         return nullptr;
     }
     return NewDocumentView(id, [this, &factory, &report] { return factory(*m_documentViewManager, report); });

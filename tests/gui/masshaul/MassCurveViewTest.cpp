@@ -19,7 +19,6 @@
 #include "gui/masshaul/MassHaulCenterLine.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/views/standins/ViewFactories.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -385,7 +384,6 @@ TEST(MassCurveWindowTest, TheMainWindowOpensTheMassCurveView)
         BuildRoad(*window->GetDocument()->GetProject());
         transaction.Commit(QStringLiteral("test"));
     }
-    RegisterMassCurveView();
     dock::DockWidget* pane = window->NewView(kind);
     ASSERT_NE(pane, nullptr);
     auto* view = dynamic_cast<MassCurveView*>(pane->GetWidget());
@@ -403,7 +401,6 @@ TEST(MassCurveWindowTest, TheMainWindowOpensTheMassCurveView)
         view->ShowCursorInfo(QPointF(0.62, -0.2));
         window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("masscurve.png")));
     }
-    SetGenericViewFactory(kind, {});
     window.reset();
     for (const char* name : {"Document", "Object", "View", "DocumentView", "GraphicalView", "MassCurveView"}) {
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));

@@ -22,7 +22,6 @@
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
-#include "gui/views/standins/ViewFactories.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/Color.h"
@@ -81,8 +80,6 @@ TEST(MassHaulWindowTest, TheMainWindowOpensTheMassHaulView)
         transaction.Commit(QStringLiteral("test"));
     }
     const ClassIdType kind = presentation::MassHaulViewSettings::GetStaticClassId();
-    EXPECT_EQ(window->NewView(kind), nullptr);
-    RegisterMassHaulView();
     dock::DockWidget* pane = window->NewView(kind);
     ASSERT_NE(pane, nullptr);
     auto* view = dynamic_cast<MassHaulView*>(pane->GetWidget());
@@ -113,7 +110,6 @@ TEST(MassHaulWindowTest, TheMainWindowOpensTheMassHaulView)
                 QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("masshaul-%1.png").arg(names[mode])));
         }
     }
-    SetGenericViewFactory(kind, {});
     window.reset();
     for (const char* name : {"Document", "Object", "View", "DocumentView", "GraphicalView", "MassHaulView"}) {
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));

@@ -37,11 +37,10 @@
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
-#include "gui/views/standins/ViewFactories.h"
+#include "gui/shell/ViewFactories.h"
 #include "presentation/charts/MassCurve.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
-#include "presentation/views/MapViewSettings.h"
 #include "presentation/views/MassCurveViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
@@ -216,8 +215,6 @@ TEST_F(DockPanesTest, IdsThatNameNothingToShowOpenNothing)
     EXPECT_EQ(Window().NewView(ViewIdType()), nullptr);
     EXPECT_EQ(Window().NewView(task->GetObjectId()), nullptr);
     EXPECT_EQ(Window().NewView(ToUuid(QStringLiteral("0f5c2a44-5b8d-4c3e-9a43-7d2b8c9e1f00"))), nullptr);
-    // A kind whose view is not part of the program yet.
-    EXPECT_EQ(Window().NewView(presentation::MapViewSettings::GetStaticClassId()), nullptr);
     EXPECT_TRUE(Views().GetViews().empty());
 
     Window().MaybeSave(nullptr);

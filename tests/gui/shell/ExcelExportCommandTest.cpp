@@ -21,7 +21,7 @@
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
-#include "gui/views/standins/ViewFactories.h"
+#include "gui/shell/ViewFactories.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"

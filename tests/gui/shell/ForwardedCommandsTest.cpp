@@ -18,7 +18,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
-#include "gui/views/standins/ViewFactories.h"
+#include "gui/shell/ViewFactories.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "views/TestView.h"
 

@@ -28,7 +28,7 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
-#include "gui/views/standins/ViewFactories.h"
+#include "gui/shell/ViewFactories.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/MassCurveViewSettings.h"

@@ -13,8 +13,8 @@ namespace mw::gui {
 class DocumentView;
 class DocumentViewManager;
 
-// The document view classes are built apart from the shell. Until the main window makes
-// them itself, each kind registers here how it is made; a kind without a factory opens nothing.
+// The main window makes every document view itself. A factory set here overrides how one
+// kind is made, so that tests can put views of their own in the main window.
 
 /// Makes the one view of a kind; its id is the class id of its view settings.
 using GenericViewFactory = std::function<DocumentView*(DocumentViewManager&)>;

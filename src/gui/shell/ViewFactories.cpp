@@ -1,4 +1,4 @@
-#include "gui/views/standins/ViewFactories.h"
+#include "gui/shell/ViewFactories.h"
 
 #include <unordered_map>
 

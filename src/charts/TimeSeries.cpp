@@ -1,0 +1,362 @@
+#include "charts/TimeSeries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QPainter>
+
+#include "utils/Exception.h"
+#include "utils/Numeric.h"
+
+namespace mw::charts {
+
+namespace {
+
+bool IsZero(double value)
+{
+    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
+}
+
+using Points = utils::Series::Container;
+using PointIterator = Points::const_iterator;
+
+/// Joins the point (x, y) to the path's current point (px, py) as the line type says.
+void JoinTo(QPainterPath& path, double px, double py, double x, double y, TimeSeries::LineType type)
+{
+    switch (type) {
+    case TimeSeries::LineType::Linear:
+        break;
+    case TimeSeries::LineType::StepBefore:
+        path.lineTo(px, y);
+        break;
+    case TimeSeries::LineType::StepAfter:
+        path.lineTo(x, py);
+        break;
+    }
+    path.lineTo(x, y);
+}
+
+QPainterPath MakePath(PointIterator first, PointIterator last, TimeSeries::LineType type)
+{
+    QPainterPath path;
+    if (first == last) {
+        return path;
+    }
+    path.reserve(static_cast<int>(2 * (last - first)));
+    path.moveTo(first->first, first->second);
+    for (auto previous = first++; first != last; previous = first++) {
+        JoinTo(path, previous->first, previous->second, first->first, first->second, type);
+    }
+    return path;
+}
+
+QPainterPath MakePath(const Points& points, TimeSeries::LineType type)
+{
+    return MakePath(points.begin(), points.end(), type);
+}
+
+/// The line type of the same curve walked from right to left.
+TimeSeries::LineType Reversed(TimeSeries::LineType type)
+{
+    switch (type) {
+    case TimeSeries::LineType::StepBefore:
+        return TimeSeries::LineType::StepAfter;
+    case TimeSeries::LineType::StepAfter:
+        return TimeSeries::LineType::StepBefore;
+    case TimeSeries::LineType::Linear:
+        break;
+    }
+    return TimeSeries::LineType::Linear;
+}
+
+/// The value at x of the curve through `points` as the line type joins them (x inside them).
+double GetCurveValue(const Points& points, double x, TimeSeries::LineType type)
+{
+    const auto after = std::upper_bound(points.begin(), points.end(), x,
+                                        [](double value, const auto& point) { return value < point.first; });
+    if (after == points.begin()) {
+        return points.front().second;
+    }
+    const auto before = std::prev(after);
+    if (after == points.end() || before->first == x) {
+        return before->second;
+    }
+    switch (type) {
+    case TimeSeries::LineType::StepAfter:
+        return before->second;
+    case TimeSeries::LineType::StepBefore:
+        return after->second;
+    case TimeSeries::LineType::Linear:
+        break;
+    }
+    return utils::MapRange(x, before->first, after->first, before->second, after->second);
+}
+
+/// The points of [first, last) from the one before x0 to the one after x1: the part of the
+/// curve that a view of x0 to x1 shows.
+std::pair<PointIterator, PointIterator> GetVisibleRange(const Points& points, double x0, double x1)
+{
+    const auto less = [](const auto& point, double value) { return point.first < value; };
+    auto first = std::lower_bound(points.begin(), points.end(), x0, less);
+    auto last = std::lower_bound(first, points.end(), x1, less);
+    if (first != points.begin()) {
+        --first;
+    }
+    if (last != points.end()) {
+        ++last;
+    }
+    return {first, last};
+}
+
+/// The closed band between the curve through [first, last) above and the curve through
+/// `lower` below it (which spans at least the same x), both joined as the line type says.
+QPainterPath MakeBand(PointIterator first, PointIterator last, const Points& lower, TimeSeries::LineType type)
+{
+    QPainterPath band = MakePath(first, last, type);
+    if (band.isEmpty()) {
+        return band;
+    }
+    const double left = first->first;
+    const double right = std::prev(last)->first;
+    band.lineTo(right, GetCurveValue(lower, right, type));
+    auto [inner, innerEnd] = GetVisibleRange(lower, left, right);
+    // Only the points strictly inside the band's x range; its ends are the values above.
+    while (inner != innerEnd && !(inner->first > left)) {
+        ++inner;
+    }
+    while (innerEnd != inner && !(std::prev(innerEnd)->first < right)) {
+        --innerEnd;
+    }
+    const TimeSeries::LineType back = Reversed(type);
+    QPointF previous = band.currentPosition();
+    for (auto point = innerEnd; point != inner;) {
+        --point;
+        JoinTo(band, previous.x(), previous.y(), point->first, point->second, back);
+        previous = QPointF(point->first, point->second);
+    }
+    JoinTo(band, previous.x(), previous.y(), left, GetCurveValue(lower, left, type), back);
+    band.closeSubpath();
+    return band;
+}
+
+/// The curve's whole closed area across 0..1: the points with (0, 0) and (1, 0) set.
+utils::Series MakeClosed(const utils::Series& data)
+{
+    utils::Series closed = data;
+    closed.Insert(0.0, 0.0);
+    closed.Insert(1.0, 0.0);
+    return closed;
+}
+
+}  // namespace
+
+TimeSeries::TimeSeries(QGraphicsItem* parent) : QGraphicsItem(parent)
+{
+    m_markerPen.setCapStyle(Qt::RoundCap);
+    m_markerPen.setJoinStyle(Qt::RoundJoin);
+    m_markerPen.setWidthF(5.0);
+    m_pen.setCapStyle(Qt::RoundCap);
+    m_pen.setJoinStyle(Qt::RoundJoin);
+    const QStringList names = QColor::colorNames();
+    const auto index = static_cast<qsizetype>(utils::GetRandomNumber() * static_cast<double>(names.size()));
+    SetColor(QColor::fromString(names.at(std::min(index, names.size() - 1))));
+    m_pen.setWidthF(1.0);
+    SetFillOpacity(0.0);
+}
+
+TimeSeries::~TimeSeries() = default;
+
+void TimeSeries::SetColor(const QColor& color)
+{
+    m_pen.setColor(color);
+    m_markerPen.setColor(color);
+    QColor fill = color;
+    fill.setAlpha(m_brush.color().alpha());
+    m_brush.setColor(fill);
+}
+
+void TimeSeries::SetWidth(double width)
+{
+    m_pen.setWidthF(width);
+}
+
+void TimeSeries::SetMarkerWidth(double width)
+{
+    m_markerPen.setWidthF(width);
+}
+
+void TimeSeries::SetFillOpacity(double opacity)
+{
+    QColor color = m_brush.color();
+    color.setAlpha(static_cast<int>(std::lround(opacity * 255.0)));
+    m_brush.setColor(color);
+}
+
+double TimeSeries::GetFillOpacity() const
+{
+    return m_brush.color().alpha() / 255.0;
+}
+
+void TimeSeries::SetPen(const QPen& pen)
+{
+    m_pen = pen;
+    m_markerPen = pen;
+    m_markerPen.setWidthF(pen.widthF() * 5.0);
+}
+
+QString TimeSeries::FormatValue(double value) const
+{
+    return m_valueFormatter ? m_valueFormatter(value) : QString::number(value, 'g', 6);
+}
+
+void TimeSeries::AddPoint(const QPointF& point)
+{
+    m_data.Insert(point.x(), point.y());
+}
+
+std::optional<double> TimeSeries::GetValueAt(double x, bool display) const
+{
+    return (display ? m_displayData : m_data).GetInterpolatedAt(x);
+}
+
+QPointF TimeSeries::GetNearestPoint(const QPointF& p, bool display) const
+{
+    ASSERT_MSG(!m_data.IsEmpty(), "!m_data.empty()");
+    const double x = m_data.GetNearest(p.x()).first;
+    const std::optional<double> value = GetValueAt(x, display);
+    ASSERT(value);
+    return {x, *value};
+}
+
+void TimeSeries::SetHighlight(std::optional<double> x)
+{
+    if (x.has_value() == m_highlight.has_value() && (!x || *x == *m_highlight)) {
+        return;
+    }
+    m_highlight = x;
+    update();
+}
+
+void TimeSeries::UpdatePaths(utils::Series& stack, QPainterPath* outline)
+{
+    if (m_data.IsEmpty()) {
+        return;
+    }
+    prepareGeometryChange();
+    if (m_stacked) {
+        // The curve below a stacked series is the stack before it, closed across 0..1 as the
+        // outline of the series before it is.
+        m_lowerCurve = MakeClosed(stack);
+        stack.Stack(m_data);
+        m_displayData = stack;
+    } else {
+        m_lowerCurve = utils::Series();
+        m_displayData = m_data;
+    }
+    const Points& points = m_displayData.GetData();
+
+    const bool filled = m_brush.style() != Qt::NoBrush;
+    m_linePath = QPainterPath();
+    if (filled || (m_flags & LineFlag) != 0) {
+        m_linePath = MakePath(points, m_lineType);
+    }
+
+    m_fillPath = QPainterPath();
+    if (filled && m_stacked) {
+        // The band between the stack below and this series' top: what the area under the top
+        // less the area under the stack below leaves, built without a boolean operation on
+        // paths of thousands of points.
+        m_fillPath = MakeBand(points.begin(), points.end(), m_lowerCurve.GetData(), m_lineType);
+    } else if (filled) {
+        QPainterPath area = m_linePath;
+        if (!IsZero(points.back().second)) {
+            area.lineTo(points.back().first, 0.0);
+        }
+        if (!IsZero(points.front().second)) {
+            area.lineTo(points.front().first, 0.0);
+        }
+        m_fillPath = outline->isEmpty() ? area : area.subtracted(*outline);
+    }
+
+    if ((m_flags & MarkerFlag) != 0) {
+        m_markers.clear();
+        m_markers.reserve(static_cast<qsizetype>(points.size()));
+        for (const auto& [x, y] : points) {
+            m_markers.append(QPointF(x, y));
+        }
+    }
+
+    *outline = MakePath(MakeClosed(m_displayData).GetData(), m_lineType);
+}
+
+QRectF TimeSeries::boundingRect() const
+{
+    QRectF rect;
+    if (!m_fillPath.isEmpty()) {
+        rect = m_fillPath.boundingRect();
+    }
+    if (!m_linePath.isEmpty()) {
+        rect = rect.isNull() ? m_linePath.boundingRect() : rect.united(m_linePath.boundingRect());
+    }
+    if (rect.width() == 0.0 && rect.height() == 0.0) {
+        return {0.0, 0.0, 1.0, 1.0};
+    }
+    return rect;
+}
+
+void TimeSeries::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // Pens and markers are sized in device pixels whatever the chart's non-uniform scale: the
+    // geometry is mapped, the painter draws untransformed.
+    const QTransform transform = painter->worldTransform();
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    // Only the part of a long curve that the device shows is drawn: the curves span the whole
+    // century while a view shows months.
+    const Points& points = m_displayData.GetData();
+    QRectF shown = transform.inverted().mapRect(QRectF(painter->viewport()));
+    if (painter->hasClipping()) {
+        shown = shown.intersected(painter->clipBoundingRect());
+    }
+    const auto [first, last] = GetVisibleRange(points, shown.left(), shown.right());
+    const bool whole = first == points.begin() && last == points.end();
+    if (m_brush.style() != Qt::NoBrush) {
+        const bool band = m_stacked && !whole && !points.empty();
+        painter->fillPath(transform.map(band ? MakeBand(first, last, m_lowerCurve.GetData(), m_lineType) : m_fillPath),
+                          m_brush);
+    }
+    if ((m_flags & LineFlag) != 0) {
+        painter->save();
+        painter->setPen(m_pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(transform.map(whole ? m_linePath : MakePath(first, last, m_lineType)));
+        painter->restore();
+    }
+    const double radius = m_markerPen.widthF() / 2.0;
+    if ((m_flags & MarkerFlag) != 0) {
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_markerPen.brush());
+        for (const QPointF& point : m_markers) {
+            painter->drawEllipse(transform.map(point), radius, radius);
+        }
+        painter->restore();
+    }
+    if (m_highlight) {
+        if (const std::optional<double> value = m_displayData.GetInterpolatedAt(*m_highlight)) {
+            painter->save();
+            QColor color = m_markerPen.color();
+            color.setAlphaF(0.5f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            painter->drawEllipse(transform.map(QPointF(*m_highlight, *value)), m_markerPen.widthF(),
+                                 m_markerPen.widthF());
+            painter->restore();
+        }
+    }
+    painter->restore();
+}
+
+}  // namespace mw::charts

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGraphicsSceneHoverEvent>
+
+#include "ChartViewsFixture.h"
+#include "QuietMainWindow.h"
+#include "charts/TimeSeriesChart.h"
+#include "charts/TimeSeriesCursor.h"
+#include "dock/DockWidget.h"
+#include "domain/scheduling/Resource.h"
+#include "gui/charts/ChartView.h"
+#include "gui/charts/ResourceGraphView.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/charts/Chart.h"
+#include "presentation/views/ChartViewSettings.h"
+#include "presentation/views/ResourceGraphViewSettings.h"
+
+namespace mw::gui {
+namespace {
+
+/// Two materials of a chart, worked and partly done, and three crews, one of them on half
+/// units, on one road from 2024-01-01.
+void BuildProject(domain::Project& project)
+{
+    Transaction transaction = StartTransaction(TransactionFlags::None);
+    project.autoLevelResources.Set(false);
+    project.startTime.Set(date::Date(2024, 1, 1));
+    domain::Location& road =
+        domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+    auto& rock = domain::test::Create<domain::Material>(project);
+    rock.SetName("Rock");
+    auto& clay = domain::test::Create<domain::Material>(project);
+    clay.SetName("Clay");
+    auto& chart = domain::test::Create<presentation::Chart>(*presentation::FindSettings(project));
+    chart.SetName("Earthworks");
+    chart.unit.Set("m3");
+    chart.SetMaterialCoefficient(&rock, 1.0);
+    chart.SetMaterialCoefficient(&clay, 1.0);
+    std::vector<domain::Resource*> crews;
+    for (const char* name : {"Excavator", "Dozer <D6>", "Truck crew"}) {
+        crews.push_back(&domain::test::Create<domain::Resource>(project));
+        crews.back()->SetName(name);
+    }
+    const struct {
+        domain::Material* material;
+        double amount;
+        int first;
+        int last;
+        double units[3];
+    } tasks[] = {
+        {&rock, 800.0, 2, 12, {1, 2, 0}},
+        {&clay, 500.0, 8, 20, {0, 1, 1.5}},
+        {&rock, 300.0, 15, 28, {2, 0, 3}},
+    };
+    for (const auto& t : tasks) {
+        auto& task = domain::test::Create<domain::Task>(*project.rootTask(), t.material, &road, 100.0, 200.0, t.amount);
+        task.mustHaul.Set(true);
+        task.startTime.Set(date::Date(2024, 1, t.first));
+        task.finishTime.Set(date::Date(2024, 1, t.last));
+        for (int i = 0; i < 3; ++i) {
+            task.SetResourceUnits(crews[i], t.units[i]);
+        }
+        task.SetActuals(
+            {{100.0, 150.0, t.amount / 2, date::Date(2024, 1, t.first), date::Date(2024, 1, t.first + 3)}});
+    }
+    transaction.Commit(QStringLiteral("test"));
+}
+
+TEST(ChartViewsWindowTest, TheMainWindowMakesTheChartAndResourceGraphViews)
+{
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    BuildProject(*window->GetDocument()->GetProject());
+    const ClassIdType chartKind = presentation::ChartViewSettings::GetStaticClassId();
+    const ClassIdType graphKind = presentation::ResourceGraphViewSettings::GetStaticClassId();
+    dock::DockWidget* chartPane = window->NewView(chartKind);
+    ASSERT_NE(chartPane, nullptr);
+    auto* chartView = dynamic_cast<ChartView*>(chartPane->GetWidget());
+    ASSERT_NE(chartView, nullptr);
+    ASSERT_NE(chartView->GetChartItem(), nullptr);
+    EXPECT_EQ(chartView->GetChartItem()->GetSeries().size(), 4U);
+    dock::DockWidget* graphPane = window->NewView(graphKind);
+    ASSERT_NE(graphPane, nullptr);
+    auto* graphView = dynamic_cast<ResourceGraphView*>(graphPane->GetWidget());
+    ASSERT_NE(graphView, nullptr);
+    ASSERT_NE(graphView->GetChartItem(), nullptr);
+    EXPECT_EQ(graphView->GetChartItem()->GetSeries().size(), 3U);
+    // Once open, the command shows the same pane again.
+    EXPECT_EQ(window->NewView(chartKind), chartPane);
+    EXPECT_EQ(window->NewView(graphKind), graphPane);
+
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        const QDir dir(QString::fromLocal8Bit(folder));
+        window->GetDocument()->Save(dir.filePath(QStringLiteral("charts.mwproj")));
+        for (auto* view : std::initializer_list<GraphicalView*>{chartView, graphView}) {
+            view->resize(1200, 600);
+            view->show();
+            QApplication::processEvents();
+            view->GetSceneWidget().SetViewRect(view->GetContentsRect());
+            QApplication::processEvents();
+        }
+        window->resize(1400, 800);
+        window->show();
+        chartPane->show();
+        chartView->GetSceneWidget().SetViewRect(chartView->GetContentsRect());
+        QApplication::processEvents();
+        window->grab().save(dir.filePath(QStringLiteral("chartview.png")));
+        // The planned amounts alone, stacked by material, then as rates.
+        auto* chart = dynamic_cast<presentation::Chart*>(chartView->GetChart());
+        for (const char* name : {"chartview-stacked.png", "chartview-rates.png"}) {
+            Transaction transaction = StartTransaction(TransactionFlags::None);
+            chart->actualQuantities.Set(false);
+            chart->plannedHauls.Set(false);
+            chart->actualHauls.Set(false);
+            chart->stackTypes.Set(true);
+            chart->cumulative.Set(std::string_view(name) != "chartview-rates.png");
+            transaction.Commit(QStringLiteral("test"));
+            chartView->Refresh();
+            chartView->GetSceneWidget().SetViewRect(chartView->GetContentsRect());
+            QApplication::processEvents();
+            window->grab().save(dir.filePath(QString::fromUtf8(name)));
+        }
+        // The graph with its tooltip over the middle of January.
+        charts::TimeSeriesCursor& cursor = graphView->GetChartItem()->GetCursor();
+        for (int i = 0; i < 2; ++i) {
+            QGraphicsSceneHoverEvent event(QEvent::GraphicsSceneHoverMove);
+            event.setScenePos(QPointF(graphView->MapDateToX(date::Date(2024, 1, 10)), 0.4));
+            graphView->GetScene().sendEvent(&cursor, &event);
+            graphView->GetSceneWidget().update();
+            QApplication::processEvents();
+        }
+        graphView->grab().save(dir.filePath(QStringLiteral("resourcegraph.png")));
+    }
+    test::CloseQuietMainWindow(window);
+}
+
+}  // namespace
+}  // namespace mw::gui
