@@ -24,7 +24,7 @@
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/standins/ProjectView.h"

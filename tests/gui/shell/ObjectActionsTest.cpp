@@ -18,7 +18,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
-#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"

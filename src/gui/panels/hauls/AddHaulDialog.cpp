@@ -1,4 +1,4 @@
-#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
