@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -228,6 +229,9 @@ TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestores
     std::vector<QString> errors;
     test::ModalAnswerer answerer([&](QWidget& modal) {
         if (auto* progress = qobject_cast<ProgressDialog*>(&modal)) {
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                progress->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("calculating-hauls.png")));
+            }
             progress->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
             observer.cancelPressed = true;
             return true;
