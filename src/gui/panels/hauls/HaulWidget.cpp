@@ -30,6 +30,8 @@
 #include "gui/services/Help.h"
 #include "gui/tables/ItemDelegate.h"
 #include "presentation/filters/Filter.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 
 namespace mw::gui {
 
@@ -124,6 +126,7 @@ HaulWidget::HaulWidget(domain::Object* object, bool standalone, QWidget* parent)
     SetHelpTopic(*this, HelpTopic::PanesHaulsPane);
     if (object != nullptr) {
         m_objects.insert(object);
+        KeepIds();
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,8 +162,18 @@ void HaulWidget::SetObjects(const ObjectSet& objects, const presentation::Filter
     if (&objects != &m_objects) {
         m_objects = objects;
     }
+    KeepIds();
     m_filter = filter;
     RequestUpdate();
+}
+
+void HaulWidget::KeepIds()
+{
+    m_objectIds.clear();
+    m_objectIds.reserve(m_objects.size());
+    for (domain::Object* object : m_objects) {
+        m_objectIds.emplace_back(object, object->GetObjectId());
+    }
 }
 
 void HaulWidget::SetHeaderLabels()
@@ -192,7 +205,12 @@ void HaulWidget::Update()
 
     std::unordered_set<const domain::Task*> tasks;
     std::vector<const domain::Haul*> hauls;
-    for (domain::Object* object : m_objects) {
+    const serialization::ObjectManager& manager = project->GetManager().GetObjectManager();
+    for (const auto& [object, id] : m_objectIds) {
+        // The selection may hold an object destroyed since it was given.
+        if (manager.GetObject(id) != object) {
+            continue;
+        }
         if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
             tasks.insert(task);
         } else if (const auto* haul = dynamic_cast<const domain::Haul*>(object)) {

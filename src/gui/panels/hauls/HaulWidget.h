@@ -1,9 +1,13 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QWidget>
 
 #include "gui/foundation/KernelWidgetBase.h"
 #include "gui/foundation/ViewTypes.h"
+#include "serialization/Types.h"
 
 class QAction;
 class QPoint;
@@ -46,8 +50,12 @@ private:
     void OnContextMenu(const QPoint& position);
     void OnSelectionChanged();
     void SetHeaderLabels();
+    /// Notes the ids of m_objects while they are sure to live.
+    void KeepIds();
 
     ObjectSet m_objects;
+    /// m_objects with their ids: an object destroyed before the next Update is left out then.
+    std::vector<std::pair<domain::Object*, serialization::ObjectIdType>> m_objectIds;
     const presentation::Filter* m_filter = nullptr;
     QTreeWidget* m_tree = nullptr;
     QAction* m_deleteAction = nullptr;

@@ -172,6 +172,14 @@ TEST_F(HaulWidgetTest, MoreThanTwentyTasksShowOnlyAWarning)
     EXPECT_EQ(m_widget.GetTree()->topLevelItem(0)->text(0), QStringLiteral("Too many hauls to show"));
 }
 
+TEST_F(HaulWidgetTest, AnObjectDestroyedBeforeTheUpdateIsLeftOut)
+{
+    m_widget.SetObjects({cut1, haul21}, nullptr);
+    InTransaction([this] { cut1->Destroy(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rows(0), (std::vector<std::string>{"cut 2 | cut 2", "  fill 1 | fill 1", "     | "}));
+}
+
 TEST_F(HaulWidgetTest, DeletingAGroupRowDeletesEveryHaulUnderItInOneStep)
 {
     Show({cut1});
