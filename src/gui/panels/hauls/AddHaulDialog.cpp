@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "domain/locations/Material.h"
 #include "domain/tasks/Task.h"
 
 namespace mw::gui {
@@ -18,7 +19,42 @@ QLabel* MakeNameLabel(const domain::Task* task, QWidget* parent)
     return label;
 }
 
+bool HasMaterial(const domain::Task& task, bool (*test)(const domain::Material&))
+{
+    const domain::Material* material = task.GetMaterial();
+    return material != nullptr && test(*material);
+}
+
+const domain::Task* FindSource(const ObjectSet& selection)
+{
+    for (const domain::Object* object : selection) {
+        if (const auto* task = dynamic_cast<const domain::Task*>(object);
+            task && HasMaterial(*task, &domain::CanBeHaulSource)) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+const domain::Task* FindDestination(const ObjectSet& selection, const domain::Task* source)
+{
+    for (const domain::Object* object : selection) {
+        if (const auto* task = dynamic_cast<const domain::Task*>(object);
+            task && task != source && HasMaterial(*task, &domain::CanBeHaulDestination)) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+AddHaulDialog::AddHaulDialog(QWidget* parent) : AddHaulDialog(nullptr, nullptr, parent) {}
+
+AddHaulDialog::AddHaulDialog(const ObjectSet& selection, QWidget* parent)
+    : AddHaulDialog(FindSource(selection), FindDestination(selection, FindSource(selection)), parent)
+{
+}
 
 AddHaulDialog::AddHaulDialog(const domain::Task* source, const domain::Task* destination, QWidget* parent)
     : DialogBase<QDialog>(tr("New Haul"), parent), m_source(source), m_destination(destination)
