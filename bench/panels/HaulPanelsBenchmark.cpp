@@ -5,6 +5,9 @@
 //                         the settings written, the run on the progress dialog's worker
 //                         under its guard, the result box closed at once; x_alone is its
 //                         time over CalculateAlone's of the same run, goal 1.05.
+// On the road project of 5,000 tasks and 25,000 hauls, built after those two have run:
+//   HaulWidgetUpdate      the Hauls pane's Update with 20 tasks selected (cuts and fills);
+//                         goal 100 ms.
 // The program runs on Qt's offscreen platform with a main window and a new document.
 
 #include <atomic>
@@ -15,16 +18,19 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
 #include "common/HaulRoad.h"
+#include "common/RoadProject.h"
 #include "common/WindowBenchmarkMain.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/panels/hauls/HaulCalculationDialog.h"
+#include "gui/panels/hauls/HaulWidget.h"
 #include "haulcalc/HaulCalculator.h"
 #include "serialization/StateManager.h"
 
@@ -105,6 +111,34 @@ void CalculateThroughDialog(benchmark::State& state)
     }
 }
 BENCHMARK(CalculateThroughDialog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+bench::RoadProject& GetRoadProject()
+{
+    static bench::RoadProject road = [] {
+        bench::RoadProject made;
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        bench::BuildRoadProject(*GetProject(), made, 5000, 300, 25000, 50, nullptr);
+        transaction.Commit(QStringLiteral("Build road project"));
+        return made;
+    }();
+    return road;
+}
+
+void HaulWidgetUpdate(benchmark::State& state)
+{
+    bench::RoadProject& road = GetRoadProject();
+    ObjectSet selection;
+    for (std::size_t i = 0; selection.size() < HaulWidget::kMaximumTasks; i += road.tasks.size() / 20) {
+        selection.insert(road.tasks[i]);
+    }
+    HaulWidget pane(nullptr);
+    pane.SetObjects(selection, nullptr);
+    for (auto _ : state) {
+        pane.Update();
+    }
+    state.counters["rows"] = pane.GetTree()->topLevelItemCount();
+}
+BENCHMARK(HaulWidgetUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw::gui
