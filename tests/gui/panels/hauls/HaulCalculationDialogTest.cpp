@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -25,11 +27,16 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ModelWorkGuard.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/panels/hauls/HaulCalculationDialog.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/OptionComboBox.h"
+#include "gui/views/DocumentView.h"
 #include "gui/widgets/ProgressDialog.h"
+#include "haulcalc/HaulCalculator.h"
+#include "presentation/views/GanttViewSettings.h"
 #include "shell/ModalAnswerer.h"
 #include "utils/Exception.h"
 #include "utils/Progress.h"
@@ -185,21 +192,21 @@ TEST_F(HaulCalculationDialogTest, ARunReportsItsHaulsAndCommitsOneStep)
     EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
 }
 
-/// Holds the worker at the run's first progress report until the progress dialog's
-/// Cancel has been pressed, so that the run is cancelled while it runs. Reports of this
-/// thread (its history's) are not the run's.
-class CancelAtFirstReport : public utils::ProgressObserver {
+/// Holds the worker at the run's first progress report until `release` is set, so that the
+/// GUI thread acts while the run goes on. Reports of the GUI thread (its history's) are not
+/// the run's.
+class HoldWorkerAtFirstReport : public utils::ProgressObserver {
 public:
     void OnReport(double) override
     {
         if (!IsGuiThread() && !reported.exchange(true)) {
-            for (int i = 0; i < 2000 && !cancelPressed; ++i) {
+            for (int i = 0; i < 2000 && !release; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
     }
     std::atomic<bool> reported{false};
-    std::atomic<bool> cancelPressed{false};
+    std::atomic<bool> release{false};
 };
 
 /// A run that is cancelled, or that fails, leaves the dialog open with its transaction;
@@ -223,7 +230,7 @@ TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestores
     const Hauls before = GetHauls();
     ASSERT_EQ(before.size(), 2U);
 
-    CancelAtFirstReport observer;
+    HoldWorkerAtFirstReport observer;
     int calculateClicks = 0;
     int results = 0;
     std::vector<QString> errors;
@@ -233,7 +240,7 @@ TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestores
                 progress->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("calculating-hauls.png")));
             }
             progress->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-            observer.cancelPressed = true;
+            observer.release = true;
             return true;
         }
         if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
@@ -278,6 +285,78 @@ TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestores
     EXPECT_DOUBLE_EQ(Project().stationResolution(), 0.0);
     EXPECT_EQ(GetHauls(), before);
     EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
+}
+
+/// The program's window with a Gantt view open and the panes on a task whose hauls the run
+/// replaces, repainted while the run goes on: no GUI observer is called off
+/// the GUI thread, and the run ends in one step.
+TEST(HaulCalculationRunTest, OpenViewsAndPanesSeeNothingOfTheRunOnTheWorker)
+{
+    std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    QCoreApplication::processEvents();
+    domain::Task* cut = nullptr;
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        domain::Project& project = *GetProject();
+        project.stationResolution.Set(0.0);
+        auto* sand = new domain::Material(project);
+        sand->NotifyCreated();
+        auto* fill = new domain::Material(project);
+        fill->NotifyCreated();
+        fill->AddOrUpdateSource(*sand, 1.0);
+        auto* road = new domain::Location(project);
+        road->NotifyCreated();
+        cut = new domain::Task(*project.rootTask(), sand, road, 0, 100, 50);
+        cut->NotifyCreated();
+        (new domain::Task(*project.rootTask(), fill, road, 200, 300, 50))->NotifyCreated();
+        std::atomic<bool> cancel{false};
+        haulcalc::HaulCalculator(project, *project.rootTask()).Calculate(cancel);
+        transaction.Commit(QStringLiteral("road"));
+    }
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 1U);
+    const domain::Haul* replaced = cut->GetOutgoingHauls().front();
+    ASSERT_NE(window->NewView(presentation::GanttViewSettings::GetStaticClassId()), nullptr);
+    auto* gantt = dynamic_cast<DocumentView*>(window->FindViewDock(presentation::GanttViewSettings::GetStaticClassId()));
+    ASSERT_NE(gantt, nullptr);
+    gantt->SetSelection({cut});
+    window->UpdateViews();
+    QCoreApplication::processEvents();
+
+    const ModelCallbackRecorder recorder;
+    HoldWorkerAtFirstReport observer;
+    int repaints = 0;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
+            QTimer::singleShot(0, dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               &QPushButton::click);
+            return true;
+        }
+        if (qobject_cast<ProgressDialog*>(&modal) != nullptr) {
+            window->repaint();
+            ++repaints;
+            observer.release = true;
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            box->accept();
+            return true;
+        }
+        return false;
+    });
+    {
+        HaulCalculationDialog dialog(window.get());
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    }
+    window->UpdateViews();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.GetOffThreadCallbacks(), std::vector<std::string>());
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 1U);
+    EXPECT_NE(cut->GetOutgoingHauls().front(), replaced);
+    EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Calculate Hauls"));
+    EXPECT_TRUE(observer.reported);
+    EXPECT_GT(repaints, 0);
+    test::CloseQuietMainWindow(window);
 }
 
 }  // namespace
