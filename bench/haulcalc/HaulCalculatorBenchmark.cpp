@@ -10,17 +10,14 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include "common/HaulRoad.h"
 #include "domain/RegisterClasses.h"
-#include "domain/locations/Intersection.h"
-#include "domain/locations/Location.h"
-#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "haulcalc/HaulCalculator.h"
@@ -33,14 +30,6 @@
 namespace {
 
 using namespace mw;
-
-constexpr int kFamilies = 20;
-constexpr int kCutsPerFamily = 50;
-constexpr int kFillsPerFamily = 40;
-constexpr int kAggregateFillsPerFamily = 9;  // with the crusher, 100 tasks per family
-constexpr double kRoadLength = 50000.0;
-constexpr double kTaskLength = 250.0;
-constexpr double kStationResolution = 50.0;
 
 /// Mean seconds per iteration of the runs before, for the ratios of the later ones.
 double g_clpSeconds = 0.0;
@@ -59,14 +48,6 @@ struct Document {
     domain::Project* project = nullptr;
 };
 
-domain::Material& NewMaterial(domain::Project& project, const std::string& name)
-{
-    auto* material = new domain::Material(static_cast<domain::Object&>(project));
-    material->NotifyCreated();
-    material->name.Set(name);
-    return *material;
-}
-
 Document& GetDocument()
 {
     static Document document;
@@ -80,51 +61,7 @@ Document& GetDocument()
     auto* project = new domain::Project(*document.manager);
     project->NotifyCreated();
     document.project = project;
-    project->stationResolution.Set(kStationResolution);
-
-    auto* road = new domain::Location(*project);
-    road->NotifyCreated();
-    road->name.Set("main line");
-    auto* haulRoad = new domain::Location(*project);
-    haulRoad->NotifyCreated();
-    haulRoad->name.Set("haul road");
-    for (const auto& [onRoad, onHaulRoad] : {std::pair(10000.0, 0.0), std::pair(40000.0, 30000.0)}) {
-        auto* ramp = new domain::Intersection(*road, onRoad, *haulRoad, onHaulRoad, 200.0, true);
-        ramp->NotifyCreated();
-    }
-
-    std::mt19937 random(20261221);
-    std::uniform_real_distribution<double> station(0.0, kRoadLength - kTaskLength);
-    std::uniform_real_distribution<double> amount(500.0, 1500.0);
-    domain::Task& root = *project->rootTask.Get();
-    auto newTask = [&](const domain::Material& material, domain::Location& location, double from, double length,
-                       double quantity) {
-        auto* task = new domain::Task(root, &material, &location, from, from + length, quantity);
-        task->NotifyCreated();
-        return task;
-    };
-    for (int family = 0; family < kFamilies; ++family) {
-        const std::string suffix = " " + std::to_string(family);
-        domain::Material& rock = NewMaterial(*project, "rock" + suffix);
-        domain::Material& embankment = NewMaterial(*project, "embankment" + suffix);
-        domain::Material& crusher = NewMaterial(*project, "crusher" + suffix);
-        domain::Material& aggregate = NewMaterial(*project, "aggregate" + suffix);
-        domain::Material& base = NewMaterial(*project, "base course" + suffix);
-        embankment.AddOrUpdateSource(rock, 0.9);
-        crusher.AddOrUpdateSource(rock, 1.0);
-        crusher.AddOrUpdateRefining(rock, aggregate, 0.95);
-        base.AddOrUpdateSource(aggregate, 1.0);
-        for (int i = 0; i < kCutsPerFamily; ++i) {
-            newTask(rock, *road, station(random), kTaskLength, amount(random));
-        }
-        for (int i = 0; i < kFillsPerFamily; ++i) {
-            newTask(embankment, *road, station(random), kTaskLength, amount(random));
-        }
-        for (int i = 0; i < kAggregateFillsPerFamily; ++i) {
-            newTask(base, *road, station(random), kTaskLength, amount(random));
-        }
-        newTask(crusher, *haulRoad, 1000.0 * family + 500.0, 10.0, 20000.0);
-    }
+    bench::BuildHaulRoad(*project);
     transaction.Commit("generated road");
     return document;
 }

@@ -156,6 +156,14 @@ void DrawBadge(QPainter& p, Badge badge)
     }
 }
 
+/// An empty check box, the square of a list's check mark.
+void CheckBox(QPainter& p)
+{
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 1.5, 1.5);
+}
+
 /// A pencil from the lower left towards the upper right, the mark of editing.
 void Pencil(QPainter& p)
 {
@@ -344,6 +352,11 @@ const std::map<QString, Draw>& GetCommandIcons()
              Cross(p, 11.5, 11.5, 2.5, QColor(200, 40, 40));
          }},
         {"delete.png", [](QPainter& p) { Cross(p, 8, 8, 5, QColor(200, 40, 40)); }},
+        {"check_box.png", [](QPainter& p) {
+             CheckBox(p);
+             Polyline(p, {{4.5, 8}, {7, 10.8}, {11.8, 5}}, QColor(40, 140, 60), 2);
+         }},
+        {"check_box_uncheck.png", [](QPainter& p) { CheckBox(p); }},
         {"bricks.png", [](QPainter& p) {
              Brick(p, 1, 9);
              Brick(p, 7, 9);

@@ -1,10 +1,12 @@
 #include "haulcalc/HaulCalculator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 #include <omp.h>
@@ -24,6 +26,7 @@
 #include "haulcalc/RouterCache.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
+#include "utils/Progress.h"
 
 namespace mw::haulcalc {
 
@@ -179,8 +182,11 @@ void HaulCalculator::CheckCancel() const
 
 std::pair<double, int> HaulCalculator::Calculate(const std::atomic<bool>& cancel)
 {
+    // Solving, then writing the hauls; the end of the scope reports the whole run done.
+    utils::ProgressScope progress(2);
     Prepare(cancel);
     Solve(cancel);
+    progress.Advance();
     CheckCancel();
     return Apply();
 }
@@ -202,25 +208,43 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
 {
     ASSERT(m_stage == Stage::Prepared);
     m_cancel = &cancel;
-    for (const domain::Task* group : domain::Task::GetHaulCalculationScopes(m_task)) {
+    const auto groups = domain::Task::GetHaulCalculationScopes(m_task);
+    utils::ProgressScope groupProgress(groups.size());
+    const std::thread::id reporter = std::this_thread::get_id();
+    for (const domain::Task* group : groups) {
         CheckCancel();
-        CreateCandidateHauls(*group);
-        // Each closure's results are made on the thread that solved it and kept in closure
-        // order.
-        std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
-        const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
-            std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
-            results.reserve(hauls.size());
-            for (const Haul* haul : hauls) {
-                results.push_back(MakeSolvedHaul(*haul));
+        {
+            // The candidate hauls, then the closures one by one.
+            utils::ProgressScope stepProgress(2);
+            CreateCandidateHauls(*group);
+            stepProgress.Advance();
+            // Each closure's results are made on the thread that solved it and kept in closure
+            // order.
+            std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
+            utils::ProgressScope closureProgress(byClosure.size());
+            // Progress levels belong to a thread: this one reports what the whole team solved.
+            std::atomic<std::size_t> solved{0};
+            std::size_t reported = 0;
+            const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
+                std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
+                results.reserve(hauls.size());
+                for (const Haul* haul : hauls) {
+                    results.push_back(MakeSolvedHaul(*haul));
+                }
+                const std::size_t done = ++solved;
+                if (std::this_thread::get_id() == reporter && done > reported) {
+                    closureProgress.Advance(done - reported);
+                    reported = done;
+                }
+            });
+            CheckCancel();
+            for (std::vector<SolvedHaul>& results : byClosure) {
+                m_solvedHauls.insert(m_solvedHauls.end(), std::make_move_iterator(results.begin()),
+                                     std::make_move_iterator(results.end()));
             }
-        });
-        CheckCancel();
-        for (std::vector<SolvedHaul>& results : byClosure) {
-            m_solvedHauls.insert(m_solvedHauls.end(), std::make_move_iterator(results.begin()),
-                                 std::make_move_iterator(results.end()));
+            m_objective += objective;
         }
-        m_objective += objective;
+        groupProgress.Advance();
     }
     m_stage = Stage::Solved;
 }

@@ -1,12 +1,14 @@
 #include "signals/Signal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "signals/CallHook.h"
 #include "utils/Exception.h"
 
 namespace mw::signals {
@@ -27,7 +29,14 @@ constexpr std::size_t kObserverIndexThreshold = 16;
 constexpr std::uintptr_t kSuspendedBit = 1;
 static_assert(alignof(Observer) > 1);
 
+std::atomic<CallHook> g_callHook{nullptr};
+
 }  // namespace
+
+CallHook SetCallHook(CallHook hook) noexcept
+{
+    return g_callHook.exchange(hook);
+}
 
 struct SignalBase::State {
     /// Flat: a long table is indexed once and its observers then leave one by one, which
@@ -480,6 +489,9 @@ const SignalBase::Slot* SignalBase::EmissionGuard::Next() noexcept
             connection = &connections[forward.next - 1];
         }
         if (!connection->IsEnded() && !connection->IsSuspended() && connection->slot.ops) {
+            if (const CallHook hook = g_callHook.load(std::memory_order_relaxed)) {
+                hook(*connection->GetObserver());
+            }
             return &connection->slot;
         }
     }

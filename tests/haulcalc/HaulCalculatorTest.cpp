@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include "haulcalc/ModelTask.h"
 #include "serialization/ObjectManager.h"
 #include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace mw::haulcalc::test {
 namespace {
@@ -437,6 +439,40 @@ TEST_F(HaulCalculatorTest, NegativeStationResolutionIsRefused)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "HaulCalculator: negative precision");
     }
+}
+
+/// The fractions that the progress reports of the process carry, in order.
+class ProgressRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double fraction) override
+    {
+        std::lock_guard lock(m_mutex);
+        fractions.push_back(fraction);
+    }
+    std::vector<double> fractions;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST_F(HaulCalculatorTest, ARunReportsItsProgressUpToTheEnd)
+{
+    MakeRoad();
+    // The history's own commits report as well: only the run's reports are kept.
+    const std::vector<double> fractions = InTransaction([this] {
+        ProgressRecorder recorder;
+        std::atomic<bool> cancel{false};
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        calculator.Calculate(cancel);
+        return recorder.fractions;
+    });
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    // Between its start and its end the run says how far it got: the candidates, the
+    // closures and the writing of the hauls.
+    const auto between = std::count_if(fractions.begin(), fractions.end(), [](double f) { return f > 0 && f < 1; });
+    EXPECT_GE(between, 3);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
@@ -442,13 +443,23 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
     m_stateManager->SetTransactionRequired(true);
     ResetHistory();
     MarkSaved();
-    m_stateManager->GetObjectManager().GetCreatedSignal().Connect(
-        *this, [this](serialization::StateObject* object) { ApplyNewObjectDefaults(object); });
-    m_stateManager->GetHistoryManager().GetPreCommitSignal().Connect(*this, [this] { m_committing = true; });
+    m_stateManager->GetObjectManager().GetCreatedSignal().Connect(*this, [this](serialization::StateObject* object) {
+        MarkModelCallbackGuarded();
+        if (CanRunModelCallbackNow()) {
+            ApplyNewObjectDefaults(object);
+            return;
+        }
+        // Created on a worker: the defaults follow after its run, unless the object is gone by then.
+        RunWhenModelFree(this, [this, id = object->GetObjectId()] {
+            ApplyNewObjectDefaults(m_stateManager->GetObjectManager().GetObject(id));
+        });
+    });
+    m_stateManager->GetHistoryManager().GetPreCommitSignal().Connect(
+        *this, ModelCallback(this, [this] { m_committing = true; }));
     m_stateManager->GetHistoryManager().GetChangesSignal().Connect(
-        *this, [this](const serialization::DiffStats&) { OnHistoryChanged(); });
+        *this, ModelCallback(this, [this](const serialization::DiffStats&) { OnHistoryChanged(); }));
     m_stateManager->GetTransactionManager().GetChangesSignal().Connect(
-        *this, [this](const serialization::DiffStats&) { Q_EMIT Modified(); });
+        *this, ModelCallback(this, [this](const serialization::DiffStats&) { Q_EMIT Modified(); }));
 
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setSingleShot(true);
@@ -912,6 +923,11 @@ void Document::ScheduleAutoSave()
 
 void Document::AutoSave()
 {
+    if (ModelWorkGuard::IsHeld()) {
+        // A worker is changing the model: saving it now would read it half made.
+        RunWhenModelFree(this, [this] { AutoSave(); });
+        return;
+    }
     if (m_readOnly && !m_recovered) {
         return;
     }

@@ -19,6 +19,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/CoordinateEdit.h"
@@ -176,7 +177,7 @@ CoordinateEdit* MakeWorldEdit(DocumentView* view, Qt::Orientation orientation, P
 ImageMarkersWidget::ImageMarkersWidget(presentation::Image& image, QWidget* parent)
     : QWidget(parent), m_image(image)
 {
-    const auto refresh = [this] { Refresh(); };
+    const auto refresh = ModelCallback(this, [this] { Refresh(); });
     image.imageX1.GetChangedSignal().Connect(*this, refresh);
     image.imageY1.GetChangedSignal().Connect(*this, refresh);
     image.imageX2.GetChangedSignal().Connect(*this, refresh);

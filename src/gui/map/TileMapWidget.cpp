@@ -23,6 +23,7 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/map/CoordinateSystemWidget.h"
 #include "gui/rendering/MapNetworkSettings.h"
@@ -67,7 +68,7 @@ void Fail(const QString& message)
 TileMapWidget::TileMapWidget(presentation::TileMap& tileMap, QWidget* parent) : QWidget(parent), m_tileMap(tileMap)
 {
     SetHelpTopic(*this, HelpTopic::ViewsMaps);
-    tileMap.url.GetChangedSignal().Connect(*this, [this] { Update(); });
+    tileMap.url.GetChangedSignal().Connect(*this, ModelCallback(this, [this] { Update(); }));
 
     auto* layout = new QVBoxLayout(this);
     m_preset = new QComboBox(this);

@@ -23,6 +23,7 @@
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/services/Help.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "presentation/graphics/WmsMap.h"
@@ -41,7 +42,7 @@ QString MakeQueryItem(const char* key, const QString& value)
 
 WmsWidget::WmsWidget(presentation::WmsMap& map, QWidget* parent) : QWidget(parent), m_map(map)
 {
-    map.url.GetChangedSignal().Connect(*this, [this] { Update(); });
+    map.url.GetChangedSignal().Connect(*this, ModelCallback(this, [this] { Update(); }));
     SetHelpTopic(*this, HelpTopic::ViewsMaps);
 
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 
 #include "domain/project/Project.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/rendering/AsyncRenderer.h"
 #include "gui/rendering/PdfDocument.h"
 #include "gui/rendering/TileMapProvider.h"
@@ -98,7 +99,7 @@ void RenderManagerBase<T>::ConnectToSignal(const serialization::StateManager& st
     if (signal.IsConnected(*this)) {
         return;
     }
-    signal.Connect(*this, [this](const serialization::DiffStats& stats) {
+    signal.Connect(*this, ModelCallback(this, [this](const serialization::DiffStats& stats) {
         // The project's coordinate system is part of every picture.
         if (const domain::Project* project = GetProject(); project && stats.changed.count(project->GetObjectId())) {
             while (!m_renderers.empty()) {
@@ -111,7 +112,7 @@ void RenderManagerBase<T>::ConnectToSignal(const serialization::StateManager& st
                 RemoveRenderer(id);
             }
         }
-    });
+    }));
 }
 
 template class RenderManagerBase<presentation::Image>;

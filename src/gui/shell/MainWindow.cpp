@@ -57,6 +57,7 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
@@ -82,7 +83,7 @@
 #include "gui/shell/StartupDialog.h"
 #include "gui/crash/CrashDialog.h"
 #include "gui/shell/standins/FindWidget.h"
-#include "gui/panels/standins/HaulWidget.h"
+#include "gui/panels/hauls/HaulWidget.h"
 #include "gui/panels/panes/MessageWidget.h"
 #include "gui/shell/ViewFactories.h"
 #include "gui/shell/standins/ProjectView.h"
@@ -300,6 +301,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(0);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { UpdateChangedUi(); });
+    // A worker's run changed the model without the views seeing it: one full refresh.
+    connect(&ModelWorkNotifier::Instance(), &ModelWorkNotifier::Released, this, &MainWindow::UpdateLater);
     CreateStatusBar();
 }
 
@@ -950,7 +953,9 @@ void MainWindow::SetDocument(std::unique_ptr<Document> document)
     previous.reset();
     if (m_document) {
         m_document->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
-            m_changesObserver, [this](const serialization::DiffStats& changes) { m_documentChanges.Merge(changes); });
+            m_changesObserver, ModelCallback(this, [this](const serialization::DiffStats& changes) {
+                m_documentChanges.Merge(changes);
+            }));
     }
     UpdateUi();
     UpdateWindowTitle();
@@ -1402,6 +1407,10 @@ void MainWindow::SetCommandEnabled(const QString& id, bool enabled)
 
 void MainWindow::UpdateUi()
 {
+    if (ModelWorkGuard::IsHeld()) {
+        m_fullUpdatePending = true;
+        return;
+    }
     m_refreshTimer->stop();
     m_fullUpdatePending = false;
     UpdateViews(nullptr);
@@ -1410,6 +1419,10 @@ void MainWindow::UpdateUi()
 
 void MainWindow::UpdateChangedUi()
 {
+    if (ModelWorkGuard::IsHeld()) {
+        // The release of the guard refreshes.
+        return;
+    }
     if (m_fullUpdatePending) {
         UpdateUi();
         return;

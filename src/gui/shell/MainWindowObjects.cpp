@@ -24,7 +24,7 @@
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
-#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/standins/ProjectView.h"
@@ -207,16 +207,8 @@ void MainWindow::NewObject(const ClassIdType& classId, bool useSelection)
         context = m_currentView->GetSelection();
     }
     if (classId == domain::Haul::GetStaticClassId()) {
-        // The dialog makes the haul in its own step; one selected task is its source.
-        const domain::Task* source = nullptr;
-        int tasks = 0;
-        for (domain::Object* object : context) {
-            if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
-                source = task;
-                ++tasks;
-            }
-        }
-        AddHaulDialog dialog(tasks == 1 ? source : nullptr, nullptr, nullptr);
+        // The dialog makes the haul in its own step, its ends taken from the selection.
+        AddHaulDialog dialog(context, nullptr);
         dialog.exec();
         return;
     }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
@@ -61,6 +62,8 @@ void ProgressDialog::Run(const Task& task)
 
 void ProgressDialog::RunTask(const CancellableTask& task)
 {
+    // The task may change the model: nothing else on this thread reads it until the join.
+    const ModelWorkGuard guard(this);
     std::thread worker([this, &task] {
         try {
             task(m_cancelled);

@@ -38,7 +38,8 @@ public:
     void Run(const Task& task);
     /// Runs `task` on a worker thread with the cancel flag while the dialog's modal loop
     /// runs; returns when both have ended and rethrows the task's exception. Only the end
-    /// of the task closes the dialog: Cancel merely sets the flag.
+    /// of the task closes the dialog: Cancel merely sets the flag. The task may change the
+    /// model: a ModelWorkGuard is held for the whole run.
     void RunTask(const CancellableTask& task);
     /// Calls `start` on this thread, which starts asynchronous work that accepts the dialog
     /// when done; returns exec()'s result, or throws Exception "Timed out" after `timeout`.

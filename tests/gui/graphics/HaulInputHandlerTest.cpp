@@ -18,7 +18,7 @@
 #include "gui/graphics/HaulInputHandler.h"
 #include "gui/graphics/HaulPath.h"
 #include "gui/graphics/HaulTarget.h"
-#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/services/ActionManager.h"
 #include "gui/views/SceneWidget.h"
 

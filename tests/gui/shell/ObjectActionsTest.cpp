@@ -12,13 +12,14 @@
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
-#include "gui/panels/AddHaulDialog.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
@@ -227,25 +228,45 @@ TEST_F(ObjectActionsTest, NewReportShowsTheReportPane)
 
 TEST_F(ObjectActionsTest, HaulCommandsOpenTheNewHaulDialogWithoutAStepOfTheirOwn)
 {
-    domain::Task& source = AddTask();
+    // New takes the ends from the selection: the cut as source, the fill as destination;
+    // a task without material is neither.
+    domain::Task& plain = AddTask();
+    domain::Task* source = nullptr;
+    domain::Task* destination = nullptr;
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        domain::Project& project = *Doc().GetProject();
+        auto& sand = domain::test::Create<domain::Material>(project);
+        auto& fill = domain::test::Create<domain::Material>(project);
+        fill.AddOrUpdateSource(sand, 1.0);
+        source = &domain::test::Create<domain::Task>(*project.rootTask());
+        source->material.Set(&sand);
+        destination = &domain::test::Create<domain::Task>(*project.rootTask());
+        destination->material.Set(&fill);
+        transaction.Commit(QStringLiteral("before"));
+    }
     InsertingView view;
     Window().SetCurrentView(&view);
-    view.SetSelection({&source});
+    view.SetSelection({&plain, destination, source});
     for (const char* id : {"NewHaul", "InsertHaul"}) {
         const AddHaulDialog* seen = nullptr;
-        const domain::Task* seenSource = &source;
+        const domain::Task* seenSource = source;
+        const domain::Task* seenDestination = destination;
         QTimer::singleShot(0, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* dialog = qobject_cast<AddHaulDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
                     seen = dialog;
                     seenSource = dialog->GetSource();
+                    seenDestination = dialog->GetDestination();
                     dialog->reject();
                 }
             }
         });
         Action(id).trigger();
+        const bool selected = std::string_view(id) == "NewHaul";
         EXPECT_NE(seen, nullptr) << id;
-        EXPECT_EQ(seenSource, std::string_view(id) == "NewHaul" ? &source : nullptr) << id;
+        EXPECT_EQ(seenSource, selected ? source : nullptr) << id;
+        EXPECT_EQ(seenDestination, selected ? destination : nullptr) << id;
         EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("before")) << id;
     }
 }

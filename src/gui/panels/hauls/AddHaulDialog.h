@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "gui/foundation/ViewTypes.h"
 #include "gui/services/DialogBase.h"
 
 namespace mw::domain {
@@ -17,8 +18,13 @@ class AddHaulDialog : public DialogBase<QDialog> {
     Q_OBJECT
 
 public:
-    /// Neither task is owned.
+    /// No task preset.
+    explicit AddHaulDialog(QWidget* parent);
+    /// Both ends preset (either may be null); neither task is owned.
     AddHaulDialog(const domain::Task* source, const domain::Task* destination, QWidget* parent);
+    /// Ends taken from a selection: the first task whose material can be a haul source, and
+    /// the first other task whose material can be a haul destination.
+    AddHaulDialog(const ObjectSet& selection, QWidget* parent);
 
     const domain::Task* GetSource() const { return m_source; }
     const domain::Task* GetDestination() const { return m_destination; }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+#include "gui/services/DialogBase.h"
+
+class QCheckBox;
+
+namespace mw::haulcalc {
+class HaulCalculator;
+}
+
+namespace mw::gui {
+
+class NumberEdit;
+class OptionComboBox;
+
+/// "Calculate Hauls": the project's settings of the mass-haul calculation, written back when
+/// accepted, then the calculation of the whole task tree on the progress dialog's worker.
+/// The settings and the hauls replaced land in the dialog's one step; a failed or cancelled
+/// run leaves the dialog open with everything in its still open transaction.
+class HaulCalculationDialog : public KernelDialogBase<QDialog> {
+    Q_OBJECT
+
+public:
+    explicit HaulCalculationDialog(QWidget* parent);
+    ~HaulCalculationDialog() override;
+
+    void accept() override;
+
+private:
+    /// Writes the settings and runs the calculation; throws what the run threw.
+    void Calculate();
+
+    NumberEdit* m_stationResolutionEdit = nullptr;
+    NumberEdit* m_maximumHaulDistanceEdit = nullptr;
+    QCheckBox* m_useScheduleBox = nullptr;
+    OptionComboBox* m_timeResolutionBox = nullptr;
+    /// The calculator of the last run.
+    std::unique_ptr<haulcalc::HaulCalculator> m_calculator;
+};
+
+}  // namespace mw::gui

@@ -1,0 +1,363 @@
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Intersection.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ModelWorkGuard.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/panels/hauls/HaulCalculationDialog.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/NumberEdit.h"
+#include "gui/widgets/OptionComboBox.h"
+#include "gui/views/DocumentView.h"
+#include "gui/widgets/ProgressDialog.h"
+#include "haulcalc/HaulCalculator.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "shell/ModalAnswerer.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
+
+namespace mw::gui {
+namespace {
+
+using Hauls = std::vector<std::tuple<std::string, std::string, double>>;
+
+class HaulCalculationDialogTest : public test::GuiTest {
+protected:
+    /// Two cuts of 50 on two roads joined at an intersection, and one fill of 100 that
+    /// takes the cut sand 1:1: every cut must go to the fill, in two hauls.
+    void MakeRoads()
+    {
+        InTransaction([this] {
+            // Whole tasks, one haul each, as the totals worked out below assume.
+            Project().stationResolution.Set(0.0);
+            auto* sand = NewMaterial("sand");
+            auto* fill = NewMaterial("fill");
+            fill->AddOrUpdateSource(*sand, 1.0);
+            auto* a = new domain::Location(Project());
+            a->NotifyCreated();
+            a->name.Set("A");
+            auto* b = new domain::Location(Project());
+            b->NotifyCreated();
+            b->name.Set("B");
+            (new domain::Intersection(*a, 100, *b, 0, 0, true))->NotifyCreated();
+            NewTask("cut A", *sand, *a, 0, 100, 50);
+            NewTask("cut B", *sand, *b, 100, 200, 50);
+            NewTask("fill A", *fill, *a, 200, 300, 100);
+        });
+    }
+
+    /// (source, destination, quantity) of every haul, in tree order of the sources.
+    Hauls GetHauls() const
+    {
+        Hauls hauls;
+        for (const domain::Task* task : Project().GetTasks(true)) {
+            for (const domain::Haul* haul : task->GetOutgoingHauls()) {
+                hauls.emplace_back(haul->GetSource()->name(), haul->destination()->name(), haul->quantity());
+            }
+        }
+        return hauls;
+    }
+
+    static HaulCalculationDialog& Open(std::unique_ptr<HaulCalculationDialog>& dialog)
+    {
+        dialog = std::make_unique<HaulCalculationDialog>(nullptr);
+        return *dialog;
+    }
+    static NumberEdit& Edit(HaulCalculationDialog& dialog, const char* name)
+    {
+        return *dialog.findChild<NumberEdit*>(QString::fromLatin1(name));
+    }
+    /// Clicked from the event loop, since the answerer's own call must not wait for the run;
+    /// false while an earlier click is still to come.
+    bool Click(HaulCalculationDialog& dialog, QDialogButtonBox::StandardButton button)
+    {
+        if (m_clickPending) {
+            return false;
+        }
+        m_clickPending = true;
+        QTimer::singleShot(0, dialog.findChild<QDialogButtonBox*>()->button(button), [this, &dialog, button] {
+            m_clickPending = false;
+            dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+        });
+        return true;
+    }
+
+    bool m_clickPending = false;
+
+private:
+    domain::Material* NewMaterial(const std::string& name)
+    {
+        auto* material = new domain::Material(Project());
+        material->NotifyCreated();
+        material->name.Set(name);
+        return material;
+    }
+    void NewTask(const std::string& name, const domain::Material& material, domain::Location& location, double from,
+                 double to, double amount)
+    {
+        auto* task = new domain::Task(*Project().rootTask(), &material, &location, from, to, amount);
+        task->NotifyCreated();
+        task->name.Set(name);
+    }
+};
+
+struct SettingsCase {
+    const char* name;
+    QString maximumText;
+    QString resolutionText;
+    std::optional<double> maximum;
+    double resolution;
+};
+
+class HaulCalculationDialogSettings : public HaulCalculationDialogTest,
+                                      public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(HaulCalculationDialogSettings, AreWrittenInTheProjectsLengthUnitBeforeTheRun)
+{
+    InTransaction([this] {
+        Project().lengthUnit.Set("m");
+        Project().maximumHaulDistance.Set(300.0);
+        Project().timeResolution.Set(date::Interval::Second);
+    });
+    std::unique_ptr<HaulCalculationDialog> owner;
+    HaulCalculationDialog& dialog = Open(owner);
+    EXPECT_EQ(Edit(dialog, "stationResolution").GetText(), QStringLiteral("20 m"));
+    EXPECT_EQ(Edit(dialog, "maximumHaulDistance").GetText(), QStringLiteral("300 m"));
+    auto* timeBox = dialog.findChild<OptionComboBox*>(QStringLiteral("timeResolution"));
+    EXPECT_FALSE(timeBox->isEnabled());
+    Edit(dialog, "maximumHaulDistance").lineEdit()->setText(GetParam().maximumText);
+    Edit(dialog, "stationResolution").lineEdit()->setText(GetParam().resolutionText);
+    // Disabled without scheduled hauls, the box is written all the same.
+    timeBox->SetCurrentValue(static_cast<int>(date::Interval::Day));
+
+    QString result;
+    test::ModalAnswerer answerer(test::ClickInMessageBox(QStringLiteral("Results"), QStringLiteral("OK"), result));
+    dialog.accept();
+    EXPECT_EQ(result, QStringLiteral("No hauls were created."));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Project().maximumHaulDistance(), GetParam().maximum);
+    EXPECT_DOUBLE_EQ(Project().stationResolution(), GetParam().resolution);
+    EXPECT_EQ(Project().timeResolution(), date::Interval::Day);
+    EXPECT_FALSE(Project().useSchedule());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HaulCalculationDialogSettings,
+    ::testing::Values(SettingsCase{"EmptyClears", QString(), QStringLiteral("5"), std::nullopt, 5.0},
+                      SettingsCase{"ZeroClears", QStringLiteral("0"), QStringLiteral("5 m"), std::nullopt, 5.0},
+                      SettingsCase{"BareNumbersInMetres", QStringLiteral("150"), QStringLiteral("0.01 km"), 150.0, 10.0},
+                      SettingsCase{"OtherUnitConverted", QStringLiteral("0.5 km"), QStringLiteral("2 ft"), 500.0, 0.6096},
+                      SettingsCase{"UnreadableResolutionKept", QStringLiteral("300"), QStringLiteral("abc"), 300.0, 20.0}),
+    [](const ::testing::TestParamInfo<SettingsCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(HaulCalculationDialogTest, ARunReportsItsHaulsAndCommitsOneStep)
+{
+    MakeRoads();
+    QString result;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
+            return Click(*dialog, QDialogButtonBox::Ok);
+        }
+        return test::ClickInMessageBox(QStringLiteral("Results"), QStringLiteral("OK"), result)(modal);
+    });
+    HaulCalculationDialog dialog(&Window());
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(result, QStringLiteral("2 hauls were created.\n\nOpen mass haul view to see the results."));
+    EXPECT_EQ(GetHauls(), (Hauls{{"cut A", "fill A", 50.0}, {"cut B", "fill A", 50.0}}));
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
+}
+
+/// Holds the worker at the run's first progress report until `release` is set, so that the
+/// GUI thread acts while the run goes on. Reports of the GUI thread (its history's) are not
+/// the run's.
+class HoldWorkerAtFirstReport : public utils::ProgressObserver {
+public:
+    void OnReport(double) override
+    {
+        if (!IsGuiThread() && !reported.exchange(true)) {
+            for (int i = 0; i < 2000 && !release; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    std::atomic<bool> reported{false};
+    std::atomic<bool> release{false};
+};
+
+/// A run that is cancelled, or that fails, leaves the dialog open with its transaction;
+/// Cancel of the dialog then gives back the settings and the hauls.
+TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestoresEverything)
+{
+    MakeRoads();
+    {
+        test::ModalAnswerer answerer([this](QWidget& modal) {
+            if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
+                return Click(*dialog, QDialogButtonBox::Ok);
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                box->accept();
+            }
+            return true;
+        });
+        HaulCalculationDialog dialog(&Window());
+        dialog.exec();
+    }
+    const Hauls before = GetHauls();
+    ASSERT_EQ(before.size(), 2U);
+
+    HoldWorkerAtFirstReport observer;
+    int calculateClicks = 0;
+    int results = 0;
+    std::vector<QString> errors;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* progress = qobject_cast<ProgressDialog*>(&modal)) {
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                progress->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("calculating-hauls.png")));
+            }
+            progress->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            observer.release = true;
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            if (box->windowTitle() == QStringLiteral("Results")) {
+                ++results;
+            } else {
+                errors.push_back(box->text());
+            }
+            box->close();
+            return true;
+        }
+        auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal);
+        if (dialog == nullptr || m_clickPending) {
+            return false;
+        }
+        ++calculateClicks;
+        if (calculateClicks == 1) {
+            dialog->findChild<QCheckBox*>(QStringLiteral("useSchedule"))->setChecked(true);
+            Edit(*dialog, "maximumHaulDistance").lineEdit()->setText(QStringLiteral("1 km"));
+            Click(*dialog, QDialogButtonBox::Ok);
+        } else if (calculateClicks == 2) {
+            // The second run fails: a negative station resolution has no meaning.
+            Project().stationResolution.Set(-1.0);
+            Edit(*dialog, "stationResolution").lineEdit()->clear();
+            Click(*dialog, QDialogButtonBox::Ok);
+        } else {
+            Click(*dialog, QDialogButtonBox::Cancel);
+        }
+        return true;
+    });
+    {
+        HaulCalculationDialog dialog(&Window());
+        EXPECT_THROW(dialog.exec(), utils::UserCancelledException);
+    }
+    EXPECT_TRUE(observer.reported);
+    EXPECT_EQ(calculateClicks, 3);
+    EXPECT_EQ(results, 0);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("negative precision"))) << errors.front().toStdString();
+    EXPECT_FALSE(Project().useSchedule());
+    EXPECT_EQ(Project().maximumHaulDistance(), std::nullopt);
+    EXPECT_DOUBLE_EQ(Project().stationResolution(), 0.0);
+    EXPECT_EQ(GetHauls(), before);
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
+}
+
+/// The program's window with a Gantt view open and the panes on a task whose hauls the run
+/// replaces, repainted while the run goes on: no GUI observer is called off
+/// the GUI thread, and the run ends in one step.
+TEST(HaulCalculationRunTest, OpenViewsAndPanesSeeNothingOfTheRunOnTheWorker)
+{
+    std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    QCoreApplication::processEvents();
+    domain::Task* cut = nullptr;
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        domain::Project& project = *GetProject();
+        project.stationResolution.Set(0.0);
+        auto* sand = new domain::Material(project);
+        sand->NotifyCreated();
+        auto* fill = new domain::Material(project);
+        fill->NotifyCreated();
+        fill->AddOrUpdateSource(*sand, 1.0);
+        auto* road = new domain::Location(project);
+        road->NotifyCreated();
+        cut = new domain::Task(*project.rootTask(), sand, road, 0, 100, 50);
+        cut->NotifyCreated();
+        (new domain::Task(*project.rootTask(), fill, road, 200, 300, 50))->NotifyCreated();
+        std::atomic<bool> cancel{false};
+        haulcalc::HaulCalculator(project, *project.rootTask()).Calculate(cancel);
+        transaction.Commit(QStringLiteral("road"));
+    }
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 1U);
+    const domain::Haul* replaced = cut->GetOutgoingHauls().front();
+    ASSERT_NE(window->NewView(presentation::GanttViewSettings::GetStaticClassId()), nullptr);
+    auto* gantt = dynamic_cast<DocumentView*>(window->FindViewDock(presentation::GanttViewSettings::GetStaticClassId()));
+    ASSERT_NE(gantt, nullptr);
+    gantt->SetSelection({cut});
+    window->UpdateViews();
+    QCoreApplication::processEvents();
+
+    const ModelCallbackRecorder recorder;
+    HoldWorkerAtFirstReport observer;
+    int repaints = 0;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
+            QTimer::singleShot(0, dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               &QPushButton::click);
+            return true;
+        }
+        if (qobject_cast<ProgressDialog*>(&modal) != nullptr) {
+            window->repaint();
+            ++repaints;
+            observer.release = true;
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            box->accept();
+            return true;
+        }
+        return false;
+    });
+    {
+        HaulCalculationDialog dialog(window.get());
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    }
+    window->UpdateViews();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.GetOffThreadCallbacks(), std::vector<std::string>());
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 1U);
+    EXPECT_NE(cut->GetOutgoingHauls().front(), replaced);
+    EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Calculate Hauls"));
+    EXPECT_TRUE(observer.reported);
+    EXPECT_GT(repaints, 0);
+    test::CloseQuietMainWindow(window);
+}
+
+}  // namespace
+}  // namespace mw::gui
