@@ -13,6 +13,7 @@
 #include "gui/masshaul/MassCurveView.h"
 #include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/reports/ReportView.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/Logging.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     mw::gui::RegisterMassHaulView();
     mw::gui::RegisterMapView();
     mw::gui::RegisterMassCurveView();
+    mw::gui::RegisterReportView();
     // The views' Properties command, the object boxes' creation entries, the dialogs that the
     // views' items open, and the views' "Open" and "Show in" entries, which reach the main
     // window's views.
