@@ -80,7 +80,7 @@
 #include "gui/shell/standins/MessageWidget.h"
 #include "gui/shell/standins/ProjectView.h"
 #include "gui/panels/standins/QuantityWidget.h"
-#include "gui/panels/standins/ReportWidget.h"
+#include "gui/reports/ReportWidget.h"
 #include "gui/shell/standins/WindowLayoutDialog.h"
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/DocumentView.h"

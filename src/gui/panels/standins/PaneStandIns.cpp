@@ -1,7 +1,6 @@
 #include "gui/panels/StandInDialog.h"
 #include "gui/panels/standins/HaulWidget.h"
 #include "gui/panels/standins/QuantityWidget.h"
-#include "gui/panels/standins/ReportWidget.h"
 
 namespace mw::gui {
 
@@ -11,11 +10,6 @@ HaulWidget::HaulWidget(domain::Object*, bool, QWidget* parent) : SelectionPane(p
 }
 
 QuantityWidget::QuantityWidget(domain::Task*, bool, QWidget* parent) : SelectionPane(parent)
-{
-    AddStandInPageContent(*this);
-}
-
-ReportWidget::ReportWidget(QWidget* parent, bool) : QWidget(parent)
 {
     AddStandInPageContent(*this);
 }
