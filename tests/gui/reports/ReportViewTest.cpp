@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPalette>
 
@@ -64,6 +65,16 @@ protected:
     QString Text(int row, int column) { return Grid().GetData(row, column).toString(); }
     std::string LastStep() { return History().GetHead().GetMessage(); }
     void Refresh() { m_view->Refresh(); }
+    /// With MW_SCREENSHOT_DIR set, the view as a picture under that name.
+    void Shoot(const char* name)
+    {
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            m_view->resize(720, 320);
+            m_view->show();
+            QCoreApplication::processEvents();
+            m_view->grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name));
+        }
+    }
 
     domain::Material* m_clay = nullptr;
     domain::Material* m_sand = nullptr;
@@ -116,6 +127,7 @@ TEST_F(ReportViewTest, GroupsAreBoldTheirMembersIndentedAndTheTotalRowFollows)
     EXPECT_EQ(Grid().GetBackground(4, 2), button);
     EXPECT_EQ(Grid().GetData(4, -1).toInt(), 5);
     EXPECT_NE(Text(4, 2), QString());
+    Shoot("report-list.png");
 }
 
 TEST_F(ReportViewTest, ACrossTabulationShowsBucketHeadersAndTotals)
@@ -142,6 +154,7 @@ TEST_F(ReportViewTest, ACrossTabulationShowsBucketHeadersAndTotals)
     EXPECT_TRUE(Grid().IsBold(0, 3));
     EXPECT_FALSE(Grid().IsBold(0, 0));
     EXPECT_EQ(m_view->GetExcelExportFlags(), 15);
+    Shoot("report-crosstab.png");
     QHeaderView& header = *Grid().horizontalHeader();
     EXPECT_FALSE(header.sectionsMovable());
     EXPECT_FALSE(header.isSortIndicatorShown());

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -17,6 +18,7 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/reports/ReportWidget.h"
 #include "gui/widgets/PropertySelectionWidget.h"
 #include "gui/widgets/TreeOrderWidget.h"
@@ -249,6 +251,37 @@ TEST_F(ReportWidgetTest, TheSelfRefreshingEditorRebuildsAfterItsOwnEdits)
     // The pane's editor waits for the main window.
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_widget->GetTotalsCheckBox()->isEnabled());
+}
+
+TEST_F(ReportWidgetTest, TheObjectDialogOfAReportHasASelfRefreshingReportTab)
+{
+    ObjectDialog dialog(*m_report, nullptr);
+    QTabWidget& tabs = *dialog.GetTabWidget();
+    int index = -1;
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        if (tabs.tabText(tab) == QStringLiteral("Report")) {
+            index = tab;
+        }
+    }
+    ASSERT_NE(index, -1);
+    auto* editor = qobject_cast<ReportWidget*>(tabs.widget(index));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetReport(), m_report);
+    tabs.setCurrentIndex(index);
+    editor->GetColumnsWidget()->GetTreeWidget()->topLevelItem(0)->setCheckState(ReportWidget::GroupColumn,
+                                                                                Qt::Checked);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->GetTotalsCheckBox()->isEnabled());
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        dialog.resize(640, 720);
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/report-tab.png"));
+        m_widget->resize(360, 720);
+        m_widget->show();
+        QCoreApplication::processEvents();
+        m_widget->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/report-pane.png"));
+    }
 }
 
 }  // namespace

@@ -284,6 +284,11 @@ TEST_F(ListBuilderTreeTest, AddedRowsShowThePathAndTheCatalogueKeepsTheEntry)
         EXPECT_EQ(rows[1].text, QString::fromLatin1(c.path));
         ASSERT_NE(FindTreeItem(Tree(), c.text), nullptr);
     }
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        Tree().expandAll();
+        m_builder.resize(560, 320);
+        m_builder.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/list-builder-tree.png"));
+    }
 }
 
 TEST_F(ListBuilderTreeTest, RemoveLeavesTheTreeAlone)
