@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <any>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <variant>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <QBrush>
@@ -86,6 +88,9 @@ presentation::Report::ColumnList ToColumnList(const QStringList& list)
 struct ReportView::ColumnFormat {
     std::optional<serialization::PropertyInfo> info;
     PropertyTextEntry entry;
+    /// The texts of the objects met in the column: many rows name the same few objects,
+    /// and each text is otherwise looked up anew through the project.
+    mutable std::unordered_map<const domain::Object*, QString> objectTexts;
 };
 
 ReportView::ReportView(DocumentViewManager& manager, presentation::Report& report)
@@ -155,9 +160,18 @@ QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& 
     if (!format.info) {
         return {};
     }
+    const domain::Object* const* object = std::get_if<domain::Object*>(&value);
+    if (object != nullptr) {
+        if (const auto known = format.objectTexts.find(*object); known != format.objectTexts.end()) {
+            return known->second;
+        }
+    }
     QVariant display = PropertyValueToQVariant(*format.info, format.entry, ToAny(value), nullptr, nullptr);
     if (display.metaType() == QMetaType::fromType<ObjectItem>()) {
         display = PlainText(display);
+        if (object != nullptr) {
+            format.objectTexts.emplace(*object, display.toString());
+        }
     }
     return display;
 }
@@ -220,16 +234,21 @@ void ReportView::UpdateGridContents()
         default: break;
         }
     }
+    // Numbered here, while the grid is detached from its model: numbering the attached
+    // grid announces every header change to the header view, a full relayout each.
+    if (!m_report.crosstab()) {
+        grid.NumberRows(0);
+    }
     grid.SetAllEditable(false);
 }
 
-void ReportView::AddRows(const presentation::Report::Row& row, int depth)
+void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& nextRow)
 {
     Table& grid = *GetGrid();
     if (row.parent != nullptr) {
-        const int gridRow = grid.GetRowCount();
-        grid.InsertRow(-1);
-        grid.SetRowEditable(gridRow, false);
+        // The rows exist already (FillList); read-only like every cell through
+        // SetAllEditable at the end of the refresh.
+        const int gridRow = nextRow++;
         const bool bold = !row.children.empty();
         for (std::size_t i = 0; i < row.values.size(); ++i) {
             const int column = static_cast<int>(i);
@@ -245,14 +264,25 @@ void ReportView::AddRows(const presentation::Report::Row& row, int depth)
         }
     }
     for (const presentation::Report::Row* child : row.children) {
-        AddRows(*child, depth + 1);
+        AddRows(*child, depth + 1, nextRow);
     }
 }
 
 void ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush)
 {
     Table& grid = *GetGrid();
-    AddRows(root, 0);
+    // One row per report row but the root, made at once rather than one insertion each.
+    int rows = 0;
+    const std::function<void(const presentation::Report::Row&)> count = [&](const presentation::Report::Row& row) {
+        rows += static_cast<int>(row.children.size());
+        for (const presentation::Report::Row* child : row.children) {
+            count(*child);
+        }
+    };
+    count(root);
+    grid.SetRowCount(rows);
+    int nextRow = 0;
+    AddRows(root, 0, nextRow);
     const int totalRow = grid.GetRowCount();
     const presentation::Report::ColumnList& columns = m_report.columns();
     const bool totals = m_report.grandTotals();
@@ -314,9 +344,6 @@ void ReportView::UpdateGridHeaders()
     const utils::ScopedValueRollback updating(m_updating, true);
     Table& grid = *GetGrid();
     const bool crosstab = m_report.crosstab();
-    if (!crosstab) {
-        grid.NumberRows(0);
-    }
     const presentation::ViewSettings* settings = GetViewSettings();
     const int rows = grid.GetRowCount();
     for (int row = 0; settings != nullptr && row < rows; ++row) {

@@ -45,7 +45,7 @@ private:
     struct ColumnFormat;
 
     /// The row's cells and then its descendants' depth first; the root adds no row.
-    void AddRows(const presentation::Report::Row& row, int depth);
+    void AddRows(const presentation::Report::Row& row, int depth, int& nextRow);
     void FillList(const presentation::Report::Row& root, const QBrush& totalBrush);
     /// False when the tabulation has no rows or no columns.
     bool FillCrosstab(const presentation::Report::Row& root, const QBrush& totalBrush);
