@@ -781,6 +781,39 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.setBrush(QColor(70, 140, 220));
              p.drawPolygon(QPolygonF({{8, 14.5}, {14, 8}, {10.5, 8}, {10.5, 1.5}, {5.5, 1.5}, {5.5, 8}, {2, 8}}));
          }},
+        {"arrow_left.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 90, 170), 0.8));
+             p.setBrush(QColor(70, 140, 220));
+             p.drawPolygon(QPolygonF({{1.5, 8}, {8, 2}, {8, 5.5}, {14.5, 5.5}, {14.5, 10.5}, {8, 10.5}, {8, 14}}));
+         }},
+        {"arrow_right.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 90, 170), 0.8));
+             p.setBrush(QColor(70, 140, 220));
+             p.drawPolygon(QPolygonF({{14.5, 8}, {8, 2}, {8, 5.5}, {1.5, 5.5}, {1.5, 10.5}, {8, 10.5}, {8, 14}}));
+         }},
+        {"arrow_top.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 90, 170), 0.8));
+             p.setBrush(QColor(70, 140, 220));
+             p.drawRect(QRectF(2, 1.5, 12, 2));
+             p.drawPolygon(QPolygonF({{8, 4.5}, {14, 10}, {10.5, 10}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 10}, {2, 10}}));
+         }},
+        {"arrow_bottom.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(30, 90, 170), 0.8));
+             p.setBrush(QColor(70, 140, 220));
+             p.drawRect(QRectF(2, 12.5, 12, 2));
+             p.drawPolygon(QPolygonF({{8, 11.5}, {14, 6}, {10.5, 6}, {10.5, 1.5}, {5.5, 1.5}, {5.5, 6}, {2, 6}}));
+         }},
+        {"reset.png", [](QPainter& p) {
+             QPainterPath circle;
+             circle.arcMoveTo(QRectF(2.5, 2.5, 11, 11), 120);
+             circle.arcTo(QRectF(2.5, 2.5, 11, 11), 120, 290);
+             p.setPen(QPen(QColor(40, 120, 60), 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(circle);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 120, 60));
+             p.drawPolygon(QPolygonF({{2, 1.5}, {7.5, 2.5}, {3.5, 6.5}}));
+         }},
     };
     return icons;
 }

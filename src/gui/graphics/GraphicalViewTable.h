@@ -18,6 +18,8 @@ public:
     GraphicalView& GetView() const { return m_view; }
     /// Between BeginUpdate and EndUpdate.
     bool IsUpdating() const { return m_updating; }
+    /// Whether moving down from the last row appends a row (on at first).
+    void SetNewEntryRow(bool on) { m_newRow = on; }
 
     void BeginUpdate() override;
     void EndUpdate() override;

@@ -88,7 +88,8 @@
 #include "gui/shell/ViewFactories.h"
 #include "gui/shell/standins/ProjectView.h"
 #include "gui/panels/panes/QuantityWidget.h"
-#include "gui/panels/standins/ReportWidget.h"
+#include "gui/reports/ReportView.h"
+#include "gui/reports/ReportWidget.h"
 #include "gui/shell/standins/WindowLayoutDialog.h"
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/DocumentView.h"
@@ -1626,11 +1627,12 @@ dock::DockWidget* MainWindow::NewReportView(presentation::Report& report)
     const ViewIdType id = report.GetObjectId();
     // An override (a test's) takes precedence over the view made here.
     const ReportViewFactory factory = GetReportViewFactory();
-    if (!factory && m_documentViewManager->FindView(id) == nullptr) {
-        // No report view is made here yet: without an override only an open one is shown.
-        return nullptr;
-    }
-    return NewDocumentView(id, [this, &factory, &report] { return factory(*m_documentViewManager, report); });
+    return NewDocumentView(id, [this, &factory, &report]() -> DocumentView* {
+        if (factory) {
+            return factory(*m_documentViewManager, report);
+        }
+        return new ReportView(*m_documentViewManager, report);
+    });
 }
 
 dock::DockWidget* MainWindow::SwitchViewObject(const char* property, serialization::StateObject& object,

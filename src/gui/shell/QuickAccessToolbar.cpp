@@ -7,23 +7,10 @@
 
 #include "gui/foundation/Icons.h"
 #include "gui/services/ActionManager.h"
-#include "gui/shell/standins/ListBuilderDialog.h"
+#include "gui/widgets/ActionSelectionWidget.h"
+#include "gui/widgets/ListBuilderDialog.h"
 
 namespace mw::gui {
-
-namespace {
-
-ListBuilderWidget::Item MakeItem(const QString& id, QAction& action)
-{
-    ListBuilderWidget::Item item;
-    item.text = action.text();
-    item.data = id;
-    item.icon = action.icon();
-    item.toolTip = ActionManager::MakeActionPath(&action);
-    return item;
-}
-
-}  // namespace
 
 QuickAccessToolbar::QuickAccessToolbar(QWidget* parent) : QToolBar(parent)
 {
@@ -95,28 +82,13 @@ void QuickAccessToolbar::Rebuild()
 
 void QuickAccessToolbar::ChooseCommands()
 {
-    const ActionManager& actions = *ActionManager::GetInstance();
-    std::vector<ListBuilderWidget::Item> offered;
-    for (const ActionManager::ActionEntry& entry : actions.GetActions()) {
-        QAction* action = entry.action;
-        if (action == nullptr || action->text().isEmpty() || action->icon().isNull() ||
-            m_actionIds.contains(entry.id)) {
-            continue;
-        }
-        offered.push_back(MakeItem(entry.id, *action));
-    }
-    std::vector<ListBuilderWidget::Item> chosen;
-    for (const QString& id : std::as_const(m_actionIds)) {
-        if (QAction* action = actions.GetAction(id)) {
-            chosen.push_back(MakeItem(id, *action));
-        }
-    }
-    ListBuilderDialog dialog(offered, chosen, this);
+    const ActionItems items = MakeActionItems(m_actionIds);
+    ListBuilderDialog dialog(items.available, items.selected, this);
     if (dialog.exec() == 0) {
         return;
     }
     m_actionIds.clear();
-    for (const ListBuilderWidget::Item& item : dialog.GetListBuilder().GetSelectedItems()) {
+    for (const ListBuilderWidget::Item& item : dialog.GetListBuilderWidget()->GetSelectedItems()) {
         m_actionIds.append(item.data.toString());
     }
     Rebuild();

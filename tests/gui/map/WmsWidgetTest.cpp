@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -13,6 +14,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/map/WmsWidget.h"
+#include "gui/widgets/ListOrderWidget.h"
 #include "presentation/graphics/WmsMap.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
@@ -87,7 +89,7 @@ protected:
         }
         ASSERT_NE(tree.currentItem(), nullptr);
         ASSERT_EQ(tree.currentItem()->data(0, Qt::UserRole).toString(), name);
-        m_page->GetLayerList()->AddCurrent();
+        m_page->GetLayerList()->GetAddButton()->click();
     }
 
     test::LoopbackServer m_server{[](const test::HttpRequest&) { return test::MakeResponse(200, kCapabilities, "text/xml"); }};
@@ -143,8 +145,10 @@ TEST_F(WmsWidgetTest, ChosenLayersSetTheBoundsAndReorderingOnlyTheAddress)
     EXPECT_EQ(m_map->southBoundLatitude(), 40.0);
 
     InTransaction([&] { m_map->westBoundLongitude.Set(-1.0); });
-    m_page->GetLayerList()->GetSelectedList()->setCurrentRow(1);
-    m_page->GetLayerList()->MoveCurrent(-1);
+    ListOrderWidget& selected = *m_page->GetLayerList()->GetSelectedList();
+    selected.ClearSelection();
+    selected.SetRowSelected(1, true);
+    selected.GetMoveUpButton()->click();
     EXPECT_NE(m_map->url().find("layers=rivers,roads"), std::string::npos) << m_map->url();
     EXPECT_EQ(m_map->westBoundLongitude(), -1.0);
     if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {

@@ -35,6 +35,7 @@
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/panels/panes/QuantityWidget.h"
+#include "gui/reports/ReportWidget.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/shell/ViewFactories.h"
@@ -313,7 +314,14 @@ TEST_F(DockPanesTest, APanesCheckBoxFollowsAndControlsThePane)
 {
     std::map<QString, QCheckBox*> boxes;
     for (QCheckBox* candidate : Window().findChildren<QCheckBox*>()) {
-        boxes[candidate->text()] = candidate;
+        // The report editor's options are check boxes of a pane, not of the ribbon.
+        bool inReportEditor = false;
+        for (QObject* ancestor = candidate->parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
+            inReportEditor = inReportEditor || qobject_cast<ReportWidget*>(ancestor) != nullptr;
+        }
+        if (!inReportEditor) {
+            boxes[candidate->text()] = candidate;
+        }
     }
     ASSERT_EQ(boxes.size(), 8U);
     // The default arrangement: the two open panes are ticked, the others not.

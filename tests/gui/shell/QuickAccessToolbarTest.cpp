@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QTest>
+#include <QListWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QuickAccessToolbar.h"
-#include "gui/shell/standins/ListBuilderDialog.h"
+#include "gui/widgets/ListBuilderDialog.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -224,14 +225,15 @@ TEST_F(QuickAccessToolbarTest, TheDialogOffersCommandsWithIconsAndItsChoiceRepla
     QuickAccessToolbar& bar = Start(&stored);
     ChooseCommands(bar, [](ListBuilderDialog& dialog) {
         QStringList offered;
-        for (const ListBuilderWidget::Item& item : dialog.GetListBuilder().GetOfferedItems()) {
-            offered << item.data.toString();
+        const QListWidget& available = *dialog.GetListBuilderWidget()->GetAvailableList();
+        for (int row = 0; row < available.count(); ++row) {
+            offered << available.item(row)->data(Qt::UserRole).toString();
         }
         EXPECT_TRUE(offered.contains(QStringLiteral("Save")));
         // No icon: never offered; chosen already: not offered twice.
         EXPECT_FALSE(offered.contains(QStringLiteral("Close")));
         EXPECT_FALSE(offered.contains(QStringLiteral("Undo")));
-        const std::vector<ListBuilderWidget::Item> chosen = dialog.GetListBuilder().GetSelectedItems();
+        const std::vector<ListBuilderWidget::Item> chosen = dialog.GetListBuilderWidget()->GetSelectedItems();
         ASSERT_EQ(chosen.size(), 1U);
         EXPECT_EQ(chosen[0].data.toString(), QStringLiteral("Undo"));
         dialog.reject();
@@ -242,9 +244,9 @@ TEST_F(QuickAccessToolbarTest, TheDialogOffersCommandsWithIconsAndItsChoiceRepla
         ListBuilderWidget::Item save;
         save.text = QStringLiteral("Save");
         save.data = QStringLiteral("Save");
-        std::vector<ListBuilderWidget::Item> chosen = dialog.GetListBuilder().GetSelectedItems();
+        std::vector<ListBuilderWidget::Item> chosen = dialog.GetListBuilderWidget()->GetSelectedItems();
         chosen.insert(chosen.begin(), save);
-        dialog.GetListBuilder().SetSelectedItems(chosen);
+        dialog.GetListBuilderWidget()->SetSelectedItems(chosen);
         dialog.accept();
     });
     EXPECT_EQ(bar.GetActionIds(), QStringList({"Save", "Undo"}));
@@ -277,7 +279,7 @@ TEST(ListBuilderItemTest, ACopyOwnsItsOwnSubtree)
     grandchild.text = QStringLiteral("Name");
     ListBuilderWidget::Item child;
     child.text = QStringLiteral("General");
-    child.header = true;
+    child.isGroup = true;
     child.children.push_back(grandchild);
     ListBuilderWidget::Item root;
     root.children.push_back(child);
@@ -285,13 +287,13 @@ TEST(ListBuilderItemTest, ACopyOwnsItsOwnSubtree)
     ListBuilderWidget::Item copy = root;
     copy.children[0].children[0].text = QStringLiteral("Changed");
     EXPECT_EQ(root.children[0].children[0].text, QStringLiteral("Name"));
-    EXPECT_TRUE(copy.children[0].header);
+    EXPECT_TRUE(copy.children[0].isGroup);
 
     const ListBuilderWidget::Item plain;
     EXPECT_TRUE(plain.text.isEmpty());
     EXPECT_FALSE(plain.data.isValid());
     EXPECT_TRUE(plain.icon.isNull());
-    EXPECT_FALSE(plain.header);
+    EXPECT_FALSE(plain.isGroup);
 }
 
 }  // namespace

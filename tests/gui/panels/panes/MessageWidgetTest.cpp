@@ -36,7 +36,7 @@
 #include "gui/panels/panes/MessageWidget.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
-#include "gui/views/standins/ViewFactories.h"
+#include "gui/shell/ViewFactories.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "tables/WorkbookReader.h"

@@ -1,0 +1,417 @@
+#include "gui/reports/ReportView.h"
+
+#include <algorithm>
+#include <any>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPalette>
+
+#include "domain/core/Variant.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/PropertyAccess.h"
+#include "gui/foundation/PropertyConversion.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/services/ContextManager.h"
+#include "gui/services/Help.h"
+#include "presentation/Exception.h"
+#include "utils/ScopedValueRollback.h"
+
+namespace mw::gui {
+
+namespace {
+
+const QString kReportContext = QStringLiteral("ReportView");
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("mw::gui::ReportView", text);
+}
+
+/// A cell value as the property value the display conversion expects.
+std::any ToAny(const domain::Variant& value)
+{
+    return std::visit(
+        [](const auto& held) -> std::any {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>) {
+                return {};
+            } else {
+                return held;
+            }
+        },
+        value.AsBase());
+}
+
+QString PlainText(const QVariant& value)
+{
+    return ToString(value, QLocale(), {}, nullptr, QString());
+}
+
+QStringList ToStringList(const presentation::Report::ColumnList& columns)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(columns.size()));
+    for (const std::string& column : columns) {
+        list << QString::fromStdString(column);
+    }
+    return list;
+}
+
+presentation::Report::ColumnList ToColumnList(const QStringList& list)
+{
+    presentation::Report::ColumnList columns;
+    columns.reserve(static_cast<std::size_t>(list.size()));
+    for (const QString& entry : list) {
+        columns.push_back(entry.toStdString());
+    }
+    return columns;
+}
+
+}  // namespace
+
+/// What the display conversion needs of one report column, resolved once per refresh.
+struct ReportView::ColumnFormat {
+    std::optional<serialization::PropertyInfo> info;
+    PropertyTextEntry entry;
+    /// The texts of the objects met in the column: many rows name the same few objects,
+    /// and each text is otherwise looked up anew through the project.
+    mutable std::unordered_map<const domain::Object*, QString> objectTexts;
+};
+
+ReportView::ReportView(DocumentViewManager& manager, presentation::Report& report)
+    : GraphicalView(manager, report.GetObjectId(), GridFeature), m_report(report)
+{
+    SetHelpTopic(*this, ViewsReports);
+    Table& grid = *GetGrid();
+    QHeaderView& header = *grid.horizontalHeader();
+    header.setVisible(true);
+    header.setSectionsClickable(true);
+    connect(&header, &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
+        RunBehindBarrier([&] { OnColumnMoved(logical, from, to); });
+    });
+    connect(&header, &QHeaderView::sortIndicatorChanged, this, [this](int logical, Qt::SortOrder order) {
+        RunBehindBarrier([&] { OnSortIndicatorChanged(logical, order); });
+    });
+    grid.verticalHeader()->setVisible(true);
+    grid.SetNewEntryRow(false);
+    grid.setShowGrid(false);
+    SetSelection(ObjectSet{&report});
+    SetObjectId(report.GetObjectId());
+}
+
+ReportView::~ReportView()
+{
+    Close();
+}
+
+const presentation::ViewSettings* ReportView::GetViewSettings() const
+{
+    return m_report.viewSettings();
+}
+
+presentation::ViewSettings* ReportView::GetViewSettings()
+{
+    return m_report.viewSettings();
+}
+
+void ReportView::OnActivated()
+{
+    GraphicalView::OnActivated();
+    ContextManager::Instance().AddContext(kReportContext);
+}
+
+void ReportView::OnDeactivated()
+{
+    GraphicalView::OnDeactivated();
+    ContextManager::Instance().RemoveContext(kReportContext);
+}
+
+bool ReportView::CanSetActiveFilter() const
+{
+    return true;
+}
+
+int ReportView::GetExcelExportFlags() const
+{
+    return m_report.crosstab() ? 15 : 13;
+}
+
+QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& value) const
+{
+    if (std::holds_alternative<std::monostate>(value) || column >= m_columnFormats.size()) {
+        return {};
+    }
+    const ColumnFormat& format = m_columnFormats[column];
+    if (!format.info) {
+        return {};
+    }
+    const domain::Object* const* object = std::get_if<domain::Object*>(&value);
+    if (object != nullptr) {
+        if (const auto known = format.objectTexts.find(*object); known != format.objectTexts.end()) {
+            return known->second;
+        }
+    }
+    QVariant display = PropertyValueToQVariant(*format.info, format.entry, ToAny(value), nullptr, nullptr);
+    if (display.metaType() == QMetaType::fromType<ObjectItem>()) {
+        display = PlainText(display);
+        if (object != nullptr) {
+            format.objectTexts.emplace(*object, display.toString());
+        }
+    }
+    return display;
+}
+
+QVariant ReportView::FormatGroupKey(std::size_t column, const domain::Variant& value) const
+{
+    const presentation::Report::ColumnList& columns = m_report.columns();
+    if (column >= columns.size()) {
+        return FormatCellValue(column, value);
+    }
+    const presentation::Report::OptionalVariantPair bucket = m_report.FindBucket(columns[column], value);
+    if (!bucket) {
+        return FormatCellValue(column, value);
+    }
+    const auto& [low, high] = *bucket;
+    const QString lowText = PlainText(ToVariant(low));
+    if (low.index() == high.index() && presentation::Report::AreEqual(low, high)) {
+        return lowText;
+    }
+    if (const double* upper = std::get_if<double>(&high); upper != nullptr && *upper == std::numeric_limits<double>::max()) {
+        return Tr("%1 -").arg(lowText);
+    }
+    return Tr("%1 - %2").arg(lowText, PlainText(ToVariant(high)));
+}
+
+void ReportView::UpdateGridContents()
+{
+    Table& grid = *GetGrid();
+    const QBrush totalBrush = palette().brush(QPalette::Button);
+    grid.SetColumnCount(0);
+    const presentation::Report::ColumnList& columns = m_report.columns();
+    m_columnFormats.clear();
+    m_columnFormats.reserve(columns.size());
+    const serialization::ClassIdType classId = m_report.classId();
+    for (const std::string& column : columns) {
+        ColumnFormat format;
+        format.info = ResolvePropertyPath(classId, QString::fromStdString(column), true);
+        if (format.info) {
+            format.entry = FindPropertyTextEntry(*format.info);
+        }
+        m_columnFormats.push_back(std::move(format));
+    }
+    try {
+        const std::unique_ptr<presentation::Report::Row> root = m_report.MakeRows();
+        if (m_report.crosstab()) {
+            if (!FillCrosstab(*root, totalBrush)) {
+                return;
+            }
+        } else {
+            FillList(*root, totalBrush);
+        }
+    } catch (const presentation::Exception& error) {
+        switch (error.GetCode()) {
+        case presentation::ExceptionCode::INVALID_CROSSTAB:
+            grid.SetData(0, 0, Tr("Cross tabulation report requires three columns, two groups, and an aggregate function"));
+            break;
+        case presentation::ExceptionCode::INVALID_WEIGHT_COLUMN:
+            grid.SetData(0, 0, Tr("Weight column must be numerical and come before the average"));
+            break;
+        default: break;
+        }
+    }
+    // Numbered here, while the grid is detached from its model: numbering the attached
+    // grid announces every header change to the header view, a full relayout each.
+    if (!m_report.crosstab()) {
+        grid.NumberRows(0);
+    }
+    grid.SetAllEditable(false);
+}
+
+void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& nextRow)
+{
+    Table& grid = *GetGrid();
+    if (row.parent != nullptr) {
+        // The rows exist already (FillList); read-only like every cell through
+        // SetAllEditable at the end of the refresh.
+        const int gridRow = nextRow++;
+        const bool bold = !row.children.empty();
+        for (std::size_t i = 0; i < row.values.size(); ++i) {
+            const int column = static_cast<int>(i);
+            if (i == 0 && depth >= 2) {
+                grid.SetData(gridRow, 0,
+                             QString(4 * (depth - 1), u' ') + PlainText(FormatCellValue(0, row.values[0])));
+            } else {
+                grid.SetData(gridRow, column, FormatCellValue(i, row.values[i]));
+            }
+            if (bold) {
+                grid.SetBold(gridRow, column, true);
+            }
+        }
+    }
+    for (const presentation::Report::Row* child : row.children) {
+        AddRows(*child, depth + 1, nextRow);
+    }
+}
+
+void ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush)
+{
+    Table& grid = *GetGrid();
+    // One row per report row but the root, made at once rather than one insertion each.
+    int rows = 0;
+    const std::function<void(const presentation::Report::Row&)> count = [&](const presentation::Report::Row& row) {
+        rows += static_cast<int>(row.children.size());
+        for (const presentation::Report::Row* child : row.children) {
+            count(*child);
+        }
+    };
+    count(root);
+    grid.SetRowCount(rows);
+    int nextRow = 0;
+    AddRows(root, 0, nextRow);
+    const int totalRow = grid.GetRowCount();
+    const presentation::Report::ColumnList& columns = m_report.columns();
+    const bool totals = m_report.grandTotals();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const int column = static_cast<int>(k);
+        grid.SetData(-1, column, GetPropertyPathText(QString::fromStdString(columns[k])));
+        if (!totals) {
+            continue;
+        }
+        QVariant value = k < root.values.size() ? FormatCellValue(k, root.values[k]) : QVariant();
+        if (k == 0 && !value.isValid()) {
+            value = Tr("Total");
+        }
+        grid.SetData(totalRow, column, value);
+        grid.SetBold(totalRow, column, true);
+        grid.SetBackground(totalRow, column, totalBrush);
+    }
+}
+
+bool ReportView::FillCrosstab(const presentation::Report::Row& root, const QBrush& totalBrush)
+{
+    Table& grid = *GetGrid();
+    for (std::size_t i = 1; i < root.values.size(); ++i) {
+        grid.SetData(-1, static_cast<int>(i - 1), FormatGroupKey(1, root.values[i]));
+    }
+    for (const presentation::Report::Row* child : root.children) {
+        const int gridRow = grid.GetRowCount();
+        grid.InsertRow(-1);
+        grid.SetRowEditable(gridRow, false);
+        if (!child->values.empty()) {
+            grid.SetData(gridRow, -1, PlainText(FormatGroupKey(0, child->values[0])));
+        }
+        for (std::size_t i = 1; i < child->values.size(); ++i) {
+            grid.SetData(gridRow, static_cast<int>(i - 1), FormatGroupKey(2, child->values[i]));
+        }
+    }
+    const int rows = grid.GetRowCount();
+    const int columns = grid.GetColumnCount();
+    if (rows == 0 || columns == 0) {
+        return false;
+    }
+    if (m_report.grandTotals()) {
+        for (int column = 0; column < columns; ++column) {
+            grid.SetBold(rows - 1, column, true);
+            grid.SetBackground(rows - 1, column, totalBrush);
+        }
+        grid.SetData(rows - 1, -1, Tr("Total"));
+        for (int row = 0; row < rows; ++row) {
+            grid.SetBold(row, columns - 1, true);
+            grid.SetBackground(row, columns - 1, totalBrush);
+        }
+        grid.SetData(-1, columns - 1, Tr("Total"));
+    }
+    return true;
+}
+
+void ReportView::UpdateGridHeaders()
+{
+    const utils::ScopedValueRollback updating(m_updating, true);
+    Table& grid = *GetGrid();
+    const bool crosstab = m_report.crosstab();
+    const presentation::ViewSettings* settings = GetViewSettings();
+    const int rows = grid.GetRowCount();
+    for (int row = 0; settings != nullptr && row < rows; ++row) {
+        const int height = settings->GetPropertyValue<int>(QStringLiteral("row/%1/height").arg(row).toStdString(), -1);
+        if (height != -1) {
+            grid.setRowHeight(row, height);
+        }
+    }
+    grid.resizeColumnsToContents();
+    const int columns = grid.GetColumnCount();
+    for (int column = 0; settings != nullptr && column < columns; ++column) {
+        const int width =
+            settings->GetPropertyValue<int>(QStringLiteral("column/%1/width").arg(column).toStdString(), -1);
+        if (width != -1) {
+            grid.setColumnWidth(column, width);
+        }
+    }
+    QHeaderView& header = *grid.horizontalHeader();
+    header.setSectionsMovable(!crosstab);
+    header.setSortIndicatorShown(!crosstab);
+    if (!crosstab) {
+        const presentation::Report::ColumnList& sortBy = m_report.sortBy();
+        if (sortBy.empty()) {
+            header.setSortIndicator(-1, Qt::AscendingOrder);
+        } else {
+            const presentation::Report::ColumnList& reportColumns = m_report.columns();
+            const auto found = std::find(reportColumns.begin(), reportColumns.end(), sortBy.front());
+            const int section = found != reportColumns.end() ? static_cast<int>(found - reportColumns.begin()) : -1;
+            header.setSortIndicator(section, m_report.GetSortOrder(sortBy.front()) == presentation::Report::DESCENDING
+                                                 ? Qt::DescendingOrder
+                                                 : Qt::AscendingOrder);
+        }
+    }
+}
+
+void ReportView::OnColumnMoved(int, int oldVisualIndex, int newVisualIndex)
+{
+    if (m_updating) {
+        return;
+    }
+    QStringList columns = ToStringList(m_report.columns());
+    if (oldVisualIndex < 0 || oldVisualIndex >= columns.size() || newVisualIndex < 0 ||
+        newVisualIndex >= columns.size()) {
+        return;
+    }
+    columns.move(oldVisualIndex, newVisualIndex);
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    m_report.columns.Set(ToColumnList(columns));
+    transaction.Commit(Tr("Change report column order"));
+}
+
+void ReportView::OnSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)
+{
+    if (m_updating || m_report.crosstab()) {
+        return;
+    }
+    const presentation::Report::ColumnList& columns = m_report.columns();
+    if (logicalIndex < 0 || logicalIndex >= static_cast<int>(columns.size())) {
+        return;
+    }
+    const std::string column = columns[static_cast<std::size_t>(logicalIndex)];
+    presentation::Report::ColumnList sortBy = m_report.sortBy();
+    sortBy.erase(std::remove(sortBy.begin(), sortBy.end(), column), sortBy.end());
+    sortBy.insert(sortBy.begin(), column);
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    m_report.sortBy.Set(sortBy);
+    m_report.SetSortOrder(column, order == Qt::DescendingOrder ? presentation::Report::DESCENDING
+                                                               : presentation::Report::ASCENDING);
+    transaction.Commit(Tr("Change report column order"));
+}
+
+}  // namespace mw::gui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QVariant>
+
+#include "gui/graphics/GraphicalView.h"
+#include "presentation/reports/Report.h"
+
+class QBrush;
+
+namespace mw::gui {
+
+/// One report definition as a read-only grid, laid out as a list (bold groups, indented
+/// levels, a grand-total row) or as a cross tabulation. Dragging a column header reorders
+/// the report's columns; clicking one makes it the first sort key. Closes itself when the
+/// report leaves the document.
+class ReportView : public GraphicalView {
+    Q_OBJECT
+
+public:
+    /// The report must outlive the view (the view closes when it goes).
+    ReportView(DocumentViewManager& manager, presentation::Report& report);
+    ~ReportView() override;
+
+    const presentation::ViewSettings* GetViewSettings() const override;
+    presentation::ViewSettings* GetViewSettings() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
+    bool CanSetActiveFilter() const override;
+    int GetExcelExportFlags() const override;
+
+    presentation::Report& GetReport() const { return m_report; }
+
+    /// The header handlers: a moved section (visual indexes) and a clicked sort indicator.
+    void OnColumnMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void OnSortIndicatorChanged(int logicalIndex, Qt::SortOrder order);
+
+protected:
+    void UpdateGridHeaders() override;
+    void UpdateGridContents() override;
+
+private:
+    struct ColumnFormat;
+
+    /// The row's cells and then its descendants' depth first; the root adds no row.
+    void AddRows(const presentation::Report::Row& row, int depth, int& nextRow);
+    void FillList(const presentation::Report::Row& root, const QBrush& totalBrush);
+    /// False when the tabulation has no rows or no columns.
+    bool FillCrosstab(const presentation::Report::Row& root, const QBrush& totalBrush);
+    /// The display value of a cell of report column `column`; invalid for an empty value.
+    QVariant FormatCellValue(std::size_t column, const domain::Variant& value) const;
+    /// The bucket text of a value of report column `column` ("low - high", "low -").
+    QVariant FormatGroupKey(std::size_t column, const domain::Variant& value) const;
+
+    presentation::Report& m_report;
+    bool m_updating = false;
+    /// One per report column, for the refresh that runs.
+    std::vector<ColumnFormat> m_columnFormats;
+};
+
+}  // namespace mw::gui
