@@ -906,6 +906,25 @@ const std::map<QString, Draw>& GetIcons()
              p.drawLine(QPointF(5, 8), QPointF(5, 11.5));
              p.drawLine(QPointF(11, 8), QPointF(11, 11.5));
          }},
+        {"remove_all.png",
+         [](QPainter& p) {
+             Bars(p, {QRectF(1.5, 2, 12, 2.5), QRectF(1.5, 6, 12, 2.5), QRectF(1.5, 10, 7, 2.5)},
+                  QColor(130, 130, 130));
+             DrawBadge(p, Badge::Remove);
+         }},
+        {"add_main_road.png",
+         [](QPainter& p) {
+             Polyline(p, {{1, 5}, {15, 5}}, QColor(100, 100, 100), 4);
+             Polyline(p, {{1.5, 5}, {14.5, 5}}, Qt::white, 0.6);
+             DrawBadge(p, Badge::Add);
+         }},
+        {"generate_side_roads.png",
+         [](QPainter& p) {
+             Polyline(p, {{1, 4}, {15, 4}}, QColor(100, 100, 100), 3.5);
+             Polyline(p, {{4, 4}, {2, 14}}, QColor(140, 140, 140), 2.2);
+             Polyline(p, {{10, 4}, {13, 14}}, QColor(140, 140, 140), 2.2);
+             Polyline(p, {{1.5, 4}, {14.5, 4}}, Qt::white, 0.6);
+         }},
         {"map.png", [](QPainter& p) { MapPanels(p); }},
         {"add.png",
          [](QPainter& p) {
