@@ -106,8 +106,14 @@ void ObjectFilterWidget::Update()
 
 void ObjectFilterWidget::AddRows(const domain::Object& parent, QTreeWidgetItem* parentRow, const Collator& collator)
 {
-    const domain::ObjectList& children = parent.children();
-    std::vector<const domain::Object*> sorted(children.begin(), children.end());
+    // Only children that are rows or may hold rows are sorted: naming the leaves of other
+    // classes (hauls, dependencies) would cost more than the whole page.
+    std::vector<const domain::Object*> sorted;
+    for (const domain::Object* child : parent.children()) {
+        if (child->GetClassId() == m_classId || !child->children().empty()) {
+            sorted.push_back(child);
+        }
+    }
     collator.Sort(sorted);
     for (const domain::Object* child : sorted) {
         QTreeWidgetItem* childParentRow = parentRow;
