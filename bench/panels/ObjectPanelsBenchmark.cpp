@@ -7,6 +7,8 @@
 //                                  filled (target 200 ms).
 //   CenterlineTableEdit            one easting edited in that table, which reads the whole
 //                                  table back, and the rebuild after it (target 200 ms).
+//   LocationLayoutUpdate           the layout page rebuilt over 300 main layouts with 1,000
+//                                  side layouts (target 100 ms).
 //   ResourceUnitsEditorOpened      the units table of a resource group filled and the editor
 //                                  of its empty row opened, the cycle test included (target
 //                                  50 ms).
@@ -31,10 +33,12 @@
 #include "gui/foundation/Global.h"
 #include "gui/panels/filters/ObjectFilterWidget.h"
 #include "gui/panels/locations/LocationCenterlineWidget.h"
+#include "gui/panels/locations/LocationLayoutWidget.h"
 #include "gui/panels/resources/ResourceUnitsWidget.h"
 #include "gui/tables/KernelTableWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
+#include "presentation/charts/LocationLayout.h"
 #include "presentation/views/Settings.h"
 
 namespace mw::gui {
@@ -49,11 +53,13 @@ constexpr int kGroupSize = 10;
 constexpr int kHaulResources = 30;
 constexpr int kCenterlinePoints = 10'000;
 constexpr int kSelectedRows = 1'000;
+constexpr int kSideLayouts = 1'000;
 
 struct Fixture {
     presentation::Filter* filter = nullptr;
     domain::Location* longLocation = nullptr;
     domain::Resource* group = nullptr;
+    presentation::LocationLayout* layout = nullptr;
 };
 
 const Fixture& BuildProject()
@@ -94,6 +100,20 @@ const Fixture& BuildProject()
         auto* objectFilter = new presentation::ObjectFilter(*built.filter);
         objectFilter->NotifyCreated();
         built.filter->SetFilterForClass(domain::Task::GetStaticClassId(), objectFilter);
+
+        built.layout = new presentation::LocationLayout(*GetSettings());
+        built.layout->NotifyCreated();
+        std::vector<presentation::LocationLayout*> mains;
+        for (const domain::Location* location : road.locations) {
+            mains.push_back(new presentation::LocationLayout(*built.layout, *location));
+            mains.back()->NotifyCreated();
+        }
+        for (int i = 0; i < kSideLayouts; ++i) {
+            const std::size_t main = static_cast<std::size_t>(i) % mains.size();
+            const domain::Location& side = *road.locations[(main + 1 + static_cast<std::size_t>(i) / mains.size()) %
+                                                           road.locations.size()];
+            (new presentation::LocationLayout(*mains[main], side))->NotifyCreated();
+        }
 
         built.longLocation = domain::AnnounceCreated(new domain::Location(project));
         domain::Location::Centerline centerline;
@@ -187,6 +207,20 @@ void BM_CenterlineTableEdit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CenterlineTableEdit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LocationLayoutUpdate(benchmark::State& state)
+{
+    const Fixture& fixture = BuildProject();
+    LocationLayoutWidget page(*fixture.layout, nullptr);
+    for (auto _ : state) {
+        page.Update();
+        benchmark::DoNotOptimize(page.GetTree().topLevelItemCount());
+    }
+    if (page.GetTree().topLevelItemCount() != kLocations) {
+        state.SkipWithError("the page did not list the main layouts");
+    }
+}
+BENCHMARK(BM_LocationLayoutUpdate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 /// Opens the editor of the empty row's resource cell, as a click into it does.
 class UnitsTable : public ResourceUnitsWidget {
