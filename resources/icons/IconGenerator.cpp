@@ -343,6 +343,7 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.drawRect(QRectF(1.5, 1.5, 10, 10));
              Cross(p, 11.5, 11.5, 2.5, QColor(200, 40, 40));
          }},
+        {"remove.png", [](QPainter& p) { Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(210, 40, 40), 3); }},
         {"delete.png", [](QPainter& p) { Cross(p, 8, 8, 5, QColor(200, 40, 40)); }},
         {"bricks.png", [](QPainter& p) {
              Brick(p, 1, 9);
