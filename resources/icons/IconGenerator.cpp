@@ -351,6 +351,7 @@ const std::map<QString, Draw>& GetCommandIcons()
              p.drawRect(QRectF(1.5, 1.5, 10, 10));
              Cross(p, 11.5, 11.5, 2.5, QColor(200, 40, 40));
          }},
+        {"remove.png", [](QPainter& p) { Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(210, 40, 40), 3); }},
         {"delete.png", [](QPainter& p) { Cross(p, 8, 8, 5, QColor(200, 40, 40)); }},
         {"check_box.png", [](QPainter& p) {
              CheckBox(p);
@@ -952,6 +953,25 @@ const std::map<QString, Draw>& GetIcons()
              p.drawLine(QPointF(5, 8), QPointF(5, 11.5));
              p.drawLine(QPointF(11, 8), QPointF(11, 11.5));
          }},
+        {"remove_all.png",
+         [](QPainter& p) {
+             Bars(p, {QRectF(1.5, 2, 12, 2.5), QRectF(1.5, 6, 12, 2.5), QRectF(1.5, 10, 7, 2.5)},
+                  QColor(130, 130, 130));
+             DrawBadge(p, Badge::Remove);
+         }},
+        {"add_main_road.png",
+         [](QPainter& p) {
+             Polyline(p, {{1, 5}, {15, 5}}, QColor(100, 100, 100), 4);
+             Polyline(p, {{1.5, 5}, {14.5, 5}}, Qt::white, 0.6);
+             DrawBadge(p, Badge::Add);
+         }},
+        {"generate_side_roads.png",
+         [](QPainter& p) {
+             Polyline(p, {{1, 4}, {15, 4}}, QColor(100, 100, 100), 3.5);
+             Polyline(p, {{4, 4}, {2, 14}}, QColor(140, 140, 140), 2.2);
+             Polyline(p, {{10, 4}, {13, 14}}, QColor(140, 140, 140), 2.2);
+             Polyline(p, {{1.5, 4}, {14.5, 4}}, Qt::white, 0.6);
+         }},
         {"map.png", [](QPainter& p) { MapPanels(p); }},
         {"add.png",
          [](QPainter& p) {
@@ -959,11 +979,6 @@ const std::map<QString, Draw>& GetIcons()
              Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(40, 150, 60), 3);
          }},
         {"remove.png", [](QPainter& p) { Polyline(p, {{2.5, 8}, {13.5, 8}}, QColor(210, 40, 40), 3); }},
-        {"remove_all.png",
-         [](QPainter& p) {
-             Polyline(p, {{2.5, 5.5}, {13.5, 5.5}}, QColor(210, 40, 40), 2.4);
-             Polyline(p, {{2.5, 10.5}, {13.5, 10.5}}, QColor(210, 40, 40), 2.4);
-         }},
         {"delete.png",
          [](QPainter& p) {
              Polyline(p, {{3.5, 3.5}, {12.5, 12.5}}, QColor(210, 40, 40), 2.6);

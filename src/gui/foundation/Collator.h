@@ -50,6 +50,21 @@ private:
     mutable std::vector<std::string> m_labels;
 };
 
+/// The non-null keys of a map keyed by object pointers, in Compare's order by `collator`.
+template <class Map>
+std::vector<const domain::Object*> SortKeysByName(const Collator& collator, const Map& map)
+{
+    std::vector<const domain::Object*> keys;
+    keys.reserve(map.size());
+    for (const auto& entry : map) {
+        if (entry.first != nullptr) {
+            keys.push_back(entry.first);
+        }
+    }
+    collator.Sort(keys);
+    return keys;
+}
+
 /// The objects in Collator::Compare's order, by a fresh collator.
 std::vector<const domain::Object*> SortObjectsByName(const std::unordered_set<const domain::Object*>& objects);
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "gui/tables/ItemDelegate.h"
 #include "gui/tables/TableWidget.h"
 
 namespace mw::gui::test {
@@ -31,6 +32,14 @@ inline void DeleteCells(TableWidget& table, const std::vector<std::pair<int, int
     }
     Q_EMIT table.DeletePressed();
     Spin();
+}
+
+/// What the editor of the cell offers; an empty filter when the column has no delegate of its own.
+inline ItemDelegate::ObjectFilter GetOfferFilter(const TableWidget& table, int row, int column)
+{
+    const auto* delegate = qobject_cast<const ItemDelegate*>(table.itemDelegateForColumn(column));
+    return delegate != nullptr ? delegate->GetObjectFilter(table.GetModel().index(row, column))
+                               : ItemDelegate::ObjectFilter();
 }
 
 /// The texts of the message boxes that are open, which are closed.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "gui/panels/locations/PointsTableWidget.h"
 
 namespace mw::presentation {
 class Polygon;
@@ -8,10 +8,24 @@ class Polygon;
 
 namespace mw::gui {
 
-/// Stand-in for the page of the points of a drawn polygon: it says that the page comes later.
-class PolygonPointsWidget : public QWidget {
+/// The corner points of a drawn polygon ("Edit point", "Insert point", "Delete point"); the
+/// polygon keeps at least three. Does not take ownership.
+class PolygonPointsWidget : public PointsTableWidget {
+    Q_OBJECT
+
 public:
     PolygonPointsWidget(presentation::Polygon& polygon, QWidget* parent);
+
+protected:
+    const std::vector<geometry::Point>& GetPoints() const override;
+    void SetPoint(int index, double x, double y) override;
+    void AddPoint(double x, double y) override;
+    void InsertPoint(int index, double x, double y) override;
+    void RemovePoint(int index) override;
+    Messages GetMessages() const override;
+
+private:
+    presentation::Polygon* m_polygon;
 };
 
 }  // namespace mw::gui
