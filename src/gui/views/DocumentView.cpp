@@ -254,7 +254,7 @@ int DocumentView::Print(QPrinter& printer) const
             for (const auto& [position, alignment] : positions) {
                 QTextDocument text;
                 text.setHtml(FormatTextEdit(QString::fromStdString(settings->GetHeader(type, position)), this,
-                                            pageNumber, total, project));
+                                            pageNumber, total, project, FieldValues::Html));
                 text.setDefaultTextOption(QTextOption(alignment));
                 text.setTextWidth(band->width() / scale.x());
                 text.drawContents(&painter);
