@@ -127,7 +127,8 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(m_propertyWidget, Tr("Properties"));
     AddClassTabs(activeView);
-    if (QWidget* comment = CreateObjectTextEdit(&object, QStringLiteral("comment"), 2, classId, this)) {
+    if (QWidget* comment =
+            CreateObjectTextEdit(&object, QStringLiteral("comment"), TextEdit::RichText, classId, this)) {
         AddTab(comment, Tr("Comment"));
     }
 
@@ -188,7 +189,8 @@ void ObjectDialog::AddClassTabs(View* activeView)
         if (activeView == nullptr) {
             return;
         }
-        if (QWidget* label = CreateObjectTextEdit(&object, activeView->MakeSettingsKey(QStringLiteral("label")), 1,
+        if (QWidget* label = CreateObjectTextEdit(&object, activeView->MakeSettingsKey(QStringLiteral("label")),
+                                                  TextEdit::MultiLine,
                                                   object.GetClassId(), this)) {
             AddTab(label, Tr("Label"));
         }
@@ -230,7 +232,7 @@ void ObjectDialog::AddClassTabs(View* activeView)
     }
     if (auto* textBox = dynamic_cast<presentation::TextBox*>(&object)) {
         const domain::Object* linked = textBox->link();
-        if (QWidget* text = CreateObjectTextEdit(textBox, QStringLiteral("text"), 2,
+        if (QWidget* text = CreateObjectTextEdit(textBox, QStringLiteral("text"), TextEdit::RichText,
                                                  linked != nullptr ? linked->GetClassId() : ClassIdType(), this)) {
             AddTab(text, Tr("Text"), true);
         }
