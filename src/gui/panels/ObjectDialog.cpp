@@ -55,6 +55,7 @@
 #include "gui/panels/tasks/DependencyWidget.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
+#include "gui/properties/RenameDialog.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/Help.h"
 #include "gui/tables/KernelTableWidget.h"
@@ -62,6 +63,7 @@
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/ObjectTextEdit.h"
+#include "gui/widgets/RemoveDialog.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/LocationLayout.h"
 #include "presentation/charts/MassCurve.h"
@@ -321,6 +323,11 @@ void InstallObjectDialogHooks()
     };
     GetViewDialogs().splitByStationDialog = [](GraphicalView& view, double coordinate) {
         SplitByStationDialog dialog(view, coordinate);
+        dialog.exec();
+    };
+    GetViewDialogs().removeObjects = &RemoveObjects;
+    GetViewDialogs().renameDialog = [](const ObjectSet& objects, QWidget* parent) {
+        RenameDialog dialog(objects, parent);
         dialog.exec();
     };
 }
