@@ -78,7 +78,7 @@
 #include "gui/shell/standins/FindWidget.h"
 #include "gui/panels/standins/HaulWidget.h"
 #include "gui/shell/standins/MessageWidget.h"
-#include "gui/shell/standins/ProjectView.h"
+#include "gui/views/ProjectView.h"
 #include "gui/panels/standins/QuantityWidget.h"
 #include "gui/panels/standins/ReportWidget.h"
 #include "gui/shell/standins/WindowLayoutDialog.h"

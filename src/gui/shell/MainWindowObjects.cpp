@@ -27,7 +27,7 @@
 #include "gui/panels/AddHaulDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/ActionManager.h"
-#include "gui/shell/standins/ProjectView.h"
+#include "gui/views/ProjectView.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "presentation/charts/Chart.h"
@@ -258,7 +258,7 @@ void MainWindow::SelectNewObject()
     if (object == nullptr) {
         return;
     }
-    m_projectView->UpdateViewControls({object});
+    m_projectView->ShowObjects({object});
     if (DocumentView* view = GetActiveDocumentView()) {
         view->SetSelection({object});
     }
