@@ -43,12 +43,8 @@ QString MakeDisplayHtml(const presentation::TextBox& textBox, GraphicalView& vie
     const presentation::TextFieldResolver resolver =
         [documentView, link](const std::string& field) -> std::optional<std::string> {
         const QString written = QLatin1Char('[') + QString::fromStdString(field) + QLatin1Char(']');
-        const QString filled = FormatTextEdit(written, documentView, -1, -1, link);
-        if (filled == written) {
-            return std::nullopt;
-        }
-        // The field editor gives HTML; the box escapes the value again.
-        return presentation::HtmlToPlainText(filled.toStdString());
+        // The value as it reads (a field nothing fills gives empty); the box escapes it.
+        return FormatTextEdit(written, documentView, -1, -1, link).toStdString();
     };
     return QString::fromStdString(textBox.MakeSafeHtml(resolver));
 }

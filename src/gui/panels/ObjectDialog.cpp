@@ -56,6 +56,7 @@
 #include "gui/panels/tasks/DependencyWidget.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
+#include "gui/properties/RenameDialog.h"
 #include "gui/reports/ReportWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/Help.h"
@@ -64,6 +65,7 @@
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/ObjectTextEdit.h"
+#include "gui/widgets/RemoveDialog.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/LocationLayout.h"
 #include "presentation/charts/MassCurve.h"
@@ -129,7 +131,8 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(m_propertyWidget, Tr("Properties"));
     AddClassTabs(activeView);
-    if (QWidget* comment = CreateObjectTextEdit(&object, QStringLiteral("comment"), 2, classId, this)) {
+    if (QWidget* comment =
+            CreateObjectTextEdit(&object, QStringLiteral("comment"), TextEdit::RichText, classId, this)) {
         AddTab(comment, Tr("Comment"));
     }
 
@@ -190,7 +193,8 @@ void ObjectDialog::AddClassTabs(View* activeView)
         if (activeView == nullptr) {
             return;
         }
-        if (QWidget* label = CreateObjectTextEdit(&object, activeView->MakeSettingsKey(QStringLiteral("label")), 1,
+        if (QWidget* label = CreateObjectTextEdit(&object, activeView->MakeSettingsKey(QStringLiteral("label")),
+                                                  TextEdit::MultiLine,
                                                   object.GetClassId(), this)) {
             AddTab(label, Tr("Label"));
         }
@@ -232,7 +236,7 @@ void ObjectDialog::AddClassTabs(View* activeView)
     }
     if (auto* textBox = dynamic_cast<presentation::TextBox*>(&object)) {
         const domain::Object* linked = textBox->link();
-        if (QWidget* text = CreateObjectTextEdit(textBox, QStringLiteral("text"), 2,
+        if (QWidget* text = CreateObjectTextEdit(textBox, QStringLiteral("text"), TextEdit::RichText,
                                                  linked != nullptr ? linked->GetClassId() : ClassIdType(), this)) {
             AddTab(text, Tr("Text"), true);
         }
@@ -321,6 +325,11 @@ void InstallObjectDialogHooks()
     };
     GetViewDialogs().splitByStationDialog = [](GraphicalView& view, double coordinate) {
         SplitByStationDialog dialog(view, coordinate);
+        dialog.exec();
+    };
+    GetViewDialogs().removeObjects = &RemoveObjects;
+    GetViewDialogs().renameDialog = [](const ObjectSet& objects, QWidget* parent) {
+        RenameDialog dialog(objects, parent);
         dialog.exec();
     };
 }

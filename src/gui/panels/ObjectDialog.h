@@ -46,7 +46,7 @@ private:
 /// entries (a new object of the class, then this dialog; cancelling throws
 /// utils::UserCancelledException) and the views' Properties command; and with it the other
 /// dialogs of this folder that the views and their items open (object selection, new haul,
-/// split by station). The program's start calls it once.
+/// split by station, remove and rename). The program's start calls it once.
 void InstallObjectDialogHooks();
 
 }  // namespace mw::gui

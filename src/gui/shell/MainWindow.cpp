@@ -86,7 +86,7 @@
 #include "gui/panels/hauls/HaulWidget.h"
 #include "gui/panels/panes/MessageWidget.h"
 #include "gui/shell/ViewFactories.h"
-#include "gui/shell/standins/ProjectView.h"
+#include "gui/views/ProjectView.h"
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/reports/ReportView.h"
 #include "gui/reports/ReportWidget.h"

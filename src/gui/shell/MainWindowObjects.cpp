@@ -27,7 +27,7 @@
 #include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/ActionManager.h"
-#include "gui/shell/standins/ProjectView.h"
+#include "gui/views/ProjectView.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "presentation/charts/Chart.h"
@@ -250,7 +250,7 @@ void MainWindow::SelectNewObject()
     if (object == nullptr) {
         return;
     }
-    m_projectView->UpdateViewControls({object});
+    m_projectView->ShowObjects({object});
     if (DocumentView* view = GetActiveDocumentView()) {
         view->SetSelection({object});
     }

@@ -23,6 +23,7 @@
 #include "gui/services/ContextManager.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/TextEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
@@ -162,7 +163,8 @@ double DocumentView::GetHeaderHeight(const presentation::PrintSettings& settings
     double height = 0.0;
     for (const auto position :
          {presentation::PrintSettings::LEFT, presentation::PrintSettings::CENTER, presentation::PrintSettings::RIGHT}) {
-        QTextDocument document;
+        // Header texts come from the project file: they may load no local file.
+        SafeTextDocument document(nullptr);
         document.setHtml(QString::fromStdString(settings.GetHeader(type, position)));
         height = std::max(height, document.size().height());
     }
@@ -252,9 +254,9 @@ int DocumentView::Print(QPrinter& printer) const
                 {presentation::PrintSettings::CENTER, Qt::AlignCenter},
                 {presentation::PrintSettings::RIGHT, Qt::AlignRight}};
             for (const auto& [position, alignment] : positions) {
-                QTextDocument text;
+                SafeTextDocument text(nullptr);
                 text.setHtml(FormatTextEdit(QString::fromStdString(settings->GetHeader(type, position)), this,
-                                            pageNumber, total, project));
+                                            pageNumber, total, project, FieldValues::Html));
                 text.setDefaultTextOption(QTextOption(alignment));
                 text.setTextWidth(band->width() / scale.x());
                 text.drawContents(&painter);

@@ -6,17 +6,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QTime>
 
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/PropertyConversion.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/views/DocumentView.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/views/ViewSettings.h"
 #include "serialization/Property.h"
 
 namespace mw::gui {
@@ -56,20 +65,71 @@ bool IsKey(const QString& key, const char* name)
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-/// The document key's value; false when the key is none of them.
-bool FindDocumentValue(const QString& key, const DocumentView& view, int page, int pages, QString& value)
+/// The document keys, recognised only when a view is given.
+enum class DocumentKey { None, Page, Pages, View, Filter, File, Path, Date, Time, SaveDate, AppName, AppVersion };
+
+DocumentKey FindDocumentKey(const QString& key)
 {
-    if (IsKey(key, "[page]")) {
-        value = ToString(page, QLocale());
-    } else if (IsKey(key, "[pages]")) {
-        value = ToString(pages, QLocale());
-    } else if (IsKey(key, "[view]")) {
-        // The printed headers are rich text, and the title carries object names.
-        value = view.windowTitle().toHtmlEscaped();
-    } else {
-        return false;
+    static const std::pair<const char*, DocumentKey> keys[] = {
+        {"[page]", DocumentKey::Page},         {"[pages]", DocumentKey::Pages},
+        {"[view]", DocumentKey::View},         {"[filter]", DocumentKey::Filter},
+        {"[file]", DocumentKey::File},         {"[path]", DocumentKey::Path},
+        {"[date]", DocumentKey::Date},         {"[time]", DocumentKey::Time},
+        {"[savedate]", DocumentKey::SaveDate}, {"[appName]", DocumentKey::AppName},
+        {"[appVersion]", DocumentKey::AppVersion}};
+    for (const auto& [name, value] : keys) {
+        if (IsKey(key, name)) {
+            return value;
+        }
     }
-    return true;
+    return DocumentKey::None;
+}
+
+QString GetDocumentFileName()
+{
+    MainWindowServices* services = GetMainWindowServices();
+    return services != nullptr ? services->GetDocumentFileName() : QString();
+}
+
+/// The document key's value, empty where it has none.
+QString FindDocumentValue(DocumentKey key, const DocumentView& view, int page, int pages)
+{
+    switch (key) {
+    case DocumentKey::None:
+        return {};
+    case DocumentKey::Page:
+        return ToString(static_cast<double>(page), QLocale(), 0, false);
+    case DocumentKey::Pages:
+        return ToString(static_cast<double>(pages), QLocale(), 0, false);
+    case DocumentKey::View:
+        return view.windowTitle();
+    case DocumentKey::Filter: {
+        const presentation::ViewSettings* settings = view.GetViewSettings();
+        const presentation::Filter* filter = settings != nullptr ? settings->activeFilter() : nullptr;
+        return filter != nullptr ? QString::fromStdString(filter->GetName()) : QString();
+    }
+    case DocumentKey::File:
+        return QFileInfo(GetDocumentFileName()).fileName();
+    case DocumentKey::Path: {
+        const QString file = GetDocumentFileName();
+        return file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
+    }
+    case DocumentKey::Date:
+        return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    case DocumentKey::Time:
+        return QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+    case DocumentKey::SaveDate: {
+        const QString file = GetDocumentFileName();
+        const QFileInfo info(file);
+        return file.isEmpty() || !info.exists() ? QString()
+                                                : QLocale().toString(info.lastModified().date(), QLocale::ShortFormat);
+    }
+    case DocumentKey::AppName:
+        return QGuiApplication::applicationDisplayName();
+    case DocumentKey::AppVersion:
+        return QCoreApplication::applicationVersion();
+    }
+    return {};
 }
 
 /// ResolvePropertyPath without the project's dynamic properties, which depends on the class
@@ -99,7 +159,7 @@ const std::optional<serialization::PropertyInfo>& ResolveCached(const serializat
 /// A bracketed field of a text, found once per text: what the regular expression
 /// "\\[[^]]+\\]" matches when the search resumes after each field.
 struct Field {
-    enum class Kind { Other, ClassName, Name, Material };
+    enum class Kind { Other, Uuid, ClassId, ClassName, Name, Material };
     qsizetype start = 0;
     qsizetype length = 0;
     /// With its brackets, as written.
@@ -108,6 +168,7 @@ struct Field {
     QString name;
     std::string propertyName;
     Kind kind = Kind::Other;
+    DocumentKey documentKey = DocumentKey::None;
 };
 
 std::vector<Field> ParseFields(const QString& text)
@@ -129,7 +190,12 @@ std::vector<Field> ParseFields(const QString& text)
         field.key = text.mid(open, field.length);
         field.name = text.mid(open + 1, field.length - 2);
         field.propertyName = field.name.toStdString();
-        if (IsKey(field.key, "[className]")) {
+        field.documentKey = FindDocumentKey(field.key);
+        if (IsKey(field.key, "[uuid]")) {
+            field.kind = Field::Kind::Uuid;
+        } else if (IsKey(field.key, "[classId]")) {
+            field.kind = Field::Kind::ClassId;
+        } else if (IsKey(field.key, "[className]")) {
             field.kind = Field::Kind::ClassName;
         } else if (field.name == QLatin1String("name")) {
             field.kind = Field::Kind::Name;
@@ -159,37 +225,45 @@ std::shared_ptr<const std::vector<Field>> FindFields(const QString& text)
     return fields;
 }
 
-/// The object's value for the field; false when the object has nothing of that name.
-bool FindObjectValue(const Field& field, const domain::Object& object, QString& value)
+/// The object's value for the field, empty where the object has none.
+QString FindObjectValue(const Field& field, const domain::Object& object)
 {
-    if (field.kind == Field::Kind::ClassName) {
-        value = GetClassName(object.GetClassId(), false);
-        return true;
+    QString value;
+    switch (field.kind) {
+    case Field::Kind::ClassName:
+        return GetClassName(object.GetClassId(), false);
+    case Field::Kind::Uuid:
+        value = ToString(object.GetObjectId());
+        break;
+    case Field::Kind::ClassId:
+        value = ToString(object.GetClassId());
+        break;
+    default:
+        break;
     }
+    // A property of the key's name wins over the identifiers: "uuid" reads the same, and an
+    // object's own "classId" property is what the key asks for there.
     const serialization::Property* property = object.FindProperty(field.propertyName);
     if (!property) {
-        return false;
+        return value;
     }
     if (field.kind == Field::Kind::Name) {
-        value = GetObjectName(object);
-    } else if (const auto* task = dynamic_cast<const domain::Task*>(&object);
-               task && field.kind == Field::Kind::Material) {
-        value = MakeTaskMaterialName(*task);
-    } else {
-        const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), field.name);
-        const QVariant variant =
-            info ? PropertyValueToQVariant(*info, property->GetValue(), nullptr, &object) : QVariant();
-        // Only an object reference needs the project, and finding it walks up the parents.
-        const domain::Project* project = variant.userType() == qMetaTypeId<ObjectItem>() ? &object.GetProject() : nullptr;
-        value = ToString(variant, QLocale(), {}, project, QString());
+        return GetObjectName(object);
     }
-    return true;
+    if (const auto* task = dynamic_cast<const domain::Task*>(&object); task && field.kind == Field::Kind::Material) {
+        return MakeTaskMaterialName(*task);
+    }
+    const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), field.name);
+    const QVariant variant = info ? PropertyValueToQVariant(*info, property->GetValue(), nullptr, &object) : QVariant();
+    // Only an object reference needs the project, and finding it walks up the parents.
+    const domain::Project* project = variant.userType() == qMetaTypeId<ObjectItem>() ? &object.GetProject() : nullptr;
+    return ToString(variant, QLocale(), {}, project, QString());
 }
 
 }  // namespace
 
 QString FormatTextEdit(const QString& text, const DocumentView* view, int page, int pages,
-                       const domain::Object* object)
+                       const domain::Object* object, FieldValues values)
 {
     const NestingGuard guard;
     if (!guard.IsEntered()) {
@@ -204,20 +278,14 @@ QString FormatTextEdit(const QString& text, const DocumentView* view, int page, 
     result.reserve(text.size());
     qsizetype copied = 0;
     for (const Field& field : *fields) {
-        QString value;
-        bool known = view && FindDocumentValue(field.key, *view, page, pages, value);
+        QString value = view ? FindDocumentValue(field.documentKey, *view, page, pages) : QString();
         for (const domain::Object* source : sources) {
-            if (!value.isEmpty() || !source) {
-                continue;
+            if (value.isEmpty() && source) {
+                value = FindObjectValue(field, *source);
             }
-            known = FindObjectValue(field, *source, value) || known;
-        }
-        if (!known) {
-            // Until the full set of fields exists, what this cannot fill is left for the reader.
-            continue;
         }
         result.append(QStringView(text).mid(copied, field.start - copied));
-        result.append(value);
+        result.append(values == FieldValues::Html ? value.toHtmlEscaped() : value);
         copied = field.start + field.length;
     }
     result.append(QStringView(text).mid(copied));

@@ -10,13 +10,18 @@ namespace mw::gui {
 
 class DocumentView;
 
-/// Stand-in until the text-field editor lands: the text with its bracketed fields filled.
-/// With a view, "[page]", "[pages]" and "[view]" (in any case; the title escaped for rich text); then, from the object and
-/// else the current project, "[className]" and any property by name or dotted path
-/// ("[name]" with the memo sign of a commented object, a task's "[material]" with its
-/// material name). A field nothing fills stays as written; inserted values are not searched
-/// again. Calls nested more than six deep (a name template that names itself) give empty.
+/// How FormatTextEdit inserts the values of the fields: as they read, or escaped for a text
+/// that is then shown as rich text (print headers and footers).
+enum class FieldValues { Plain, Html };
+
+/// The text with every bracketed field ("[page]", "[name]", "[material.name]") replaced by its
+/// value. With a view, the document keys first ("[page]", "[pages]", "[view]", "[filter]",
+/// "[file]", "[path]", "[date]", "[time]", "[savedate]", "[appName]", "[appVersion]", in any
+/// letter case); then, from the object and else the current project, "[uuid]", "[classId]",
+/// "[className]" and any property by its name or dotted path. A field that nothing fills
+/// disappears; inserted values are not searched again. Calls nested more than six deep on a
+/// thread (a name template that names itself) give an empty text.
 QString FormatTextEdit(const QString& text, const DocumentView* view, int page, int pages,
-                       const domain::Object* object);
+                       const domain::Object* object, FieldValues values = FieldValues::Plain);
 
 }  // namespace mw::gui

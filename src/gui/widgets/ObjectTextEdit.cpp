@@ -1,65 +1,45 @@
 #include "gui/widgets/ObjectTextEdit.h"
 
+#include <string>
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QUrl>
 
 #include "domain/core/Object.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/Transaction.h"
 #include "serialization/Property.h"
+#include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
 
 namespace {
 
 /// The property's display text, or its name where it has none (a view's dynamic keys).
-QString GetPropertyDisplayText(const std::string& property)
+QString GetPropertyDisplayText(const QString& name)
 {
-    const QString name = QString::fromStdString(property);
     const QString text = GetPropertyPathText(name);
     return text.isEmpty() ? name : text;
 }
 
-}  // namespace
-
-QVariant SafeTextDocument::loadResource(int type, const QUrl& name)
+QString ReadText(const domain::Object& object, const QString& propertyName)
 {
-    const QString scheme = name.scheme();
-    if (scheme.compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0) {
-        QFile file(QLatin1Char(':') + name.path());
-        return file.open(QIODevice::ReadOnly) ? QVariant(file.readAll()) : QVariant();
-    }
-    if (scheme.compare(QLatin1String("data"), Qt::CaseInsensitive) != 0) {
-        return {};
-    }
-    return QTextDocument::loadResource(type, name);
+    return QString::fromStdString(object.GetPropertyValue<std::string>(propertyName.toStdString(), std::string()));
 }
 
-ObjectTextEdit::ObjectTextEdit(domain::Object& object, const std::string& property, int type, QWidget* parent)
-    : QTextEdit(parent), m_object(&object), m_property(property), m_type(type)
+}  // namespace
+
+ObjectTextEdit::ObjectTextEdit(domain::Object* object, const QString& propertyName, Type type,
+                               const serialization::ClassIdType& classId, QWidget* parent)
+    : TextEdit(ReadText(*object, propertyName), type, classId, parent), m_object(object), m_propertyName(propertyName)
 {
-    setDocument(new SafeTextDocument(this));
-    setAcceptRichText(type == 2);
-    if (type == 0) {
-        setLineWrapMode(QTextEdit::NoWrap);
-        setFixedHeight(fontMetrics().height() + 2 * (frameWidth() + 4));
-    }
-    UpdateText();
-    connect(this, &QTextEdit::textChanged, this, &ObjectTextEdit::OnTextChanged);
 }
 
 void ObjectTextEdit::UpdateText()
 {
-    m_updating = true;
-    const auto text = QString::fromStdString(m_object->GetPropertyValue<std::string>(m_property, std::string()));
-    if (m_type == 2) {
-        setHtml(text);
-    } else {
-        setPlainText(text);
-    }
-    m_updating = false;
+    const utils::ScopedValueRollback updating(m_updating, true);
+    SetText(ReadText(*m_object, m_propertyName));
 }
 
 void ObjectTextEdit::OnTextChanged()
@@ -67,28 +47,31 @@ void ObjectTextEdit::OnTextChanged()
     if (m_updating) {
         return;
     }
-    const std::string text = (m_type == 2 ? toHtml() : toPlainText()).toStdString();
-    if (text == m_object->GetPropertyValue<std::string>(m_property, std::string())) {
+    const std::string text = GetText().toStdString();
+    const std::string name = m_propertyName.toStdString();
+    if (text == m_object->GetPropertyValue<std::string>(name, std::string())) {
         return;
     }
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    m_object->SetProperty(m_property, text);
-    transaction.Commit(QCoreApplication::translate("mw::gui::ObjectTextEdit", "Changed: %1")
-                           .arg(GetPropertyDisplayText(m_property)));
+    // This runs from Qt's signal delivery: a refused value is shown and rolled back here.
+    RunBehindBarrier([&] {
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+        m_object->SetProperty(name, text);
+        transaction.Commit(QCoreApplication::translate("mw::gui::ObjectTextEdit", "Changed: %1")
+                               .arg(GetPropertyDisplayText(m_propertyName)));
+    });
 }
 
-QWidget* CreateObjectTextEdit(domain::Object* object, const QString& property, int type,
-                              const serialization::ClassIdType& /*fieldClass*/, QWidget* parent)
+QWidget* CreateObjectTextEdit(domain::Object* object, const QString& propertyName, TextEdit::Type type,
+                              const serialization::ClassIdType& classId, QWidget* parent)
 {
     if (object == nullptr) {
         return nullptr;
     }
-    const std::string name = property.toStdString();
-    const serialization::Property* found = object->FindProperty(name);
+    const serialization::Property* found = object->FindProperty(propertyName.toStdString());
     if (found == nullptr || found->GetType() != typeid(std::string)) {
         return nullptr;
     }
-    return new ObjectTextEdit(*object, name, type, parent);
+    return new ObjectTextEdit(object, propertyName, type, classId, parent);
 }
 
 }  // namespace mw::gui

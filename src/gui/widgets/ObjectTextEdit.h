@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
+#include <QString>
 
-#include <QTextDocument>
-#include <QTextEdit>
-
+#include "gui/widgets/TextEdit.h"
 #include "serialization/Types.h"
 
 namespace mw::domain {
@@ -13,45 +11,33 @@ class Object;
 
 namespace mw::gui {
 
-/// A rich-text document that loads only resources carried in the text itself (data:) or
-/// built into the program (qrc:): rich text from a project file never makes the program
-/// read a local file or reach out to the network.
-class SafeTextDocument : public QTextDocument {
+/// A TextEdit on one text property of one object: it shows the property's value and stores
+/// every change at once, each in its own step "Changed: <property>". A value the object
+/// refuses is reported and rolled back; the editor keeps what the user typed.
+class ObjectTextEdit : public TextEdit {
     Q_OBJECT
 
 public:
-    explicit SafeTextDocument(QObject* parent) : QTextDocument(parent) {}
+    /// The object is not owned; it outlives the editor, which lives in a dialog of it.
+    ObjectTextEdit(domain::Object* object, const QString& propertyName, Type type,
+                   const serialization::ClassIdType& classId, QWidget* parent);
 
-protected:
-    QVariant loadResource(int type, const QUrl& name) override;
-};
-
-/// Stand-in for the text-field editor of an object's text property, without its formatting
-/// bar and field list: a plain or rich text box on the property. Every change the user makes
-/// is stored in its own step "Changed: <property>".
-class ObjectTextEdit : public QTextEdit {
-    Q_OBJECT
-
-public:
-    /// `type`: 0 a single line, 1 plain text, 2 rich text. The object is not owned.
-    ObjectTextEdit(domain::Object& object, const std::string& property, int type, QWidget* parent);
-
-    /// Reads the property from the object into the editor again.
+    /// Shows the property's current value again without storing anything.
     void UpdateText();
 
-private:
-    void OnTextChanged();
+protected:
+    void OnTextChanged() override;
 
+private:
     domain::Object* m_object;
-    std::string m_property;
-    int m_type;
+    QString m_propertyName;
     bool m_updating = false;
 };
 
-/// The editor of the object's text property `property` (type as for ObjectTextEdit; the
-/// field class names the properties its field list will offer); null when the object has no
-/// text property of that name.
-QWidget* CreateObjectTextEdit(domain::Object* object, const QString& property, int type,
-                              const serialization::ClassIdType& fieldClass, QWidget* parent);
+/// The editor of the object's text property `propertyName`, its "Fields:" list offering the
+/// fields of `classId` (the document's and the project's for a nil id); null when the
+/// property holds no text.
+QWidget* CreateObjectTextEdit(domain::Object* object, const QString& propertyName, TextEdit::Type type,
+                              const serialization::ClassIdType& classId, QWidget* parent);
 
 }  // namespace mw::gui

@@ -1151,8 +1151,8 @@ TEST_F(DocumentTest, AutomaticNamesFillThePatternOfTheObjectsKind)
     };
     const Case cases[] = {
         {task, "[material] [materialBasedId]", "Gravel " + materialBased},
-        // A field nothing fills stays as written; the name is the automatic one.
-        {task, "[noSuchField]/[name]", "[noSuchField]/Gravel " + materialBased},
+        // A field nothing fills disappears; the name is the automatic one.
+        {task, "[noSuchField]/[name]", "/Gravel " + materialBased},
         {task, "No fields", "No fields"},
         {project.rootTask(), "[material] [materialBasedId]", "(None)"},
     };

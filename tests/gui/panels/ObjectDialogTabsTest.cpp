@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -311,9 +312,9 @@ TEST_F(ObjectDialogTabsTest, ATabThatBecomesCurrentIsReadAgain)
     InTransaction([&] { task.comment.Set("Written elsewhere"); });
     auto* comment = qobject_cast<ObjectTextEdit*>(tabs.widget(tabs.count() - 3));
     ASSERT_NE(comment, nullptr);
-    EXPECT_NE(comment->toPlainText(), "Written elsewhere");
+    EXPECT_NE(comment->GetTextEdit()->toPlainText(), "Written elsewhere");
     tabs.setCurrentWidget(comment);
-    EXPECT_EQ(comment->toPlainText(), "Written elsewhere");
+    EXPECT_EQ(comment->GetTextEdit()->toPlainText(), "Written elsewhere");
 }
 
 TEST_F(ObjectDialogTabsTest, OkMakesOneStepUnderTheTitleAndCancelChangesNothing)
@@ -331,7 +332,7 @@ TEST_F(ObjectDialogTabsTest, OkMakesOneStepUnderTheTitleAndCancelChangesNothing)
             // Edits on two tabs: the comment page commits a step of its own inside the dialog.
             QTabWidget& tabs = *dialog->GetTabWidget();
             auto* comment = qobject_cast<ObjectTextEdit*>(tabs.widget(tabs.count() - 1));
-            comment->setPlainText("A comment");
+            comment->GetTextEdit()->setPlainText("A comment");
             Transaction transaction = StartTransaction(TransactionFlags::None);
             task.SetProperty("name", std::string("Fill"));
             transaction.Commit(QStringLiteral("Edit"));
@@ -386,8 +387,8 @@ TEST_F(ObjectDialogTabsTest, RichTextLoadsOnlyResourcesItCarriesOrTheProgramHas)
         QTabWidget& tabs = *dialog.GetTabWidget();
         auto* comment = qobject_cast<ObjectTextEdit*>(tabs.widget(tabs.count() - 1));
         ASSERT_NE(comment, nullptr);
-        comment->document()->setBaseUrl(QUrl::fromLocalFile(folder.path() + '/'));
-        EXPECT_EQ(comment->document()->resource(QTextDocument::ImageResource, c.url).isValid(), c.loaded)
+        comment->GetTextEdit()->document()->setBaseUrl(QUrl::fromLocalFile(folder.path() + '/'));
+        EXPECT_EQ(comment->GetTextEdit()->document()->resource(QTextDocument::ImageResource, c.url).isValid(), c.loaded)
             << c.url.toString().left(60).toStdString();
     }
 }

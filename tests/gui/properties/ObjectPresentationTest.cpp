@@ -394,10 +394,11 @@ TEST_F(ObjectCreationTest, TemplatesFillEachBracketedFieldOnce)
         {"[name][material]", QStringLiteral("PitGravel")},
         {"a[material] [materialBasedId]b", QStringLiteral("aGravel %1b").arg(id)},
         {"[CLASSNAME]/[className]", className + QLatin1Char('/') + className},
-        {"[NAME] [zzz] [name]", QStringLiteral("[NAME] [zzz] Pit")},
+        // Fields that nothing fills disappear; property names keep their case.
+        {"[NAME] [zzz] [name]", QStringLiteral("  Pit")},
         {"[] [name]]", QStringLiteral("[] Pit]")},
-        {"[[name] [name", QStringLiteral("[[name] [name")},
-        {"[x[name]", QStringLiteral("[x[name]")},
+        {"[[name] [name", QStringLiteral(" [name")},
+        {"[x[name]", QString()},
         {"[material.name]", QStringLiteral("Gravel")},
         // The task's empty comment gives way to the project's, which is not filled again.
         {"<[comment]>", QStringLiteral("<[name]>")},

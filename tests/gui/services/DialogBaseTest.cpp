@@ -45,9 +45,9 @@ public:
 };
 
 /// A kernel dialog that renames the project while it is open.
-class RenameDialog : public KernelDialogBase<QDialog> {
+class ProjectRenamingDialog : public KernelDialogBase<QDialog> {
 public:
-    explicit RenameDialog(domain::Project& project)
+    explicit ProjectRenamingDialog(domain::Project& project)
         : KernelDialogBase<QDialog>(QStringLiteral("Rename project"), nullptr), m_project(project)
     {
     }
@@ -142,7 +142,7 @@ TEST_F(DialogBaseTest, HelpKeyTriggersTheHelpActionAndTheDialogStays)
 
 TEST_F(DialogBaseTest, KernelDialogCommitsUnderItsTitleWhenAccepted)
 {
-    RenameDialog dialog(Project());
+    ProjectRenamingDialog dialog(Project());
     dialog.Rename("Bypass");
     EndNextDialog(dialog, QDialog::Accepted);
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
@@ -156,7 +156,7 @@ TEST_F(DialogBaseTest, CancelledKernelDialogRollsBackAndThrows)
     const std::string before = Project().name();
     const serialization::Snapshot* head = &History().GetHead();
     {
-        RenameDialog dialog(Project());
+        ProjectRenamingDialog dialog(Project());
         dialog.Rename("Dropped");
         EndNextDialog(dialog, QDialog::Rejected);
         EXPECT_THROW(dialog.exec(), utils::UserCancelledException);
@@ -168,7 +168,7 @@ TEST_F(DialogBaseTest, CancelledKernelDialogRollsBackAndThrows)
 TEST_F(DialogBaseTest, CommitAndRestartKeepsWhatWasCommitted)
 {
     {
-        RenameDialog dialog(Project());
+        ProjectRenamingDialog dialog(Project());
         dialog.Rename("First");
         dialog.CommitAndRestart(QStringLiteral("First step"));
         dialog.Rename("Second");

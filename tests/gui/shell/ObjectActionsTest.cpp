@@ -23,7 +23,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/standins/ProjectView.h"
+#include "gui/views/ProjectView.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "presentation/views/GanttViewSettings.h"

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
+#include <QUrl>
 #include <QMainWindow>
 #include <QPdfDocument>
 #include <QPointer>
@@ -363,6 +365,19 @@ TEST_F(DocumentViewTest, CloseAllViewsDeletesViewsWithTheirDockWidgets)
     EXPECT_TRUE(view.isNull());
     EXPECT_TRUE(dockWidget.isNull());
     EXPECT_EQ(log, (std::vector<std::string>{"View::Closed", "DocumentView::Closed"}));
+}
+
+TEST_F(DocumentViewTest, PrintedHeadersLoadNoLocalFile)
+{
+    // A received project names a large picture of the local disk in a header.
+    const QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("large.png"));
+    QImage(40, 400, QImage::Format_RGB32).save(picture);
+    const std::string html = "<img src=\"" + QUrl::fromLocalFile(picture).toString().toStdString() + "\">";
+    InTransaction([&] { GetSettings()->printSettings()->SetHeader(presentation::PrintSettings::HEADER,
+                                                                  presentation::PrintSettings::LEFT, html); });
+    EXPECT_LT(DocumentView::GetHeaderHeight(*GetSettings()->printSettings(), presentation::PrintSettings::HEADER),
+              100.0);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "gui/views/View.h"
+
+class QAction;
+class QLineEdit;
+class QModelIndex;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace mw::presentation {
+class Settings;
+}
+
+namespace mw::gui {
+
+class ItemViewStateManager;
+
+/// The project explorer: the project's objects in eleven folders under the project item,
+/// rebuilt in full on every refresh, with a filter field and the selection kept in step with
+/// the other views. Objects are renamed in place, moved by drag and drop, created from a
+/// folder's context menu, opened by double-click and removed with the Delete key. Not a
+/// document view; the main window keeps one.
+class ProjectView : public View {
+    Q_OBJECT
+
+public:
+    explicit ProjectView(QWidget* parent);
+    ~ProjectView() override;
+
+    QTreeWidget* GetTree() const { return m_tree; }
+    QLineEdit* GetFilterEdit() const { return m_filterEdit; }
+    QAction* GetShowInViewAction() const { return m_showInViewAction; }
+
+    /// The object of the nearest ancestor of the item that has one; fails "no object" when
+    /// none has.
+    domain::Object& GetParentItemObject(const QTreeWidgetItem& item) const;
+    /// The object the item names; null for folders and for objects that are gone.
+    domain::Object* GetItemObject(const QTreeWidgetItem& item) const;
+    static ClassIdType GetItemClassId(const QTreeWidgetItem& item);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void UpdateContents() override;
+    const presentation::ViewSettings* GetViewSettings() const override;
+    presentation::ViewSettings* GetViewSettings() override;
+    void UpdateActions() override;
+    /// Selects the first of the objects, makes it current and scrolls to it.
+    void ShowObjects(const ObjectSet& objects) override;
+    void ExpandAll() override;
+    /// Collapses everything but the project item, so the folders stay in sight.
+    void CollapseAll() override;
+    void Expand() override;
+    void Collapse() override;
+    ObjectSet GetSelectableObjects() const override;
+    std::unordered_set<const domain::Object*> GetShownObjects() const override;
+    bool CanShowObject(const domain::Object& object) const override;
+    std::unordered_map<ClassIdType, std::vector<domain::Object*>, serialization::ObjectIdHash>
+    GetSelectionByClass() const override;
+    void OnSelectionChanged(const ObjectSet& selection, const ObjectSet& previous) override;
+    void AddContextMenuActions(QMenu& menu, Table* table) override;
+    QPoint GetContextMenuPosition() const override;
+
+private:
+    void UpdateUsedObjects();
+    void UpdateTree();
+    QTreeWidgetItem* AddObjectItem(QTreeWidgetItem& parent, domain::Object& object,
+                                   const std::unordered_set<ClassIdType, serialization::ObjectIdHash>& classes);
+    template <class T>
+    QTreeWidgetItem* AddFolderItem(QTreeWidgetItem& parent, const ClassIdType& folderClassId,
+                                   const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses);
+    void SetCurrentObject(const domain::Object* object);
+    /// Every item of the tree, depth first.
+    std::vector<QTreeWidgetItem*> GetAllItems() const;
+
+    void OnFilterChanged(const QString& text);
+    void OnItemSelectionChanged();
+    void OnShowInView();
+    void OnItemCollapsed(QTreeWidgetItem* item);
+    // Editing.
+    void OnItemDoubleClicked(QTreeWidgetItem* item);
+    void OnItemChanged(QTreeWidgetItem* item);
+    void OnRowsInserted(const QModelIndex& parent, int first, int last);
+    void ApplyDrop(const QModelIndex& parent, int first, int last);
+
+    QTreeWidget* m_tree;
+    QLineEdit* m_filterEdit;
+    presentation::Settings* m_settings = nullptr;
+    bool m_updating = false;
+    ItemViewStateManager* m_stateManager;
+    std::unordered_set<const domain::Object*> m_usedObjects;
+    bool m_selecting = false;
+    QAction* m_showInViewAction;
+};
+
+}  // namespace mw::gui
