@@ -14,6 +14,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/services/Help.h"
 #include "gui/tables/KernelTableWidget.h"
@@ -122,7 +123,7 @@ LocationCenterlineWidget::LocationCenterlineWidget(domain::Location& location, Q
     layout->addWidget(toolBar);
     layout->addWidget(m_table);
     UpdateActions();
-    location.centerline.GetChangedSignal().Connect(*this, [this] { UpdateActions(); });
+    location.centerline.GetChangedSignal().Connect(*this, ModelCallback(this, [this] { UpdateActions(); }));
 }
 
 void LocationCenterlineWidget::UpdateActions()
@@ -135,7 +136,7 @@ void LocationCenterlineWidget::UpdateActions()
 void LocationCenterlineWidget::OnRemap()
 {
     {
-        CoordinateSpanDialog dialog(*m_location, this);
+        CoordinateSpanDialog dialog(m_location, this);
         // A cancelled dialog throws, which ends the command silently.
         dialog.exec();
     }

@@ -8,6 +8,7 @@
 #include "domain/locations/Location.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/services/Help.h"
 
 namespace mw::gui {
@@ -23,7 +24,7 @@ LocationPolygonWidget::LocationPolygonWidget(domain::Location& location, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(m_table);
-    location.polygon.GetChangedSignal().Connect(*this, [this] { Update(); });
+    location.polygon.GetChangedSignal().Connect(*this, ModelCallback(this, [this] { Update(); }));
     Update();
 }
 
