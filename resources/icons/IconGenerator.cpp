@@ -834,6 +834,14 @@ const std::map<QString, Draw>& GetIcons()
 {
     static const std::map<QString, Draw> icons = {
         {"calendar.png", [](QPainter& p) { CalendarPage(p); }},
+        {"folder.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(170, 120, 30), 0.9));
+             p.setBrush(QColor(240, 200, 90));
+             p.drawPolygon(QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
+             p.setBrush(QColor(250, 220, 120));
+             p.drawRect(QRectF(1.5, 6.5, 13, 7));
+         }},
         {"empty_color.png",
          [](QPainter& p) {
              p.setPen(QPen(kOutline, 1));

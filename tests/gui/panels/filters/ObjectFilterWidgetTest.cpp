@@ -207,7 +207,7 @@ TEST_F(ObjectFilterWidgetTest, PicksOverrideTheCriterionAndTheBulkButtonsDropIt)
 TEST_F(ObjectFilterWidgetTest, ACancelledAdvancedDialogLeavesTheObjectFilter)
 {
     // The page edits inside the object dialog's transaction.
-    Transaction dialog = StartTransaction(TransactionFlags::None);
+    Transaction objectDialog = StartTransaction(TransactionFlags::None);
     ObjectFilterWidget page(*m_filter, domain::Task::GetStaticClassId(), nullptr);
     presentation::ObjectFilter& objectFilter = Enable(page);
     InTransaction([&] { objectFilter.SetCherry(m_fill, true); });

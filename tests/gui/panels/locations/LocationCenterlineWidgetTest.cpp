@@ -15,6 +15,7 @@
 #include "gui/panels/locations/LocationCenterlineWidget.h"
 #include "gui/tables/KernelTableWidget.h"
 #include "gui/widgets/CoordinateSpanDialog.h"
+#include "gui/widgets/NumberEdit.h"
 #include "panels/PanelTableTest.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
@@ -128,8 +129,8 @@ TEST_F(LocationCenterlineWidgetTest, RemapSpreadsTheStationsByDistanceAndCancelC
             if (dialog == nullptr) {
                 return false;
             }
-            dialog->GetStartEdit()->setValue(100.0);
-            dialog->GetEndEdit()->setValue(400.0);
+            dialog->GetStartEdit()->SetValue(100.0);
+            dialog->GetEndEdit()->SetValue(400.0);
             accept ? dialog->accept() : dialog->reject();
             return true;
         });
