@@ -17,9 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/RoadProject.h"
+#include "common/DocumentRoad.h"
 #include "common/WindowBenchmarkMain.h"
-#include "common/WorkCalendar.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
@@ -35,10 +34,6 @@
 namespace mw::gui {
 namespace {
 
-constexpr int kTasks = 5'000;
-constexpr int kLocations = 300;
-constexpr int kHauls = 25'000;
-constexpr int kTasksPerSummary = 50;
 constexpr int kResources = 100;
 constexpr int kMaterials = 20;
 constexpr int kCalendars = 10;
@@ -46,12 +41,7 @@ constexpr int kRemoved = 2'000;
 
 const bench::RoadProject& BuildProject()
 {
-    static const bench::RoadProject road = [] {
-        domain::Project& project = *GetProject();
-        Transaction transaction = StartTransaction(TransactionFlags::None);
-        bench::RoadProject built;
-        bench::BuildRoadProject(project, built, kTasks, kLocations, kHauls, kTasksPerSummary,
-                                bench::MakeWorkCalendar(project));
+    static const bench::RoadProject road = bench::BuildDocumentRoad([](domain::Project& project, bench::RoadProject&) {
         for (int i = 0; i < kResources; ++i) {
             domain::AnnounceCreated(new domain::Resource(project))->name.Set("Resource " + std::to_string(i));
         }
@@ -62,9 +52,7 @@ const bench::RoadProject& BuildProject()
         for (int i = 1; i < kCalendars; ++i) {
             domain::AnnounceCreated(new domain::Calendar(project))->name.Set("Calendar " + std::to_string(i));
         }
-        transaction.Commit(QStringLiteral("Build road"));
-        return built;
-    }();
+    });
     return road;
 }
 

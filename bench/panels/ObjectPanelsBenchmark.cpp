@@ -22,9 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/RoadProject.h"
+#include "common/DocumentRoad.h"
 #include "common/WindowBenchmarkMain.h"
-#include "common/WorkCalendar.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/HaulResource.h"
@@ -44,10 +43,7 @@
 namespace mw::gui {
 namespace {
 
-constexpr int kTasks = 5'000;
-constexpr int kLocations = 300;
-constexpr int kHauls = 25'000;
-constexpr int kTasksPerSummary = 50;
+constexpr bench::RoadSize kRoad{};
 constexpr int kResources = 100;
 constexpr int kGroupSize = 10;
 constexpr int kHaulResources = 30;
@@ -66,62 +62,58 @@ const Fixture& BuildProject()
 {
     static const Fixture fixture = [] {
         Fixture built;
-        domain::Project& project = *GetProject();
-        Transaction transaction = StartTransaction(TransactionFlags::None);
-        bench::RoadProject road;
-        bench::BuildRoadProject(project, road, kTasks, kLocations, kHauls, kTasksPerSummary,
-                                bench::MakeWorkCalendar(project));
-        std::vector<domain::Resource*> resources;
-        for (int i = 0; i < kResources; ++i) {
-            auto* resource = domain::AnnounceCreated(new domain::Resource(project));
-            resource->name.Set("Resource " + std::to_string(i));
-            resources.push_back(resource);
-        }
-        // Every tenth resource is a group of the nine after it; the groups nest in a chain.
-        for (int group = 0; group < kResources; group += kGroupSize) {
-            for (int member = group + 1; member < group + kGroupSize; ++member) {
-                resources[group]->SetResourceUnits(resources[member], 2.0);
+        bench::BuildDocumentRoad([&built](domain::Project& project, bench::RoadProject& road) {
+            std::vector<domain::Resource*> resources;
+            for (int i = 0; i < kResources; ++i) {
+                auto* resource = domain::AnnounceCreated(new domain::Resource(project));
+                resource->name.Set("Resource " + std::to_string(i));
+                resources.push_back(resource);
             }
-            if (group + kGroupSize < kResources) {
-                resources[group]->SetResourceUnits(resources[group + kGroupSize], 1.0);
+            // Every tenth resource is a group of the nine after it; the groups nest in a chain.
+            for (int group = 0; group < kResources; group += kGroupSize) {
+                for (int member = group + 1; member < group + kGroupSize; ++member) {
+                    resources[group]->SetResourceUnits(resources[member], 2.0);
+                }
+                if (group + kGroupSize < kResources) {
+                    resources[group]->SetResourceUnits(resources[group + kGroupSize], 1.0);
+                }
             }
-        }
-        for (int i = 0; i < kHaulResources; ++i) {
-            auto* haulResource = domain::AnnounceCreated(new domain::HaulResource(project));
-            haulResource->name.Set("Haul resource " + std::to_string(i));
-            if (i % 3 == 0) {
-                resources[kGroupSize * 5]->AddHaulResource(haulResource);
+            for (int i = 0; i < kHaulResources; ++i) {
+                auto* haulResource = domain::AnnounceCreated(new domain::HaulResource(project));
+                haulResource->name.Set("Haul resource " + std::to_string(i));
+                if (i % 3 == 0) {
+                    resources[kGroupSize * 5]->AddHaulResource(haulResource);
+                }
             }
-        }
-        built.group = resources[kGroupSize * 5];
+            built.group = resources[kGroupSize * 5];
 
-        built.filter = new presentation::Filter(*GetSettings());
-        built.filter->NotifyCreated();
-        auto* objectFilter = new presentation::ObjectFilter(*built.filter);
-        objectFilter->NotifyCreated();
-        built.filter->SetFilterForClass(domain::Task::GetStaticClassId(), objectFilter);
+            built.filter = new presentation::Filter(*GetSettings());
+            built.filter->NotifyCreated();
+            auto* objectFilter = new presentation::ObjectFilter(*built.filter);
+            objectFilter->NotifyCreated();
+            built.filter->SetFilterForClass(domain::Task::GetStaticClassId(), objectFilter);
 
-        built.layout = new presentation::LocationLayout(*GetSettings());
-        built.layout->NotifyCreated();
-        std::vector<presentation::LocationLayout*> mains;
-        for (const domain::Location* location : road.locations) {
-            mains.push_back(new presentation::LocationLayout(*built.layout, *location));
-            mains.back()->NotifyCreated();
-        }
-        for (int i = 0; i < kSideLayouts; ++i) {
-            const std::size_t main = static_cast<std::size_t>(i) % mains.size();
-            const domain::Location& side = *road.locations[(main + 1 + static_cast<std::size_t>(i) / mains.size()) %
-                                                           road.locations.size()];
-            (new presentation::LocationLayout(*mains[main], side))->NotifyCreated();
-        }
+            built.layout = new presentation::LocationLayout(*GetSettings());
+            built.layout->NotifyCreated();
+            std::vector<presentation::LocationLayout*> mains;
+            for (const domain::Location* location : road.locations) {
+                mains.push_back(new presentation::LocationLayout(*built.layout, *location));
+                mains.back()->NotifyCreated();
+            }
+            for (int i = 0; i < kSideLayouts; ++i) {
+                const std::size_t main = static_cast<std::size_t>(i) % mains.size();
+                const domain::Location& side = *road.locations[(main + 1 + static_cast<std::size_t>(i) / mains.size()) %
+                                                               road.locations.size()];
+                (new presentation::LocationLayout(*mains[main], side))->NotifyCreated();
+            }
 
-        built.longLocation = domain::AnnounceCreated(new domain::Location(project));
-        domain::Location::Centerline centerline;
-        for (int i = 0; i < kCenterlinePoints; ++i) {
-            centerline.emplace(10.0 * i, geometry::Point{10.0 * i, (i % 7) * 1.5});
-        }
-        built.longLocation->centerline.Set(centerline);
-        transaction.Commit(QStringLiteral("Build road"));
+            built.longLocation = domain::AnnounceCreated(new domain::Location(project));
+            domain::Location::Centerline centerline;
+            for (int i = 0; i < kCenterlinePoints; ++i) {
+                centerline.emplace(10.0 * i, geometry::Point{10.0 * i, (i % 7) * 1.5});
+            }
+            built.longLocation->centerline.Set(centerline);
+        });
         return built;
     }();
     return fixture;
@@ -135,7 +127,7 @@ void BM_ObjectFilterUpdateTaskPage(benchmark::State& state)
         page.Update();
         benchmark::DoNotOptimize(page.GetListedObjects().size());
     }
-    if (page.GetListedObjects().size() < kTasks) {
+    if (page.GetListedObjects().size() < static_cast<std::size_t>(kRoad.tasks)) {
         state.SkipWithError("the page did not list the tasks");
     }
 }
@@ -216,7 +208,7 @@ void BM_LocationLayoutUpdate(benchmark::State& state)
         page.Update();
         benchmark::DoNotOptimize(page.GetTree().topLevelItemCount());
     }
-    if (page.GetTree().topLevelItemCount() != kLocations) {
+    if (page.GetTree().topLevelItemCount() != kRoad.locations) {
         state.SkipWithError("the page did not list the main layouts");
     }
 }

@@ -25,9 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/RoadProject.h"
+#include "common/DocumentRoad.h"
 #include "common/WindowBenchmarkMain.h"
-#include "common/WorkCalendar.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
@@ -44,10 +43,8 @@
 namespace mw::gui {
 namespace {
 
-constexpr int kTasks = 5'000;
-constexpr int kLocations = 300;
-constexpr int kHauls = 10'000;
-constexpr int kTasksPerSummary = 50;
+/// The benchmarks' road with fewer hauls.
+constexpr bench::RoadSize kRoad{5'000, 300, 10'000, 50};
 constexpr int kChain = 2'000;
 constexpr int kPairSide = 300;
 constexpr int kSplitTasks = 3'000;
@@ -64,31 +61,28 @@ const Road& BuildProject()
 {
     static const Road built = [] {
         Road result;
-        domain::Project& project = *GetProject();
-        Transaction transaction = StartTransaction(TransactionFlags::None);
-        bench::RoadProject road;
-        bench::BuildRoadProject(project, road, kTasks, kLocations, kHauls, kTasksPerSummary,
-                                bench::MakeWorkCalendar(project));
-        std::vector<domain::HardLink> links;
-        for (int i = 0; i + 1 < kChain; ++i) {
-            links.push_back({road.tasks[i], road.tasks[i + 1], domain::DependencyType::FinishStart, date::Seconds(0)});
-        }
-        domain::CreateHardDependencies(links);
-        const auto makeMaterial = [&](const char* name, int offset) {
-            auto* material = domain::AnnounceCreated(new domain::Material(static_cast<domain::Object&>(project)));
-            material->name.Set(name);
-            for (int i = 0; i < kPairSide; ++i) {
-                domain::Task& summary = *road.summaries[static_cast<std::size_t>(i) % road.summaries.size()];
-                const double from = (i + offset) % 10 * 100.0;
-                domain::Location* location = road.locations[static_cast<std::size_t>(i)];
-                domain::AnnounceCreated(new domain::Task(summary, material, location, from, from + 100, 50));
+        bench::BuildDocumentRoad([&result](domain::Project& project, bench::RoadProject& road) {
+            std::vector<domain::HardLink> links;
+            for (int i = 0; i + 1 < kChain; ++i) {
+                links.push_back(
+                    {road.tasks[i], road.tasks[i + 1], domain::DependencyType::FinishStart, date::Seconds(0)});
             }
-            return material;
-        };
-        result.before = makeMaterial("Before", 0);
-        result.after = makeMaterial("After", 5);
-        result.splitTasks.insert(road.tasks.begin(), road.tasks.begin() + kSplitTasks);
-        transaction.Commit(QStringLiteral("Build road"));
+            domain::CreateHardDependencies(links);
+            const auto makeMaterial = [&](const char* name, int offset) {
+                auto* material = domain::AnnounceCreated(new domain::Material(static_cast<domain::Object&>(project)));
+                material->name.Set(name);
+                for (int i = 0; i < kPairSide; ++i) {
+                    domain::Task& summary = *road.summaries[static_cast<std::size_t>(i) % road.summaries.size()];
+                    const double from = (i + offset) % 10 * 100.0;
+                    domain::Location* location = road.locations[static_cast<std::size_t>(i)];
+                    domain::AnnounceCreated(new domain::Task(summary, material, location, from, from + 100, 50));
+                }
+                return material;
+            };
+            result.before = makeMaterial("Before", 0);
+            result.after = makeMaterial("After", 5);
+            result.splitTasks.insert(road.tasks.begin(), road.tasks.begin() + kSplitTasks);
+        }, kRoad);
         return result;
     }();
     return built;

@@ -13,9 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/RoadProject.h"
+#include "common/DocumentRoad.h"
 #include "common/WindowBenchmarkMain.h"
-#include "common/WorkCalendar.h"
 #include "domain/core/Message.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -27,23 +26,12 @@
 namespace mw::gui {
 namespace {
 
-constexpr int kTasks = 5'000;
-constexpr int kLocations = 300;
-constexpr int kHauls = 25'000;
-constexpr int kTasksPerSummary = 50;
+constexpr int kTasks = bench::RoadSize{}.tasks;
 constexpr int kMessages = 10'000;
 
 const bench::RoadProject& BuildProject()
 {
-    static const bench::RoadProject road = [] {
-        domain::Project& project = *GetProject();
-        Transaction transaction = StartTransaction(TransactionFlags::None);
-        bench::RoadProject built;
-        bench::BuildRoadProject(project, built, kTasks, kLocations, kHauls, kTasksPerSummary,
-                                bench::MakeWorkCalendar(project));
-        transaction.Commit(QStringLiteral("Build road"));
-        return built;
-    }();
+    static const bench::RoadProject road = bench::BuildDocumentRoad([](domain::Project&, bench::RoadProject&) {});
     return road;
 }
 
