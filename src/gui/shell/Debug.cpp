@@ -72,10 +72,11 @@ std::size_t DrawIndex(std::size_t count)
     return static_cast<std::size_t>(Draw() * static_cast<double>(count));
 }
 
+/// A random element of a list of pointers.
 template <class T>
-T& DrawElement(const std::vector<T>& elements)
+T* DrawElement(const std::vector<T*>& elements)
 {
-    return const_cast<T&>(elements[DrawIndex(elements.size())]);
+    return elements[DrawIndex(elements.size())];
 }
 
 /// A random whole number of seconds from 0 to `span` seconds, both included.

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/dialogs/import/ImportWizard.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/shell/MainWindow.h"
@@ -35,11 +36,6 @@ constexpr int kRequestSettle = 100;
 /// The rhythm in which the question waits for the modal windows to close.
 constexpr int kModalPoll = 100;
 
-/// The formats the import wizard reads.
-const QList<FormatManager::Format> kImportFormats = {FormatManager::Excel, FormatManager::Project,
-                                                     FormatManager::Xml, FormatManager::LegacyProject,
-                                                     FormatManager::MsProjectXml};
-
 /// A regular file, links resolved (a FIFO or a device would hang the copy or fill the
 /// disk), whose name is one of the wizard's formats.
 bool IsImportableFile(const QString& path)
@@ -50,7 +46,7 @@ bool IsImportableFile(const QString& path)
         !S_ISREG(status.st_mode)) {
         return false;
     }
-    return !FormatManager::FindFormat({QFileInfo(path).fileName()}, kImportFormats).isEmpty();
+    return !FormatManager::FindFormat({QFileInfo(path).fileName()}, ImportWizard::GetFormats()).isEmpty();
 }
 
 QString Tr(const char* text)
@@ -109,22 +105,23 @@ void Server::OnNewConnection()
     deadline->setSingleShot(true);
     settle->setSingleShot(true);
     connect(socket, &QObject::destroyed, socket, [buffer] { delete buffer; });
-    const auto finish = [this, socket, buffer, deadline, settle] {
+    // Ends the connection: nothing of it reaches this server any more.
+    const auto close = [this, socket, deadline, settle, drop] {
         deadline->stop();
         settle->stop();
         disconnect(socket, nullptr, this, nullptr);
+        drop();
+    };
+    const auto finish = [this, buffer, close] {
         const QByteArray request = *buffer;
-        socket->abort();
-        socket->deleteLater();
+        close();
         OnRequest(request);
     };
-    const auto read = [this, socket, buffer, settle, finish] {
+    const auto read = [socket, buffer, settle, close, finish] {
         buffer->append(socket->readAll());
         if (buffer->size() > kRequestLimit) {
             MW_LOG(utils::Severity::Warning) << "Request of more than " << kRequestLimit << " bytes dropped";
-            disconnect(socket, nullptr, this, nullptr);
-            socket->abort();
-            socket->deleteLater();
+            close();
             return;
         }
         if (buffer->contains('\n') || socket->state() != QLocalSocket::ConnectedState) {
@@ -137,12 +134,10 @@ void Server::OnNewConnection()
     connect(socket, &QLocalSocket::readyRead, this, read);
     // What came with the hang-up is read, and the request ends there.
     connect(socket, &QLocalSocket::disconnected, this, read);
-    connect(deadline, &QTimer::timeout, this, [this, socket] {
-        disconnect(socket, nullptr, this, nullptr);
+    connect(deadline, &QTimer::timeout, this, [socket, close] {
         const QString error = Tr("Error reading from socket:\n\n%1 (%2)")
                                   .arg(socket->errorString(), QString::number(static_cast<int>(socket->error())));
-        socket->abort();
-        socket->deleteLater();
+        close();
         ShowCritical(error);
     });
     deadline->start(kRequestTimeout);

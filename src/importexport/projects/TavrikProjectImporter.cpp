@@ -156,25 +156,27 @@ void TavrikProjectImporter::Register(const Object& object)
     SetMapping(object, nullptr);
 }
 
-void TavrikProjectImporter::SetMapping(const Object& a, Object* b)
+void TavrikProjectImporter::ForgetImportable() const
 {
-    ASSERT(!b || a.GetClassId() == b->GetClassId());
-    ASSERT(m_objects.find(&a) != m_objects.end());
-    m_mapping[&a] = b;
     // Empty already after the first of many changes: clearing costs the whole bucket array.
     if (!m_canImport.empty()) {
         m_canImport.clear();
     }
 }
 
+void TavrikProjectImporter::SetMapping(const Object& a, Object* b)
+{
+    ASSERT(!b || a.GetClassId() == b->GetClassId());
+    ASSERT(m_objects.find(&a) != m_objects.end());
+    m_mapping[&a] = b;
+    ForgetImportable();
+}
+
 void TavrikProjectImporter::RemoveMapping(const Object& a)
 {
     ASSERT(m_objects.find(&a) != m_objects.end());
     m_mapping.erase(&a);
-    // Empty already after the first of many changes: clearing costs the whole bucket array.
-    if (!m_canImport.empty()) {
-        m_canImport.clear();
-    }
+    ForgetImportable();
 }
 
 std::optional<Object*> TavrikProjectImporter::FindMapping(const Object& source) const
@@ -202,10 +204,7 @@ void TavrikProjectImporter::SetCopyEnabled(const ClassIdType& classId, bool enab
     } else {
         m_dontCopy.insert(classId);
     }
-    // Empty already after the first of many changes: clearing costs the whole bucket array.
-    if (!m_canImport.empty()) {
-        m_canImport.clear();
-    }
+    ForgetImportable();
 }
 
 bool TavrikProjectImporter::IsCopyEnabled(const ClassIdType& classId) const
@@ -216,10 +215,7 @@ bool TavrikProjectImporter::IsCopyEnabled(const ClassIdType& classId) const
 void TavrikProjectImporter::ClearDontCopy()
 {
     m_dontCopy.clear();
-    // Empty already after the first of many changes: clearing costs the whole bucket array.
-    if (!m_canImport.empty()) {
-        m_canImport.clear();
-    }
+    ForgetImportable();
 }
 
 bool TavrikProjectImporter::CanImport(const Object& object) const

@@ -145,6 +145,8 @@ private:
     std::vector<const domain::Task*> m_quantityTasks;
     /// CanImport's answers since the mapping or the excluded classes last changed.
     mutable std::unordered_map<const domain::Object*, bool> m_canImport;
+    /// Drops the answers of CanImport after a change of the mappings or the classes copied.
+    void ForgetImportable() const;
 };
 
 }  // namespace mw::importexport

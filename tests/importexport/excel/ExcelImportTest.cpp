@@ -8,10 +8,13 @@
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
+#include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "excel/ExcelImportFixture.h"
 #include "importexport/Exception.h"
 #include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
 
 namespace mw::importexport::test {
 namespace {
@@ -24,6 +27,29 @@ std::string Text(const std::string& text)
 {
     return text;
 }
+
+/// The project open beside the one imported into, holding the location "Main road" that
+/// areas are connected to.
+struct OpenRoad {
+    OpenRoad()
+    {
+        auto* project = domain::AnnounceCreated(new domain::Project(manager));
+        road = domain::AnnounceCreated(new domain::Location(*project));
+        road->name.Set("Main road");
+    }
+
+    serialization::StateManager manager{domain::Project::GetStaticClassId(), 0};
+    serialization::Transaction transaction{manager.GetTransactionManager()};
+    domain::Location* road = nullptr;
+};
+
+/// Location, two stations, the intersection's station and length, then the quantities.
+const Types kConnectedAreaColumns = {{1, ColumnType::LOCATION},
+                                     {2, ColumnType::STATION},
+                                     {3, ColumnType::STATION},
+                                     {4, ColumnType::INTERSECTION_STATION},
+                                     {5, ColumnType::INTERSECTION_LENGTH},
+                                     {6, ColumnType::QUANTITY}};
 
 std::string LocationOf(const domain::Task& task)
 {
@@ -306,13 +332,9 @@ TEST_F(ExcelImportTest, RefusesToImportASheetWithoutStationOrLocation)
 TEST_F(ExcelImportTest, ConnectsAreasToTheChosenLocation)
 {
     // The location to connect to belongs to the open project, not to the one imported into.
-    serialization::StateManager openManager(domain::Project::GetStaticClassId(), 0);
-    serialization::Transaction openTransaction(openManager.GetTransactionManager());
-    auto* openProject = new domain::Project(openManager);
-    openProject->NotifyCreated();
-    auto* mainRoad = new domain::Location(*openProject);
-    mainRoad->NotifyCreated();
-    mainRoad->name.Set("Main road");
+    OpenRoad open;
+    domain::Location* mainRoad = open.road;
+    serialization::StateManager& openManager = open.manager;
     const std::size_t openObjects = openManager.GetObjectManager().GetObjects().size();
 
     Open({Write({SheetSpec()
@@ -321,13 +343,7 @@ TEST_F(ExcelImportTest, ConnectsAreasToTheChosenLocation)
                      .SetRow(3, 1, {Text("Area 1"), 10.0, 60.0, 250.0, 15.0, 100.0})
                      .SetRow(4, 1, {Text("Area 1"), 60.0, 90.0, 400.0, 30.0, 60.0})})});
     m_importer->GetSettings(Sheet()).connectTo = mainRoad;
-    Configure(1, 2, -1, 3, 4,
-              {{1, ColumnType::LOCATION},
-               {2, ColumnType::STATION},
-               {3, ColumnType::STATION},
-               {4, ColumnType::INTERSECTION_STATION},
-               {5, ColumnType::INTERSECTION_LENGTH},
-               {6, ColumnType::QUANTITY}});
+    Configure(1, 2, -1, 3, 4, kConnectedAreaColumns);
     EXPECT_EQ(m_importer->GetStatus(Sheet()), Importer::READY);
     EXPECT_EQ(openManager.GetObjectManager().GetObjects().size(), openObjects);
 
@@ -353,26 +369,15 @@ TEST_F(ExcelImportTest, ConnectsAreasToTheChosenLocation)
 
 TEST_F(ExcelImportTest, CopiedConnectTargetsSpareReadingTheOpenProjectAndACancelStopsTheRun)
 {
-    serialization::StateManager openManager(domain::Project::GetStaticClassId(), 0);
-    serialization::Transaction openTransaction(openManager.GetTransactionManager());
-    auto* openProject = new domain::Project(openManager);
-    openProject->NotifyCreated();
-    auto* mainRoad = new domain::Location(*openProject);
-    mainRoad->NotifyCreated();
-    mainRoad->name.Set("Main road");
+    OpenRoad open;
+    domain::Location* mainRoad = open.road;
 
     Open({Write({SheetSpec()
                      .SetRow(1, 6, {Text("Clay")})
                      .SetRow(2, 6, {Text("m3")})
                      .SetRow(3, 1, {Text("Area 1"), 10.0, 60.0, 250.0, 15.0, 100.0})})});
     m_importer->GetSettings(Sheet()).connectTo = mainRoad;
-    Configure(1, 2, -1, 3, 3,
-              {{1, ColumnType::LOCATION},
-               {2, ColumnType::STATION},
-               {3, ColumnType::STATION},
-               {4, ColumnType::INTERSECTION_STATION},
-               {5, ColumnType::INTERSECTION_LENGTH},
-               {6, ColumnType::QUANTITY}});
+    Configure(1, 2, -1, 3, 3, kConnectedAreaColumns);
 
     const std::atomic<bool> cancelled{true};
     EXPECT_THROW(m_importer->Import(*m_project, &cancelled), utils::UserCancelledException);

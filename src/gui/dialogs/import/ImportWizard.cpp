@@ -38,10 +38,8 @@ const QList<FormatManager::Format> kProjectFormats = {FormatManager::Project, Fo
 
 QStringList AskForFiles(QWidget* parent)
 {
-    QList<FormatManager::Format> formats = {FormatManager::Excel};
-    formats.append(kProjectFormats);
     return QFileDialog::getOpenFileNames(parent, Tr("Import"), QString(),
-                                         FormatManager::GetFilters(formats, Tr("All documents")));
+                                         FormatManager::GetFilters(ImportWizard::GetFormats(), Tr("All documents")));
 }
 
 /// The settings that name automatically named objects, which the wizard's project takes
@@ -51,6 +49,16 @@ constexpr const char* kNameSettings[] = {"defaultObjectName",     "defaultTaskNa
                                          "defaultDependencyName", "defaultBaselineName"};
 
 }  // namespace
+
+const QList<FormatManager::Format>& ImportWizard::GetFormats()
+{
+    static const QList<FormatManager::Format> formats = [] {
+        QList<FormatManager::Format> all = {FormatManager::Excel};
+        all.append(kProjectFormats);
+        return all;
+    }();
+    return formats;
+}
 
 ImportWizard::ImportWizard(QWidget* parent) : ImportWizard(AskForFiles(parent), parent) {}
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWizard>
 
+#include "gui/foundation/FormatManager.h"
 #include "gui/services/DialogBase.h"
 
 namespace mw::domain {
@@ -38,6 +39,9 @@ public:
     ImportWizard(const QStringList& files, QWidget* parent);
     /// The wizard's project goes first, so the pages must not touch it when they go.
     ~ImportWizard() override;
+
+    /// The kinds of file the wizard reads: workbooks, then the project formats.
+    static const QList<FormatManager::Format>& GetFormats();
 
     domain::Project& GetSourceProject() const { return *m_project; }
     /// Null when no workbook was given.
