@@ -1,6 +1,7 @@
 #include "platform/Signature.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -100,10 +101,10 @@ std::optional<std::uint64_t> GetRegularFileSize(int descriptor)
 
 }  // namespace
 
-int OpenWithoutLinks(const std::string& path)
+int OpenWithoutLinks(const std::string& path, int extraFlags)
 {
     open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    how.flags = static_cast<std::uint64_t>(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | extraFlags);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     long result = -1;
     do {

@@ -24,8 +24,9 @@ struct VerifiedFile {
 };
 
 /// Opens `path` for reading without following a link anywhere on its way; -1 on failure. The
-/// caller closes the descriptor.
-int OpenWithoutLinks(const std::string& path);
+/// caller closes the descriptor. `extraFlags` are added to the open's flags (O_NONBLOCK, so
+/// that a named pipe does not wait for a writer).
+int OpenWithoutLinks(const std::string& path, int extraFlags = 0);
 
 /// Checks the regular file open as `descriptor`: its block within bounds, the signature over
 /// the metadata against the key, product, publisher and version exactly equal to the

@@ -107,7 +107,8 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs");
     // The install mode runs while the dialog that started it logs, often within the same
     // second: under the dialog's file name it would empty the dialog's log.
-    const bool installMode = QCoreApplication::arguments().contains(QStringLiteral("--install-package"));
+    const bool installMode = QCoreApplication::arguments().contains(QStringLiteral("--install-package")) ||
+                             QCoreApplication::arguments().contains(QStringLiteral("--install-package-file"));
     const QString logName = installMode ? QStringLiteral("updater_install_%Y%m%d_%H%M%S_%N.log")
                                         : QStringLiteral("updater_%Y%m%d_%H%M%S_%N.log");
     if (QDir().mkpath(logFolder)) {
@@ -128,11 +129,13 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
     const QCommandLineOption verifyInstaller = valueOption("verify-installer");
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Check without showing an up-to-date message"));
     QCommandLineOption installPackage = valueOption("install-package");
+    QCommandLineOption installPackageFile = valueOption("install-package-file");
     QCommandLineOption target = valueOption("target");
     installPackage.setFlags(QCommandLineOption::HiddenFromHelp);
+    installPackageFile.setFlags(QCommandLineOption::HiddenFromHelp);
     target.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({staged, channel, version, appPath, ipcSession, parentPid, verifyInstaller, silent, installPackage,
-                       target});
+                       installPackageFile, target});
     parser.process(application);
 
     if (parser.isSet(installPackage)) {
@@ -142,6 +145,12 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
             return static_cast<int>(kInstallFailed);
         }
         return RunInstallMode(descriptor, parser.value(target), parser.value(version));
+    }
+    if (parser.isSet(installPackageFile)) {
+        if (parser.value(installPackageFile).isEmpty() || parser.value(target).isEmpty()) {
+            return static_cast<int>(kInstallFailed);
+        }
+        return RunInstallModeFromFile(parser.value(installPackageFile), parser.value(target), parser.value(version));
     }
     if (parser.isSet(verifyInstaller)) {
         return VerifySignedFile(parser.value(verifyInstaller), parser.value(version)) ? 0 : 1;

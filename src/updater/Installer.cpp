@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "platform/Signature.h"
 #include "updater/BuildSettings.h"
@@ -34,24 +35,100 @@ std::string GetLeftoverPrefix(const std::string& targetName)
 
 /// The installation's trusted key: a process with more rights than its user trusts only the
 /// one built in.
-std::string GetInstallKeyFile()
+std::string GetInstallKeyFile(bool builtInKeyOnly)
 {
-    if (geteuid() != getuid()) {
+    if (builtInKeyOnly || geteuid() != getuid()) {
         return kDefaultTrustedKeyFile;
     }
     return GetTrustedKeyFile().toStdString();
 }
 
 
+/// The exit statuses of pkexec itself.
+constexpr int kElevationDismissed = 126;
+constexpr int kElevationRefused = 127;
+
+/// Packages are read in blocks of this size when copied.
+constexpr std::size_t kCopyBlockSize = 1 << 20;
+
+/// A file without a name in `folder`, gone with its last descriptor.
+int OpenUnnamedFile(const std::filesystem::path& folder)
+{
+    const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) {
+        return descriptor;
+    }
+    // A file system without unnamed files: a private name, removed at once.
+    std::string name = (folder / ".update-package-XXXXXX").string();
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) {
+        unlink(name.c_str());
+    }
+    return named;
+}
+
+QString FindElevationProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+}
+
 }  // namespace
 
-QProcess* StartInstallMode(int package, const QString& target, const QString& version, QObject* parent)
+bool NeedsElevation(const QString& target)
 {
     const QFileInfo targetInfo(target);
-    if (!targetInfo.isDir() || !QFileInfo(targetInfo.absolutePath()).isWritable() || !targetInfo.isWritable()) {
-        // Elevation is not offered: the installation must belong to the user.
-        MW_LOG(utils::Severity::Warning) << "Installation folder not writable: " << target.toStdString();
+    return !targetInfo.isWritable() || !QFileInfo(targetInfo.absolutePath()).isWritable();
+}
+
+QStringList MakeElevatedInstallCommand(const QString& packagePath, const QString& target, const QString& version,
+                                       const QString& installedUpdater)
+{
+    const QString elevation = FindElevationProgram();
+    if (elevation.isEmpty()) {
+        return {};
+    }
+    return {elevation, installedUpdater, QStringLiteral("--install-package-file"), packagePath,
+            QStringLiteral("--target"), target, QStringLiteral("--version"), version};
+}
+
+quint32 GetInstallStatus(const QProcess& process, int exitCode, QProcess::ExitStatus exitStatus)
+{
+    // A child killed by a signal has no status of its own: the signal's number is shown.
+    if (exitStatus != QProcess::NormalExit) {
+        return kInstallKilledBase + static_cast<quint32>(exitCode);
+    }
+    if (process.program() == FindElevationProgram() &&
+        (exitCode == kElevationDismissed || exitCode == kElevationRefused)) {
+        return kInstallCancelled;
+    }
+    return static_cast<quint32>(exitCode);
+}
+
+QProcess* StartInstallMode(int package, const QString& packagePath, const QString& target, const QString& version,
+                           const QString& installedUpdater, QObject* parent)
+{
+    if (!QFileInfo(target).isDir()) {
+        MW_LOG(utils::Severity::Warning) << "Installation folder missing: " << target.toStdString();
         return nullptr;
+    }
+    if (NeedsElevation(target)) {
+        const QStringList command = MakeElevatedInstallCommand(packagePath, target, version, installedUpdater);
+        if (command.isEmpty()) {
+            MW_LOG(utils::Severity::Warning) << "Installation folder not writable and pkexec not installed: "
+                                             << target.toStdString();
+            return nullptr;
+        }
+        MW_LOG(utils::Severity::Info) << "Installing with elevation through " << command.front().toStdString();
+        auto* process = new QProcess(parent);
+        process->setProgram(command.front());
+        process->setArguments(command.mid(1));
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start();
+        if (!process->waitForStarted()) {
+            delete process;
+            return nullptr;
+        }
+        return process;
     }
     auto* process = new QProcess(parent);
     process->setProgram(QCoreApplication::applicationFilePath());
@@ -87,9 +164,55 @@ void RemoveInstallLeftovers(const QString& target)
     }
 }
 
-int RunInstallMode(int package, const QString& target, const QString& version)
+int RunInstallModeFromFile(const QString& path, const QString& target, const QString& version)
 {
-    const auto key = platform::ReadKeyFile(GetInstallKeyFile());
+    const platform::Descriptor source(platform::OpenWithoutLinks(path.toStdString(), O_NONBLOCK));
+    struct stat sourceStatus {};
+    if (source.Get() < 0 || fstat(source.Get(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
+        MW_LOG(utils::Severity::Error) << "Install mode: the package is not a regular file: " << path.toStdString();
+        return static_cast<int>(kInstallRefused);
+    }
+    const std::filesystem::path targetPath = std::filesystem::path(target.toStdString()).lexically_normal();
+    const platform::Descriptor copy(OpenUnnamedFile(targetPath.parent_path()));
+    if (copy.Get() < 0) {
+        return static_cast<int>(kInstallFailed);
+    }
+    const PackageLimits limits;
+    std::string block(kCopyBlockSize, '\0');
+    std::uint64_t copied = 0;
+    for (;;) {
+        const ssize_t read = ::read(source.Get(), block.data(), block.size());
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return static_cast<int>(kInstallFailed);
+        }
+        if (read == 0) {
+            break;
+        }
+        copied += static_cast<std::uint64_t>(read);
+        if (copied > limits.maximumTotalSize) {
+            MW_LOG(utils::Severity::Error) << "Install mode: the package is too large";
+            return static_cast<int>(kInstallRefused);
+        }
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t step = ::write(copy.Get(), block.data() + written, static_cast<std::size_t>(read - written));
+            if (step < 0 && errno == EINTR) {
+                continue;
+            }
+            if (step <= 0) {
+                return static_cast<int>(kInstallFailed);
+            }
+            written += step;
+        }
+    }
+    return RunInstallMode(copy.Get(), target, version, true);
+}
+
+int RunInstallMode(int package, const QString& target, const QString& version, bool builtInKeyOnly)
+{
+    const auto key = platform::ReadKeyFile(GetInstallKeyFile(builtInKeyOnly));
     const platform::SignatureExpectation expectation{key.value_or(std::string()), kProductName, kPublisher,
                                                      version.toStdString()};
     const auto verified = key ? platform::VerifySignedDescriptor(package, expectation) : std::nullopt;

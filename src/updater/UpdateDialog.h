@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <QDialog>
@@ -45,6 +46,12 @@ public:
     /// Ends the program unless the application is exiting or the installation runs.
     void reject() override;
 
+    /// The clock that times the wait for the application's exit (30 s).
+    using ExitWaitClock = std::chrono::steady_clock::time_point (*)();
+    /// Replaces that clock; null restores the steady clock. Tests use it to pass the wait's
+    /// end without waiting.
+    static void SetExitWaitClock(ExitWaitClock clock);
+
 private:
     void CheckForUpdates();
     void OnManifestData();
@@ -89,7 +96,8 @@ private:
     QTemporaryDir m_tempDir;
     QFile m_installerFile;
     std::unique_ptr<DownloadWriter> m_writer;
-    int m_waitCount = 0;
+    /// When the application approved closing: the exit wait runs from here.
+    std::chrono::steady_clock::time_point m_exitWaitStart;
     platform::ProcessHandle m_parentProcess;
     /// The install mode's process, a child of the dialog.
     QProcess* m_installerProcess = nullptr;

@@ -25,8 +25,15 @@ namespace mw::updater {
 namespace {
 
 constexpr qint64 kMaximumAnswerSize = 65536;
-constexpr int kExitPolls = 300;
+constexpr std::chrono::seconds kExitWait(30);
 constexpr int kExitPollInterval = 100;
+
+UpdateDialog::ExitWaitClock g_exitWaitClock = nullptr;
+
+std::chrono::steady_clock::time_point ExitWaitNow()
+{
+    return g_exitWaitClock != nullptr ? g_exitWaitClock() : std::chrono::steady_clock::now();
+}
 
 QString Tr(const char* text)
 {
@@ -34,6 +41,11 @@ QString Tr(const char* text)
 }
 
 }  // namespace
+
+void UpdateDialog::SetExitWaitClock(ExitWaitClock clock)
+{
+    g_exitWaitClock = clock;
+}
 
 void UpdateDialog::RequestApplicationClose()
 {
@@ -69,6 +81,7 @@ void UpdateDialog::OnApplicationReply()
     if (status == QLatin1String("approved")) {
         m_reopenPath = answer.value(QLatin1String("reopen")).toString();
         m_waitingForExit = true;
+        m_exitWaitStart = ExitWaitNow();
         show();
         WaitForApplicationExit();
     } else if (status == QLatin1String("canceled")) {
@@ -95,11 +108,10 @@ void UpdateDialog::WaitForApplicationExit()
         RunInstaller();
         return;
     }
-    if (m_waitCount >= kExitPolls) {
+    if (ExitWaitNow() - m_exitWaitStart >= kExitWait) {
         ShowError(Tr("The application has not exited. Installation was canceled."));
         return;
     }
-    ++m_waitCount;
     SetStatus(Tr("<b>Installing update...</b>"), Tr("Waiting for Marlowen to exit..."), true);
     QTimer::singleShot(kExitPollInterval, this, &UpdateDialog::WaitForApplicationExit);
 }
@@ -120,7 +132,11 @@ void UpdateDialog::RunInstaller()
     }
     // The installation tree: the folder above the one that holds the application.
     const QString target = QFileInfo(QFileInfo(m_appPath).absolutePath()).absolutePath();
-    m_installerProcess = StartInstallMode(m_installerLock, target, m_manifest.version, this);
+    // Elevated, the installed updater runs: it lies in a folder the user may not write.
+    const QString installedUpdater =
+        QDir(QFileInfo(m_appPath).absolutePath()).filePath(QLatin1String(kUpdaterFileName));
+    m_installerProcess =
+        StartInstallMode(m_installerLock, m_installerFile.fileName(), target, m_manifest.version, installedUpdater, this);
     if (m_installerProcess == nullptr) {
         ShowFinished(Tr("Installation was canceled or could not start. You can open Marlowen again."));
         return;
@@ -128,9 +144,7 @@ void UpdateDialog::RunInstaller()
     m_installing = true;
     SetStatus(Tr("<b>Installing update...</b>"), QString(), true);
     connect(m_installerProcess, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
-        // A child killed by a signal has no status of its own: the signal's number is shown.
-        OnInstallerFinished(exitStatus == QProcess::NormalExit ? static_cast<quint32>(exitCode)
-                                                               : kInstallKilledBase + static_cast<quint32>(exitCode));
+        OnInstallerFinished(GetInstallStatus(*m_installerProcess, exitCode, exitStatus));
     });
 }
 

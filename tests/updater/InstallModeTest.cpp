@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -159,6 +161,94 @@ TEST_F(InstallModeTest, KillAtAnyMomentLeavesOneWholeTree)
     EXPECT_EQ(Install(entries), int(kInstallDone));
     EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
     EXPECT_EQ(Beside(), QStringList{"Marlowen"});
+}
+
+
+TEST_F(InstallModeTest, ElevatedModeTrustsOnlyTheBuiltInKeyAndRegularFiles)
+{
+    const QString archive = m_dir.filePath("package.zip");
+    const QString signedArchive = m_dir.filePath("signed.zip");
+    test::WriteZip(archive, {{"bin/marlowen", "new program"}});
+    test::Sign(m_keys, archive, signedArchive, "8.2.0");
+    QFile::link(signedArchive, m_dir.filePath("link.zip"));
+    ASSERT_EQ(mkfifo(m_dir.filePath("pipe.zip").toLocal8Bit().constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    // The package is signed with the key that the settings trust, but no key is built in.
+    const Case cases[] = {
+        {"signed with the settings' key", signedArchive},
+        {"a link to it", m_dir.filePath("link.zip")},
+        {"a named pipe", m_dir.filePath("pipe.zip")},
+        {"no file", m_dir.filePath("none.zip")},
+        {"a folder", m_dir.path()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::RunProgram(MW_TEST_UPDATER,
+                                   {"--install-package-file", c.path, "--target", Target(), "--version", "8.2.0"},
+                                   m_environment),
+                  int(kInstallRefused))
+            << c.name;
+        ExpectOldTree();
+    }
+    // The same package through a descriptor, as an unelevated run hands it over, installs.
+    EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallDone));
+}
+
+/// A search path whose only pkexec is a script of the test's.
+class ElevationTest : public ::testing::Test {
+protected:
+    ElevationTest() : m_path(qgetenv("PATH"))
+    {
+        m_pkexec = m_dir.filePath("pkexec");
+        QFile script(m_pkexec);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\n");
+        script.close();
+        chmod(m_pkexec.toLocal8Bit().constData(), 0755);
+        qputenv("PATH", m_dir.path().toLocal8Bit());
+    }
+    ~ElevationTest() override { qputenv("PATH", m_path); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    QString m_pkexec;
+};
+
+TEST_F(ElevationTest, CommandRunsTheInstalledUpdaterOnThePackagesPath)
+{
+    EXPECT_EQ(MakeElevatedInstallCommand("/run/user/1/p/update-package.zip", "/opt/Marlowen", "8.2.0",
+                                         "/opt/Marlowen/bin/Updater"),
+              (QStringList{m_pkexec, "/opt/Marlowen/bin/Updater", "--install-package-file",
+                           "/run/user/1/p/update-package.zip", "--target", "/opt/Marlowen", "--version", "8.2.0"}));
+    qputenv("PATH", "/nonexistent");
+    EXPECT_TRUE(MakeElevatedInstallCommand("/p.zip", "/opt/Marlowen", "8.2.0", "/opt/Marlowen/bin/Updater").isEmpty());
+}
+
+TEST_F(ElevationTest, DeclinedOrRefusedElevationCountsAsCancelled)
+{
+    struct Case {
+        bool elevated;
+        int exitCode;
+        QProcess::ExitStatus exitStatus;
+        quint32 expected;
+    };
+    const Case cases[] = {
+        {true, 126, QProcess::NormalExit, kInstallCancelled},
+        {true, 127, QProcess::NormalExit, kInstallCancelled},
+        {true, 0, QProcess::NormalExit, kInstallDone},
+        {true, 3, QProcess::NormalExit, kInstallRefused},
+        {false, 126, QProcess::NormalExit, 126},
+        {false, 0, QProcess::NormalExit, kInstallDone},
+        {false, 9, QProcess::CrashExit, kInstallKilledBase + 9},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setProgram(c.elevated ? m_pkexec : QString(MW_TEST_UPDATER));
+        EXPECT_EQ(GetInstallStatus(process, c.exitCode, c.exitStatus), c.expected)
+            << c.elevated << " " << c.exitCode;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -418,6 +419,49 @@ TEST_F(DownloadTest, VerifiedPackageAsksTheApplicationToClose)
     QTest::qWait(300);
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_EQ(Title(), "<b>Installing update...</b>");
+}
+
+namespace {
+
+std::chrono::steady_clock::time_point g_testNow;
+
+std::chrono::steady_clock::time_point TestNow()
+{
+    return g_testNow;
+}
+
+}  // namespace
+
+TEST_F(DownloadTest, ApplicationThatDoesNotExitWithinThirtySecondsCancelsTheInstallation)
+{
+    g_testNow = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    UpdateDialog::SetExitWaitClock(&TestNow);
+    const QByteArray package = SignedPackage("8.2.0");
+    Download(package, {200, package});
+    QLocalSocket* connection = WaitForSessionConnection();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connection->canReadLine(); }, kWait));
+    connection->readAll();
+    connection->write("{\"status\":\"approved\"}\n");
+    ASSERT_TRUE(WaitForTitle("<b>Installing update...</b>"));
+
+    // The application, still running, is polled on: just short of 30 s the wait goes on.
+    g_testNow += std::chrono::milliseconds(29999);
+    QTest::qWait(350);
+    EXPECT_EQ(Title(), "<b>Installing update...</b>");
+    EXPECT_EQ(Detail(), "Waiting for Marlowen to exit...");
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(m_dialog->isVisible());
+
+    g_testNow += std::chrono::milliseconds(1);
+    const bool ended = WaitForTitle("<b>Update error</b>");
+    UpdateDialog::SetExitWaitClock(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Detail(), "The application has not exited. Installation was canceled.");
+    EXPECT_EQ(CancelText(), "Close updater");
+    // The updater may now be closed.
+    QTest::mouseClick(Get<QPushButton>("cancel"), Qt::LeftButton);
+    EXPECT_TRUE(IsDismissed());
 }
 
 TEST_F(DownloadTest, AnswersOfTheApplication)
