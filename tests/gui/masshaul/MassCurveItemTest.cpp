@@ -7,6 +7,7 @@
 
 #include "MassCurveTestFixture.h"
 #include "gui/graphics/LabelItem.h"
+#include "serialization/Color.h"
 
 namespace mw::gui {
 namespace {
@@ -173,6 +174,9 @@ TEST_F(MassCurveItemTest, ValueAtInterpolatesBetweenTheFirstPairAroundX)
 
 TEST_F(MassCurveItemTest, PaintsTheAreaBetweenCurveAndZeroLineAndTheCurveOverIt)
 {
+    // A curve without a colour of its own gets a random one, which depends on what ran before;
+    // a light one would hide the pen against the fill.
+    InTransaction([&] { curve->SetProperty("color", serialization::Color(0xFF206040u)); });
     NewTask(cut, 0.0, 500.0, 1000.0);
     NewTask(fill, 500.0, 1000.0, 2000.0);
     ShowView();
