@@ -29,6 +29,7 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/services/Help.h"
 #include "gui/tables/ItemDelegate.h"
+#include "gui/widgets/RemoveDialog.h"
 #include "presentation/filters/Filter.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
@@ -299,7 +300,7 @@ void HaulWidget::Update()
 
 void HaulWidget::OnDelete()
 {
-    std::unordered_set<domain::Haul*> selected;
+    ObjectSet selected;
     const QList<QTreeWidgetItem*> selectedItems = m_tree->selectedItems();
     std::vector<QTreeWidgetItem*> pending(selectedItems.begin(), selectedItems.end());
     while (!pending.empty()) {
@@ -316,9 +317,7 @@ void HaulWidget::OnDelete()
         return;
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    for (domain::Haul* haul : selected) {
-        haul->Destroy();
-    }
+    RemoveObjects(selected, this);
     transaction.Commit(tr("Delete haul"));
     if (m_standalone) {
         RequestUpdate();

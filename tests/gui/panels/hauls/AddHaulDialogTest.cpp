@@ -1,0 +1,463 @@
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
+#include "gui/services/ActionManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/DateTimeEdit.h"
+#include "gui/widgets/NumberEdit.h"
+#include "gui/widgets/ObjectComboBox.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "shell/ModalAnswerer.h"
+#include "views/TestView.h"
+
+namespace mw::gui {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+/// Road A carries a cut of sand (100 m3, 20 of them hauled already) and fills that take
+/// sand at half its volume in tonnes; a plant refines sand into crushed stone for a base
+/// course. Road B joins no other road.
+class AddHaulDialogTest : public test::GuiTest {
+protected:
+    AddHaulDialogTest()
+    {
+        InTransaction([this] {
+            Project().lengthUnit.Set("m");
+            sand = NewMaterial("sand", "m3");
+            fill = NewMaterial("fill", "t");
+            fill->AddOrUpdateSource(*sand, 0.5);
+            crushed = NewMaterial("crushed", "m3");
+            plant = NewMaterial("plant", "m3");
+            plant->AddOrUpdateSource(*sand, 1.0);
+            plant->AddOrUpdateRefining(*sand, *crushed, 1.0);
+            base = NewMaterial("base", "m3");
+            base->AddOrUpdateSource(*crushed, 1.0);
+            roadA = NewLocation("A");
+            roadB = NewLocation("B");
+            cut = &NewTask("cut", *sand, *roadA, 0, 100, 100);
+            fillTask = &NewTask("fill", *fill, *roadA, 300, 400, 100);
+            plantTask = &NewTask("plant", *plant, *roadA, 500, 600, 0);
+            baseTask = &NewTask("base", *base, *roadA, 700, 800, 50);
+            farFill = &NewTask("far fill", *fill, *roadB, 0, 100, 100);
+            (new domain::Haul(*cut, 0, 50, 100, *fillTask, 300, 350, 400, 20, *sand, nullptr, 300, {}, date::Date(),
+                              date::Date(), false))
+                ->NotifyCreated();
+        });
+    }
+
+    static std::string Text(const QLabel* label) { return label->text().toStdString(); }
+    static std::string Text(const NumberEdit* edit) { return edit->lineEdit()->text().toStdString(); }
+    static std::string Name(const domain::Object* object) { return object != nullptr ? object->GetName() : "-"; }
+    template <class Widgets>
+    static Texts Texts3(const Widgets& widgets)
+    {
+        Texts texts;
+        for (const auto* widget : widgets) {
+            texts.push_back(Text(widget));
+        }
+        return texts;
+    }
+    /// The texts of the message rows.
+    static Texts Messages(const AddHaulDialog& dialog)
+    {
+        Texts texts;
+        QFormLayout& layout = *dialog.GetMessageLayout();
+        for (int row = 0; row < layout.rowCount(); ++row) {
+            texts.push_back(Text(qobject_cast<QLabel*>(layout.itemAt(row, QFormLayout::FieldRole)->widget())));
+        }
+        return texts;
+    }
+    static bool OkEnabled(const AddHaulDialog& dialog)
+    {
+        return dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled();
+    }
+    static void Type(NumberEdit* edit, const char* text)
+    {
+        edit->lineEdit()->setText(QString::fromUtf8(text));
+        QCoreApplication::processEvents();
+    }
+
+    domain::Material* NewMaterial(const std::string& name, const std::string& unit)
+    {
+        auto* material = new domain::Material(Project());
+        material->NotifyCreated();
+        material->name.Set(name);
+        material->unit.Set(unit);
+        return material;
+    }
+    domain::Location* NewLocation(const std::string& name)
+    {
+        auto* location = new domain::Location(Project());
+        location->NotifyCreated();
+        location->name.Set(name);
+        return location;
+    }
+    domain::Task& NewTask(const std::string& name, const domain::Material& material, domain::Location& location,
+                          double from, double to, double amount)
+    {
+        auto* task = new domain::Task(*Project().rootTask(), &material, &location, from, to, amount);
+        task->NotifyCreated();
+        task->name.Set(name);
+        return *task;
+    }
+
+    domain::Material* sand = nullptr;
+    domain::Material* fill = nullptr;
+    domain::Material* crushed = nullptr;
+    domain::Material* plant = nullptr;
+    domain::Material* base = nullptr;
+    domain::Location* roadA = nullptr;
+    domain::Location* roadB = nullptr;
+    domain::Task* cut = nullptr;
+    domain::Task* fillTask = nullptr;
+    domain::Task* plantTask = nullptr;
+    domain::Task* baseTask = nullptr;
+    domain::Task* farFill = nullptr;
+};
+
+TEST_F(AddHaulDialogTest, PresetsRunTheChainAndProposeWhatIsLeftToHaul)
+{
+    struct Case {
+        const char* name;
+        domain::Task* source;
+        domain::Task* destination;
+        /// Source, material, destination, refined type.
+        Texts choices;
+        bool refinedEnabled;
+        /// Source and destination amount.
+        Texts amounts;
+        Texts sourceLabels;
+        Texts destinationLabels;
+    };
+    const Case cases[] = {
+        // 80 m3 are left; the fill takes 90 t more, 180 m3 of sand.
+        {"cut to fill", cut, fillTask, {"cut", "sand", "fill", "-"}, false, {"80", "40"},
+         {"100 m3", "20 m3", "80 m3"}, {"100 t", "10 t", "90 t"}},
+        // The source is found on the fill's road.
+        {"fill alone", nullptr, fillTask, {"cut", "sand", "fill", "-"}, false, {"80", "40"},
+         {"100 m3", "20 m3", "80 m3"}, {"100 t", "10 t", "90 t"}},
+        // A plant without a quantity of its own takes anything: what is left of the cut.
+        {"cut to plant", cut, plantTask, {"cut", "sand", "plant", "crushed"}, true, {"80", "80"},
+         {"100 m3", "20 m3", "80 m3"}, {"-", "0 m3", "-"}},
+        // A plant sends its product; its own material is no source of the base, so 0.
+        {"plant to base", plantTask, baseTask, {"plant", "crushed", "base", "-"}, false, {"0", "0"},
+         {"-", "-", "-"}, {"50 m3", "0 m3", "50 m3"}},
+    };
+    for (const Case& c : cases) {
+        AddHaulDialog dialog(c.source, c.destination, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ((Texts{Name(dialog.GetSource()), Name(dialog.GetMaterial()), Name(dialog.GetDestination()),
+                         Name(dialog.GetRefined())}),
+                  c.choices)
+            << c.name;
+        EXPECT_EQ(dialog.GetRefinedBox()->isEnabled(), c.refinedEnabled) << c.name;
+        EXPECT_EQ((Texts{Text(dialog.GetSourceAmountEdit()), Text(dialog.GetDestinationAmountEdit())}), c.amounts)
+            << c.name;
+        EXPECT_EQ(Texts3(dialog.GetSourceAmountLabels()), c.sourceLabels) << c.name;
+        EXPECT_EQ(Texts3(dialog.GetDestinationAmountLabels()), c.destinationLabels) << c.name;
+    }
+}
+
+TEST_F(AddHaulDialogTest, WithoutAPresetEverythingBelowTheSourceIsEmptyAndOff)
+{
+    AddHaulDialog dialog(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.GetSource(), nullptr);
+    EXPECT_EQ(dialog.GetSourceTaskBox()->count(), 2);  // the cut and the plant
+    EXPECT_FALSE(dialog.GetMaterialBox()->isEnabled());
+    EXPECT_EQ(dialog.GetMaterialBox()->count(), 0);
+    EXPECT_FALSE(dialog.GetDestinationTaskBox()->isEnabled());
+    EXPECT_FALSE(dialog.GetSourceAmountEdit()->isEnabled());
+    EXPECT_FALSE(dialog.GetDestinationAmountEdit()->isEnabled());
+    EXPECT_FALSE(OkEnabled(dialog));
+
+    // Choosing a source runs the chain below it.
+    dialog.GetSourceTaskBox()->SetCurrentObject(cut);
+    Q_EMIT dialog.GetSourceTaskBox()->activated(dialog.GetSourceTaskBox()->currentIndex());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Name(dialog.GetMaterial()), "sand");
+    // The fills first by name, then the plant.
+    EXPECT_EQ(Name(dialog.GetDestination()), "far fill");
+    EXPECT_EQ(dialog.GetDestinationTaskBox()->count(), 3);
+    EXPECT_EQ(Messages(dialog), Texts{"No route"});
+    EXPECT_FALSE(OkEnabled(dialog));
+}
+
+TEST_F(AddHaulDialogTest, EachAmountConvertsIntoTheOtherWithoutEcho)
+{
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    Type(dialog.GetDestinationAmountEdit(), "30");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "60");
+    EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "30");
+    Type(dialog.GetSourceAmountEdit(), "10");
+    EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "5");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "10");
+    // Text that is no number converts nothing.
+    Type(dialog.GetSourceAmountEdit(), "");
+    EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "5");
+}
+
+TEST_F(AddHaulDialogTest, TheDestinationAmountOfAPairWithoutCoefficientLeavesTheSourceAlone)
+{
+    // The plant's product goes to the base; the dialog converts with the chosen material's
+    // coefficient, but the plant takes sand, not crushed stone, at no coefficient at all.
+    AddHaulDialog dialog(cut, plantTask, nullptr);
+    QCoreApplication::processEvents();
+    InTransaction([this] { plant->AddOrUpdateSource(*sand, 0.0); });
+    Type(dialog.GetDestinationAmountEdit(), "30");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "80");
+}
+
+struct ValidationCase {
+    const char* name;
+    std::function<void(AddHaulDialog&)> edit;
+    Texts messages;
+    bool ok;
+};
+
+class AddHaulDialogValidation : public AddHaulDialogTest, public ::testing::WithParamInterface<ValidationCase> {};
+
+TEST_P(AddHaulDialogValidation, ListsTheProblemsAndEnablesOkWithoutErrors)
+{
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    GetParam().edit(dialog);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages(dialog), GetParam().messages);
+    EXPECT_EQ(OkEnabled(dialog), GetParam().ok);
+}
+
+void SetDates(AddHaulDialog& dialog, const QDate& start, const QDate& finish)
+{
+    if (start.isValid()) {
+        dialog.GetStartTimeEdit()->SetDate(start);
+    }
+    if (finish.isValid()) {
+        dialog.GetFinishTimeEdit()->SetDate(finish);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddHaulDialogValidation,
+    ::testing::Values(
+        ValidationCase{"AsProposed", [](AddHaulDialog&) {}, {}, true},
+        ValidationCase{"CentreOnTheStart", [](AddHaulDialog& d) { d.GetSourceStationEdits()[1]->SetValue(0); }, {},
+                       true},
+        ValidationCase{"StartOnTheEnd",
+                       [](AddHaulDialog& d) {
+                           d.GetSourceStationEdits()[0]->SetValue(100);
+                           d.GetSourceStationEdits()[1]->SetValue(100);
+                       },
+                       {"Start station cannot be greater than or equal to end station"}, false},
+        ValidationCase{"CentreBelowTheStart",
+                       [](AddHaulDialog& d) { d.GetDestinationStationEdits()[1]->SetValue(250); },
+                       {"Center station cannot be less than start station"}, false},
+        ValidationCase{"CentreBeyondTheEnd",
+                       [](AddHaulDialog& d) { d.GetDestinationStationEdits()[1]->SetValue(450); },
+                       {"Center station cannot be greater than end station"}, false},
+        ValidationCase{"EmptyStation", [](AddHaulDialog& d) { d.GetSourceStationEdits()[2]->lineEdit()->clear(); },
+                       {"Station cannot be empty"}, false},
+        ValidationCase{"NoAmount", [](AddHaulDialog& d) { d.GetSourceAmountEdit()->lineEdit()->setText("0"); },
+                       {"Amount must be positive", "Amount must be positive"}, false},
+        ValidationCase{"ExactlyWhatIsLeft", [](AddHaulDialog& d) { d.GetSourceAmountEdit()->lineEdit()->setText("80"); },
+                       {}, true},
+        ValidationCase{"MoreThanIsLeft", [](AddHaulDialog& d) { d.GetSourceAmountEdit()->lineEdit()->setText("85"); },
+                       {"Hauled source amount will exceed total amount"}, true},
+        ValidationCase{"MoreThanTheFillTakes",
+                       [](AddHaulDialog& d) { d.GetDestinationAmountEdit()->lineEdit()->setText("95"); },
+                       {"Hauled source amount will exceed total amount",
+                        "Hauled destination amount will exceed total amount"},
+                       true},
+        ValidationCase{"OneDate", [](AddHaulDialog& d) { SetDates(d, QDate(2030, 1, 2), QDate()); },
+                       {"Both dates are required or neither"}, true},
+        ValidationCase{"FinishBeforeStart",
+                       [](AddHaulDialog& d) { SetDates(d, QDate(2030, 1, 2), QDate(2030, 1, 1)); },
+                       {"Start time is later than finish time"}, false},
+        ValidationCase{"SameDay", [](AddHaulDialog& d) { SetDates(d, QDate(2030, 1, 2), QDate(2030, 1, 2)); }, {},
+                       true}),
+    [](const ::testing::TestParamInfo<ValidationCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(AddHaulDialogTest, AnEmptiedCentreRoutesFromStationZero)
+{
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(dialog.GetDistanceLabel()), "300 m");
+    dialog.GetSourceStationEdits()[1]->lineEdit()->clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(dialog.GetDistanceLabel()), "350 m");
+    EXPECT_EQ(Messages(dialog), Texts{"Station cannot be empty"});
+}
+
+TEST_F(AddHaulDialogTest, HaulStatusesAreErrorsOrWarnings)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        domain::Task* destination;
+        Texts messages;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"no route", [] {}, farFill, {"No route"}, false},
+        {"too far for the fill", [this] { fillTask->maximumHaulDistance.Set(100.0); }, fillTask,
+         {"Distance exceeds destination task maximum haul distance"}, true},
+        {"blocked by hand",
+         [this] {
+             fillTask->maximumHaulDistance.Set(std::nullopt);
+             cut->SetHaulAllowed(fillTask, false);
+         },
+         fillTask,
+         {"Haul has been manually blocked"}, true},
+    };
+    for (const Case& c : cases) {
+        InTransaction(c.change);
+        AddHaulDialog dialog(cut, c.destination, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Messages(dialog), c.messages) << c.name;
+        EXPECT_EQ(OkEnabled(dialog), c.ok) << c.name;
+        EXPECT_EQ(Text(dialog.GetDistanceLabel()), c.destination == farFill ? "" : "300 m") << c.name;
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty() && c.destination == farFill) {
+            dialog.adjustSize();
+            dialog.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("add-haul-no-route.png")));
+        }
+    }
+}
+
+TEST_F(AddHaulDialogTest, OkMakesTheHaulWithItsViewFlagInOneStep)
+{
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    Type(dialog.GetSourceAmountEdit(), "30");
+    dialog.GetSourceStationEdits()[0]->SetValue(10);
+    SetDates(dialog, QDate(2030, 1, 2), QDate(2030, 1, 5));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(OkEnabled(dialog));
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        dialog.adjustSize();
+        dialog.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("add-haul-dialog.png")));
+    }
+    dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("New haul"));
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 2U);
+    const domain::Haul* haul = nullptr;
+    for (const domain::Haul* made : cut->GetOutgoingHauls()) {
+        if (made->quantity() == 30.0) {
+            haul = made;
+        }
+    }
+    ASSERT_NE(haul, nullptr);
+    EXPECT_EQ(haul->destination(), fillTask);
+    EXPECT_EQ(haul->sourceMaterial(), sand);
+    EXPECT_EQ(haul->destinationQuantity(), 15.0);
+    EXPECT_EQ((std::array<double, 6>{haul->sourceStartStation(), haul->sourceCenterStation(), haul->sourceEndStation(),
+                                     haul->destinationStartStation(), haul->destinationCenterStation(),
+                                     haul->destinationEndStation()}),
+              (std::array<double, 6>{10, 50, 100, 300, 350, 400}));
+    EXPECT_EQ(haul->distance(), 300.0);
+    EXPECT_FALSE(haul->calculated());
+    EXPECT_TRUE(haul->startTime().IsValid());
+    EXPECT_LT(haul->startTime(), haul->finishTime());
+    EXPECT_TRUE(haul->GetPropertyValue<bool>("MassHaulView/visible", false));
+    Doc().Undo();
+    EXPECT_EQ(cut->GetOutgoingHauls().size(), 1U);
+}
+
+TEST_F(AddHaulDialogTest, AHaulWithOnlyOneDateGetsNoTimeSpan)
+{
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    SetDates(dialog, QDate(), QDate(2030, 1, 5));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Messages(dialog), Texts{"Both dates are required or neither"});
+    dialog.accept();
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 2U);
+    for (const domain::Haul* haul : cut->GetOutgoingHauls()) {
+        EXPECT_FALSE(haul->startTime().IsValid());
+        EXPECT_FALSE(haul->finishTime().IsValid());
+    }
+}
+
+TEST_F(AddHaulDialogTest, AHaulTheDomainRefusesLeavesTheProjectAsItWas)
+{
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    Type(dialog.GetSourceAmountEdit(), "-5");
+    ASSERT_FALSE(OkEnabled(dialog));
+    const QString before = Doc().GetUndoText();
+    EXPECT_ANY_THROW(dialog.accept());
+    EXPECT_EQ(cut->GetOutgoingHauls().size(), 1U);
+    EXPECT_EQ(Doc().GetUndoText(), before);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+/// The program's own window: "New" for hauls opens the dialog on the view's selection.
+TEST(AddHaulCommandTest, TheMainWindowsNewHaulTakesTheSelectionAndMakesTheHaul)
+{
+    std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    QCoreApplication::processEvents();
+    domain::Task* cut = nullptr;
+    domain::Task* fill = nullptr;
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        domain::Project& project = *GetProject();
+        auto* sand = new domain::Material(project);
+        sand->NotifyCreated();
+        auto* fillMaterial = new domain::Material(project);
+        fillMaterial->NotifyCreated();
+        fillMaterial->AddOrUpdateSource(*sand, 1.0);
+        auto* road = new domain::Location(project);
+        road->NotifyCreated();
+        cut = new domain::Task(*project.rootTask(), sand, road, 0, 100, 10);
+        cut->NotifyCreated();
+        fill = new domain::Task(*project.rootTask(), fillMaterial, road, 200, 300, 10);
+        fill->NotifyCreated();
+        transaction.Commit(QStringLiteral("road"));
+    }
+    test::TestView view(presentation::GanttViewSettings::GetStaticClassId());
+    window->SetCurrentView(&view);
+    view.SetSelection({fill, cut});
+    test::ModalAnswerer answerer([](QWidget& modal) {
+        auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
+        if (dialog == nullptr || !dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled()) {
+            return false;
+        }
+        dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    QAction* action = ActionManager::GetInstance()->GetAction(QStringLiteral("NewHaul"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New haul"));
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 1U);
+    EXPECT_EQ(cut->GetOutgoingHauls().front()->destination(), fill);
+    EXPECT_EQ(cut->GetOutgoingHauls().front()->quantity(), 10.0);
+    test::CloseQuietMainWindow(window);
+}
+
+}  // namespace
+}  // namespace mw::gui
