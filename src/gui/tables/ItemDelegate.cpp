@@ -527,11 +527,12 @@ void ItemDelegate::ConnectCommitOnChoice(QWidget* editor) const
         connect(dateEdit, &DateTimeEdit::DatePicked, self, &ItemDelegate::OnEditorPicked);
     } else if (auto* colorEdit = qobject_cast<ColorEdit*>(editor)) {
         connect(colorEdit, &ColorEdit::ColorPicked, self, &ItemDelegate::OnEditorPicked);
+    } else if (auto* symbolEdit = qobject_cast<SymbolEdit*>(editor)) {
+        connect(symbolEdit, &SymbolEdit::SymbolPicked, self, &ItemDelegate::OnEditorPicked);
     } else if (auto* comboBox = qobject_cast<QComboBox*>(editor);
                comboBox != nullptr && qobject_cast<MultiOptionComboBox*>(editor) == nullptr) {
         connect(comboBox, &QComboBox::activated, self, &ItemDelegate::OnEditorPicked);
     }
-    // The symbol editor has no pick signal yet: its choice is taken when the edit ends.
 }
 
 void ItemDelegate::OnEditorPicked()
@@ -632,7 +633,7 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         const QColor color = value.value<QColor>();
         Load(*colorEdit, [&color](auto& e) -> decltype(e.SetColor(color)) { return e.SetColor(color); });
     } else if (auto* symbolEdit = qobject_cast<SymbolEdit*>(editor); symbolEdit != nullptr && Is<SymbolItem>(type)) {
-        symbolEdit->setCurrentText(value.value<SymbolItem>().symbol);
+        symbolEdit->SetSymbol(value.value<SymbolItem>().symbol);
     } else if (auto* multiBox = qobject_cast<MultiOptionComboBox*>(editor);
                multiBox != nullptr && Is<MultiOptionItem>(type)) {
         multiBox->SetSelected(value.value<MultiOptionItem>().selected);
@@ -806,7 +807,7 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
         if (!Is<SymbolItem>(type)) {
             return false;
         }
-        result = symbolEdit->currentText();
+        result = symbolEdit->GetSymbol();
     } else if (auto* multiBox = qobject_cast<MultiOptionComboBox*>(editor)) {
         if (!Is<MultiOptionItem>(type)) {
             return false;

@@ -1,5 +1,6 @@
 #include "gui/widgets/ObjectTextEdit.h"
 
+#include <any>
 #include <string>
 
 #include <QCoreApplication>
@@ -7,9 +8,9 @@
 #include "domain/core/Object.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/Transaction.h"
-#include "serialization/Property.h"
 #include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
@@ -23,9 +24,18 @@ QString GetPropertyDisplayText(const QString& name)
     return text.isEmpty() ? name : text;
 }
 
+/// The text of the object's property, or of the presentation default of its class (the
+/// project's name patterns live there until they are first changed); empty for none.
+std::string ReadValue(const domain::Object& object, const QString& propertyName)
+{
+    const std::any value = GetPropertyValue(object, propertyName);
+    const auto* text = std::any_cast<std::string>(&value);
+    return text != nullptr ? *text : std::string();
+}
+
 QString ReadText(const domain::Object& object, const QString& propertyName)
 {
-    return QString::fromStdString(object.GetPropertyValue<std::string>(propertyName.toStdString(), std::string()));
+    return QString::fromStdString(ReadValue(object, propertyName));
 }
 
 }  // namespace
@@ -49,7 +59,7 @@ void ObjectTextEdit::OnTextChanged()
     }
     const std::string text = GetText().toStdString();
     const std::string name = m_propertyName.toStdString();
-    if (text == m_object->GetPropertyValue<std::string>(name, std::string())) {
+    if (text == ReadValue(*m_object, m_propertyName)) {
         return;
     }
     // This runs from Qt's signal delivery: a refused value is shown and rolled back here.
@@ -67,8 +77,7 @@ QWidget* CreateObjectTextEdit(domain::Object* object, const QString& propertyNam
     if (object == nullptr) {
         return nullptr;
     }
-    const serialization::Property* found = object->FindProperty(propertyName.toStdString());
-    if (found == nullptr || found->GetType() != typeid(std::string)) {
+    if (GetPropertyValue(*object, propertyName).type() != typeid(std::string)) {
         return nullptr;
     }
     return new ObjectTextEdit(object, propertyName, type, classId, parent);

@@ -34,9 +34,10 @@ private:
     bool m_updating = false;
 };
 
-/// The editor of the object's text property `propertyName`, its "Fields:" list offering the
-/// fields of `classId` (the document's and the project's for a nil id); null when the
-/// property holds no text.
+/// The editor of the object's text property `propertyName` (its own, else the presentation
+/// property of its class, which the first change makes its own), its "Fields:" list
+/// offering the fields of `classId` (the document's and the project's for a nil id); null
+/// when the property holds no text.
 QWidget* CreateObjectTextEdit(domain::Object* object, const QString& propertyName, TextEdit::Type type,
                               const serialization::ClassIdType& classId, QWidget* parent);
 

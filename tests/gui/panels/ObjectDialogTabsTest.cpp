@@ -217,9 +217,18 @@ TEST_F(ObjectDialogTabsTest, TheLabelTabNeedsAnActiveViewAndComesLast)
         const QStringList titles = Titles(dialog);
         EXPECT_EQ(titles.mid(titles.size() - (c.activeView ? 3 : 2), 2).join(','), c.lastTwo) << c.object->GetName();
     }
-    // A task without a label under the view's key gets no Label tab.
+    // A task without a label of its own edits the label the view gives its class.
     Window().SetCurrentView(&gantt);
-    ObjectDialog dialog(Make(domain::Task::GetStaticClassId()), nullptr);
+    {
+        ObjectDialog dialog(Make(domain::Task::GetStaticClassId()), nullptr);
+        QTabWidget& tabs = *dialog.GetTabWidget();
+        ASSERT_EQ(tabs.tabText(tabs.count() - 2), "Label");
+        auto* label = qobject_cast<ObjectTextEdit*>(tabs.widget(tabs.count() - 2));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), "[name]");
+    }
+    // A location has no label under the Gantt view's key: no Label tab.
+    ObjectDialog dialog(Make(domain::Location::GetStaticClassId()), nullptr);
     EXPECT_FALSE(Titles(dialog).contains("Label"));
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -21,6 +22,9 @@
 #include "gui/widgets/MultiOptionComboBox.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/OptionComboBox.h"
+#include "gui/widgets/SymbolEdit.h"
+#include "gui/widgets/SymbolPickerWidget.h"
+#include "gui/widgets/SymbolTableWidget.h"
 #include "gui/widgets/TimeEdit.h"
 
 namespace mw::gui {
@@ -426,6 +430,25 @@ TEST_F(ItemDelegateTest, OptionCellsRoundTripThroughTheOptionComboBox)
     Q_EMIT opened->activated(opened->currentIndex());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(m_model.data(Cell(0, 0)).value<OptionItem>().value, 1);
+}
+
+TEST_F(ItemDelegateTest, PickingASymbolEndsTheEditAtOnce)
+{
+    QSettings().remove(QStringLiteral("recentSymbols"));
+    const char32_t star = 0x2605;
+    Set(0, 0, QVariant::fromValue(SymbolItem{QString::fromUcs4(&star, 1)}));
+    auto* edit = qobject_cast<SymbolEdit*>(Open(0, 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetSymbol(), QString::fromUcs4(&star, 1));
+    QSignalSpy closed(m_delegate, &QAbstractItemDelegate::closeEditor);
+    edit->showPopup();
+    ASSERT_NE(edit->GetPopup(), nullptr);
+    // The first cell of a fresh picker: U+25A0.
+    QTest::mouseClick(edit->GetPopup()->GetTable().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(m_model.data(Cell(0, 0)).toString(), QString(QChar(0x25A0)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSettings().remove(QStringLiteral("recentSymbols"));
 }
 
 }  // namespace

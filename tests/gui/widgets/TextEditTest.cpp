@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,25 @@ TEST_F(TextEditTest, ObjectEditorStoresEachKeystrokeAsAStepAndUpdateTextNone)
 
     // No editor for a property that holds no text.
     EXPECT_EQ(CreateObjectTextEdit(&task, QStringLiteral("duration"), TextEdit::SingleLine, {}, nullptr), nullptr);
+}
+
+TEST_F(TextEditTest, ObjectEditorOfAPresentationPropertyShowsItsDefaultUntilTheFirstChange)
+{
+    // The project's name patterns are presentation properties: the project has none of
+    // its own until one is first changed.
+    ASSERT_EQ(Project().FindProperty("defaultHaulName"), nullptr);
+    std::unique_ptr<QWidget> widget(CreateObjectTextEdit(&Project(), QStringLiteral("defaultHaulName"),
+                                                         TextEdit::SingleLine, {}, nullptr));
+    auto* edit = dynamic_cast<ObjectTextEdit*>(widget.get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetText(), QString::fromUtf8("[source] \u2192 [destination]"));
+    edit->GetLineEdit()->end(false);
+    QTest::keyClicks(edit->GetLineEdit(), QStringLiteral("!"));
+    EXPECT_EQ(Project().GetPropertyValue<std::string>("defaultHaulName", {}), "[source] \u2192 [destination]!");
+    EXPECT_EQ(History().GetHead().GetMessage(), "Changed: Default haul name");
+    // A presentation property that holds no text gives no editor either.
+    EXPECT_EQ(CreateObjectTextEdit(&Project(), QStringLiteral("decimalPlaces"), TextEdit::SingleLine, {}, nullptr),
+              nullptr);
 }
 
 TEST_F(TextEditTest, ARefusedValueIsReportedAndRolledBackTheTextStays)
