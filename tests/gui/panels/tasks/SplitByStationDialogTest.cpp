@@ -80,7 +80,8 @@ TEST_F(SplitByStationDialogTest, TasksHangUnderTheirLocationsInNameOrderPresetFr
     domain::Location& second = MakeLocation("road 10");
     domain::Location& first = MakeLocation("Road 2");
     domain::Task& late = MakeTask("Cut 10", &m_material, &first, 0, 100, 100);
-    domain::Task& early = MakeTask("cut 9", &m_material, &first, 0, 200, 50);
+    domain::Task& early = MakeTask("cut 9", &m_material, &first, 150, 250, 50);
+    // No task holds the centre of another: the preset splits its own task alone.
     domain::Task& other = MakeTask("Fill", &m_material, &second, 100, 300, 80);
     const domain::TaskSet tasks{&late, &early, &other};
     Dialog dialog(tasks, nullptr);
@@ -109,7 +110,7 @@ TEST_F(SplitByStationDialogTest, TasksHangUnderTheirLocationsInNameOrderPresetFr
     EXPECT_DOUBLE_EQ(dialog.GetStationEdit().GetQuantity().GetValue(), centre);
     EXPECT_EQ(dialog.GetSplitStations(), (std::unordered_map<domain::Task*, double>{{const_cast<domain::Task*>(&preset), centre}}));
     for (const domain::Task* task : tasks) {
-        EXPECT_EQ(TaskRow(dialog, *task)->isHidden(), task->location() != preset.location()) << task->GetName();
+        EXPECT_EQ(TaskRow(dialog, *task)->isHidden(), task != &preset) << task->GetName();
     }
     EXPECT_TRUE(IsOkEnabled(dialog));
 }
