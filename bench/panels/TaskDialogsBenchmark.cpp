@@ -11,6 +11,13 @@
 //   SplitByPercentage            OK on 3,000 tasks at the opening 50 percent
 //   SplitByPercentageBare        the bare domain loop committed as one step, as the dialog
 //                                commits it (the peer; target within 1.5 times)
+//   SplitByStation               OK on 1,000 more tasks of the first stretch, cut at its
+//                                station 500
+//   SplitByStationBare           the bare domain loop of the same cuts committed as one step
+//                                (the peer; target within 1.5 times)
+//   ChainTasks                   OK on a chain of 1,000 tasks (target 1 s)
+//   BaselineTasksUpdate          BaselineTasksWidget::Update over a baseline of every task
+//                                (target 150 ms)
 // Dialogs are built and their changes taken back outside the timing. The program runs on
 // Qt's offscreen platform with a main window and a new document.
 
@@ -22,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +37,20 @@
 #include "common/WindowBenchmarkMain.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Baseline.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskSplit.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/panels/tasks/BaselineTasksWidget.h"
+#include "gui/panels/tasks/ChainTasksDialog.h"
 #include "gui/panels/tasks/DependencyCreatorDialog.h"
 #include "gui/panels/tasks/SplitByPercentageDialog.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/panels/tasks/SplitInIntervalsDialog.h"
+#include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/ObjectComboBox.h"
 
 namespace mw::gui {
@@ -50,11 +63,21 @@ constexpr int kPairSide = 300;
 constexpr int kSplitTasks = 3'000;
 /// About a tenth of a road task's length (1,000 m shared by about 17 tasks).
 constexpr int kSplitInterval = 6;
+constexpr int kStationTasks = 1'000;
+constexpr double kSplitStation = 500.0;
+constexpr int kChainTasks = 1'000;
 
 struct Road {
     domain::Material* before = nullptr;
     domain::Material* after = nullptr;
     domain::TaskSet splitTasks;
+    /// On the first stretch, each across its station 500.
+    domain::TaskSet stationTasks;
+    domain::Location* stationLocation = nullptr;
+    /// Road tasks outside the chain of hard dependencies.
+    ObjectSet chainTasks;
+    /// Holds every task.
+    domain::Baseline* baseline = nullptr;
 };
 
 const Road& BuildProject()
@@ -82,6 +105,15 @@ const Road& BuildProject()
             result.before = makeMaterial("Before", 0);
             result.after = makeMaterial("After", 5);
             result.splitTasks.insert(road.tasks.begin(), road.tasks.begin() + kSplitTasks);
+            result.stationLocation = road.locations.front();
+            for (int i = 0; i < kStationTasks; ++i) {
+                const double from = i % 40 * 10.0;
+                result.stationTasks.insert(domain::AnnounceCreated(new domain::Task(
+                    *road.summaries[static_cast<std::size_t>(i) % road.summaries.size()], nullptr,
+                    result.stationLocation, from, bench::RoadProject::kStretch - from, 100)));
+            }
+            result.chainTasks.insert(road.tasks.begin() + kSplitTasks, road.tasks.begin() + kSplitTasks + kChainTasks);
+            result.baseline = domain::AnnounceCreated(new domain::Baseline(project));
         }, kRoad);
         return result;
     }();
@@ -155,12 +187,12 @@ void BM_DependencyAccept(benchmark::State& state)
 }
 BENCHMARK(BM_DependencyAccept)->ArgName("hard")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// Runs `split` on each task to split in one transaction, which is taken back outside the
-/// timing; with `commit` it is committed as one step first, as a plain dialog does.
+/// Runs `split` on each task in one transaction, which is taken back outside the timing;
+/// with `commit` it is committed as one step first, as a plain dialog does.
 template <class F>
-void RunBare(benchmark::State& state, const Road& road, bool commit, F&& split)
+void RunBare(benchmark::State& state, const domain::TaskSet& taskSet, bool commit, F&& split)
 {
-    const std::vector<domain::Task*> tasks(road.splitTasks.begin(), road.splitTasks.end());
+    const std::vector<domain::Task*> tasks(taskSet.begin(), taskSet.end());
     for (auto _ : state) {
         {
             Transaction transaction = StartTransaction(TransactionFlags::None);
@@ -199,7 +231,7 @@ void BM_SplitInIntervalsBare(benchmark::State& state)
 {
     const Road& road = BuildProject();
     // The dialog's kernel transaction is taken back too, not committed.
-    RunBare(state, road, false, [](domain::Task& task) { domain::SplitByStations(task, kSplitInterval); });
+    RunBare(state, road.splitTasks, false, [](domain::Task& task) { domain::SplitByStations(task, kSplitInterval); });
 }
 BENCHMARK(BM_SplitInIntervalsBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -222,9 +254,67 @@ BENCHMARK(BM_SplitByPercentage)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SplitByPercentageBare(benchmark::State& state)
 {
     const Road& road = BuildProject();
-    RunBare(state, road, true, [](domain::Task& task) { task.SplitByPercentage(0.5); });
+    RunBare(state, road.splitTasks, true, [](domain::Task& task) { task.SplitByPercentage(0.5); });
 }
 BENCHMARK(BM_SplitByPercentageBare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SplitByStation(benchmark::State& state)
+{
+    const Road& road = BuildProject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<SplitByStationDialog>(road.stationTasks, nullptr);
+        dialog->GetLocationBox().SetCurrentObject(road.stationLocation);
+        dialog->GetStationEdit().SetValue(kSplitStation);
+        if (dialog->GetSplitStations().size() != road.stationTasks.size()) {
+            state.SkipWithError("not every task is split");
+            return;
+        }
+        state.ResumeTiming();
+        dialog->accept();
+        state.PauseTiming();
+        dialog.reset();
+        GetDocument()->Undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SplitByStation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SplitByStationBare(benchmark::State& state)
+{
+    const Road& road = BuildProject();
+    RunBare(state, road.stationTasks, true, [](domain::Task& task) { task.SplitByStation(kSplitStation); });
+}
+BENCHMARK(BM_SplitByStationBare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ChainTasks(benchmark::State& state)
+{
+    const Road& road = BuildProject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<ChainTasksDialog>(road.chainTasks, nullptr, nullptr);
+        state.ResumeTiming();
+        dialog->accept();
+        state.PauseTiming();
+        dialog.reset();
+        GetDocument()->Undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChainTasks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BaselineTasksUpdate(benchmark::State& state)
+{
+    const Road& road = BuildProject();
+    BaselineTasksWidget widget(*road.baseline, nullptr);
+    widget.resize(800, 600);
+    widget.show();
+    for (auto _ : state) {
+        widget.Update();
+    }
+    benchmark::DoNotOptimize(widget.GetTree()->topLevelItemCount());
+}
+BENCHMARK(BM_BaselineTasksUpdate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 }  // namespace mw::gui

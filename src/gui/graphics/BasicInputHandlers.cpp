@@ -293,7 +293,7 @@ bool SplitInputHandler::LButtonUp(const Event& event)
 {
     // A refresh while the dialog runs may delete this handler: nothing of it is used after.
     if (GetViewDialogs().splitByStationDialog) {
-        GetViewDialogs().splitByStationDialog(GetView(), event.scenePos.x());
+        GetViewDialogs().splitByStationDialog(GetView(), event.scenePos);
     }
     return true;
 }

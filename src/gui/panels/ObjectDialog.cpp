@@ -26,7 +26,6 @@
 #include "gui/map/TileMapWidget.h"
 #include "gui/map/WmsWidget.h"
 #include "gui/panels/ObjectSelectionDialog.h"
-#include "gui/panels/SplitByStationDialog.h"
 #include "gui/panels/calendars/CalendarGeneratorsWidget.h"
 #include "gui/panels/charts/ChartPanels.h"
 #include "gui/panels/charts/MassCurveWidget.h"
@@ -54,6 +53,7 @@
 #include "gui/panels/tasks/ActualsWidget.h"
 #include "gui/panels/tasks/BaselineTasksWidget.h"
 #include "gui/panels/tasks/DependencyWidget.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/properties/RenameDialog.h"
@@ -323,8 +323,8 @@ void InstallObjectDialogHooks()
         AddHaulDialog dialog(source, destination, parent);
         dialog.exec();
     };
-    GetViewDialogs().splitByStationDialog = [](GraphicalView& view, double coordinate) {
-        SplitByStationDialog dialog(view, coordinate);
+    GetViewDialogs().splitByStationDialog = [](GraphicalView& view, const QPointF& scenePosition) {
+        SplitByStationDialog dialog(view, scenePosition);
         dialog.exec();
     };
     GetViewDialogs().removeObjects = &RemoveObjects;

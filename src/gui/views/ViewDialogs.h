@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <QPointF>
+
 #include "gui/foundation/ViewTypes.h"
 #include "serialization/Types.h"
 
@@ -33,8 +35,8 @@ struct ViewDialogs {
     /// The new-haul dialog with its source and destination preset, modal over the parent.
     std::function<void(const domain::Task* source, const domain::Task* destination, QWidget* parent)> addHaulDialog;
     /// The split-by-station dialog over the view's tasks, at the station that its location axis
-    /// gives for a scene coordinate.
-    std::function<void(GraphicalView& view, double coordinate)> splitByStationDialog;
+    /// gives for a scene position.
+    std::function<void(GraphicalView& view, const QPointF& scenePosition)> splitByStationDialog;
     /// Renames the objects in its own transaction.
     std::function<void(const ObjectSet& objects, QWidget* parent)> renameDialog;
     /// Removes the objects in one transaction, asking first where needed; whether it removed.

@@ -6,7 +6,7 @@
 #include "ModalDialogWatcher.h"
 #include "TestGraphicalView.h"
 #include "gui/graphics/BasicInputHandlers.h"
-#include "gui/panels/SplitByStationDialog.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/views/SceneWidget.h"
 
 namespace mw::gui {
@@ -45,7 +45,9 @@ protected:
     SplitView m_view;
 };
 
-TEST_F(SplitInputHandlerTest, EachReleaseOpensTheDialogAtItsSceneXUntilEscape)
+// The station under the release is checked with a time-location view's axis, beside the
+// dialog's own tests.
+TEST_F(SplitInputHandlerTest, EachReleaseOpensTheDialogOverTheViewUntilEscape)
 {
     m_view.SetMode(Mode::Split);
     ASSERT_EQ(m_view.GetMode(), Mode::Split);
@@ -54,20 +56,15 @@ TEST_F(SplitInputHandlerTest, EachReleaseOpensTheDialogAtItsSceneXUntilEscape)
     // The cross cursor shows both guide lines where both axes exist; a view without axes has none.
     EXPECT_EQ(m_view.GetGuideLines(), 0);
 
-    std::vector<double> coordinates;
+    std::vector<QWidget*> parents;
     test::ModalDialogWatcher<SplitByStationDialog> watcher(
-        [&](SplitByStationDialog& dialog) {
-            EXPECT_EQ(&dialog.GetView(), &m_view);
-            coordinates.push_back(dialog.GetCoordinate());
-        },
+        [&](SplitByStationDialog& dialog) { parents.push_back(dialog.parentWidget()); },
         QStringLiteral("split-by-station.png"));
     for (const QPoint& pixel : {Scene().MapFromScene(QPointF(25.0, 50.0)), Scene().MapFromScene(QPointF(70.0, 10.0))}) {
         QTest::mouseClick(&Scene(), Qt::LeftButton, Qt::NoModifier, pixel);
         EXPECT_EQ(m_view.GetInputHandler(), handler);
     }
-    ASSERT_EQ(coordinates.size(), 2U);
-    EXPECT_NEAR(coordinates[0], 25.0, 0.5);
-    EXPECT_NEAR(coordinates[1], 70.0, 0.5);
+    EXPECT_EQ(parents, (std::vector<QWidget*>{&m_view, &m_view}));
 
     // Other keys keep the mode; Escape ends it.
     QTest::keyClick(&Scene(), Qt::Key_A);

@@ -43,14 +43,14 @@
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
-#include "gui/panels/ChainTasksDialog.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/panels/panes/MessageWidget.h"
-#include "gui/panels/SplitByStationDialog.h"
 #include "gui/panels/hauls/HaulCalculationDialog.h"
+#include "gui/panels/tasks/ChainTasksDialog.h"
 #include "gui/panels/tasks/DependencyCreatorDialog.h"
 #include "gui/panels/tasks/SplitByPercentageDialog.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/panels/tasks/SplitInIntervalsDialog.h"
 #include "gui/panels/tasks/UpdateBaselineDialog.h"
 #include "gui/properties/ObjectHelpers.h"
@@ -61,6 +61,7 @@
 #include "gui/tables/TableWidget.h"
 #include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/DateSpanWidget.h"
+#include "gui/widgets/ListOrderWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/views/GanttViewSettings.h"
@@ -423,18 +424,82 @@ TEST_F(ProjectCommandsTest, SplitInIntervalsCutsTheSelectedTasksInOneStep)
     EXPECT_EQ(UndoText(), QStringLiteral("Split Tasks in Intervals"));
 }
 
+TEST_F(ProjectCommandsTest, SplitByStationCutsTheSelectedTaskAtItsCentreInOneStep)
+{
+    domain::Location& road = Make<domain::Location>();
+    domain::Task& selected = *Change(
+        [&] { return domain::AnnounceCreated(new domain::Task(*Project().rootTask(), nullptr, &road, 0, 250, 25)); });
+    m_view.SetSelection({&selected});
+    test::ModalAnswerer answerer([](QWidget& modal) {
+        auto* dialog = dynamic_cast<SplitByStationDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    Trigger("SplitTasksByStation");
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(Project().GetTasks(true).size(), 2u);
+    EXPECT_EQ(selected.GetEndStation(), 125.0);
+    EXPECT_EQ(UndoText(), QStringLiteral("Split tasks by station"));
+}
+
+TEST_F(ProjectCommandsTest, ChainTasksLinksTheSelectedTasksByStartTimeInOneStep)
+{
+    std::vector<domain::Task*> tasks;
+    for (int day : {9, 3, 6}) {
+        domain::Task& task = MakeTask();
+        Change([&] {
+            task.startTime.Set(date::Date(2024, 5, day, 0, 0, 0));
+            return 0;
+        });
+        tasks.push_back(&task);
+    }
+    m_view.SetSelection({tasks.begin(), tasks.end()});
+    test::ModalAnswerer answerer([](QWidget& modal) {
+        auto* dialog = dynamic_cast<ChainTasksDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    Trigger("ChainTasks");
+    EXPECT_EQ(answerer.answered, 1);
+    // 3 May, then 6 May, then 9 May.
+    ASSERT_EQ(tasks[1]->successors().size(), 1u);
+    EXPECT_EQ(tasks[1]->successors()[0]->successor(), tasks[2]);
+    ASSERT_EQ(tasks[2]->successors().size(), 1u);
+    EXPECT_EQ(tasks[2]->successors()[0]->successor(), tasks[0]);
+    EXPECT_TRUE(tasks[0]->successors().empty());
+    EXPECT_EQ(UndoText(), QStringLiteral("Chain tasks"));
+}
+
 TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
 {
     domain::Task& summary = MakeTask();
     domain::Task& child = MakeTask(&summary);
-    domain::Task& grandChild = MakeTask(&child);
-    MakeTask();
+    domain::Location& road = Make<domain::Location>();
+    domain::Task& grandChild = MakeTask(&child, &road);
+    MakeTask(nullptr, &road);
     domain::Material& material = Make<domain::Material>();
     m_view.SetSelection({&summary, &material});
     const domain::TaskSet present{&summary, &child, &grandChild};
     {
+        // The sum tasks take the location of the task below them.
         test::ModalDialogWatcher<SplitByStationDialog> watcher(
-            [&](SplitByStationDialog& dialog) { EXPECT_EQ(dialog.GetTasks(), present); }, "split-by-station.png");
+            [&](SplitByStationDialog& dialog) {
+                const QTreeWidget& tree = dialog.GetTree();
+                ASSERT_EQ(tree.topLevelItemCount(), 1);
+                EXPECT_EQ(ToObject(tree.topLevelItem(0)->data(0, Qt::UserRole)), &road);
+                domain::TaskSet rows;
+                for (int row = 0; row < tree.topLevelItem(0)->childCount(); ++row) {
+                    rows.insert(domain::AsTask(ToObject(tree.topLevelItem(0)->child(row)->data(0, Qt::UserRole))));
+                }
+                EXPECT_EQ(rows, present);
+            },
+            "split-by-station.png");
         Trigger("SplitTasksByStation");
         EXPECT_EQ(watcher.count, 1);
     }
@@ -462,8 +527,9 @@ TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
         // The chain dialog gets the selection itself, and the view that orders it.
         test::ModalDialogWatcher<ChainTasksDialog> watcher(
             [&](ChainTasksDialog& dialog) {
-                EXPECT_EQ(dialog.GetTasks(), (domain::TaskSet{&summary}));
-                EXPECT_EQ(dialog.GetView(), &m_view);
+                const std::vector<ListWidgetAdapterItem> rows = dialog.GetOrderWidget().GetItems();
+                ASSERT_EQ(rows.size(), 1u);
+                EXPECT_EQ(ToObject(rows[0].data), &summary);
             },
             "chain-tasks.png");
         Trigger("ChainTasks");
