@@ -94,12 +94,13 @@ protected:
         QWidget::hideEvent(event);
     }
 
-private:
+    /// Where the geometry is kept: "<class>/geometry".
     QString GetGeometryKey() const
     {
         return QStringLiteral("%1/geometry").arg(detail::GetShortClassName(typeid(*this)));
     }
 
+private:
     std::unique_ptr<WaitCursor> m_waitCursor;
     QTimer* m_updateTimer;
     bool m_shown = false;

@@ -191,7 +191,7 @@ ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const 
 
 int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
                                        const ColumnLayout& layout, domain::Project& project,
-                                       const std::atomic<bool>* cancel)
+                                       const std::atomic<bool>* cancel, bool trial)
 {
     const bool bothStations = layout.startStationColumn != -1 && layout.endStationColumn != -1;
     const auto number = [&worksheet](int column, int row) {
@@ -287,6 +287,11 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
                 if (IsZero(amount)) {
                     continue;
                 }
+                imported = true;
+                if (trial) {
+                    // Only a negative amount further on can change the status now.
+                    continue;
+                }
                 domain::Location* location = area.location;
                 if (location == nullptr) {
                     if (sheetLocation == nullptr) {
@@ -315,7 +320,6 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
                     FindOrCreate(project, name, *placeholder, station, *currentLocation, area.start, length, true)
                         ->autoname.Set(true);
                 }
-                imported = true;
             }
             pending.Flush();
             firstColumn = false;
@@ -325,7 +329,8 @@ int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::T
 }
 
 int ExcelQuantityImporter::ImportPoints(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
-                                        const MaterialColumns& materials, int stationColumn, domain::Project& project)
+                                        const MaterialColumns& materials, int stationColumn, domain::Project& project,
+                                        bool trial)
 {
     domain::Location& location = *FindOrCreate<domain::Location>(project, worksheet.GetTitle());
     // The points are the rows with a station number; each quantity column gives an amount to
@@ -379,15 +384,27 @@ int ExcelQuantityImporter::ImportPoints(const XlsxWorksheet& worksheet, domain::
             // Each point's amount covers the stations from the midpoint to its predecessor to
             // the midpoint to its successor (from the first and to the last station at the
             // ends), in row order: stations out of order give pieces that are dropped.
-            domain::QuantityIntervalMap local;
-            for (const auto& [j, amount] : points) {
+            const auto piece = [&](std::size_t j, double amount) -> std::optional<std::pair<double, double>> {
                 const double station = stations[j];
                 const double from = n == 1 ? station - 10.0 : j == 0 ? station : (stations[j - 1] + station) / 2.0;
                 const double to = n == 1 ? station + 10.0 : j == n - 1 ? station : (station + stations[j + 1]) / 2.0;
                 if (utils::IsLessOrEqual(to, from) || !(amount > 0.0)) {
-                    continue;
+                    return std::nullopt;
                 }
-                local += domain::Task::MakeMapValue(from, to, amount);
+                return std::pair(from, to);
+            };
+            if (trial) {
+                // Positive pieces never add up to nothing: one of them is a task.
+                imported = imported || std::any_of(points.begin(), points.end(), [&](const auto& point) {
+                               return piece(point.first, point.second).has_value();
+                           });
+                continue;
+            }
+            domain::QuantityIntervalMap local;
+            for (const auto& [j, amount] : points) {
+                if (const auto range = piece(j, amount)) {
+                    local += domain::Task::MakeMapValue(range->first, range->second, amount);
+                }
             }
             if (local.empty()) {
                 continue;
@@ -434,10 +451,10 @@ void ExcelQuantityImporter::UpdateStatus(const SheetId& sheet)
         }
         if (status == 0) {
             if (layout.locationColumn != -1 || layout.endStationColumn != -1) {
-                status = ImportAreas(worksheet, parent, settings, layout, *project);
+                status = ImportAreas(worksheet, parent, settings, layout, *project, nullptr, true);
             } else {
                 status = ImportPoints(worksheet, parent, settings, layout.materials, layout.startStationColumn,
-                                      *project);
+                                      *project, true);
             }
         }
     }

@@ -197,48 +197,63 @@ ExcelQuantityImporter::CellRoleMap ExcelQuantityImporter::GetCellRoles(const She
 {
     const Settings& settings = GetSettings(sheet);
     CellRoleMap roles;
+    const auto add = [&](int row, int column, ColumnType type) {
+        if (const std::optional<CellRole> role = GetCellRole(settings, type, row)) {
+            roles[{row, column}] = *role;
+        }
+    };
     for (const auto& [column, type] : settings.columnTypes) {
-        if (type != ColumnType::QUANTITY) {
-            continue;
+        for (const int row : {settings.materialRow, settings.unitRow, settings.nameRow}) {
+            if (row != -1) {
+                add(row, column, type);
+            }
         }
-        if (settings.materialRow != -1) {
-            roles[{settings.materialRow, column}] = CellRole::MATERIAL_CELL;
-        }
-        if (settings.unitRow != -1) {
-            roles[{settings.unitRow, column}] = CellRole::UNIT_CELL;
-        }
-        if (settings.nameRow != -1) {
-            roles[{settings.nameRow, column}] = CellRole::NAME_CELL;
-        }
-    }
-    if (settings.firstAmountRow == -1 || settings.lastAmountRow == -1) {
-        return roles;
-    }
-    for (int row = settings.firstAmountRow; row <= settings.lastAmountRow; ++row) {
-        for (const auto& [column, type] : settings.columnTypes) {
-            switch (type) {
-            case ColumnType::QUANTITY:
-                roles[{row, column}] = CellRole::QUANTITY_CELL;
-                break;
-            case ColumnType::LOCATION:
-                roles[{row, column}] = CellRole::LOCATION_CELL;
-                break;
-            case ColumnType::STATION:
-                roles[{row, column}] = CellRole::STATION_CELL;
-                break;
-            case ColumnType::LENGTH:
-                roles[{row, column}] = CellRole::LENGTH_CELL;
-                break;
-            case ColumnType::INTERSECTION_STATION:
-            case ColumnType::INTERSECTION_LENGTH:
-                roles[{row, column}] = CellRole::INTERSECTION_CELL;
-                break;
-            default:
-                break;
+        if (settings.firstAmountRow != -1 && settings.lastAmountRow != -1) {
+            for (int row = settings.firstAmountRow; row <= settings.lastAmountRow; ++row) {
+                add(row, column, type);
             }
         }
     }
     return roles;
+}
+
+std::optional<ExcelQuantityImporter::CellRole> ExcelQuantityImporter::GetCellRole(const Settings& settings,
+                                                                                  ColumnType type, int row)
+{
+    // The amount rows give their role over the heading rows.
+    if (settings.firstAmountRow != -1 && settings.lastAmountRow != -1 && row >= settings.firstAmountRow &&
+        row <= settings.lastAmountRow) {
+        switch (type) {
+        case ColumnType::QUANTITY:
+            return CellRole::QUANTITY_CELL;
+        case ColumnType::LOCATION:
+            return CellRole::LOCATION_CELL;
+        case ColumnType::STATION:
+            return CellRole::STATION_CELL;
+        case ColumnType::LENGTH:
+            return CellRole::LENGTH_CELL;
+        case ColumnType::INTERSECTION_STATION:
+        case ColumnType::INTERSECTION_LENGTH:
+            return CellRole::INTERSECTION_CELL;
+        case ColumnType::IGNORE:
+            break;
+        }
+    }
+    if (type != ColumnType::QUANTITY || row == -1) {
+        return std::nullopt;
+    }
+    // Of heading rows that coincide, the name row wins over the unit row, that over the
+    // material row.
+    if (row == settings.nameRow) {
+        return CellRole::NAME_CELL;
+    }
+    if (row == settings.unitRow) {
+        return CellRole::UNIT_CELL;
+    }
+    if (row == settings.materialRow) {
+        return CellRole::MATERIAL_CELL;
+    }
+    return std::nullopt;
 }
 
 }  // namespace mw::importexport

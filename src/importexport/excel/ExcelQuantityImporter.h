@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -152,6 +153,9 @@ public:
     int GetColumnType(const SheetId& sheet, int column) const;
     /// The roles of the preview's cells, from the settings alone.
     CellRoleMap GetCellRoles(const SheetId& sheet) const;
+    /// The role of the cell in `row` of a column of `type` (IGNORE for a column without an
+    /// entry), as GetCellRoles gives it; none for a cell without a role.
+    static std::optional<CellRole> GetCellRole(const Settings& settings, ColumnType type, int row);
     /// Copies the id and name of each sheet's `connectTo` into its settings, on the thread
     /// that owns the open project, before an import elsewhere.
     void CopyConnectTargets();
@@ -165,12 +169,15 @@ public:
     static ColumnLayout AnalyzeColumns(const XlsxWorksheet& worksheet, const Settings& settings,
                                        domain::Project& project);
     /// Areas by location and station columns; NO_QUANTITIES, READY or NEGATIVE_QUANTITIES.
+    /// A `trial` finds the same status without making tasks or intersections.
     static int ImportAreas(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
                            const ColumnLayout& layout, domain::Project& project,
-                           const std::atomic<bool>* cancel = nullptr);
+                           const std::atomic<bool>* cancel = nullptr, bool trial = false);
     /// Points of one station column, each amount spread to the midpoints of its neighbours.
+    /// A `trial` finds the same status without making tasks.
     static int ImportPoints(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,
-                            const MaterialColumns& materials, int stationColumn, domain::Project& project);
+                            const MaterialColumns& materials, int stationColumn, domain::Project& project,
+                            bool trial = false);
 
 private:
     const XlsxWorksheet& GetWorksheet(const std::string& fileName, std::size_t index) const;

@@ -260,6 +260,11 @@ std::unordered_set<const Object*> TavrikProjectImporter::GetPrerequisites(const 
 
 void TavrikProjectImporter::Import(const std::atomic<bool>* cancel)
 {
+    Import([cancel] { CheckCancel(cancel); });
+}
+
+void TavrikProjectImporter::Import(const std::function<void()>& poll)
+{
     utils::ProgressScope outer(2);
     std::vector<const Object*> order(m_objects.begin(), m_objects.end());
     std::stable_sort(order.begin(), order.end(), Object::Less());
@@ -272,7 +277,7 @@ void TavrikProjectImporter::Import(const std::atomic<bool>* cancel)
     {
         utils::ProgressScope inner(order.size());
         for (const Object* object : order) {
-            CheckCancel(cancel);
+            poll();
             ImportObject(*object);
             inner.Advance();
         }
@@ -283,7 +288,7 @@ void TavrikProjectImporter::Import(const std::atomic<bool>* cancel)
         // In the run's order rather than the table's, so that the result does not depend
         // on where objects lie in memory.
         for (const Object* source : order) {
-            CheckCancel(cancel);
+            poll();
             inner.Advance();
             if (Object* target = GetMapping(source)) {
                 CopyAllProperties(*source, *target);

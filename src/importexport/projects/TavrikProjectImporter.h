@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -85,6 +86,9 @@ public:
     /// The run; `cancel`, when given, is read before each object, and a set flag ends the run
     /// with utils::UserCancelledException (what was made so far stays in the transaction).
     void Import(const std::atomic<bool>* cancel = nullptr);
+    /// The run, calling `poll` before each object: it may let events through, and ends the
+    /// run by throwing (what was made so far stays in the transaction).
+    void Import(const std::function<void()>& poll);
 
     /// Copies the editable simple properties by name and, per class, the references (re-
     /// pointed to the imported objects) and containers.

@@ -257,6 +257,49 @@ TEST_F(ExcelImportTest, GivesEachSheetTheStatusOfItsTrialImport)
     EXPECT_EQ(m_manager->GetObjectManager().GetObjects().size(), objects) << "the trial leaves the project alone";
 }
 
+TEST_F(ExcelImportTest, TheTrialOfAreasSkipsTheRowsThatTheRunSkips)
+{
+    // Row 4 has neither location nor rising stations, so the run leaves it out, its
+    // negative amount with it; row 5's location takes a negative Sand amount.
+    Open({Write({SheetSpec()
+                     .SetRow(1, 1, {Text("Area"), Text("From"), Text("To"), Text("Clay"), Text("Sand")})
+                     .SetRow(2, 4, {Text("m3"), Text("m3")})
+                     .SetRow(3, 1, {Text("A1"), 0.0, 100.0, 10.0, 0.0})
+                     .SetRow(4, 1, {Text(""), 50.0, 50.0, -5.0, 0.0})
+                     .SetRow(5, 1, {Text("A2"), 0.0, 0.0, 0.0, -2.0})
+                     .SetRow(6, 1, {Text(""), 0.0, 100.0, 0.0, 0.0})})});
+    const auto L = ColumnType::LOCATION;
+    const auto Q = ColumnType::QUANTITY;
+    const auto S = ColumnType::STATION;
+    const struct {
+        const char* what;
+        int first;
+        int last;
+        Types types;
+        int status;
+    } cases[] = {
+        {"a skipped negative", 3, 4, {{1, L}, {2, S}, {3, S}, {4, Q}}, Importer::READY},
+        {"only a skipped row", 4, 4, {{1, L}, {2, S}, {3, S}, {4, Q}}, Importer::NO_QUANTITIES},
+        {"a negative after an amount", 3, 5, {{1, L}, {2, S}, {3, S}, {4, Q}, {5, Q}},
+         Importer::NEGATIVE_QUANTITIES},
+        {"amounts of 0 on rising stations", 6, 6, {{2, S}, {3, S}, {4, Q}}, Importer::NO_QUANTITIES},
+        {"stations without location", 3, 6, {{2, S}, {3, S}, {4, Q}}, Importer::READY},
+        {"one station column: points", 4, 4, {{2, S}, {4, Q}}, Importer::NEGATIVE_QUANTITIES},
+    };
+    const std::size_t objects = m_manager->GetObjectManager().GetObjects().size();
+    for (const auto& c : cases) {
+        Configure(1, 2, -1, c.first, c.last, c.types);
+        EXPECT_EQ(m_importer->GetStatus(Sheet()), c.status) << c.what;
+    }
+    EXPECT_EQ(m_manager->GetObjectManager().GetObjects().size(), objects);
+
+    // What the trial calls ready, the run makes tasks of.
+    Configure(1, 2, -1, 3, 4, {{1, L}, {2, S}, {3, S}, {4, Q}});
+    m_importer->Import(*m_project);
+    ASSERT_EQ(GetQuantityTasks().size(), 1U);
+    EXPECT_EQ(DescribeIntervals(*GetQuantityTasks().front()), "[0, 100) 0.1");
+}
+
 TEST_F(ExcelImportTest, NamesTasksFromTheNameRowKeyedByMaterialAndLocation)
 {
     // One name over columns of two materials, and over rows of two areas, makes a task for

@@ -1,8 +1,11 @@
 #include "gui/dialogs/import/ExcelQuantityImportPage.h"
 
 #include <atomic>
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -36,6 +39,10 @@ namespace {
 
 using ColumnType = importexport::ExcelQuantityImporter::ColumnType;
 using CellRole = importexport::ExcelQuantityImporter::CellRole;
+
+/// What ColorPreview last gave a cell: nothing yet, or no role.
+constexpr signed char kRoleUnknown = -2;
+constexpr signed char kRoleNone = -1;
 
 const QColor kLightGreen = QColor(Qt::green).lighter(150);
 const QColor kLightBlue = QColor(Qt::blue).lighter(150);
@@ -418,6 +425,7 @@ void ExcelQuantityImportPage::OnConnectToChanged()
 void ExcelQuantityImportPage::UpdatePreview()
 {
     const QSignalBlocker blocker(m_table);
+    m_shownRoles.clear();
     m_table->Clear();
     m_table->SetRowCount(0);
     m_table->SetColumnCount(0);
@@ -496,15 +504,29 @@ void ExcelQuantityImportPage::ColorPreview()
     const QSignalBlocker blocker(m_table);
     const int rows = m_table->GetRowCount();
     const int columns = m_table->GetColumnCount();
-    const QBrush white(Qt::white);
-    for (int row = 1; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            m_table->SetBackground(row, column, white);
+    const Importer::Settings& settings = m_importer->GetSettings(m_current);
+    std::vector<ColumnType> types(static_cast<std::size_t>(std::max(columns, 0)), ColumnType::IGNORE);
+    for (const auto& [column, type] : settings.columnTypes) {
+        if (column >= 1 && column <= columns) {
+            types[static_cast<std::size_t>(column - 1)] = type;
         }
     }
-    for (const auto& [cell, role] : m_importer->GetCellRoles(m_current)) {
-        if (cell.first < rows && cell.second >= 1 && cell.second <= columns) {
-            m_table->SetBackground(cell.first, cell.second - 1, QBrush(GetRoleColor(role)));
+    // Only the cells whose colour changes are set: a setting moves a few rows or columns
+    // of a sheet of many thousand cells.
+    const std::size_t cells = static_cast<std::size_t>(std::max(rows - 1, 0)) * types.size();
+    if (m_shownRoles.size() != cells) {
+        m_shownRoles.assign(cells, kRoleUnknown);
+    }
+    std::size_t i = 0;
+    for (int row = 1; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column, ++i) {
+            const std::optional<CellRole> role =
+                Importer::GetCellRole(settings, types[static_cast<std::size_t>(column)], row);
+            const int shown = role ? static_cast<int>(*role) : kRoleNone;
+            if (m_shownRoles[i] != shown) {
+                m_shownRoles[i] = static_cast<signed char>(shown);
+                m_table->SetBackground(row, column, QBrush(role ? GetRoleColor(*role) : QColor(Qt::white)));
+            }
         }
     }
     for (int column = 0; column < columns; ++column) {

@@ -81,6 +81,9 @@ private:
     QFormLayout* m_upper = nullptr;
     QFormLayout* m_lower = nullptr;
     QSplitter* m_splitter = nullptr;
+    /// The role each preview cell below the type row was last coloured for, row by row;
+    /// emptied when the preview is refilled.
+    std::vector<signed char> m_shownRoles;
     QPixmap m_criticalPixmap;
     QPixmap m_filePixmap;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWizard>
 
 #include "date/Exception.h"
 #include "domain/locations/Location.h"
@@ -33,6 +35,7 @@
 #include "gui/graphics/ImageGraphicsItem.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/widgets/DateTimeEdit.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "importexport/projects/TavrikProjectImporter.h"
 #include "presentation/graphics/Image.h"
 #include "serialization/StateManager.h"
@@ -509,7 +512,20 @@ bool ImportMappingPage::validatePage()
         m_importer->m_actualsStart = start;
         m_importer->m_actualsFinish = finish;
     }
-    m_importer->Import();
+    try {
+        ProgressDialog progress(tr("Importing project..."), this);
+        progress.RunHere([this](const std::function<void()>& poll) { m_importer->Import(poll); });
+    } catch (...) {
+        // Through the Finish button's frames the failure would leave the wizard open over a
+        // half-made import: the wizard ends instead, and its transaction drops what was made.
+        QWizard* owner = wizard();
+        if (owner == nullptr) {
+            throw;
+        }
+        m_failure = std::current_exception();
+        owner->reject();
+        return false;
+    }
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include <QLocale>
 
@@ -48,9 +50,13 @@ public:
 
     /// Builds a new importer over the source project and the tree of its objects.
     void initializePage() override;
-    /// Runs the import into the open project; a finish before the start of the
-    /// actuals period fails with the date exception.
+    /// Runs the import into the open project behind a progress dialog with Cancel; a
+    /// finish before the start of the actuals period fails with the date exception. On a
+    /// wizard, a failed or cancelled run rejects it and is kept for TakeFailure, so that
+    /// it reaches the wizard's caller rather than Qt's frames; on its own, the page throws.
     bool validatePage() override;
+    /// The failure of the last run that rejected the wizard, once; null when none.
+    std::exception_ptr TakeFailure() { return std::exchange(m_failure, nullptr); }
 
     QTreeWidget& GetTree() const { return *m_tree; }
     /// Null before the page was first entered.
@@ -92,6 +98,7 @@ private:
     DateTimeEdit* m_finishEdit = nullptr;
     bool m_updating = false;
     std::unordered_map<const domain::Material*, double> m_materialQuantities;
+    std::exception_ptr m_failure;
 };
 
 }  // namespace mw::gui

@@ -1,10 +1,14 @@
 #include "gui/dialogs/import/ImportWizard.h"
 
 #include <atomic>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QScreen>
+#include <QSettings>
 
 #include "domain/project/Project.h"
 #include "gui/dialogs/import/ExcelQuantityImportPage.h"
@@ -47,6 +51,10 @@ QStringList AskForFiles(QWidget* parent)
 constexpr const char* kNameSettings[] = {"defaultObjectName",     "defaultTaskName",
                                          "defaultIntersectionName", "defaultHaulName",
                                          "defaultDependencyName", "defaultBaselineName"};
+
+/// The first size of the wizard at least: the five columns of the mapping tree share its
+/// width, and each should show a usual object name whole.
+constexpr QSize kFirstSize(1280, 760);
 
 }  // namespace
 
@@ -104,6 +112,32 @@ ImportWizard::~ImportWizard()
 {
     m_sourceTransaction.reset();
     m_manager.reset();
+}
+
+int ImportWizard::exec()
+{
+    try {
+        return KernelDialogBase::exec();
+    } catch (const utils::UserCancelledException&) {
+        if (const std::exception_ptr failure = m_mappingPage->TakeFailure()) {
+            std::rethrow_exception(failure);
+        }
+        throw;
+    }
+}
+
+void ImportWizard::showEvent(QShowEvent* event)
+{
+    const bool stored = QSettings().contains(GetGeometryKey());
+    KernelDialogBase::showEvent(event);
+    if (std::exchange(m_sized, true) || stored) {
+        return;
+    }
+    QSize size = this->size().expandedTo(kFirstSize);
+    if (const QScreen* shown = screen()) {
+        size = size.boundedTo(shown->availableGeometry().size() * 0.9);
+    }
+    resize(size);
 }
 
 void ImportWizard::ImportProjectFile(const QString& fileName)

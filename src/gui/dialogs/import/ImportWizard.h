@@ -40,6 +40,10 @@ public:
     /// The wizard's project goes first, so the pages must not touch it when they go.
     ~ImportWizard() override;
 
+    /// As the base's, except that a run of the last page that failed or was cancelled
+    /// rejected the wizard: its exception passes on instead of a plain cancellation.
+    int exec() override;
+
     /// The kinds of file the wizard reads: workbooks, then the project formats.
     static const QList<FormatManager::Format>& GetFormats();
 
@@ -47,6 +51,11 @@ public:
     /// Null when no workbook was given.
     ExcelQuantityImportPage* GetExcelPage() const { return m_excelPage; }
     ImportMappingPage& GetMappingPage() const { return *m_mappingPage; }
+
+protected:
+    /// The first time, without a stored geometry, wider than the pages ask for, so that the
+    /// mapping tree shows names whole.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ImportProjectFile(const QString& fileName);
@@ -57,6 +66,7 @@ private:
     domain::Project* m_project = nullptr;
     ExcelQuantityImportPage* m_excelPage = nullptr;
     ImportMappingPage* m_mappingPage = nullptr;
+    bool m_sized = false;
 };
 
 }  // namespace mw::gui

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,41 @@ TEST_F(ExcelQuantityImportPageTest, ColorsThePreviewByTheRoleOfEachCell)
     EXPECT_EQ(table.GetBackground(0, 1).color(), QColor(Qt::lightGray));
     EXPECT_EQ(table.GetBackground(3, 1).color(), QColor(Qt::white));
     EXPECT_EQ(table.GetBackground(1, 1).color(), QColor(Qt::white));
+}
+
+TEST_F(ExcelQuantityImportPageTest, RecolorsThePreviewAfterEachChangeAndEachOtherSheet)
+{
+    Open({Write("q.xlsx", {MakeSheet("Good", {1, 2, 3}), MakeSheet("Other", {4, 5, 6})})});
+    const QColor green = QColor(Qt::green).lighter(150);
+    const QColor blue = QColor(Qt::blue).lighter(150);
+    const QColor white(Qt::white);
+    using Cells = std::vector<std::pair<std::pair<int, int>, QColor>>;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Cells cells;
+    } steps[] = {
+        {"amount rows end at 4", [&] { Spin("lastAmountRow").setValue(4); },
+         {{{4, 1}, green}, {{5, 1}, white}, {{5, 0}, white}, {{4, 0}, blue}}},
+        {"no unit row", [&] { Spin("unitRow").setValue(0); }, {{{2, 1}, white}, {{1, 1}, Qt::magenta}}},
+        {"names in row 2", [&] { Spin("nameRow").setValue(2); }, {{{2, 1}, Qt::red}}},
+        {"amount rows to the end", [&] { Spin("lastAmountRow").setValue(0); },
+         {{{5, 1}, green}, {{5, 0}, blue}, {{2, 1}, Qt::red}}},
+        // A sheet of the same size: every cell is coloured anew, also where the colour is
+        // the one the other sheet had.
+        {"the other sheet", [&] { List().setCurrentRow(1); },
+         {{{3, 1}, green}, {{5, 1}, green}, {{2, 1}, Qt::yellow}, {{1, 0}, white}, {{3, 0}, blue}}},
+        {"the first sheet again", [&] { List().setCurrentRow(0); },
+         {{{2, 1}, Qt::red}, {{5, 0}, blue}, {{1, 0}, white}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const auto& [cell, color] : step.cells) {
+            EXPECT_EQ(Table().GetBackground(cell.first, cell.second).color(), color)
+                << cell.first << "," << cell.second;
+        }
+    }
 }
 
 TEST_F(ExcelQuantityImportPageTest, ShowsTheSheetTitleAsPlainText)

@@ -1,12 +1,22 @@
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTreeWidget>
 #include <QWizard>
 
@@ -26,10 +36,13 @@
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "serialization/HistoryManager.h"
+#include "serialization/ObjectManager.h"
 #include "serialization/Snapshot.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace mw::gui {
 namespace {
@@ -99,6 +112,7 @@ protected:
         return names;
     }
     std::string Head() const { return History().GetHead().GetMessage(); }
+    std::size_t OpenObjectCount() { return Project().GetManager().GetObjectManager().GetObjects().size(); }
 
     QTemporaryDir m_folder;
 };
@@ -176,6 +190,100 @@ TEST_F(ImportWizardTest, FinishingImportsInOneStepAndCancellingChangesNothing)
     EXPECT_TRUE(Project().GetTasks(true).empty());
 }
 
+/// Acts once, on the first report of a started run, while the run's dialog is shown.
+class FirstProgress : public utils::ProgressObserver {
+public:
+    explicit FirstProgress(std::function<void(ProgressDialog&)> action) : m_action(std::move(action)) {}
+
+    void OnReport(double fraction) override
+    {
+        if (fraction <= 0.0 || fraction >= 1.0 || std::exchange(m_done, true)) {
+            return;
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<ProgressDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
+                m_text = dialog->findChild<QLabel*>()->text();
+                m_cancelShown = dialog->findChild<QDialogButtonBox*>()->isVisible();
+                m_action(*dialog);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no progress dialog shown";
+    }
+
+    QString m_text;
+    bool m_cancelShown = false;
+
+private:
+    std::function<void(ProgressDialog&)> m_action;
+    bool m_done = false;
+};
+
+TEST_F(ImportWizardTest, TheLastStepShowsProgressAndACancelOrFailureDropsAllOfIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ProgressDialog&)> action;
+        std::function<void(const std::exception_ptr&)> expectThrown;
+    };
+    const Case cases[] = {
+        {"cancel",
+         [](ProgressDialog& dialog) {
+             dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+         },
+         [](const std::exception_ptr& thrown) {
+             EXPECT_THROW(std::rethrow_exception(thrown), utils::UserCancelledException);
+         }},
+        {"failure", [](ProgressDialog&) { throw std::runtime_error("disk gone"); },
+         [](const std::exception_ptr& thrown) {
+             try {
+                 std::rethrow_exception(thrown);
+             } catch (const std::runtime_error& e) {
+                 EXPECT_STREQ(e.what(), "disk gone");
+             } catch (...) {
+                 ADD_FAILURE() << "another exception";
+             }
+         }},
+    };
+    const QString file = WriteProject("a.mwproj", "Road", {"Cut", "Fill", "Ditch"});
+    const std::string before = Head();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::exception_ptr thrown;
+        bool finished = false;
+        {
+            ImportWizard wizard({file}, &Window());
+            const std::size_t objectsBefore = OpenObjectCount();
+            std::size_t objectsDuring = 0;
+            FirstProgress progress([&](ProgressDialog& dialog) {
+                objectsDuring = OpenObjectCount();
+                c.action(dialog);
+            });
+            QTimer::singleShot(0, &wizard, [&] {
+                wizard.button(QWizard::FinishButton)->click();
+                finished = true;
+            });
+            try {
+                wizard.exec();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            // The run had made objects in the open project before it stopped.
+            EXPECT_GT(objectsDuring, objectsBefore);
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(progress.m_text, QStringLiteral("Importing project..."));
+            EXPECT_TRUE(progress.m_cancelShown);
+            EXPECT_FALSE(wizard.isVisible());
+        }
+        ASSERT_TRUE(thrown);
+        c.expectThrown(thrown);
+        EXPECT_EQ(Head(), before);
+        EXPECT_TRUE(Project().GetTasks(true).empty());
+        EXPECT_EQ(LocationNames(Project()), std::vector<std::string>{});
+        EXPECT_FALSE(Doc().IsModified());
+    }
+}
+
 TEST_F(ImportWizardTest, AFailureWithTheSecondFileLeavesNothingOfTheFirst)
 {
     const QString first = WriteProject("a.mwproj", "Road", {"Cut"});
@@ -208,6 +316,33 @@ TEST_F(ImportWizardTest, TheWorkbookPathImportsTheCheckedSheetsOnNext)
     // Going back and forth again read the sheet once more instead of twice over.
     EXPECT_EQ(Project().GetTasks(true).size(), wizard.GetSourceProject().GetTasks(true).size());
     EXPECT_FALSE(Project().GetTasks(true).empty());
+}
+
+TEST_F(ImportWizardTest, TheFirstShowIsWideEnoughForTheTreeAndAStoredSizeStays)
+{
+    const QString file = WriteProject("a.mwproj", "Road", {"Cut"});
+    // Other runs of the wizard stored theirs.
+    const QString key = QStringLiteral("ImportWizard/geometry");
+    QSettings().remove(key);
+    QSize storedSize;
+    {
+        ImportWizard wizard({file}, &Window());
+        wizard.show();
+        const QSize screen = wizard.screen()->availableGeometry().size();
+        EXPECT_GE(wizard.width(), std::min(1280, screen.width() * 9 / 10));
+        EXPECT_GE(wizard.height(), std::min(760, screen.height() * 9 / 10));
+        wizard.resize(wizard.minimumSizeHint());
+        storedSize = wizard.size();
+        wizard.hide();
+    }
+    ASSERT_TRUE(QSettings().contains(key));
+    {
+        ImportWizard wizard({file}, &Window());
+        wizard.show();
+        EXPECT_EQ(wizard.size(), storedSize);
+        wizard.hide();
+    }
+    QSettings().remove(key);
 }
 
 TEST_F(ImportWizardTest, TheMainWindowsImportRunsTheWizardOverTheGivenFiles)
