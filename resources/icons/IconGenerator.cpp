@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include <QColor>
 #include <QDir>
@@ -826,7 +827,7 @@ const std::set<QString>& GetLargeCommandIcons()
         "page_white_paste.png", "layout_add.png",     "layout.png",          "layout_edit.png",
         "reset_windows_position.png", "application_form_edit.png", "error_checking.png", "calculate_timings.png",
         "calculator.png",      "update_baseline.png", "excel_exports.png",   "zoom_actual_equal.png",
-        "zoom_in.png",         "zoom_out.png",        "zoom_fit.png"};
+        "zoom_in.png",         "zoom_out.png",        "zoom_fit.png",        "cog.png"};
     return names;
 }
 
@@ -1156,8 +1157,69 @@ const std::map<QString, Draw>& GetIcons()
              p.drawRect(QRectF(3.5, 3.5, 9, 9));
              Polyline(p, {{5.5, 8}, {10.5, 8}}, QColor(30, 30, 30), 1.2);
          }},
+        {"date.png",
+         [](QPainter& p) {
+             CalendarPage(p);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(210, 50, 40));
+             p.drawEllipse(QRectF(8.5, 8.5, 4, 4));
+         }},
+        {"menu.png",
+         [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(2.5, 1.5, 11, 13));
+             p.fillRect(QRectF(3, 5.5, 10, 2.5), QColor(110, 150, 210));
+             for (double y : {3.5, 6.75, 10.0, 12.5}) {
+                 Polyline(p, {{4.5, y}, {11.5, y}}, y == 6.75 ? QColor(Qt::white) : QColor(90, 90, 90), 0.9);
+             }
+         }},
+        {"warning.png",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(170, 120, 0), 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.setBrush(QColor(250, 200, 40));
+             p.drawPolygon(QPolygonF({{8, 1.5}, {15, 14.5}, {1, 14.5}}));
+             Polyline(p, {{8, 5.5}, {8, 10}}, QColor(40, 40, 40), 1.6);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(40, 40, 40));
+             p.drawEllipse(QPointF(8, 12.2), 0.9, 0.9);
+         }},
     };
     return icons;
+}
+
+/// The larger pictures of the about dialog, each drawn once at its own size at the root of
+/// the resources: the program logo and the maker's mark.
+const std::map<QString, std::pair<int, Draw>>& GetBitmaps()
+{
+    static const std::map<QString, std::pair<int, Draw>> bitmaps = {
+        {"logo.png",
+         {96,
+          [](QPainter& p) {
+              // A road cut through a hill: earth, the road bed and its centre line.
+              p.setPen(Qt::NoPen);
+              p.setBrush(QColor(120, 170, 90));
+              p.drawEllipse(QRectF(0.5, 3, 15, 13));
+              p.setBrush(QColor(165, 120, 70));
+              p.drawPolygon(QPolygonF({{2, 12}, {6, 7}, {10, 7}, {14, 12}}));
+              p.setBrush(QColor(70, 70, 75));
+              p.drawPolygon(QPolygonF({{6.5, 15.5}, {7.4, 4}, {8.6, 4}, {9.5, 15.5}}));
+              Polyline(p, {{8, 5}, {8, 7}}, Qt::white, 0.3);
+              Polyline(p, {{8, 9}, {8, 11.5}}, Qt::white, 0.35);
+              Polyline(p, {{8, 13}, {8, 15.5}}, Qt::white, 0.4);
+          }}},
+        {"tellvarin.png",
+         {64,
+          [](QPainter& p) {
+              p.setPen(Qt::NoPen);
+              p.setBrush(QColor(30, 80, 150));
+              p.drawRoundedRect(QRectF(1, 1, 14, 14), 2.5, 2.5);
+              p.setBrush(Qt::white);
+              p.drawRect(QRectF(3.5, 3.5, 9, 2));
+              p.drawRect(QRectF(7, 3.5, 2, 9));
+          }}},
+    };
+    return bitmaps;
 }
 
 bool WriteIcon(const QString& path, int size, const Draw& draw)
@@ -1209,6 +1271,13 @@ int main(int argc, char** argv)
             }
             stream << "  <file>" << file << "</file>\n";
         }
+    }
+    for (const auto& [name, bitmap] : GetBitmaps()) {
+        if (!WriteIcon(out.filePath(name), bitmap.first, bitmap.second)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
+            return 1;
+        }
+        stream << "  <file>" << name << "</file>\n";
     }
     stream << "</qresource>\n</RCC>\n";
     stream.flush();

@@ -41,6 +41,9 @@ public:
     HelpTopic GetHelpTopic(const ClassIdType& classId) const;
     /// The row of the id, or null.
     const Entry* Find(const ClassIdType& classId) const;
+    /// Every row, in no particular order.
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
 
 private:
     ClassIdTranslator();

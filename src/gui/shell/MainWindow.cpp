@@ -82,6 +82,9 @@
 #include "gui/shell/Server.h"
 #include "gui/shell/StartupDialog.h"
 #include "gui/crash/CrashDialog.h"
+#include "gui/dialogs/AboutDialog.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/dialogs/WindowLayoutDialog.h"
 #include "gui/shell/standins/FindWidget.h"
 #include "gui/panels/hauls/HaulWidget.h"
 #include "gui/panels/panes/MessageWidget.h"
@@ -90,7 +93,6 @@
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/reports/ReportView.h"
 #include "gui/reports/ReportWidget.h"
-#include "gui/shell/standins/WindowLayoutDialog.h"
 #include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
@@ -225,27 +227,6 @@ const std::vector<ClassIdType>& GetViewKinds()
     return kinds;
 }
 
-/// Why `name` cannot name a layout file, empty when it can. The name becomes a file name
-/// in the layouts folder, so nothing in it may lead elsewhere or make a hidden file.
-QString CheckWindowLayoutName(const QString& name)
-{
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
-        return Tr("A window layout name cannot contain \"/\" or \"\\\".");
-    }
-    if (name.contains(QLatin1String(".."))) {
-        return Tr("A window layout name cannot contain \"..\".");
-    }
-    if (name.startsWith(QLatin1Char('.'))) {
-        return Tr("A window layout name cannot start with a dot.");
-    }
-    for (const QChar character : name) {
-        if (character.category() == QChar::Other_Control) {
-            return Tr("A window layout name cannot contain control characters.");
-        }
-    }
-    return QString();
-}
-
 /// Says who holds the lock that kept `message`'s file from opening, and offers to open it
 /// read-only, as office programs do; true when the user takes the offer.
 bool AskOpenReadOnly(QWidget* parent, const QString& message, const Document::LockHolder& holder)
@@ -281,11 +262,6 @@ void SetMainWindow(MainWindow* mainWindow)
 MainWindow* GetMainWindow()
 {
     return g_mainWindow;
-}
-
-QString GetWindowLayoutsDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/layouts");
 }
 
 QList<QKeySequence> MainWindow::MakeStandardShortcuts(QKeySequence::StandardKey key)
@@ -565,11 +541,24 @@ void MainWindow::CreateFileMenu(QMenu* menu)
     add(QStringLiteral("UpdateCheck"), Tr("Check for updates"), QString(), QKeySequence::UnknownKey,
         kGlobalContext, [this] { StartUpdater(false); }, help);
     help->addSeparator();
-    add(QStringLiteral("About"), Tr("About"), QString(), QKeySequence::UnknownKey, kGlobalContext, [] {}, help);
+    add(QStringLiteral("About"), Tr("About"), QString(), QKeySequence::UnknownKey, kGlobalContext,
+        [this] {
+            AboutDialog dialog(this);
+            dialog.exec();
+        },
+        help);
     menu->addSeparator();
 
     add(QStringLiteral("Options"), Tr("Options"), QStringLiteral("cog.png"), QKeySequence::Preferences,
-        kGlobalContext, [] {}, menu);
+        kGlobalContext,
+        [this] {
+            OptionsDialog dialog(this);
+            if (dialog.exec() == QDialog::Accepted) {
+                UpdateViews();
+                AddRecentFile(QString());
+            }
+        },
+        menu);
     add(QStringLiteral("Quit"), Tr("Quit"), QString(), QKeySequence::Quit, kGlobalContext, [this] { close(); },
         menu);
 }

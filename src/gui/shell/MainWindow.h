@@ -75,9 +75,6 @@ class ReportWidget;
 class Server;
 class ZoomIndicatorWidget;
 
-/// The folder of the named window layouts: the application data folder's "layouts".
-QString GetWindowLayoutsDirectory();
-
 class MainWindow;
 
 /// Called by the main window with itself in its constructor and null in its destructor; it

@@ -137,8 +137,9 @@ public:
     void SetOperator(Operator op);
     void SetValue(const domain::Variant& value);
 
-    /// The operators the filter dialog offers for a property of that description.
-    static std::vector<Operator> GetOperatorChoices(const serialization::PropertyInfo& info);
+    /// The operators offered for comparisons of a property, by its value type; never "is in"
+    /// nor "is not in".
+    static std::vector<Operator> GetValueChoices(const serialization::PropertyInfo& info);
 
     static bool IsBooleanOperator(Operator op) noexcept { return op < Operator::MAX_BOOLEAN_OPERATORS; }
 

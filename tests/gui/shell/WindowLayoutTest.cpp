@@ -24,6 +24,7 @@
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
+#include "gui/dialogs/WindowLayoutDialog.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Global.h"
@@ -185,7 +186,18 @@ TEST_F(WindowLayoutTest, TheMenuListsLayoutsInNameOrderAndNumbersTheFirstNine)
         Write(LayoutFile(QString::fromUtf8(name)), "<DockState/>");
     }
     Write(GetWindowLayoutsDirectory() + "/notes.txt", "");
-    Window().ManageWindowLayouts();
+    {
+        // The real dialog opens; closing it rebuilds the menu.
+        ModalAnswerer close([](QWidget& modal) {
+            auto* dialog = qobject_cast<WindowLayoutDialog*>(&modal);
+            if (dialog != nullptr) {
+                dialog->reject();
+            }
+            return dialog != nullptr;
+        });
+        Window().ManageWindowLayouts();
+        EXPECT_EQ(close.answered, 1);
+    }
     ASSERT_NE(Apply().menu(), nullptr);
     QStringList names;
     for (const QAction* action : Apply().menu()->actions()) {

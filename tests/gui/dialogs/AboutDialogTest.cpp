@@ -1,0 +1,165 @@
+#include <memory>
+#include <stdexcept>
+
+#include <QAction>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMouseEvent>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
+#include "gui/services/ActionManager.h"
+#include "shell/ModalAnswerer.h"
+#include "gui/dialogs/AboutDialog.h"
+#include "gui/foundation/Global.h"
+
+namespace mw::gui {
+namespace {
+
+/// The about dialog with a clock that the test moves.
+class AboutDialogTest : public ::testing::Test {
+protected:
+    AboutDialogTest() : m_version(QCoreApplication::applicationVersion())
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("8.1.0+gtest"));
+        AboutDialog::SetClock([this] { return m_now; });
+    }
+    ~AboutDialogTest() override
+    {
+        AboutDialog::SetClock({});
+        QCoreApplication::setApplicationVersion(m_version);
+    }
+
+    static void Send(QWidget& widget, QEvent::Type type)
+    {
+        QMouseEvent event(type, QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    }
+    static QLabel& Label(const AboutDialog& dialog, const char* name)
+    {
+        auto* label = dialog.findChild<QLabel*>(QLatin1String(name));
+        EXPECT_NE(label, nullptr) << name;
+        return *label;
+    }
+
+    qint64 m_now = 1000;
+
+private:
+    QString m_version;
+};
+
+TEST_F(AboutDialogTest, ShowsTheProgramTheQtVersionAndTheMaker)
+{
+    AboutDialog dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "About");
+    auto* text = dialog.findChild<QTextEdit*>(QStringLiteral("aboutText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    // This build has neither a web address nor legal notices: their lines are left out.
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("%1\nVersion: 8.1.0+gtest\nQt: %2\n\nTellvarin Oy Ab")
+                                       .arg(QGuiApplication::applicationDisplayName(),
+                                            QLibraryInfo::version().toString()));
+    EXPECT_FALSE(Label(dialog, "logoLabel").pixmap().isNull());
+}
+
+TEST_F(AboutDialogTest, TheLinksOpenTheDataFolderTexts)
+{
+    AboutDialog dialog(nullptr);
+    struct Case {
+        const char* label;
+        const char* file;
+        const char* text;
+    };
+    for (const Case& c : {Case{"licenseLabel", "license.txt", "License"}, Case{"creditsLabel", "credits.txt", "Credits"}}) {
+        SCOPED_TRACE(c.file);
+        QLabel& label = Label(dialog, c.label);
+        const QString url = QUrl::fromLocalFile(GetDataPath(QString::fromLatin1(c.file))).toString();
+        EXPECT_EQ(label.text(), QStringLiteral("<a href=\"%1\">%2</a>").arg(url, QLatin1String(c.text)));
+        EXPECT_EQ(label.textFormat(), Qt::RichText);
+        EXPECT_TRUE(label.openExternalLinks());
+        EXPECT_EQ(label.textInteractionFlags(), Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                                    Qt::LinksAccessibleByKeyboard);
+    }
+}
+
+TEST_F(AboutDialogTest, AFolderNameWithQuotesOrMarkupStaysInsideTheAddress)
+{
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/marlowen/data/license.txt", "<a href=\"file:///opt/marlowen/data/license.txt\">License</a>"},
+        {"/opt/a\"b/data/license.txt", "<a href=\"file:///opt/a%22b/data/license.txt\">License</a>"},
+        {"/opt/<b>x</b>/data/license.txt", "<a href=\"file:///opt/%3Cb%3Ex%3C/b%3E/data/license.txt\">License</a>"},
+        {"/opt/a&b'c/data/credits.txt", "<a href=\"file:///opt/a&amp;b'c/data/credits.txt\">License</a>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AboutDialog::MakeLinkText(QString::fromUtf8(c.path), QStringLiteral("License")),
+                  QString::fromUtf8(c.expected))
+            << c.path;
+    }
+}
+
+TEST_F(AboutDialogTest, HoldingTheLogoTenSecondsFailsAnInternalCheck)
+{
+    AboutDialog dialog(nullptr);
+    QLabel& logo = Label(dialog, "logoLabel");
+    QLabel& maker = Label(dialog, "makerLabel");
+    struct Case {
+        qint64 held;
+        bool fails;
+    };
+    for (const Case& c : {Case{0, false}, Case{9999, false}, Case{10000, true}, Case{60000, true}}) {
+        SCOPED_TRACE(c.held);
+        Send(logo, QEvent::MouseButtonPress);
+        m_now += c.held / 2;
+        // A press elsewhere does not start the time again.
+        Send(maker, QEvent::MouseButtonPress);
+        m_now += c.held - c.held / 2;
+        if (c.fails) {
+            try {
+                Send(logo, QEvent::MouseButtonRelease);
+                ADD_FAILURE() << "no failure";
+            } catch (const std::runtime_error& failure) {
+                EXPECT_STREQ(failure.what(), "timer.elapsed() < 10000");
+            }
+        } else {
+            EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
+        }
+    }
+    // A release without a press measures nothing.
+    m_now += 20000;
+    EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
+}
+
+TEST_F(AboutDialogTest, TheAboutCommandOfTheProgramWindowRunsTheDialog)
+{
+    std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
+    QWidget* parent = nullptr;
+    test::ModalAnswerer answerer([&parent](QWidget& modal) {
+        auto* dialog = qobject_cast<AboutDialog*>(&modal);
+        if (dialog != nullptr) {
+            parent = dialog->parentWidget();
+            dialog->accept();
+        }
+        return dialog != nullptr;
+    });
+    QAction* about = ActionManager::GetInstance()->GetAction(QStringLiteral("About"));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(parent, window.get());
+    test::CloseQuietMainWindow(window);
+}
+
+}  // namespace
+}  // namespace mw::gui
