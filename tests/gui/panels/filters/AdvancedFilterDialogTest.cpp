@@ -497,6 +497,48 @@ TEST_F(AdvancedFilterDialogTest, ARouteCriterionIsKeptWhenItsDialogIsAcceptedOnl
     }
 }
 
+TEST_F(AdvancedFilterDialogTest, ADoubleClickedRouteCriterionOpensItsDialog)
+{
+    domain::Location* road = nullptr;
+    RouteCriterion* route = nullptr;
+    InTransaction([&] {
+        road = domain::AnnounceCreated(new domain::Location(Project()));
+        road->name.Set("Haul road");
+        route = domain::AnnounceCreated(new RouteCriterion(*Make(*m_hauls, Op::AND)));
+    });
+    AdvancedFilterDialog dialog(*m_hauls, domain::Haul::GetStaticClassId(), nullptr);
+    const auto routeRow = [&dialog] { return dialog.GetTree().topLevelItem(0)->child(0); };
+    ASSERT_EQ(Of(*routeRow()), route);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        test::ModalAnswerer answerer([accept](QWidget& modal) {
+            auto* shown = qobject_cast<RouteCriterionDialog*>(&modal);
+            if (shown == nullptr) {
+                return false;
+            }
+            ObjectComboBox& box = shown->GetObjectBox();
+            box.setCurrentIndex(box.findText(QStringLiteral("Haul road")));
+            accept ? shown->accept() : shown->reject();
+            return true;
+        });
+        if (accept) {
+            dialog.OnItemDoubleClicked(routeRow(), 0);
+        } else {
+            // The cancellation leaves the handler for the event barrier, its edit undone.
+            EXPECT_THROW(dialog.OnItemDoubleClicked(routeRow(), 0), utils::UserCancelledException);
+        }
+        Flush();
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_EQ(route->object(), accept ? road : nullptr);
+        EXPECT_EQ(routeRow()->data(0, Qt::EditRole).toString(),
+                  accept ? "Route contains: Haul road" : "Route contains: (None)");
+    }
+    // Comparisons and groups open no dialog.
+    test::ModalAnswerer none([](QWidget&) { return true; });
+    dialog.OnItemDoubleClicked(dialog.GetTree().topLevelItem(0), 0);
+    EXPECT_EQ(none.answered, 0);
+}
+
 TEST_F(AdvancedFilterDialogTest, RouteCriterionTexts)
 {
     domain::Location* road = nullptr;
