@@ -21,6 +21,7 @@
 #include "gui/services/Help.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/tables/ItemViewStateManager.h"
+#include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
 
@@ -140,13 +141,7 @@ void BaselineTasksWidget::AddTaskItems(domain::Task& task, QTreeWidgetItem* pare
 
 void BaselineTasksWidget::Update()
 {
-    const bool wasUpdating = m_updating;
-    m_updating = true;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{m_updating, wasUpdating};
+    const utils::ScopedValueRollback updating(m_updating, true);
 
     m_viewState->Store();
     m_tree->clear();

@@ -34,6 +34,7 @@
 #include "gui/tables/ItemDelegate.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/ObjectComboBox.h"
+#include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
 
@@ -204,8 +205,7 @@ SplitByStationDialog::SplitByStationDialog(GraphicalView& view, const QPointF& s
         }
     }
     {
-        const bool wasUpdating = m_updating;
-        m_updating = true;
+        const utils::ScopedValueRollback updating(m_updating, true);
         for (int top = 0; top < m_tree->topLevelItemCount(); ++top) {
             QTreeWidgetItem* locationRow = m_tree->topLevelItem(top);
             const auto* location = dynamic_cast<const domain::Location*>(GetRowObject(*locationRow));
@@ -217,7 +217,6 @@ SplitByStationDialog::SplitByStationDialog(GraphicalView& view, const QPointF& s
                                        selectedTasks.count(GetRowObject(*taskRow)) != 0 ? Qt::Checked : Qt::Unchecked);
             }
         }
-        m_updating = wasUpdating;
     }
     UpdateEnabling();
     if (m_axis == nullptr) {
@@ -263,13 +262,7 @@ std::optional<double> SplitByStationDialog::GetStationFieldValue() const
 
 void SplitByStationDialog::Update()
 {
-    const bool wasUpdating = m_updating;
-    m_updating = true;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{m_updating, wasUpdating};
+    const utils::ScopedValueRollback updating(m_updating, true);
 
     std::unordered_map<const domain::Location*, double> stations;
     const auto* location = dynamic_cast<const domain::Location*>(m_locationBox->GetCurrentObject());
@@ -357,11 +350,7 @@ void SplitByStationDialog::OnItemChanged(QTreeWidgetItem* item, int column)
     if (m_updating || item == nullptr || GetRowObject(*item) == nullptr) {
         return;
     }
-    m_updating = true;
-    struct Restore {
-        bool& flag;
-        ~Restore() { flag = false; }
-    } restore{m_updating};
+    const utils::ScopedValueRollback updating(m_updating, true);
 
     const domain::Task* task = domain::AsTask(GetRowObject(*item));
     if (task != nullptr && (column == kLeftColumn || column == kRightColumn)) {
@@ -402,16 +391,16 @@ void SplitByStationDialog::OnItemDoubleClicked(QTreeWidgetItem* item, int column
 void SplitByStationDialog::SetTicks(Qt::CheckState state)
 {
     // One pass instead of a change report per row: the enabling follows once at the end.
-    const bool wasUpdating = m_updating;
-    m_updating = true;
-    for (int top = 0; top < m_tree->topLevelItemCount(); ++top) {
-        QTreeWidgetItem* locationRow = m_tree->topLevelItem(top);
-        locationRow->setCheckState(kNameColumn, state);
-        for (int child = 0; child < locationRow->childCount(); ++child) {
-            locationRow->child(child)->setCheckState(kNameColumn, state);
+    {
+        const utils::ScopedValueRollback updating(m_updating, true);
+        for (int top = 0; top < m_tree->topLevelItemCount(); ++top) {
+            QTreeWidgetItem* locationRow = m_tree->topLevelItem(top);
+            locationRow->setCheckState(kNameColumn, state);
+            for (int child = 0; child < locationRow->childCount(); ++child) {
+                locationRow->child(child)->setCheckState(kNameColumn, state);
+            }
         }
     }
-    m_updating = wasUpdating;
     UpdateEnabling();
 }
 
