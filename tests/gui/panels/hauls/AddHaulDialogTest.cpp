@@ -200,6 +200,19 @@ TEST_F(AddHaulDialogTest, EachAmountConvertsIntoTheOtherWithoutEcho)
     EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "5");
 }
 
+TEST_F(AddHaulDialogTest, ConvertedAmountsShowTwelveDigitsAndTheTypedOneStaysAsTyped)
+{
+    InTransaction([this] { fill->AddOrUpdateSource(*sand, 0.1); });
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    // 0.3 / 0.1 is 2.9999999999999996 in doubles.
+    Type(dialog.GetDestinationAmountEdit(), "0.3");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "3");
+    // Converting the written source amount back would cut the typed digits short.
+    Type(dialog.GetDestinationAmountEdit(), "0.123456789012345");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "1.23456789012");
+    EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "0.123456789012345");
+}
+
 TEST_F(AddHaulDialogTest, TheDestinationAmountOfAPairWithoutCoefficientLeavesTheSourceAlone)
 {
     // The plant's product goes to the base; the dialog converts with the chosen material's
