@@ -8,14 +8,21 @@
 // On the road project of 5,000 tasks and 25,000 hauls, built after those two have run:
 //   HaulWidgetUpdate      the Hauls pane's Update with 20 tasks selected (cuts and fills);
 //                         goal 100 ms.
+//   CherryTableMakeTasks  the allowed-hauls table of one cut in the middle of the road
+//                         judging its partners (about 2,500 fills); goal 300 ms.
+//   AddHaulDialogOpen     the new-haul dialog built on a preset cut and fill, its router
+//                         cache and haul checker included; goal 300 ms.
+//   AddHaulDialogUpdate   one Update of that dialog (route, checks, messages); goal 20 ms.
 // The program runs on Qt's offscreen platform with a main window and a new document.
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,10 +32,14 @@
 #include "common/HaulRoad.h"
 #include "common/RoadProject.h"
 #include "common/WindowBenchmarkMain.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
+#include "gui/panels/hauls/AllowedHaulsWidget.h"
 #include "gui/panels/hauls/HaulCalculationDialog.h"
 #include "gui/panels/hauls/HaulWidget.h"
 #include "haulcalc/HaulCalculator.h"
@@ -139,6 +150,56 @@ void HaulWidgetUpdate(benchmark::State& state)
     state.counters["rows"] = pane.GetTree()->topLevelItemCount();
 }
 BENCHMARK(HaulWidgetUpdate)->Unit(benchmark::kMillisecond);
+
+/// A cut near the middle of the road and the fill after it.
+std::pair<domain::Task*, domain::Task*> GetMiddlePair()
+{
+    bench::RoadProject& road = GetRoadProject();
+    const std::size_t middle = road.tasks.size() / 2 / 2 * 2;
+    return {road.tasks[middle], road.tasks[middle + 1]};
+}
+
+void CherryTableMakeTasks(benchmark::State& state)
+{
+    domain::Task& cut = *GetMiddlePair().first;
+    CherryTable table(cut, nullptr);
+    table.CancelUpdate();
+    for (auto _ : state) {
+        table.MakeTasks();
+    }
+    std::size_t candidates = 0;
+    for (const auto& [material, group] : table.GetGroups()) {
+        candidates += group.size();
+    }
+    state.counters["candidates"] = static_cast<double>(candidates);
+    state.counters["offered"] = static_cast<double>(table.GetOffered().size());
+}
+BENCHMARK(CherryTableMakeTasks)->Unit(benchmark::kMillisecond);
+
+void AddHaulDialogOpen(benchmark::State& state)
+{
+    const auto [cut, fill] = GetMiddlePair();
+    for (auto _ : state) {
+        auto dialog = std::make_unique<AddHaulDialog>(cut, fill, nullptr);
+        benchmark::DoNotOptimize(dialog->GetDestination());
+        // Closing is not part of opening.
+        state.PauseTiming();
+        dialog.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(AddHaulDialogOpen)->Unit(benchmark::kMillisecond);
+
+void AddHaulDialogUpdate(benchmark::State& state)
+{
+    const auto [cut, fill] = GetMiddlePair();
+    AddHaulDialog dialog(cut, fill, nullptr);
+    for (auto _ : state) {
+        dialog.Update();
+    }
+    state.counters["distance_known"] = dialog.GetDistanceLabel()->text().isEmpty() ? 0 : 1;
+}
+BENCHMARK(AddHaulDialogUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw::gui

@@ -216,6 +216,42 @@ TEST_F(RouterTest, TaskToTaskRouteRunsFromStretchEdgeToStretchEdgeWithOffsetsAnd
     EXPECT_NEAR(along->first, 200, 1e-9);
 }
 
+TEST_F(RouterTest, OneRouterAnswersASeriesOfTaskPairsAsFreshRoutersDo)
+{
+    // The router keeps its graph between pairs and only brings in the new free stretches;
+    // a stretch over all of one-way B opens it both ways, which changes the edges too.
+    std::vector<Task*> sources;
+    std::vector<Task*> destinations;
+    InTransaction([&] {
+        Material& cut = NewMaterial("Earth");
+        Material& fill = NewMaterial("Fill");
+        fill.AddOrUpdateSource(cut, 1.0);
+        sources = {&NewTask(cut, *a, 0, 400, 400), &NewTask(cut, *c, 300, 500, 200), &NewTask(cut, *b, 300, 400, 100)};
+        destinations = {&NewTask(fill, *c, 400, 600, 200), &NewTask(fill, *b, 0, 800, 800),
+                        &NewTask(fill, *a, 1200, 1500, 300), &NewTask(fill, *b, 100, 200, 100)};
+    });
+    Router shared(GetProject(), false);
+    int routes = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (Task* source : sources) {
+            for (Task* destination : destinations) {
+                Router fresh(GetProject(), false);
+                const Router::Result expected = fresh.GetRoute(*source, *destination, nullptr, true);
+                const Router::Result result = shared.GetRoute(*source, *destination, nullptr, true);
+                ASSERT_EQ(result.has_value(), expected.has_value()) << round;
+                if (expected) {
+                    EXPECT_NEAR(result->first, expected->first, 1e-9) << round;
+                    EXPECT_EQ(result->second, expected->second) << round;
+                    ++routes;
+                }
+            }
+        }
+    }
+    // Some pairs have a route and some have none (C leads nowhere).
+    EXPECT_GT(routes, 0);
+    EXPECT_LT(routes, 24);
+}
+
 TEST_F(RouterTest, SmallestSetLimitDecides)
 {
     Task* source = nullptr;

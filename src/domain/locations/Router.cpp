@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/icl/interval_set.hpp>
-#include <boost/multi_index/identity.hpp>
-#include <boost/multi_index/ordered_index.hpp>
-#include <boost/multi_index/random_access_index.hpp>
-#include <boost/multi_index_container.hpp>
 
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -30,16 +28,34 @@ namespace mw::domain {
 
 namespace {
 
-using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                    boost::property<boost::edge_weight_t, double>>;
+/// Each edge keeps its place in the edge list it was built from, so that a later list of
+/// the same edges can bring in new weights without building the graph again.
+using EdgeProperty = boost::property<boost::edge_weight_t, double, boost::property<boost::edge_index_t, std::size_t>>;
+using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property, EdgeProperty>;
 using IntervalSet = boost::icl::interval_set<double>;
 using Interval = IntervalSet::interval_type;
 
-/// Dense vertex numbers in the order the ends were first asked for, looked up both ways.
-using VertexIndexMap = boost::multi_index_container<
-    Router::RC,
-    boost::multi_index::indexed_by<boost::multi_index::random_access<>,
-                                   boost::multi_index::ordered_unique<boost::multi_index::identity<Router::RC>>>>;
+struct RCHash {
+    std::size_t operator()(const Router::RC& rc) const noexcept
+    {
+        return std::hash<const void*>{}(rc.first) * 2 + (rc.second ? 1 : 0);
+    }
+};
+
+/// Dense vertex numbers in the order the ends were first asked for, looked up both ways;
+/// every graph build looks up each end again, so by hash.
+struct VertexIndexMap {
+    std::vector<Router::RC> ends;
+    std::unordered_map<Router::RC, std::size_t, RCHash> indexes;
+
+    std::size_t size() const { return ends.size(); }
+    const Router::RC& operator[](std::size_t index) const { return ends[index]; }
+    void push_back(const Router::RC& rc)
+    {
+        indexes.emplace(rc, ends.size());
+        ends.push_back(rc);
+    }
+};
 
 bool AreFinite(std::initializer_list<double> values)
 {
@@ -61,6 +77,14 @@ double GetStation(const Router::RC& rc)
 struct Router::Impl {
     using StationVertices = std::map<double, std::vector<RC>>;
     using RouteEntry = std::pair<double, Route>;
+    /// One search from a start vertex; the route to a vertex is made when first asked for,
+    /// since most searches are asked about a few vertices only.
+    struct Search {
+        std::size_t start = 0;
+        std::vector<std::size_t> predecessors;
+        std::vector<double> distances;
+        std::map<std::size_t, RouteEntry> routes;
+    };
 
     Impl(Project& project, const std::vector<const Object*>& objects);
 
@@ -89,13 +113,17 @@ struct Router::Impl {
     std::vector<const UsageBreak*> m_usageBreaks;
     std::unordered_set<const Location*> m_excludedLocations;
     std::unique_ptr<Graph> m_graph;
+    /// The edges m_graph was built from; its weights are stale after a station span change.
+    std::vector<std::pair<std::size_t, std::size_t>> m_graphEdges;
+    bool m_weightsStale = false;
     VertexIndexMap m_vertexIndexes;
     std::unordered_map<const Location*, IntervalSet> m_openSpans;
     std::unordered_map<const Location*, StationVertices> m_vertices;
     /// The locations of m_vertices in the order they were first met, so that the vertex
     /// numbers and the choice among equally short paths do not depend on hashing.
     std::vector<const Location*> m_vertexLocations;
-    std::map<RC, std::map<RC, RouteEntry>> m_results;
+    bool m_verticesMade = false;
+    std::map<RC, Search> m_results;
     std::unordered_map<const Location*, IntervalSet> m_stationSpans;
     bool m_ignoreDirections = false;
 };
@@ -262,10 +290,30 @@ Router::EdgeWeightVectorPair Router::Impl::GetEdges()
 void Router::Impl::BuildGraph()
 {
     MakeLocationSpans();
-    MakeVertices();
-    const EdgeWeightVectorPair edges = GetEdges();
-    m_graph = std::make_unique<Graph>(edges.first.begin(), edges.first.end(), edges.second.begin(),
-                                      m_vertexIndexes.size());
+    // Only usage breaks block stations, so without them the ends stay as first made.
+    if (!m_verticesMade || !m_usageBreaks.empty()) {
+        MakeVertices();
+        m_verticesMade = true;
+    }
+    const std::size_t vertices = m_vertexIndexes.size();
+    EdgeWeightVectorPair edges = GetEdges();
+    m_weightsStale = false;
+    // Free stretches change weights, seldom which edges there are: then only the weights.
+    if (m_graph && vertices == m_vertexIndexes.size() && num_vertices(*m_graph) == vertices &&
+        edges.first == m_graphEdges) {
+        const auto weights = get(boost::edge_weight, *m_graph);
+        const auto indexes = get(boost::edge_index, *m_graph);
+        for (auto [edge, end] = boost::edges(*m_graph); edge != end; ++edge) {
+            put(weights, *edge, edges.second[get(indexes, *edge)]);
+        }
+        return;
+    }
+    auto graph = std::make_unique<Graph>(m_vertexIndexes.size());
+    for (std::size_t i = 0; i < edges.first.size(); ++i) {
+        add_edge(edges.first[i].first, edges.first[i].second, EdgeProperty(edges.second[i], i), *graph);
+    }
+    m_graph = std::move(graph);
+    m_graphEdges = std::move(edges.first);
 }
 
 std::size_t Router::Impl::GetIndex(const RC& rc)
@@ -279,12 +327,11 @@ std::size_t Router::Impl::GetIndex(const RC& rc)
 
 std::optional<std::size_t> Router::Impl::FindIndex(const RC& rc) const
 {
-    const auto& byRC = m_vertexIndexes.get<1>();
-    const auto found = byRC.find(rc);
-    if (found == byRC.end()) {
+    const auto found = m_vertexIndexes.indexes.find(rc);
+    if (found == m_vertexIndexes.indexes.end()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(m_vertexIndexes.project<0>(found) - m_vertexIndexes.begin());
+    return found->second;
 }
 
 const Router::RC& Router::Impl::GetRC(std::size_t index) const
@@ -304,30 +351,18 @@ void Router::Impl::Calculate(const RC& source)
         return;
     }
 
-    std::vector<std::size_t> predecessors(vertices);
-    std::vector<double> distances(vertices);
+    Search search;
+    search.start = *start;
+    search.predecessors.resize(vertices);
+    search.distances.resize(vertices);
     // Runs before anything is stored, so a failed search leaves the results as they were.
     boost::dijkstra_shortest_paths(
         *m_graph, *start,
-        boost::predecessor_map(boost::make_iterator_property_map(predecessors.begin(),
+        boost::predecessor_map(boost::make_iterator_property_map(search.predecessors.begin(),
                                                                  get(boost::vertex_index, *m_graph)))
             .distance_map(
-                boost::make_iterator_property_map(distances.begin(), get(boost::vertex_index, *m_graph))));
-
-    auto& entry = m_results[source];
-    std::vector<std::size_t> path;
-    for (std::size_t vertex = 0; vertex < vertices; ++vertex) {
-        if (vertex == *start || predecessors[vertex] == vertex) {
-            continue;
-        }
-        path.clear();
-        for (std::size_t step = vertex; step != *start; step = predecessors[step]) {
-            path.push_back(step);
-        }
-        path.push_back(*start);
-        std::reverse(path.begin(), path.end());
-        entry[GetRC(vertex)] = RouteEntry(distances[vertex], MakeRoute(path));
-    }
+                boost::make_iterator_property_map(search.distances.begin(), get(boost::vertex_index, *m_graph))));
+    m_results[source] = std::move(search);
 }
 
 bool Router::Impl::IsCrossing(const RC& a, const RC& b) const
@@ -399,7 +434,7 @@ void Router::Impl::AddStationSpan(const Location& location, double a, double b)
     }
     m_stationSpans[&location] += Interval::closed(std::min(a, b), std::max(a, b));
     m_results.clear();
-    m_graph.reset();
+    m_weightsStale = true;
 }
 
 Router::Result Router::Impl::GetRoute(const RC& from, const RC& to)
@@ -407,7 +442,7 @@ Router::Result Router::Impl::GetRoute(const RC& from, const RC& to)
     if (from.first == nullptr || to.first == nullptr) {
         return std::nullopt;
     }
-    if (!m_graph) {
+    if (!m_graph || m_weightsStale) {
         BuildGraph();
     }
     if (IsStationBlocked(GetLocation(from), GetStation(from)) || IsStationBlocked(GetLocation(to), GetStation(to))) {
@@ -419,11 +454,24 @@ Router::Result Router::Impl::GetRoute(const RC& from, const RC& to)
         i = m_results.find(from);
     }
     ASSERT(i != m_results.end());
-    const auto target = i->second.find(to);
-    if (target == i->second.end()) {
+    Search& search = i->second;
+    const std::optional<std::size_t> target = FindIndex(to);
+    // The start itself and the vertices the search never reached have no route.
+    if (!target || *target >= search.predecessors.size() || *target == search.start ||
+        search.predecessors[*target] == *target) {
         return std::nullopt;
     }
-    return target->second;
+    auto made = search.routes.find(*target);
+    if (made == search.routes.end()) {
+        std::vector<std::size_t> path;
+        for (std::size_t step = *target; step != search.start; step = search.predecessors[step]) {
+            path.push_back(step);
+        }
+        path.push_back(search.start);
+        std::reverse(path.begin(), path.end());
+        made = search.routes.emplace(*target, RouteEntry(search.distances[*target], MakeRoute(path))).first;
+    }
+    return made->second;
 }
 
 Router::Result Router::Impl::GetRoute(const Location& from, double fromStation, const Location& to, double toStation)
@@ -434,7 +482,7 @@ Router::Result Router::Impl::GetRoute(const Location& from, double fromStation, 
     if (!AreFinite({fromStation, toStation})) {
         return std::nullopt;
     }
-    if (!m_graph) {
+    if (!m_graph || m_weightsStale) {
         BuildGraph();
     }
     if (IsStationBlocked(from, fromStation) || IsStationBlocked(to, toStation)) {

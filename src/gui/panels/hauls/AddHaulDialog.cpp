@@ -152,6 +152,13 @@ QLabel* MakeLabel(QWidget* parent)
     return label;
 }
 
+/// An amount the dialog writes: twelve significant digits, so that a conversion shows 3
+/// rather than 2.9999999999999996, and the amount stays well within every tolerance.
+double TidyAmount(double value)
+{
+    return QString::number(value, 'g', 12).toDouble();
+}
+
 /// The value of a station or amount editor; 0 when it does not read as a number.
 double ValueOrZero(const NumberEdit& edit)
 {
@@ -523,7 +530,7 @@ void AddHaulDialog::SetDefaultAmount()
     } else if (receives) {
         amount = receivable;
     }
-    m_sourceAmountEdit->SetValue(amount);
+    m_sourceAmountEdit->SetValue(TidyAmount(amount));
     OnSourceAmountEdited();
 }
 
@@ -537,7 +544,7 @@ void AddHaulDialog::OnSourceAmountEdited()
     }
     // The other editor is written without reporting, so the write does not convert back.
     const QSignalBlocker blocker(m_destinationAmountEdit->lineEdit());
-    m_destinationAmountEdit->SetValue(*amount * GetCoefficient(*material, *destination->GetMaterial()));
+    m_destinationAmountEdit->SetValue(TidyAmount(*amount * GetCoefficient(*material, *destination->GetMaterial())));
 }
 
 void AddHaulDialog::OnDestinationAmountEdited()
@@ -554,7 +561,7 @@ void AddHaulDialog::OnDestinationAmountEdited()
         return;
     }
     const QSignalBlocker blocker(m_sourceAmountEdit->lineEdit());
-    m_sourceAmountEdit->SetValue(*amount / coefficient);
+    m_sourceAmountEdit->SetValue(TidyAmount(*amount / coefficient));
 }
 
 std::optional<haulcalc::RouteResult> AddHaulDialog::FindRoute()

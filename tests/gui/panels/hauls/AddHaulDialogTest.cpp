@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "HaulPanelTest.h"
 #include "QuietMainWindow.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
@@ -43,7 +44,7 @@ using Texts = std::vector<std::string>;
 /// Road A carries a cut of sand (100 m3, 20 of them hauled already) and fills that take
 /// sand at half its volume in tonnes; a plant refines sand into crushed stone for a base
 /// course. Road B joins no other road.
-class AddHaulDialogTest : public test::GuiTest {
+class AddHaulDialogTest : public test::HaulPanelTest {
 protected:
     AddHaulDialogTest()
     {
@@ -101,30 +102,6 @@ protected:
     {
         edit->lineEdit()->setText(QString::fromUtf8(text));
         QCoreApplication::processEvents();
-    }
-
-    domain::Material* NewMaterial(const std::string& name, const std::string& unit)
-    {
-        auto* material = new domain::Material(Project());
-        material->NotifyCreated();
-        material->name.Set(name);
-        material->unit.Set(unit);
-        return material;
-    }
-    domain::Location* NewLocation(const std::string& name)
-    {
-        auto* location = new domain::Location(Project());
-        location->NotifyCreated();
-        location->name.Set(name);
-        return location;
-    }
-    domain::Task& NewTask(const std::string& name, const domain::Material& material, domain::Location& location,
-                          double from, double to, double amount)
-    {
-        auto* task = new domain::Task(*Project().rootTask(), &material, &location, from, to, amount);
-        task->NotifyCreated();
-        task->name.Set(name);
-        return *task;
     }
 
     domain::Material* sand = nullptr;
@@ -221,6 +198,19 @@ TEST_F(AddHaulDialogTest, EachAmountConvertsIntoTheOtherWithoutEcho)
     // Text that is no number converts nothing.
     Type(dialog.GetSourceAmountEdit(), "");
     EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "5");
+}
+
+TEST_F(AddHaulDialogTest, ConvertedAmountsShowTwelveDigitsAndTheTypedOneStaysAsTyped)
+{
+    InTransaction([this] { fill->AddOrUpdateSource(*sand, 0.1); });
+    AddHaulDialog dialog(cut, fillTask, nullptr);
+    // 0.3 / 0.1 is 2.9999999999999996 in doubles.
+    Type(dialog.GetDestinationAmountEdit(), "0.3");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "3");
+    // Converting the written source amount back would cut the typed digits short.
+    Type(dialog.GetDestinationAmountEdit(), "0.123456789012345");
+    EXPECT_EQ(Text(dialog.GetSourceAmountEdit()), "1.23456789012");
+    EXPECT_EQ(Text(dialog.GetDestinationAmountEdit()), "0.123456789012345");
 }
 
 TEST_F(AddHaulDialogTest, TheDestinationAmountOfAPairWithoutCoefficientLeavesTheSourceAlone)

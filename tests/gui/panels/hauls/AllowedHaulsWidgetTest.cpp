@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "HaulPanelTest.h"
 #include "domain/locations/HaulChecker.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -33,7 +34,7 @@ using domain::HaulStatus;
 
 /// A cut of sand on road A with fills of two materials that take sand, on A (routable) and
 /// on road B (no intersection, so no route), and a third material that takes nothing.
-class AllowedHaulsWidgetTest : public test::GuiTest {
+class AllowedHaulsWidgetTest : public test::HaulPanelTest {
 protected:
     AllowedHaulsWidgetTest()
     {
@@ -77,28 +78,11 @@ protected:
         return rows;
     }
 
-    domain::Material* NewMaterial(const std::string& name)
-    {
-        auto* material = new domain::Material(Project());
-        material->NotifyCreated();
-        material->name.Set(name);
-        material->unit.Set("m3");
-        return material;
-    }
-    domain::Location* NewLocation(const std::string& name)
-    {
-        auto* location = new domain::Location(Project());
-        location->NotifyCreated();
-        location->name.Set(name);
-        return location;
-    }
+    domain::Material* NewMaterial(const std::string& name) { return HaulPanelTest::NewMaterial(name, "m3"); }
     domain::Task& NewTask(const std::string& name, const domain::Material& material, domain::Location& location,
                           double from, double to)
     {
-        auto* task = new domain::Task(*Project().rootTask(), &material, &location, from, to, 100);
-        task->NotifyCreated();
-        task->name.Set(name);
-        return *task;
+        return HaulPanelTest::NewTask(name, material, location, from, to, 100);
     }
 
     domain::Material* sand = nullptr;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "HaulPanelTest.h"
 #include "QuietMainWindow.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
@@ -31,7 +32,7 @@ namespace {
 
 /// Two cuts of sand hauled into one fill (1 m3 of sand fills 0.5 m3 of it), one of them
 /// also into a second fill.
-class HaulWidgetTest : public test::GuiTest {
+class HaulWidgetTest : public test::HaulPanelTest {
 protected:
     HaulWidgetTest()
     {
@@ -101,21 +102,10 @@ protected:
     domain::Haul* haul12 = nullptr;
 
 private:
-    domain::Material* NewMaterial(const std::string& name, const std::string& unit)
-    {
-        auto* material = new domain::Material(Project());
-        material->NotifyCreated();
-        material->name.Set(name);
-        material->unit.Set(unit);
-        return material;
-    }
     domain::Task& NewTask(const std::string& name, const domain::Material& material, double from, double to,
                           double amount)
     {
-        auto* task = new domain::Task(*Project().rootTask(), &material, road, from, to, amount);
-        task->NotifyCreated();
-        task->name.Set(name);
-        return *task;
+        return HaulPanelTest::NewTask(name, material, *road, from, to, amount);
     }
 };
 
