@@ -43,7 +43,8 @@ public:
 private:
     void Load();
     void Save() const;
-    /// Calls `visit` with the column-0 index and key of every keyed row, depth first.
+    /// Calls `visit` with the column-0 index and key of every keyed row that has children,
+    /// depth first.
     template <class Visit>
     void VisitRows(const QModelIndex& parent, Visit&& visit) const;
 
