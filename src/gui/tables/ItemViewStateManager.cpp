@@ -63,9 +63,7 @@ void ItemViewStateManager::VisitRows(const QModelIndex& parent, Visit&& visit) c
     }
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        // Only a row with children opens or shuts; what a leaf stored would shut it once it
-        // gained some, and keying the many leaves of a large tree costs the most.
-        if (!model->hasChildren(index)) {
+        if (m_onlyParentRows && !model->hasChildren(index)) {
             continue;
         }
         const QString key = MakeRowKey(index);

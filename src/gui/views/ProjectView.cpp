@@ -128,6 +128,8 @@ ProjectView::ProjectView(QWidget* parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ProjectView::OnItemDoubleClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &ProjectView::OnItemChanged);
     connect(m_tree->model(), &QAbstractItemModel::rowsInserted, this, &ProjectView::OnRowsInserted);
+    // Leaves are not opened on a rebuild; one that gains children opens as new.
+    m_stateManager->SetOnlyParentRows(true);
     SetHelpTopic(*this, HelpTopic::PanesProjectExplorer);
 }
 

@@ -141,10 +141,11 @@ TEST_F(ItemViewStateManagerTest, RowsKeyedByObjectKeepTheirStateWhenRenamed)
     EXPECT_TRUE(m_tree->isExpanded(m_model.index(2, 0)));
 }
 
-TEST_F(ItemViewStateManagerTest, ALeafStoresNothingSoARowThatGainsChildrenKeepsTheStateItWasBuiltWith)
+TEST_F(ItemViewStateManagerTest, WithOnlyParentRowsALeafStoresNothingSoARowThatGainsChildrenKeepsItsBuiltState)
 {
     Fill(m_model, 2);
     ItemViewStateManager manager(m_tree.get(), kKey, nullptr);
+    manager.SetOnlyParentRows(true);
     manager.Store();
     m_tree->expand(m_model.index(1, 0));
     manager.Store();
