@@ -14,8 +14,6 @@
 #include "gui/graphics/ZoomIndicatorWidget.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/ViewFactories.h"
-#include "gui/views/DocumentViewManager.h"
 #include "presentation/views/GanttViewSettings.h"
 
 namespace mw::gui {
@@ -43,15 +41,8 @@ protected:
     {
         m_window = test::MakeQuietMainWindow();
         m_window->NewDocument();
-        const ClassIdType kind = presentation::GanttViewSettings::GetStaticClassId();
-        SetGenericViewFactory(kind, [kind](DocumentViewManager& manager) -> DocumentView* {
-            return new ZoomedView(manager, kind);
-        });
-        dock::DockWidget* dockWidget = m_window->NewView(kind);
-        SetGenericViewFactory(kind, {});
-        m_view = dockWidget != nullptr ? dynamic_cast<ZoomedView*>(dockWidget->GetWidget()) : nullptr;
+        m_view = test::OpenActiveView<ZoomedView>(*m_window, presentation::GanttViewSettings::GetStaticClassId());
         if (m_view != nullptr) {
-            m_window->GetDocumentViewManager()->SetActiveView(m_view);
             m_view->zooms.clear();
         }
         m_indicator = m_window->findChild<ZoomIndicatorWidget*>();

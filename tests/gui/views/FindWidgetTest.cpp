@@ -18,8 +18,6 @@
 #include "dock/DockWidget.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
-#include "gui/shell/ViewFactories.h"
-#include "gui/views/DocumentViewManager.h"
 #include "gui/views/FindWidget.h"
 #include "presentation/views/GanttViewSettings.h"
 
@@ -76,16 +74,7 @@ protected:
         settings.remove(QStringLiteral("replaceHistory"));
         m_window = test::MakeQuietMainWindow();
         m_window->NewDocument();
-        const ClassIdType kind = presentation::GanttViewSettings::GetStaticClassId();
-        SetGenericViewFactory(kind, [kind](DocumentViewManager& manager) -> DocumentView* {
-            return new SearchedView(manager, kind);
-        });
-        dock::DockWidget* dockWidget = m_window->NewView(kind);
-        SetGenericViewFactory(kind, {});
-        m_view = dockWidget != nullptr ? dynamic_cast<SearchedView*>(dockWidget->GetWidget()) : nullptr;
-        if (m_view != nullptr) {
-            m_window->GetDocumentViewManager()->SetActiveView(m_view);
-        }
+        m_view = test::OpenActiveView<SearchedView>(*m_window, presentation::GanttViewSettings::GetStaticClassId());
         dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("findPane"));
         m_pane = pane != nullptr ? qobject_cast<FindWidget*>(pane->GetWidget()) : nullptr;
     }
