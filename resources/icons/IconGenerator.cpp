@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <set>
 #include <utility>
 
@@ -316,6 +317,65 @@ const std::map<QString, Draw>& GetCommandIcons()
         {"text_underline.png", [](QPainter& p) {
              Letter(p, {{4.5, 2}, {4.5, 8.5}, {6, 11}, {10, 11}, {11.5, 8.5}, {11.5, 2}}, 1.8);
              Polyline(p, {{3, 14}, {13, 14}}, QColor(30, 30, 30), 1.2);
+         }},
+        {"text_strikethrough.png", [](QPainter& p) {
+             // An S crossed by a red line.
+             QPainterPath s;
+             s.moveTo(11.5, 4);
+             s.cubicTo(10, 1.5, 4.5, 1.8, 4.5, 5);
+             s.cubicTo(4.5, 8, 11.5, 7.5, 11.5, 11);
+             s.cubicTo(11.5, 14.3, 5.5, 14.5, 4, 12);
+             p.setPen(QPen(QColor(30, 30, 30), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(s);
+             Polyline(p, {{2, 8}, {14, 8}}, QColor(200, 40, 40), 1.3);
+         }},
+        {"anchor.png", [](QPainter& p) {
+             const QColor steel(60, 90, 140);
+             p.setPen(QPen(steel, 1.3));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(8, 2.8), 1.6, 1.6);
+             Polyline(p, {{8, 4.4}, {8, 14}}, steel, 1.5);
+             Polyline(p, {{5, 6.5}, {11, 6.5}}, steel, 1.3);
+             QPainterPath arms;
+             arms.moveTo(2.5, 9.5);
+             arms.quadTo(3.5, 14, 8, 14);
+             arms.quadTo(12.5, 14, 13.5, 9.5);
+             p.setPen(QPen(steel, 1.5, Qt::SolidLine, Qt::RoundCap));
+             p.drawPath(arms);
+             p.setPen(Qt::NoPen);
+             p.setBrush(steel);
+             p.drawPolygon(QPolygonF({{1.5, 10.5}, {2.5, 8}, {4.2, 10}}));
+             p.drawPolygon(QPolygonF({{14.5, 10.5}, {13.5, 8}, {11.8, 10}}));
+         }},
+        {"document_properties.png", [](QPainter& p) {
+             Page(p, 1.5, 1.5);
+             TextLines(p, 3.5, 6, 3);
+             // A small gear over the page's corner.
+             p.setPen(QPen(QColor(90, 90, 90), 0.8));
+             p.setBrush(QColor(170, 170, 180));
+             QPolygonF gear;
+             for (int i = 0; i < 16; ++i) {
+                 const double angle = i * std::numbers::pi / 8.0;
+                 const double r = i % 2 == 0 ? 4.2 : 3.2;
+                 gear << QPointF(11.5 + r * std::cos(angle), 11.5 + r * std::sin(angle));
+             }
+             p.drawPolygon(gear);
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(11.5, 11.5), 1.3, 1.3);
+         }},
+        {"ruler-triangle.png", [](QPainter& p) {
+             p.setPen(QPen(QColor(150, 110, 40), 0.9));
+             p.setBrush(QColor(240, 200, 110));
+             QPainterPath triangle;
+             triangle.addPolygon(QPolygonF({{1.5, 1.5}, {14.5, 14.5}, {1.5, 14.5}, {1.5, 1.5}}));
+             QPainterPath hole;
+             hole.addPolygon(QPolygonF({{4.5, 8}, {8, 11.5}, {4.5, 11.5}, {4.5, 8}}));
+             p.drawPath(triangle.subtracted(hole));
+             for (int i = 0; i < 5; ++i) {
+                 const double y = 4 + 2.2 * i;
+                 Polyline(p, {{1.5, y}, {i % 2 == 0 ? 3.5 : 2.7, y}}, QColor(120, 80, 20), 0.7);
+             }
          }},
         {"font_color.png", [](QPainter& p) {
              Letter(p, {{3.5, 12}, {8, 2}, {12.5, 12}}, 1.8);

@@ -5,22 +5,35 @@
 
 #include "gui/foundation/Global.h"
 #include "gui/foundation/MainWindowServices.h"
+#include "utils/Log.h"
 
 namespace mw::gui {
 
-ScopedStatusMessage::ScopedStatusMessage(const QString& text) : m_text(text)
+namespace {
+
+QStatusBar* FindStatusBar()
 {
-    if (QMainWindow* window = GetMainWindowServices() ? GetMainWindowServices()->GetWindow() : nullptr) {
-        m_previous = window->statusBar()->currentMessage();
-        window->statusBar()->showMessage(m_text);
+    MainWindowServices* services = GetMainWindowServices();
+    QMainWindow* window = services != nullptr ? services->GetWindow() : nullptr;
+    return window != nullptr ? window->statusBar() : nullptr;
+}
+
+}  // namespace
+
+ScopedStatusMessage::ScopedStatusMessage(const QString& message) : m_message(message)
+{
+    MW_LOG(utils::Severity::Info) << "Status: " << message.toStdString();
+    if (QStatusBar* bar = FindStatusBar()) {
+        m_previous = bar->currentMessage();
+        bar->showMessage(m_message);
     }
 }
 
 ScopedStatusMessage::~ScopedStatusMessage()
 {
-    QMainWindow* window = GetMainWindowServices() ? GetMainWindowServices()->GetWindow() : nullptr;
-    if (window && window->statusBar()->currentMessage() == m_text) {
-        window->statusBar()->showMessage(m_previous);
+    QStatusBar* bar = FindStatusBar();
+    if (bar != nullptr && bar->currentMessage() == m_message) {
+        bar->showMessage(m_previous);
     }
 }
 

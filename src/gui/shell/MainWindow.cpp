@@ -67,6 +67,7 @@
 #include "gui/charts/ResourceGraphView.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicsListWidget.h"
+#include "gui/graphics/ZoomIndicatorWidget.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/map/MapView.h"
@@ -85,7 +86,6 @@
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/WindowLayoutDialog.h"
-#include "gui/shell/standins/FindWidget.h"
 #include "gui/panels/hauls/HaulWidget.h"
 #include "gui/panels/panes/MessageWidget.h"
 #include "gui/shell/ViewFactories.h"
@@ -93,14 +93,15 @@
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/reports/ReportView.h"
 #include "gui/reports/ReportWidget.h"
-#include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
+#include "gui/views/FindWidget.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/views/View.h"
 #include "gui/widgets/ColorToolButton.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "gui/widgets/ItemEditorFactory.h"
+#include "gui/widgets/PositionIndicatorWidget.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/MassCurve.h"
 #include "presentation/filters/Filter.h"
@@ -297,6 +298,8 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     // The ribbon goes on a row of its own below the quick access toolbar.
     addToolBarBreak(Qt::TopToolBarArea);
     CreateRibbon();
+    // The status bar came before the commands that its zoom buttons run.
+    m_zoomIndicator->UpdateButtonActions();
     CreateDockPanes();
     for (QToolButton* count : {m_warningCount, m_messageCount}) {
         connect(count, &QToolButton::clicked, m_analysisDock, &QWidget::show);
@@ -387,8 +390,8 @@ void MainWindow::CreateStatusBar()
     bar->addPermanentWidget(m_backgroundProgress);
     m_statusLabel = new QLabel(bar);
     bar->addPermanentWidget(m_statusLabel);
-    m_positionLabel = new QLabel(bar);
-    bar->addPermanentWidget(m_positionLabel);
+    m_positionIndicator = new PositionIndicatorWidget(bar);
+    bar->addPermanentWidget(m_positionIndicator);
     const auto makeCount = [bar](QStyle::StandardPixmap pixmap) {
         auto* button = new QToolButton(bar);
         button->setIcon(bar->style()->standardIcon(pixmap));
@@ -681,10 +684,12 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
 
     const QString documentView = QStringLiteral("DocumentView");
     ribbon::RibbonGroup& editing = *tab.AddGroup(QStringLiteral("editing"), Tr("Editing"), false);
-    MakeCommand(editing, QStringLiteral("Find"), Tr("Find"), QStringLiteral("find.png"), standard(QKeySequence::Find),
-                documentView);
-    MakeCommand(editing, QStringLiteral("Replace"), Tr("Replace"), QStringLiteral("text_replace.png"),
-                standard(QKeySequence::Replace), documentView);
+    QAction* find = MakeCommand(editing, QStringLiteral("Find"), Tr("Find"), QStringLiteral("find.png"),
+                                standard(QKeySequence::Find), documentView);
+    connect(find, &QAction::triggered, this, [this] { ShowFindPane(0); });
+    QAction* replace = MakeCommand(editing, QStringLiteral("Replace"), Tr("Replace"), QStringLiteral("text_replace.png"),
+                                   standard(QKeySequence::Replace), documentView);
+    connect(replace, &QAction::triggered, this, [this] { ShowFindPane(1); });
     QAction* goTo = MakeCommand(editing, QStringLiteral("GoTo"), Tr("Go to"), QStringLiteral("brick_go.png"),
                                 fixed(QKeySequence(Qt::CTRL | Qt::Key_G)), QStringLiteral("View"));
     connect(goTo, &QAction::triggered, goTo, onView(&View::ShowObjectSelectionDialog));
@@ -1207,12 +1212,12 @@ QString MainWindow::GetStatusText() const
 
 void MainWindow::SetPositionText(const QString& text)
 {
-    m_positionLabel->setText(text);
+    m_positionIndicator->SetText(text);
 }
 
 QString MainWindow::GetPositionText() const
 {
-    return m_positionLabel->text();
+    return m_positionIndicator->GetText();
 }
 
 void MainWindow::SetAnalysisCounts(int warnings, int messages)
@@ -1475,9 +1480,29 @@ void MainWindow::Repeat()
     RedoSteps(1);
 }
 
-void MainWindow::FindNext() {}
+void MainWindow::FindNext()
+{
+    if (m_findWidget != nullptr) {
+        m_findWidget->FindNext();
+    }
+}
 
-void MainWindow::FindPrevious() {}
+void MainWindow::FindPrevious()
+{
+    if (m_findWidget != nullptr) {
+        m_findWidget->FindPrevious();
+    }
+}
+
+void MainWindow::ShowFindPane(int tab)
+{
+    if (m_findWidget == nullptr) {
+        return;
+    }
+    m_findDock->show();
+    m_findDock->raise();
+    m_findWidget->ShowTab(tab);
+}
 
 // --- Views and panes -------------------------------------------------------------------
 

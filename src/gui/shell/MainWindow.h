@@ -62,6 +62,7 @@ class Document;
 class DocumentView;
 class DocumentViewManager;
 class FindWidget;
+class PositionIndicatorWidget;
 class GraphicalView;
 class GraphicsListWidget;
 class HaulWidget;
@@ -190,6 +191,9 @@ public:
     /// Find next and previous of the find pane; nothing while the window has none.
     void FindNext();
     void FindPrevious();
+    /// Shows the "Find and Replace" pane at page `tab` (0 Find, 1 Replace), its search text
+    /// focused; the "Find" and "Replace" commands.
+    void ShowFindPane(int tab);
 
     // Views, panes and window layouts.
 
@@ -342,7 +346,7 @@ private:
     std::vector<QPointer<DocumentView>>* m_restoredViews = nullptr;
     QProgressBar* m_backgroundProgress = nullptr;
     QLabel* m_statusLabel = nullptr;
-    QLabel* m_positionLabel = nullptr;
+    PositionIndicatorWidget* m_positionIndicator = nullptr;
     QToolButton* m_warningCount = nullptr;
     QToolButton* m_messageCount = nullptr;
     QAction* m_undoAction = nullptr;

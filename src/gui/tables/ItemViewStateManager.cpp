@@ -63,6 +63,9 @@ void ItemViewStateManager::VisitRows(const QModelIndex& parent, Visit&& visit) c
     }
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
+        if (m_onlyParentRows && !model->hasChildren(index)) {
+            continue;
+        }
         const QString key = MakeRowKey(index);
         if (!key.isEmpty()) {
             visit(index, key);

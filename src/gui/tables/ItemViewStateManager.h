@@ -39,15 +39,21 @@ public:
     void Store();
     /// Applies the state; without a view fails the check "m_view".
     void Restore();
+    /// Keeps the expansion of rows with children only: a leaf's stored state would shut it
+    /// once it gained children, and keying the many leaves of a large tree costs the most.
+    /// Off by default.
+    void SetOnlyParentRows(bool onlyParentRows) { m_onlyParentRows = onlyParentRows; }
 
 private:
     void Load();
     void Save() const;
-    /// Calls `visit` with the column-0 index and key of every keyed row, depth first.
+    /// Calls `visit` with the column-0 index and key of every keyed row, depth first; with
+    /// m_onlyParentRows only of those that have children.
     template <class Visit>
     void VisitRows(const QModelIndex& parent, Visit&& visit) const;
 
     bool m_storeEnabled = false;
+    bool m_onlyParentRows = false;
     QPointer<QAbstractItemView> m_view;
     QString m_key;
     int m_flags;

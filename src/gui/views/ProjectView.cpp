@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QFont>
@@ -25,6 +26,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/foundation/WidgetUtils.h"
 #include "gui/services/ActionManager.h"
@@ -126,6 +128,8 @@ ProjectView::ProjectView(QWidget* parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ProjectView::OnItemDoubleClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &ProjectView::OnItemChanged);
     connect(m_tree->model(), &QAbstractItemModel::rowsInserted, this, &ProjectView::OnRowsInserted);
+    // Leaves are not opened on a rebuild; one that gains children opens as new.
+    m_stateManager->SetOnlyParentRows(true);
     SetHelpTopic(*this, HelpTopic::PanesProjectExplorer);
 }
 
@@ -194,51 +198,77 @@ void ProjectView::UpdateTree()
 {
     const QSignalBlocker blocker(m_tree);
     m_stateManager->Store();
+    // Nothing is drawn until the tree is whole: selecting would otherwise lay it out early.
+    m_tree->setUpdatesEnabled(false);
+    const std::unique_ptr<QTreeWidget, void (*)(QTreeWidget*)> updates(
+        m_tree, [](QTreeWidget* tree) { tree->setUpdatesEnabled(true); });
     m_tree->clear();
     domain::Project* project = GetProject();
     if (project == nullptr) {
         return;
     }
-    QTreeWidgetItem* projectItem =
-        AddObjectItem(*m_tree->invisibleRootItem(), *project, ClassSet{domain::Project::GetStaticClassId()});
-    if (projectItem == nullptr) {
-        return;
+    // The items are built detached and inserted at once: an attached item announces each
+    // insertion and each of its changes to the view. Expansion and selection need the view,
+    // so they follow the insertion, in one pass each.
+    BuiltItems built;
+    std::unique_ptr<QTreeWidgetItem> projectItem;
+    {
+        const NameReadBatch names;
+        projectItem.reset(MakeObjectItem(nullptr, *project, ClassSet{domain::Project::GetStaticClassId()}, built));
+        if (projectItem == nullptr) {
+            return;
+        }
+        AddFolders(*projectItem, *project, built);
     }
+    m_tree->addTopLevelItem(projectItem.get());
+    QTreeWidgetItem* top = projectItem.release();
+    top->sortChildren(0, Qt::AscendingOrder);
+    for (QTreeWidgetItem* item : built.expanded) {
+        item->setExpanded(true);
+    }
+    for (QTreeWidgetItem* item : built.selected) {
+        item->setSelected(true);
+    }
+    if (built.current != nullptr) {
+        m_tree->setCurrentItem(built.current, 0, QItemSelectionModel::NoUpdate);
+    }
+    m_stateManager->Restore();
+    top->setExpanded(true);
+}
+
+void ProjectView::AddFolders(QTreeWidgetItem& projectItem, domain::Project& project, BuiltItems& built)
+{
     const presentation::MapViewSettings* mapSettings = m_settings != nullptr ? m_settings->mapViewSettings() : nullptr;
-    AddFolderItem(*projectItem, domain::Calendar::GetStaticClassId(), project->GetCalendars(), {});
-    AddFolderItem(*projectItem, domain::Resource::GetStaticClassId(), project->GetResources(), {});
-    AddFolderItem(*projectItem, domain::HaulResource::GetStaticClassId(), project->GetHaulResources(), {});
-    AddFolderItem(*projectItem, domain::Material::GetStaticClassId(), project->GetMaterials(), {});
-    AddFolderItem(*projectItem, presentation::LocationLayout::GetStaticClassId(),
-                  GetChildrenOfClasses(m_settings, {presentation::LocationLayout::GetStaticClassId()}), {});
-    AddFolderItem(*projectItem, presentation::Filter::GetStaticClassId(),
-                  GetChildrenOfClasses(m_settings, {presentation::Filter::GetStaticClassId()}), {});
+    AddFolderItem(projectItem, domain::Calendar::GetStaticClassId(), project.GetCalendars(), {}, built);
+    AddFolderItem(projectItem, domain::Resource::GetStaticClassId(), project.GetResources(), {}, built);
+    AddFolderItem(projectItem, domain::HaulResource::GetStaticClassId(), project.GetHaulResources(), {}, built);
+    AddFolderItem(projectItem, domain::Material::GetStaticClassId(), project.GetMaterials(), {}, built);
+    AddFolderItem(projectItem, presentation::LocationLayout::GetStaticClassId(),
+                  GetChildrenOfClasses(m_settings, {presentation::LocationLayout::GetStaticClassId()}), {}, built);
+    AddFolderItem(projectItem, presentation::Filter::GetStaticClassId(),
+                  GetChildrenOfClasses(m_settings, {presentation::Filter::GetStaticClassId()}), {}, built);
     const std::vector<ClassIdType> datasets = {presentation::Report::GetStaticClassId(),
                                                presentation::MassCurve::GetStaticClassId(),
                                                presentation::Chart::GetStaticClassId()};
-    AddFolderItem(*projectItem, DatasetClassId,
-                  GetChildrenOfClasses(m_settings, {datasets[0], datasets[1], datasets[2]}), datasets);
-    AddFolderItem(*projectItem, domain::Task::GetStaticClassId(),
-                  GetChildrenOfClasses(project->rootTask(), {domain::Task::GetStaticClassId()}), {});
-    AddFolderItem(*projectItem, domain::Location::GetStaticClassId(),
-                  GetChildrenOfClasses(project->rootLocation(), {domain::Location::GetStaticClassId()}),
-                  {domain::Intersection::GetStaticClassId(), domain::UsageBreak::GetStaticClassId()});
-    AddFolderItem(*projectItem, presentation::Map::GetStaticClassId(),
+    AddFolderItem(projectItem, DatasetClassId,
+                  GetChildrenOfClasses(m_settings, {datasets[0], datasets[1], datasets[2]}), datasets, built);
+    AddFolderItem(projectItem, domain::Task::GetStaticClassId(),
+                  GetChildrenOfClasses(project.rootTask(), {domain::Task::GetStaticClassId()}), {}, built);
+    AddFolderItem(projectItem, domain::Location::GetStaticClassId(),
+                  GetChildrenOfClasses(project.rootLocation(), {domain::Location::GetStaticClassId()}),
+                  {domain::Intersection::GetStaticClassId(), domain::UsageBreak::GetStaticClassId()}, built);
+    AddFolderItem(projectItem, presentation::Map::GetStaticClassId(),
                   GetChildrenOfClasses(mapSettings,
                                        {presentation::Map::GetStaticClassId(), presentation::WmsMap::GetStaticClassId(),
                                         presentation::TileMap::GetStaticClassId()}),
-                  {presentation::WmsMap::GetStaticClassId(), presentation::TileMap::GetStaticClassId()});
-    AddFolderItem(*projectItem, domain::Baseline::GetStaticClassId(), project->GetBaselines(), {});
-    projectItem->sortChildren(0, Qt::AscendingOrder);
-    m_stateManager->Restore();
-    if (QTreeWidgetItem* top = m_tree->topLevelItem(0)) {
-        top->setExpanded(true);
-    }
+                  {presentation::WmsMap::GetStaticClassId(), presentation::TileMap::GetStaticClassId()}, built);
+    AddFolderItem(projectItem, domain::Baseline::GetStaticClassId(), project.GetBaselines(), {}, built);
 }
 
 template <class T>
 QTreeWidgetItem* ProjectView::AddFolderItem(QTreeWidgetItem& parent, const ClassIdType& folderClassId,
-                                            const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses)
+                                            const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses,
+                                            BuiltItems& built)
 {
     ClassSet classes(extraClasses.begin(), extraClasses.end());
     classes.insert(folderClassId);
@@ -246,38 +276,44 @@ QTreeWidgetItem* ProjectView::AddFolderItem(QTreeWidgetItem& parent, const Class
     folder->setText(0, GetClassName(folderClassId, true));
     folder->setData(0, kClassIdRole, ToQUuid(folderClassId));
     folder->setIcon(0, gui::MakeIcon(QStringLiteral("folder.png")));
-    folder->setExpanded(true);
     for (T* object : objects) {
-        AddObjectItem(*folder, *object, classes);
+        MakeObjectItem(folder, *object, classes, built);
+    }
+    if (folder->childCount() > 0) {
+        built.expanded.push_back(folder);
     }
     return folder;
 }
 
-QTreeWidgetItem* ProjectView::AddObjectItem(QTreeWidgetItem& parent, domain::Object& object, const ClassSet& classes)
+QTreeWidgetItem* ProjectView::MakeObjectItem(QTreeWidgetItem* parent, domain::Object& object, const ClassSet& classes,
+                                             BuiltItems& built)
 {
     if (!classes.contains(object.GetClassId()) || object.IsInvisible()) {
         return nullptr;
     }
-    auto* item = new QTreeWidgetItem(&parent);
+    auto* item = new QTreeWidgetItem(parent);
     item->setText(0, QString::fromStdString(object.GetName()));
     item->setData(0, kClassIdRole, ToQUuid(object.GetClassId()));
     item->setData(0, kObjectIdRole, ToQUuid(object.GetObjectId()));
     item->setIcon(0, GetClassIcon(object.GetClassId(), domain::IsUsedObject(&object, m_usedObjects)));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setExpanded(true);
     if (object.IsDefault()) {
         QFont font = item->font(0);
         font.setWeight(QFont::Bold);
         item->setFont(0, font);
     }
     if (IsSelected(&object)) {
-        item->setSelected(true);
+        built.selected.push_back(item);
         if (GetSelection().size() == 1) {
-            m_tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+            built.current = item;
         }
     }
     for (domain::Object* child : object.children()) {
-        AddObjectItem(*item, *child, classes);
+        MakeObjectItem(item, *child, classes, built);
+    }
+    // A leaf has nothing to open; what it would store as open or shut means nothing.
+    if (item->childCount() > 0) {
+        built.expanded.push_back(item);
     }
     return item;
 }

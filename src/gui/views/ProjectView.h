@@ -11,6 +11,10 @@ class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace mw::domain {
+class Project;
+}
+
 namespace mw::presentation {
 class Settings;
 }
@@ -64,13 +68,26 @@ public:
     QPoint GetContextMenuPosition() const override;
 
 private:
+    /// What a rebuild leaves for after the insertion: the items to open, the selected
+    /// items and the current one.
+    struct BuiltItems {
+        std::vector<QTreeWidgetItem*> expanded;
+        std::vector<QTreeWidgetItem*> selected;
+        QTreeWidgetItem* current = nullptr;
+    };
+
     void UpdateUsedObjects();
     void UpdateTree();
-    QTreeWidgetItem* AddObjectItem(QTreeWidgetItem& parent, domain::Object& object,
-                                   const std::unordered_set<ClassIdType, serialization::ObjectIdHash>& classes);
+    void AddFolders(QTreeWidgetItem& projectItem, domain::Project& project, BuiltItems& built);
+    /// The object's item with its children under `parent` (null: a detached item), or null
+    /// when the object is invisible or of none of the classes.
+    QTreeWidgetItem* MakeObjectItem(QTreeWidgetItem* parent, domain::Object& object,
+                                    const std::unordered_set<ClassIdType, serialization::ObjectIdHash>& classes,
+                                    BuiltItems& built);
     template <class T>
     QTreeWidgetItem* AddFolderItem(QTreeWidgetItem& parent, const ClassIdType& folderClassId,
-                                   const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses);
+                                   const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses,
+                                   BuiltItems& built);
     void SetCurrentObject(const domain::Object* object);
     /// Every item of the tree, depth first.
     std::vector<QTreeWidgetItem*> GetAllItems() const;

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -26,11 +28,12 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/graphics/ZoomIndicatorWidget.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartupDialog.h"
-#include "gui/shell/standins/ZoomIndicatorWidget.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "utils/StringConversion.h"
@@ -221,15 +224,17 @@ TEST(MainWindowZoomTest, TheIndicatorShowsTheZoomOfAGraphicalViewOnly)
     graphical->GetSceneWidget().SetZoom(QPointF(), 2.5);
     window.SetCurrentView(graphical);
     EXPECT_TRUE(indicator->isEnabled());
-    EXPECT_DOUBLE_EQ(indicator->GetZoom(), graphical->GetSceneWidget().GetZoom());
+    EXPECT_EQ(indicator->GetLabel()->text(), ToPercentage(graphical->GetSceneWidget().GetZoom()));
     window.SetZoom(4.0);
-    EXPECT_EQ(indicator->text(), QStringLiteral("400 %"));
+    EXPECT_EQ(indicator->GetLabel()->text(), QStringLiteral("400%"));
+    EXPECT_EQ(indicator->GetSlider()->value(), 875);
 
     // A grid without scene, like any other view, has no zoom.
     auto* grid = new test::TestGraphicalView(GraphicalView::GridFeature, &window);
     window.SetCurrentView(grid);
     EXPECT_FALSE(indicator->isEnabled());
-    EXPECT_EQ(indicator->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(indicator->GetLabel()->text(), QStringLiteral("100%"));
+    EXPECT_EQ(indicator->GetSlider()->value(), 500);
     window.SetCurrentView(nullptr);
 }
 

@@ -141,6 +141,24 @@ TEST_F(ItemViewStateManagerTest, RowsKeyedByObjectKeepTheirStateWhenRenamed)
     EXPECT_TRUE(m_tree->isExpanded(m_model.index(2, 0)));
 }
 
+TEST_F(ItemViewStateManagerTest, WithOnlyParentRowsALeafStoresNothingSoARowThatGainsChildrenKeepsItsBuiltState)
+{
+    Fill(m_model, 2);
+    ItemViewStateManager manager(m_tree.get(), kKey, nullptr);
+    manager.SetOnlyParentRows(true);
+    manager.Store();
+    m_tree->expand(m_model.index(1, 0));
+    manager.Store();
+    Fill(m_model, 2);
+    QStandardItem* leaf = m_model.item(0)->child(0);
+    leaf->appendRow(new QStandardItem(QStringLiteral("new")));
+    m_tree->expand(leaf->index());
+    manager.Restore();
+    EXPECT_TRUE(m_tree->isExpanded(leaf->index()));
+    EXPECT_TRUE(m_tree->isExpanded(m_model.index(1, 0)));
+    EXPECT_FALSE(m_tree->isExpanded(m_model.index(0, 0)));
+}
+
 TEST_F(ItemViewStateManagerTest, NothingStoredTurnsAutoScrollOnOnly)
 {
     Fill(m_model);
