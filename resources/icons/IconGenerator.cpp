@@ -887,7 +887,8 @@ const std::set<QString>& GetLargeCommandIcons()
         "page_white_paste.png", "layout_add.png",     "layout.png",          "layout_edit.png",
         "reset_windows_position.png", "application_form_edit.png", "error_checking.png", "calculate_timings.png",
         "calculator.png",      "update_baseline.png", "excel_exports.png",   "zoom_actual_equal.png",
-        "zoom_in.png",         "zoom_out.png",        "zoom_fit.png",        "cog.png"};
+        "zoom_in.png",         "zoom_out.png",        "zoom_fit.png",        "cog.png",
+        "printer.png"};
     return names;
 }
 
@@ -1243,6 +1244,55 @@ const std::map<QString, Draw>& GetIcons()
              p.setPen(Qt::NoPen);
              p.setBrush(QColor(40, 40, 40));
              p.drawEllipse(QPointF(8, 12.2), 0.9, 0.9);
+         }},
+        // The print preview: PDF output, the fit modes and the page columns.
+        {"file_extension_pdf.png",
+         [](QPainter& p) {
+             Page(p, 3.5, 1.5);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(200, 30, 30));
+             p.drawRect(QRectF(1.5, 8.5, 10, 5));
+             Polyline(p, {{3, 12.5}, {3, 9.5}, {4.5, 9.5}, {4.5, 11}, {3, 11}}, Qt::white, 0.8);
+             Polyline(p, {{6, 12.5}, {6, 9.5}, {7, 9.5}, {7.5, 11}, {7, 12.5}, {6, 12.5}}, Qt::white, 0.8);
+             Polyline(p, {{10, 9.5}, {9, 9.5}, {9, 12.5}}, Qt::white, 0.8);
+         }},
+        {"text_resize.png",
+         [](QPainter& p) {
+             Page(p, 3.5, 1.5);
+             Polyline(p, {{5, 5}, {11, 11}}, QColor(30, 90, 170), 1.2);
+             Polyline(p, {{5, 7.5}, {5, 5}, {7.5, 5}}, QColor(30, 90, 170), 1.2);
+             Polyline(p, {{8.5, 11}, {11, 11}, {11, 8.5}}, QColor(30, 90, 170), 1.2);
+         }},
+        {"text_width.png",
+         [](QPainter& p) {
+             Page(p, 3.5, 1.5);
+             Polyline(p, {{4.5, 8}, {11.5, 8}}, QColor(30, 90, 170), 1.2);
+             Polyline(p, {{6.5, 6}, {4.5, 8}, {6.5, 10}}, QColor(30, 90, 170), 1.2);
+             Polyline(p, {{9.5, 6}, {11.5, 8}, {9.5, 10}}, QColor(30, 90, 170), 1.2);
+         }},
+        {"column_single.png",
+         [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(4.5, 1.5, 7, 13));
+             TextLines(p, 5.5, 4, 5);
+         }},
+        {"column_double.png",
+         [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(1.5, 2.5, 6, 11));
+             p.drawRect(QRectF(8.5, 2.5, 6, 11));
+         }},
+        {"column_four.png",
+         [](QPainter& p) {
+             p.setPen(QPen(kOutline, 0.9));
+             p.setBrush(Qt::white);
+             for (const double x : {1.5, 8.5}) {
+                 for (const double y : {1.5, 8.5}) {
+                     p.drawRect(QRectF(x, y, 6, 6));
+                 }
+             }
          }},
     };
     return icons;

@@ -154,8 +154,8 @@ public:
     void RestoreState() override;
     void OnActivated() override;
     void OnDeactivated() override;
-    bool IsHorizontallyZoomable() const;
-    bool IsVerticallyZoomable() const;
+    bool IsHorizontallyZoomable() const override;
+    bool IsVerticallyZoomable() const override;
 
     // Selection and navigation.
     void OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous) override;

@@ -86,6 +86,7 @@
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/WindowLayoutDialog.h"
+#include "gui/dialogs/print/PrintDialog.h"
 #include "gui/panels/hauls/HaulWidget.h"
 #include "gui/panels/panes/MessageWidget.h"
 #include "gui/shell/ViewFactories.h"
@@ -520,7 +521,17 @@ void MainWindow::CreateFileMenu(QMenu* menu)
         kDocumentContext, [this] { SaveAs(true); }, menu);
     menu->addSeparator();
     add(QStringLiteral("Print"), Tr("Print..."), QStringLiteral("printer.png"), QKeySequence::Print,
-        QStringLiteral("DocumentView"), [] {}, menu);
+        QStringLiteral("DocumentView"),
+        [this] {
+            DocumentView* view = GetActiveDocumentView();
+            presentation::Settings* settings = GetSettings();
+            if (view == nullptr || settings == nullptr) {
+                return;
+            }
+            PrintDialog dialog(*settings->printSettings(), view, this);
+            dialog.exec();
+        },
+        menu);
     menu->addSeparator();
     add(QStringLiteral("Import"), Tr("Import..."), QStringLiteral("document_import.png"), QKeySequence::UnknownKey,
         kDocumentContext, [this] { Import(); }, menu);

@@ -9,6 +9,43 @@
 
 namespace mw::gui {
 
+namespace {
+
+/// The header drawn as printed, without its style sheet and section highlight, for as long as
+/// this lives. A header that has neither is left alone: each change of the style sheet
+/// polishes the header again, which measures every one of its sections.
+class PrintedHeader {
+public:
+    explicit PrintedHeader(HeaderView& header)
+        : m_header(header), m_styleSheet(header.styleSheet()), m_highlight(header.highlightSections())
+    {
+        if (!m_styleSheet.isEmpty()) {
+            m_header.setStyleSheet(QString());
+        }
+        if (m_highlight) {
+            m_header.setHighlightSections(false);
+        }
+    }
+    PrintedHeader(const PrintedHeader&) = delete;
+    PrintedHeader& operator=(const PrintedHeader&) = delete;
+    ~PrintedHeader()
+    {
+        if (!m_styleSheet.isEmpty()) {
+            m_header.setStyleSheet(m_styleSheet);
+        }
+        if (m_highlight) {
+            m_header.setHighlightSections(true);
+        }
+    }
+
+private:
+    HeaderView& m_header;
+    QString m_styleSheet;
+    bool m_highlight;
+};
+
+}  // namespace
+
 void TableWidget::Render(QPainter& painter)
 {
     Render(painter, 0, GetRowCount() - 1, 0, GetColumnCount() - 1);
@@ -89,6 +126,7 @@ void TableWidget::Render(QPainter& painter, int firstRow, int lastRow, int first
     painter.save();
     painter.setPen(Qt::black);
     if (headerHeight > 0) {
+        const PrintedHeader printed(*horizontal);
         painter.save();
         painter.scale(1 / sx, 1 / sy);
         x = headerWidth;
@@ -102,6 +140,7 @@ void TableWidget::Render(QPainter& painter, int firstRow, int lastRow, int first
         painter.restore();
     }
     if (headerWidth > 0) {
+        const PrintedHeader printed(*vertical);
         painter.save();
         painter.scale(1 / sx, 1 / sy);
         y = headerHeight;
@@ -139,13 +178,8 @@ void TableWidget::Render(QPainter& painter, int firstRow, int lastRow, int first
 
 void TableWidget::PrintSection(HeaderView& header, QPainter& painter, const QRectF& rect, int section)
 {
-    const QString styleSheet = header.styleSheet();
-    const bool highlight = header.highlightSections();
-    header.setStyleSheet(QString());
-    header.setHighlightSections(false);
+    // Render takes the header's style sheet and highlight away around its sections.
     header.PaintSection(&painter, rect.toRect(), section);
-    header.setStyleSheet(styleSheet);
-    header.setHighlightSections(highlight);
 }
 
 TableWidget::PageList TableWidget::GetColumnPages(double pageWidth) const

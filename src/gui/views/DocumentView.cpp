@@ -176,6 +176,10 @@ int DocumentView::Print(QPrinter& printer) const
     utils::ScopedValueRollback printingRollback(m_printing, true);
     WaitCursor waitCursor;
     QPainter painter(&printer);
+    // A printer that could not start, such as a file that cannot be written, gets nothing.
+    if (!painter.isActive()) {
+        return 0;
+    }
     const QPointF scale = GetDevicePixelScale(*this, painter);
     const presentation::PrintSettings* settings = GetPrintSettings();
     double magnification = settings != nullptr ? settings->magnification() : 1.0;
@@ -309,6 +313,16 @@ QString DocumentView::MakeExportFileName(const QString& extension) const
 int DocumentView::CountAdditionalPages() const
 {
     return 0;
+}
+
+bool DocumentView::IsHorizontallyZoomable() const
+{
+    return false;
+}
+
+bool DocumentView::IsVerticallyZoomable() const
+{
+    return false;
 }
 
 bool DocumentView::CanScaleHorizontally() const

@@ -56,7 +56,8 @@ public:
     static double GetHeaderHeight(const presentation::PrintSettings& settings,
                                   presentation::PrintSettings::HeaderType type);
 
-    /// Prints the pages of the printer's range with frame, header and footer; the total page count.
+    /// Prints the pages of the printer's range with frame, header and footer; the total page
+    /// count, or 0 when painting on the printer could not begin.
     virtual int Print(QPrinter& printer) const;
     virtual CoordinateType GetAxisCoordinateType(Qt::Orientation orientation) const = 0;
     virtual double GetAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const = 0;
@@ -82,6 +83,9 @@ public:
     /// name another folder or a device are replaced, so it can only be joined to a chosen folder.
     virtual QString MakeExportFileName(const QString& extension) const;
     virtual int CountAdditionalPages() const;
+    /// Whether the printout can be spread over several pages across, or down.
+    virtual bool IsHorizontallyZoomable() const;
+    virtual bool IsVerticallyZoomable() const;
     virtual bool CanScaleHorizontally() const;
     virtual bool CanScaleVertically() const;
     virtual void SetColumnWrapText();

@@ -119,6 +119,23 @@ TEST(TablePrintTest, RenderLeavesHiddenRowsOutAndScalesToTheDevice)
     EXPECT_NE(twice.pixelColor(2 * 80 + 4, 2 * header + 10), QColor(Qt::red));
 }
 
+TEST(TablePrintTest, RenderGivesTheHeadersBackTheirStyleAndHighlight)
+{
+    PrintTable table(3, 2, 80, 30);
+    table.verticalHeader()->show();
+    table.UpdateLayout();
+    const QString horizontal = table.horizontalHeader()->styleSheet();
+    const QString vertical = table.verticalHeader()->styleSheet();
+    ASSERT_FALSE(horizontal.isEmpty());
+    ASSERT_FALSE(vertical.isEmpty());
+    const QImage printed = RenderAt(table, 1);
+    EXPECT_FALSE(printed.isNull());
+    EXPECT_EQ(table.horizontalHeader()->styleSheet(), horizontal);
+    EXPECT_EQ(table.verticalHeader()->styleSheet(), vertical);
+    EXPECT_TRUE(table.horizontalHeader()->highlightSections());
+    EXPECT_TRUE(table.verticalHeader()->highlightSections());
+}
+
 TEST(TablePrintTest, RowPagesPrintedToPdfReadBackPageByPage)
 {
     PrintTable table(9, 2, 80, 40);

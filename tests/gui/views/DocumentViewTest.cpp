@@ -259,6 +259,19 @@ TEST_F(DocumentViewTest, NoContentPrintsOneNoticePage)
     EXPECT_TRUE(view.printed.empty());
 }
 
+TEST_F(DocumentViewTest, APrinterThatCannotStartGetsNothingAndCountsNoPages)
+{
+    TestDocumentView& view = MakeDockedView(QStringLiteral("gantt"));
+    view.pages = 2;
+    const QTemporaryDir folder;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("no folder/print.pdf")));
+    EXPECT_EQ(view.Print(printer), 0);
+    EXPECT_TRUE(view.printed.empty());
+    EXPECT_FALSE(view.countedRect.isValid());
+}
+
 TEST_F(DocumentViewTest, AMagnificationOfZeroPrintsAtOne)
 {
     TestDocumentView& view = MakeDockedView(QStringLiteral("gantt"));

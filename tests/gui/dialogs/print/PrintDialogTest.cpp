@@ -1,0 +1,526 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPdfDocument>
+#include <QPrintPreviewWidget>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "FileDialogAnswer.h"
+#include "PrintFixture.h"
+#include "gui/dialogs/print/PrintDialog.h"
+#include "gui/dialogs/print/PrintPageTab.h"
+#include "dock/DockWidget.h"
+#include "gui/foundation/FormatManager.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/services/ActionManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/views/DocumentViewManager.h"
+#include "QuietMainWindow.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Transaction.h"
+#include "serialization/StateManager.h"
+#include "shell/ModalAnswerer.h"
+
+namespace mw::gui {
+namespace {
+
+using test::ModalAnswerer;
+
+/// Takes the files that the desktop is asked to open.
+class Opener : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void Open(const QUrl& url) { urls.append(url); }
+};
+
+class PrintDialogTest : public test::PrintFixture {
+public:
+    PrintDialogTest() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open"); }
+    ~PrintDialogTest() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        EXPECT_EQ(test::DropPendingFileDialogAnswers(), 0);
+    }
+
+    std::unique_ptr<PrintDialog> MakeDialog(DocumentView* view = nullptr)
+    {
+        return std::make_unique<PrintDialog>(Print(), view != nullptr ? view : &Gantt(), nullptr);
+    }
+
+    template <class W>
+    static W* Child(const QWidget& dialog, const QString& text)
+    {
+        for (W* candidate : dialog.findChildren<W*>()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+    /// The text field of the "Page range" group.
+    static QLineEdit* RangeEdit(const QWidget& dialog)
+    {
+        for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+            if (group->title() == QStringLiteral("Page range")) {
+                return group->findChild<QLineEdit*>();
+            }
+        }
+        return nullptr;
+    }
+    static QSpinBox* PageSpinBox(const QWidget& dialog)
+    {
+        for (QSpinBox* box : dialog.findChildren<QSpinBox*>()) {
+            if (box->prefix() == QStringLiteral("Page ")) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    static QComboBox* ZoomComboBox(const QWidget& dialog)
+    {
+        for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+            if (box->isEditable() && box->itemText(0) == QStringLiteral("10%")) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    static QAction* Action(const QWidget& dialog, const QString& text)
+    {
+        for (QAction* action : dialog.findChildren<QAction*>()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    /// The dialog's printer, as its preview hands it to the page paint.
+    static QPrinter& Printer(const QWidget& dialog)
+    {
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        QPrinter* printer = nullptr;
+        const QMetaObject::Connection connection =
+            QObject::connect(preview, &QPrintPreviewWidget::paintRequested, [&printer](QPrinter* p) { printer = p; });
+        preview->updatePreview();
+        QObject::disconnect(connection);
+        EXPECT_NE(printer, nullptr);
+        return *printer;
+    }
+
+    /// Clicks "Print" and answers its save dialog with `path`, or cancels it when empty.
+    void PrintTo(QWidget& dialog, const QString& path)
+    {
+        test::AnswerNextFileDialog([path](QFileDialog& fileDialog) {
+            if (path.isEmpty()) {
+                fileDialog.reject();
+            } else {
+                test::ChooseFile(fileDialog, path);
+            }
+        });
+        Child<QToolButton>(dialog, QStringLiteral("Print"))->click();
+    }
+
+    Opener opener;
+    QTemporaryDir folder;
+};
+
+TEST_F(PrintDialogTest, WithNothingStoredItOpensOnPdfWithOneCopyAndStoresNothing)
+{
+    auto dialog = MakeDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print"));
+    auto* printers = Field<QComboBox>(*dialog, QStringLiteral("Printer:"));
+    auto* copies = Field<QSpinBox>(*dialog, QStringLiteral("Copies:"));
+    ASSERT_TRUE(printers != nullptr && copies != nullptr);
+    EXPECT_EQ(printers->currentIndex(), 0);
+    EXPECT_EQ(printers->itemText(0), QStringLiteral("Save as PDF"));
+    EXPECT_EQ(copies->value(), 1);
+    EXPECT_EQ(copies->maximum(), 1000);
+    QPrinter& printer = Printer(*dialog);
+    EXPECT_EQ(printer.copyCount(), 1);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(Child<QToolButton>(*dialog, QStringLiteral("Print"))->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(*dialog, QStringLiteral("All pages"))->isChecked());
+    QSettings store;
+    store.beginGroup(QStringLiteral("PrintDialog"));
+    EXPECT_EQ(store.allKeys(), QStringList());
+    const auto* tabs = dialog->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Page"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Header"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Footer"));
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("View"));
+    EXPECT_EQ(Head(), "Start");
+}
+
+TEST_F(PrintDialogTest, StoredCopiesPrintWithoutTouchingAndAGonePrinterFallsBackToPdf)
+{
+    QSettings().setValue(QStringLiteral("PrintDialog/copies"), 3);
+    QSettings().setValue(QStringLiteral("PrintDialog/printer"), QStringLiteral("Printer that is gone"));
+    auto dialog = MakeDialog();
+    EXPECT_EQ(Field<QSpinBox>(*dialog, QStringLiteral("Copies:"))->value(), 3);
+    EXPECT_EQ(Printer(*dialog).copyCount(), 3);
+    EXPECT_EQ(Field<QComboBox>(*dialog, QStringLiteral("Printer:"))->currentIndex(), 0);
+    EXPECT_EQ(Printer(*dialog).outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(Child<QToolButton>(*dialog, QStringLiteral("Print"))->isEnabled());
+
+
+    Field<QSpinBox>(*dialog, QStringLiteral("Copies:"))->setValue(5);
+    EXPECT_EQ(QSettings().value(QStringLiteral("PrintDialog/copies")).toInt(), 5);
+    EXPECT_EQ(Printer(*dialog).copyCount(), 5);
+
+    // Choosing "Save as PDF" again stores the empty name.
+    auto* printers = Field<QComboBox>(*dialog, QStringLiteral("Printer:"));
+    printers->setCurrentIndex(-1);
+    printers->setCurrentIndex(0);
+    EXPECT_EQ(QSettings().value(QStringLiteral("PrintDialog/printer")), QVariant(QString()));
+}
+
+TEST_F(PrintDialogTest, PageRangeTextsSetTheRangeOnlyWhenTheyMatchAndAlwaysSelectPages)
+{
+    auto dialog = MakeDialog();
+    auto* edit = RangeEdit(*dialog);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->placeholderText(), QStringLiteral("Enter page number or range (e.g., 1-5)"));
+    auto* pages = Child<QRadioButton>(*dialog, QStringLiteral("Pages:"));
+    auto* all = Child<QRadioButton>(*dialog, QStringLiteral("All pages"));
+    QSpinBox* page = PageSpinBox(*dialog);
+    ASSERT_TRUE(pages != nullptr && all != nullptr && page != nullptr);
+    EXPECT_EQ(page->suffix(), QStringLiteral(" of 1"));
+    struct Case {
+        QString text;
+        int from;
+        int to;
+    };
+    const Case cases[] = {
+        {QStringLiteral("5"), 5, 5},   {QStringLiteral("2-7"), 2, 7},   {QStringLiteral("7-2"), 7, 7},
+        {QStringLiteral("007"), 7, 7}, {QStringLiteral("3-4"), 3, 4},
+        // Not matching: the numbers stay 3 to 4.
+        {QStringLiteral("-3"), 3, 4},  {QStringLiteral("3-"), 3, 4},    {QStringLiteral(" 3"), 3, 4},
+        {QStringLiteral("3 -4"), 3, 4}, {QStringLiteral("3,4"), 3, 4},  {QStringLiteral("1-2-3"), 3, 4},
+        {QStringLiteral("x"), 3, 4},   {QStringLiteral("+3"), 3, 4},    {QString::fromUtf8("\u0663"), 3, 4},
+        {QStringLiteral("3\n"), 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        all->click();
+        ASSERT_TRUE(all->isChecked());
+        edit->setText(c.text);
+        EXPECT_TRUE(pages->isChecked());
+        QPrinter& printer = Printer(*dialog);
+        EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+        EXPECT_EQ(printer.fromPage(), c.from);
+        EXPECT_EQ(printer.toPage(), c.to);
+        // The typed numbers, also beyond the document's one page; the suffix is its length.
+        EXPECT_EQ(page->minimum(), c.from);
+        EXPECT_EQ(page->maximum(), c.to);
+        EXPECT_EQ(page->suffix(), QStringLiteral(" of 1"));
+    }
+    // "All pages" keeps the text; "Pages:" takes the numbers the printer holds.
+    all->click();
+    EXPECT_EQ(Printer(*dialog).printRange(), QPrinter::AllPages);
+    EXPECT_EQ(edit->text(), QStringLiteral("3\n"));
+    EXPECT_EQ(page->maximum(), 1);
+    pages->click();
+    EXPECT_EQ(Printer(*dialog).fromPage(), 3);
+    EXPECT_EQ(page->maximum(), 4);
+}
+
+TEST_F(PrintDialogTest, AZeroRangePrintsTheFirstPage)
+{
+    auto dialog = MakeDialog();
+    RangeEdit(*dialog)->setText(QStringLiteral("0"));
+    EXPECT_EQ(Printer(*dialog).fromPage(), 0);
+    EXPECT_EQ(Printer(*dialog).toPage(), 0);
+    const QString path = folder.filePath(QStringLiteral("zero.pdf"));
+    PrintTo(*dialog, path);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), 1);
+}
+
+TEST_F(PrintDialogTest, EachTabEditRegeneratesThePreviewWithTheViewsPageCount)
+{
+    auto dialog = MakeDialog();
+    QSpinBox* page = PageSpinBox(*dialog);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->suffix(), QStringLiteral(" of 1"));
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    // Across three pages: the grid's page, then the scene over three pages beside it.
+    Field<QComboBox>(*dialog, QStringLiteral("Horizontal:"))->setCurrentIndex(2);
+    EXPECT_EQ(Head(), "Change page horizontal scaling");
+    EXPECT_EQ(page->suffix(), QStringLiteral(" of 3"));
+    EXPECT_EQ(page->maximum(), 3);
+    EXPECT_EQ(preview->pageCount(), 3);
+    // The legend page comes last.
+    Child<QCheckBox>(*dialog, QStringLiteral("Print legend page"))->setChecked(true);
+    EXPECT_EQ(page->suffix(), QStringLiteral(" of 4"));
+    EXPECT_EQ(preview->pageCount(), 4);
+
+    // In range mode the spin box counts document pages and the preview its own.
+    RangeEdit(*dialog)->setText(QStringLiteral("2-4"));
+    EXPECT_EQ(preview->pageCount(), 3);
+    EXPECT_EQ(page->suffix(), QStringLiteral(" of 4"));
+    page->setValue(4);
+    EXPECT_EQ(preview->currentPage(), 3);
+    page->setValue(2);
+    EXPECT_EQ(preview->currentPage(), 1);
+    RangeEdit(*dialog)->setText(QStringLiteral("x"));
+    Child<QRadioButton>(*dialog, QStringLiteral("All pages"))->click();
+    page->setValue(3);
+    EXPECT_EQ(preview->currentPage(), 3);
+}
+
+TEST_F(PrintDialogTest, ThePreviewTakesThePageLayoutOfTheSettings)
+{
+    InTransaction([this] {
+        Print().layoutPageOrientation.Set(1);
+        Print().layoutPageSizeWidth.Set(612);
+        Print().layoutPageSizeHeight.Set(792);
+        Print().layoutPageMarginsLeft.Set(72.0);
+    });
+    auto dialog = MakeDialog();
+    const QPageLayout layout = Printer(*dialog).pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout.units(), QPageLayout::Inch);
+    EXPECT_NEAR(layout.margins().left(), 1.0, 1e-9);
+    EXPECT_NEAR(layout.margins().top(), 0.5, 1e-9);
+    EXPECT_EQ(Field<QComboBox>(*dialog, QStringLiteral("Size:"))->currentText(), QPageSize(QPageSize::Letter).name());
+
+    // Back to portrait A4 through the tab: the PDF has its pages in that size.
+    Field<QComboBox>(*dialog, QStringLiteral("Orientation:"))->setCurrentIndex(0);
+    auto* size = Field<QComboBox>(*dialog, QStringLiteral("Size:"));
+    size->setCurrentIndex(size->findText(QPageSize(QPageSize::A4).name()));
+    const QString path = folder.filePath(QStringLiteral("a4.pdf"));
+    PrintTo(*dialog, path);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    EXPECT_NEAR(pdf.pagePointSize(0).width(), 595.0, 1.0);
+    EXPECT_NEAR(pdf.pagePointSize(0).height(), 842.0, 1.0);
+}
+
+TEST_F(PrintDialogTest, ZoomTextsSetTheFactorAndNumbersThatCannotShowArePulledIn)
+{
+    auto dialog = MakeDialog();
+    QComboBox* zoom = ZoomComboBox(*dialog);
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    QAction* fitInView = Action(*dialog, QStringLiteral("Fit in view"));
+    QAction* fitToWidth = Action(*dialog, QStringLiteral("Fit to width"));
+    ASSERT_TRUE(zoom != nullptr && preview != nullptr && fitInView != nullptr && fitToWidth != nullptr);
+    EXPECT_EQ(zoom->count(), 8);
+    EXPECT_EQ(zoom->itemText(0), QStringLiteral("10%"));
+    EXPECT_EQ(zoom->itemText(7), QStringLiteral("500%"));
+    struct Case {
+        QString text;
+        double factor;
+    };
+    const Case cases[] = {
+        {QStringLiteral("150"), 1.5},  {QStringLiteral("75%"), 0.75}, {QStringLiteral("x"), 0.75},
+        {QStringLiteral("1 50"), 1.5}, {QStringLiteral("12,5"), 0.125}, {QStringLiteral("0"), 0.01},
+        {QStringLiteral("-20"), 0.01}, {QStringLiteral("1e9"), 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        fitInView->trigger();
+        ASSERT_TRUE(fitInView->isChecked());
+        ASSERT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+        if (c.text == QStringLiteral("x")) {
+            // A text that is no number leaves the preview as it is.
+            const double before = preview->zoomFactor();
+            zoom->setEditText(c.text);
+            EXPECT_DOUBLE_EQ(preview->zoomFactor(), before);
+            EXPECT_TRUE(fitInView->isChecked());
+            continue;
+        }
+        zoom->setEditText(c.text);
+        EXPECT_DOUBLE_EQ(preview->zoomFactor(), c.factor);
+        EXPECT_FALSE(fitInView->isChecked());
+        EXPECT_FALSE(fitToWidth->isChecked());
+        EXPECT_EQ(zoom->currentText(), c.text);
+    }
+    // The tool bar's steps show the factor they reach.
+    zoom->setEditText(QStringLiteral("100"));
+    Action(*dialog, QStringLiteral("Zoom in"))->trigger();
+    EXPECT_DOUBLE_EQ(preview->zoomFactor(), 1.1);
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("110%"));
+    fitToWidth->trigger();
+    EXPECT_TRUE(fitToWidth->isChecked());
+    EXPECT_FALSE(fitInView->isChecked());
+    EXPECT_EQ(zoom->currentText(), ToPercentage(preview->zoomFactor()));
+}
+
+TEST_F(PrintDialogTest, TheViewModesSwitchThePreview)
+{
+    auto dialog = MakeDialog();
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    EXPECT_TRUE(Action(*dialog, QStringLiteral("Single page"))->isChecked());
+    const std::pair<const char*, QPrintPreviewWidget::ViewMode> cases[] = {
+        {"Facing pages", QPrintPreviewWidget::FacingPagesView},
+        {"All pages", QPrintPreviewWidget::AllPagesView},
+        {"Single page", QPrintPreviewWidget::SinglePageView},
+    };
+    for (const auto& [text, mode] : cases) {
+        SCOPED_TRACE(text);
+        QAction* action = Action(*dialog, QString::fromLatin1(text));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(preview->viewMode(), mode);
+        EXPECT_TRUE(action->isChecked());
+    }
+}
+
+TEST_F(PrintDialogTest, PrintingToPdfWritesTheFileOpensItAndKeepsTheDialog)
+{
+    auto dialog = MakeDialog();
+    QSpinBox* page = PageSpinBox(*dialog);
+    Field<QComboBox>(*dialog, QStringLiteral("Horizontal:"))->setCurrentIndex(1);
+    ASSERT_EQ(page->suffix(), QStringLiteral(" of 2"));
+    QString caption;
+    QString proposed;
+    QStringList filters;
+    test::AnswerNextFileDialog([&](QFileDialog& fileDialog) {
+        caption = fileDialog.windowTitle();
+        proposed = fileDialog.selectedFiles().value(0);
+        filters = fileDialog.nameFilters();
+        fileDialog.reject();
+    });
+    Child<QToolButton>(*dialog, QStringLiteral("Print"))->click();
+    EXPECT_EQ(caption, QStringLiteral("Print to file"));
+    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("- Gantt View - "))) << proposed.toStdString();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf"))) << proposed.toStdString();
+    EXPECT_EQ(filters, QStringList{FormatManager::GetFilter(FormatManager::Pdf)});
+    // Cancelled: nothing is written nor opened.
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(opener.urls.isEmpty());
+
+    const QString path = folder.filePath(QStringLiteral("gantt.pdf"));
+    PrintTo(*dialog, path);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), 2);
+    EXPECT_EQ(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_EQ(page->suffix(), QStringLiteral(" of 2"));
+    EXPECT_EQ(dialog->findChild<QPrintPreviewWidget*>()->pageCount(), 2);
+}
+
+TEST_F(PrintDialogTest, EachFailureOfPrintingIsTold)
+{
+    struct Case {
+        const char* what;
+        QString path;
+        bool opens;
+        QString message;
+    };
+    const QString missing = folder.filePath(QStringLiteral("no folder/x.pdf"));
+    const QString written = folder.filePath(QStringLiteral("written.pdf"));
+    const Case cases[] = {
+        {"unwritable", missing, true,
+         QStringLiteral("Could not write the PDF file %1.").arg(QDir::toNativeSeparators(missing))},
+        {"no application", written, false,
+         QStringLiteral("The PDF file %1 was written, but no application could open it.")
+             .arg(QDir::toNativeSeparators(written))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.opens) {
+            // A handler without the slot: the desktop answers that it could not open the file.
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Missing");
+        }
+        auto dialog = MakeDialog();
+        QString text;
+        ModalAnswerer answerer(test::ClickInMessageBox(QStringLiteral("Print"), QStringLiteral("OK"), text));
+        PrintTo(*dialog, c.path);
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_EQ(text, c.message);
+        EXPECT_TRUE(dialog->findChild<QPrintPreviewWidget*>() != nullptr);
+    }
+    EXPECT_TRUE(opener.urls.isEmpty());
+}
+
+TEST(PrintCommandTest, TheMainWindowsPrintCommandOpensTheDialogOnTheActiveView)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    auto window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    view->GetDocumentViewManager().SetActiveView(view);
+    ASSERT_EQ(window->GetActiveDocumentView(), view);
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        for (int i = 0; i < 3; ++i) {
+            test::NewPlannedTask(*window->GetDocument()->GetProject()->rootTask(), "Layer " + std::to_string(i + 1),
+                                 date::Date(2024, 3, 4 + 2 * i), date::Date(2024, 3, 9 + 2 * i));
+        }
+        transaction.Commit(QStringLiteral("Plan"));
+    }
+    window->resize(1200, 800);
+    window->show();
+    QApplication::processEvents();
+    view->Refresh();
+    QAction* command = ActionManager::GetInstance()->GetAction(QStringLiteral("Print"));
+    ASSERT_NE(command, nullptr);
+    QString title;
+    QString suffix;
+    ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = dynamic_cast<PrintDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        title = dialog->windowTitle();
+        suffix = PrintDialogTest::PageSpinBox(*dialog)->suffix();
+        // The dialog edits the project's own page setup.
+        test::PrintFixture::Field<QComboBox>(*dialog, QStringLiteral("Orientation:"))->setCurrentIndex(1);
+        const QByteArray pictures = qgetenv("MW_SCREENSHOT_DIR");
+        if (!pictures.isEmpty()) {
+            auto* tabs = dialog->findChild<QTabWidget*>();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                dialog->grab().save(
+                    QDir(QString::fromLocal8Bit(pictures)).filePath(QStringLiteral("print-dialog-%1.png").arg(i)));
+            }
+        }
+        dialog->reject();
+        return true;
+    });
+    command->trigger();
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(title, QStringLiteral("Print"));
+    EXPECT_EQ(suffix, QStringLiteral(" of 1"));
+    EXPECT_EQ(presentation::FindSettings(*window->GetDocument()->GetProject())->printSettings()->layoutPageOrientation(),
+              1);
+    test::CloseQuietMainWindow(window);
+}
+
+}  // namespace
+}  // namespace mw::gui
+
+#include "PrintDialogTest.moc"
