@@ -216,7 +216,7 @@ void TableWidget::ResizeRows(const std::vector<int>& rows, const std::vector<con
     initViewItemOption(&option);
     if (keys != nullptr) {
         FitContext context{style(), option.font, iconSize(), showGrid(), {}, {},
-                           m_model->headerData(0, Qt::Vertical, Qt::FontRole)};
+                           m_model->headerData(0, Qt::Vertical, Qt::FontRole), option.locale, {}};
         const auto settings = [](QAbstractItemDelegate* delegate) {
             const auto* own = qobject_cast<const ItemDelegate*>(delegate);
             return own != nullptr ? std::optional(own->GetMeasureSettings()) : std::nullopt;
@@ -226,7 +226,6 @@ void TableWidget::ResizeRows(const std::vector<int>& rows, const std::vector<con
             context.delegates.push_back(settings(itemDelegateForColumn(column)));
         }
         context.delegates.push_back(settings(itemDelegate()));
-        context.locale = option.locale;
         if (const auto* own = qobject_cast<const ItemDelegate*>(itemDelegate())) {
             context.probes.append(own->displayText(QVariant(1234.5678), option.locale));
             // Durations read the project's resolution and calendar.
