@@ -1,5 +1,10 @@
 #include "charts/TimeSeriesChart.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 
@@ -49,6 +54,85 @@ void TimeSeriesChart::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
         Layout();
     }
     QGraphicsWidget::paint(painter, option, widget);
+    if (KeepsPicture(*painter)) {
+        PaintPicture(*painter);
+    }
+}
+
+bool TimeSeriesChart::KeepsPicture(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster;
+}
+
+void TimeSeriesChart::ForgetPicture()
+{
+    m_picture = Picture();
+}
+
+void TimeSeriesChart::PaintPicture(QPainter& painter)
+{
+    const QTransform world = painter.worldTransform();
+    double margin = 2.0;
+    for (const TimeSeries* series : m_series) {
+        margin = std::max(margin, series->GetPaintMargin() + 2.0);
+    }
+    const QRectF bounds = world.mapRect(rect()).adjusted(-margin, -margin, margin, margin);
+    QRectF area = QRectF(painter.viewport()) & bounds;
+    if (painter.hasClipping()) {
+        area &= world.mapRect(painter.clipBoundingRect());
+    }
+    if (area.isEmpty()) {
+        return;
+    }
+    const QRect needed = area.toAlignedRect();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    // The picture serves any paint at the same scale whose device origin moved by whole
+    // pixels: a scroll.
+    const auto isWhole = [](double value) { return std::abs(value - std::round(value)) < 1e-3; };
+    const QTransform& kept = m_picture.transform;
+    const double dx = world.dx() - kept.dx();
+    const double dy = world.dy() - kept.dy();
+    QRect shown = m_picture.rect.translated(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+    if (!m_picture.valid || m_picture.ratio != ratio || world.m11() != kept.m11() || world.m12() != kept.m12() ||
+        world.m21() != kept.m21() || world.m22() != kept.m22() || world.type() == QTransform::TxProject ||
+        !isWhole(dx) || !isWhole(dy) || !shown.contains(needed)) {
+        DrawPicture(world, area, bounds, ratio);
+        shown = m_picture.rect;
+    }
+    painter.save();
+    painter.resetTransform();
+    const QRectF source(QPointF(needed.topLeft() - shown.topLeft()) * ratio, QSizeF(needed.size()) * ratio);
+    painter.drawImage(QRectF(needed), m_picture.image, source);
+    painter.restore();
+}
+
+void TimeSeriesChart::DrawPicture(const QTransform& world, const QRectF& area, const QRectF& bounds, qreal ratio)
+{
+    const QRect drawn = (area.adjusted(-area.width(), -area.height(), area.width(), area.height()) & bounds)
+                            .toAlignedRect();
+    m_picture = Picture();
+    m_picture.image = QImage(drawn.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_picture.image.setDevicePixelRatio(ratio);
+    m_picture.image.fill(Qt::transparent);
+    m_picture.rect = drawn;
+    m_picture.transform = world;
+    m_picture.ratio = ratio;
+    m_picture.valid = true;
+    QPainter painter(&m_picture.image);
+    const QTransform toImage = world * QTransform::fromTranslate(-drawn.left(), -drawn.top());
+    // In the order the scene stacks the items.
+    for (QGraphicsItem* child : childItems()) {
+        auto* series = dynamic_cast<TimeSeries*>(child);
+        if (series == nullptr || !series->isVisible()) {
+            continue;
+        }
+        painter.save();
+        painter.setWorldTransform(series->itemTransform(this) * toImage);
+        painter.setOpacity(series->opacity());
+        series->PaintCurve(painter);
+        painter.restore();
+    }
 }
 
 void TimeSeriesChart::Layout()
@@ -76,6 +160,7 @@ void TimeSeriesChart::Layout()
         series->setTransform(transform);
     }
     m_cursor->ClearSwatches();
+    ForgetPicture();
     m_valid = true;
     Q_EMIT MaxVerticalChanged(height);
 }
