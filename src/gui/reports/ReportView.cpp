@@ -267,11 +267,33 @@ void ReportView::UpdateGridContents()
     // Numbered here, while the grid is detached from its model: numbering the attached
     // grid announces every header change to the header view, a full relayout each.
     if (!m_report.crosstab()) {
-        grid.NumberRows(0);
+        NumberRows();
     }
     // The list's cells are read-only from the start.
     if (!listed) {
         grid.SetAllEditable(false);
+    }
+}
+
+void ReportView::NumberRows()
+{
+    // As the grid numbers its rows, with each header made whole before the model takes it:
+    // one change announced per row instead of three.
+    Table& grid = *GetGrid();
+    StandardItemModel& model = grid.GetModel();
+    const StandardItem* prototype = model.GetItemPrototype();
+    const int rows = grid.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QVariant number = row + 1;
+        if (model.GetVerticalHeaderItem(row) != nullptr) {
+            grid.SetData(row, -1, number);
+            continue;
+        }
+        StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        item->ReserveRoles(2);
+        item->SetData(number, Qt::EditRole);
+        item->SetData(number, Qt::UserRole + 1);
+        model.SetVerticalHeaderItem(row, item);
     }
 }
 
