@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <vector>
 
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QThread>
 
 #include "charts/TimeSeries.h"
 #include "charts/TimeSeriesCursor.h"
@@ -119,19 +122,66 @@ void TimeSeriesChart::DrawPicture(const QTransform& world, const QRectF& area, c
     m_picture.transform = world;
     m_picture.ratio = ratio;
     m_picture.valid = true;
-    QPainter painter(&m_picture.image);
-    const QTransform toImage = world * QTransform::fromTranslate(-drawn.left(), -drawn.top());
+    if (m_picture.image.isNull()) {
+        return;
+    }
     // In the order the scene stacks the items.
+    struct Drawn {
+        const TimeSeries* series;
+        QTransform transform;
+        qreal opacity;
+    };
+    std::vector<Drawn> drawnSeries;
     for (QGraphicsItem* child : childItems()) {
-        auto* series = dynamic_cast<TimeSeries*>(child);
-        if (series == nullptr || !series->isVisible()) {
-            continue;
+        const auto* series = dynamic_cast<const TimeSeries*>(child);
+        if (series != nullptr && series->isVisible()) {
+            drawnSeries.push_back({series, series->itemTransform(this), series->opacity()});
         }
-        painter.save();
-        painter.setWorldTransform(series->itemTransform(this) * toImage);
-        painter.setOpacity(series->opacity());
-        series->PaintCurve(painter);
-        painter.restore();
+    }
+    // Drawn in strips of whole columns side by side, one thread each: the strips share the
+    // picture's memory, each its own columns, and every pixel is covered as by one drawing
+    // of the whole. The series are only read meanwhile. The area shown is split among the
+    // threads; the margins kept for scrolling, mostly empty, are a strip each.
+    const int scale = static_cast<int>(ratio);
+    const int width = drawn.width();
+    std::vector<int> columns{0};
+    const int shownLeft = std::clamp(static_cast<int>(std::floor(area.left())) - drawn.left(), 0, width);
+    const int shownRight = std::clamp(static_cast<int>(std::ceil(area.right())) - drawn.left(), shownLeft, width);
+    const int threads = scale == ratio ? std::clamp(QThread::idealThreadCount(), 1, 8) : 1;
+    const int strips = std::clamp((shownRight - shownLeft) / 128, 1, threads);
+    for (int i = 0; i < strips; ++i) {
+        columns.push_back(shownLeft + i * (shownRight - shownLeft) / strips);
+    }
+    columns.push_back(shownRight);
+    columns.push_back(width);
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    if (threads == 1) {
+        columns = {0, width};
+    }
+    uchar* const bits = m_picture.image.bits();
+    const qsizetype bytesPerLine = m_picture.image.bytesPerLine();
+    const int height = m_picture.image.height();
+    const auto drawStrip = [&](int left, int right) {
+        QImage strip(bits + static_cast<qsizetype>(left) * scale * 4, (right - left) * scale, height, bytesPerLine,
+                     QImage::Format_ARGB32_Premultiplied);
+        strip.setDevicePixelRatio(ratio);
+        QPainter painter(&strip);
+        const QTransform toStrip = world * QTransform::fromTranslate(-(drawn.left() + left), -drawn.top());
+        for (const Drawn& entry : drawnSeries) {
+            painter.save();
+            painter.setWorldTransform(entry.transform * toStrip);
+            painter.setOpacity(entry.opacity);
+            entry.series->PaintCurve(painter);
+            painter.restore();
+        }
+    };
+    std::vector<std::future<void>> others;
+    for (std::size_t i = 1; i + 1 < columns.size(); ++i) {
+        others.push_back(std::async(std::launch::async, drawStrip, columns[i], columns[i + 1]));
+    }
+    drawStrip(columns[0], columns[1]);
+    for (std::future<void>& other : others) {
+        other.get();
     }
 }
 
