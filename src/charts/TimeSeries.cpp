@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include <QPainter>
 
+#include "charts/TimeSeriesChart.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
 
@@ -140,6 +142,28 @@ QPainterPath MakeBand(PointIterator first, PointIterator last, const Points& low
     return band;
 }
 
+/// Device columns, at whole pixels, that split the points [first, last) into pieces of
+/// about `perPiece` points across `left` to `right` (device x). Qt's stroker and rasteriser
+/// take time far beyond linear in the segments of one path; a long curve drawn piece by
+/// piece, each clipped to its whole columns, covers every pixel as the whole curve does.
+std::vector<int> GetPieceColumns(PointIterator first, PointIterator last, const QTransform& transform, double left,
+                                 double right, std::ptrdiff_t perPiece)
+{
+    std::vector<int> columns;
+    columns.push_back(static_cast<int>(std::floor(left)));
+    for (auto point = first; last - point > perPiece; point += perPiece) {
+        columns.push_back(static_cast<int>(std::floor(transform.map(QPointF(point->first, 0.0)).x())));
+    }
+    columns.push_back(static_cast<int>(std::ceil(right)));
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    const int low = columns.front();
+    const int high = columns.back();
+    columns.erase(std::remove_if(columns.begin(), columns.end(), [&](int x) { return x < low || x > high; }),
+                  columns.end());
+    return columns;
+}
+
 /// The curve's whole closed area across 0..1: the points with (0, 0) and (1, 0) set.
 utils::Series MakeClosed(const utils::Series& data)
 {
@@ -174,16 +198,19 @@ void TimeSeries::SetColor(const QColor& color)
     QColor fill = color;
     fill.setAlpha(m_brush.color().alpha());
     m_brush.setColor(fill);
+    ForgetChartPicture();
 }
 
 void TimeSeries::SetWidth(double width)
 {
     m_pen.setWidthF(width);
+    ForgetChartPicture();
 }
 
 void TimeSeries::SetMarkerWidth(double width)
 {
     m_markerPen.setWidthF(width);
+    ForgetChartPicture();
 }
 
 void TimeSeries::SetFillOpacity(double opacity)
@@ -191,6 +218,51 @@ void TimeSeries::SetFillOpacity(double opacity)
     QColor color = m_brush.color();
     color.setAlpha(static_cast<int>(std::lround(opacity * 255.0)));
     m_brush.setColor(color);
+    ForgetChartPicture();
+}
+
+void TimeSeries::SetBrush(const QBrush& brush)
+{
+    m_brush = brush;
+    ForgetChartPicture();
+}
+
+void TimeSeries::SetLinePen(const QPen& pen)
+{
+    m_pen = pen;
+    ForgetChartPicture();
+}
+
+void TimeSeries::SetMarkerPen(const QPen& pen)
+{
+    m_markerPen = pen;
+    ForgetChartPicture();
+}
+
+void TimeSeries::SetFlags(int flags)
+{
+    m_flags = flags;
+    ForgetChartPicture();
+}
+
+void TimeSeries::ForgetChartPicture()
+{
+    if (auto* chart = qobject_cast<TimeSeriesChart*>(parentWidget())) {
+        chart->ForgetPicture();
+    }
+}
+
+QVariant TimeSeries::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    switch (change) {
+    case ItemVisibleHasChanged:
+    case ItemOpacityHasChanged:
+    case ItemZValueHasChanged:
+        ForgetChartPicture();
+        break;
+    default: break;
+    }
+    return QGraphicsItem::itemChange(change, value);
 }
 
 double TimeSeries::GetFillOpacity() const
@@ -203,6 +275,7 @@ void TimeSeries::SetPen(const QPen& pen)
     m_pen = pen;
     m_markerPen = pen;
     m_markerPen.setWidthF(pen.widthF() * 5.0);
+    ForgetChartPicture();
 }
 
 QString TimeSeries::FormatValue(double value) const
@@ -307,56 +380,119 @@ QRectF TimeSeries::boundingRect() const
 
 void TimeSeries::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    // Inside a chart that keeps a picture, the chart has drawn the curve already.
+    if (qobject_cast<const TimeSeriesChart*>(parentWidget()) == nullptr || !TimeSeriesChart::KeepsPicture(*painter)) {
+        PaintCurve(*painter);
+    }
+    PaintHighlight(*painter);
+}
+
+double TimeSeries::GetPaintMargin() const
+{
+    double margin = 0.0;
+    if ((m_flags & LineFlag) != 0) {
+        margin = std::max(margin, m_pen.widthF() / 2.0);
+    }
+    if ((m_flags & MarkerFlag) != 0) {
+        margin = std::max(margin, m_markerPen.widthF() / 2.0);
+    }
+    return margin;
+}
+
+void TimeSeries::PaintCurve(QPainter& painter) const
+{
     // Pens and markers are sized in device pixels whatever the chart's non-uniform scale: the
     // geometry is mapped, the painter draws untransformed.
-    const QTransform transform = painter->worldTransform();
-    painter->save();
-    painter->resetTransform();
-    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QTransform transform = painter.worldTransform();
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, true);
     // Only the part of a long curve that the device shows is drawn: the curves span the whole
     // century while a view shows months.
     const Points& points = m_displayData.GetData();
-    QRectF shown = transform.inverted().mapRect(QRectF(painter->viewport()));
-    if (painter->hasClipping()) {
-        shown = shown.intersected(painter->clipBoundingRect());
+    QRectF shown = transform.inverted().mapRect(QRectF(painter.viewport()));
+    if (painter.hasClipping()) {
+        shown = shown.intersected(painter.clipBoundingRect());
     }
     const auto [first, last] = GetVisibleRange(points, shown.left(), shown.right());
     const bool whole = first == points.begin() && last == points.end();
-    if (m_brush.style() != Qt::NoBrush) {
-        const bool band = m_stacked && !whole && !points.empty();
-        painter->fillPath(transform.map(band ? MakeBand(first, last, m_lowerCurve.GetData(), m_lineType) : m_fillPath),
-                          m_brush);
-    }
-    if ((m_flags & LineFlag) != 0) {
-        painter->save();
-        painter->setPen(m_pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(transform.map(whole ? m_linePath : MakePath(first, last, m_lineType)));
-        painter->restore();
+    const bool filled = m_brush.style() != Qt::NoBrush;
+    const bool lined = (m_flags & LineFlag) != 0;
+    constexpr std::ptrdiff_t kPiecePoints = 16;
+    // A dash pattern would start anew in every piece; other fills than a stacked band are cut
+    // out of the area below at layout and are drawn whole.
+    const bool inPieces = last - first > 2 * kPiecePoints && transform.type() <= QTransform::TxScale &&
+                          (!filled || m_stacked) && (!lined || m_pen.style() == Qt::SolidLine);
+    if (inPieces) {
+        const QRectF device = transform.mapRect(shown);
+        const QRect viewport = painter.viewport();
+        const std::vector<int> columns =
+            GetPieceColumns(first, last, transform, device.left(), device.right(), kPiecePoints);
+        // Whatever reaches into a piece's columns: the pen's joins reach out at most the
+        // miter limit times the half width.
+        const double reach = m_pen.widthF() * std::max(2.0, m_pen.miterLimit()) + 2.0;
+        const QTransform inverse = transform.inverted();
+        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+            const double x0 = inverse.map(QPointF(columns[i] - reach, 0.0)).x();
+            const double x1 = inverse.map(QPointF(columns[i + 1] + reach, 0.0)).x();
+            const auto [pieceFirst, pieceLast] = GetVisibleRange(points, std::min(x0, x1), std::max(x0, x1));
+            if (pieceFirst == pieceLast) {
+                continue;
+            }
+            painter.save();
+            painter.setClipRect(QRect(columns[i], viewport.top(), columns[i + 1] - columns[i], viewport.height()),
+                                Qt::IntersectClip);
+            if (filled) {
+                painter.fillPath(transform.map(MakeBand(pieceFirst, pieceLast, m_lowerCurve.GetData(), m_lineType)),
+                                 m_brush);
+            }
+            if (lined) {
+                painter.strokePath(transform.map(MakePath(pieceFirst, pieceLast, m_lineType)), m_pen);
+            }
+            painter.restore();
+        }
+    } else {
+        if (filled) {
+            const bool band = m_stacked && !whole && !points.empty();
+            painter.fillPath(
+                transform.map(band ? MakeBand(first, last, m_lowerCurve.GetData(), m_lineType) : m_fillPath), m_brush);
+        }
+        if (lined) {
+            painter.strokePath(transform.map(whole ? m_linePath : MakePath(first, last, m_lineType)), m_pen);
+        }
     }
     const double radius = m_markerPen.widthF() / 2.0;
     if ((m_flags & MarkerFlag) != 0) {
-        painter->save();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(m_markerPen.brush());
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_markerPen.brush());
         for (const QPointF& point : m_markers) {
-            painter->drawEllipse(transform.map(point), radius, radius);
+            painter.drawEllipse(transform.map(point), radius, radius);
         }
-        painter->restore();
+        painter.restore();
     }
-    if (m_highlight) {
-        if (const std::optional<double> value = m_displayData.GetInterpolatedAt(*m_highlight)) {
-            painter->save();
-            QColor color = m_markerPen.color();
-            color.setAlphaF(0.5f);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(color);
-            painter->drawEllipse(transform.map(QPointF(*m_highlight, *value)), m_markerPen.widthF(),
-                                 m_markerPen.widthF());
-            painter->restore();
-        }
+    painter.restore();
+}
+
+void TimeSeries::PaintHighlight(QPainter& painter) const
+{
+    if (!m_highlight) {
+        return;
     }
-    painter->restore();
+    const std::optional<double> value = m_displayData.GetInterpolatedAt(*m_highlight);
+    if (!value) {
+        return;
+    }
+    const QTransform transform = painter.worldTransform();
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor color = m_markerPen.color();
+    color.setAlphaF(0.5f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(transform.map(QPointF(*m_highlight, *value)), m_markerPen.widthF(), m_markerPen.widthF());
+    painter.restore();
 }
 
 }  // namespace mw::charts

@@ -58,19 +58,19 @@ public:
     /// The brush's alpha as a fraction 0..1.
     void SetFillOpacity(double opacity);
     double GetFillOpacity() const;
-    void SetBrush(const QBrush& brush) { m_brush = brush; }
+    void SetBrush(const QBrush& brush);
     const QBrush& GetBrush() const { return m_brush; }
     /// The line pen; the marker pen is the same pen five times as wide.
     void SetPen(const QPen& pen);
-    void SetLinePen(const QPen& pen) { m_pen = pen; }
+    void SetLinePen(const QPen& pen);
     const QPen& GetLinePen() const { return m_pen; }
-    void SetMarkerPen(const QPen& pen) { m_markerPen = pen; }
+    void SetMarkerPen(const QPen& pen);
     const QPen& GetMarkerPen() const { return m_markerPen; }
 
     // These take effect at the chart's next layout pass.
     void SetName(const QString& name) { m_name = name; }
     const QString& GetName() const { return m_name; }
-    void SetFlags(int flags) { m_flags = flags; }
+    void SetFlags(int flags);
     int GetFlags() const { return m_flags; }
     void SetStacked(bool stacked) { m_stacked = stacked; }
     bool IsStacked() const { return m_stacked; }
@@ -102,7 +102,20 @@ public:
     const QPainterPath& GetFillPath() const { return m_fillPath; }
     const QPolygonF& GetMarkers() const { return m_markers; }
 
+    /// Draws the fill, the line and the markers, not the highlight, through the painter's
+    /// world transform. The chart draws its series' curves through this into its picture.
+    void PaintCurve(QPainter& painter) const;
+    /// How far, in device pixels, the drawing reaches beyond the paths.
+    double GetPaintMargin() const;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
+    void PaintHighlight(QPainter& painter) const;
+    /// The chart draws the curves anew at its next paint.
+    void ForgetChartPicture();
+
     QBrush m_brush{Qt::SolidPattern};
     QPen m_markerPen;
     QPen m_pen;

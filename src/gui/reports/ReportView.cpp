@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <any>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,9 +16,11 @@
 
 #include <QBrush>
 #include <QCoreApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QPalette>
 
+#include "date/Date.h"
 #include "domain/core/Variant.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ExceptionBarrier.h"
@@ -28,6 +33,8 @@
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/services/ContextManager.h"
 #include "gui/services/Help.h"
+#include "gui/tables/StandardItem.h"
+#include "gui/tables/StandardItemModel.h"
 #include "presentation/Exception.h"
 #include "utils/ScopedValueRollback.h"
 
@@ -90,6 +97,10 @@ struct ReportView::ColumnFormat {
     /// The texts of the objects met in the column: many rows name the same few objects,
     /// and each text is otherwise looked up anew through the project.
     mutable std::unordered_map<const domain::Object*, QString> objectTexts;
+    /// The display values of the numbers and dates met in the column: stations, quantities
+    /// and times repeat over many rows, and each conversion builds its value anew.
+    mutable std::unordered_map<std::uint64_t, QVariant> numberValues;
+    mutable std::map<date::Date, QVariant> dateValues;
 };
 
 ReportView::ReportView(DocumentViewManager& manager, presentation::Report& report)
@@ -165,7 +176,25 @@ QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& 
             return known->second;
         }
     }
+    // Numbers by their bits, so that -0 and 0 keep their own values.
+    const double* number = std::get_if<double>(&value);
+    const date::Date* date = std::get_if<date::Date>(&value);
+    if (number != nullptr) {
+        if (const auto known = format.numberValues.find(std::bit_cast<std::uint64_t>(*number));
+            known != format.numberValues.end()) {
+            return known->second;
+        }
+    } else if (date != nullptr) {
+        if (const auto known = format.dateValues.find(*date); known != format.dateValues.end()) {
+            return known->second;
+        }
+    }
     QVariant display = PropertyValueToQVariant(*format.info, format.entry, ToAny(value), nullptr, nullptr);
+    if (number != nullptr) {
+        format.numberValues.emplace(std::bit_cast<std::uint64_t>(*number), display);
+    } else if (date != nullptr) {
+        format.dateValues.emplace(*date, display);
+    }
     if (display.metaType() == QMetaType::fromType<ObjectItem>()) {
         display = PlainText(display);
         if (object != nullptr) {
@@ -213,6 +242,7 @@ void ReportView::UpdateGridContents()
         }
         m_columnFormats.push_back(std::move(format));
     }
+    bool listed = false;
     try {
         const std::unique_ptr<presentation::Report::Row> root = m_report.MakeRows();
         if (m_report.crosstab()) {
@@ -221,6 +251,7 @@ void ReportView::UpdateGridContents()
             }
         } else {
             FillList(*root, totalBrush);
+            listed = true;
         }
     } catch (const presentation::Exception& error) {
         switch (error.GetCode()) {
@@ -236,54 +267,103 @@ void ReportView::UpdateGridContents()
     // Numbered here, while the grid is detached from its model: numbering the attached
     // grid announces every header change to the header view, a full relayout each.
     if (!m_report.crosstab()) {
-        grid.NumberRows(0);
+        NumberRows();
     }
-    grid.SetAllEditable(false);
+    // The list's cells are read-only from the start.
+    if (!listed) {
+        grid.SetAllEditable(false);
+    }
 }
 
-void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& nextRow)
+void ReportView::NumberRows()
 {
+    // As the grid numbers its rows, with each header made whole before the model takes it:
+    // one change announced per row instead of three.
     Table& grid = *GetGrid();
+    StandardItemModel& model = grid.GetModel();
+    const StandardItem* prototype = model.GetItemPrototype();
+    const int rows = grid.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QVariant number = row + 1;
+        if (model.GetVerticalHeaderItem(row) != nullptr) {
+            grid.SetData(row, -1, number);
+            continue;
+        }
+        StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        item->ReserveRoles(2);
+        item->SetData(number, Qt::EditRole);
+        item->SetData(number, Qt::UserRole + 1);
+        model.SetVerticalHeaderItem(row, item);
+    }
+}
+
+void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& nextRow, const CellMaker& makeCell)
+{
     if (row.parent != nullptr) {
-        // The rows exist already (FillList); read-only like every cell through
-        // SetAllEditable at the end of the refresh.
         const int gridRow = nextRow++;
         const bool bold = !row.children.empty();
-        for (std::size_t i = 0; i < row.values.size(); ++i) {
-            const int column = static_cast<int>(i);
-            if (i == 0 && depth >= 2) {
-                grid.SetData(gridRow, 0,
-                             QString(4 * (depth - 1), u' ') + PlainText(FormatCellValue(0, row.values[0])));
+        const int columns = GetGrid()->GetColumnCount();
+        for (int column = 0; column < columns; ++column) {
+            const auto i = static_cast<std::size_t>(column);
+            if (i >= row.values.size()) {
+                makeCell(gridRow, column, nullptr, false);
+            } else if (i == 0 && depth >= 2) {
+                const QVariant text = QString(4 * (depth - 1), u' ') + PlainText(FormatCellValue(0, row.values[0]));
+                makeCell(gridRow, column, &text, bold);
             } else {
-                grid.SetData(gridRow, column, FormatCellValue(i, row.values[i]));
-            }
-            if (bold) {
-                grid.SetBold(gridRow, column, true);
+                const QVariant value = FormatCellValue(i, row.values[i]);
+                makeCell(gridRow, column, &value, bold);
             }
         }
     }
     for (const presentation::Report::Row* child : row.children) {
-        AddRows(*child, depth + 1, nextRow);
+        AddRows(*child, depth + 1, nextRow, makeCell);
     }
 }
 
 void ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush)
 {
     Table& grid = *GetGrid();
+    const presentation::Report::ColumnList& columns = m_report.columns();
     // One row per report row but the root, made at once rather than one insertion each.
     int rows = 0;
+    std::size_t width = columns.size();
     const std::function<void(const presentation::Report::Row&)> count = [&](const presentation::Report::Row& row) {
         rows += static_cast<int>(row.children.size());
         for (const presentation::Report::Row* child : row.children) {
+            width = std::max(width, child->values.size());
             count(*child);
         }
     };
     count(root);
     grid.SetRowCount(rows);
+    grid.SetColumnCount(static_cast<int>(width));
+    // Every cell is made whole, read-only and with its font, before the model takes it: item
+    // by item through the grid, each role would be one more change announced.
+    StandardItemModel& model = grid.GetModel();
+    const StandardItem* prototype = model.GetItemPrototype();
+    const auto makeItem = [&]() { return prototype != nullptr ? prototype->Clone() : new StandardItem; };
+    const Qt::ItemFlags defaultFlags = model.GetDefaultFlags();
+    const CellMaker makeCell = [&](int gridRow, int column, const QVariant* value, bool bold) {
+        StandardItem* item = makeItem();
+        item->ReserveRoles(4);
+        if (value != nullptr) {
+            item->SetData(*value, Qt::EditRole);
+            item->SetData(*value, Qt::UserRole + 1);
+            if (bold) {
+                QFont font = item->GetFont();
+                font.setWeight(QFont::Bold);
+                item->SetFont(font);
+            }
+        }
+        Qt::ItemFlags flags = item->GetData(StandardItem::FlagsRole).isValid() ? item->GetFlags() : defaultFlags;
+        flags.setFlag(Qt::ItemIsEditable, false);
+        item->SetFlags(flags);
+        model.SetItem(gridRow, column, item);
+    };
     int nextRow = 0;
-    AddRows(root, 0, nextRow);
+    AddRows(root, 0, nextRow, makeCell);
     const int totalRow = grid.GetRowCount();
-    const presentation::Report::ColumnList& columns = m_report.columns();
     const bool totals = m_report.grandTotals();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const int column = static_cast<int>(k);
@@ -298,6 +378,9 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
         grid.SetData(totalRow, column, value);
         grid.SetBold(totalRow, column, true);
         grid.SetBackground(totalRow, column, totalBrush);
+    }
+    if (totals && !columns.empty()) {
+        grid.SetRowEditable(totalRow, false);
     }
 }
 
@@ -345,10 +428,28 @@ void ReportView::UpdateGridHeaders()
     const bool crosstab = m_report.crosstab();
     const presentation::ViewSettings* settings = GetViewSettings();
     const int rows = grid.GetRowCount();
-    for (int row = 0; settings != nullptr && row < rows; ++row) {
-        const int height = settings->GetPropertyValue<int>(QStringLiteral("row/%1/height").arg(row).toStdString(), -1);
-        if (height != -1) {
-            grid.setRowHeight(row, height);
+    // Only the few rows whose height is stored: asking for the property of each of many rows
+    // costs a name and a search per row.
+    if (settings != nullptr) {
+        std::vector<int> sized;
+        for (const auto& entry : settings->GetProperties()) {
+            const QString name = QString::fromStdString(entry.first);
+            if (!name.startsWith(QStringLiteral("row/")) || !name.endsWith(QStringLiteral("/height"))) {
+                continue;
+            }
+            bool number = false;
+            const int row = name.mid(4, name.size() - 11).toInt(&number);
+            if (number && row >= 0 && row < rows && name == QStringLiteral("row/%1/height").arg(row)) {
+                sized.push_back(row);
+            }
+        }
+        std::sort(sized.begin(), sized.end());
+        for (const int row : sized) {
+            const int height =
+                settings->GetPropertyValue<int>(QStringLiteral("row/%1/height").arg(row).toStdString(), -1);
+            if (height != -1) {
+                grid.setRowHeight(row, height);
+            }
         }
     }
     grid.resizeColumnsToContents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,15 @@ protected:
 private:
     struct ColumnFormat;
 
+    /// Makes the read-only cell at (row, column) with the value (none: an empty cell) and
+    /// the bold font or not.
+    using CellMaker = std::function<void(int row, int column, const QVariant* value, bool bold)>;
+
     /// The row's cells and then its descendants' depth first; the root adds no row.
-    void AddRows(const presentation::Report::Row& row, int depth, int& nextRow);
+    void AddRows(const presentation::Report::Row& row, int depth, int& nextRow, const CellMaker& makeCell);
     void FillList(const presentation::Report::Row& root, const QBrush& totalBrush);
+    /// Row headers 1, 2, 3 ... for all rows.
+    void NumberRows();
     /// False when the tabulation has no rows or no columns.
     bool FillCrosstab(const presentation::Report::Row& root, const QBrush& totalBrush);
     /// The display value of a cell of report column `column`; invalid for an empty value.

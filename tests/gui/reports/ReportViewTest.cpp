@@ -18,6 +18,7 @@
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/reports/ReportView.h"
+#include "gui/tables/StandardItem.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
@@ -61,6 +62,16 @@ protected:
         task->SetName(name);
         task->completion.Set(completion);
     }
+    /// Name, material and completion grouped by material, completions summed, with totals.
+    void GroupByMaterialWithTotals()
+    {
+        InTransaction([&] {
+            m_report->columns.Set({"name", "material", "completion"});
+            m_report->groupBy.Set({"material"});
+            m_report->SetAggregate("completion", Report::SUM);
+            m_report->grandTotals.Set(true);
+        });
+    }
     GraphicalView::Table& Grid() { return *m_view->GetGrid(); }
     QString Text(int row, int column) { return Grid().GetData(row, column).toString(); }
     std::string LastStep() { return History().GetHead().GetMessage(); }
@@ -98,12 +109,7 @@ TEST_F(ReportViewTest, APlainListHasOneNumberedRowPerObjectAndPathHeaders)
 
 TEST_F(ReportViewTest, GroupsAreBoldTheirMembersIndentedAndTheTotalRowFollows)
 {
-    InTransaction([&] {
-        m_report->columns.Set({"name", "material", "completion"});
-        m_report->groupBy.Set({"material"});
-        m_report->SetAggregate("completion", Report::SUM);
-        m_report->grandTotals.Set(true);
-    });
+    GroupByMaterialWithTotals();
     Refresh();
     QString dump;
     for (int row = 0; row < Grid().GetRowCount(); ++row) {
@@ -232,6 +238,44 @@ TEST_F(ReportViewTest, StoredColumnWidthsHoldAfterEveryRebuild)
     Refresh();
     EXPECT_EQ(Grid().columnWidth(1), 200);
     EXPECT_NE(Grid().columnWidth(0), 200);
+}
+
+TEST_F(ReportViewTest, StoredRowHeightsApplyToTheirRowsOnly)
+{
+    const struct {
+        const char* name;
+        int heightOfRow1;  ///< -1: the row keeps its fitted height
+    } cases[] = {
+        {"row/1/height", 40},
+        {"row/01/height", -1},
+        {"row/1/height/x", -1},
+        {"row/9/height", -1},
+    };
+    Refresh();
+    const int fitted = Grid().rowHeight(1);
+    ASSERT_NE(fitted, 40);
+    for (const auto& c : cases) {
+        InTransaction([&] { m_report->viewSettings()->SetDynamicProperty(c.name, std::any(40)); });
+        Refresh();
+        EXPECT_EQ(Grid().rowHeight(1), c.heightOfRow1 == -1 ? fitted : c.heightOfRow1) << c.name;
+        EXPECT_EQ(Grid().rowHeight(0), fitted) << c.name;
+        InTransaction([&] { m_report->viewSettings()->SetDynamicProperty(c.name, std::any(-1)); });
+    }
+}
+
+TEST_F(ReportViewTest, EveryCellOfAListIsReadOnly)
+{
+    GroupByMaterialWithTotals();
+    Refresh();
+    ASSERT_EQ(Grid().GetRowCount(), 5);
+    for (int row = 0; row < Grid().GetRowCount(); ++row) {
+        for (int column = 0; column < Grid().GetColumnCount(); ++column) {
+            // Its own flags: an item without them takes the grid's, which let a cell be edited.
+            EXPECT_TRUE(Grid().GetData(row, column, StandardItem::FlagsRole).isValid()) << row << ", " << column;
+            EXPECT_FALSE(Grid().IsEditable(row, column)) << row << ", " << column;
+            EXPECT_TRUE(Grid().IsEnabled(row, column)) << row << ", " << column;
+        }
+    }
 }
 
 TEST_F(ReportViewTest, MovingDownFromTheLastRowAddsNoRow)
