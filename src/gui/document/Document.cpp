@@ -237,6 +237,11 @@ T* FindFirst(serialization::ObjectManager& objects)
 /// the target's name only when complete and synced, so a process killed while writing
 /// leaves nothing behind. Where the file system makes no unnamed files, QSaveFile's named
 /// temporary does the work.
+///
+/// Linux cannot give an unnamed file a name that replaces another, so the finished file
+/// gets a name of its own beside the target (".~<name>.<random>.tmp") for the moment before
+/// it is renamed over the target. A process killed in that moment leaves it behind: the
+/// next save of the same file removes it (the file's lock keeps other processes' saves away).
 class SnapshotFile {
 public:
     explicit SnapshotFile(const QString& fileName) : m_fileName(fileName) {}
@@ -252,6 +257,7 @@ public:
 
     bool Open()
     {
+        RemoveLeftovers();
         const QByteArray folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd < 0) {
@@ -288,10 +294,11 @@ public:
         // target in one step.
         const QByteArray target = QFile::encodeName(m_fileName);
         const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(m_fd);
+        const QByteArray prefix = QFile::encodeName(GetLeftoverPrefix());
         QByteArray named;
         for (int attempt = 0; attempt < 16 && named.isEmpty(); ++attempt) {
             const QByteArray candidate =
-                target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+                prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + kLeftoverSuffix;
             if (::linkat(m_fd, "", AT_FDCWD, candidate.constData(), AT_EMPTY_PATH) == 0 ||
                 ::linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 named = candidate;
@@ -313,6 +320,28 @@ public:
     }
 
 private:
+    static constexpr char kLeftoverSuffix[] = ".tmp";
+
+    /// The folder and the start of the names the finished file takes before its rename.
+    QString GetLeftoverPrefix() const
+    {
+        const QFileInfo info(m_fileName);
+        return info.absolutePath() + QStringLiteral("/.~") + info.fileName() + QLatin1Char('.');
+    }
+
+    /// Removes what saves of this file that were killed before their rename left behind.
+    void RemoveLeftovers() const
+    {
+        const QFileInfo info(m_fileName);
+        const QString start = QStringLiteral(".~") + info.fileName() + QLatin1Char('.');
+        QDir folder(info.absolutePath());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name.size() > start.size() + 4 && name.startsWith(start) && name.endsWith(QLatin1String(kLeftoverSuffix))) {
+                folder.remove(name);
+            }
+        }
+    }
+
     bool Fail()
     {
         m_error = QString::fromLocal8Bit(std::strerror(errno));

@@ -670,12 +670,47 @@ TEST_F(DocumentTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewProjectWhole)
         EXPECT_TRUE(round == saved + 1 || (round == saved && !answered)) << "round " << round << " after " << saved;
         EXPECT_EQ(CountObjects(reopened), objects + perRound * static_cast<std::size_t>(round));
         saved = round;
-        // The killed save leaves no temporary file; the lock of the killed holder is stale.
+        // The killed save leaves no temporary file, except the finished file's own name for
+        // the moment before its rename; the lock of the killed holder is stale.
         QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         left.removeAll(QStringLiteral("killed.mwproj"));
         left.removeAll(QStringLiteral(".~killed.mwproj#"));
+        left.removeIf([](const QString& name) {
+            return name.startsWith(QStringLiteral(".~killed.mwproj.")) && name.endsWith(QStringLiteral(".tmp"));
+        });
         EXPECT_EQ(left.join(", "), QString());
     }
+    // The next whole save removes what a save killed before its rename left.
+    Document last(file);
+    Rename(last, "last");
+    last.Save(file);
+    QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll(QStringLiteral("killed.mwproj"));
+    left.removeAll(QStringLiteral(".~killed.mwproj#"));
+    EXPECT_EQ(left.join(", "), QString());
+}
+
+TEST_F(DocumentTest, ASaveRemovesOnlyWhatKilledSavesOfItsFileLeft)
+{
+    const QString file = Path("plan.mwproj");
+    // A save killed between naming its finished file and renaming it over the target.
+    const QStringList leftovers = {".~plan.mwproj.3bco90i2zitoy.tmp", ".~plan.mwproj.k.tmp"};
+    // Files of the user's and of other plans' saves that only look alike.
+    const QStringList others = {".~plan.mwproj.tmp", ".~plan.mwproj.3bco90i2zitoy", "plan.mwproj.abc.tmp",
+                                ".~other.mwproj.abc.tmp", ".~plan.mwproj2.abc.tmp"};
+    for (const QString& name : leftovers + others) {
+        QFile planted(Path(name));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    }
+    Document document(QString{});
+    document.Save(file);
+    QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll(QStringLiteral("plan.mwproj"));
+    left.removeAll(QStringLiteral(".~plan.mwproj#"));
+    QStringList expected = others;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 /// The files of the permission cases under `dir`: "ro" is a writable folder with a file
