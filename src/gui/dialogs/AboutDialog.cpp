@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "utils/Exception.h"
 
@@ -126,7 +127,9 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonRelease && GetPressTime().has_value()) {
         const qint64 held = GetClock()() - *GetPressTime();
         GetPressTime().reset();
-        ASSERT_MSG(held < kHoldTime, "timer.elapsed() < 10000");
+        // Reported here: thrown on, the failure would unwind Qt's event delivery, which is
+        // built without exceptions and would leave its cleanup undone.
+        RunCommand([held] { ASSERT_MSG(held < kHoldTime, "timer.elapsed() < 10000"); });
     }
     return QDialog::eventFilter(watched, event);
 }

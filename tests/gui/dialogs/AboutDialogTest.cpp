@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include "shell/ModalAnswerer.h"
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/foundation/Global.h"
+#include "utils/Log.h"
 
 namespace mw::gui {
 namespace {
@@ -42,6 +44,19 @@ protected:
         QMouseEvent event(type, QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&widget, &event);
+    }
+    /// The texts of the message boxes that are open, which are closed.
+    static QStringList TakeMessageBoxes()
+    {
+        QStringList texts;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+                texts.append(box->text());
+                box->close();
+            }
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return texts;
     }
     static QLabel& Label(const AboutDialog& dialog, const char* name)
     {
@@ -125,20 +140,18 @@ TEST_F(AboutDialogTest, HoldingTheLogoTenSecondsFailsAnInternalCheck)
         // A press elsewhere does not start the time again.
         Send(maker, QEvent::MouseButtonPress);
         m_now += c.held - c.held / 2;
-        if (c.fails) {
-            try {
-                Send(logo, QEvent::MouseButtonRelease);
-                ADD_FAILURE() << "no failure";
-            } catch (const std::runtime_error& failure) {
-                EXPECT_STREQ(failure.what(), "timer.elapsed() < 10000");
-            }
-        } else {
-            EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
-        }
+        // The failure is reported as an internal error, not thrown on through Qt's frames.
+        utils::LogCapture log;
+        EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
+        EXPECT_EQ(log.GetText().find("timer.elapsed() < 10000") != std::string::npos, c.fails) << log.GetText();
+        EXPECT_EQ(TakeMessageBoxes(), c.fails ? QStringList{QStringLiteral("Internal error")} : QStringList());
     }
     // A release without a press measures nothing.
     m_now += 20000;
+    utils::LogCapture log;
     EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
+    EXPECT_EQ(log.GetText().find("timer.elapsed()"), std::string::npos);
+    EXPECT_TRUE(TakeMessageBoxes().isEmpty());
 }
 
 TEST_F(AboutDialogTest, TheAboutCommandOfTheProgramWindowRunsTheDialog)
