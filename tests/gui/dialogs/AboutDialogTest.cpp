@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QUrl>
@@ -16,6 +15,7 @@
 
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
+#include "panels/PanelTableTest.h"
 #include "gui/services/ActionManager.h"
 #include "shell/ModalAnswerer.h"
 #include "gui/dialogs/AboutDialog.h"
@@ -44,19 +44,6 @@ protected:
         QMouseEvent event(type, QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&widget, &event);
-    }
-    /// The texts of the message boxes that are open, which are closed.
-    static QStringList TakeMessageBoxes()
-    {
-        QStringList texts;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
-                texts.append(box->text());
-                box->close();
-            }
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return texts;
     }
     static QLabel& Label(const AboutDialog& dialog, const char* name)
     {
@@ -144,14 +131,14 @@ TEST_F(AboutDialogTest, HoldingTheLogoTenSecondsFailsAnInternalCheck)
         utils::LogCapture log;
         EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
         EXPECT_EQ(log.GetText().find("timer.elapsed() < 10000") != std::string::npos, c.fails) << log.GetText();
-        EXPECT_EQ(TakeMessageBoxes(), c.fails ? QStringList{QStringLiteral("Internal error")} : QStringList());
+        EXPECT_EQ(test::TakeMessageBoxes(), c.fails ? QStringList{QStringLiteral("Internal error")} : QStringList());
     }
     // A release without a press measures nothing.
     m_now += 20000;
     utils::LogCapture log;
     EXPECT_NO_THROW(Send(logo, QEvent::MouseButtonRelease));
     EXPECT_EQ(log.GetText().find("timer.elapsed()"), std::string::npos);
-    EXPECT_TRUE(TakeMessageBoxes().isEmpty());
+    EXPECT_TRUE(test::TakeMessageBoxes().isEmpty());
 }
 
 TEST_F(AboutDialogTest, TheAboutCommandOfTheProgramWindowRunsTheDialog)
