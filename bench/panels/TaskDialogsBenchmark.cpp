@@ -211,6 +211,26 @@ void RunBare(benchmark::State& state, const domain::TaskSet& taskSet, bool commi
     }
 }
 
+/// Times the accept of the dialog that `make` builds and prepares untimed; each accepted
+/// step is undone outside the timing. A null dialog ends the run (`make` gave the error).
+template <class F>
+void RunAcceptAndUndo(benchmark::State& state, F&& make)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = make();
+        if (!dialog) {
+            return;
+        }
+        state.ResumeTiming();
+        dialog->accept();
+        state.PauseTiming();
+        dialog.reset();
+        GetDocument()->Undo();
+        state.ResumeTiming();
+    }
+}
+
 void BM_SplitInIntervals(benchmark::State& state)
 {
     const Road& road = BuildProject();
@@ -238,16 +258,7 @@ BENCHMARK(BM_SplitInIntervalsBare)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_SplitByPercentage(benchmark::State& state)
 {
     const Road& road = BuildProject();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto dialog = std::make_unique<SplitByPercentageDialog>(road.splitTasks, nullptr);
-        state.ResumeTiming();
-        dialog->accept();
-        state.PauseTiming();
-        dialog.reset();
-        GetDocument()->Undo();
-        state.ResumeTiming();
-    }
+    RunAcceptAndUndo(state, [&] { return std::make_unique<SplitByPercentageDialog>(road.splitTasks, nullptr); });
 }
 BENCHMARK(BM_SplitByPercentage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -261,22 +272,16 @@ BENCHMARK(BM_SplitByPercentageBare)->Unit(benchmark::kMillisecond)->Iterations(5
 void BM_SplitByStation(benchmark::State& state)
 {
     const Road& road = BuildProject();
-    for (auto _ : state) {
-        state.PauseTiming();
+    RunAcceptAndUndo(state, [&] {
         auto dialog = std::make_unique<SplitByStationDialog>(road.stationTasks, nullptr);
         dialog->GetLocationBox().SetCurrentObject(road.stationLocation);
         dialog->GetStationEdit().SetValue(kSplitStation);
         if (dialog->GetSplitStations().size() != road.stationTasks.size()) {
             state.SkipWithError("not every task is split");
-            return;
+            dialog.reset();
         }
-        state.ResumeTiming();
-        dialog->accept();
-        state.PauseTiming();
-        dialog.reset();
-        GetDocument()->Undo();
-        state.ResumeTiming();
-    }
+        return dialog;
+    });
 }
 BENCHMARK(BM_SplitByStation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -290,16 +295,7 @@ BENCHMARK(BM_SplitByStationBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ChainTasks(benchmark::State& state)
 {
     const Road& road = BuildProject();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto dialog = std::make_unique<ChainTasksDialog>(road.chainTasks, nullptr, nullptr);
-        state.ResumeTiming();
-        dialog->accept();
-        state.PauseTiming();
-        dialog.reset();
-        GetDocument()->Undo();
-        state.ResumeTiming();
-    }
+    RunAcceptAndUndo(state, [&] { return std::make_unique<ChainTasksDialog>(road.chainTasks, nullptr, nullptr); });
 }
 BENCHMARK(BM_ChainTasks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
