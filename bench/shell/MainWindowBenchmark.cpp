@@ -4,7 +4,8 @@
 // ribbon tabs as the window narrows and widens. With the seven views of a planner open
 // (Gantt, time-location, mass haul, mass curve, map, the Tasks and Locations sheets): one
 // rename committed, undone and redone, an unchanged "Calculate timings", each up to the end
-// of its refresh, and opening the plan with those views restored, with the peak memory.
+// of its refresh, the rename again with each of the five drawn views in front, and opening
+// the plan with those views restored, with the peak memory.
 
 #include <fstream>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "presentation/RegisterClasses.h"
 #include "presentation/views/GanttViewSettings.h"
@@ -263,6 +265,41 @@ void BM_SevenViewsCommit(benchmark::State& state)
     state.counters["views"] = double(window.GetDocumentViewManager()->GetViews().size());
 }
 BENCHMARK(BM_SevenViewsCommit)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A rename with the seven views open and one of the schedule and mass views in front
+/// (0 Gantt, 1 time-location, 2 mass haul, 3 mass curve, 4 map), so that it updates at once;
+/// "visible" counts the views shown.
+void BM_SevenViewsRenameInFront(benchmark::State& state)
+{
+    static const serialization::ClassIdType fronts[] = {
+        presentation::GanttViewSettings::GetStaticClassId(), presentation::TimeLocationViewSettings::GetStaticClassId(),
+        presentation::MassHaulViewSettings::GetStaticClassId(), presentation::MassCurveViewSettings::GetStaticClassId(),
+        presentation::MapViewSettings::GetStaticClassId()};
+    static const char* const labels[] = {"Gantt", "time-location", "mass haul", "mass curve", "map"};
+    gui::MainWindow window(MakeOptions(GetViewData().file));
+    ProcessEventsUntilIdle();
+    OpenSevenViews(window);
+    const serialization::ClassIdType& front = fronts[state.range(0)];
+    window.NewView(front);
+    ProcessEventsUntilIdle();
+    gui::Document& document = *window.GetDocument();
+    std::vector<domain::Task*> tasks = document.GetProject()->GetTasks(true);
+    int edit = 0;
+    for (auto _ : state) {
+        ++edit;
+        CommitRename(document, *tasks[static_cast<std::size_t>(edit) * 7919 % tasks.size()], edit);
+        ProcessEventsUntilIdle();
+    }
+    state.SetLabel(labels[state.range(0)]);
+    int visible = 0;
+    for (const auto& [id, view] : window.GetDocumentViewManager()->GetViews()) {
+        visible += view->isVisible() ? 1 : 0;
+    }
+    state.counters["visible"] = visible;
+    const gui::DocumentView* shown = window.GetDocumentViewManager()->FindView(front);
+    state.counters["front shown"] = shown != nullptr && shown->isVisible() ? 1 : 0;
+}
+BENCHMARK(BM_SevenViewsRenameInFront)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Opening the plan whose seven views the last session left open, up to a window that
 /// answers; "peak" is the resident peak of the process during the open.

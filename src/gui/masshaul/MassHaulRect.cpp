@@ -125,6 +125,23 @@ void MassHaulRect::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->restore();
 }
 
+void MassHaulRect::RefreshLook()
+{
+    QBrush fill = GetObjectBrush(*m_object, 0.5);
+    QString label = MakeObjectLabel(*m_object, *m_view);
+    QFont labelFont = GetObjectFont(*m_object);
+    const QColor labelColor = GetObjectFontColor(*m_object);
+    m_toolTip.reset();
+    setToolTip(QString());
+    if (fill != m_fillBrush || label != m_label || labelFont != m_labelFont || labelColor != m_labelColor) {
+        m_fillBrush = std::move(fill);
+        m_label = std::move(label);
+        m_labelFont = std::move(labelFont);
+        m_labelColor = labelColor;
+        update();
+    }
+}
+
 QString MassHaulRect::GetToolTip() const
 {
     if (!m_toolTip) {

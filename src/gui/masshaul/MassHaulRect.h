@@ -34,6 +34,9 @@ public:
     const QString& GetLabel() const { return m_label; }
     /// Made on first use, as the bands' are.
     QString GetToolTip() const;
+    /// Reads the look of the object again (fill, label, its font and colour, the tool tip)
+    /// and repaints; the marker's place stays.
+    void RefreshLook();
 
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& viewTransform) override;

@@ -57,18 +57,7 @@ MassHaulTask::MassHaulTask(MassHaulView& view, const domain::Task& task, Density
     m_sourceSide = material != nullptr && domain::CanBeHaulSource(*material);
 
     m_outlinePen = QPen(QBrush(QColor(100, 100, 100)), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    // A task without material takes its colour from the task itself.
-    const domain::Object& colourSource =
-        material != nullptr ? static_cast<const domain::Object&>(*material) : static_cast<const domain::Object&>(task);
-    m_solidBrush = GetObjectBrush(colourSource, 1.0);
-    m_patternBrush = m_solidBrush;
-    m_patternBrush.setStyle(Qt::DiagCrossPattern);
-
-    if (view.ShowsTaskLabels()) {
-        m_label = MakeObjectLabel(task, view);
-    }
-    m_labelColor = GetObjectFontColor(task);
-    m_labelFont = GetObjectFont(task);
+    ReadLook(view, material);
 
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable);
@@ -223,6 +212,36 @@ void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
         DrawFittedText(*painter, mapped.boundingRect(), m_label, Qt::transparent, Qt::white);
     }
     painter->restore();
+}
+
+void MassHaulTask::ReadLook(const MassHaulView& view, const domain::Material* material)
+{
+    // A task without material takes its colour from the task itself.
+    const domain::Object& colourSource = material != nullptr ? static_cast<const domain::Object&>(*material)
+                                                             : static_cast<const domain::Object&>(*m_task);
+    m_solidBrush = GetObjectBrush(colourSource, 1.0);
+    // The hatch keeps the transform that the last geometry update gave it.
+    const QTransform hatchTransform = m_patternBrush.transform();
+    m_patternBrush = m_solidBrush;
+    m_patternBrush.setStyle(Qt::DiagCrossPattern);
+    m_patternBrush.setTransform(hatchTransform);
+    m_label = view.ShowsTaskLabels() ? MakeObjectLabel(*m_task, view) : QString();
+    m_labelColor = GetObjectFontColor(*m_task);
+    m_labelFont = GetObjectFont(*m_task);
+}
+
+void MassHaulTask::RefreshLook(const MassHaulView& view)
+{
+    const QColor fill = m_solidBrush.color();
+    const QString label = m_label;
+    const QColor labelColor = m_labelColor;
+    const QFont labelFont = m_labelFont;
+    ReadLook(view, m_task->GetMaterial());
+    m_toolTip.reset();
+    setToolTip(QString());
+    if (m_solidBrush.color() != fill || m_label != label || m_labelColor != labelColor || m_labelFont != labelFont) {
+        update();
+    }
 }
 
 QString MassHaulTask::GetToolTip() const

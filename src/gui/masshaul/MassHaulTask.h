@@ -16,6 +16,7 @@
 #include "gui/masshaul/MassHaulItem.h"
 
 namespace mw::domain {
+class Material;
 class Task;
 }
 
@@ -44,6 +45,9 @@ public:
     const QString& GetLabel() const { return m_label; }
     /// Made on first use: a rebuild makes thousands of bands and few are hovered.
     QString GetToolTip() const;
+    /// Reads the look again (label, its font and colour, the fill colour, the tool tip) and
+    /// repaints; the band's place and amounts stay.
+    void RefreshLook(const MassHaulView& view);
 
     QRectF GetSceneRect() const override;
     using GraphicsItem::UpdateGeometry;
@@ -70,6 +74,7 @@ protected:
 private:
     /// The offset and the mirror of the side.
     QTransform MakeDrawingTransform() const;
+    void ReadLook(const MassHaulView& view, const domain::Material* material);
 
     const domain::Task* m_task;
     DensityMap m_base;

@@ -1,6 +1,7 @@
 #include "gui/masshaul/MassHaulView.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <boost/icl/split_interval_map.hpp>
 
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -22,11 +24,14 @@
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/masshaul/MassHaulCenterLine.h"
+#include "gui/masshaul/MassHaulHaul.h"
 #include "gui/masshaul/MassHaulItem.h"
 #include "gui/masshaul/MassHaulRect.h"
+#include "gui/masshaul/MassHaulTask.h"
 #include "gui/masshaul/MassHaulTaskInputHandler.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/Help.h"
@@ -203,8 +208,11 @@ void MassHaulView::UpdateScene(QGraphicsScene& scene)
     m_items.clear();
     m_destinationLanes.clear();
     m_sourceLanes.clear();
+    m_taskInputs.clear();
+    m_filterContents = FilterContents();
     if (const presentation::Filter* filter = GetFilter()) {
         filter->Update(false);
+        m_filterContents = MakeFilterContents(*filter);
     }
     SpecialVector specials;
     AddIntersectionSpecials(specials);
@@ -341,9 +349,81 @@ void MassHaulView::AddSpecialItems(QGraphicsScene& scene, const SpecialVector& s
     }
 }
 
+namespace {
+
+template <class Set>
+std::vector<const void*> SortPointers(const Set& set)
+{
+    std::vector<const void*> sorted(set.begin(), set.end());
+    std::sort(sorted.begin(), sorted.end(), std::less<const void*>());
+    return sorted;
+}
+
+}  // namespace
+
+MassHaulView::FilterContents MassHaulView::MakeFilterContents(const presentation::Filter& filter)
+{
+    return FilterContents{SortPointers(filter.GetLocations()), SortPointers(filter.GetMaterials()),
+                          SortPointers(filter.GetHauls()), SortPointers(filter.GetIntersections())};
+}
+
+void MassHaulView::RefreshLooks()
+{
+    const NameReadBatch batch;
+    for (const auto& [key, item] : m_items) {
+        if (auto* band = dynamic_cast<MassHaulTask*>(item)) {
+            band->RefreshLook(*this);
+        } else if (auto* marker = dynamic_cast<MassHaulRect*>(item)) {
+            marker->RefreshLook();
+        }
+    }
+    for (const void* haul : m_filterContents.hauls) {
+        if (auto* arc = dynamic_cast<MassHaulHaul*>(GetObjectItem(static_cast<const domain::Haul*>(haul)))) {
+            arc->setToolTip(QString());
+        }
+    }
+}
+
 bool MassHaulView::UpdateChanged(const serialization::DiffStats& changes)
 {
-    return ChangesOnlyOtherViews(changes);
+    if (ChangesOnlyOtherViews(changes)) {
+        return true;
+    }
+    if (!changes.created.empty() || !changes.destroyed.empty() || GetViewSettings() == nullptr) {
+        return false;
+    }
+    std::vector<const domain::Task*> tasks;
+    for (const serialization::ObjectIdType& id : changes.changed) {
+        const domain::Object* object = FindObject(id);
+        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+            tasks.push_back(task);
+            continue;
+        }
+        const auto* settings = dynamic_cast<const presentation::ViewSettings*>(object);
+        if (settings == nullptr || settings == GetViewSettings()) {
+            return false;
+        }
+    }
+    // Names made from other objects' fields can move any object in or out of the filter.
+    if (const presentation::Filter* filter = GetFilter()) {
+        filter->Update(false);
+        const presentation::Filter::TaskSet& passed = filter->GetTasks();
+        if (passed.size() != m_taskInputs.size() || !(MakeFilterContents(*filter) == m_filterContents) ||
+            !std::all_of(passed.begin(), passed.end(),
+                         [this](const domain::Task* task) { return m_taskInputs.count(task) != 0; })) {
+            return false;
+        }
+    } else if (!m_taskInputs.empty()) {
+        return false;
+    }
+    for (const domain::Task* task : tasks) {
+        const auto it = m_taskInputs.find(task);
+        if (it != m_taskInputs.end() && !(MakeTaskInputs(*task) == it->second)) {
+            return false;
+        }
+    }
+    RefreshLooks();
+    return true;
 }
 
 }  // namespace mw::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,7 @@ class Material;
 class Task;
 }  // namespace mw::domain
 namespace mw::presentation {
+class Filter;
 class MassHaulViewSettings;
 }
 
@@ -68,13 +70,38 @@ public:
 
 protected:
     void UpdateScene(QGraphicsScene& scene) override;
-    /// Nothing to do when only other views' settings changed; anything else rebuilds.
+    /// Nothing to do when only other views' settings changed. Changes of tasks that leave
+    /// every band, marker and arc where it was (a rename, a font) read the items' looks
+    /// again; anything else rebuilds.
     bool UpdateChanged(const serialization::DiffStats& changes) override;
 
 private:
     using LaneMap = boost::icl::interval_map<double, std::set<int>>;
     using HaulList = std::vector<domain::Haul*>;
     using HaulsByTask = std::unordered_map<const domain::Task*, HaulList>;
+
+    /// What a task's bands and markers are laid out from, beyond their looks; equal inputs
+    /// give the same bands in the same places. Arcs take the task's colour.
+    struct TaskInputs {
+        bool shown = false;
+        const domain::Location* location = nullptr;
+        const domain::Material* material = nullptr;
+        bool mustHaul = false;
+        unsigned colour = 0;
+        std::optional<double> quantity;
+        std::optional<double> centre;
+        /// The chunks of the drawn passes and the intervals, each list after its length.
+        std::vector<double> values;
+        bool operator==(const TaskInputs&) const = default;
+    };
+    /// The filter's sets in a rebuild, sorted; the tasks are the keys of m_taskInputs.
+    struct FilterContents {
+        std::vector<const void*> locations;
+        std::vector<const void*> materials;
+        std::vector<const void*> hauls;
+        std::vector<const void*> intersections;
+        bool operator==(const FilterContents&) const = default;
+    };
 
     /// One marker of a rebuild.
     struct Special {
@@ -101,6 +128,11 @@ private:
     /// For every task of the project, its outgoing (or incoming) hauls.
     HaulsByTask MapHaulsByTask(bool outgoing) const;
     void SetItem(const domain::Object* object, bool source, MassHaulItem* item);
+    TaskInputs MakeTaskInputs(const domain::Task& task) const;
+    static FilterContents MakeFilterContents(const presentation::Filter& filter);
+    /// Labels, fonts, colours and tool tips of every item read again; arcs' tips are made
+    /// again when next hovered (names made from other objects' fields may have changed).
+    void RefreshLooks();
 
     LocationAxis* m_locationAxis = nullptr;
     std::map<std::pair<const domain::Object*, bool>, MassHaulItem*> m_items;
@@ -108,6 +140,9 @@ private:
     double m_amountScale = 0.0;
     LaneMap m_destinationLanes;
     LaneMap m_sourceLanes;
+    /// Of every task the filter passed in the last rebuild.
+    std::unordered_map<const domain::Task*, TaskInputs> m_taskInputs;
+    FilterContents m_filterContents;
 };
 
 }  // namespace mw::gui

@@ -18,6 +18,7 @@
 #include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/masshaul/DensityMap.h"
 #include "gui/masshaul/MassHaulTask.h"
@@ -195,6 +196,42 @@ bool MassHaulView::CompareMaterials(const domain::Material* a, const domain::Mat
     return domain::Object::Less::Compare(a, b);
 }
 
+MassHaulView::TaskInputs MassHaulView::MakeTaskInputs(const domain::Task& task) const
+{
+    TaskInputs inputs;
+    inputs.shown = IsObjectShown(task);
+    inputs.location = task.location();
+    inputs.material = task.GetMaterial();
+    inputs.mustHaul = task.IsMustHaul();
+    inputs.colour = GetObjectColor(task, 1.0, false).rgba();
+    inputs.quantity = task.GetQuantity();
+    if (!inputs.shown) {
+        return inputs;
+    }
+    if (!inputs.mustHaul) {
+        inputs.centre = task.GetCenterOfMass();
+    }
+    std::vector<double>& values = inputs.values;
+    for (const bool pass : {false, true}) {
+        if ((pass && m_displayMode == presentation::ViewSettings::PLAN) ||
+            (!pass && m_displayMode == presentation::ViewSettings::ACTUALS)) {
+            continue;
+        }
+        const domain::ChunkVector chunks = domain::GetTaskChunks(task, pass);
+        values.push_back(static_cast<double>(chunks.size()));
+        for (const domain::Chunk& chunk : chunks) {
+            values.insert(values.end(), {chunk.amountStart, chunk.amountCenter, chunk.amountEnd, chunk.cellStart,
+                                         chunk.cellEnd, chunk.amount, chunk.hauledAmount, chunk.ignored ? 1.0 : 0.0});
+        }
+    }
+    const domain::QuantityIntervalMap intervals = task.GetIntervals();
+    values.push_back(static_cast<double>(intervals.iterative_size()));
+    for (const auto& [interval, amount] : intervals) {
+        values.insert(values.end(), {interval.lower(), interval.upper(), amount});
+    }
+    return inputs;
+}
+
 MassHaulView::HaulsByTask MassHaulView::MapHaulsByTask(bool outgoing) const
 {
     HaulsByTask map;
@@ -226,7 +263,9 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
         // The set's order would stack the bands of a material differently from run to run.
         std::vector<const domain::Task*> tasks(filter->GetTasks().begin(), filter->GetTasks().end());
         std::sort(tasks.begin(), tasks.end(), domain::Object::Less::Compare);
+        m_taskInputs.reserve(tasks.size());
         for (const domain::Task* task : tasks) {
+            m_taskInputs.emplace(task, MakeTaskInputs(*task));
             if (!IsObjectShown(*task)) {
                 continue;
             }
