@@ -89,7 +89,8 @@ void StepRaster::Flush()
             const double coverage = m_partial[row] + running;
             m_partial[row] = 0.0;
             m_steps[row] = 0.0;
-            const auto alpha = static_cast<uint>(std::lround(std::clamp(coverage, 0.0, 1.0) * 255.0));
+            // Rounded half up, as the share is never negative.
+            const auto alpha = static_cast<uint>(std::clamp(coverage, 0.0, 1.0) * 255.0 + 0.5);
             if (alpha == 0) {
                 continue;
             }
