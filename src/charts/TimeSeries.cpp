@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
 #include <QPainter>
 
+#include "charts/StepRaster.h"
 #include "charts/TimeSeriesChart.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
@@ -73,15 +75,15 @@ TimeSeries::LineType Reversed(TimeSeries::LineType type)
 }
 
 /// The value at x of the curve through `points` as the line type joins them (x inside them).
-double GetCurveValue(const Points& points, double x, TimeSeries::LineType type)
+double GetCurveValue(PointIterator begin, PointIterator end, double x, TimeSeries::LineType type)
 {
-    const auto after = std::upper_bound(points.begin(), points.end(), x,
-                                        [](double value, const auto& point) { return value < point.first; });
-    if (after == points.begin()) {
-        return points.front().second;
+    const auto after =
+        std::upper_bound(begin, end, x, [](double value, const auto& point) { return value < point.first; });
+    if (after == begin) {
+        return begin->second;
     }
     const auto before = std::prev(after);
-    if (after == points.end() || before->first == x) {
+    if (after == end || before->first == x) {
         return before->second;
     }
     switch (type) {
@@ -93,6 +95,11 @@ double GetCurveValue(const Points& points, double x, TimeSeries::LineType type)
         break;
     }
     return utils::MapRange(x, before->first, after->first, before->second, after->second);
+}
+
+double GetCurveValue(const Points& points, double x, TimeSeries::LineType type)
+{
+    return GetCurveValue(points.begin(), points.end(), x, type);
 }
 
 /// The points of [first, last) from the one before x0 to the one after x1: the part of the
@@ -162,6 +169,68 @@ std::vector<int> GetPieceColumns(PointIterator first, PointIterator last, const 
     columns.erase(std::remove_if(columns.begin(), columns.end(), [&](int x) { return x < low || x > high; }),
                   columns.end());
     return columns;
+}
+
+/// The device pixel of the point.
+QPointF MapPoint(const QTransform& transform, double x, double y)
+{
+    return {transform.m11() * x + transform.dx(), transform.m22() * y + transform.dy()};
+}
+
+/// The band of MakeBand as pieces between its edges, mapped to device pixels by a transform
+/// that only scales and translates; x grows to the right.
+std::vector<StepRaster::Piece> MakeBandPieces(PointIterator first, PointIterator last, const Points& lower,
+                                              TimeSeries::LineType type, const QTransform& transform)
+{
+    std::vector<StepRaster::Piece> pieces;
+    if (last - first < 2) {
+        return pieces;
+    }
+    const double left = first->first;
+    const double right = std::prev(last)->first;
+    auto [inner, innerEnd] = GetVisibleRange(lower, left, right);
+    std::vector<double> edges;
+    edges.reserve(static_cast<std::size_t>((last - first) + (innerEnd - inner)));
+    for (auto point = first; point != last; ++point) {
+        edges.push_back(point->first);
+    }
+    const auto upperEnd = static_cast<std::ptrdiff_t>(edges.size());
+    for (; inner != innerEnd; ++inner) {
+        if (inner->first > left && inner->first < right) {
+            edges.push_back(inner->first);
+        }
+    }
+    std::inplace_merge(edges.begin(), edges.begin() + upperEnd, edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    pieces.reserve(edges.size());
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const double middle = (edges[i] + edges[i + 1]) / 2.0;
+        const QPointF top = MapPoint(transform, edges[i], GetCurveValue(first, last, middle, type));
+        const QPointF bottom = MapPoint(transform, edges[i + 1], GetCurveValue(lower, middle, type));
+        pieces.push_back({top.x(), bottom.x(), top.y(), bottom.y()});
+    }
+    return pieces;
+}
+
+/// The corners of MakePath over [first, last) in device pixels, steps spelt out.
+std::vector<QPointF> MakeDeviceLine(PointIterator first, PointIterator last, TimeSeries::LineType type,
+                                    const QTransform& transform)
+{
+    std::vector<QPointF> line;
+    if (first == last) {
+        return line;
+    }
+    line.reserve(static_cast<std::size_t>(2 * (last - first)));
+    line.push_back(MapPoint(transform, first->first, first->second));
+    for (auto previous = first++; first != last; previous = first++) {
+        if (type == TimeSeries::LineType::StepAfter) {
+            line.push_back(MapPoint(transform, first->first, previous->second));
+        } else if (type == TimeSeries::LineType::StepBefore) {
+            line.push_back(MapPoint(transform, previous->first, first->second));
+        }
+        line.push_back(MapPoint(transform, first->first, first->second));
+    }
+    return line;
 }
 
 /// The curve's whole closed area across 0..1: the points with (0, 0) and (1, 0) set.
@@ -399,7 +468,7 @@ double TimeSeries::GetPaintMargin() const
     return margin;
 }
 
-void TimeSeries::PaintCurve(QPainter& painter) const
+void TimeSeries::PaintCurve(QPainter& painter, QImage* raster) const
 {
     // Pens and markers are sized in device pixels whatever the chart's non-uniform scale: the
     // geometry is mapped, the painter draws untransformed.
@@ -414,10 +483,68 @@ void TimeSeries::PaintCurve(QPainter& painter) const
     if (painter.hasClipping()) {
         shown = shown.intersected(painter.clipBoundingRect());
     }
-    const auto [first, last] = GetVisibleRange(points, shown.left(), shown.right());
-    const bool whole = first == points.begin() && last == points.end();
     const bool filled = m_brush.style() != Qt::NoBrush;
     const bool lined = (m_flags & LineFlag) != 0;
+    // Straight into the image: axis-aligned staircases in solid colours, blended as the
+    // painter would blend them.
+    const bool rasterised = raster != nullptr && !points.empty() && painter.device() == raster &&
+                            raster->format() == QImage::Format_ARGB32_Premultiplied &&
+                            raster->devicePixelRatio() == 1.0 && !painter.hasClipping() &&
+                            painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                            transform.type() <= QTransform::TxScale && transform.m11() > 0.0 &&
+                            m_lineType != LineType::Linear;
+    const bool rasterFill = rasterised && filled && m_stacked && m_brush.style() == Qt::SolidPattern;
+    const bool rasterLine = rasterised && lined && m_pen.style() == Qt::SolidLine &&
+                            m_pen.brush().style() == Qt::SolidPattern && m_pen.joinStyle() == Qt::RoundJoin &&
+                            m_pen.capStyle() == Qt::RoundCap && !m_pen.isCosmetic() && m_pen.widthF() > 0.0;
+    if (rasterFill || rasterLine) {
+        const double halfWidth = m_pen.widthF() / 2.0;
+        const double pad = (halfWidth + 2.0) / transform.m11();
+        const auto [first, last] = GetVisibleRange(points, shown.left() - pad, shown.right() + pad);
+        StepRaster steps(*raster);
+        const auto premultiplied = [&painter](const QColor& color) {
+            QColor blended = color;
+            blended.setAlphaF(static_cast<float>(color.alphaF() * painter.opacity()));
+            return qPremultiply(blended.rgba());
+        };
+        if (filled) {
+            if (rasterFill) {
+                steps.FillPieces(MakeBandPieces(first, last, m_lowerCurve.GetData(), m_lineType, transform),
+                                 premultiplied(m_brush.color()));
+            } else {
+                PaintCurveWithPainter(painter, transform, shown, true, false);
+            }
+        }
+        if (lined) {
+            if (rasterLine) {
+                steps.StrokeSteps(MakeDeviceLine(first, last, m_lineType, transform), halfWidth,
+                                  premultiplied(m_pen.color()));
+            } else {
+                PaintCurveWithPainter(painter, transform, shown, false, true);
+            }
+        }
+    } else {
+        PaintCurveWithPainter(painter, transform, shown, filled, lined);
+    }
+    const double radius = m_markerPen.widthF() / 2.0;
+    if ((m_flags & MarkerFlag) != 0) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_markerPen.brush());
+        for (const QPointF& point : m_markers) {
+            painter.drawEllipse(transform.map(point), radius, radius);
+        }
+        painter.restore();
+    }
+    painter.restore();
+}
+
+void TimeSeries::PaintCurveWithPainter(QPainter& painter, const QTransform& transform, const QRectF& shown,
+                                       bool filled, bool lined) const
+{
+    const Points& points = m_displayData.GetData();
+    const auto [first, last] = GetVisibleRange(points, shown.left(), shown.right());
+    const bool whole = first == points.begin() && last == points.end();
     constexpr std::ptrdiff_t kPiecePoints = 16;
     // A dash pattern would start anew in every piece; other fills than a stacked band are cut
     // out of the area below at layout and are drawn whole.
@@ -461,17 +588,6 @@ void TimeSeries::PaintCurve(QPainter& painter) const
             painter.strokePath(transform.map(whole ? m_linePath : MakePath(first, last, m_lineType)), m_pen);
         }
     }
-    const double radius = m_markerPen.widthF() / 2.0;
-    if ((m_flags & MarkerFlag) != 0) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_markerPen.brush());
-        for (const QPointF& point : m_markers) {
-            painter.drawEllipse(transform.map(point), radius, radius);
-        }
-        painter.restore();
-    }
-    painter.restore();
 }
 
 void TimeSeries::PaintHighlight(QPainter& painter) const

@@ -12,6 +12,8 @@
 
 #include "utils/Series.h"
 
+class QImage;
+
 namespace mw::charts {
 
 /// One curve of a time-series chart: points sorted by x (the calendar coordinate, 0..1) with
@@ -103,8 +105,10 @@ public:
     const QPolygonF& GetMarkers() const { return m_markers; }
 
     /// Draws the fill, the line and the markers, not the highlight, through the painter's
-    /// world transform. The chart draws its series' curves through this into its picture.
-    void PaintCurve(QPainter& painter) const;
+    /// world transform. The chart draws its series' curves through this into its picture:
+    /// `raster`, when given, is the image the painter draws on, into which step curves in
+    /// solid colours are then drawn directly rather than through the painter's paths.
+    void PaintCurve(QPainter& painter, QImage* raster = nullptr) const;
     /// How far, in device pixels, the drawing reaches beyond the paths.
     double GetPaintMargin() const;
 
@@ -112,6 +116,10 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    /// The fill and the line of PaintCurve as the painter draws their paths, within `shown`
+    /// (the series' coordinates) at `transform`, on a painter without a transform.
+    void PaintCurveWithPainter(QPainter& painter, const QTransform& transform, const QRectF& shown, bool filled,
+                               bool lined) const;
     void PaintHighlight(QPainter& painter) const;
     /// The chart draws the curves anew at its next paint.
     void ForgetChartPicture();

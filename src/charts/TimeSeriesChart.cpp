@@ -171,7 +171,7 @@ void TimeSeriesChart::DrawPicture(const QTransform& world, const QRectF& area, c
             painter.save();
             painter.setWorldTransform(entry.transform * toStrip);
             painter.setOpacity(entry.opacity);
-            entry.series->PaintCurve(painter);
+            entry.series->PaintCurve(painter, &strip);
             painter.restore();
         }
     };

@@ -172,37 +172,43 @@ void TimeSeriesCursor::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     }
 
     QString text;
-    if (!rows.empty()) {
-        if (!m_collator) {
-            m_collator = std::make_unique<QCollator>(QLocale());
-            m_collator->setCaseSensitivity(Qt::CaseInsensitive);
-            m_collator->setNumericMode(true);
-        }
-        // Equal names keep the series' order.
-        std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
-            return a.name != b.name && m_collator->compare(a.name, b.name) < 0;
-        });
-        // Names and values come from the project: escaped, so that the swatches are the only
-        // markup.
-        text.reserve(static_cast<qsizetype>(rows.size()) * (swatches.empty() ? 200 : swatches.front().size() + 120));
-        text += QStringLiteral("<table><tr><td colspan='3'>");
-        text += chart->FormatX(bestPoint.x()).toHtmlEscaped();
-        text += QStringLiteral("</td></tr>");
-        for (const Row& row : rows) {
-            const bool bold = nearRow && *nearRow == row.index;
-            text += QStringLiteral("<tr><td><img src='data:image/png;base64, ");
-            text += swatches[row.index];
-            text += QStringLiteral("'></td><td>");
-            text += bold ? QStringLiteral("<b>") + row.name.toHtmlEscaped() + QStringLiteral("</b>")
-                         : row.name.toHtmlEscaped();
-            text += QStringLiteral("</td><td align='right'>");
-            text += bold ? QStringLiteral("<b>") + row.value.toHtmlEscaped() + QStringLiteral("</b>")
-                         : row.value.toHtmlEscaped();
-            text += QStringLiteral("</td></tr>");
-        }
-        text += QStringLiteral("</table>");
+    if (rows.empty()) {
+        m_toolTip->Show(m_position, text);
+        return;
     }
-    m_toolTip->Show(m_position, text);
+    if (!m_collator) {
+        m_collator = std::make_unique<QCollator>(QLocale());
+        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+        m_collator->setNumericMode(true);
+    }
+    // Equal names keep the series' order.
+    std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
+        return a.name != b.name && m_collator->compare(a.name, b.name) < 0;
+    });
+    // Names and values come from the project: escaped, so that the swatches are the only
+    // markup.
+    const QString heading = chart->FormatX(bestPoint.x());
+    text.reserve(static_cast<qsizetype>(rows.size()) * (swatches.empty() ? 200 : swatches.front().size() + 120));
+    text += QStringLiteral("<table><tr><td colspan='3'>");
+    text += heading.toHtmlEscaped();
+    text += QStringLiteral("</td></tr>");
+    std::vector<ToolTip::Row> shown;
+    shown.reserve(rows.size());
+    for (Row& row : rows) {
+        const bool bold = nearRow && *nearRow == row.index;
+        text += QStringLiteral("<tr><td><img src='data:image/png;base64, ");
+        text += swatches[row.index];
+        text += QStringLiteral("'></td><td>");
+        text += bold ? QStringLiteral("<b>") + row.name.toHtmlEscaped() + QStringLiteral("</b>")
+                     : row.name.toHtmlEscaped();
+        text += QStringLiteral("</td><td align='right'>");
+        text += bold ? QStringLiteral("<b>") + row.value.toHtmlEscaped() + QStringLiteral("</b>")
+                     : row.value.toHtmlEscaped();
+        text += QStringLiteral("</td></tr>");
+        shown.push_back({swatches[row.index], std::move(row.name), std::move(row.value), bold});
+    }
+    text += QStringLiteral("</table>");
+    m_toolTip->ShowTable(m_position, text, heading, std::move(shown));
 }
 
 void TimeSeriesCursor::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,44 @@ inline QImage Render(QGraphicsScene& scene, int size, const QColor& background =
     image.fill(background);
     QPainter painter(&image);
     scene.render(&painter, QRectF(0.0, 0.0, size, size), QRectF(0.0, 0.0, 1.0, 1.0), Qt::IgnoreAspectRatio);
+    return image;
+}
+
+/// What `draw` paints over the background onto an image of `size`, drawn antialiased at
+/// `scale` times the size (`draw` is given that scale and sizes its shapes and pens) and shrunk
+/// by averaging `scale` x `scale` pixels: each pixel takes the share of its area that the shapes
+/// cover. (Qt's antialiasing at the size itself adds up
+/// the coverage of overlapping outlines, such as the circles of round joins over the lines they
+/// join, and so darkens some edge pixels; drawn larger, that stays within a small pixel.)
+inline QImage RenderSupersampled(QSize size, const QColor& background, int scale,
+                                 const std::function<void(QPainter&, double scale)>& draw)
+{
+    QImage large(size * scale, QImage::Format_ARGB32_Premultiplied);
+    large.fill(background);
+    {
+        QPainter painter(&large);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        draw(painter, scale);
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int count = scale * scale;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            int sums[4] = {0, 0, 0, 0};
+            for (int j = 0; j < scale; ++j) {
+                const auto* line = reinterpret_cast<const QRgb*>(large.constScanLine(y * scale + j)) + x * scale;
+                for (int i = 0; i < scale; ++i) {
+                    sums[0] += qRed(line[i]);
+                    sums[1] += qGreen(line[i]);
+                    sums[2] += qBlue(line[i]);
+                    sums[3] += qAlpha(line[i]);
+                }
+            }
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                qRgba((sums[0] + count / 2) / count, (sums[1] + count / 2) / count, (sums[2] + count / 2) / count,
+                      (sums[3] + count / 2) / count);
+        }
+    }
     return image;
 }
 

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QBuffer>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -223,6 +231,97 @@ TEST_F(CursorFixture, CrossOnlyMovesTheCrossAlone)
         }
     }
     EXPECT_GT(crossPixels, 50);
+}
+
+/// The runs of text of a document with their formats, block by block; neighbouring pieces
+/// of one format are one run. Without the index of the table the format belongs to, which
+/// counts the tables that the document has held.
+std::vector<std::pair<QString, QTextFormat>> GetRuns(const QTextDocument& document)
+{
+    std::vector<std::pair<QString, QTextFormat>> runs;
+    const auto withoutIndex = [](QTextFormat format) {
+        format.clearProperty(QTextFormat::ObjectIndex);
+        return format;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        runs.emplace_back(QStringLiteral("\n"), withoutIndex(block.blockFormat()));
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QTextFragment fragment = piece.fragment();
+            const QTextFormat format = withoutIndex(fragment.charFormat());
+            if (runs.back().second == format) {
+                runs.back().first += fragment.text();
+            } else {
+                runs.emplace_back(fragment.text(), format);
+            }
+        }
+    }
+    return runs;
+}
+
+TEST_F(CursorFixture, TheBoxShowsTheDocumentOfItsTextAfterEveryMove)
+{
+    // Steps at different x for each series, so that values change between moves.
+    const auto addStairs = [this](const QString& name, double phase, double from = 0.0, double to = 1.0) {
+        std::vector<QPointF> points;
+        for (int i = 0; i <= 20; ++i) {
+            const double x = from + (to - from) * i / 20.0;
+            points.emplace_back(x, 1.0 + std::fmod(i * phase, 3.0));
+        }
+        auto series = MakeSeries(name, points, Qt::blue, false, TimeSeries::LineType::StepAfter, 2.0);
+        series->SetInterpolated(true);
+        chart->AddSeries(std::move(series));
+    };
+    const struct {
+        const char* name;
+        std::vector<QString> names;
+    } cases[] = {
+        {"plain names", {QStringLiteral("Crew 10"), QStringLiteral("crew 2"), QStringLiteral("Crew 1")}},
+        {"markup in names", {QStringLiteral("<b>Cut</b> & co"), QStringLiteral("Fill"), QStringLiteral("x&gt;")}},
+        {"spaces that HTML collapses", {QStringLiteral("two  spaces"), QStringLiteral(" lead"), QStringLiteral("b")}},
+    };
+    // Across the steps, near each curve in turn, far from them all, and past the end of the
+    // short series, whose value cell is then empty; into the other mode and back.
+    const struct {
+        QPointF pointer;
+        int mode;
+    } moves[] = {
+        {{0.12, 0.95}, TimeSeriesCursor::All},  {{0.18, 0.95}, TimeSeriesCursor::All},
+        {{0.33, 0.0}, TimeSeriesCursor::All},   {{0.34, 0.5}, TimeSeriesCursor::All},
+        {{0.47, 0.3}, TimeSeriesCursor::All},   {{0.55, 0.95}, TimeSeriesCursor::All},
+        {{0.55, 0.95}, TimeSeriesCursor::Nearest}, {{0.56, 0.2}, TimeSeriesCursor::Nearest},
+        {{0.61, 0.3}, TimeSeriesCursor::All},   {{0.83, 0.6}, TimeSeriesCursor::All},
+        {{0.84, 0.95}, TimeSeriesCursor::All},  {{0.2, 0.95}, TimeSeriesCursor::All},
+    };
+    for (const auto& c : cases) {
+        QGraphicsScene caseScene;
+        chart = test::AddChart(caseScene);
+        addStairs(c.names[0], 0.7);
+        addStairs(c.names[1], 1.3);
+        addStairs(c.names[2], 0.4, 0.1, 0.6);
+        for (std::size_t i = 0; i < std::size(moves); ++i) {
+            chart->SetCursorMode(moves[i].mode);
+            test::Hover(caseScene, Cursor(), moves[i].pointer);
+            test::Render(caseScene, kSize);
+            test::Hover(caseScene, Cursor(), moves[i].pointer);
+            ToolTip fresh(nullptr);
+            fresh.SetText(Text());
+            const std::string where = std::string(c.name) + ", move " + std::to_string(i);
+            EXPECT_EQ(Cursor().GetToolTip().GetDocument().toPlainText(), fresh.GetDocument().toPlainText()) << where;
+            EXPECT_TRUE(GetRuns(Cursor().GetToolTip().GetDocument()) == GetRuns(fresh.GetDocument())) << where;
+            // Painted at the same place.
+            fresh.SetPosition(Cursor().GetToolTip().GetPosition());
+            QImage shown(kSize, kSize, QImage::Format_ARGB32);
+            QImage expected = shown;
+            for (auto [image, tip] : {std::pair(&shown, &Cursor().GetToolTip()), std::pair(&expected, &fresh)}) {
+                image->fill(Qt::white);
+                QPainter painter(image);
+                painter.scale(kSize, kSize);
+                tip->paint(&painter, nullptr, nullptr);
+            }
+            EXPECT_TRUE(shown == expected) << where;
+            EXPECT_EQ(Cursor().GetToolTip().GetDocument().size(), fresh.GetDocument().size()) << where;
+        }
+    }
 }
 
 TEST(ToolTipTest, TheDocumentLoadsOnlyDataImagesAndIsSetOnlyForANewText)
