@@ -13,6 +13,7 @@
 #include <QLineF>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -508,9 +509,11 @@ void SceneWidget::leaveEvent(QEvent* event)
     event->setAccepted(sceneEvent.isAccepted());
 }
 
-void SceneWidget::paintEvent(QPaintEvent*)
+void SceneWidget::paintEvent(QPaintEvent* event)
 {
-    Render(this);
+    // A small update (a label, a hover mark) paints the items under it, not every item.
+    QPainter painter(this);
+    Render(painter, event->rect());
 }
 
 void SceneWidget::resizeEvent(QResizeEvent* event)
@@ -548,13 +551,30 @@ void SceneWidget::DrawForeground(QPainter& painter, const QRect& rect)
 
 void SceneWidget::Render(QPainter& painter)
 {
+    Render(painter, rect());
+}
+
+void SceneWidget::Render(QPainter& painter, const QRect& area)
+{
     const QRect bounds = rect();
     DrawBackground(painter, bounds);
     painter.save();
-    painter.translate(m_horizontallyFlipped ? width() : 0, m_verticallyFlipped ? height() : 0);
-    painter.scale(m_horizontallyFlipped ? -1.0 : 1.0, m_verticallyFlipped ? -1.0 : 1.0);
-    if (HasPositiveSize(m_viewRect)) {
+    QTransform flip;
+    flip.translate(m_horizontallyFlipped ? width() : 0, m_verticallyFlipped ? height() : 0);
+    flip.scale(m_horizontallyFlipped ? -1.0 : 1.0, m_verticallyFlipped ? -1.0 : 1.0);
+    painter.setTransform(flip, true);
+    const QRect shown = area.intersected(bounds);
+    if (HasPositiveSize(m_viewRect) && shown == bounds) {
         m_scene.render(&painter, QRectF(0.0, 0.0, width(), height()), m_viewRect, Qt::IgnoreAspectRatio);
+    } else if (HasPositiveSize(m_viewRect) && !shown.isEmpty()) {
+        // The area in the flipped frame, and the part of the view rectangle that maps onto it
+        // as the whole view rectangle maps onto the whole widget.
+        const QRectF target = flip.mapRect(QRectF(shown));
+        const double xScale = m_viewRect.width() / width();
+        const double yScale = m_viewRect.height() / height();
+        const QRectF source(m_viewRect.x() + target.x() * xScale, m_viewRect.y() + target.y() * yScale,
+                            target.width() * xScale, target.height() * yScale);
+        m_scene.render(&painter, target, source, Qt::IgnoreAspectRatio);
     }
     painter.restore();
     DrawForeground(painter, bounds);

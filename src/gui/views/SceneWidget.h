@@ -138,6 +138,9 @@ protected:
 private:
     void UpdateTransform();
     void OnSceneChanged(const QList<QRectF>& rects);
+    /// Render with the scene's items drawn only where they reach `area` (widget pixels); the
+    /// background and foreground are drawn whole, clipped by the painter.
+    void Render(QPainter& painter, const QRect& area);
     bool SendMouseEvent(QMouseEvent* event, int type);
     /// Applies the anchored zoom with the factor on the given axes.
     void ZoomAbout(const QPointF& anchor, double horizontalFactor, double verticalFactor);

@@ -307,5 +307,64 @@ TEST(SceneWidgetPaintTest, SceneChangesRepaintOnlyTheirArea)
                                                                                 << "," << widget.painted.boundingRect().y();
 }
 
+/// A filled rectangle that counts its paints.
+class CountingRectItem : public QGraphicsRectItem {
+public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+    int paints = 0;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        ++paints;
+        QGraphicsRectItem::paint(painter, option, widget);
+    }
+};
+
+/// A paint of part of the widget draws there what a paint of the whole widget draws, flipped
+/// or not, and paints no item that lies away from that part.
+TEST(SceneWidgetPaintTest, APartialPaintDrawsWhatTheWholePaintDrawsThere)
+{
+    struct Case {
+        bool flipX;
+        bool flipY;
+        QRect area;
+    };
+    const Case cases[] = {
+        {false, false, QRect(10, 10, 40, 30)},  {false, false, QRect(0, 0, 200, 1)}, {true, false, QRect(37, 5, 61, 83)},
+        {false, true, QRect(150, 60, 50, 40)},  {true, true, QRect(3, 47, 7, 9)},    {false, false, QRect(199, 99, 1, 1)},
+    };
+    for (const Case& test : cases) {
+        QGraphicsScene scene;
+        SceneWidget widget(scene, nullptr);
+        widget.resize(200, 100);
+        widget.SetSceneRect(QRectF(0, 0, 1000, 500));
+        widget.SetViewRect(QRectF(13.7, 21.1, 977.3, 463.9));
+        widget.SetBackgroundBrush(Qt::white);
+        widget.SetHorizontallyFlipped(test.flipX);
+        widget.SetVerticallyFlipped(test.flipY);
+        for (int i = 0; i < 12; ++i) {
+            auto* item = scene.addRect(QRectF(i * 83.3, i * 37.1, 171.9, 97.7), QPen(Qt::darkBlue, 3.0),
+                                       QColor::fromHsv(i * 30, 200, 230, 160));
+            item->setRotation(i * 4.0);
+        }
+        scene.addEllipse(QRectF(400, 150, 300, 200), QPen(Qt::red, 0), Qt::NoBrush);
+        const QRect area = test.area;
+        // An item well away from the area, wherever the flips put it.
+        const QRectF away = widget.MapToScene(QRect(area.right() > 100 ? 0 : 180, area.bottom() > 50 ? 0 : 85, 15, 10));
+        auto* counted = new CountingRectItem(away.normalized());
+        counted->setBrush(Qt::black);
+        scene.addItem(counted);
+
+        QImage whole(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::gray);
+        widget.render(&whole);
+        const int paintsBefore = counted->paints;
+        QImage part(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::gray);
+        widget.render(&part, area.topLeft(), QRegion(area));
+        EXPECT_EQ(part.copy(area), whole.copy(area)) << area.x() << ',' << area.y() << ' ' << test.flipX << test.flipY;
+        EXPECT_EQ(counted->paints, paintsBefore) << area.x() << ',' << area.y();
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui
