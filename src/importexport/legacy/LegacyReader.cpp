@@ -3,15 +3,17 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
-#include <boost/iostreams/filter/zlib.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <zlib.h>
 
 #include "importexport/Exception.h"
 #include "importexport/legacy/MarlowenInputArchive.h"
@@ -36,6 +38,11 @@ constexpr std::size_t kRecordHeaderSize = 16;
 constexpr std::size_t kPayloadChunk = 64 * 1024;
 /// Payloads up to this size are read at once.
 constexpr std::size_t kSmallPayload = 64;
+/// The body is inflated in blocks of this size: a damaged stream fails the read that needs
+/// a byte of the block where zlib meets the damage.
+constexpr std::size_t kInflateBlock = 4096;
+/// The compressed body is read from the file in pieces of this size.
+constexpr std::size_t kFileChunk = 64 * 1024;
 /// Field codes below this one find their ids by index.
 constexpr std::uint32_t kDirectFieldCodes = 4096;
 
@@ -159,6 +166,68 @@ MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const Legacy
     m_namespace = generator();
 }
 
+/// The zlib stream of the body after the archive header, read from the file piece by piece.
+class MarlowenInputArchive::BodyInflater {
+public:
+    explicit BodyInflater(std::ifstream& file) : m_file(file), m_input(kFileChunk)
+    {
+        if (const int result = inflateInit2(&m_stream, 15); result != Z_OK) {
+            if (result == Z_MEM_ERROR) {
+                throw std::bad_alloc();
+            }
+            Fail("read error");
+        }
+    }
+    BodyInflater(const BodyInflater&) = delete;
+    BodyInflater& operator=(const BodyInflater&) = delete;
+    ~BodyInflater() { inflateEnd(&m_stream); }
+
+    /// Appends the next block of the body to `window`: the whole block, shorter only where the
+    /// stream ends; nothing after the end. A damaged or cut stream fails "read error" and
+    /// appends nothing.
+    std::size_t AppendBlock(std::vector<char>& window)
+    {
+        if (m_ended) {
+            return 0;
+        }
+        const std::size_t old = window.size();
+        window.resize(old + kInflateBlock);
+        m_stream.next_out = reinterpret_cast<Bytef*>(window.data() + old);
+        m_stream.avail_out = static_cast<uInt>(kInflateBlock);
+        while (m_stream.avail_out > 0) {
+            if (m_stream.avail_in == 0 && !m_inputEnded) {
+                const std::streamsize read =
+                    m_file.rdbuf()->sgetn(m_input.data(), static_cast<std::streamsize>(m_input.size()));
+                m_inputEnded = read <= 0;
+                m_stream.next_in = reinterpret_cast<Bytef*>(m_input.data());
+                m_stream.avail_in = read > 0 ? static_cast<uInt>(read) : 0;
+            }
+            const int result = inflate(&m_stream, Z_SYNC_FLUSH);
+            if (result == Z_STREAM_END) {
+                m_ended = true;
+                break;
+            }
+            if (result != Z_OK) {
+                window.resize(old);
+                if (result == Z_MEM_ERROR) {
+                    throw std::bad_alloc();
+                }
+                Fail("read error");
+            }
+        }
+        const std::size_t produced = kInflateBlock - m_stream.avail_out;
+        window.resize(old + produced);
+        return produced;
+    }
+
+private:
+    std::ifstream& m_file;
+    std::vector<char> m_input;
+    z_stream m_stream{};
+    bool m_inputEnded = false;
+    bool m_ended = false;
+};
+
 MarlowenInputArchive::~MarlowenInputArchive() = default;
 
 std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
@@ -236,10 +305,7 @@ void MarlowenInputArchive::Open()
         Fail("invalid format");
     }
 
-    boost::iostreams::zlib_params params;
-    params.window_bits = 15;
-    m_body.push(boost::iostreams::zlib_decompressor(params, 4096));
-    m_body.push(m_file, 4096);
+    m_inflater = std::make_unique<BodyInflater>(m_file);
     m_opened = true;
     m_bodyBytes = 0;
     m_recordLeft = std::numeric_limits<std::uint64_t>::max();
@@ -276,28 +342,14 @@ bool MarlowenInputArchive::FillWindow(std::size_t size)
     }
     m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(m_windowBegin));
     m_windowBegin = 0;
-    std::streambuf& body = *m_body.rdbuf();
+    // Block by block and only while bytes are missing, so that a damaged stream fails the
+    // read that reaches the damage.
     while (available < size) {
-        // What the decompressor holds comes without inflating more; beyond it, asking for no
-        // more than is missing inflates (and meets a damaged stream) where a read of the
-        // field alone would.
-        const std::streamsize ready = body.in_avail();
-        const std::size_t piece =
-            ready > 0 ? static_cast<std::size_t>(ready) : std::min(kPayloadChunk, size - available);
-        m_window.resize(available + piece);
-        std::size_t read = 0;
-        try {
-            read = static_cast<std::size_t>(body.sgetn(m_window.data() + available, static_cast<std::streamsize>(piece)));
-        } catch (const std::exception&) {
-            // A damaged deflate stream shows as a failure of the decompressor.
-            m_window.resize(available);
-            Fail("read error");
-        }
-        available += read;
-        m_window.resize(available);
-        if (read != piece) {
+        const std::size_t read = m_inflater->AppendBlock(m_window);
+        if (read == 0) {
             return false;
         }
+        available += read;
     }
     return true;
 }
