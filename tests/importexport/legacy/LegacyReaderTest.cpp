@@ -464,6 +464,53 @@ TEST_F(LegacyReaderTest, ADamagedDeflateStreamFails)
     EXPECT_NE(ReadError(file), "");
 }
 
+TEST_F(LegacyReaderTest, ACutOrFalseDeflateStreamFailsReadErrorAndBytesAfterItAreNotRead)
+{
+    // Payloads that deflate cannot shrink, in bodies of one block of the inflated body and of
+    // several. A body read in its first block fails as a damaged header does.
+    const auto noise = [](std::size_t length) {
+        std::string bytes(length, '\0');
+        std::uint32_t state = 12345;
+        for (char& byte : bytes) {
+            state = state * 1103515245U + 12345U;
+            byte = static_cast<char>(state >> 24);
+        }
+        return bytes;
+    };
+    const std::string header = MakeLegacyFile("").substr(0, 33);
+    for (const std::size_t payload : {std::size_t(10), std::size_t(20000), std::size_t(70000)}) {
+        SCOPED_TRACE(payload);
+        LegacyArchiveBuilder builder;
+        builder.AddRecord(1, 1).Add(5, V::Binary(noise(payload))).Add(6, V::Int32(7));
+        const std::string body = builder.MakeBody();
+        const std::string stream = Deflate(body);
+        const char* const cutFails = body.size() <= 4096 ? "invalid format" : "read error";
+        std::string falseChecksum = stream;
+        falseChecksum.back() = static_cast<char>(falseChecksum.back() ^ 1);
+        const struct {
+            const char* name;
+            std::string file;
+            const char* message;
+        } cases[] = {
+            {"no stream", header, "invalid format"},
+            {"cut after two bytes", header + stream.substr(0, 2), "invalid format"},
+            {"cut in the middle", header + stream.substr(0, stream.size() / 2), cutFails},
+            {"cut before the checksum", header + stream.substr(0, stream.size() - 4), cutFails},
+            {"cut inside the checksum", header + stream.substr(0, stream.size() - 1), cutFails},
+            {"false checksum", header + falseChecksum, cutFails},
+            {"whole", header + stream, ""},
+            {"bytes after the stream", header + stream + "trailing bytes", ""},
+        };
+        for (const auto& item : cases) {
+            EXPECT_EQ(ReadError(item.file), item.message) << item.name;
+        }
+        m_snapshot = Read(header + stream + std::string(5000, 'x'));
+        const auto& fields = m_snapshot->GetObject(m_archive->MakeObjectId(1)).GetFields();
+        EXPECT_EQ(fields.Find("5")->GetString(), noise(payload));
+        EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("6")), 7);
+    }
+}
+
 TEST_F(LegacyReaderTest, EveryImportDrawsItsOwnIds)
 {
     MarlowenInputArchive first("a");
