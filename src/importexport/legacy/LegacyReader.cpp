@@ -1,11 +1,16 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -166,7 +171,10 @@ MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const Legacy
     m_namespace = generator();
 }
 
-/// The zlib stream of the body after the archive header, read from the file piece by piece.
+/// The zlib stream of the body after the archive header, read from the file piece by piece
+/// and inflated on a thread of its own a few chunks ahead of the reader. The reader takes
+/// the bytes block by block as it needs them, and meets a damaged or cut stream at the
+/// block where zlib met it, as a read on its own thread would.
 class MarlowenInputArchive::BodyInflater {
 public:
     explicit BodyInflater(std::ifstream& file) : m_file(file), m_input(kFileChunk)
@@ -177,22 +185,69 @@ public:
             }
             Fail("read error");
         }
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // Without a thread each chunk is inflated when the reader needs it.
+        }
     }
     BodyInflater(const BodyInflater&) = delete;
     BodyInflater& operator=(const BodyInflater&) = delete;
-    ~BodyInflater() { inflateEnd(&m_stream); }
+    ~BodyInflater()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        inflateEnd(&m_stream);
+    }
 
     /// Appends the next block of the body to `window`: the whole block, shorter only where the
     /// stream ends; nothing after the end. A damaged or cut stream fails "read error" and
     /// appends nothing.
     std::size_t AppendBlock(std::vector<char>& window)
     {
-        if (m_ended) {
-            return 0;
+        while (m_taken == m_current.bytes.size()) {
+            switch (m_current.status) {
+            case Status::More:
+                m_current = TakeChunk();
+                m_taken = 0;
+                continue;
+            case Status::End:
+                return 0;
+            case Status::Failed:
+                Fail("read error");
+            case Status::NoMemory:
+                throw std::bad_alloc();
+            }
         }
-        const std::size_t old = window.size();
-        window.resize(old + kInflateBlock);
-        m_stream.next_out = reinterpret_cast<Bytef*>(window.data() + old);
+        const std::size_t size = std::min(kInflateBlock, m_current.bytes.size() - m_taken);
+        window.insert(window.end(), m_current.bytes.begin() + static_cast<std::ptrdiff_t>(m_taken),
+                      m_current.bytes.begin() + static_cast<std::ptrdiff_t>(m_taken + size));
+        m_taken += size;
+        return size;
+    }
+
+private:
+    /// What follows the bytes of a chunk.
+    enum class Status { More, End, Failed, NoMemory };
+    /// Whole blocks, but for a last one that the end of the stream cuts short.
+    struct Chunk {
+        std::vector<char> bytes;
+        Status status = Status::More;
+    };
+    static constexpr std::size_t kChunkBlocks = 16;
+    static constexpr std::size_t kChunksAhead = 8;
+
+    /// Inflates up to one block into `out`; the bytes made, which are those of a whole block
+    /// unless the stream ends (or fails: then they are not to be used).
+    std::size_t InflateBlock(char* out, Status& status)
+    {
+        m_stream.next_out = reinterpret_cast<Bytef*>(out);
         m_stream.avail_out = static_cast<uInt>(kInflateBlock);
         while (m_stream.avail_out > 0) {
             if (m_stream.avail_in == 0 && !m_inputEnded) {
@@ -204,28 +259,82 @@ public:
             }
             const int result = inflate(&m_stream, Z_SYNC_FLUSH);
             if (result == Z_STREAM_END) {
-                m_ended = true;
+                status = Status::End;
                 break;
             }
             if (result != Z_OK) {
-                window.resize(old);
-                if (result == Z_MEM_ERROR) {
-                    throw std::bad_alloc();
-                }
-                Fail("read error");
+                status = result == Z_MEM_ERROR ? Status::NoMemory : Status::Failed;
+                return 0;
             }
         }
-        const std::size_t produced = kInflateBlock - m_stream.avail_out;
-        window.resize(old + produced);
-        return produced;
+        return kInflateBlock - m_stream.avail_out;
     }
 
-private:
+    Chunk MakeChunk()
+    {
+        Chunk chunk;
+        try {
+            chunk.bytes.resize(kChunkBlocks * kInflateBlock);
+            std::size_t size = 0;
+            for (std::size_t block = 0; block < kChunkBlocks && chunk.status == Status::More; ++block) {
+                size += InflateBlock(chunk.bytes.data() + size, chunk.status);
+            }
+            chunk.bytes.resize(size);
+        } catch (const std::bad_alloc&) {
+            chunk.bytes.clear();
+            chunk.status = Status::NoMemory;
+        } catch (const std::exception&) {
+            // A failing read of the file.
+            chunk.bytes.clear();
+            chunk.status = Status::Failed;
+        }
+        return chunk;
+    }
+
+    Chunk TakeChunk()
+    {
+        if (!m_thread.joinable()) {
+            return MakeChunk();
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_ready.empty(); });
+        Chunk chunk = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_wake.notify_all();
+        return chunk;
+    }
+
+    void Run()
+    {
+        for (;;) {
+            Chunk chunk = MakeChunk();
+            const bool last = chunk.status != Status::More;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || m_ready.size() < kChunksAhead; });
+            if (m_stop) {
+                return;
+            }
+            m_ready.push_back(std::move(chunk));
+            m_wake.notify_all();
+            if (last) {
+                return;
+            }
+        }
+    }
+
     std::ifstream& m_file;
     std::vector<char> m_input;
+    /// Used by the inflating thread alone once it runs.
     z_stream m_stream{};
     bool m_inputEnded = false;
-    bool m_ended = false;
+    /// The chunk being taken and the bytes of it taken so far (the reader's side).
+    Chunk m_current;
+    std::size_t m_taken = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Chunk> m_ready;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 MarlowenInputArchive::~MarlowenInputArchive() = default;

@@ -511,6 +511,35 @@ TEST_F(LegacyReaderTest, ACutOrFalseDeflateStreamFailsReadErrorAndBytesAfterItAr
     }
 }
 
+TEST_F(LegacyReaderTest, AnArchiveLeftOrFailedEarlyInALongBodyEndsItsRead)
+{
+    // Megabytes of body that inflate far ahead of a reader that stops at the start.
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1).Add(5, V::Raw(20, EncodeUInt32(2) + std::string(1, '\0')));
+    for (int r = 2; r < 400; ++r) {
+        builder.AddRecord(std::uint64_t(r), 1).Add(5, V::Binary(std::string(20000, char('a' + r % 26))));
+    }
+    const std::string path = WriteFile(builder.MakeFile());
+    for (int round = 0; round < 3; ++round) {
+        {
+            MarlowenInputArchive opened(path);
+            opened.Open();
+        }
+        MarlowenInputArchive failing(path);
+        failing.Open();
+        EXPECT_EQ(ErrorOf([&] { failing.ReadSnapshot(0); }), "invalid format");
+    }
+    // The same records without the bad one read to the end.
+    LegacyArchiveBuilder good;
+    for (int r = 2; r < 400; ++r) {
+        good.AddRecord(std::uint64_t(r), 1).Add(5, V::Binary(std::string(20000, char('a' + r % 26))));
+    }
+    m_snapshot = Read(good.MakeFile());
+    EXPECT_EQ(m_snapshot->GetObjects().size(), 398U);
+    EXPECT_EQ(m_snapshot->GetObject(m_archive->MakeObjectId(399)).GetFields().Find("5")->GetString(),
+              std::string(20000, char('a' + 399 % 26)));
+}
+
 TEST_F(LegacyReaderTest, EveryImportDrawsItsOwnIds)
 {
     MarlowenInputArchive first("a");
