@@ -174,10 +174,12 @@ MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const Legacy
 /// The zlib stream of the body after the archive header, read from the file piece by piece
 /// and inflated on a thread of its own a few chunks ahead of the reader. The reader takes
 /// the bytes block by block as it needs them, and meets a damaged or cut stream at the
-/// block where zlib met it, as a read on its own thread would.
+/// block where zlib met it, as a read on its own thread would. On the way the thread follows
+/// the record headers from size to size and hashes their numbers into ids, which the reader
+/// takes in the same order instead of hashing them itself.
 class MarlowenInputArchive::BodyInflater {
 public:
-    explicit BodyInflater(std::ifstream& file) : m_file(file), m_input(kFileChunk)
+    BodyInflater(std::ifstream& file, const UuidType& space) : m_file(file), m_input(kFileChunk), m_namespace(space)
     {
         if (const int result = inflateInit2(&m_stream, 15); result != Z_OK) {
             if (result == Z_MEM_ERROR) {
@@ -232,6 +234,19 @@ public:
         return size;
     }
 
+    /// The id of the record numbered `number` whose header was taken last, when the thread
+    /// hashed it: the records come in the order of their headers.
+    const UuidType* TakeRecordId(std::uint64_t number)
+    {
+        if (m_nextId < m_ids.size() && m_ids[m_nextId].first == number) {
+            return &m_ids[m_nextId++].second;
+        }
+        // Off the headers' track (a record that does not end at its size): no more ids.
+        m_nextId = m_ids.size();
+        m_idsLost = true;
+        return nullptr;
+    }
+
 private:
     /// What follows the bytes of a chunk.
     enum class Status { More, End, Failed, NoMemory };
@@ -239,6 +254,8 @@ private:
     struct Chunk {
         std::vector<char> bytes;
         Status status = Status::More;
+        /// The numbers and ids of the records whose headers end in the chunk.
+        std::vector<std::pair<std::uint64_t, UuidType>> ids;
     };
     static constexpr std::size_t kChunkBlocks = 16;
     static constexpr std::size_t kChunksAhead = 8;
@@ -280,6 +297,7 @@ private:
                 size += InflateBlock(chunk.bytes.data() + size, chunk.status);
             }
             chunk.bytes.resize(size);
+            HashRecordIds(chunk);
         } catch (const std::bad_alloc&) {
             chunk.bytes.clear();
             chunk.status = Status::NoMemory;
@@ -291,16 +309,53 @@ private:
         return chunk;
     }
 
+    /// Follows the record headers through the chunk's bytes, from the first record after the
+    /// body's signature and words on.
+    void HashRecordIds(Chunk& chunk)
+    {
+        const std::uint64_t begin = m_produced;
+        m_produced += chunk.bytes.size();
+        while (!m_headersLost && m_nextHeader + m_headerBytes < m_produced) {
+            const auto from = static_cast<std::size_t>(m_nextHeader + m_headerBytes - begin);
+            const std::size_t take = std::min(kRecordHeaderSize - m_headerBytes, chunk.bytes.size() - from);
+            std::memcpy(m_header.data() + m_headerBytes, chunk.bytes.data() + from, take);
+            m_headerBytes += take;
+            if (m_headerBytes < kRecordHeaderSize) {
+                return;
+            }
+            const auto size = ReadLittleEndian<std::uint32_t>(m_header.data());
+            if (size < kRecordHeaderSize) {
+                // The end marker, or a record that the reader will not follow to its size.
+                m_headersLost = true;
+                return;
+            }
+            const auto number = ReadLittleEndian<std::uint64_t>(m_header.data() + 4);
+            chunk.ids.emplace_back(number, MakeNameId(m_namespace, number));
+            m_nextHeader += size;
+            m_headerBytes = 0;
+        }
+    }
+
     Chunk TakeChunk()
     {
+        Chunk chunk;
         if (!m_thread.joinable()) {
-            return MakeChunk();
+            chunk = MakeChunk();
+        } else {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_ready.empty(); });
+            chunk = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_wake.notify_all();
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return !m_ready.empty(); });
-        Chunk chunk = std::move(m_ready.front());
-        m_ready.pop_front();
-        m_wake.notify_all();
+        if (m_nextId == m_ids.size()) {
+            m_ids.clear();
+            m_nextId = 0;
+        }
+        if (!m_idsLost) {
+            m_ids.insert(m_ids.end(), chunk.ids.begin(), chunk.ids.end());
+        }
+        chunk.ids = {};
         return chunk;
     }
 
@@ -324,12 +379,23 @@ private:
 
     std::ifstream& m_file;
     std::vector<char> m_input;
-    /// Used by the inflating thread alone once it runs.
+    const UuidType m_namespace;
+    /// Used by the inflating thread alone once it runs: the stream, the bytes it made, and the
+    /// offset and bytes so far of the next record header.
     z_stream m_stream{};
     bool m_inputEnded = false;
+    std::uint64_t m_produced = 0;
+    std::uint64_t m_nextHeader = kBodySignature.size() + 8;
+    std::array<char, kRecordHeaderSize> m_header{};
+    std::size_t m_headerBytes = 0;
+    bool m_headersLost = false;
     /// The chunk being taken and the bytes of it taken so far (the reader's side).
     Chunk m_current;
     std::size_t m_taken = 0;
+    /// The ids of the taken chunks, and the next one for a record.
+    std::vector<std::pair<std::uint64_t, UuidType>> m_ids;
+    std::size_t m_nextId = 0;
+    bool m_idsLost = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Chunk> m_ready;
@@ -385,6 +451,16 @@ MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t 
     return *slot;
 }
 
+MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id)
+{
+    const UuidType* hashed = m_inflater->TakeRecordId(id);
+    const auto [slot, added] = m_objectIds.Find(id);
+    if (added) {
+        *slot = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
+    }
+    return *slot;
+}
+
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeClassId(std::uint32_t code) const
 {
     const auto [it, added] = m_classIds.try_emplace(code);
@@ -414,7 +490,7 @@ void MarlowenInputArchive::Open()
         Fail("invalid format");
     }
 
-    m_inflater = std::make_unique<BodyInflater>(m_file);
+    m_inflater = std::make_unique<BodyInflater>(m_file, m_namespace);
     m_opened = true;
     m_bodyBytes = 0;
     m_recordLeft = std::numeric_limits<std::uint64_t>::max();
@@ -580,7 +656,7 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
         const auto objectId = ReadBody<std::uint64_t>();
         const auto classCode = ReadBody<std::uint32_t>();
         SnapshotObject& object =
-            AddObject(*snapshot, MakeClassId(classCode), MakeObjectId(objectId), 1, now, now);
+            AddObject(*snapshot, MakeClassId(classCode), MakeRecordId(objectId), 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
         m_recordFieldIds.clear();
         std::uint64_t consumed = kRecordHeaderSize;

@@ -116,6 +116,8 @@ private:
 
     /// The records up to the end marker; field ids are interned in m_fieldIdScope.
     std::unique_ptr<Snapshot> ReadRecords();
+    /// The id of the record with that number whose header was read last.
+    UuidType MakeRecordId(std::uint64_t id);
     /// Interns in the read's scope; a file with too many distinct ids fails "invalid format".
     const FieldId* InternFieldId(std::string_view text);
     /// Drops the caches of the read's ids and the read's scope.

@@ -286,6 +286,39 @@ TEST_F(LegacyReaderTest, IdsAreTheNameBasedIdsOfTheNumbers)
     }
 }
 
+TEST_F(LegacyReaderTest, RecordsOfEveryShapeGetTheNameBasedIdsOfTheirNumbers)
+{
+    // Headers across the edges of the inflated blocks and chunks, records of their header
+    // alone, references ahead and back, numbers out of order.
+    LegacyArchiveBuilder builder;
+    std::vector<std::uint64_t> numbers;
+    for (std::uint64_t r = 0; r < 600; ++r) {
+        const std::uint64_t number = r % 3 == 0 ? 9000000 - r : 100 + r * 7;
+        numbers.push_back(number);
+        LegacyRecord& record = builder.AddRecord(number, 1);
+        if (r % 5 != 0) {
+            record.Add(5, V::Binary(std::string(r * 37 % 3001, 'p')))
+                .Add(6, V::Ref(r % 2 == 0 ? 100 + (r + 1) * 7 : numbers.front()));
+        }
+        if (r == 300) {
+            record.Add(7, V::Binary(std::string(300000, 'q')));
+        }
+    }
+    m_snapshot = Read(builder.MakeFile());
+    const boost::uuids::name_generator_sha1 generator(MarlowenInputArchiveTestAccess::GetNamespace(*m_archive));
+    ASSERT_EQ(m_snapshot->GetObjects().size(), numbers.size());
+    for (std::size_t r = 0; r < numbers.size(); ++r) {
+        SCOPED_TRACE(r);
+        const auto id = generator(std::to_string(numbers[r]));
+        ASSERT_TRUE(m_snapshot->GetObjects().contains(id));
+        if (r % 5 != 0) {
+            const std::uint64_t target = r % 2 == 0 ? 100 + (r + 1) * 7 : numbers.front();
+            EXPECT_EQ(ValueOf<MarlowenInputArchive::UuidType>(m_snapshot->GetObject(id).GetFields().Find("6")),
+                      generator(std::to_string(target)));
+        }
+    }
+}
+
 TEST_F(LegacyReaderTest, StringsDropTheirLastByte)
 {
     LegacyArchiveBuilder builder;
