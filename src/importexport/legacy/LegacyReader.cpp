@@ -539,17 +539,23 @@ bool MarlowenInputArchive::FillWindow(std::size_t size)
     return true;
 }
 
-const char* MarlowenInputArchive::TakeBody(std::size_t size)
+void MarlowenInputArchive::MakeBodyReady(std::size_t size)
+{
+    CheckRecordBytes(size);
+    if (m_bodyBytes + size > m_limits.maxBodyBytes) {
+        Fail("invalid format");
+    }
+    if (!FillWindow(size)) {
+        Fail("eof");
+    }
+}
+
+inline const char* MarlowenInputArchive::TakeBody(std::size_t size)
 {
     // Within every bound and in the window already is the usual case, checked in line.
-    if (size > m_recordLeft || m_bodyBytes + size > m_limits.maxBodyBytes || m_window.size() - m_windowBegin < size) {
-        CheckRecordBytes(size);
-        if (m_bodyBytes + size > m_limits.maxBodyBytes) {
-            Fail("invalid format");
-        }
-        if (!FillWindow(size)) {
-            Fail("eof");
-        }
+    if (size > m_recordLeft || m_bodyBytes + size > m_limits.maxBodyBytes || m_window.size() - m_windowBegin < size)
+        [[unlikely]] {
+        MakeBodyReady(size);
     }
     const char* data = m_window.data() + m_windowBegin;
     m_windowBegin += size;

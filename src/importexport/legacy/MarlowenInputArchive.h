@@ -137,6 +137,8 @@ private:
     template <class T>
     T ReadBody();
     const char* TakeBody(std::size_t size);
+    /// TakeBody's checks and window fill where the bytes are not at hand.
+    void MakeBodyReady(std::size_t size);
     /// A payload, counted in chunks so that memory follows the bytes actually there.
     const char* TakePayload(std::size_t size);
     /// Makes `size` bytes ready in the window: blocks are inflated into it only while bytes
