@@ -1,17 +1,24 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
-#include <boost/iostreams/filter/zlib.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <zlib.h>
 
 #include "importexport/Exception.h"
 #include "importexport/legacy/MarlowenInputArchive.h"
@@ -36,6 +43,11 @@ constexpr std::size_t kRecordHeaderSize = 16;
 constexpr std::size_t kPayloadChunk = 64 * 1024;
 /// Payloads up to this size are read at once.
 constexpr std::size_t kSmallPayload = 64;
+/// The body is inflated in blocks of this size: a damaged stream fails the read that needs
+/// a byte of the block where zlib meets the damage.
+constexpr std::size_t kInflateBlock = 4096;
+/// The compressed body is read from the file in pieces of this size.
+constexpr std::size_t kFileChunk = 64 * 1024;
 /// Field codes below this one find their ids by index.
 constexpr std::uint32_t kDirectFieldCodes = 4096;
 
@@ -159,6 +171,238 @@ MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const Legacy
     m_namespace = generator();
 }
 
+/// The zlib stream of the body after the archive header, read from the file piece by piece
+/// and inflated on a thread of its own a few chunks ahead of the reader. The reader takes
+/// the bytes block by block as it needs them, and meets a damaged or cut stream at the
+/// block where zlib met it, as a read on its own thread would. On the way the thread follows
+/// the record headers from size to size and hashes their numbers into ids, which the reader
+/// takes in the same order instead of hashing them itself.
+class MarlowenInputArchive::BodyInflater {
+public:
+    BodyInflater(std::ifstream& file, const UuidType& space) : m_file(file), m_input(kFileChunk), m_namespace(space)
+    {
+        if (const int result = inflateInit2(&m_stream, 15); result != Z_OK) {
+            if (result == Z_MEM_ERROR) {
+                throw std::bad_alloc();
+            }
+            Fail("read error");
+        }
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // Without a thread each chunk is inflated when the reader needs it.
+        }
+    }
+    BodyInflater(const BodyInflater&) = delete;
+    BodyInflater& operator=(const BodyInflater&) = delete;
+    ~BodyInflater()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        inflateEnd(&m_stream);
+    }
+
+    /// Appends the next block of the body to `window`: the whole block, shorter only where the
+    /// stream ends; nothing after the end. A damaged or cut stream fails "read error" and
+    /// appends nothing.
+    std::size_t AppendBlock(std::vector<char>& window)
+    {
+        while (m_taken == m_current.bytes.size()) {
+            switch (m_current.status) {
+            case Status::More:
+                m_current = TakeChunk();
+                m_taken = 0;
+                continue;
+            case Status::End:
+                return 0;
+            case Status::Failed:
+                Fail("read error");
+            case Status::NoMemory:
+                throw std::bad_alloc();
+            }
+        }
+        const std::size_t size = std::min(kInflateBlock, m_current.bytes.size() - m_taken);
+        window.insert(window.end(), m_current.bytes.begin() + static_cast<std::ptrdiff_t>(m_taken),
+                      m_current.bytes.begin() + static_cast<std::ptrdiff_t>(m_taken + size));
+        m_taken += size;
+        return size;
+    }
+
+    /// The id of the record numbered `number` whose header was taken last, when the thread
+    /// hashed it: the records come in the order of their headers.
+    const UuidType* TakeRecordId(std::uint64_t number)
+    {
+        if (m_nextId < m_ids.size() && m_ids[m_nextId].first == number) {
+            return &m_ids[m_nextId++].second;
+        }
+        // Off the headers' track (a record that does not end at its size): no more ids.
+        m_nextId = m_ids.size();
+        m_idsLost = true;
+        return nullptr;
+    }
+
+private:
+    /// What follows the bytes of a chunk.
+    enum class Status { More, End, Failed, NoMemory };
+    /// Whole blocks, but for a last one that the end of the stream cuts short.
+    struct Chunk {
+        std::vector<char> bytes;
+        Status status = Status::More;
+        /// The numbers and ids of the records whose headers end in the chunk.
+        std::vector<std::pair<std::uint64_t, UuidType>> ids;
+    };
+    static constexpr std::size_t kChunkBlocks = 16;
+    static constexpr std::size_t kChunksAhead = 8;
+
+    /// Inflates up to one block into `out`; the bytes made, which are those of a whole block
+    /// unless the stream ends (or fails: then they are not to be used).
+    std::size_t InflateBlock(char* out, Status& status)
+    {
+        m_stream.next_out = reinterpret_cast<Bytef*>(out);
+        m_stream.avail_out = static_cast<uInt>(kInflateBlock);
+        while (m_stream.avail_out > 0) {
+            if (m_stream.avail_in == 0 && !m_inputEnded) {
+                const std::streamsize read =
+                    m_file.rdbuf()->sgetn(m_input.data(), static_cast<std::streamsize>(m_input.size()));
+                m_inputEnded = read <= 0;
+                m_stream.next_in = reinterpret_cast<Bytef*>(m_input.data());
+                m_stream.avail_in = read > 0 ? static_cast<uInt>(read) : 0;
+            }
+            const int result = inflate(&m_stream, Z_SYNC_FLUSH);
+            if (result == Z_STREAM_END) {
+                status = Status::End;
+                break;
+            }
+            if (result != Z_OK) {
+                status = result == Z_MEM_ERROR ? Status::NoMemory : Status::Failed;
+                return 0;
+            }
+        }
+        return kInflateBlock - m_stream.avail_out;
+    }
+
+    Chunk MakeChunk()
+    {
+        Chunk chunk;
+        try {
+            chunk.bytes.resize(kChunkBlocks * kInflateBlock);
+            std::size_t size = 0;
+            for (std::size_t block = 0; block < kChunkBlocks && chunk.status == Status::More; ++block) {
+                size += InflateBlock(chunk.bytes.data() + size, chunk.status);
+            }
+            chunk.bytes.resize(size);
+            HashRecordIds(chunk);
+        } catch (const std::bad_alloc&) {
+            chunk.bytes.clear();
+            chunk.status = Status::NoMemory;
+        } catch (const std::exception&) {
+            // A failing read of the file.
+            chunk.bytes.clear();
+            chunk.status = Status::Failed;
+        }
+        return chunk;
+    }
+
+    /// Follows the record headers through the chunk's bytes, from the first record after the
+    /// body's signature and words on.
+    void HashRecordIds(Chunk& chunk)
+    {
+        const std::uint64_t begin = m_produced;
+        m_produced += chunk.bytes.size();
+        while (!m_headersLost && m_nextHeader + m_headerBytes < m_produced) {
+            const auto from = static_cast<std::size_t>(m_nextHeader + m_headerBytes - begin);
+            const std::size_t take = std::min(kRecordHeaderSize - m_headerBytes, chunk.bytes.size() - from);
+            std::memcpy(m_header.data() + m_headerBytes, chunk.bytes.data() + from, take);
+            m_headerBytes += take;
+            if (m_headerBytes < kRecordHeaderSize) {
+                return;
+            }
+            const auto size = ReadLittleEndian<std::uint32_t>(m_header.data());
+            if (size < kRecordHeaderSize) {
+                // The end marker, or a record that the reader will not follow to its size.
+                m_headersLost = true;
+                return;
+            }
+            const auto number = ReadLittleEndian<std::uint64_t>(m_header.data() + 4);
+            chunk.ids.emplace_back(number, MakeNameId(m_namespace, number));
+            m_nextHeader += size;
+            m_headerBytes = 0;
+        }
+    }
+
+    Chunk TakeChunk()
+    {
+        Chunk chunk;
+        if (!m_thread.joinable()) {
+            chunk = MakeChunk();
+        } else {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_ready.empty(); });
+            chunk = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_wake.notify_all();
+        }
+        if (m_nextId == m_ids.size()) {
+            m_ids.clear();
+            m_nextId = 0;
+        }
+        if (!m_idsLost) {
+            m_ids.insert(m_ids.end(), chunk.ids.begin(), chunk.ids.end());
+        }
+        chunk.ids = {};
+        return chunk;
+    }
+
+    void Run()
+    {
+        for (;;) {
+            Chunk chunk = MakeChunk();
+            const bool last = chunk.status != Status::More;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || m_ready.size() < kChunksAhead; });
+            if (m_stop) {
+                return;
+            }
+            m_ready.push_back(std::move(chunk));
+            m_wake.notify_all();
+            if (last) {
+                return;
+            }
+        }
+    }
+
+    std::ifstream& m_file;
+    std::vector<char> m_input;
+    const UuidType m_namespace;
+    /// Used by the inflating thread alone once it runs: the stream, the bytes it made, and the
+    /// offset and bytes so far of the next record header.
+    z_stream m_stream{};
+    bool m_inputEnded = false;
+    std::uint64_t m_produced = 0;
+    std::uint64_t m_nextHeader = kBodySignature.size() + 8;
+    std::array<char, kRecordHeaderSize> m_header{};
+    std::size_t m_headerBytes = 0;
+    bool m_headersLost = false;
+    /// The chunk being taken and the bytes of it taken so far (the reader's side).
+    Chunk m_current;
+    std::size_t m_taken = 0;
+    /// The ids of the taken chunks, and the next one for a record.
+    std::vector<std::pair<std::uint64_t, UuidType>> m_ids;
+    std::size_t m_nextId = 0;
+    bool m_idsLost = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Chunk> m_ready;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 MarlowenInputArchive::~MarlowenInputArchive() = default;
 
 std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
@@ -207,6 +451,16 @@ MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t 
     return *slot;
 }
 
+MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id)
+{
+    const UuidType* hashed = m_inflater->TakeRecordId(id);
+    const auto [slot, added] = m_objectIds.Find(id);
+    if (added) {
+        *slot = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
+    }
+    return *slot;
+}
+
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeClassId(std::uint32_t code) const
 {
     const auto [it, added] = m_classIds.try_emplace(code);
@@ -236,10 +490,7 @@ void MarlowenInputArchive::Open()
         Fail("invalid format");
     }
 
-    boost::iostreams::zlib_params params;
-    params.window_bits = 15;
-    m_body.push(boost::iostreams::zlib_decompressor(params, 4096));
-    m_body.push(m_file, 4096);
+    m_inflater = std::make_unique<BodyInflater>(m_file, m_namespace);
     m_opened = true;
     m_bodyBytes = 0;
     m_recordLeft = std::numeric_limits<std::uint64_t>::max();
@@ -276,43 +527,35 @@ bool MarlowenInputArchive::FillWindow(std::size_t size)
     }
     m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(m_windowBegin));
     m_windowBegin = 0;
-    std::streambuf& body = *m_body.rdbuf();
+    // Block by block and only while bytes are missing, so that a damaged stream fails the
+    // read that reaches the damage.
     while (available < size) {
-        // What the decompressor holds comes without inflating more; beyond it, asking for no
-        // more than is missing inflates (and meets a damaged stream) where a read of the
-        // field alone would.
-        const std::streamsize ready = body.in_avail();
-        const std::size_t piece =
-            ready > 0 ? static_cast<std::size_t>(ready) : std::min(kPayloadChunk, size - available);
-        m_window.resize(available + piece);
-        std::size_t read = 0;
-        try {
-            read = static_cast<std::size_t>(body.sgetn(m_window.data() + available, static_cast<std::streamsize>(piece)));
-        } catch (const std::exception&) {
-            // A damaged deflate stream shows as a failure of the decompressor.
-            m_window.resize(available);
-            Fail("read error");
-        }
-        available += read;
-        m_window.resize(available);
-        if (read != piece) {
+        const std::size_t read = m_inflater->AppendBlock(m_window);
+        if (read == 0) {
             return false;
         }
+        available += read;
     }
     return true;
 }
 
-const char* MarlowenInputArchive::TakeBody(std::size_t size)
+void MarlowenInputArchive::MakeBodyReady(std::size_t size)
+{
+    CheckRecordBytes(size);
+    if (m_bodyBytes + size > m_limits.maxBodyBytes) {
+        Fail("invalid format");
+    }
+    if (!FillWindow(size)) {
+        Fail("eof");
+    }
+}
+
+inline const char* MarlowenInputArchive::TakeBody(std::size_t size)
 {
     // Within every bound and in the window already is the usual case, checked in line.
-    if (size > m_recordLeft || m_bodyBytes + size > m_limits.maxBodyBytes || m_window.size() - m_windowBegin < size) {
-        CheckRecordBytes(size);
-        if (m_bodyBytes + size > m_limits.maxBodyBytes) {
-            Fail("invalid format");
-        }
-        if (!FillWindow(size)) {
-            Fail("eof");
-        }
+    if (size > m_recordLeft || m_bodyBytes + size > m_limits.maxBodyBytes || m_window.size() - m_windowBegin < size)
+        [[unlikely]] {
+        MakeBodyReady(size);
     }
     const char* data = m_window.data() + m_windowBegin;
     m_windowBegin += size;
@@ -419,7 +662,7 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
         const auto objectId = ReadBody<std::uint64_t>();
         const auto classCode = ReadBody<std::uint32_t>();
         SnapshotObject& object =
-            AddObject(*snapshot, MakeClassId(classCode), MakeObjectId(objectId), 1, now, now);
+            AddObject(*snapshot, MakeClassId(classCode), MakeRecordId(objectId), 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
         m_recordFieldIds.clear();
         std::uint64_t consumed = kRecordHeaderSize;

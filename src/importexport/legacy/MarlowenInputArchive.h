@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/iostreams/filtering_stream.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "date/Date.h"
@@ -117,6 +116,8 @@ private:
 
     /// The records up to the end marker; field ids are interned in m_fieldIdScope.
     std::unique_ptr<Snapshot> ReadRecords();
+    /// The id of the record with that number whose header was read last.
+    UuidType MakeRecordId(std::uint64_t id);
     /// Interns in the read's scope; a file with too many distinct ids fails "invalid format".
     const FieldId* InternFieldId(std::string_view text);
     /// Drops the caches of the read's ids and the read's scope.
@@ -136,10 +137,12 @@ private:
     template <class T>
     T ReadBody();
     const char* TakeBody(std::size_t size);
+    /// TakeBody's checks and window fill where the bytes are not at hand.
+    void MakeBodyReady(std::size_t size);
     /// A payload, counted in chunks so that memory follows the bytes actually there.
     const char* TakePayload(std::size_t size);
-    /// Makes `size` bytes ready in the window: only bytes the decompressor holds already, and
-    /// then exactly those still missing, are drawn from it. False when the body ends first.
+    /// Makes `size` bytes ready in the window: blocks are inflated into it only while bytes
+    /// are missing. False when the body ends first.
     bool FillWindow(std::size_t size);
     void CheckRecordBytes(std::uint64_t size) const;
 
@@ -215,13 +218,15 @@ private:
     LegacyReadLimits m_limits;
     UuidType m_namespace;
     std::ifstream m_file;
-    boost::iostreams::filtering_istream m_body;
+    /// The zlib stream of the body, inflated straight into m_window.
+    class BodyInflater;
+    std::unique_ptr<BodyInflater> m_inflater;
     /// Body bytes read so far, and those left in the record being read.
     std::uint64_t m_bodyBytes = 0;
     std::uint64_t m_recordLeft = 0;
     int m_depth = 0;
     bool m_opened = false;
-    /// The inflated bytes drawn from the body and not yet read, from m_windowBegin on.
+    /// The inflated bytes of the body not yet read, from m_windowBegin on.
     std::vector<char> m_window;
     std::size_t m_windowBegin = 0;
     /// Field ids by code, plain and starred (codes are small numbers, but any code is read),

@@ -286,6 +286,39 @@ TEST_F(LegacyReaderTest, IdsAreTheNameBasedIdsOfTheNumbers)
     }
 }
 
+TEST_F(LegacyReaderTest, RecordsOfEveryShapeGetTheNameBasedIdsOfTheirNumbers)
+{
+    // Headers across the edges of the inflated blocks and chunks, records of their header
+    // alone, references ahead and back, numbers out of order.
+    LegacyArchiveBuilder builder;
+    std::vector<std::uint64_t> numbers;
+    for (std::uint64_t r = 0; r < 600; ++r) {
+        const std::uint64_t number = r % 3 == 0 ? 9000000 - r : 100 + r * 7;
+        numbers.push_back(number);
+        LegacyRecord& record = builder.AddRecord(number, 1);
+        if (r % 5 != 0) {
+            record.Add(5, V::Binary(std::string(r * 37 % 3001, 'p')))
+                .Add(6, V::Ref(r % 2 == 0 ? 100 + (r + 1) * 7 : numbers.front()));
+        }
+        if (r == 300) {
+            record.Add(7, V::Binary(std::string(300000, 'q')));
+        }
+    }
+    m_snapshot = Read(builder.MakeFile());
+    const boost::uuids::name_generator_sha1 generator(MarlowenInputArchiveTestAccess::GetNamespace(*m_archive));
+    ASSERT_EQ(m_snapshot->GetObjects().size(), numbers.size());
+    for (std::size_t r = 0; r < numbers.size(); ++r) {
+        SCOPED_TRACE(r);
+        const auto id = generator(std::to_string(numbers[r]));
+        ASSERT_TRUE(m_snapshot->GetObjects().contains(id));
+        if (r % 5 != 0) {
+            const std::uint64_t target = r % 2 == 0 ? 100 + (r + 1) * 7 : numbers.front();
+            EXPECT_EQ(ValueOf<MarlowenInputArchive::UuidType>(m_snapshot->GetObject(id).GetFields().Find("6")),
+                      generator(std::to_string(target)));
+        }
+    }
+}
+
 TEST_F(LegacyReaderTest, StringsDropTheirLastByte)
 {
     LegacyArchiveBuilder builder;
@@ -462,6 +495,82 @@ TEST_F(LegacyReaderTest, ADamagedDeflateStreamFails)
         file[i] = static_cast<char>(file[i] ^ 0x5A);
     }
     EXPECT_NE(ReadError(file), "");
+}
+
+TEST_F(LegacyReaderTest, ACutOrFalseDeflateStreamFailsReadErrorAndBytesAfterItAreNotRead)
+{
+    // Payloads that deflate cannot shrink, in bodies of one block of the inflated body and of
+    // several. A body read in its first block fails as a damaged header does.
+    const auto noise = [](std::size_t length) {
+        std::string bytes(length, '\0');
+        std::uint32_t state = 12345;
+        for (char& byte : bytes) {
+            state = state * 1103515245U + 12345U;
+            byte = static_cast<char>(state >> 24);
+        }
+        return bytes;
+    };
+    const std::string header = MakeLegacyFile("").substr(0, 33);
+    for (const std::size_t payload : {std::size_t(10), std::size_t(20000), std::size_t(70000)}) {
+        SCOPED_TRACE(payload);
+        LegacyArchiveBuilder builder;
+        builder.AddRecord(1, 1).Add(5, V::Binary(noise(payload))).Add(6, V::Int32(7));
+        const std::string body = builder.MakeBody();
+        const std::string stream = Deflate(body);
+        const char* const cutFails = body.size() <= 4096 ? "invalid format" : "read error";
+        std::string falseChecksum = stream;
+        falseChecksum.back() = static_cast<char>(falseChecksum.back() ^ 1);
+        const struct {
+            const char* name;
+            std::string file;
+            const char* message;
+        } cases[] = {
+            {"no stream", header, "invalid format"},
+            {"cut after two bytes", header + stream.substr(0, 2), "invalid format"},
+            {"cut in the middle", header + stream.substr(0, stream.size() / 2), cutFails},
+            {"cut before the checksum", header + stream.substr(0, stream.size() - 4), cutFails},
+            {"cut inside the checksum", header + stream.substr(0, stream.size() - 1), cutFails},
+            {"false checksum", header + falseChecksum, cutFails},
+            {"whole", header + stream, ""},
+            {"bytes after the stream", header + stream + "trailing bytes", ""},
+        };
+        for (const auto& item : cases) {
+            EXPECT_EQ(ReadError(item.file), item.message) << item.name;
+        }
+        m_snapshot = Read(header + stream + std::string(5000, 'x'));
+        const auto& fields = m_snapshot->GetObject(m_archive->MakeObjectId(1)).GetFields();
+        EXPECT_EQ(fields.Find("5")->GetString(), noise(payload));
+        EXPECT_EQ(ValueOf<std::int32_t>(fields.Find("6")), 7);
+    }
+}
+
+TEST_F(LegacyReaderTest, AnArchiveLeftOrFailedEarlyInALongBodyEndsItsRead)
+{
+    // Megabytes of body that inflate far ahead of a reader that stops at the start.
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1).Add(5, V::Raw(20, EncodeUInt32(2) + std::string(1, '\0')));
+    for (int r = 2; r < 400; ++r) {
+        builder.AddRecord(std::uint64_t(r), 1).Add(5, V::Binary(std::string(20000, char('a' + r % 26))));
+    }
+    const std::string path = WriteFile(builder.MakeFile());
+    for (int round = 0; round < 3; ++round) {
+        {
+            MarlowenInputArchive opened(path);
+            opened.Open();
+        }
+        MarlowenInputArchive failing(path);
+        failing.Open();
+        EXPECT_EQ(ErrorOf([&] { failing.ReadSnapshot(0); }), "invalid format");
+    }
+    // The same records without the bad one read to the end.
+    LegacyArchiveBuilder good;
+    for (int r = 2; r < 400; ++r) {
+        good.AddRecord(std::uint64_t(r), 1).Add(5, V::Binary(std::string(20000, char('a' + r % 26))));
+    }
+    m_snapshot = Read(good.MakeFile());
+    EXPECT_EQ(m_snapshot->GetObjects().size(), 398U);
+    EXPECT_EQ(m_snapshot->GetObject(m_archive->MakeObjectId(399)).GetFields().Find("5")->GetString(),
+              std::string(20000, char('a' + 399 % 26)));
 }
 
 TEST_F(LegacyReaderTest, EveryImportDrawsItsOwnIds)
