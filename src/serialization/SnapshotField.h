@@ -71,7 +71,6 @@ private:
     const std::size_t m_maxNewIds;
     /// Indexes of the ids this scope made.
     std::vector<std::uint32_t> m_made;
-    std::unordered_map<std::string_view, const InternedFieldId*> m_seen;
 };
 
 /// Interned ids by index, in chunks that are allocated as ids are interned and never move.

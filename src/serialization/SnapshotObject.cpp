@@ -145,14 +145,18 @@ struct SnapshotFieldMap::Storage {
         if (ordinal < capacity) {
             return First()[ordinal];
         }
-        ordinal -= capacity;
-        for (const std::vector<SnapshotField>& block : *more) {
-            if (ordinal < block.size()) {
-                return block[ordinal];
-            }
-            ordinal -= block.size();
+        if (ordinal >= size) {
+            return more->back().back();
         }
-        return more->back().back();
+        // Each block holds at least as many fields as all before it, so an ordinal is mostly
+        // in one of the last two: the walk starts at the end.
+        std::size_t start = size;
+        for (auto block = more->rbegin();; ++block) {
+            start -= block->size();
+            if (ordinal >= start) {
+                return (*block)[ordinal - start];
+            }
+        }
     }
     SnapshotField& At(std::size_t ordinal) noexcept
     {
@@ -323,14 +327,24 @@ struct SnapshotFieldMap::Storage {
         }
         index = rebuilt;
         slots = static_cast<std::uint32_t>(count);
-        for (std::size_t ordinal = 0; ordinal < size; ++ordinal) {
-            Place(ordinal);
+        const std::size_t first = FirstCount();
+        for (std::size_t ordinal = 0; ordinal < first; ++ordinal) {
+            Place(First()[ordinal], ordinal);
+        }
+        if (more != nullptr) {
+            std::size_t ordinal = first;
+            for (const std::vector<SnapshotField>& block : *more) {
+                for (const SnapshotField& field : block) {
+                    Place(field, ordinal++);
+                }
+            }
         }
     }
 
-    void Place(std::size_t ordinal) noexcept
+    void Place(std::size_t ordinal) noexcept { Place(At(ordinal), ordinal); }
+    void Place(const SnapshotField& field, std::size_t ordinal) noexcept
     {
-        std::size_t slot = SlotOf(At(ordinal).GetInternedId()->hash);
+        std::size_t slot = SlotOf(field.GetInternedId()->hash);
         while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
