@@ -215,6 +215,15 @@ SnapshotField& Snapshot::AddField(SnapshotObject& object, const detail::Interned
     return object.AddField(std::move(field));
 }
 
+SnapshotField& Snapshot::AddNewField(SnapshotObject& object, const detail::InternedFieldId* id,
+                                     const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                     const SnapshotField::DataType* data)
+{
+    SnapshotField field(id, type, nullptr, 0);
+    SetField(field, type, data, size);
+    return object.AppendField(std::move(field));
+}
+
 void Snapshot::ReserveFields(SnapshotObject& object, std::size_t count)
 {
     object.GetMutableFields().reserve(count);

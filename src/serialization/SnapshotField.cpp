@@ -161,6 +161,17 @@ public:
 
     std::size_t size() const noexcept { return m_size; }
 
+    /// Fetches the home slot of the hash into the cache. Without the lock: the slots may be
+    /// moving meanwhile, and then the fetch is wasted, but it never faults.
+    void Prefetch(std::size_t hash) const noexcept
+    {
+        const std::uintptr_t begin = m_begin.load(std::memory_order_relaxed);
+        if (begin != 0) {
+            const std::size_t slot = TagOf(hash) & m_prefetchMask.load(std::memory_order_relaxed);
+            __builtin_prefetch(reinterpret_cast<const void*>(begin + slot * sizeof(Slot)));
+        }
+    }
+
 private:
     struct Slot {
         /// The id's index plus one; 0 is a free slot.
@@ -205,11 +216,16 @@ private:
                 Place(slot);
             }
         }
+        m_begin.store(reinterpret_cast<std::uintptr_t>(m_slots.data()), std::memory_order_relaxed);
+        m_prefetchMask.store(m_mask, std::memory_order_relaxed);
     }
 
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
     std::size_t m_size = 0;
+    /// The slots and the mask for Prefetch, which reads them without the lock.
+    std::atomic<std::uintptr_t> m_begin{0};
+    std::atomic<std::size_t> m_prefetchMask{0};
 };
 
 /// The process's ids: the table by index, an index by text and the indexes released for
@@ -364,7 +380,16 @@ FieldIdScope::~FieldIdScope()
 
 const InternedFieldId* FieldIdScope::Intern(std::string_view text)
 {
-    const std::size_t hash = std::hash<std::string_view>{}(text);
+    return Intern(text, std::hash<std::string_view>{}(text));
+}
+
+void FieldIdScope::Prefetch(std::size_t hash) noexcept
+{
+    FieldIdPool::Get().byText.Prefetch(hash);
+}
+
+const InternedFieldId* FieldIdScope::Intern(std::string_view text, std::size_t hash)
+{
     FieldIdPool& pool = FieldIdPool::Get();
     std::lock_guard lock(pool.mutex);
     if (InternedFieldId* found = pool.byText.Find(text, hash)) {

@@ -1,10 +1,13 @@
 #include "serialization/XmlInputArchive.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <mutex>
@@ -226,17 +229,52 @@ struct XmlInputArchive::ParseData {
             ids.resize(index + 1, nullptr);
         }
         if (ids[index] == nullptr) {
-            ids[index] = Intern(MakeSubfieldId(container->text, index));
+            // A container's elements mostly come in long runs, each a new id in a large
+            // index of ids: the place of the id kAhead elements on is fetched now, and
+            // is in the cache when that element comes.
+            Ahead& ahead = elementsAhead[index % kAhead];
+            SetElementText(elementText, *container, index);
+            const std::size_t hash = ahead.container == container && ahead.index == index
+                                         ? ahead.hash
+                                         : std::hash<std::string_view>{}(elementText);
+            SetElementText(aheadText, *container, index + kAhead);
+            ahead = {container, index + kAhead, std::hash<std::string_view>{}(aheadText)};
+            detail::FieldIdScope::Prefetch(ahead.hash);
+            ids[index] = Intern(elementText, hash);
         }
         return ids[index];
     }
+
+    /// The id of element `index` of a container, as MakeSubfieldId makes it, in `text`.
+    static void SetElementText(std::string& text, const detail::InternedFieldId& container, std::size_t index)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
+        text.assign(container.text).append(1, '[').append(digits, end).append(1, ']');
+    }
+
+    /// The hash of the id of an element some way ahead, made when its place was fetched.
+    struct Ahead {
+        const detail::InternedFieldId* container = nullptr;
+        std::size_t index = 0;
+        std::size_t hash = 0;
+    };
+    static constexpr std::size_t kAhead = 4;
+    std::array<Ahead, kAhead> elementsAhead;
+    /// Reused for the ids of elements, so that making one allocates nothing.
+    std::string elementText;
+    std::string aheadText;
     /// The elements started so far.
     std::uint64_t elements = 0;
 
     /// The interned id of a field; fails when it would be one new id too many.
     const detail::InternedFieldId* Intern(std::string_view text)
     {
-        const detail::InternedFieldId* id = fieldIds.Intern(text);
+        return Intern(text, std::hash<std::string_view>{}(text));
+    }
+    const detail::InternedFieldId* Intern(std::string_view text, std::size_t hash)
+    {
+        const detail::InternedFieldId* id = fieldIds.Intern(text, hash);
         if (id == nullptr) {
             ThrowParseError("more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
         }
@@ -519,7 +557,8 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
         case ParseData::OBJECT:
         case ParseData::FIELD: {
             const detail::InternedFieldId* id = nullptr;
-            if (data.fieldStack.empty()) {
+            const bool topField = data.fieldStack.empty();
+            if (topField) {
                 id = data.TopFieldId(name[0] == '_' ? name + 1 : name);
             } else {
                 // Elements of a container are numbered in document order; their names do not count.
@@ -536,7 +575,12 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
                 }
             }
             data.ClearText();
-            SnapshotField& field = AddField(*data.snapshot, *data.object, id, type, 0, nullptr);
+            // An element's id is its container's followed by "[index]", and each index of a
+            // container comes once; a top field's name is an XML name, which has no '['. So no
+            // field of the object has an element's id, and a large container is not searched
+            // for it once per element.
+            SnapshotField& field = topField ? AddField(*data.snapshot, *data.object, id, type, 0, nullptr)
+                                            : AddNewField(*data.snapshot, *data.object, id, type, 0, nullptr);
             data.fieldStack.push(&field);
             data.stateStack.push(ParseData::FIELD);
             break;
