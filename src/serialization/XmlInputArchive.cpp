@@ -224,34 +224,68 @@ struct XmlInputArchive::ParseData {
     /// The interned id of element `index` of the container with id `container`.
     const detail::InternedFieldId* ElementId(const detail::InternedFieldId* container, std::size_t index)
     {
-        std::vector<const detail::InternedFieldId*>& ids = elementIds[container];
+        if (container != lastContainer) {
+            lastIds = &elementIds[container];
+            lastContainer = container;
+        }
+        std::vector<const detail::InternedFieldId*>& ids = *lastIds;
         if (index >= ids.size()) {
-            ids.resize(index + 1, nullptr);
+            if (index == ids.size()) {
+                ids.push_back(nullptr);
+            } else {
+                ids.resize(index + 1, nullptr);
+            }
         }
         if (ids[index] == nullptr) {
             // A container's elements mostly come in long runs, each a new id in a large
-            // index of ids: the place of the id kAhead elements on is fetched now, and
-            // is in the cache when that element comes.
+            // index of ids: the place of the id kAhead elements on is fetched now, and is
+            // in the cache when that element comes.
             Ahead& ahead = elementsAhead[index % kAhead];
-            SetElementText(elementText, *container, index);
+            const std::string& text = elementText.Set(*container, index);
             const std::size_t hash = ahead.container == container && ahead.index == index
                                          ? ahead.hash
-                                         : std::hash<std::string_view>{}(elementText);
-            SetElementText(aheadText, *container, index + kAhead);
-            ahead = {container, index + kAhead, std::hash<std::string_view>{}(aheadText)};
+                                         : std::hash<std::string_view>{}(text);
+            const std::string& later = aheadText.Set(*container, index + kAhead);
+            ahead = {container, index + kAhead, std::hash<std::string_view>{}(later)};
             detail::FieldIdScope::Prefetch(ahead.hash);
-            ids[index] = Intern(elementText, hash);
+            ids[index] = Intern(text, hash);
         }
         return ids[index];
     }
 
-    /// The id of element `index` of a container, as MakeSubfieldId makes it, in `text`.
-    static void SetElementText(std::string& text, const detail::InternedFieldId& container, std::size_t index)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
-        text.assign(container.text).append(1, '[').append(digits, end).append(1, ']');
-    }
+    /// The id of an element of a container, as MakeSubfieldId makes it. The elements of a
+    /// container mostly come one index after the other, and then the digits are counted up
+    /// in place.
+    struct ElementText {
+        const std::string& Set(const detail::InternedFieldId& of, std::size_t at)
+        {
+            if (&of == container && at == index + 1 && !text.empty()) {
+                std::size_t digit = text.size() - 1;
+                while (digit > prefix && text[digit - 1] == '9') {
+                    text[--digit] = '0';
+                }
+                if (digit == prefix) {
+                    text.insert(prefix, 1, '1');
+                } else {
+                    ++text[digit - 1];
+                }
+            } else {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof(digits), at).ptr;
+                text.assign(of.text).append(1, '[').append(digits, end).append(1, ']');
+                container = &of;
+                prefix = of.text.size() + 1;
+            }
+            index = at;
+            return text;
+        }
+
+        const detail::InternedFieldId* container = nullptr;
+        std::size_t index = 0;
+        /// Where the digits start.
+        std::size_t prefix = 0;
+        std::string text;
+    };
 
     /// The hash of the id of an element some way ahead, made when its place was fetched.
     struct Ahead {
@@ -261,9 +295,11 @@ struct XmlInputArchive::ParseData {
     };
     static constexpr std::size_t kAhead = 4;
     std::array<Ahead, kAhead> elementsAhead;
-    /// Reused for the ids of elements, so that making one allocates nothing.
-    std::string elementText;
-    std::string aheadText;
+    ElementText elementText;
+    ElementText aheadText;
+    /// The container whose element ids were looked up last, and their entry.
+    const detail::InternedFieldId* lastContainer = nullptr;
+    std::vector<const detail::InternedFieldId*>* lastIds = nullptr;
     /// The elements started so far.
     std::uint64_t elements = 0;
 
