@@ -1,10 +1,14 @@
 #include "serialization/SnapshotField.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -143,19 +147,15 @@ public:
         --m_size;
     }
 
-    /// Removes the ids whose index `released` holds, in one pass over the slots, and gives
-    /// the room they took back.
-    void EraseAll(const std::vector<bool>& released)
+    /// Removes the `count` ids whose index `released` holds (all of them in the index), in
+    /// one pass over the slots, and gives the room they took back.
+    void EraseAll(const std::vector<bool>& released, std::size_t count)
     {
-        const auto keep = [&](const Slot& slot) {
+        const std::size_t kept = m_size - count;
+        Rebuild(SlotsFor(kept), [&](const Slot& slot) {
             const std::size_t index = slot.entry - 1;
             return index >= released.size() || !released[index];
-        };
-        std::size_t kept = 0;
-        for (const Slot& slot : m_slots) {
-            kept += slot.entry != 0 && keep(slot) ? 1 : 0;
-        }
-        Rebuild(SlotsFor(kept), keep);
+        });
         m_size = kept;
     }
 
@@ -345,36 +345,28 @@ FieldIdScope::~FieldIdScope()
     }
     FieldIdPool& pool = FieldIdPool::Get();
     std::lock_guard lock(pool.mutex);
-    std::size_t releasing = 0;
-    for (const std::uint32_t index : m_made) {
-        releasing += FieldIdTable::Get(index).owner == m_serial ? 1 : 0;
-    }
+    // Only the ids that nothing outside the scope took meanwhile go.
+    std::erase_if(m_made, [&](std::uint32_t index) { return FieldIdTable::Get(index).owner != m_serial; });
     try {
         // Everything that can fail comes first: when it does, the ids stay, as if kept.
-        pool.released.reserve(pool.released.size() + releasing);
-        if (8 * releasing >= pool.byText.size()) {
+        pool.released.reserve(pool.released.size() + m_made.size());
+        if (8 * m_made.size() >= pool.byText.size()) {
             // A large release rebuilds the index without them, which gives its room back too.
             std::vector<bool> released(pool.next, false);
             for (const std::uint32_t index : m_made) {
-                released[index] = FieldIdTable::Get(index).owner == m_serial;
+                released[index] = true;
             }
-            pool.byText.EraseAll(released);
+            pool.byText.EraseAll(released, m_made.size());
         } else {
             for (const std::uint32_t index : m_made) {
-                const InternedFieldId& id = FieldIdTable::Get(index);
-                if (id.owner == m_serial) {
-                    pool.byText.Erase(id);
-                }
+                pool.byText.Erase(FieldIdTable::Get(index));
             }
         }
     } catch (const std::bad_alloc&) {
         return;
     }
     for (const std::uint32_t index : m_made) {
-        auto& id = const_cast<InternedFieldId&>(FieldIdTable::Get(index));
-        if (id.owner == m_serial) {
-            pool.Forget(id);
-        }
+        pool.Forget(const_cast<InternedFieldId&>(FieldIdTable::Get(index)));
     }
 }
 
