@@ -19,7 +19,6 @@
 #include <thread>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,8 +103,9 @@ struct XmlInputArchive::ParseData {
     };
     std::unordered_map<ClassIdType, ClassFields, ObjectIdHash> classes;
     ClassFields* objectClass = nullptr;
-    /// The distinct ids of the objects' own fields so far.
-    std::unordered_set<const detail::InternedFieldId*> fieldNames;
+    /// The distinct ids of the objects' own fields so far, by id index, and their count.
+    std::vector<bool> fieldNames;
+    std::uint64_t fieldNameCount = 0;
     /// The top-level fields of the current object so far.
     std::size_t topFields = 0;
     /// The type of the last element at each container depth (elements of a container mostly
@@ -190,8 +190,14 @@ struct XmlInputArchive::ParseData {
             return ids[position];
         }
         const detail::InternedFieldId* id = Intern(name);
-        if (fieldNames.insert(id).second && fieldNames.size() > limits.maxFieldNames) {
-            ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
+        if (id->index >= fieldNames.size()) {
+            fieldNames.resize(std::max<std::size_t>(id->index + 1, 2 * fieldNames.size()), false);
+        }
+        if (!fieldNames[id->index]) {
+            fieldNames[id->index] = true;
+            if (++fieldNameCount > limits.maxFieldNames) {
+                ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
+            }
         }
         if (position >= ids.size()) {
             ids.resize(position + 1);
