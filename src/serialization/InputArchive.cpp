@@ -32,6 +32,13 @@ SnapshotField& InputArchive::AddField(Snapshot& snapshot, SnapshotObject& object
     return snapshot.AddField(object, id, type, size, data);
 }
 
+SnapshotField& InputArchive::AddNewField(Snapshot& snapshot, SnapshotObject& object,
+                                         const detail::InternedFieldId* id, const SnapshotField::Type& type,
+                                         const SnapshotField::SizeType& size, const SnapshotField::DataType* data)
+{
+    return snapshot.AddNewField(object, id, type, size, data);
+}
+
 void InputArchive::ReserveFields(SnapshotObject& object, std::size_t count)
 {
     Snapshot::ReserveFields(object, count);

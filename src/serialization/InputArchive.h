@@ -39,6 +39,11 @@ protected:
     static SnapshotField& AddField(Snapshot& snapshot, SnapshotObject& object, const detail::InternedFieldId* id,
                                    const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                    const SnapshotField::DataType* data);
+    /// AddField for a field whose id no field of the object has, which the reader knows by
+    /// the way it makes the id: the object is not searched for it.
+    static SnapshotField& AddNewField(Snapshot& snapshot, SnapshotObject& object, const detail::InternedFieldId* id,
+                                      const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                      const SnapshotField::DataType* data);
     /// Room for `count` fields in an object that has none yet; a hint only.
     static void ReserveFields(SnapshotObject& object, std::size_t count);
     /// Gives back room beyond the object's fields; none of its fields may be referred to.

@@ -195,24 +195,39 @@ const detail::InternedFieldId* InternById(const std::string& text)
     return entry.id;
 }
 
+/// A field with the id, given its type and data by `set` (the snapshot's SetField, which
+/// copies the bytes into the snapshot).
+template <class Set>
+SnapshotField MakeField(const detail::InternedFieldId* id, const Set& set)
+{
+    SnapshotField field(id, SnapshotField::FT_NULL, nullptr, 0);
+    set(field);
+    return field;
+}
+
 }  // namespace
 
 SnapshotField& Snapshot::AddField(SnapshotObject& object, const SnapshotField::IdType& id,
                                   const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                   const SnapshotField::DataType* data)
 {
-    SnapshotField field(InternById(id), type, nullptr, 0);
-    SetField(field, type, data, size);
-    return object.AddField(std::move(field));
+    return AddField(object, InternById(id), type, size, data);
 }
 
 SnapshotField& Snapshot::AddField(SnapshotObject& object, const detail::InternedFieldId* id,
                                   const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                   const SnapshotField::DataType* data)
 {
-    SnapshotField field(id, type, nullptr, 0);
-    SetField(field, type, data, size);
-    return object.AddField(std::move(field));
+    return object.AddField(MakeField(id, [&](SnapshotField& field) { SetField(field, type, data, size); }));
+}
+
+SnapshotField& Snapshot::AddNewField(SnapshotObject& object, const detail::InternedFieldId* id,
+                                     const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                                     const SnapshotField::DataType* data)
+{
+    // Made complete before it is added, so that a failure adds nothing.
+    SnapshotField field = MakeField(id, [&](SnapshotField& made) { SetField(made, type, data, size); });
+    return object.AppendField(std::move(field));
 }
 
 void Snapshot::ReserveFields(SnapshotObject& object, std::size_t count)

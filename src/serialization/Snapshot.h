@@ -201,6 +201,10 @@ private:
     /// AddField for an id interned already.
     SnapshotField& AddField(SnapshotObject& object, const detail::InternedFieldId* id, const SnapshotField::Type& type,
                             const SnapshotField::SizeType& size, const SnapshotField::DataType* data);
+    /// AddField for a field whose id no field of the record has (not looked for).
+    SnapshotField& AddNewField(SnapshotObject& object, const detail::InternedFieldId* id,
+                               const SnapshotField::Type& type, const SnapshotField::SizeType& size,
+                               const SnapshotField::DataType* data);
     /// Room for `count` fields in a record that has none yet.
     static void ReserveFields(SnapshotObject& object, std::size_t count);
     /// No room beyond the fields that the record holds (none of them may be referred to).

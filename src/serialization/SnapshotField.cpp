@@ -1,10 +1,14 @@
 #include "serialization/SnapshotField.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -83,12 +87,153 @@ const detail::InternedFieldId* InternNonEmpty(const std::string& id)
 
 namespace detail {
 
-/// The process's ids: the table by index, a map by text and the indexes released for reuse,
-/// under one lock. Readers of the table by index take no lock: an entry is filled in before
-/// its index is handed out, and only entries that nothing refers to are released.
+/// The interned ids by text: open addressing over the ids' indexes, probed linearly from a
+/// home slot taken from the id's hash. A slot keeps the upper half of that hash beside the
+/// index, so that a probe rarely reads an id it does not want and growing needs no id at
+/// all. Erasing moves the later entries of the probe run back, so no marks of erased
+/// entries are left to slow the probes down.
+class FieldIdIndex {
+public:
+    /// The id with this text and hash (std::hash of the text), or null.
+    InternedFieldId* Find(std::string_view text, std::size_t hash) const noexcept
+    {
+        if (m_slots.empty()) {
+            return nullptr;
+        }
+        const std::uint32_t tag = TagOf(hash);
+        for (std::size_t slot = tag & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot& entry = m_slots[slot];
+            if (entry.entry == 0) {
+                return nullptr;
+            }
+            if (entry.tag == tag) {
+                auto& id = const_cast<InternedFieldId&>(FieldIdTable::Get(entry.entry - 1));
+                if (id.hash == hash && std::string_view(id.text) == text) {
+                    return &id;
+                }
+            }
+        }
+    }
+
+    /// Adds an id whose text is not in the index yet.
+    void Insert(const InternedFieldId& id)
+    {
+        if (4 * (m_size + 1) > 3 * m_slots.size()) {
+            Rebuild(std::max<std::size_t>(64, 2 * m_slots.size()), [](const Slot&) { return true; });
+        }
+        Place({id.index + 1, TagOf(id.hash)});
+        ++m_size;
+    }
+
+    /// Removes an id that is in the index.
+    void Erase(const InternedFieldId& id) noexcept
+    {
+        const std::uint32_t entry = id.index + 1;
+        std::size_t hole = TagOf(id.hash) & m_mask;
+        while (m_slots[hole].entry != entry) {
+            hole = (hole + 1) & m_mask;
+        }
+        // Each later entry of the run that may sit in the hole without being probed past
+        // its home slot moves into it, and its own slot becomes the hole.
+        for (std::size_t slot = (hole + 1) & m_mask; m_slots[slot].entry != 0; slot = (slot + 1) & m_mask) {
+            const std::size_t home = m_slots[slot].tag & m_mask;
+            const bool reachesHole = ((slot - home) & m_mask) >= ((slot - hole) & m_mask);
+            if (reachesHole) {
+                m_slots[hole] = m_slots[slot];
+                hole = slot;
+            }
+        }
+        m_slots[hole] = {};
+        --m_size;
+    }
+
+    /// Removes the `count` ids whose index `released` holds (all of them in the index), in
+    /// one pass over the slots, and gives the room they took back.
+    void EraseAll(const std::vector<bool>& released, std::size_t count)
+    {
+        const std::size_t kept = m_size - count;
+        Rebuild(SlotsFor(kept), [&](const Slot& slot) {
+            const std::size_t index = slot.entry - 1;
+            return index >= released.size() || !released[index];
+        });
+        m_size = kept;
+    }
+
+    std::size_t size() const noexcept { return m_size; }
+
+    /// Fetches the home slot of the hash into the cache. Without the lock: the slots may be
+    /// moving meanwhile, and then the fetch is wasted, but it never faults.
+    void Prefetch(std::size_t hash) const noexcept
+    {
+        const std::uintptr_t begin = m_begin.load(std::memory_order_relaxed);
+        if (begin != 0) {
+            const std::size_t slot = TagOf(hash) & m_prefetchMask.load(std::memory_order_relaxed);
+            __builtin_prefetch(reinterpret_cast<const void*>(begin + slot * sizeof(Slot)));
+        }
+    }
+
+private:
+    struct Slot {
+        /// The id's index plus one; 0 is a free slot.
+        std::uint32_t entry = 0;
+        /// The upper half of the id's hash, whose low bits are the home slot.
+        std::uint32_t tag = 0;
+    };
+
+    static std::uint32_t TagOf(std::size_t hash) noexcept
+    {
+        static_assert(sizeof(std::size_t) == 8);
+        return std::uint32_t(hash >> 32);
+    }
+
+    /// The fewest slots, a power of two, that hold `count` entries at most three quarters full.
+    static std::size_t SlotsFor(std::size_t count) noexcept
+    {
+        std::size_t slots = 64;
+        while (4 * count > 3 * slots) {
+            slots *= 2;
+        }
+        return slots;
+    }
+
+    void Place(Slot entry) noexcept
+    {
+        std::size_t slot = entry.tag & m_mask;
+        while (m_slots[slot].entry != 0) {
+            slot = (slot + 1) & m_mask;
+        }
+        m_slots[slot] = entry;
+    }
+
+    template <class Keep>
+    void Rebuild(std::size_t count, const Keep& keep)
+    {
+        std::vector<Slot> old(count);
+        old.swap(m_slots);
+        m_mask = count - 1;
+        for (const Slot& slot : old) {
+            if (slot.entry != 0 && keep(slot)) {
+                Place(slot);
+            }
+        }
+        m_begin.store(reinterpret_cast<std::uintptr_t>(m_slots.data()), std::memory_order_relaxed);
+        m_prefetchMask.store(m_mask, std::memory_order_relaxed);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_size = 0;
+    /// The slots and the mask for Prefetch, which reads them without the lock.
+    std::atomic<std::uintptr_t> m_begin{0};
+    std::atomic<std::size_t> m_prefetchMask{0};
+};
+
+/// The process's ids: the table by index, an index by text and the indexes released for
+/// reuse, under one lock. Readers of the table by index take no lock: an entry is filled in
+/// before its index is handed out, and only entries that nothing refers to are released.
 struct FieldIdPool {
     std::mutex mutex;
-    std::unordered_map<std::string_view, InternedFieldId*> byText;
+    FieldIdIndex byText;
     std::vector<std::uint32_t> released;
     std::uint32_t next = 0;
 
@@ -99,13 +244,19 @@ struct FieldIdPool {
         return *pool;
     }
 
-    /// The entry of the text, made with that owner when there is none. The lock is held.
-    InternedFieldId& Find(std::string_view text, std::uint64_t owner, bool& made)
+    /// The entry of the text with that hash (std::hash of the text), made with that owner
+    /// when there is none. The lock is held.
+    InternedFieldId& Find(std::string_view text, std::size_t hash, std::uint64_t owner)
     {
-        made = false;
-        if (const auto it = byText.find(text); it != byText.end()) {
-            return *it->second;
+        if (InternedFieldId* found = byText.Find(text, hash)) {
+            return *found;
         }
+        return Make(text, hash, owner);
+    }
+
+    /// A new entry for a text that has none. The lock is held.
+    InternedFieldId& Make(std::string_view text, std::size_t hash, std::uint64_t owner)
+    {
         std::uint32_t index = next;
         if (!released.empty()) {
             index = released.back();
@@ -118,24 +269,29 @@ struct FieldIdPool {
         }
         InternedFieldId& created = chunk[index & (FieldIdTable::kChunkSize - 1)];
         created.text.assign(text);
-        created.hash = std::hash<std::string_view>{}(text);
+        created.hash = hash;
         created.index = index;
         created.owner = owner;
-        byText.emplace(std::string_view(created.text), &created);
+        try {
+            byText.Insert(created);
+        } catch (...) {
+            std::string().swap(created.text);
+            created.owner = 0;
+            throw;
+        }
         // Taken from the free list or the end only once nothing above can fail.
         if (!released.empty()) {
             released.pop_back();
         } else {
             ++next;
         }
-        made = true;
         return created;
     }
 
-    /// Forgets the entry; its index is handed out again. The lock is held.
-    void Release(InternedFieldId& id)
+    /// Forgets the entry, leaving the index by text to the caller; its index is handed out
+    /// again. The lock is held.
+    void Forget(InternedFieldId& id)
     {
-        byText.erase(std::string_view(id.text));
         std::string().swap(id.text);
         id.owner = 0;
         released.push_back(id.index);
@@ -154,8 +310,7 @@ const InternedFieldId* InternFieldId(std::string_view text)
     const InternedFieldId* id = nullptr;
     {
         std::lock_guard lock(pool.mutex);
-        bool made = false;
-        InternedFieldId& found = pool.Find(text, 0, made);
+        InternedFieldId& found = pool.Find(text, std::hash<std::string_view>{}(text), 0);
         // A read that made it cannot release it any more: it is used outside the read.
         found.owner = 0;
         id = &found;
@@ -188,46 +343,64 @@ FieldIdScope::~FieldIdScope()
     if (m_made.empty()) {
         return;
     }
-    m_seen.clear();
     FieldIdPool& pool = FieldIdPool::Get();
     std::lock_guard lock(pool.mutex);
-    for (const std::uint32_t index : m_made) {
-        InternedFieldId& id = const_cast<InternedFieldId&>(FieldIdTable::Get(index));
-        if (id.owner == m_serial) {
-            pool.Release(id);
+    // Only the ids that nothing outside the scope took meanwhile go.
+    std::erase_if(m_made, [&](std::uint32_t index) { return FieldIdTable::Get(index).owner != m_serial; });
+    try {
+        // Everything that can fail comes first: when it does, the ids stay, as if kept.
+        pool.released.reserve(pool.released.size() + m_made.size());
+        if (8 * m_made.size() >= pool.byText.size()) {
+            // A large release rebuilds the index without them, which gives its room back too.
+            std::vector<bool> released(pool.next, false);
+            for (const std::uint32_t index : m_made) {
+                released[index] = true;
+            }
+            pool.byText.EraseAll(released, m_made.size());
+        } else {
+            for (const std::uint32_t index : m_made) {
+                pool.byText.Erase(FieldIdTable::Get(index));
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return;
     }
-    // A large release gives the map's buckets back too.
-    pool.byText.rehash(0);
+    for (const std::uint32_t index : m_made) {
+        pool.Forget(const_cast<InternedFieldId&>(FieldIdTable::Get(index)));
+    }
 }
 
 const InternedFieldId* FieldIdScope::Intern(std::string_view text)
 {
-    if (const auto it = m_seen.find(text); it != m_seen.end()) {
-        return it->second;
-    }
+    return Intern(text, std::hash<std::string_view>{}(text));
+}
+
+void FieldIdScope::Prefetch(std::size_t hash) noexcept
+{
+    FieldIdPool::Get().byText.Prefetch(hash);
+}
+
+const InternedFieldId* FieldIdScope::Intern(std::string_view text, std::size_t hash)
+{
     FieldIdPool& pool = FieldIdPool::Get();
-    const InternedFieldId* id = nullptr;
-    {
-        std::lock_guard lock(pool.mutex);
-        if (m_made.size() >= m_maxNewIds) {
-            const auto it = pool.byText.find(text);
-            if (it == pool.byText.end()) {
-                return nullptr;
-            }
+    std::lock_guard lock(pool.mutex);
+    if (InternedFieldId* found = pool.byText.Find(text, hash)) {
+        if (found->owner != m_serial) {
+            // Made by another read or used outside any, which must not release it now.
+            found->owner = 0;
         }
-        bool made = false;
-        InternedFieldId& found = pool.Find(text, m_serial, made);
-        if (made) {
-            m_made.push_back(found.index);
-        } else if (found.owner != m_serial) {
-            // Made by another read, which must not release it now.
-            found.owner = 0;
-        }
-        id = &found;
+        return found;
     }
-    m_seen.emplace(std::string_view(id->text), id);
-    return id;
+    if (m_made.size() >= m_maxNewIds) {
+        return nullptr;
+    }
+    // Room for its index first, so that an id made is always one the scope knows.
+    if (m_made.size() == m_made.capacity()) {
+        m_made.reserve(2 * m_made.size() + 64);
+    }
+    InternedFieldId& created = pool.Make(text, hash, m_serial);
+    m_made.push_back(created.index);
+    return &created;
 }
 
 void FieldIdScope::Keep()

@@ -61,6 +61,11 @@ public:
     /// The interned id of the text; null when it is new and the scope has made its bound of
     /// new ids already. Fails with "too many field ids" like InternFieldId.
     const InternedFieldId* Intern(std::string_view text);
+    /// Intern for a text whose hash (std::hash of the text) the caller has already.
+    const InternedFieldId* Intern(std::string_view text, std::size_t hash);
+    /// Fetches the place that a text with this hash has in the process's index of ids into
+    /// the cache, for an Intern of it soon after. Changes nothing and takes no lock.
+    static void Prefetch(std::size_t hash) noexcept;
     /// The read succeeded: its ids stay for the process's life.
     void Keep();
 
@@ -71,7 +76,6 @@ private:
     const std::size_t m_maxNewIds;
     /// Indexes of the ids this scope made.
     std::vector<std::uint32_t> m_made;
-    std::unordered_map<std::string_view, const InternedFieldId*> m_seen;
 };
 
 /// Interned ids by index, in chunks that are allocated as ids are interned and never move.

@@ -118,6 +118,7 @@ struct SnapshotFieldMap::Storage {
         for (std::size_t ordinal = 0; storage->slots != 0 && ordinal < storage->size; ++ordinal) {
             storage->Place(ordinal);
         }
+        storage->indexed = storage->size;
         return storage;
     }
 
@@ -145,14 +146,18 @@ struct SnapshotFieldMap::Storage {
         if (ordinal < capacity) {
             return First()[ordinal];
         }
-        ordinal -= capacity;
-        for (const std::vector<SnapshotField>& block : *more) {
-            if (ordinal < block.size()) {
-                return block[ordinal];
-            }
-            ordinal -= block.size();
+        if (ordinal >= size) {
+            return more->back().back();
         }
-        return more->back().back();
+        // Each block holds at least as many fields as all before it, so an ordinal is mostly
+        // in one of the last two: the walk starts at the end.
+        std::size_t start = size;
+        for (auto block = more->rbegin();; ++block) {
+            start -= block->size();
+            if (ordinal >= start) {
+                return (*block)[ordinal - start];
+            }
+        }
     }
     SnapshotField& At(std::size_t ordinal) noexcept
     {
@@ -224,12 +229,18 @@ struct SnapshotFieldMap::Storage {
         for (std::size_t slot = SlotOf(std::hash<std::string_view>{}(id));; slot = slot + 1 == slots ? 0 : slot + 1) {
             const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
-                return kNoOrdinal;
+                break;
             }
             if (SameText(At(entry - 1).GetId(), id)) {
                 return entry - 1;
             }
         }
+        for (std::uint32_t ordinal = indexed; ordinal < size; ++ordinal) {
+            if (SameText(At(ordinal).GetId(), id)) {
+                return ordinal;
+            }
+        }
+        return kNoOrdinal;
     }
 
     std::uint32_t FindOrdinal(const detail::InternedFieldId& id) const noexcept
@@ -245,12 +256,18 @@ struct SnapshotFieldMap::Storage {
         for (std::size_t slot = SlotOf(id.hash);; slot = slot + 1 == slots ? 0 : slot + 1) {
             const std::uint32_t entry = Entry(slot);
             if (entry == 0) {
-                return kNoOrdinal;
+                break;
             }
             if (At(entry - 1).GetIdIndex() == id.index) {
                 return entry - 1;
             }
         }
+        for (std::uint32_t ordinal = indexed; ordinal < size; ++ordinal) {
+            if (At(ordinal).GetIdIndex() == id.index) {
+                return ordinal;
+            }
+        }
+        return kNoOrdinal;
     }
 
     /// Find for an interned id: ids are interned once per text, so equal indexes are
@@ -265,6 +282,7 @@ struct SnapshotFieldMap::Storage {
     /// it was added. One probe of the index finds the field or the slot for the new one.
     std::pair<SnapshotField*, bool> Insert(const SnapshotField& field, const detail::InternedFieldId& id)
     {
+        IndexAppended();
         if (slots == 0) {
             if (SnapshotField* found = Find(&id)) {
                 return {found, false};
@@ -273,6 +291,7 @@ struct SnapshotFieldMap::Storage {
             if (size > kScanLimit) {
                 RebuildIndex(SlotsFor(2 * size));
             }
+            indexed = size;
             return {&added, true};
         }
         std::size_t slot = SlotOf(id.hash);
@@ -289,7 +308,30 @@ struct SnapshotFieldMap::Storage {
         } else {
             RebuildIndex(SlotsFor(2 * size));
         }
+        indexed = size;
         return {&added, true};
+    }
+
+    /// Adds a field whose id no field here has, without looking for one. The index takes it
+    /// only when it is next needed: a reader appends the elements of a large container one
+    /// after another and has the index built once when the object is complete (see
+    /// CreateCopy), not grown with every element.
+    SnapshotField& Append(const SnapshotField& field) { return AppendField(field); }
+
+    /// Puts the fields appended since the index was last complete into it.
+    void IndexAppended()
+    {
+        if (indexed == size) {
+            return;
+        }
+        if (slots == 0 ? size > kScanLimit : SlotsFor(size) > slots) {
+            RebuildIndex(SlotsFor(2 * size));
+        } else {
+            for (std::size_t ordinal = indexed; slots != 0 && ordinal < size; ++ordinal) {
+                Place(ordinal);
+            }
+        }
+        indexed = size;
     }
 
     /// Adds the field after the others, leaving the index to the caller.
@@ -323,14 +365,25 @@ struct SnapshotFieldMap::Storage {
         }
         index = rebuilt;
         slots = static_cast<std::uint32_t>(count);
-        for (std::size_t ordinal = 0; ordinal < size; ++ordinal) {
-            Place(ordinal);
+        const std::size_t first = FirstCount();
+        for (std::size_t ordinal = 0; ordinal < first; ++ordinal) {
+            Place(First()[ordinal], ordinal);
         }
+        if (more != nullptr) {
+            std::size_t ordinal = first;
+            for (const std::vector<SnapshotField>& block : *more) {
+                for (const SnapshotField& field : block) {
+                    Place(field, ordinal++);
+                }
+            }
+        }
+        indexed = size;
     }
 
-    void Place(std::size_t ordinal) noexcept
+    void Place(std::size_t ordinal) noexcept { Place(At(ordinal), ordinal); }
+    void Place(const SnapshotField& field, std::size_t ordinal) noexcept
     {
-        std::size_t slot = SlotOf(At(ordinal).GetInternedId()->hash);
+        std::size_t slot = SlotOf(field.GetInternedId()->hash);
         while (Entry(slot) != 0) {
             slot = slot + 1 == slots ? 0 : slot + 1;
         }
@@ -388,6 +441,9 @@ struct SnapshotFieldMap::Storage {
     /// storage's own allocation until it grows.
     std::uint32_t slots = 0;
     std::uint8_t* index = nullptr;
+    /// The fields before this ordinal are in the index (or scanned, while there is none);
+    /// those after it were appended since and are scanned until the index takes them.
+    std::uint32_t indexed = 0;
     /// The fields beyond the capacity, in blocks of which every one but the last is full.
     Blocks* more = nullptr;
 
@@ -492,7 +548,8 @@ void SnapshotFieldMap::reserve(std::size_t count)
 void SnapshotFieldMap::shrink_to_fit()
 {
     if (m_storage == nullptr || (m_storage->more == nullptr && m_storage->capacity == m_storage->size &&
-                                 (m_storage->slots == 0 || m_storage->slots == SlotsFor(m_storage->size)))) {
+                                 (m_storage->slots == 0 || (m_storage->slots == SlotsFor(m_storage->size) &&
+                                                            m_storage->indexed == m_storage->size)))) {
         return;
     }
     Storage* copy = Storage::CreateCopy(*m_storage);
@@ -518,6 +575,11 @@ std::pair<SnapshotField*, bool> SnapshotFieldMap::Insert(const SnapshotField& fi
     return GetOwnStorage().Insert(field, *field.GetInternedId());
 }
 
+SnapshotField& SnapshotFieldMap::Append(const SnapshotField& field)
+{
+    return GetOwnStorage().Append(field);
+}
+
 SnapshotObject::SnapshotObject(const ClassIdType& classId, const ObjectIdType& objectId, const VersionType& version,
                                const DateType& creationTime, const DateType& modificationTime)
     : m_classId(classId),
@@ -537,6 +599,11 @@ SnapshotField& SnapshotObject::AddField(SnapshotField&& field)
     auto [added, inserted] = m_fields.Insert(field);
     ASSERT_MSG(inserted, "field already exists");
     return *added;
+}
+
+SnapshotField& SnapshotObject::AppendField(SnapshotField&& field)
+{
+    return m_fields.Append(field);
 }
 
 const SnapshotField* SnapshotObject::GetField(const SnapshotField::IdType& id) const

@@ -91,6 +91,9 @@ public:
     /// Adds the field unless one with its id is there; the field with that id and whether
     /// it was added.
     std::pair<SnapshotField*, bool> Insert(const SnapshotField& field);
+    /// Adds a field whose id no field of the map has, which the caller knows without a
+    /// search (a search of a large map costs a cache miss per field it compares).
+    SnapshotField& Append(const SnapshotField& field);
     /// Lets go of the fields; the map is empty after.
     void clear() noexcept { Release(); }
     /// Where the fields live, shared with the maps that share them. Freeing many maps in
@@ -137,6 +140,8 @@ private:
     friend class Snapshot;
 
     FieldMap& GetMutableFields() noexcept { return m_fields; }
+    /// AddField for a field whose id no field of the record has: not looked for.
+    SnapshotField& AppendField(SnapshotField&& field);
     SnapshotField* GetMutableField(const SnapshotField::IdType& id) noexcept { return m_fields.Find(id); }
     void SetModificationTime(const DateType& time) { m_modificationTime = time; }
 

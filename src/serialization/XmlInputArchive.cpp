@@ -1,10 +1,13 @@
 #include "serialization/XmlInputArchive.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <mutex>
@@ -16,7 +19,6 @@
 #include <thread>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -101,8 +103,9 @@ struct XmlInputArchive::ParseData {
     };
     std::unordered_map<ClassIdType, ClassFields, ObjectIdHash> classes;
     ClassFields* objectClass = nullptr;
-    /// The distinct ids of the objects' own fields so far.
-    std::unordered_set<const detail::InternedFieldId*> fieldNames;
+    /// The distinct ids of the objects' own fields so far, by id index, and their count.
+    std::vector<bool> fieldNames;
+    std::uint64_t fieldNameCount = 0;
     /// The top-level fields of the current object so far.
     std::size_t topFields = 0;
     /// The type of the last element at each container depth (elements of a container mostly
@@ -187,8 +190,14 @@ struct XmlInputArchive::ParseData {
             return ids[position];
         }
         const detail::InternedFieldId* id = Intern(name);
-        if (fieldNames.insert(id).second && fieldNames.size() > limits.maxFieldNames) {
-            ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
+        if (id->index >= fieldNames.size()) {
+            fieldNames.resize(std::max<std::size_t>(id->index + 1, 2 * fieldNames.size()), false);
+        }
+        if (!fieldNames[id->index]) {
+            fieldNames[id->index] = true;
+            if (++fieldNameCount > limits.maxFieldNames) {
+                ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
+            }
         }
         if (position >= ids.size()) {
             ids.resize(position + 1);
@@ -221,22 +230,93 @@ struct XmlInputArchive::ParseData {
     /// The interned id of element `index` of the container with id `container`.
     const detail::InternedFieldId* ElementId(const detail::InternedFieldId* container, std::size_t index)
     {
-        std::vector<const detail::InternedFieldId*>& ids = elementIds[container];
+        if (container != lastContainer) {
+            lastIds = &elementIds[container];
+            lastContainer = container;
+        }
+        std::vector<const detail::InternedFieldId*>& ids = *lastIds;
         if (index >= ids.size()) {
-            ids.resize(index + 1, nullptr);
+            if (index == ids.size()) {
+                ids.push_back(nullptr);
+            } else {
+                ids.resize(index + 1, nullptr);
+            }
         }
         if (ids[index] == nullptr) {
-            ids[index] = Intern(MakeSubfieldId(container->text, index));
+            // A container's elements mostly come in long runs, each a new id in a large
+            // index of ids: the place of the id kAhead elements on is fetched now, and is
+            // in the cache when that element comes.
+            Ahead& ahead = elementsAhead[index % kAhead];
+            const std::string& text = elementText.Set(*container, index);
+            const std::size_t hash = ahead.container == container && ahead.index == index
+                                         ? ahead.hash
+                                         : std::hash<std::string_view>{}(text);
+            const std::string& later = aheadText.Set(*container, index + kAhead);
+            ahead = {container, index + kAhead, std::hash<std::string_view>{}(later)};
+            detail::FieldIdScope::Prefetch(ahead.hash);
+            ids[index] = Intern(text, hash);
         }
         return ids[index];
     }
+
+    /// The id of an element of a container, as MakeSubfieldId makes it. The elements of a
+    /// container mostly come one index after the other, and then the digits are counted up
+    /// in place.
+    struct ElementText {
+        const std::string& Set(const detail::InternedFieldId& of, std::size_t at)
+        {
+            if (&of == container && at == index + 1 && !text.empty()) {
+                std::size_t digit = text.size() - 1;
+                while (digit > prefix && text[digit - 1] == '9') {
+                    text[--digit] = '0';
+                }
+                if (digit == prefix) {
+                    text.insert(prefix, 1, '1');
+                } else {
+                    ++text[digit - 1];
+                }
+            } else {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof(digits), at).ptr;
+                text.assign(of.text).append(1, '[').append(digits, end).append(1, ']');
+                container = &of;
+                prefix = of.text.size() + 1;
+            }
+            index = at;
+            return text;
+        }
+
+        const detail::InternedFieldId* container = nullptr;
+        std::size_t index = 0;
+        /// Where the digits start.
+        std::size_t prefix = 0;
+        std::string text;
+    };
+
+    /// The hash of the id of an element some way ahead, made when its place was fetched.
+    struct Ahead {
+        const detail::InternedFieldId* container = nullptr;
+        std::size_t index = 0;
+        std::size_t hash = 0;
+    };
+    static constexpr std::size_t kAhead = 4;
+    std::array<Ahead, kAhead> elementsAhead;
+    ElementText elementText;
+    ElementText aheadText;
+    /// The container whose element ids were looked up last, and their entry.
+    const detail::InternedFieldId* lastContainer = nullptr;
+    std::vector<const detail::InternedFieldId*>* lastIds = nullptr;
     /// The elements started so far.
     std::uint64_t elements = 0;
 
     /// The interned id of a field; fails when it would be one new id too many.
     const detail::InternedFieldId* Intern(std::string_view text)
     {
-        const detail::InternedFieldId* id = fieldIds.Intern(text);
+        return Intern(text, std::hash<std::string_view>{}(text));
+    }
+    const detail::InternedFieldId* Intern(std::string_view text, std::size_t hash)
+    {
+        const detail::InternedFieldId* id = fieldIds.Intern(text, hash);
         if (id == nullptr) {
             ThrowParseError("more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
         }
@@ -519,7 +599,8 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
         case ParseData::OBJECT:
         case ParseData::FIELD: {
             const detail::InternedFieldId* id = nullptr;
-            if (data.fieldStack.empty()) {
+            const bool topField = data.fieldStack.empty();
+            if (topField) {
                 id = data.TopFieldId(name[0] == '_' ? name + 1 : name);
             } else {
                 // Elements of a container are numbered in document order; their names do not count.
@@ -536,7 +617,12 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
                 }
             }
             data.ClearText();
-            SnapshotField& field = AddField(*data.snapshot, *data.object, id, type, 0, nullptr);
+            // An element's id is its container's followed by "[index]", and each index of a
+            // container comes once; a top field's name is an XML name, which has no '['. So no
+            // field of the object has an element's id, and a large container is not searched
+            // for it once per element.
+            SnapshotField& field = topField ? AddField(*data.snapshot, *data.object, id, type, 0, nullptr)
+                                            : AddNewField(*data.snapshot, *data.object, id, type, 0, nullptr);
             data.fieldStack.push(&field);
             data.stateStack.push(ParseData::FIELD);
             break;

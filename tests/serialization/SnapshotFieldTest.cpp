@@ -230,6 +230,53 @@ TEST(FieldIdScopeTest, AFailedReadReleasesOnlyTheIdsItAloneMade)
     }
 }
 
+/// However many ids a failed read made next to those that stay, also while ids that stay
+/// were made by others, exactly its own go: each id that stays is still found as itself (not
+/// made anew), and each released text is new again.
+TEST(FieldIdScopeTest, ReleasingAFewOrManyIdsKeepsEveryOtherIdFound)
+{
+    const struct {
+        const char* prefix;
+        /// Ids that stay, made before the read and while it runs (one after each of its own).
+        int keptBefore;
+        int keptDuring;
+        int released;
+    } cases[] = {{"fewAmongMany", 4600, 700, 700},
+                 {"fewAmongManyAfter", 5300, 0, 700},
+                 {"manyAmongFew", 50, 50, 9000},
+                 {"asMany", 0, 3000, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const auto text = [&](const char* kind, int i) { return std::string(c.prefix) + kind + std::to_string(i); };
+        std::vector<const detail::InternedFieldId*> kept;
+        for (int i = 0; i < c.keptBefore; ++i) {
+            kept.push_back(detail::InternFieldId(text("Kept", i)));
+        }
+        const std::size_t count = detail::CountFieldIds();
+        {
+            detail::FieldIdScope scope;
+            for (int i = 0; i < c.released; ++i) {
+                ASSERT_NE(scope.Intern(text("Gone", i)), nullptr);
+                if (i < c.keptDuring) {
+                    kept.push_back(detail::InternFieldId(text("Kept", c.keptBefore + i)));
+                }
+            }
+            EXPECT_EQ(detail::CountFieldIds(), count + std::size_t(c.released + c.keptDuring));
+        }
+        EXPECT_EQ(detail::CountFieldIds(), count + std::size_t(c.keptDuring));
+        // A scope finds ids through the process's index only.
+        detail::FieldIdScope check;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(check.Intern(text("Kept", int(i))), kept[i]) << i;
+        }
+        EXPECT_EQ(detail::CountFieldIds(), count + std::size_t(c.keptDuring));
+        for (int i = 0; i < c.released; ++i) {
+            ASSERT_EQ(check.Intern(text("Gone", i))->text, text("Gone", i));
+        }
+        EXPECT_EQ(detail::CountFieldIds(), count + std::size_t(c.keptDuring + c.released));
+    }
+}
+
 TEST(FieldIdScopeTest, AKeptReadKeepsItsIdsAndTheBoundCountsNewIdsOnly)
 {
     const detail::InternedFieldId* old = detail::InternFieldId("boundOld");

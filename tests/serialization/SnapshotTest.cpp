@@ -647,21 +647,28 @@ TEST(SnapshotTest, FieldsKeepTheirAddressesAndAreFoundAmongMany)
 TEST(SnapshotTest, FieldsBeyondTheReservedRoomKeepOrderAddressesAndLookups)
 {
     // Reserved room holds the first fields; more go to further blocks, and shrinking puts
-    // them all into one. Counts around the scan limit (8) and the index entry widths.
+    // them all into one. Counts around the scan limit (8) and the index entry widths. The
+    // last `appended` fields are added as new ones, without a search, as a reader adds the
+    // elements of a container: they are found, and counted as existing, all the same.
     const struct {
         std::size_t reserved;
         std::size_t added;
-    } cases[] = {{0, 5}, {4, 4}, {4, 9}, {9, 9}, {12, 30}, {20, 3}, {300, 300}, {0, 70000}};
+        std::size_t appended = 0;
+    } cases[] = {{0, 5},         {4, 4},         {4, 9},          {9, 9},         {12, 30},
+                 {20, 3},        {300, 300},     {0, 70000},      {0, 5, 3},      {4, 9, 5},
+                 {9, 9, 9},      {12, 30, 25},   {300, 300, 200}, {0, 300, 299},  {0, 70000, 69990}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.reserved << " reserved, " << c.added << " added");
+        SCOPED_TRACE(testing::Message() << c.reserved << " reserved, " << c.added << " added, " << c.appended
+                                        << " appended");
         auto snapshot = Access::MakeRoot();
         SnapshotObject& object = Access::AddObject(*snapshot, kClass, Id(1), 1, Time(0), Time(0));
         Access::ReserveFields(object, c.reserved);
         std::vector<const SnapshotField*> added;
         for (std::size_t i = 0; i < c.added; ++i) {
             const auto value = static_cast<std::int32_t>(i);
-            added.push_back(&Access::AddField(*snapshot, object, MakeSubfieldId("room", i), SnapshotField::FT_INT32,
-                                              4, reinterpret_cast<const char*>(&value)));
+            const auto add = i + c.appended < c.added ? &Access::AddField : &Access::AddNewField;
+            added.push_back(&add(*snapshot, object, MakeSubfieldId("room", i), SnapshotField::FT_INT32, 4,
+                                 reinterpret_cast<const char*>(&value)));
         }
         const auto expectFields = [&](const SnapshotObject& record, bool sameAddresses) {
             ASSERT_EQ(record.GetFields().size(), c.added);
@@ -679,6 +686,10 @@ TEST(SnapshotTest, FieldsBeyondTheReservedRoomKeepOrderAddressesAndLookups)
             EXPECT_EQ(record.GetField(MakeSubfieldId("room", c.added)), nullptr);
         };
         expectFields(object, true);
+        // Out of order, so that no lookup finds its field next to the one before.
+        for (std::size_t i = c.added; i-- > 0;) {
+            ASSERT_EQ(object.GetField(MakeSubfieldId("room", i)), added[i]) << i;
+        }
         EXPECT_EQ(ErrorOf([&] {
                       Access::AddField(*snapshot, object, MakeSubfieldId("room", c.added - 1), SnapshotField::FT_NULL,
                                        0, nullptr);

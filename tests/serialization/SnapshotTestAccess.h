@@ -39,6 +39,14 @@ struct SnapshotTestAccess {
         return snapshot.AddField(object, id, type, size, data);
     }
 
+    /// Adds a field whose id the record has not, as a reader adds the elements of a container.
+    static SnapshotField& AddNewField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,
+                                      SnapshotField::Type type, SnapshotField::SizeType size,
+                                      const SnapshotField::DataType* data)
+    {
+        return snapshot.AddNewField(object, detail::InternFieldId(id), type, size, data);
+    }
+
     static void ReserveFields(SnapshotObject& object, std::size_t count) { Snapshot::ReserveFields(object, count); }
 
     static void ShrinkFields(SnapshotObject& object) { Snapshot::ShrinkFields(object); }

@@ -419,6 +419,56 @@ TEST(XmlInputArchiveTest, TypesFollowEachElementNotTheObjectsBefore)
     EXPECT_EQ(second.GetField("c[1]")->GetString(), "x");
 }
 
+/// Element ids are their container's id and their index, whatever the count of digits, the
+/// nesting, and the order in which containers take turns; every element is its own field.
+TEST(XmlInputArchiveTest, ElementsAreNumberedInEachContainer)
+{
+    const auto values = [](int count) {
+        std::string elements;
+        for (int i = 0; i < count; ++i) {
+            elements += "<e type=\"int32\">" + std::to_string(i) + "</e>";
+        }
+        return elements;
+    };
+    // "r" has rows of growing length, so that its rows' digits carry at different places.
+    std::string rows;
+    for (const int length : {0, 1, 9, 10, 11, 99, 100, 101}) {
+        rows += "<row type=\"container\">" + values(length) + "</row>";
+    }
+    const auto snapshot = ReadXml(Fields("<a type=\"container\">" + values(1001) + "</a><r type=\"container\">" + rows +
+                                         "</r><b type=\"container\">" + values(120) + "</b>"));
+    const SnapshotObject& object = OnlyObject(*snapshot);
+    struct Container {
+        std::string id;
+        int count;
+        /// The type of its elements, which hold their index when they are numbers.
+        Field::Type type = Field::FT_INT32;
+    };
+    std::vector<Container> containers = {{"a", 1001}, {"b", 120}, {"r", 8, Field::FT_CONTAINER}};
+    int row = 0;
+    for (const int length : {0, 1, 9, 10, 11, 99, 100, 101}) {
+        containers.push_back({MakeSubfieldId("r", std::size_t(row++)), length});
+    }
+    std::size_t fields = 3;
+    for (const Container& c : containers) {
+        SCOPED_TRACE(c.id);
+        const SnapshotField* container = object.GetField(c.id);
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->GetDataSize(), Field::SizeType(c.count));
+        for (int i = 0; i < c.count; ++i) {
+            const SnapshotField* element = object.GetField(MakeSubfieldId(c.id, std::size_t(i)));
+            ASSERT_NE(element, nullptr) << i;
+            ASSERT_EQ(element->GetType(), c.type) << i;
+            if (c.type == Field::FT_INT32) {
+                EXPECT_EQ(ReadValue<std::int32_t>(*element), i);
+            }
+        }
+        EXPECT_EQ(object.GetField(MakeSubfieldId(c.id, std::size_t(c.count))), nullptr);
+        fields += std::size_t(c.count);
+    }
+    EXPECT_EQ(object.GetFields().size(), fields);
+}
+
 /// Serves a start of a document, then fails like a broken disk or a corrupt gzip stream.
 class FailingBuffer : public std::streambuf {
 public:
