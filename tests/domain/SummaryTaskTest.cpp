@@ -2,6 +2,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "domain/core/Exception.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/TaskParents.h"
+#include "serialization/HistoryManager.h"
 #include "serialization/Transaction.h"
 
 namespace mw::domain::test {
@@ -312,6 +314,107 @@ TEST_F(DeleteHaulsTest, FirstChildTaskTurnsATaskIntoASumTask)
         EXPECT_EQ(source->location(), &b);
         EXPECT_EQ(child.location(), &b);
     });
+}
+
+
+/// The answer of IsSumTask is kept between calls; it must agree with a search of the children
+/// after every kind of change to them. Each check asks every task first, so an answer kept
+/// from before a change would show up in the next check.
+class SumTaskAnswerTest : public HaulTestBase {
+protected:
+    SumTaskAnswerTest()
+    {
+        InTransaction([&] {
+            Material& earth = NewMaterial("Earth");
+            Location& a = NewLocation("A");
+            Task& p = CreateTopTask(GetProject());
+            Task& q = CreateTopTask(GetProject());
+            Task& cut = Create<Task>(p, &earth, &a, 0.0, 100.0, 100.0);
+            Task& fill = Create<Task>(p, &earth, &a, 200.0, 300.0, 100.0);
+            Task& only = Create<Task>(q, &earth, &a, 400.0, 500.0, 100.0);
+            NewHaul(cut, fill, 10.0);
+            CreateDependency(cut, fill, true);
+            pId = p.GetObjectId();
+            qId = q.GetObjectId();
+            cutId = cut.GetObjectId();
+            fillId = fill.GetObjectId();
+            onlyId = only.GetObjectId();
+        });
+    }
+
+    Task& Get(const serialization::ObjectIdType& id)
+    {
+        auto* task = dynamic_cast<Task*>(Manager().GetObjectManager().GetObject(id));
+        EXPECT_NE(task, nullptr);
+        return *task;
+    }
+
+    static bool ListsChildTask(const Task& task)
+    {
+        const ObjectList& list = task.children();
+        return std::any_of(list.begin(), list.end(),
+                           [](const Object* child) { return dynamic_cast<const Task*>(child) != nullptr; });
+    }
+
+    /// Every task of the project, the root task included, answers as the search does.
+    static void Check(Project& project, const std::string& step)
+    {
+        std::vector<Task*> tasks = project.GetTasks(true);
+        tasks.push_back(project.rootTask());
+        for (const Task* task : tasks) {
+            EXPECT_EQ(task->IsSumTask(), ListsChildTask(*task)) << step << ": " << task->DescribeStored();
+        }
+    }
+
+    void Redo()
+    {
+        Manager().SetTransactionRequired(false);
+        History().Redo();
+        Manager().SetTransactionRequired(true);
+    }
+
+    serialization::ObjectIdType pId;
+    serialization::ObjectIdType qId;
+    serialization::ObjectIdType cutId;
+    serialization::ObjectIdType fillId;
+    serialization::ObjectIdType onlyId;
+};
+
+TEST_F(SumTaskAnswerTest, AgreesWithTheChildrenThroughEditsUndoRedoRollbackAndOpen)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a first child task under a leaf with a haul and a link", [&] { Create<Task>(Get(cutId)); }},
+        {"the only child task moves to another parent", [&] { Get(onlyId).SetTaskParent(&Get(pId)); }},
+        {"the only child task destroyed", [&] { Get(onlyId).Destroy(); }},
+        {"a sum task destroyed with its children", [&] { Get(pId).Destroy(); }},
+        {"a copy of a leaf beside it", [&] { Get(fillId).Clone(); }},
+        {"a leaf moved below another leaf", [&] { Get(fillId).SetTaskParent(&Get(onlyId)); }},
+        {"a link and a haul between two leaves",
+         [&] {
+             CreateDependency(Get(onlyId), Get(fillId), true);
+             NewHaul(Get(onlyId), Get(fillId), 5.0);
+         }},
+    };
+    Project& project = GetProject();
+    Check(project, "built");
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        {
+            serialization::Transaction transaction(Transactions());
+            edit();
+            Check(project, "edited, then rolled back");
+        }
+        Check(project, "rolled back");
+        InTransaction(edit);
+        Check(project, "edited");
+        Undo();
+        Check(project, "undone");
+        Redo();
+        Check(project, "redone");
+        Check(RoundTrip(), "opened from the saved file");
+        Undo();
+        Check(project, "undone again");
+    }
 }
 
 }  // namespace

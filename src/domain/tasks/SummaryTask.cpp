@@ -335,7 +335,9 @@ void Task::AddChild(Object* child)
     // was: the search of the children is spared for links, which a task may have thousands of.
     const bool childIsTask = child != nullptr && child->GetClassId() == Task::GetStaticClassId();
     const bool wasSumTask = childIsTask && IsSumTask();
+    ForgetSumTaskState();
     Object::AddChild(child);
+    ForgetSumTaskState();
     if (!childIsTask) {
         return;
     }
@@ -348,6 +350,9 @@ void Task::AddChild(Object* child)
 
 void Task::RemoveChild(ObjectList::iterator position)
 {
+    // A child task being destroyed no longer reports its class: what was found while it
+    // did is not trusted here.
+    ForgetSumTaskState();
     if (Project* project = FindBatchingProject(*this); project != nullptr && IsLastChildTask(*this, *position)) {
         // A task without child tasks keeps the values its children last rolled up: what the
         // batch holds back must be caught up while the child that leaves still counts.
@@ -355,7 +360,9 @@ void Task::RemoveChild(ObjectList::iterator position)
     }
     m_childStatusGeneration = 0;
     const ClassIdType childClassId = (*position)->GetClassId();
+    ForgetSumTaskState();
     Object::RemoveChild(position);
+    ForgetSumTaskState();
     if (!IsSumTask()) {
         return;
     }

@@ -47,8 +47,12 @@ Task::Task(serialization::StateManager& manager, const serialization::ObjectIdTy
 
 Task::Task(Object& parent) : Object(parent)
 {
-    if (auto* parentTask = dynamic_cast<Task*>(&parent);
-        parentTask != nullptr && parentTask->m_childUnderConstruction == this) {
+    auto* parentTask = dynamic_cast<Task*>(&parent);
+    if (parentTask != nullptr) {
+        // The parent listed this task while it was a bare object.
+        parentTask->ForgetSumTaskState();
+    }
+    if (parentTask != nullptr && parentTask->m_childUnderConstruction == this) {
         // The child that joined as a bare object is a task: still no haul among them.
         parentTask->m_noHaulChildrenGeneration = parentTask->m_noHaulChildrenBeforeConstruction;
         parentTask->m_childUnderConstruction = nullptr;
@@ -133,6 +137,10 @@ Task::Task(const Task& source)
       offset(this, source.offset.GetStored()),
       haulResources(this, source.haulResources.GetStored())
 {
+    if (const Task* parentTask = GetTaskParent()) {
+        // The parent listed the copy while it was a bare object.
+        parentTask->ForgetSumTaskState();
+    }
     UpdateMaterialBasedId();
     if (Location* current = location()) {
         current->AddTask(*this);
@@ -166,6 +174,10 @@ Task::~Task()
         }
     } catch (const std::exception& exception) {
         MW_LOG(utils::Severity::Error) << "destroying task " << *this << ": " << exception.what();
+    }
+    // From here on the task reports no class of its own while its parent still lists it.
+    if (const Task* parentTask = AsTask(parent.GetStored())) {
+        parentTask->ForgetSumTaskState();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -394,6 +396,13 @@ private:
     /// before it joined, restored once its Task constructor runs.
     const Object* m_childUnderConstruction = nullptr;
     std::uint64_t m_noHaulChildrenBeforeConstruction = 0;
+    /// Whether a child task is listed: the restore generation it was found at, shifted up
+    /// by one bit, with the answer in bit 0 (0: not known). Every change of the children
+    /// list drops it, and a restore makes it stale. Atomic because readers of a const task
+    /// may run on several threads.
+    mutable std::atomic<std::uint64_t> m_sumTaskState{0};
+    /// Drops the answer above.
+    void ForgetSumTaskState() const noexcept { m_sumTaskState.store(0, std::memory_order_relaxed); }
 
 public:
     // Properties, in the order in which they are registered and stored.

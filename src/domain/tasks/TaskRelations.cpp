@@ -57,8 +57,17 @@ bool IsFacility(const Material* material)
 
 bool Task::IsSumTask() const
 {
+    // A leaf task lists all its links and hauls among its children: the search is kept
+    // until the list changes or a restore writes it.
+    const std::uint64_t generation = GetRestoreGeneration();
+    const std::uint64_t known = m_sumTaskState.load(std::memory_order_relaxed);
+    if (known != 0 && (known >> 1U) == generation) {
+        return (known & 1U) != 0;
+    }
     const ObjectList& list = children();
-    return std::any_of(list.begin(), list.end(), IsTask);
+    const bool sum = std::any_of(list.begin(), list.end(), IsTask);
+    m_sumTaskState.store((generation << 1U) | (sum ? 1U : 0U), std::memory_order_relaxed);
+    return sum;
 }
 
 bool Task::IsNotSumTask() const
