@@ -26,6 +26,7 @@
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/PropertyConversion.h"
 #include "gui/foundation/Transaction.h"
@@ -101,6 +102,33 @@ struct ReportView::ColumnFormat {
     /// and times repeat over many rows, and each conversion builds its value anew.
     mutable std::unordered_map<std::uint64_t, QVariant> numberValues;
     mutable std::map<date::Date, QVariant> dateValues;
+    /// The value of the row before and its display value: rows of a group or of one object
+    /// often repeat a cell, which then needs no search.
+    mutable domain::Variant lastValue;
+    mutable QVariant lastDisplay;
+
+    /// Whether `value` is the last one converted, compared as the caches compare keys.
+    bool IsLast(const domain::Variant& value) const
+    {
+        if (value.index() != lastValue.index()) {
+            return false;
+        }
+        if (const double* number = std::get_if<double>(&value); number != nullptr) {
+            return std::bit_cast<std::uint64_t>(*number) == std::bit_cast<std::uint64_t>(std::get<double>(lastValue));
+        }
+        if (const auto* object = std::get_if<domain::Object*>(&value); object != nullptr) {
+            return *object == std::get<domain::Object*>(lastValue);
+        }
+        if (const auto* date = std::get_if<date::Date>(&value); date != nullptr) {
+            return *date == std::get<date::Date>(lastValue);
+        }
+        return false;
+    }
+    void SetLast(const domain::Variant& value, const QVariant& display) const
+    {
+        lastValue = value;
+        lastDisplay = display;
+    }
 };
 
 ReportView::ReportView(DocumentViewManager& manager, presentation::Report& report)
@@ -170,9 +198,13 @@ QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& 
     if (!format.info) {
         return {};
     }
+    if (format.IsLast(value)) {
+        return format.lastDisplay;
+    }
     const domain::Object* const* object = std::get_if<domain::Object*>(&value);
     if (object != nullptr) {
         if (const auto known = format.objectTexts.find(*object); known != format.objectTexts.end()) {
+            format.SetLast(value, known->second);
             return known->second;
         }
     }
@@ -182,23 +214,28 @@ QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& 
     if (number != nullptr) {
         if (const auto known = format.numberValues.find(std::bit_cast<std::uint64_t>(*number));
             known != format.numberValues.end()) {
+            format.SetLast(value, known->second);
             return known->second;
         }
     } else if (date != nullptr) {
         if (const auto known = format.dateValues.find(*date); known != format.dateValues.end()) {
+            format.SetLast(value, known->second);
             return known->second;
         }
     }
     QVariant display = PropertyValueToQVariant(*format.info, format.entry, ToAny(value), nullptr, nullptr);
     if (number != nullptr) {
         format.numberValues.emplace(std::bit_cast<std::uint64_t>(*number), display);
+        format.SetLast(value, display);
     } else if (date != nullptr) {
         format.dateValues.emplace(*date, display);
+        format.SetLast(value, display);
     }
     if (display.metaType() == QMetaType::fromType<ObjectItem>()) {
         display = PlainText(display);
         if (object != nullptr) {
             format.objectTexts.emplace(*object, display.toString());
+            format.SetLast(value, display.toString());
         }
     }
     return display;
@@ -243,6 +280,8 @@ void ReportView::UpdateGridContents()
         m_columnFormats.push_back(std::move(format));
     }
     bool listed = false;
+    // Many rows name the same few objects, whose names share their templates and materials.
+    const NameReadBatch names;
     try {
         const std::unique_ptr<presentation::Report::Row> root = m_report.MakeRows();
         if (m_report.crosstab()) {
@@ -343,7 +382,15 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
     StandardItemModel& model = grid.GetModel();
     const StandardItem* prototype = model.GetItemPrototype();
     const auto makeItem = [&]() { return prototype != nullptr ? prototype->Clone() : new StandardItem; };
-    const Qt::ItemFlags defaultFlags = model.GetDefaultFlags();
+    // Every new cell starts as a copy of the prototype: its flags and its bold font are the
+    // same for all cells, made once.
+    const StandardItem blank = prototype != nullptr ? StandardItem(*prototype) : StandardItem();
+    Qt::ItemFlags flags = blank.GetData(StandardItem::FlagsRole).isValid() ? blank.GetFlags() : model.GetDefaultFlags();
+    flags.setFlag(Qt::ItemIsEditable, false);
+    const QVariant readOnly = static_cast<int>(flags.toInt());
+    QFont boldFont = blank.GetFont();
+    boldFont.setWeight(QFont::Bold);
+    const QVariant bolded = boldFont;
     const CellMaker makeCell = [&](int gridRow, int column, const QVariant* value, bool bold) {
         StandardItem* item = makeItem();
         item->ReserveRoles(4);
@@ -351,14 +398,10 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
             item->SetData(*value, Qt::EditRole);
             item->SetData(*value, Qt::UserRole + 1);
             if (bold) {
-                QFont font = item->GetFont();
-                font.setWeight(QFont::Bold);
-                item->SetFont(font);
+                item->SetData(bolded, Qt::FontRole);
             }
         }
-        Qt::ItemFlags flags = item->GetData(StandardItem::FlagsRole).isValid() ? item->GetFlags() : defaultFlags;
-        flags.setFlag(Qt::ItemIsEditable, false);
-        item->SetFlags(flags);
+        item->SetData(readOnly, StandardItem::FlagsRole);
         model.SetItem(gridRow, column, item);
     };
     int nextRow = 0;
@@ -452,7 +495,7 @@ void ReportView::UpdateGridHeaders()
             }
         }
     }
-    grid.resizeColumnsToContents();
+    grid.ResizeColumnsToContents();
     const int columns = grid.GetColumnCount();
     for (int column = 0; settings != nullptr && column < columns; ++column) {
         const int width =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <unordered_map>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -274,15 +275,108 @@ QVariant ItemDelegate::FromText(const QString& text, const QModelIndex& index) c
     return FromString(text, index.data(Qt::EditRole), GetValueType(index));
 }
 
+/// What the style's measure of a view item reads of its option: everything but the index,
+/// the palette and the background, which only paint.
+struct ItemDelegate::SizeHintBatch::Memo {
+    struct Key {
+        const QStyle* style = nullptr;
+        const QWidget* widget = nullptr;
+        QString text;
+        QFont font;
+        QRect rect;
+        QSize decorationSize;
+        qint64 icon = 0;
+        int features = 0;
+        int state = 0;
+        int displayAlignment = 0;
+        int decorationAlignment = 0;
+        int decorationPosition = 0;
+        int textElideMode = 0;
+        int checkState = 0;
+        int direction = 0;
+        int viewItemPosition = 0;
+        bool showDecorationSelected = false;
+
+        bool operator==(const Key& other) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept
+        {
+            return qHashMulti(0, key.text, key.features, key.rect.width(), key.decorationSize.width());
+        }
+    };
+    std::unordered_map<Key, QSize, KeyHash> sizes;
+};
+
+namespace {
+
+thread_local ItemDelegate::SizeHintBatch::Memo* t_sizeHintMemo = nullptr;
+
+}  // namespace
+
+ItemDelegate::SizeHintBatch::SizeHintBatch()
+{
+    if (t_sizeHintMemo == nullptr) {
+        m_memo = std::make_unique<Memo>();
+        t_sizeHintMemo = m_memo.get();
+    }
+}
+
+ItemDelegate::SizeHintBatch::~SizeHintBatch()
+{
+    if (m_memo != nullptr) {
+        t_sizeHintMemo = nullptr;
+    }
+}
+
 QSize ItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!m_wordWrap || m_tableView == nullptr || m_tableView->wordWrap() || !index.isValid()) {
-        return QStyledItemDelegate::sizeHint(option, index);
+        return MeasureRemembered(option, index);
     }
     QStyleOptionViewItem sized = option;
     // The style wraps to the rect's width only when the rect is valid.
     sized.rect = QRect(0, 0, m_tableView->columnWidth(index.column()), std::max(option.rect.height(), 1));
-    return QStyledItemDelegate::sizeHint(sized, index);
+    return MeasureRemembered(sized, index);
+}
+
+QSize ItemDelegate::MeasureRemembered(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (t_sizeHintMemo == nullptr) {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    // QStyledItemDelegate::sizeHint's steps, with the style's measure remembered.
+    if (const QVariant size = index.data(Qt::SizeHintRole); size.isValid()) {
+        return qvariant_cast<QSize>(size);
+    }
+    QStyleOptionViewItem laid = option;
+    initStyleOption(&laid, index);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    SizeHintBatch::Memo::Key key{style,
+                                 widget,
+                                 laid.text,
+                                 laid.font,
+                                 laid.rect,
+                                 laid.decorationSize,
+                                 laid.icon.cacheKey(),
+                                 static_cast<int>(laid.features),
+                                 static_cast<int>(laid.state),
+                                 static_cast<int>(laid.displayAlignment),
+                                 static_cast<int>(laid.decorationAlignment),
+                                 static_cast<int>(laid.decorationPosition),
+                                 static_cast<int>(laid.textElideMode),
+                                 static_cast<int>(laid.checkState),
+                                 static_cast<int>(laid.direction),
+                                 static_cast<int>(laid.viewItemPosition),
+                                 laid.showDecorationSelected};
+    const auto known = t_sizeHintMemo->sizes.find(key);
+    if (known != t_sizeHintMemo->sizes.end()) {
+        return known->second;
+    }
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &laid, QSize(), widget);
+    t_sizeHintMemo->sizes.emplace(std::move(key), size);
+    return size;
 }
 
 void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

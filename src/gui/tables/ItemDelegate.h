@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -82,6 +83,24 @@ public:
     /// The text read into the cell's type, as pasting does.
     QVariant FromText(const QString& text, const QModelIndex& index) const;
 
+    /// While one lives on this thread, the size hints of every item delegate are remembered
+    /// by what the style lays out (text, font, features, decoration, rect...): a cell laid out
+    /// like one measured before takes that size unmeasured. Open one only around reads of a
+    /// fixed model, such as fitting columns to their contents. One opened inside another keeps
+    /// the outer one's memory.
+    class SizeHintBatch {
+    public:
+        SizeHintBatch();
+        ~SizeHintBatch();
+        SizeHintBatch(const SizeHintBatch&) = delete;
+        SizeHintBatch& operator=(const SizeHintBatch&) = delete;
+
+        struct Memo;
+
+    private:
+        std::unique_ptr<Memo> m_memo;
+    };
+
     /// A wrapping cell of a table is measured at its column's width, which the table passes
     /// only while its own word wrap is on.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -123,6 +142,8 @@ private:
     void ConnectCommitOnChoice(QWidget* editor) const;
     /// The style's rectangle of the element in a cell laid out as initStyleOption lays it out.
     QRect GetSubElementRect(QStyle::SubElement element, const QRect& cellRect, const QModelIndex& index) const;
+    /// QStyledItemDelegate::sizeHint, through the open SizeHintBatch.
+    QSize MeasureRemembered(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     int m_editorType = 0;
     std::optional<int> m_objectFlags;

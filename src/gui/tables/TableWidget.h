@@ -132,6 +132,10 @@ public:
     /// takes that height again unmeasured. Keys are compared, never followed.
     void ResizeRowsToContents(const std::vector<int>& rows, const std::vector<const void*>& keys);
 
+    /// Every column as resizeColumnsToContents sizes it; cells that lay out alike (same text,
+    /// font, features and decoration) are measured once.
+    void ResizeColumnsToContents();
+
     /// The HierarchyItem type makes the column the hierarchy column.
     void SetColumnType(int column, int metaTypeId);
     void SetRowType(int row, int metaTypeId);

@@ -120,6 +120,12 @@ bool TableWidget::FitCell::operator==(const FitCell& other) const
            text == other.text && IsSameValue(display, other.display);
 }
 
+void TableWidget::ResizeColumnsToContents()
+{
+    const ItemDelegate::SizeHintBatch sizes;
+    resizeColumnsToContents();
+}
+
 void TableWidget::ResizeRowsToContents(const std::vector<int>& rows)
 {
     ResizeRows(rows, nullptr);

@@ -337,6 +337,50 @@ TEST(TableWidgetRowHeightsTest, FittingRowsTogetherGivesEachTheHeightOfFittingIt
     EXPECT_GE(heights.size(), 4U);
 }
 
+TEST(TableWidgetColumnWidthsTest, FittingColumnsTogetherGivesTheWidthsOfQtsOwnFit)
+{
+    QItemEditorFactory::setDefaultFactory(new ItemEditorFactory);
+    TableWidget together;
+    TableWidget alone;
+    const QString wide = QStringLiteral("wide text");
+    const QString x = QStringLiteral("x");
+    // Each of the first columns repeats one text; the widest cell is one that lays out
+    // otherwise (bold, a larger font, a check box beside the text, the placeholder of the
+    // empty last row). The last two columns hold the repeated cells alone.
+    for (TableWidget* table : {&together, &alone}) {
+        table->resize(600, 400);
+        table->SetColumnCount(8);
+        const int rows = 41;
+        for (int row = 0; row < rows; ++row) {
+            table->SetData(row, 0, wide);
+            table->SetData(row, 1, row % 7 == 0 ? QStringLiteral("some longer text %1").arg(row) : wide);
+            table->SetData(row, 2, wide);
+            table->SetData(row, 3, x);
+            table->SetData(row, 4, QStringLiteral("wrapped words in a narrow column"));
+            table->SetData(row, 5, x);
+            table->SetData(row, 6, wide);
+            table->SetData(row, 7, x);
+        }
+        table->SetBold(31, 0, true);
+        table->SetData(25, 2, static_cast<int>(Qt::Checked), Qt::CheckStateRole);
+        table->SetFontSize(17, 3, 30);
+        table->SetColumnWordWrap(4, true);
+        table->setColumnWidth(4, 60);
+        // An empty editable cell of the last row shows the placeholder.
+        table->SetData(rows - 1, 5, QVariant());
+    }
+    together.ResizeColumnsToContents();
+    alone.resizeColumnsToContents();
+    for (int column = 0; column < alone.GetColumnCount(); ++column) {
+        EXPECT_EQ(together.columnWidth(column), alone.columnWidth(column)) << column;
+    }
+    // The odd cells really decide the widths.
+    EXPECT_GT(alone.columnWidth(0), alone.columnWidth(6));
+    EXPECT_GT(alone.columnWidth(3), alone.columnWidth(7));
+    EXPECT_GT(alone.columnWidth(2), alone.columnWidth(6));
+    EXPECT_GT(alone.columnWidth(5), alone.columnWidth(7));
+}
+
 TEST(TableWidgetRowHeightsTest, HeightsKeptByKeyFollowEachEditAsAFreshFitDoes)
 {
     QItemEditorFactory::setDefaultFactory(new ItemEditorFactory);
