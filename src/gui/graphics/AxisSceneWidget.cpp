@@ -13,6 +13,7 @@
 #include "gui/foundation/Icons.h"
 #include "gui/graphics/Axis.h"
 #include "gui/views/SceneWidget.h"
+#include "utils/Exception.h"
 #include "utils/Numeric.h"
 #include "utils/ScopedValueRollback.h"
 
@@ -22,6 +23,21 @@ namespace {
 
 /// 2^30 - 0.5: the scroll bars' integer range for the whole scene rect.
 constexpr double kScrollRange = 1073741823.5;
+
+/// Holds the scene widget's transform changes for its lifetime.
+class TransformationHold {
+public:
+    explicit TransformationHold(SceneWidget& sceneWidget) : m_sceneWidget(sceneWidget)
+    {
+        m_sceneWidget.HoldTransformationChanged();
+    }
+    ~TransformationHold() { m_sceneWidget.ReleaseTransformationChanged(); }
+    TransformationHold(const TransformationHold&) = delete;
+    TransformationHold& operator=(const TransformationHold&) = delete;
+
+private:
+    SceneWidget& m_sceneWidget;
+};
 
 /// Where the two axes meet; continues the border lines of both.
 class CornerWidget : public QWidget, public Renderable {
@@ -309,17 +325,78 @@ void AxisSceneWidget::Render(QPainter& painter, const QRectF& target, const QRec
     if (target.width() <= 0.0 || target.height() <= 0.0) {
         return;
     }
-    const QRect savedGeometry = geometry();
-    const QRectF savedViewRect = m_sceneWidget->GetViewRect();
-    const bool horizontalBarShown = m_horizontalScrollBar != nullptr && !m_horizontalScrollBar->isHidden();
-    const bool verticalBarShown = m_verticalScrollBar != nullptr && !m_verticalScrollBar->isHidden();
+    if (m_printState) {
+        // The new size and view rect reach the transform's followers as one change. A rect
+        // without positive size leaves the view rect as it was: the screen's one, as after a
+        // single Render.
+        const bool positive = viewRect.width() > 0.0 && viewRect.height() > 0.0;
+        {
+            const TransformationHold hold(*m_sceneWidget);
+            PlaceForTarget(painter, target);
+            m_sceneWidget->SetViewRect(positive ? viewRect : m_printState->viewRect);
+        }
+        RenderParts(painter, target, scale);
+        return;
+    }
+    const ScreenState state = LeaveScreen();
+    m_sceneWidget->SetViewRect(viewRect);
+    PlaceForTarget(painter, target);
+    RenderParts(painter, target, scale);
+    ReturnToScreen(state);
+}
+
+void AxisSceneWidget::BeginPrinting()
+{
+    if (m_printDepth++ == 0 && !m_sceneWidget->GetKeepAspectRatio()) {
+        m_printState = LeaveScreen();
+    }
+}
+
+void AxisSceneWidget::EndPrinting()
+{
+    ASSERT_MSG(m_printDepth > 0, "m_printDepth > 0");
+    if (--m_printDepth == 0 && m_printState) {
+        const ScreenState state = *m_printState;
+        m_printState.reset();
+        ReturnToScreen(state);
+    }
+}
+
+const QRectF& AxisSceneWidget::GetScreenViewRect() const
+{
+    return m_printState ? m_printState->viewRect : m_sceneWidget->GetViewRect();
+}
+
+AxisSceneWidget::ScreenState AxisSceneWidget::LeaveScreen()
+{
+    ScreenState state;
+    state.geometry = geometry();
+    state.viewRect = m_sceneWidget->GetViewRect();
+    state.horizontalBarShown = m_horizontalScrollBar != nullptr && !m_horizontalScrollBar->isHidden();
+    state.verticalBarShown = m_verticalScrollBar != nullptr && !m_verticalScrollBar->isHidden();
     if (m_horizontalScrollBar != nullptr) {
         m_horizontalScrollBar->hide();
     }
     if (m_verticalScrollBar != nullptr) {
         m_verticalScrollBar->hide();
     }
-    m_sceneWidget->SetViewRect(viewRect);
+    return state;
+}
+
+void AxisSceneWidget::ReturnToScreen(const ScreenState& state)
+{
+    if (state.horizontalBarShown) {
+        m_horizontalScrollBar->show();
+    }
+    if (state.verticalBarShown) {
+        m_verticalScrollBar->show();
+    }
+    m_sceneWidget->SetViewRect(state.viewRect);
+    setGeometry(state.geometry);
+}
+
+void AxisSceneWidget::PlaceForTarget(const QPainter& painter, const QRectF& target)
+{
     const QPointF s = GetDevicePixelScale(*this, painter);
     setGeometry(QRectF(target.topLeft(), QSizeF(target.width() / s.x(), target.height() / s.y())).toRect());
     // The layout places the children only when asked; do it now for the rendered size.
@@ -327,6 +404,11 @@ void AxisSceneWidget::Render(QPainter& painter, const QRectF& target, const QRec
         layout()->activate();
         layout()->setGeometry(QRect(QPoint(0, 0), size()));
     }
+}
+
+void AxisSceneWidget::RenderParts(QPainter& painter, const QRectF& target, double scale)
+{
+    const QPointF s = GetDevicePixelScale(*this, painter);
     painter.save();
     painter.translate(target.topLeft());
     m_sceneWidget->SetPrinting(true);
@@ -348,14 +430,6 @@ void AxisSceneWidget::Render(QPainter& painter, const QRectF& target, const QRec
     m_sceneWidget->SetPrinting(false);
     m_sceneWidget->SetPrintScale(1.0);
     painter.restore();
-    if (horizontalBarShown) {
-        m_horizontalScrollBar->show();
-    }
-    if (verticalBarShown) {
-        m_verticalScrollBar->show();
-    }
-    m_sceneWidget->SetViewRect(savedViewRect);
-    setGeometry(savedGeometry);
 }
 
 }  // namespace mw::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QFont>
 #include <QFrame>
@@ -49,10 +50,35 @@ public:
     void Render(QPainter& painter) override;
     void Render(QPaintDevice* device) override;
     /// Draws corner, axes and scene as they would appear for the view rect into the target
-    /// rect of the painter, without scroll bars.
+    /// rect of the painter, without scroll bars. Outside BeginPrinting and EndPrinting each
+    /// call lays the frame out for the target and restores the screen's state after it.
     void Render(QPainter& painter, const QRectF& target, const QRectF& viewRect, double scale);
+    /// Between the two, Render leaves the frame laid out for printing from one call to the next
+    /// (scroll bars hidden, the last target's size and view rect), so pages of one size pay no
+    /// layout and no return to the screen each; EndPrinting restores the screen's state as a
+    /// single Render would. A scene widget that keeps its aspect ratio fits each view rect to
+    /// the screen's size first, so for it every Render still starts from the screen's state.
+    /// The pairs nest.
+    void BeginPrinting();
+    void EndPrinting();
+    /// The scene widget's view rect; between BeginPrinting and EndPrinting the screen's one,
+    /// which the scene widget shows again after them.
+    const QRectF& GetScreenViewRect() const;
 
 private:
+    /// What printing changes and EndPrinting puts back.
+    struct ScreenState {
+        QRect geometry;
+        QRectF viewRect;
+        bool horizontalBarShown = false;
+        bool verticalBarShown = false;
+    };
+
+    ScreenState LeaveScreen();
+    void ReturnToScreen(const ScreenState& state);
+    /// Sizes and lays out the frame for the target of the painter.
+    void PlaceForTarget(const QPainter& painter, const QRectF& target);
+    void RenderParts(QPainter& painter, const QRectF& target, double scale);
     void UpdateLayout();
     void UpdateScrollBars();
     void OnHorizontalScroll();
@@ -87,6 +113,9 @@ private:
     };
     KeptGrid m_keptGridKey;
     QImage m_keptGrid;
+    /// Set from the outermost BeginPrinting to its EndPrinting, unless the aspect ratio is kept.
+    std::optional<ScreenState> m_printState;
+    int m_printDepth = 0;
 };
 
 }  // namespace mw::gui

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include <QDate>
 #include <QFontMetrics>
@@ -295,6 +296,7 @@ void CalendarAxis::Rebuild()
         m_projectStart = m_projectFinish = m_statusStart = m_statusFinish = date::Date();
     }
     ClearMovingTaskColors();
+    m_scaleInputs.reset();
     ApplySize();
     UpdateScale();
     update();
@@ -547,8 +549,30 @@ bool CalendarAxis::DrawRow(IntervalKind kind, QPainter* painter, const QRect& ro
     return true;
 }
 
+CalendarAxis::ScaleInputs CalendarAxis::GetScaleInputs() const
+{
+    ScaleInputs inputs;
+    inputs.horizontal = IsHorizontal();
+    const QTransform& transform = GetSceneWidget().GetTransform();
+    inputs.scale = inputs.horizontal ? transform.m11() : transform.m22();
+    inputs.offset = inputs.horizontal ? transform.dx() : transform.dy();
+    inputs.start = GetVisibleStart();
+    inputs.end = GetVisibleEnd();
+    inputs.font = font();
+    inputs.locale = QLocale();
+    inputs.top = m_topSetting;
+    inputs.mid = m_midSetting;
+    inputs.bottom = m_bottomSetting;
+    return inputs;
+}
+
 void CalendarAxis::UpdateScale()
 {
+    ScaleInputs inputs = GetScaleInputs();
+    if (m_scaleInputs == inputs) {
+        return;
+    }
+    m_scaleInputs = std::move(inputs);
     date::Date first;
     date::Date last;
     if (!GetVisibleRange(first, last)) {

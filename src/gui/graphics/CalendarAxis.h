@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
+#include <QFont>
+#include <QLocale>
 #include <QRect>
 
 #include "date/Date.h"
@@ -96,6 +99,23 @@ private:
     void CommitStatusDrag();
     void RepaintView();
 
+    /// What the effective row intervals follow: the mapping of the axis's direction, the
+    /// visible span, the font, the locale of the labels and the row settings.
+    struct ScaleInputs {
+        bool horizontal = true;
+        double scale = 0.0;
+        double offset = 0.0;
+        double start = 0.0;
+        double end = 0.0;
+        QFont font;
+        QLocale locale;
+        IntervalKind top = IntervalKind::None;
+        IntervalKind mid = IntervalKind::None;
+        IntervalKind bottom = IntervalKind::None;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    ScaleInputs GetScaleInputs() const;
+
     date::Date m_projectStart;
     date::Date m_projectFinish;
     const date::Calendar* m_calendar = nullptr;
@@ -114,6 +134,9 @@ private:
     date::Date m_redBegin;
     date::Date m_hoverBegin;
     date::Date m_hoverEnd;
+    /// The inputs of the last UpdateScale: the same ones choose the same intervals again, as
+    /// on every page down one column of a printout.
+    std::optional<ScaleInputs> m_scaleInputs;
 };
 
 }  // namespace mw::gui

@@ -244,6 +244,8 @@ public:
     void PrintContents(QPainter& painter, const QRectF& pageRect, int page) const override;
     int CountAdditionalPages() const override;
     void PrintAdditionalPage(QPainter& painter, const QRectF& pageRect, int page) const override;
+    void BeginPrinting() const override;
+    void EndPrinting() const override;
     /// Asks for a workbook and writes the grid into it on a worker thread.
     virtual void OnExportToExcel();
     /// The table's export flags (TableWidget::ExportFlag).

@@ -115,7 +115,7 @@ void GraphicalView::PrintContents(QPainter& painter, const QRectF& pageRect, int
         area = QRectF(QPointF(settings->customViewRectLeft(), settings->customViewRectTop()),
                       QPointF(settings->customViewRectRight(), settings->customViewRectBottom()));
     } else if (m_graphics != nullptr) {
-        area = GetSceneWidget().GetViewRect();
+        area = m_graphics->GetScreenViewRect();
     }
     if (m_graphics != nullptr && GetSceneWidget().GetKeepAspectRatio()) {
         const QPointF axisScale = GetDevicePixelScale(*m_graphics, painter);
@@ -199,6 +199,20 @@ void GraphicalView::PrintAdditionalPage(QPainter& painter, const QRectF& pageRec
 {
     ASSERT_MSG(m_legend, "m_legend");
     m_legend->Print(painter, pageRect);
+}
+
+void GraphicalView::BeginPrinting() const
+{
+    if (m_graphics != nullptr) {
+        m_graphics->BeginPrinting();
+    }
+}
+
+void GraphicalView::EndPrinting() const
+{
+    if (m_graphics != nullptr) {
+        m_graphics->EndPrinting();
+    }
 }
 
 int GraphicalView::GetExcelExportFlags() const

@@ -225,6 +225,14 @@ int DocumentView::Print(QPrinter& printer) const
     }
 
     const domain::Project* project = GetProject();
+    // Ends the printout's shared layout also when a page throws.
+    struct Printout {
+        const DocumentView& view;
+        explicit Printout(const DocumentView& v) : view(v) { view.BeginPrinting(); }
+        ~Printout() { view.EndPrinting(); }
+        Printout(const Printout&) = delete;
+        Printout& operator=(const Printout&) = delete;
+    } printout(*this);
     for (int pageNumber = first; pageNumber <= last; ++pageNumber) {
         if (HasPositiveSize(viewContent)) {
             painter.save();
@@ -337,6 +345,8 @@ bool DocumentView::CanScaleVertically() const
 
 void DocumentView::SetColumnWrapText() {}
 void DocumentView::PrintAdditionalPage(QPainter&, const QRectF&, int) const {}
+void DocumentView::BeginPrinting() const {}
+void DocumentView::EndPrinting() const {}
 
 void DocumentView::DrawTextImage(QPainter& painter, const QRectF& rect, const QString& text) const
 {

@@ -92,6 +92,11 @@ public:
     /// Draws content page `page` (from 1) into the page rectangle.
     virtual void PrintContents(QPainter& painter, const QRectF& pageRect, int page) const = 0;
     virtual void PrintAdditionalPage(QPainter& painter, const QRectF& pageRect, int page) const;
+    /// Around the pages of one printout: what every page shares may stay laid out for printing
+    /// from the first page to the last, instead of being set up and put back on each. Pages
+    /// print the same either way; the pairs nest.
+    virtual void BeginPrinting() const;
+    virtual void EndPrinting() const;
     virtual int CountPages(QPainter& painter, const QRectF& pageRect) const = 0;
     /// The text centred in white on red, filling the rectangle.
     virtual void DrawTextImage(QPainter& painter, const QRectF& rect, const QString& text) const;

@@ -233,7 +233,25 @@ void SceneWidget::UpdateTransform()
     m_transform.translate(m_horizontallyFlipped ? x + w : -x, m_verticallyFlipped ? y + h : -y);
     m_transform.scale(m_horizontallyFlipped ? -1.0 : 1.0, m_verticallyFlipped ? -1.0 : 1.0);
     update();
+    if (m_transformationHolds > 0) {
+        m_transformationPending = true;
+        return;
+    }
     Q_EMIT TransformationChanged();
+}
+
+void SceneWidget::HoldTransformationChanged()
+{
+    ++m_transformationHolds;
+}
+
+void SceneWidget::ReleaseTransformationChanged()
+{
+    MW_ASSERT_TEXT(m_transformationHolds > 0);
+    if (--m_transformationHolds == 0 && m_transformationPending) {
+        m_transformationPending = false;
+        Q_EMIT TransformationChanged();
+    }
 }
 
 QPoint SceneWidget::MapFromScene(const QPointF& point) const

@@ -47,6 +47,11 @@ public:
     /// The smallest view rect that zooming may reach; applies from the next view rect change.
     void SetMinimumSize(const QSizeF& size) { m_minimumSize = size; }
     const QTransform& GetTransform() const { return m_transform; }
+    /// From the first hold to its release the transform follows every change as before, but
+    /// TransformationChanged is emitted once, at the release, if the transform was recomputed
+    /// meanwhile: a new size and view rect then cost their followers one pass. The pairs nest.
+    void HoldTransformationChanged();
+    void ReleaseTransformationChanged();
 
     void ZoomToRect(const QRectF& rect);
     void ZoomToItems(const std::unordered_set<QGraphicsItem*>& items);
@@ -167,6 +172,8 @@ private:
     Qt::KeyboardModifiers m_lastModifiers;
     /// Wheel rotation not yet worth a whole zoom step (high-resolution wheels, touchpads).
     int m_wheelZoomRemainder = 0;
+    int m_transformationHolds = 0;
+    bool m_transformationPending = false;
 };
 
 }  // namespace mw::gui

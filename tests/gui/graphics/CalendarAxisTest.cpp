@@ -1,3 +1,4 @@
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -221,6 +222,50 @@ TEST_F(CalendarAxisTest, AutomaticRowsTakeTheFinestIntervalsThatFit)
         EXPECT_EQ(axis.GetMidInterval(), c.expectedMid) << c.from << " " << c.width;
         EXPECT_EQ(axis.GetBottomInterval(), c.expectedBottom) << c.from << " " << c.width;
     }
+}
+
+TEST_F(CalendarAxisTest, RowsFollowEachChangeOfSpanOffsetAndFontAsAFreshAxisWould)
+{
+    // The axis skips choosing its rows again for inputs it chose them for last: each step of
+    // the walk must leave the rows a rebuild, which chooses them anew, gives.
+    const Kind A = Kind::Automatic;
+    SetRows(A, A, A);
+    CalendarAxis& axis = ShowAxis(Date(2024, 7, 15), Date(2024, 7, 16));
+    struct Step {
+        Date from, to;
+        int pointSize;
+    };
+    const Step steps[] = {
+        {Date(2024, 7, 15), Date(2024, 7, 16), 0},
+        {Date(2024, 1, 1), Date(2026, 1, 1), 0},
+        // The same span further on, then the first again.
+        {Date(2030, 1, 1), Date(2032, 1, 1), 0},
+        {Date(2024, 7, 15), Date(2024, 7, 16), 0},
+        // Labels that no longer fit at the same span.
+        {Date(2024, 7, 15), Date(2024, 7, 16), 40},
+        {Date(2024, 7, 1), Date(2024, 8, 1), 40},
+        {Date(2024, 7, 1), Date(2024, 8, 1), 9},
+        {Date::GetMinimum(), Date::GetMaximum(), 9},
+    };
+    const QFont original = axis.font();
+    int changes = 0;
+    std::array<Kind, 3> previous{axis.GetTopInterval(), axis.GetMidInterval(), axis.GetBottomInterval()};
+    for (const Step& step : steps) {
+        QFont font = original;
+        if (step.pointSize > 0) {
+            font.setPointSize(step.pointSize);
+        }
+        axis.setFont(font);
+        ShowDates(step.from, step.to);
+        const std::array<Kind, 3> kept{axis.GetTopInterval(), axis.GetMidInterval(), axis.GetBottomInterval()};
+        axis.Rebuild();
+        const std::array<Kind, 3> fresh{axis.GetTopInterval(), axis.GetMidInterval(), axis.GetBottomInterval()};
+        EXPECT_EQ(kept, fresh) << step.from << " " << step.pointSize;
+        changes += kept != previous ? 1 : 0;
+        previous = kept;
+    }
+    // The walk changes the rows often enough to catch one that stayed behind.
+    EXPECT_GE(changes, 4);
 }
 
 TEST_F(CalendarAxisTest, FinestIntervalsOfTheDrawnRows)
