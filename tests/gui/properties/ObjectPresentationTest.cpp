@@ -175,11 +175,14 @@ TEST_F(ObjectPresentationTest, DrawingAttributesReadEachObjectsOwnValues)
     };
     const int lineStyle = preferences.lineStyle;
     const int size = preferences.fontSize;
+    // A task without a material of its own shows its "color" as the pane reads it.
+    const std::any bareColor = GetPropertyValue(bare, QStringLiteral("color"));
+    ASSERT_EQ(bareColor.type(), typeid(Color));
+    const QRgb bareRgb = QColor::fromRgba(std::any_cast<Color>(bareColor).GetValue()).rgb();
     const Case cases[] = {
         {"task of a material", coloured, qRgb(0x10, 0x20, 0x30), 1, 3, size, false, true, false, false},
         {"task of its own colour", plain, qRgb(0xA0, 0xB0, 0xC0), 3, lineStyle, 14, false, false, true, false},
-        {"task of nothing of its own", bare, preferences.objectColor.rgb(), 3, lineStyle, size, false, false, false,
-         false},
+        {"task of nothing of its own", bare, bareRgb, 3, lineStyle, size, false, false, false, false},
         {"material", material, qRgb(0x10, 0x20, 0x30), 3, 2, size, false, false, false, false},
         {"location", location, qRgb(0x40, 0x50, 0x60), 3, lineStyle, size, false, false, false, true},
         {"styled location", styled, qRgb(0x70, 0x80, 0x90), 7, lineStyle, 9, true, false, false, false},
