@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "domain/project/Project.h"
 #include "domain/core/Variant.h"
 #include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Exception.h"
@@ -34,6 +36,7 @@
 #include "presentation/graphics/Image.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
+#include "serialization/Color.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
 
@@ -291,6 +294,35 @@ TEST_F(PropertyWidgetTest, APaneOverTasksAndLocationsMergesAndEditsTheRowsTheySh
             }
         }
     }
+}
+
+TEST_F(PropertyWidgetTest, TasksOfOneMaterialShareItsColourWhateverTheirOwn)
+{
+    domain::Material* material = nullptr;
+    std::vector<domain::Task*> tasks;
+    InTransaction([&] {
+        material = new domain::Material(Project());
+        material->NotifyCreated();
+        material->SetProperty("color", serialization::Color(0xFF102030u));
+        for (const std::uint32_t own : {0xFFA0B0C0u, 0xFF405060u, 0xFF708090u}) {
+            auto* task = new domain::Task(*Project().rootTask(), material, nullptr);
+            task->NotifyCreated();
+            task->SetProperty("color", serialization::Color(own));
+            tasks.push_back(task);
+        }
+    });
+    PropertyWidget single(nullptr);
+    single.SetObjects(nullptr, {tasks.front()});
+    QTreeWidgetItem* alone = FindRow(single, QStringLiteral("color"));
+    ASSERT_NE(alone, nullptr);
+    const QVariant shared = alone->data(1, Qt::EditRole);
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+    QTreeWidgetItem* row = FindRow(widget, QStringLiteral("color"));
+    ASSERT_NE(row, nullptr);
+    // Each task shows its material's colour, so all of them agree.
+    EXPECT_EQ(row->data(1, Qt::EditRole), shared);
+    EXPECT_TRUE(shared.isValid());
 }
 
 TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
