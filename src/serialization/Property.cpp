@@ -8,6 +8,11 @@ namespace mw::serialization {
 
 Property::~Property() = default;
 
+std::optional<bool> Property::IsValueEqual(const std::any&) const
+{
+    return std::nullopt;
+}
+
 Property::ChangedSignal& Property::GetChangedSignal() const
 {
     StateObject& owner = *GetOwner();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,10 @@ public:
     virtual const char* GetName() const = 0;
     /// A copy of the value; object pointers as StateObject*.
     virtual std::any GetValue() const = 0;
+    /// Whether the current value equals (==) the one `value` holds, when that is exactly of
+    /// the property's type; empty for any other content. Compares without copying the
+    /// value out, as GetValue would.
+    virtual std::optional<bool> IsValueEqual(const std::any& value) const;
     virtual bool SetValue(const std::any& value) = 0;
     virtual const std::type_info& GetType() const = 0;
     virtual ClassIdType GetClassId() const = 0;
@@ -290,6 +295,21 @@ protected:
         }
     }
 
+    /// IsValueEqual for the current value `own`. References are held as StateObject* and
+    /// have no T to compare with, nor has a type without ==.
+    static std::optional<bool> CompareHeld(const std::any& value, const T& own)
+    {
+        if constexpr (detail::kIsObjectPointer<T> || !std::equality_comparable<T>) {
+            return std::nullopt;
+        } else {
+            const T* held = std::any_cast<T>(&value);
+            if (held == nullptr) {
+                return std::nullopt;
+            }
+            return *held == own;
+        }
+    }
+
     /// The field id, built once per property type rather than at every store.
     static inline const IdType kFieldId{Name.value};
 
@@ -362,6 +382,7 @@ public:
     }
 
     std::any GetValue() const override { return Base::ToAny(Get()); }
+    std::optional<bool> IsValueEqual(const std::any& value) const override { return Base::CompareHeld(value, Get()); }
 
 protected:
     void PrintCurrentValue(std::ostream& stream) const override { mw::serialization::PrintValue(Get(), stream); }
@@ -401,6 +422,7 @@ public:
     bool Restore(const Memento&, const Property::IdType&) override { return false; }
     void Reset(Memento&) override {}
     std::any GetValue() const override { return Base::ToAny(Get()); }
+    std::optional<bool> IsValueEqual(const std::any& value) const override { return Base::CompareHeld(value, Get()); }
 
 protected:
     void PrintCurrentValue(std::ostream& stream) const override { mw::serialization::PrintValue(Get(), stream); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <utility>
 
 #include "serialization/DynamicProperty.h"
 #include "serialization/Exception.h"
@@ -110,6 +111,28 @@ const Property* StateObject::FindProperty(const std::string& name) const
     }
 }
 
+PropertyKey::PropertyKey(std::string name)
+    : m_name(std::move(name)), m_hash(PropertyLayout::Hash(m_name)), m_path(m_name.find('.') != std::string::npos)
+{
+}
+
+const Property* StateObject::FindProperty(const PropertyKey& key) const
+{
+    // As FindProperty with the name: this object's own property of exactly that name first,
+    // static before dynamic, and only then a path.
+    std::ptrdiff_t offset = 0;
+    if (m_layout != nullptr && m_layout->Find(key.m_name, key.m_hash, offset)) {
+        return reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + offset);
+    }
+    if (!m_dynamicProperties.empty()) {
+        const auto dynamic = m_dynamicProperties.find(key.m_name);
+        if (dynamic != m_dynamicProperties.end()) {
+            return dynamic->second.get();
+        }
+    }
+    return key.m_path ? FindProperty(key.m_name) : nullptr;
+}
+
 Property* StateObject::FindProperty(const std::string& name)
 {
     return const_cast<Property*>(std::as_const(*this).FindProperty(name));
@@ -153,6 +176,12 @@ StateObject::PropertyMap StateObject::GetDynamicProperties() const
 std::any StateObject::GetPropertyValue(const std::string& name) const
 {
     const Property* property = FindProperty(name);
+    return property != nullptr ? property->GetValue() : std::any();
+}
+
+std::any StateObject::GetPropertyValue(const PropertyKey& key) const
+{
+    const Property* property = FindProperty(key);
     return property != nullptr ? property->GetValue() : std::any();
 }
 

@@ -64,7 +64,7 @@ const PropertyLayout::Table& PropertyLayout::GetTable() const
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const PropertyLayout& layout = **it;
             // The first registration of a name wins.
-            if (table->offsets.emplace(layout.m_name, layout.m_offset).second) {
+            if (table->offsets.emplace(HashedName{layout.m_name, Hash(layout.m_name)}, layout.m_offset).second) {
                 table->entries.push_back(Entry{layout.m_name, layout.m_offset});
             }
         }
@@ -78,10 +78,20 @@ const std::vector<PropertyLayout::Entry>& PropertyLayout::GetEntries() const
     return GetTable().entries;
 }
 
+std::size_t PropertyLayout::Hash(std::string_view name) noexcept
+{
+    return std::hash<std::string_view>()(name);
+}
+
 bool PropertyLayout::Find(std::string_view name, std::ptrdiff_t& offset) const
 {
+    return Find(name, Hash(name), offset);
+}
+
+bool PropertyLayout::Find(std::string_view name, std::size_t hash, std::ptrdiff_t& offset) const
+{
     const Table& table = GetTable();
-    const auto it = table.offsets.find(name);
+    const auto it = table.offsets.find(HashedName{name, hash});
     if (it == table.offsets.end()) {
         return false;
     }

@@ -36,11 +36,23 @@ public:
     const std::vector<Entry>& GetEntries() const;
     /// Sets `offset` to that of the property with exactly this name; false when there is none.
     bool Find(std::string_view name, std::ptrdiff_t& offset) const;
+    /// The same with the name's Hash, worked out beforehand.
+    bool Find(std::string_view name, std::size_t hash, std::ptrdiff_t& offset) const;
+    /// The hash by which the layouts find a name.
+    static std::size_t Hash(std::string_view name) noexcept;
 
 private:
+    struct HashedName {
+        std::string_view name;
+        std::size_t hash;
+        bool operator==(const HashedName& other) const noexcept { return name == other.name; }
+    };
+    struct HashedNameHash {
+        std::size_t operator()(const HashedName& name) const noexcept { return name.hash; }
+    };
     struct Table {
         std::vector<Entry> entries;
-        std::unordered_map<std::string_view, std::ptrdiff_t> offsets;
+        std::unordered_map<HashedName, std::ptrdiff_t, HashedNameHash> offsets;
     };
 
     PropertyLayout(const PropertyLayout* parent, const char* registeredName, std::ptrdiff_t offset);

@@ -29,6 +29,21 @@ class PropertyLayout;
 class Snapshot;
 class StateManager;
 
+/// A property name that is looked up on many objects, made once: FindProperty with it finds
+/// what it finds with the name, without working out the name's hash on every call.
+class PropertyKey {
+public:
+    explicit PropertyKey(std::string name);
+    const std::string& GetName() const noexcept { return m_name; }
+
+private:
+    friend class StateObject;
+    std::string m_name;
+    std::size_t m_hash;
+    /// Whether the name could be a path through object references.
+    bool m_path;
+};
+
 /// The base of every persistent object: identity, membership in a state manager, the
 /// store/restore/reset/validate protocol, the links to referenced objects and the map of
 /// named properties.
@@ -131,6 +146,7 @@ public:
     /// By exact name first, else along a dotted path through object references; or null.
     Property* FindProperty(const std::string& name);
     const Property* FindProperty(const std::string& name) const;
+    const Property* FindProperty(const PropertyKey& key) const;
     /// Static and dynamic properties by name (a copy: the static ones are kept per class).
     PropertyMap GetProperties() const;
     PropertyMap GetStaticProperties() const;
@@ -138,15 +154,17 @@ public:
 
     /// The value of the named property; empty when there is none.
     std::any GetPropertyValue(const std::string& name) const;
+    std::any GetPropertyValue(const PropertyKey& key) const;
     /// The value when it holds exactly a T, else the default.
     template <class T>
     T GetPropertyValue(const std::string& name, const T& defaultValue) const
     {
-        const std::any value = GetPropertyValue(name);
-        if (const T* held = std::any_cast<T>(&value)) {
-            return *held;
-        }
-        return defaultValue;
+        return HeldOr(GetPropertyValue(name), defaultValue);
+    }
+    template <class T>
+    T GetPropertyValue(const PropertyKey& key, const T& defaultValue) const
+    {
+        return HeldOr(GetPropertyValue(key), defaultValue);
     }
 
     /// Sets the named property (static or dynamic) from a value, or creates a dynamic
@@ -291,6 +309,18 @@ private:
         } else {
             std::erase_if(container, [target](const auto& element) { return element == target; });
         }
+    }
+
+    template <class T>
+    static T HeldOr(const std::any& value, const T& defaultValue)
+    {
+        // An empty value is told apart before the cast, which would compare type names.
+        if (value.has_value()) {
+            if (const T* held = std::any_cast<T>(&value)) {
+                return *held;
+            }
+        }
+        return defaultValue;
     }
 
     [[noreturn]] static void ThrowIndestructible();

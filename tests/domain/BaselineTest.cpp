@@ -111,6 +111,30 @@ TEST_F(BaselineTest, DestroyingATaskRemovesItFromEveryBaseline)
     });
 }
 
+TEST_F(BaselineTest, TheCurrentBaselineIsTheChosenOneElseTheFirstAmongTheProjectsChildren)
+{
+    InTransaction([&] {
+        Project& project = GetProject();
+        // The project's other children (a calendar, the root task) are never taken for one.
+        EXPECT_EQ(project.GetBaseline(), nullptr);
+        Baseline& first = NewBaseline();
+        Baseline& second = NewBaseline();
+        const std::vector<Baseline*> baselines = project.GetBaselines();
+        ASSERT_EQ(baselines.size(), 2u);
+        EXPECT_TRUE(baselines.front() == &first || baselines.front() == &second);
+        EXPECT_EQ(project.GetBaseline(), baselines.front());
+        Baseline* later = baselines.back();
+        project.baseline.Set(later);
+        EXPECT_EQ(project.GetBaseline(), later);
+        project.baseline.Set(nullptr);
+        EXPECT_EQ(project.GetBaseline(), baselines.front());
+        baselines.front()->Destroy();
+        EXPECT_EQ(project.GetBaseline(), later);
+        later->Destroy();
+        EXPECT_EQ(project.GetBaseline(), nullptr);
+    });
+}
+
 TEST_F(BaselineTest, TaskValuesReadTheCurrentBaseline)
 {
     InTransaction([&] {

@@ -1,4 +1,6 @@
 #include <any>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "TestObjects.h"
 #include "serialization/DynamicProperty.h"
 #include "serialization/Exception.h"
+#include "serialization/ObjectFactory.h"
 #include "serialization/PropertyAccess.h"
 
 using namespace mw::test;
@@ -261,4 +264,116 @@ TEST(PropertyAccessTest, ObjectsOfOneClassFindTheirOwnProperties)
     EXPECT_TRUE(second.RemoveDynamicProperty("extra"));
     EXPECT_EQ(second.FindProperty("extra"), nullptr);
     EXPECT_EQ(second.FindProperty("count"), &second.count);
+}
+
+TEST(PropertyAccessTest, AKeyMadeOnceFindsWhatItsNameFinds)
+{
+    // Objects of one class and of a class that registers a name again, with dynamic
+    // properties (one named like a path), references to follow and a null one.
+    Document doc;
+    Item& first = doc.Create<Item>();
+    Item& second = doc.Create<Item>();
+    Item& third = doc.Create<Item>();
+    Twice& twice = doc.Create<Twice>();
+    Unnamed& unnamed = doc.Create<Unnamed>();
+    first.link.Set(&second);
+    second.link.Set(&third);
+    twice.link.Set(&first);
+    EXPECT_TRUE(second.SetProperty("extra", 7));
+    EXPECT_TRUE(third.SetProperty("link.name", 8));
+    EXPECT_TRUE(unnamed.SetProperty("extra", std::string("x")));
+
+    std::vector<std::string> names = kItemProperties;
+    for (const std::string& name : kItemProperties) {
+        names.push_back("link." + name);
+        names.push_back("link.link." + name);
+        names.push_back(name + ".x");
+    }
+    names.insert(names.end(), {"", "extra", "link.extra", "link.link.extra", "missing", "missing.name", "link.",
+                               ".link", "link..name", "link.name", "Count", "count ", "second"});
+    const StateObject* objects[] = {&first, &second, &third, &twice, &unnamed};
+    for (const StateObject* object : objects) {
+        for (const std::string& name : names) {
+            const PropertyKey key(name);
+            EXPECT_EQ(object->FindProperty(key), object->FindProperty(name)) << *object << " " << name;
+            const std::any byKey = object->GetPropertyValue(key);
+            const std::any byName = object->GetPropertyValue(name);
+            EXPECT_EQ(byKey.type(), byName.type()) << name;
+            EXPECT_EQ(object->GetPropertyValue<int>(key, -1), object->GetPropertyValue<int>(name, -1)) << name;
+        }
+    }
+    // The keys are kept, so a property that comes or goes later is found as by its name.
+    const PropertyKey extra("extra");
+    EXPECT_EQ(first.FindProperty(extra), nullptr);
+    EXPECT_TRUE(first.SetProperty("extra", 9));
+    EXPECT_EQ(first.FindProperty(extra), first.FindProperty("extra"));
+    EXPECT_NE(first.FindProperty(extra), nullptr);
+    EXPECT_TRUE(first.RemoveDynamicProperty("extra"));
+    EXPECT_EQ(first.FindProperty(extra), nullptr);
+
+    // Every registered class, by the prototype's paths two references deep.
+    for (const ClassIdType& classId : ObjectFactory::Instance().GetClassIds()) {
+        const StateObject* prototype = ObjectFactory::Instance().GetPrototype(classId);
+        ASSERT_NE(prototype, nullptr);
+        for (const PropertyInfo& info : StateObject::GetPropertyPaths(classId, nullptr, 2)) {
+            const Property* found = prototype->FindProperty(PropertyKey(info.name));
+            EXPECT_EQ(found, prototype->FindProperty(info.name)) << info.name;
+        }
+    }
+}
+
+TEST(PropertyAccessTest, AValueComparesInPlaceAsItsCopyWould)
+{
+    Document doc;
+    Item& item = doc.Create<Item>();
+    Item& same = doc.Create<Item>();
+    Item& changed = doc.Create<Item>();
+    changed.count.Set(3);
+    changed.ratio.Set(0.25);
+    changed.name.Set("other");
+    changed.due.Set(mw::date::Date(2024, 5, 1));
+    changed.shade.Set(Shade::Dark);
+    changed.links.Set({&same});
+    changed.password.Set("secret");
+    changed.clamped.Set(4);
+    changed.link.Set(&same);
+
+    struct Case {
+        const char* name;
+        /// Whether `changed` holds another value than the other two.
+        bool differs;
+        /// Whether the value compares in place at all (a reference is handed out as the
+        /// base class, which is not its type).
+        bool compares;
+    };
+    const Case cases[] = {{"count", true, true},    {"ratio", true, true},    {"name", true, true},
+                          {"due", true, true},      {"shade", true, true},    {"links", true, true},
+                          {"password", true, true}, {"clamped", true, true},  {"doubled", true, true},
+                          {"serial", false, true},  {"link", true, false}};
+    for (const Case& c : cases) {
+        for (const Item* owner : {&item, &changed}) {
+            const Property* own = owner->FindProperty(c.name);
+            ASSERT_NE(own, nullptr) << c.name;
+            for (const Item* other : {&item, &same, &changed}) {
+                const std::optional<bool> equal = own->IsValueEqual(other->GetPropertyValue(c.name));
+                if (!c.compares) {
+                    EXPECT_FALSE(equal.has_value()) << c.name;
+                    continue;
+                }
+                ASSERT_TRUE(equal.has_value()) << c.name;
+                EXPECT_EQ(*equal, !c.differs || (owner == &changed) == (other == &changed)) << c.name;
+            }
+            // Nothing, or a value of another type, gives no answer.
+            EXPECT_FALSE(own->IsValueEqual(std::any()).has_value()) << c.name;
+            EXPECT_FALSE(own->IsValueEqual(std::any(std::vector<int>{1})).has_value()) << c.name;
+        }
+    }
+    EXPECT_FALSE(item.count.IsValueEqual(std::any(0.0)).has_value());
+    EXPECT_FALSE(item.ratio.IsValueEqual(std::any(0)).has_value());
+    // Not a number equals nothing, as its copies do not.
+    item.ratio.Set(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(item.ratio.IsValueEqual(item.GetPropertyValue("ratio")), std::optional<bool>(false));
+    // A dynamic property gives no answer.
+    EXPECT_TRUE(item.SetProperty("extra", 5));
+    EXPECT_FALSE(item.FindProperty("extra")->IsValueEqual(std::any(5)).has_value());
 }

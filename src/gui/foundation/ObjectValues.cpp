@@ -61,6 +61,51 @@ const domain::Material* GetColorMaterial(const serialization::StateObject& objec
     return material && !material->IsInvisible() ? material : nullptr;
 }
 
+/// The presentation default that the property editor registers for the class under the
+/// name; null for none.
+const std::any* FindPresentationDefault(const serialization::ClassIdType& classId, const QString& name)
+{
+    if (const auto* records = PropertyManager::GetInstance().FindPresentationProperties(classId)) {
+        const auto found = records->find(name);
+        if (found != records->end()) {
+            return &found->second.defaultValue;
+        }
+    }
+    return nullptr;
+}
+
+/// The names that every drawn object is asked for, each made once.
+const serialization::PropertyKey kColorKey("color");
+const serialization::PropertyKey kStatusKey("status");
+const serialization::PropertyKey kLineWidthKey("lineWidth");
+const serialization::PropertyKey kLineStyleKey("lineStyle");
+const serialization::PropertyKey kFontFamilyKey("fontFamily");
+const serialization::PropertyKey kFontSizeKey("fontSize");
+const serialization::PropertyKey kFontBoldKey("fontBold");
+const serialization::PropertyKey kFontItalicKey("fontItalic");
+const serialization::PropertyKey kFontUnderlineKey("fontUnderline");
+const serialization::PropertyKey kFontStrikeoutKey("fontStrikeout");
+
+/// `color` replaced by the object's own "color" as GetPropertyValue gives it, for an object
+/// that shows no material's colour (no task with a visible material), then given `alpha`.
+QColor ApplyOwnColor(const serialization::StateObject& object, QColor color, double alpha)
+{
+    const serialization::Property* property = object.FindProperty(kColorKey);
+    std::any own;
+    if (property) {
+        if (!property->IsSensitive()) {
+            own = property->GetValue();
+        }
+    } else if (const std::any* fallback = FindPresentationDefault(object.GetClassId(), QStringLiteral("color"))) {
+        own = *fallback;
+    }
+    if (const auto* value = std::any_cast<serialization::Color>(&own)) {
+        color = ToQColor(value->GetValue(), true);
+    }
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 }  // namespace
 
 domain::Object* FindObject(const serialization::ObjectIdType& id, const domain::Project* project)
@@ -111,14 +156,11 @@ std::any GetPropertyValue(const serialization::StateObject& object, const QStrin
         }
         return property->GetValue();
     }
-    if (const auto* records = PropertyManager::GetInstance().FindPresentationProperties(object.GetClassId())) {
-        const auto found = records->find(name);
-        if (found != records->end()) {
-            if (editable) {
-                *editable = true;
-            }
-            return found->second.defaultValue;
+    if (const std::any* fallback = FindPresentationDefault(object.GetClassId(), name)) {
+        if (editable) {
+            *editable = true;
         }
+        return *fallback;
     }
     if (editable && IsCustomPropertyName(name)) {
         *editable = true;
@@ -133,23 +175,19 @@ QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatus
     if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
         const domain::Material* material = task->GetMaterial();
         if (material && !material->IsInvisible()) {
-            return GetObjectColor(*material, alpha, false);
+            // A material is neither a task nor a location: its own colour.
+            return ApplyOwnColor(*material, color, alpha);
         }
     } else if (const auto* location = dynamic_cast<const domain::Location*>(&object)) {
         const QString statusName = GetStatusColorName(
-            location->GetPropertyValue<domain::TaskStatus>("status", domain::TaskStatus::Unknown));
+            location->GetPropertyValue<domain::TaskStatus>(kStatusKey, domain::TaskStatus::Unknown));
         if (!statusName.isEmpty() && useStatusColor) {
             const std::any value = GetPropertyValue(object, statusName);
             return ToQColor(std::any_cast<serialization::Color>(value).GetValue(), true);
         }
         color = preferences.locationColor;
     }
-    const std::any own = GetPropertyValue(object, QStringLiteral("color"));
-    if (const auto* value = std::any_cast<serialization::Color>(&own)) {
-        color = ToQColor(value->GetValue(), true);
-    }
-    color.setAlphaF(float(alpha));
-    return color;
+    return ApplyOwnColor(object, color, alpha);
 }
 
 QString GetStatusColorName(domain::TaskStatus status)
@@ -175,8 +213,8 @@ QBrush GetObjectBrush(const domain::Object& object, double alpha)
 
 QPen GetObjectPen(const domain::Object& object, double alpha)
 {
-    const int width = object.GetPropertyValue<int>("lineWidth", 3);
-    const int style = object.GetPropertyValue<int>("lineStyle", GetPreferences().lineStyle);
+    const int width = object.GetPropertyValue<int>(kLineWidthKey, 3);
+    const int style = object.GetPropertyValue<int>(kLineStyleKey, GetPreferences().lineStyle);
     return QPen(QBrush(GetObjectColor(object, alpha, false), Qt::SolidPattern), double(width),
                 static_cast<Qt::PenStyle>(style), Qt::SquareCap, Qt::BevelJoin);
 }
@@ -186,14 +224,14 @@ QFont GetObjectFont(const domain::Object& object)
     const Preferences& preferences = GetPreferences();
     QFont font;
     // The preferred family as it is, not converted for every object that has none of its own.
-    const std::any family = object.GetPropertyValue("fontFamily");
-    const auto* own = std::any_cast<std::string>(&family);
+    const std::any family = object.GetPropertyValue(kFontFamilyKey);
+    const auto* own = family.has_value() ? std::any_cast<std::string>(&family) : nullptr;
     font.setFamily(own ? QString::fromStdString(*own) : preferences.fontFamily);
-    font.setPointSize(object.GetPropertyValue<int>("fontSize", preferences.fontSize));
-    font.setWeight(object.GetPropertyValue<bool>("fontBold", false) ? QFont::Bold : QFont::Normal);
-    font.setItalic(object.GetPropertyValue<bool>("fontItalic", false));
-    font.setUnderline(object.GetPropertyValue<bool>("fontUnderline", false));
-    font.setStrikeOut(object.GetPropertyValue<bool>("fontStrikeout", false));
+    font.setPointSize(object.GetPropertyValue<int>(kFontSizeKey, preferences.fontSize));
+    font.setWeight(object.GetPropertyValue<bool>(kFontBoldKey, false) ? QFont::Bold : QFont::Normal);
+    font.setItalic(object.GetPropertyValue<bool>(kFontItalicKey, false));
+    font.setUnderline(object.GetPropertyValue<bool>(kFontUnderlineKey, false));
+    font.setStrikeOut(object.GetPropertyValue<bool>(kFontStrikeoutKey, false));
     return font;
 }
 

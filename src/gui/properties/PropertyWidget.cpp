@@ -76,7 +76,7 @@ struct SimpleProperty {
     QString name;
     /// The name as the objects look it up, and its descriptor (may be null): read once for
     /// a merge over many objects.
-    std::string key;
+    serialization::PropertyKey key{std::string()};
     /// The listing's description, which is what resolving the name for the class gives.
     serialization::PropertyInfo info;
     const PropertyManager::PropertyData* data = nullptr;
@@ -85,6 +85,8 @@ struct SimpleProperty {
     std::optional<QStringList> lines;
     std::optional<OptionItem::StringMap> selected;
     std::optional<domain::Variant> variant;
+    /// Whether `value` holds one of the types that compare by == (PlainTypes).
+    std::optional<bool> plain;
     std::any value;
     bool editable = false;
     const domain::Calendar* calendar = nullptr;
@@ -131,15 +133,24 @@ bool IsSecretSet(const domain::Object& object, const QString& name)
     return false;
 }
 
+/// The object's static property of the row's name when the object is of the first object's
+/// class, else null. Every object of a class has its static properties at the same offsets
+/// (see PropertyLayout), so the first object's member locates this one's without a lookup
+/// by name; an exact static name is what FindProperty returns first.
+const serialization::Property* FindClassRowProperty(const domain::Object& object, const SimpleProperty& entry)
+{
+    if (entry.ownType != nullptr && typeid(object) == *entry.ownType) {
+        return reinterpret_cast<const serialization::Property*>(reinterpret_cast<const char*>(&object) +
+                                                                entry.ownOffset);
+    }
+    return nullptr;
+}
+
 /// The object's property of the row's name, as FindProperty finds it.
 const serialization::Property* FindRowProperty(const domain::Object& object, const SimpleProperty& entry)
 {
-    if (entry.ownType != nullptr && typeid(object) == *entry.ownType) {
-        // Every object of a class has its static properties at the same offsets (see
-        // PropertyLayout), so the first object's member locates this one's without a lookup
-        // by name; an exact static name is what FindProperty returns first.
-        return reinterpret_cast<const serialization::Property*>(reinterpret_cast<const char*>(&object) +
-                                                                entry.ownOffset);
+    if (const serialization::Property* property = FindClassRowProperty(object, entry)) {
+        return property;
     }
     return object.FindProperty(entry.key);
 }
@@ -165,10 +176,22 @@ const std::optional<T>* AsOptional(const std::any& value)
     return std::any_cast<std::optional<T>>(&value);
 }
 
+template <class... T>
+struct TypeList {};
+/// The value types that compare as their cell values would, without the conversion.
+using PlainTypes = TypeList<bool, double, int, std::string, date::Date, serialization::Color, domain::Quantity,
+                            std::optional<double>, std::optional<int>>;
+
+template <class... T>
+bool HoldsOneOf(const std::any& value, TypeList<T...>)
+{
+    return (... || (std::any_cast<T>(&value) != nullptr));
+}
+
 /// Whether both values hold the same one of `T...` and are equal; empty for other types.
 /// Unset numbers differ from set ones, as AreEqual has it.
 template <class... T>
-std::optional<bool> AreSameTypeEqual(const std::any& a, const std::any& b)
+std::optional<bool> AreSameTypeEqual(const std::any& a, const std::any& b, TypeList<T...>)
 {
     std::optional<bool> equal;
     const auto compare = [&](const auto* left) {
@@ -201,11 +224,15 @@ bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any
         return *entry.selected == data->multiOptionGetter(other, value).selected;
     }
     // Values of one plain type compare as their cell values would, without the conversion.
-    if (const std::optional<bool> equal = AreSameTypeEqual<bool, double, int, std::string, date::Date,
-                                                           serialization::Color, domain::Quantity,
-                                                           std::optional<double>, std::optional<int>>(entry.value,
-                                                                                                      value)) {
-        return *equal;
+    // Which type the first object's value holds is found once: a value of none of them
+    // never compares as one.
+    if (!entry.plain) {
+        entry.plain = HoldsOneOf(entry.value, PlainTypes());
+    }
+    if (*entry.plain) {
+        if (const std::optional<bool> equal = AreSameTypeEqual(entry.value, value, PlainTypes())) {
+            return *equal;
+        }
     }
     if (const auto* a = std::any_cast<serialization::StateObject*>(&entry.value)) {
         if (const auto* b = std::any_cast<serialization::StateObject*>(&value)) {
@@ -309,10 +336,28 @@ void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
     const NameReadBatch names;
     // The comparisons read the first object's side through it, as the row shows none.
     const domain::Object* object = std::exchange(entry.object, objects.front());
+    // A plain value of an object's own static property compares in place, without the copy
+    // that ReadValue hands to AreEqual: what AreEqual gives when neither a getter of the
+    // descriptor nor the task colour's material takes part.
+    if (!entry.plain) {
+        entry.plain = HoldsOneOf(entry.value, PlainTypes());
+    }
+    const PropertyManager::PropertyData* data = entry.data;
+    const bool inPlace = *entry.plain && entry.name != QLatin1String("color") &&
+                         !(data && (data->textListGetter || data->multiOptionGetter));
     for (std::size_t i = 1; i < objects.size() && entry.value.has_value(); ++i) {
         if (!shown.IsAlive(i)) {
             entry.value.reset();
             break;
+        }
+        if (const serialization::Property* property = inPlace ? FindClassRowProperty(*objects[i], entry) : nullptr;
+            property && !property->IsSensitive()) {
+            if (const std::optional<bool> equal = property->IsValueEqual(entry.value)) {
+                if (!*equal) {
+                    entry.value.reset();
+                }
+                continue;
+            }
         }
         const ReadResult read = ReadValue(*objects[i], entry);
         if (!AreEqual(entry, objects[i], read.value)) {
@@ -722,7 +767,7 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
              GetObjectProperties(classId, &first->GetManager(), kListPresentation | kListUnitTwins)) {
             SimpleProperty entry;
             entry.name = QString::fromStdString(info.name);
-            entry.key = info.name;
+            entry.key = serialization::PropertyKey(info.name);
             entry.info = info;
             entry.custom = IsCustomPropertyName(entry.name);
             // The listing holds the custom properties of every object of the class; only
@@ -737,7 +782,7 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
             // Only an exact name: a path leads to another object's property.
             if (const serialization::Property* property = first->FindProperty(entry.key);
                 property != nullptr && !property->IsDynamic() && property->GetOwner() == first &&
-                entry.key.find('.') == std::string::npos) {
+                entry.key.GetName().find('.') == std::string::npos) {
                 entry.ownType = &typeid(*first);
                 entry.ownOffset =
                     reinterpret_cast<const char*>(property) - reinterpret_cast<const char*>(first);

@@ -135,6 +135,80 @@ TEST_F(ObjectPresentationTest, PenFontAndFontColourFallBackToThePreferences)
     EXPECT_NEAR(brush.color().alphaF(), 0.5, 0.01);
 }
 
+TEST_F(ObjectPresentationTest, DrawingAttributesReadEachObjectsOwnValues)
+{
+    auto& material = Make<domain::Material>(Project());
+    InTransaction([&] { material.SetProperty("color", Color(0xFF102030u)); });
+    domain::Task& coloured = MakeTask(&material);
+    domain::Task& plain = MakeTask(nullptr);
+    domain::Task& bare = MakeTask(nullptr);
+    auto& location = Make<domain::Location>(Project());
+    auto& styled = Make<domain::Location>(Project());
+    InTransaction([&] {
+        coloured.SetProperty("color", Color(0xFFA0B0C0u));
+        coloured.SetProperty("lineWidth", 1);
+        coloured.SetProperty("lineStyle", 3);
+        coloured.SetProperty("fontItalic", true);
+        plain.SetProperty("color", Color(0xFFA0B0C0u));
+        plain.SetProperty("fontSize", 14);
+        plain.SetProperty("fontUnderline", true);
+        location.SetProperty("color", Color(0xFF405060u));
+        location.SetProperty("fontStrikeout", true);
+        styled.SetProperty("color", Color(0xFF708090u));
+        styled.SetProperty("lineWidth", 7);
+        styled.SetProperty("fontBold", true);
+        styled.SetProperty("fontSize", 9);
+        material.SetProperty("lineStyle", 2);
+    });
+    const Preferences& preferences = GetPreferences();
+    struct Case {
+        const char* what;
+        const domain::Object& object;
+        QRgb color;
+        int width;
+        int style;
+        int size;
+        bool bold;
+        bool italic;
+        bool underline;
+        bool strikeOut;
+    };
+    const int lineStyle = preferences.lineStyle;
+    const int size = preferences.fontSize;
+    // A task without a material of its own shows its "color" as the pane reads it.
+    const std::any bareColor = GetPropertyValue(bare, QStringLiteral("color"));
+    ASSERT_EQ(bareColor.type(), typeid(Color));
+    const QRgb bareRgb = QColor::fromRgba(std::any_cast<Color>(bareColor).GetValue()).rgb();
+    const Case cases[] = {
+        {"task of a material", coloured, qRgb(0x10, 0x20, 0x30), 1, 3, size, false, true, false, false},
+        {"task of its own colour", plain, qRgb(0xA0, 0xB0, 0xC0), 3, lineStyle, 14, false, false, true, false},
+        {"task of nothing of its own", bare, bareRgb, 3, lineStyle, size, false, false, false, false},
+        {"material", material, qRgb(0x10, 0x20, 0x30), 3, 2, size, false, false, false, false},
+        {"location", location, qRgb(0x40, 0x50, 0x60), 3, lineStyle, size, false, false, false, true},
+        {"styled location", styled, qRgb(0x70, 0x80, 0x90), 7, lineStyle, 9, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool status : {false, true}) {
+            const QColor color = GetObjectColor(c.object, 0.75, status);
+            EXPECT_EQ(color.rgb(), c.color);
+            EXPECT_NEAR(color.alphaF(), 0.75, 0.01);
+        }
+        const QPen pen = GetObjectPen(c.object, 0.5);
+        EXPECT_EQ(pen.color().rgb(), c.color);
+        EXPECT_NEAR(pen.color().alphaF(), 0.5, 0.01);
+        EXPECT_EQ(pen.widthF(), double(c.width));
+        EXPECT_EQ(int(pen.style()), c.style);
+        const QFont font = GetObjectFont(c.object);
+        EXPECT_EQ(font.pointSize(), c.size);
+        EXPECT_EQ(font.weight(), c.bold ? QFont::Bold : QFont::Normal);
+        EXPECT_EQ(font.italic(), c.italic);
+        EXPECT_EQ(font.underline(), c.underline);
+        EXPECT_EQ(font.strikeOut(), c.strikeOut);
+        EXPECT_EQ(font.family(), preferences.fontFamily);
+    }
+}
+
 TEST_F(ObjectPresentationTest, PerViewFlagsAreKeptPerView)
 {
     domain::Task& task = MakeTask(nullptr);

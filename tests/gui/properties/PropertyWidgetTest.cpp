@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "gui/document/Document.h"
 #include "domain/project/Project.h"
 #include "domain/core/Variant.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Exception.h"
@@ -33,6 +36,7 @@
 #include "presentation/graphics/Image.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
+#include "serialization/Color.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
 
@@ -96,6 +100,17 @@ protected:
         return nullptr;
     }
     std::string LastStep() const { return History().GetHead().GetMessage(); }
+    /// Sets the row `name` of a new pane over `objects` before the row ever showed; the edit
+    /// is committed at once.
+    void EditUnshownRow(const ObjectSet& objects, const QString& name, const QVariant& value)
+    {
+        PropertyWidget fresh(nullptr);
+        fresh.SetObjects(nullptr, objects);
+        QTreeWidgetItem* unshown = FindRow(fresh, name);
+        ASSERT_NE(unshown, nullptr);
+        unshown->setData(1, Qt::EditRole, value);
+        EXPECT_FALSE(History().IsChangesPending());
+    }
     /// Answers the next modal dialog: fills the custom property dialog and accepts it.
     static void AnswerCreateDialog(const QString& name, const QString& type)
     {
@@ -217,12 +232,7 @@ TEST_F(PropertyWidgetTest, ARowMergedWhenShownMatchesTheFullMergeAndItsEditSetsE
             ASSERT_NE(item, nullptr);
             EXPECT_NE(ToString(item->data(1, Qt::EditRole), locale), ToString(agreed, locale));
             // An edit of a row not yet shown sets every task, as one step.
-            PropertyWidget fresh(nullptr);
-            fresh.SetObjects(nullptr, all);
-            QTreeWidgetItem* unshown = FindRow(fresh, name);
-            ASSERT_NE(unshown, nullptr);
-            unshown->setData(1, Qt::EditRole, agreed);
-            EXPECT_FALSE(History().IsChangesPending());
+            EditUnshownRow(all, name, agreed);
             for (const domain::Task* task : tasks) {
                 EXPECT_TRUE(domain::AreValuesEqual(task->GetPropertyValue(row.name), row.same)) << task->GetName();
             }
@@ -234,6 +244,85 @@ TEST_F(PropertyWidgetTest, ARowMergedWhenShownMatchesTheFullMergeAndItsEditSetsE
             EXPECT_EQ(&History().GetHead(), head);
         }
     }
+}
+
+TEST_F(PropertyWidgetTest, APaneOverTasksAndLocationsMergesAndEditsTheRowsTheyShare)
+{
+    std::vector<domain::Object*> objects{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
+    InTransaction([&] {
+        for (int i = 0; i < 2; ++i) {
+            auto* location = new domain::Location(Project());
+            location->NotifyCreated();
+            objects.push_back(location);
+        }
+    });
+    const ObjectSet all(objects.begin(), objects.end());
+    const MergeCase cases[] = {
+        {"comment", std::string("Drainage"), std::string("Culvert")},
+        {"name", std::string("Km 4"), std::string("Km 5")},
+    };
+    for (const MergeCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        const QString same = QString::fromStdString(std::any_cast<std::string>(row.same));
+        InTransaction([&] {
+            for (domain::Object* object : objects) {
+                object->SetProperty(row.name, row.same);
+            }
+        });
+        {
+            PropertyWidget widget(nullptr);
+            widget.SetObjects(nullptr, all);
+            QTreeWidgetItem* item = FindRow(widget, name);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->data(1, Qt::EditRole).toString(), same);
+            EXPECT_TRUE(item->flags() & Qt::ItemIsEditable);
+        }
+        // Whichever object differs, of either class and wherever it comes in the pane's
+        // order, the row shows no common value; its edit sets every object in one step.
+        for (domain::Object* differing : objects) {
+            SCOPED_TRACE(differing->GetClassName());
+            InTransaction([&] { differing->SetProperty(row.name, row.other); });
+            PropertyWidget widget(nullptr);
+            widget.SetObjects(nullptr, all);
+            QTreeWidgetItem* item = FindRow(widget, name);
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->data(1, Qt::EditRole).toString().isEmpty());
+            EditUnshownRow(all, name, same);
+            for (const domain::Object* object : objects) {
+                EXPECT_EQ(object->GetPropertyValue<std::string>(row.name, {}), std::any_cast<std::string>(row.same));
+            }
+        }
+    }
+}
+
+TEST_F(PropertyWidgetTest, TasksOfOneMaterialShareItsColourWhateverTheirOwn)
+{
+    domain::Material* material = nullptr;
+    std::vector<domain::Task*> tasks;
+    InTransaction([&] {
+        material = new domain::Material(Project());
+        material->NotifyCreated();
+        material->SetProperty("color", serialization::Color(0xFF102030u));
+        for (const std::uint32_t own : {0xFFA0B0C0u, 0xFF405060u, 0xFF708090u}) {
+            auto* task = new domain::Task(*Project().rootTask(), material, nullptr);
+            task->NotifyCreated();
+            task->SetProperty("color", serialization::Color(own));
+            tasks.push_back(task);
+        }
+    });
+    PropertyWidget single(nullptr);
+    single.SetObjects(nullptr, {tasks.front()});
+    QTreeWidgetItem* alone = FindRow(single, QStringLiteral("color"));
+    ASSERT_NE(alone, nullptr);
+    const QVariant shared = alone->data(1, Qt::EditRole);
+    PropertyWidget widget(nullptr);
+    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+    QTreeWidgetItem* row = FindRow(widget, QStringLiteral("color"));
+    ASSERT_NE(row, nullptr);
+    // Each task shows its material's colour, so all of them agree.
+    EXPECT_EQ(row->data(1, Qt::EditRole), shared);
+    EXPECT_TRUE(shared.isValid());
 }
 
 TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
