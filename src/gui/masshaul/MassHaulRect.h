@@ -32,6 +32,7 @@ public:
     const QColor& GetFirstColor() const { return m_firstColor; }
     const QColor& GetSecondColor() const { return m_secondColor; }
     const QString& GetLabel() const { return m_label; }
+    const QFont& GetLabelFont() const { return m_labelFont; }
     /// Made on first use, as the bands' are.
     QString GetToolTip() const;
     /// Reads the look of the object again (fill, label, its font and colour, the tool tip)

@@ -43,6 +43,7 @@ public:
     const QPainterPath& GetAmountPath() const { return m_amountPath; }
     const QPainterPath& GetFilledPath() const { return m_filledPath; }
     const QString& GetLabel() const { return m_label; }
+    const QFont& GetLabelFont() const { return m_labelFont; }
     /// Made on first use: a rebuild makes thousands of bands and few are hovered.
     QString GetToolTip() const;
     /// Reads the look again (label, its font and colour, the fill colour, the tool tip) and

@@ -4,7 +4,6 @@
 // remove or hide anything must be refused, so that the view rebuilds.
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include <QGraphicsScene>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -42,15 +40,6 @@ class TestMassHaul : public MassHaulView {
 public:
     explicit TestMassHaul(DocumentViewManager& manager) : MassHaulView(manager) {}
     using MassHaulView::UpdateChanged;
-};
-
-/// One commit, whether the view may take it without a rebuild, and whether what it changes
-/// shows in the items described below (a comment shows nowhere).
-struct Change {
-    const char* name;
-    std::function<void()> apply;
-    bool takes;
-    bool shows;
 };
 
 /// A road, stations 0 to 1000; two cuts of earth, a fill of embankment and a task with no
@@ -111,7 +100,8 @@ protected:
         return view;
     }
 
-    /// Every item, sorted: its kind, object, depth, place, label and tool tip; arcs with their pen.
+    /// Every item, sorted: its kind, object, depth, place, label, its font and tool tip; arcs
+    /// with their pen.
     static std::string DescribeScene(const MassHaulView& view)
     {
         std::vector<std::string> lines;
@@ -125,10 +115,12 @@ protected:
                 out << " at " << rect.x() << ',' << rect.y() << ',' << rect.width() << ',' << rect.height();
             }
             if (const auto* band = dynamic_cast<const MassHaulTask*>(item)) {
-                out << " label " << band->GetLabel().toStdString() << " tip " << band->GetToolTip().toStdString();
+                out << " label " << band->GetLabel().toStdString() << " font "
+                    << band->GetLabelFont().toString().toStdString() << " tip " << band->GetToolTip().toStdString();
             }
             if (const auto* rect = dynamic_cast<const MassHaulRect*>(item)) {
-                out << " label " << rect->GetLabel().toStdString() << " tip " << rect->GetToolTip().toStdString();
+                out << " label " << rect->GetLabel().toStdString() << " font "
+                    << rect->GetLabelFont().toString().toStdString() << " tip " << rect->GetToolTip().toStdString();
             }
             if (const auto* arc = dynamic_cast<const MassHaulHaul*>(item)) {
                 // What a hover shows: the tip written at the first hover, else a new one.
@@ -189,38 +181,20 @@ protected:
 
 TEST_F(MassHaulUpdateTest, TheViewShowsWhatARebuildShows)
 {
-    for (const Change& change : MakeChanges()) {
-        m_view.reset();
-        m_view = MakeView();
-        if (change.takes) {
-            // Every kind of item is there to be read again.
-            ASSERT_FALSE(FindSceneItems<MassHaulTask>(m_view->GetScene()).empty());
-            ASSERT_FALSE(FindSceneItems<MassHaulRect>(m_view->GetScene()).empty());
-            ASSERT_FALSE(FindSceneItems<MassHaulHaul>(m_view->GetScene()).empty());
-        }
-        // The arcs were hovered: their tips are written.
-        for (MassHaulHaul* arc : FindSceneItems<MassHaulHaul>(m_view->GetScene())) {
-            arc->setToolTip(arc->MakeToolTipText());
-        }
-        const QImage beforePicture = Render(*m_view);
-        const std::string before = DescribeScene(*m_view);
-        const serialization::DiffStats& changes = Commit(change.apply);
-        ASSERT_FALSE(changes.IsEmpty()) << change.name;
-        ASSERT_EQ(m_view->UpdateChanged(changes), change.takes) << change.name;
-        if (!change.takes) {
-            continue;
-        }
-        m_view->FinishUpdate();
-        const auto rebuilt = MakeView(true);
-        const QImage picture = Render(*rebuilt);
-        const std::string after = DescribeScene(*rebuilt);
-        EXPECT_EQ(Render(*m_view) == picture, true) << change.name;
-        EXPECT_EQ(DescribeScene(*m_view), after) << change.name;
-        if (change.shows) {
-            EXPECT_TRUE(before != after || beforePicture != picture) << change.name;
-        }
-        m_view.reset();
-    }
+    ExpectUpdatesShowWhatARebuildShows<TestMassHaul>(
+        MakeChanges(), m_view, [this](bool second) { return MakeView(second); }, &DescribeScene,
+        [](TestMassHaul& view, const Change& change) {
+            if (change.takes) {
+                // Every kind of item is there to be read again.
+                ASSERT_FALSE(FindSceneItems<MassHaulTask>(view.GetScene()).empty());
+                ASSERT_FALSE(FindSceneItems<MassHaulRect>(view.GetScene()).empty());
+                ASSERT_FALSE(FindSceneItems<MassHaulHaul>(view.GetScene()).empty());
+            }
+            // The arcs were hovered: their tips are written.
+            for (MassHaulHaul* arc : FindSceneItems<MassHaulHaul>(view.GetScene())) {
+                arc->setToolTip(arc->MakeToolTipText());
+            }
+        });
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
 #include "gui/views/DocumentViewManager.h"
@@ -14,6 +19,15 @@
 #include "signals/Signal.h"
 
 namespace mw::gui::test {
+
+/// One commit, whether the view may take it without a rebuild, and whether what it changes
+/// shows in the view's description (a comment shows nowhere).
+struct Change {
+    const char* name;
+    std::function<void()> apply;
+    bool takes;
+    bool shows;
+};
 
 /// Views updated after one commit beside views built afresh: two view managers (a manager
 /// holds one view of an id) and the changes of the last commit as the history reports them.
@@ -37,6 +51,42 @@ protected:
         m_changes.Clear();
         InTransaction(apply);
         return m_changes;
+    }
+
+    /// Each change in turn (the commits stay) on a new view, which `prepare` sees first; a
+    /// view that takes its change must then be described and drawn as one built afresh.
+    template <class View>
+    void ExpectUpdatesShowWhatARebuildShows(const std::vector<Change>& changes, std::unique_ptr<View>& view,
+                                            const std::function<std::unique_ptr<View>(bool second)>& makeView,
+                                            const std::function<std::string(const View&)>& describe,
+                                            const std::function<void(View&, const Change&)>& prepare)
+    {
+        for (const Change& change : changes) {
+            view.reset();
+            view = makeView(false);
+            prepare(*view, change);
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+            Render(*view);
+            const std::string before = describe(*view);
+            const serialization::DiffStats& changed = Commit(change.apply);
+            ASSERT_FALSE(changed.IsEmpty()) << change.name;
+            ASSERT_EQ(view->UpdateChanged(changed), change.takes) << change.name;
+            if (!change.takes) {
+                continue;
+            }
+            view->FinishUpdate();
+            const std::unique_ptr<View> rebuilt = makeView(true);
+            const QImage picture = Render(*rebuilt);
+            const std::string after = describe(*rebuilt);
+            EXPECT_EQ(Render(*view) == picture, true) << change.name;
+            EXPECT_EQ(describe(*view), after) << change.name;
+            if (change.shows) {
+                EXPECT_NE(before, after) << change.name;
+            }
+            view.reset();
+        }
     }
 
     static QImage Render(QWidget& view)

@@ -47,15 +47,6 @@ public:
     using TimeLocationView::UpdateChanged;
 };
 
-/// One commit, whether the view may take it item by item, and whether what it changes shows
-/// in the items described below (a comment shows nowhere).
-struct Change {
-    const char* name;
-    std::function<void()> apply;
-    bool takes;
-    bool shows;
-};
-
 /// A road, stations 0 to 1000, with "Earthworks" over "Cut" (a line) and "Fill" (rectangles),
 /// then "Paving" with recorded progress, in January 2024; a link from "Cut" to "Fill"; sum
 /// rectangles and recorded progress shown; the project starts with the year.
@@ -195,34 +186,16 @@ protected:
 
 TEST_F(TimeLocationUpdateTest, TheViewShowsWhatARebuildShows)
 {
-    for (const Change& change : MakeChanges()) {
-        m_view.reset();
-        m_view = MakeView();
-        if (change.takes) {
-            // Each kind of item is there to be replaced.
-            ASSERT_NE(m_view->GetTaskItem(earthworks), nullptr);
-            ASSERT_NE(m_view->GetObjectItem(link), nullptr);
-            ASSERT_FALSE(FindSceneItems<TimeLocationActualTask>(m_view->GetScene()).empty());
-        }
-        Render(*m_view);
-        const std::string before = DescribeScene(*m_view);
-        const serialization::DiffStats& changes = Commit(change.apply);
-        ASSERT_FALSE(changes.IsEmpty()) << change.name;
-        ASSERT_EQ(m_view->UpdateChanged(changes), change.takes) << change.name;
-        if (!change.takes) {
-            continue;
-        }
-        m_view->FinishUpdate();
-        const auto rebuilt = MakeView(true);
-        const QImage picture = Render(*rebuilt);
-        const std::string after = DescribeScene(*rebuilt);
-        EXPECT_EQ(Render(*m_view) == picture, true) << change.name;
-        EXPECT_EQ(DescribeScene(*m_view), after) << change.name;
-        if (change.shows) {
-            EXPECT_NE(before, after) << change.name;
-        }
-        m_view.reset();
-    }
+    ExpectUpdatesShowWhatARebuildShows<TestTimeLocation>(
+        MakeChanges(), m_view, [this](bool second) { return MakeView(second); }, &DescribeScene,
+        [this](TestTimeLocation& view, const Change& change) {
+            if (change.takes) {
+                // Each kind of item is there to be replaced.
+                ASSERT_NE(view.GetTaskItem(earthworks), nullptr);
+                ASSERT_NE(view.GetObjectItem(link), nullptr);
+                ASSERT_FALSE(FindSceneItems<TimeLocationActualTask>(view.GetScene()).empty());
+            }
+        });
 }
 
 }  // namespace
