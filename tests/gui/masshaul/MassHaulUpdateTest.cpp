@@ -3,11 +3,11 @@
 // then show what a view built afresh over the same plan shows; changes that move, add,
 // remove or hide anything must be refused, so that the view rebuilds.
 
-#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <QGraphicsScene>
@@ -129,12 +129,7 @@ protected:
             }
             lines.push_back(out.str());
         }
-        std::sort(lines.begin(), lines.end());
-        std::string text;
-        for (const std::string& line : lines) {
-            text += line + '\n';
-        }
-        return text;
+        return JoinSorted(std::move(lines));
     }
 
     /// The commits stay: those that the view takes come first, while every kind of item is there.

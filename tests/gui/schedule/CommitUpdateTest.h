@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,18 @@ protected:
             }
             view.reset();
         }
+    }
+
+    /// The lines sorted, each ended by a line break: a description that ignores the order of
+    /// a scene's items.
+    static std::string JoinSorted(std::vector<std::string> lines)
+    {
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + '\n';
+        }
+        return text;
     }
 
     static QImage Render(QWidget& view)

@@ -3,12 +3,12 @@
 // the same stacking order, the same geometry and texts, the same picture), and changes that
 // add, remove or hide items or move the axes must be refused.
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <QGraphicsScene>
@@ -130,12 +130,7 @@ protected:
             }
             lines.push_back(out.str());
         }
-        std::sort(lines.begin(), lines.end());
-        std::string text;
-        for (const std::string& line : lines) {
-            text += line + '\n';
-        }
-        return text;
+        return JoinSorted(std::move(lines));
     }
 
     /// The commits stay: those that the view takes come first, while every kind of item is there.
