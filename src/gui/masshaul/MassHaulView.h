@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include <boost/icl/interval_map.hpp>
 
+#include "domain/tasks/Chunk.h"
 #include "gui/graphics/GraphicalView.h"
 #include "presentation/views/ViewSettings.h"
 
@@ -128,7 +130,8 @@ private:
     /// For every task of the project, its outgoing (or incoming) hauls.
     HaulsByTask MapHaulsByTask(bool outgoing) const;
     void SetItem(const domain::Object* object, bool source, MassHaulItem* item);
-    TaskInputs MakeTaskInputs(const domain::Task& task) const;
+    /// `chunks`, when given, takes the chunks read of the drawn passes (planned, actual).
+    TaskInputs MakeTaskInputs(const domain::Task& task, std::array<domain::ChunkVector, 2>* chunks = nullptr) const;
     static FilterContents MakeFilterContents(const presentation::Filter& filter);
     /// Labels, fonts, colours and tool tips of every item read again; arcs' tips are made
     /// again when next hovered (names made from other objects' fields may have changed).

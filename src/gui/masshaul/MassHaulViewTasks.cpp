@@ -3,6 +3,7 @@
 // the highest stack reaches 0.5.
 
 #include <algorithm>
+#include <array>
 #include <any>
 #include <set>
 #include <unordered_map>
@@ -196,7 +197,8 @@ bool MassHaulView::CompareMaterials(const domain::Material* a, const domain::Mat
     return domain::Object::Less::Compare(a, b);
 }
 
-MassHaulView::TaskInputs MassHaulView::MakeTaskInputs(const domain::Task& task) const
+MassHaulView::TaskInputs MassHaulView::MakeTaskInputs(const domain::Task& task,
+                                                     std::array<domain::ChunkVector, 2>* chunks) const
 {
     TaskInputs inputs;
     inputs.shown = IsObjectShown(task);
@@ -217,11 +219,14 @@ MassHaulView::TaskInputs MassHaulView::MakeTaskInputs(const domain::Task& task) 
             (!pass && m_displayMode == presentation::ViewSettings::ACTUALS)) {
             continue;
         }
-        const domain::ChunkVector chunks = domain::GetTaskChunks(task, pass);
-        values.push_back(static_cast<double>(chunks.size()));
-        for (const domain::Chunk& chunk : chunks) {
+        domain::ChunkVector read = domain::GetTaskChunks(task, pass);
+        values.push_back(static_cast<double>(read.size()));
+        for (const domain::Chunk& chunk : read) {
             values.insert(values.end(), {chunk.amountStart, chunk.amountCenter, chunk.amountEnd, chunk.cellStart,
                                          chunk.cellEnd, chunk.amount, chunk.hauledAmount, chunk.ignored ? 1.0 : 0.0});
+        }
+        if (chunks != nullptr) {
+            (*chunks)[pass ? 1 : 0] = std::move(read);
         }
     }
     const domain::QuantityIntervalMap intervals = task.GetIntervals();
@@ -257,6 +262,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
     DensityMap destinationBase = sourceBase;
 
     std::unordered_map<const domain::Material*, std::vector<const domain::Task*>> tasksByMaterial;
+    std::unordered_map<const domain::Task*, std::array<domain::ChunkVector, 2>> chunksByTask;
     std::vector<const domain::Material*> materials;
     if (const presentation::Filter* filter = GetFilter()) {
         filter->Update(false);
@@ -265,7 +271,8 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
         std::sort(tasks.begin(), tasks.end(), domain::Object::Less::Compare);
         m_taskInputs.reserve(tasks.size());
         for (const domain::Task* task : tasks) {
-            m_taskInputs.emplace(task, MakeTaskInputs(*task));
+            // The bands below draw from the chunks read for the task's inputs.
+            m_taskInputs.emplace(task, MakeTaskInputs(*task, &chunksByTask[task]));
             if (!IsObjectShown(*task)) {
                 continue;
             }
@@ -318,7 +325,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
                     }
                     continue;
                 }
-                const domain::ChunkVector segments = domain::GetTaskChunks(*task, pass);
+                const domain::ChunkVector& segments = chunksByTask[task][pass ? 1 : 0];
                 if (segments.empty()) {
                     continue;
                 }
