@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest/qtestmouse.h>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,13 @@ class CleanStart : public ::testing::EmptyTestEventListener {
     {
         if (const int dropped = mw::gui::test::DropPendingFileDialogAnswers(); dropped > 0) {
             ADD_FAILURE() << dropped << " file dialog answer(s) found no file dialog";
+        }
+        // QTest keeps the buttons it pressed for every later event it sends: a press left
+        // without its release turns the pointer moves of the tests after it into drags.
+        if (QTestPrivate::qtestMouseButtons != Qt::NoButton) {
+            ADD_FAILURE() << "the test left mouse button(s) "
+                          << QTestPrivate::qtestMouseButtons.toInt() << " pressed";
+            QTestPrivate::qtestMouseButtons = Qt::NoButton;
         }
     }
 };

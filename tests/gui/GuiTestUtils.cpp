@@ -1,6 +1,7 @@
 #include "GuiTestUtils.h"
 
 #include <QLocale>
+#include <QTest>
 
 #include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
@@ -85,6 +86,12 @@ ScopedDialogHooks::~ScopedDialogHooks()
     GetViewDialogs() = *m_saved;
     // The tests run without a creation hook unless they set one.
     ObjectComboBox::SetNewObjectHook({});
+}
+
+void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button)
+{
+    QTest::mouseDClick(widget, button, Qt::NoModifier, pos);
+    QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
 }
 
 }  // namespace mw::gui::test

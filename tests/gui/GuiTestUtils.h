@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include <QPoint>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ inline void PrintTo(const QString& text, std::ostream* stream)
 {
     *stream << '"' << text.toStdString() << '"';
 }
+
+class QWidget;
 
 namespace mw::domain {
 class Calendar;
@@ -76,5 +79,10 @@ public:
 private:
     std::unique_ptr<ViewDialogs> m_saved;
 };
+
+/// A double click with `button` at `pos`, ended by its release as a mouse does. Qt's own
+/// `QTest::mouseDClick` on a widget leaves the button held, so every later `QTest::mouseMove`
+/// of the run would be a drag.
+void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
 
 }  // namespace mw::gui::test

@@ -328,7 +328,7 @@ TEST_F(GraphicalViewTest, DoubleClickReturnAndDeleteActOnTheSelection)
     QTest::keyClick(&scene, Qt::Key_Return);
     EXPECT_EQ(view->properties, 0);
     view->SetSelection(Tasks({0}));
-    QTest::mouseDClick(&scene, Qt::LeftButton, Qt::NoModifier, PixelOfTask(*view, 0));
+    test::DoubleClick(&scene, PixelOfTask(*view, 0));
     QTest::keyClick(&scene, Qt::Key_Enter);
     QTest::keyClick(&scene, Qt::Key_Delete);
     QTest::keyClick(&scene, Qt::Key_Escape);
@@ -390,6 +390,7 @@ TEST_F(GraphicalViewTest, RebuildRecreatesTheHandlerOfTheMode)
     EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Zoom);
     EXPECT_FALSE(dynamic_cast<ZoomInputHandler&>(*view->GetInputHandler()).HasRubberBand());
     EXPECT_EQ(view->GetScene().items().size(), 3);
+    QTest::mouseRelease(&view->GetSceneWidget(), Qt::LeftButton, Qt::NoModifier, PixelOf(*view, QPointF(5.0, 5.0)));
 }
 
 TEST_F(GraphicalViewTest, WheelOverASceneWithGridScrollsTheRows)

@@ -122,7 +122,7 @@ TEST_F(GraphicsListWidgetTest, TopOfTheZOrderComesFirstAndTheBackgroundIsOnlyAPl
     const QRect backgroundRect = Tree().visualItemRect(background);
     const auto doubleClick = [&](const QPoint& pos) {
         QTest::mouseClick(Tree().viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-        QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+        test::DoubleClick(Tree().viewport(), pos);
     };
     doubleClick(backgroundRect.center());
     EXPECT_EQ(dialogs, 0);

@@ -283,6 +283,9 @@ TEST_F(HaulInputHandlerTest, APressBesideEverySourceEndsTheMode)
         QTest::mousePress(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
         EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
         EXPECT_EQ(Opacities(), (std::vector<double>(5, 1.0)));
+        // QTest remembers pressed buttons across widgets: a press left held would make the
+        // moves of every later test drags.
+        QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, press);
     }
     // Without any task that can send, nothing fades.
     m_view.tasks = {fill, clayFill};
@@ -340,6 +343,12 @@ TEST_F(HaulInputHandlerTest, TheArrowKeepsItsPixelSizeWhenTheViewZooms)
         EXPECT_TRUE(Scene().GetTransform().map(item.shape()).contains(start + QPointF(3.5, 0.0)));
         EXPECT_FALSE(Scene().GetTransform().map(item.shape()).contains(start + QPointF(-4.5, 0.0)));
     }
+    // Let go over empty space, which ends the mode without a dialog and leaves no button held.
+    Scene().SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
+    const QPoint empty = m_view.Pixel(QPointF(50.0, 90.0));
+    MoveTo(empty);
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(m_view.GetMode(), GraphicalView::InputMode::Select);
 }
 
 TEST(HaulPathTest, LinesRunThroughTheHeightAndStepAsideWhenTheEndsAreStacked)

@@ -120,6 +120,7 @@ TEST_F(InputHandlerTest, ZoomUnderAHeldRubberBandMovesTheBandWithThePointer)
     Scene().Pan(QPointF(5.0, 0.0));
     const QPointF pointer = ScenePoint(Scene().mapFromGlobal(QCursor::pos()));
     EXPECT_NEAR(band->rect().right(), pointer.x(), 1e-9);
+    QTest::mouseRelease(&Scene(), Qt::LeftButton, Qt::NoModifier, from);
 }
 
 TEST_F(InputHandlerTest, AnInsertModeKeepsItsActionCheckedWhileItLasts)

@@ -420,7 +420,7 @@ TEST_F(TaskItemTest, ADoubleClickOpensTheTasksDialogOnceTheClickIsDelivered)
     Show(Date(2024, 1, 1), Date(2024, 1, 21));
     const QString before = UndoText();
     test::ModalDialogWatcher<ObjectDialog> watcher([](ObjectDialog&) {}, QStringLiteral("task-dialog.png"));
-    QTest::mouseDClick(&Scene(), Qt::LeftButton, Qt::NoModifier, On(task, Date(2024, 1, 9, 12)));
+    test::DoubleClick(&Scene(), On(task, Date(2024, 1, 9, 12)));
     EXPECT_EQ(watcher.count, 0);
     for (int i = 0; i < 100 && watcher.count == 0; ++i) {
         QTest::qWait(5);

@@ -204,7 +204,7 @@ TEST_F(MassHaulViewTest, DoubleClickOnAnIntersectionTurnsToItsOtherEnd)
     MassHaulView& view = ShowView();
     const QRectF rect = MarkerOf(intersection, false)->GetMarkerRect();
     SceneWidget& scene = view.GetSceneWidget();
-    QTest::mouseDClick(&scene, Qt::LeftButton, Qt::NoModifier, scene.MapFromScene(rect.center()));
+    test::DoubleClick(&scene, scene.MapFromScene(rect.center()));
     EXPECT_EQ(view.GetActiveLocation(), &side);
 }
 
