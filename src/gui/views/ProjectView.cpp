@@ -55,8 +55,6 @@ namespace {
 constexpr int kClassIdRole = Qt::UserRole + 1;
 constexpr int kObjectIdRole = Qt::UserRole + 2;
 
-using ClassSet = std::unordered_set<ClassIdType, serialization::ObjectIdHash>;
-
 /// The children of `parent` whose class is one of `classIds` exactly, in child order.
 std::vector<domain::Object*> GetChildrenOfClasses(const domain::Object* parent, std::initializer_list<ClassIdType> classIds)
 {
@@ -128,6 +126,17 @@ ProjectView::ProjectView(QWidget* parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ProjectView::OnItemDoubleClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &ProjectView::OnItemChanged);
     connect(m_tree->model(), &QAbstractItemModel::rowsInserted, this, &ProjectView::OnRowsInserted);
+    // A drop moves rows through the model, which deletes the items it moves: the kept ones
+    // are stale until the next rebuild.
+    const auto forget = [this] {
+        if (!m_updating) {
+            ForgetItems();
+        }
+    };
+    connect(m_tree->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m_tree->model(), &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(m_tree->model(), &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+    connect(m_tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, forget);
     // Leaves are not opened on a rebuild; one that gains children opens as new.
     m_stateManager->SetOnlyParentRows(true);
     SetHelpTopic(*this, HelpTopic::PanesProjectExplorer);
@@ -136,6 +145,8 @@ ProjectView::ProjectView(QWidget* parent)
 ProjectView::~ProjectView()
 {
     m_stateManager->Store();
+    // The tree outlives this object's members and empties its model as it goes.
+    QObject::disconnect(m_tree->model(), nullptr, this, nullptr);
 }
 
 domain::Object* ProjectView::GetItemObject(const QTreeWidgetItem& item) const
@@ -186,6 +197,137 @@ void ProjectView::UpdateContents()
     UpdateTree();
 }
 
+bool ProjectView::UpdateChanged(const serialization::DiffStats& changes)
+{
+    domain::Project* project = GetProject();
+    if (project == nullptr || presentation::FindSettings(*project) != m_settings || !KeepsItems(changes, *project)) {
+        return false;
+    }
+    const utils::ScopedValueRollback updating(m_updating, true);
+    UpdateUsedObjects();
+    RefreshItems();
+    return true;
+}
+
+void ProjectView::ForgetItems()
+{
+    m_itemsKept = false;
+    m_items.clear();
+    m_folders.clear();
+    m_folderItems.clear();
+    m_shownClasses.clear();
+}
+
+bool ProjectView::ListsChildren(const QTreeWidgetItem& item, const domain::Object& object, const ClassSet& classes) const
+{
+    int row = 0;
+    for (const domain::Object* child : object.children()) {
+        if (!classes.contains(child->GetClassId()) || child->IsInvisible()) {
+            continue;
+        }
+        const auto kept = m_items.find(child);
+        if (row >= item.childCount() || kept == m_items.end() || kept->second.item != item.child(row)) {
+            return false;
+        }
+        ++row;
+    }
+    return row == item.childCount();
+}
+
+bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const
+{
+    if (!m_itemsKept || !changes.created.empty() || !changes.destroyed.empty()) {
+        return false;
+    }
+    // Each folder lists the same objects at its top.
+    const std::vector<Folder> folders = MakeFolders(project);
+    if (folders.size() != m_folders.size()) {
+        return false;
+    }
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        const QTreeWidgetItem& folderItem = *m_folderItems[f];
+        int row = 0;
+        for (const domain::Object* object : folders[f].objects) {
+            if (!folders[f].classes.contains(object->GetClassId()) || object->IsInvisible()) {
+                continue;
+            }
+            const auto kept = m_items.find(object);
+            if (row >= folderItem.childCount() || kept == m_items.end() || kept->second.item != folderItem.child(row)) {
+                return false;
+            }
+            ++row;
+        }
+        if (row != folderItem.childCount()) {
+            return false;
+        }
+    }
+    // A changed object keeps its place, its shown children and its visibility; one the
+    // tree does not show stays out of it.
+    for (const ObjectIdType& id : changes.changed) {
+        const domain::Object* object = FindObject(id, &project);
+        if (object == nullptr) {
+            return false;
+        }
+        const auto kept = m_items.find(object);
+        if (kept == m_items.end()) {
+            if (!object->IsInvisible() && m_shownClasses.contains(object->GetClassId())) {
+                return false;
+            }
+            continue;
+        }
+        if (object->IsInvisible() || object->parent() != kept->second.parent) {
+            return false;
+        }
+        if (kept->second.folder >= 0 &&
+            !ListsChildren(*kept->second.item, *object, m_folders[static_cast<std::size_t>(kept->second.folder)].classes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ProjectView::RefreshItems()
+{
+    bool renamed = false;
+    {
+        const NameReadBatch names;
+        for (auto& [object, kept] : m_items) {
+            const QString text = QString::fromStdString(object->GetName());
+            if (kept.item->text(0) != text) {
+                kept.item->setText(0, text);
+                renamed = true;
+            }
+            const bool used = domain::IsUsedObject(object, m_usedObjects);
+            if (used != kept.used) {
+                kept.used = used;
+                kept.item->setIcon(0, GetClassIcon(object->GetClassId(), used));
+            }
+            const bool isDefault = object->IsDefault();
+            if (isDefault != kept.isDefault) {
+                kept.isDefault = isDefault;
+                if (isDefault) {
+                    QFont font = kept.item->font(0);
+                    font.setWeight(QFont::Bold);
+                    kept.item->setFont(0, font);
+                } else {
+                    // As a rebuilt item: no font of its own.
+                    kept.item->setData(0, Qt::FontRole, QVariant());
+                }
+            }
+        }
+    }
+    if (renamed) {
+        ApplyFilter();
+    }
+}
+
+void ProjectView::ApplyFilter()
+{
+    if (!m_filterEdit->text().isEmpty()) {
+        FilterTreeWidget(*m_tree, m_filterEdit->text(), -1);
+    }
+}
+
 void ProjectView::UpdateUsedObjects()
 {
     m_usedObjects.clear();
@@ -202,6 +344,7 @@ void ProjectView::UpdateTree()
     m_tree->setUpdatesEnabled(false);
     const std::unique_ptr<QTreeWidget, void (*)(QTreeWidget*)> updates(
         m_tree, [](QTreeWidget* tree) { tree->setUpdatesEnabled(true); });
+    ForgetItems();
     m_tree->clear();
     domain::Project* project = GetProject();
     if (project == nullptr) {
@@ -214,11 +357,15 @@ void ProjectView::UpdateTree()
     std::unique_ptr<QTreeWidgetItem> projectItem;
     {
         const NameReadBatch names;
-        projectItem.reset(MakeObjectItem(nullptr, *project, ClassSet{domain::Project::GetStaticClassId()}, built));
+        projectItem.reset(MakeObjectItem(nullptr, *project, ClassSet{domain::Project::GetStaticClassId()}, -1, built));
         if (projectItem == nullptr) {
             return;
         }
-        AddFolders(*projectItem, *project, built);
+        m_folders = MakeFolders(*project);
+        for (std::size_t f = 0; f < m_folders.size(); ++f) {
+            AddFolderItem(*projectItem, m_folders[f], static_cast<int>(f), built);
+            m_shownClasses.insert(m_folders[f].classes.begin(), m_folders[f].classes.end());
+        }
     }
     m_tree->addTopLevelItem(projectItem.get());
     QTreeWidgetItem* top = projectItem.release();
@@ -234,59 +381,75 @@ void ProjectView::UpdateTree()
     }
     m_stateManager->Restore();
     top->setExpanded(true);
+    ApplyFilter();
+    m_itemsKept = true;
 }
 
-void ProjectView::AddFolders(QTreeWidgetItem& projectItem, domain::Project& project, BuiltItems& built)
-{
-    const presentation::MapViewSettings* mapSettings = m_settings != nullptr ? m_settings->mapViewSettings() : nullptr;
-    AddFolderItem(projectItem, domain::Calendar::GetStaticClassId(), project.GetCalendars(), {}, built);
-    AddFolderItem(projectItem, domain::Resource::GetStaticClassId(), project.GetResources(), {}, built);
-    AddFolderItem(projectItem, domain::HaulResource::GetStaticClassId(), project.GetHaulResources(), {}, built);
-    AddFolderItem(projectItem, domain::Material::GetStaticClassId(), project.GetMaterials(), {}, built);
-    AddFolderItem(projectItem, presentation::LocationLayout::GetStaticClassId(),
-                  GetChildrenOfClasses(m_settings, {presentation::LocationLayout::GetStaticClassId()}), {}, built);
-    AddFolderItem(projectItem, presentation::Filter::GetStaticClassId(),
-                  GetChildrenOfClasses(m_settings, {presentation::Filter::GetStaticClassId()}), {}, built);
-    const std::vector<ClassIdType> datasets = {presentation::Report::GetStaticClassId(),
-                                               presentation::MassCurve::GetStaticClassId(),
-                                               presentation::Chart::GetStaticClassId()};
-    AddFolderItem(projectItem, DatasetClassId,
-                  GetChildrenOfClasses(m_settings, {datasets[0], datasets[1], datasets[2]}), datasets, built);
-    AddFolderItem(projectItem, domain::Task::GetStaticClassId(),
-                  GetChildrenOfClasses(project.rootTask(), {domain::Task::GetStaticClassId()}), {}, built);
-    AddFolderItem(projectItem, domain::Location::GetStaticClassId(),
-                  GetChildrenOfClasses(project.rootLocation(), {domain::Location::GetStaticClassId()}),
-                  {domain::Intersection::GetStaticClassId(), domain::UsageBreak::GetStaticClassId()}, built);
-    AddFolderItem(projectItem, presentation::Map::GetStaticClassId(),
-                  GetChildrenOfClasses(mapSettings,
-                                       {presentation::Map::GetStaticClassId(), presentation::WmsMap::GetStaticClassId(),
-                                        presentation::TileMap::GetStaticClassId()}),
-                  {presentation::WmsMap::GetStaticClassId(), presentation::TileMap::GetStaticClassId()}, built);
-    AddFolderItem(projectItem, domain::Baseline::GetStaticClassId(), project.GetBaselines(), {}, built);
-}
+namespace {
 
 template <class T>
-QTreeWidgetItem* ProjectView::AddFolderItem(QTreeWidgetItem& parent, const ClassIdType& folderClassId,
-                                            const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses,
-                                            BuiltItems& built)
+std::vector<domain::Object*> AsObjects(const std::vector<T*>& objects)
 {
-    ClassSet classes(extraClasses.begin(), extraClasses.end());
-    classes.insert(folderClassId);
-    auto* folder = new QTreeWidgetItem(&parent);
-    folder->setText(0, GetClassName(folderClassId, true));
-    folder->setData(0, kClassIdRole, ToQUuid(folderClassId));
-    folder->setIcon(0, gui::MakeIcon(QStringLiteral("folder.png")));
-    for (T* object : objects) {
-        MakeObjectItem(folder, *object, classes, built);
+    return std::vector<domain::Object*>(objects.begin(), objects.end());
+}
+
+}  // namespace
+
+std::vector<ProjectView::Folder> ProjectView::MakeFolders(domain::Project& project) const
+{
+    const presentation::MapViewSettings* mapSettings = m_settings != nullptr ? m_settings->mapViewSettings() : nullptr;
+    const ClassIdType datasets[] = {presentation::Report::GetStaticClassId(),
+                                    presentation::MassCurve::GetStaticClassId(),
+                                    presentation::Chart::GetStaticClassId()};
+    const auto folder = [](const ClassIdType& classId, std::vector<domain::Object*> objects,
+                           std::initializer_list<ClassIdType> extraClasses) {
+        Folder made{classId, std::move(objects), ClassSet(extraClasses.begin(), extraClasses.end())};
+        made.classes.insert(classId);
+        return made;
+    };
+    std::vector<Folder> folders;
+    folders.reserve(11);
+    folders.push_back(folder(domain::Calendar::GetStaticClassId(), AsObjects(project.GetCalendars()), {}));
+    folders.push_back(folder(domain::Resource::GetStaticClassId(), AsObjects(project.GetResources()), {}));
+    folders.push_back(folder(domain::HaulResource::GetStaticClassId(), AsObjects(project.GetHaulResources()), {}));
+    folders.push_back(folder(domain::Material::GetStaticClassId(), AsObjects(project.GetMaterials()), {}));
+    folders.push_back(folder(presentation::LocationLayout::GetStaticClassId(),
+                             GetChildrenOfClasses(m_settings, {presentation::LocationLayout::GetStaticClassId()}), {}));
+    folders.push_back(folder(presentation::Filter::GetStaticClassId(),
+                             GetChildrenOfClasses(m_settings, {presentation::Filter::GetStaticClassId()}), {}));
+    folders.push_back(folder(DatasetClassId, GetChildrenOfClasses(m_settings, {datasets[0], datasets[1], datasets[2]}),
+                             {datasets[0], datasets[1], datasets[2]}));
+    folders.push_back(folder(domain::Task::GetStaticClassId(),
+                             GetChildrenOfClasses(project.rootTask(), {domain::Task::GetStaticClassId()}), {}));
+    folders.push_back(folder(domain::Location::GetStaticClassId(),
+                             GetChildrenOfClasses(project.rootLocation(), {domain::Location::GetStaticClassId()}),
+                             {domain::Intersection::GetStaticClassId(), domain::UsageBreak::GetStaticClassId()}));
+    folders.push_back(folder(presentation::Map::GetStaticClassId(),
+                             GetChildrenOfClasses(mapSettings, {presentation::Map::GetStaticClassId(),
+                                                                presentation::WmsMap::GetStaticClassId(),
+                                                                presentation::TileMap::GetStaticClassId()}),
+                             {presentation::WmsMap::GetStaticClassId(), presentation::TileMap::GetStaticClassId()}));
+    folders.push_back(folder(domain::Baseline::GetStaticClassId(), AsObjects(project.GetBaselines()), {}));
+    return folders;
+}
+
+void ProjectView::AddFolderItem(QTreeWidgetItem& parent, const Folder& folder, int index, BuiltItems& built)
+{
+    auto* item = new QTreeWidgetItem(&parent);
+    item->setText(0, GetClassName(folder.classId, true));
+    item->setData(0, kClassIdRole, ToQUuid(folder.classId));
+    item->setIcon(0, gui::MakeIcon(QStringLiteral("folder.png")));
+    for (domain::Object* object : folder.objects) {
+        MakeObjectItem(item, *object, folder.classes, index, built);
     }
-    if (folder->childCount() > 0) {
-        built.expanded.push_back(folder);
+    if (item->childCount() > 0) {
+        built.expanded.push_back(item);
     }
-    return folder;
+    m_folderItems.push_back(item);
 }
 
 QTreeWidgetItem* ProjectView::MakeObjectItem(QTreeWidgetItem* parent, domain::Object& object, const ClassSet& classes,
-                                             BuiltItems& built)
+                                             int folder, BuiltItems& built)
 {
     if (!classes.contains(object.GetClassId()) || object.IsInvisible()) {
         return nullptr;
@@ -295,9 +458,15 @@ QTreeWidgetItem* ProjectView::MakeObjectItem(QTreeWidgetItem* parent, domain::Ob
     item->setText(0, QString::fromStdString(object.GetName()));
     item->setData(0, kClassIdRole, ToQUuid(object.GetClassId()));
     item->setData(0, kObjectIdRole, ToQUuid(object.GetObjectId()));
-    item->setIcon(0, GetClassIcon(object.GetClassId(), domain::IsUsedObject(&object, m_usedObjects)));
+    KeptItem& kept = m_items[&object];
+    kept.item = item;
+    kept.parent = object.parent();
+    kept.folder = folder;
+    kept.used = domain::IsUsedObject(&object, m_usedObjects);
+    kept.isDefault = object.IsDefault();
+    item->setIcon(0, GetClassIcon(object.GetClassId(), kept.used));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    if (object.IsDefault()) {
+    if (kept.isDefault) {
         QFont font = item->font(0);
         font.setWeight(QFont::Bold);
         item->setFont(0, font);
@@ -309,7 +478,7 @@ QTreeWidgetItem* ProjectView::MakeObjectItem(QTreeWidgetItem* parent, domain::Ob
         }
     }
     for (domain::Object* child : object.children()) {
-        MakeObjectItem(item, *child, classes, built);
+        MakeObjectItem(item, *child, classes, folder, built);
     }
     // A leaf has nothing to open; what it would store as open or shut means nothing.
     if (item->childCount() > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace mw::gui {
 class ItemViewStateManager;
 
 /// The project explorer: the project's objects in eleven folders under the project item,
-/// rebuilt in full on every refresh, with a filter field and the selection kept in step with
+/// rebuilt in full on a refresh that adds, removes or moves what it lists and otherwise
+/// read again in place, with a filter field and the selection kept in step with
 /// the other views. Objects are renamed in place, moved by drag and drop, created from a
 /// folder's context menu, opened by double-click and removed with the Delete key. Not a
 /// document view; the main window keeps one.
@@ -67,6 +69,11 @@ public:
     void AddContextMenuActions(QMenu& menu, Table* table) override;
     QPoint GetContextMenuPosition() const override;
 
+protected:
+    /// Reads the names and looks of the items again when the changes leave every item where
+    /// it is: nothing created or destroyed, no shown object moved, hidden or shown.
+    bool UpdateChanged(const serialization::DiffStats& changes) override;
+
 private:
     /// What a rebuild leaves for after the insertion: the items to open, the selected
     /// items and the current one.
@@ -76,18 +83,41 @@ private:
         QTreeWidgetItem* current = nullptr;
     };
 
+    using ClassSet = std::unordered_set<ClassIdType, serialization::ObjectIdHash>;
+    /// One folder of the tree: its class, the objects it lists at the top and the classes
+    /// shown below them.
+    struct Folder {
+        ClassIdType classId;
+        std::vector<domain::Object*> objects;
+        ClassSet classes;
+    };
+    /// An object's item as the last rebuild made it, with what its look was made from.
+    struct KeptItem {
+        QTreeWidgetItem* item = nullptr;
+        const domain::Object* parent = nullptr;
+        /// The folder the item is in; -1 for the project item.
+        int folder = -1;
+        bool used = false;
+        bool isDefault = false;
+    };
+
     void UpdateUsedObjects();
     void UpdateTree();
-    void AddFolders(QTreeWidgetItem& projectItem, domain::Project& project, BuiltItems& built);
+    std::vector<Folder> MakeFolders(domain::Project& project) const;
+    /// Whether every item stays where it is after the changes.
+    bool KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const;
+    /// Whether the item lists the object's shown children, in their order.
+    bool ListsChildren(const QTreeWidgetItem& item, const domain::Object& object, const ClassSet& classes) const;
+    /// Texts, icons and fonts of the kept items from their objects again.
+    void RefreshItems();
+    /// The filter field's text applied to the tree; an empty text leaves it as it is.
+    void ApplyFilter();
+    void ForgetItems();
     /// The object's item with its children under `parent` (null: a detached item), or null
     /// when the object is invisible or of none of the classes.
-    QTreeWidgetItem* MakeObjectItem(QTreeWidgetItem* parent, domain::Object& object,
-                                    const std::unordered_set<ClassIdType, serialization::ObjectIdHash>& classes,
-                                    BuiltItems& built);
-    template <class T>
-    QTreeWidgetItem* AddFolderItem(QTreeWidgetItem& parent, const ClassIdType& folderClassId,
-                                   const std::vector<T*>& objects, const std::vector<ClassIdType>& extraClasses,
-                                   BuiltItems& built);
+    QTreeWidgetItem* MakeObjectItem(QTreeWidgetItem* parent, domain::Object& object, const ClassSet& classes,
+                                    int folder, BuiltItems& built);
+    void AddFolderItem(QTreeWidgetItem& parent, const Folder& folder, int index, BuiltItems& built);
     void SetCurrentObject(const domain::Object* object);
     /// Every item of the tree, depth first.
     std::vector<QTreeWidgetItem*> GetAllItems() const;
@@ -108,6 +138,14 @@ private:
     bool m_updating = false;
     ItemViewStateManager* m_stateManager;
     std::unordered_set<const domain::Object*> m_usedObjects;
+    /// The folders and object items of the last rebuild; empty once anything else changed
+    /// the tree's rows.
+    std::vector<Folder> m_folders;
+    std::vector<QTreeWidgetItem*> m_folderItems;
+    std::unordered_map<const domain::Object*, KeptItem> m_items;
+    /// Every class that any folder shows.
+    ClassSet m_shownClasses;
+    bool m_itemsKept = false;
     bool m_selecting = false;
     QAction* m_showInViewAction;
 };
