@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "serialization/FieldIdLookup.h"
 #include "utils/Exception.h"
 
 namespace mw::serialization {
@@ -317,6 +318,13 @@ const InternedFieldId* InternFieldId(std::string_view text)
     }
     seen.emplace(std::string_view(id->text), id);
     return id;
+}
+
+bool IsFieldIdInterned(std::string_view text, std::size_t hash)
+{
+    FieldIdPool& pool = FieldIdPool::Get();
+    std::lock_guard lock(pool.mutex);
+    return pool.byText.Find(text, hash) != nullptr;
 }
 
 std::size_t CountFieldIds()

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <istream>
@@ -26,6 +27,7 @@
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <expat.h>
 
+#include "serialization/FieldIdLookup.h"
 #include "serialization/Snapshot.h"
 #include "serialization/SnapshotObject.h"
 #include "serialization/StringConversion.h"
@@ -227,8 +229,9 @@ struct XmlInputArchive::ParseData {
         return guess;
     }
 
-    /// The interned id of element `index` of the container with id `container`.
-    const detail::InternedFieldId* ElementId(const detail::InternedFieldId* container, std::size_t index)
+    /// Where the id of element `index` of the container with id `container` is remembered
+    /// (null until it is known).
+    const detail::InternedFieldId*& ElementSlot(const detail::InternedFieldId* container, std::size_t index)
     {
         if (container != lastContainer) {
             lastIds = &elementIds[container];
@@ -242,7 +245,30 @@ struct XmlInputArchive::ParseData {
                 ids.resize(index + 1, nullptr);
             }
         }
-        if (ids[index] == nullptr) {
+        return ids[index];
+    }
+
+    /// The id of element `index` of the container with id `container` when the process has
+    /// it already, else null (the id would be a new one).
+    const detail::InternedFieldId* KnownElementId(const detail::InternedFieldId* container, std::size_t index)
+    {
+        const detail::InternedFieldId*& slot = ElementSlot(container, index);
+        if (slot == nullptr) {
+            const std::string& text = elementText.Set(*container, index);
+            const std::size_t hash = std::hash<std::string_view>{}(text);
+            if (detail::IsFieldIdInterned(text, hash)) {
+                slot = InternCounted(text, hash, false);
+            }
+        }
+        return slot;
+    }
+
+    /// The interned id of element `index` of the container with id `container`, which is
+    /// either known to the process or counted among the new ids already (see KeepElement).
+    const detail::InternedFieldId* ElementId(const detail::InternedFieldId* container, std::size_t index)
+    {
+        const detail::InternedFieldId*& slot = ElementSlot(container, index);
+        if (slot == nullptr) {
             // A container's elements mostly come in long runs, each a new id in a large
             // index of ids: the place of the id kAhead elements on is fetched now, and is
             // in the cache when that element comes.
@@ -254,9 +280,9 @@ struct XmlInputArchive::ParseData {
             const std::string& later = aheadText.Set(*container, index + kAhead);
             ahead = {container, index + kAhead, std::hash<std::string_view>{}(later)};
             detail::FieldIdScope::Prefetch(ahead.hash);
-            ids[index] = Intern(text, hash);
+            slot = InternCounted(text, hash, false);
         }
-        return ids[index];
+        return slot;
     }
 
     /// The id of an element of a container, as MakeSubfieldId makes it. The elements of a
@@ -309,18 +335,125 @@ struct XmlInputArchive::ParseData {
     /// The elements started so far.
     std::uint64_t elements = 0;
 
+    /// The ids this read has made so far.
+    std::uint64_t newIds = 0;
+
     /// The interned id of a field; fails when it would be one new id too many.
     const detail::InternedFieldId* Intern(std::string_view text)
     {
-        return Intern(text, std::hash<std::string_view>{}(text));
+        const std::size_t hash = std::hash<std::string_view>{}(text);
+        return InternCounted(text, hash, !detail::IsFieldIdInterned(text, hash));
     }
-    const detail::InternedFieldId* Intern(std::string_view text, std::size_t hash)
+    /// Intern for a text that the caller knows to be new to the process or not; one that is
+    /// new but counted already (a kept element's) passes false.
+    const detail::InternedFieldId* InternCounted(std::string_view text, std::size_t hash, bool isNew)
     {
         const detail::InternedFieldId* id = fieldIds.Intern(text, hash);
         if (id == nullptr) {
-            ThrowParseError("more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
+            ThrowTooManyIds();
         }
+        newIds += isNew ? 1 : 0;
         return id;
+    }
+    [[noreturn]] void ThrowTooManyIds() const
+    {
+        ThrowParseError("more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
+    }
+
+    /// The elements of a container whose element ids are new to the process wait here, with
+    /// everything inside them, until the container ends: only then are their ids interned and
+    /// the fields added to the object, in document order. Their new ids count against the
+    /// bound as they come, so a file with endless new element ids is refused at the same
+    /// element as if each had been interned, before any id or index entry is made for them.
+    /// The container whose elements wait (it is in the object), null when none do.
+    SnapshotField* keptIn = nullptr;
+    /// Its depth in the field stack, and the index of its first waiting element.
+    std::size_t keptDepth = 0;
+    std::size_t keptFirst = 0;
+    /// The waiting fields in document order (they keep their addresses while more come),
+    /// each under its container's id until it gets its own, and their depths below `keptIn`.
+    std::deque<SnapshotField> keptFields;
+    std::vector<std::uint8_t> keptLevels;
+    /// How many of the waiting elements' ids are new.
+    std::uint64_t keptNewIds = 0;
+    /// The ids of the open waiting elements that have elements, by depth below `keptIn`, and
+    /// how many of them are current; the id of the last waiting element made, which is its
+    /// parent's when its first element comes.
+    std::vector<std::string> keptTexts;
+    std::size_t keptTextCount = 0;
+    const std::string* lastKeptText = nullptr;
+    ElementText keptElementText;
+    std::string keptText;
+    /// The ids of a waiting element's parent and its elements so far, while they are added.
+    std::vector<std::pair<const detail::InternedFieldId*, std::size_t>> keptParents;
+
+    /// Counts the id of a waiting element at depth `level` below `keptIn` (its parent is the
+    /// top of the field stack); fails when it would be one new id too many.
+    void CountKeptElement(std::size_t level, std::size_t index)
+    {
+        keptTextCount = std::min(keptTextCount, level);
+        if (keptTextCount < level) {
+            // The parent's first element: the parent's id is the one made last.
+            if (keptTexts.size() < level) {
+                keptTexts.resize(level);
+            }
+            keptTexts[level - 1] = *lastKeptText;
+            keptTextCount = level;
+        }
+        if (level == 0) {
+            lastKeptText = &keptElementText.Set(*keptIn->GetInternedId(), index);
+        } else {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
+            keptText.assign(keptTexts[level - 1]).append(1, '[').append(digits, end).append(1, ']');
+            lastKeptText = &keptText;
+        }
+        if (!detail::IsFieldIdInterned(*lastKeptText, std::hash<std::string_view>{}(*lastKeptText))) {
+            if (newIds + keptNewIds >= fieldIds.GetMaxNewIds()) {
+                ThrowTooManyIds();
+            }
+            ++keptNewIds;
+        }
+    }
+
+    /// A waiting field of the type at depth `level`, made as AddNewField makes a field.
+    SnapshotField& KeepElement(std::size_t level, SnapshotField::Type type)
+    {
+        SnapshotField& field = keptFields.emplace_back(keptIn->GetInternedId(), SnapshotField::FT_NULL, nullptr, 0);
+        keptLevels.push_back(std::uint8_t(level));
+        SetField(*snapshot, field, type, nullptr, 0);
+        return field;
+    }
+
+    /// Interns the ids of the waiting fields and adds the fields to the object.
+    void AddKeptElements()
+    {
+        keptParents.clear();
+        keptParents.emplace_back(keptIn->GetInternedId(), keptFirst);
+        for (std::size_t k = 0; k < keptFields.size(); ++k) {
+            const std::size_t level = keptLevels[k];
+            ASSERT(level < keptParents.size());
+            keptParents.resize(level + 1);
+            auto& [parent, next] = keptParents[level];
+            const detail::InternedFieldId* id = ElementId(parent, next++);
+            const SnapshotField& kept = keptFields[k];
+            const auto data = reinterpret_cast<std::uintptr_t>(kept.GetData());
+            const auto at = reinterpret_cast<std::uintptr_t>(&kept);
+            if (data == 0 || (data >= at && data < at + sizeof(SnapshotField))) {
+                // No bytes, or bytes held in the field itself: copied into the new one.
+                AddNewField(*snapshot, *object, id, kept.GetType(), kept.GetDataSize(), kept.GetData());
+            } else {
+                // The bytes are in the snapshot already: the field refers to them as it is.
+                object->AddField(SnapshotField(id, kept.GetType(), kept.GetData(), kept.GetDataSize()));
+            }
+            keptParents.emplace_back(id, 0);
+        }
+        newIds += keptNewIds;
+        keptNewIds = 0;
+        keptFields.clear();
+        keptLevels.clear();
+        keptTextCount = 0;
+        keptIn = nullptr;
     }
 
     /// Keeps the first failure of a callback and stops the parser. Expat may still call
@@ -604,8 +737,19 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
                 id = data.TopFieldId(name[0] == '_' ? name + 1 : name);
             } else {
                 // Elements of a container are numbered in document order; their names do not count.
-                const SnapshotField& container = *data.fieldStack.top();
-                id = data.ElementId(container.GetInternedId(), std::size_t(container.GetDataSize()));
+                SnapshotField& container = *data.fieldStack.top();
+                const auto index = std::size_t(container.GetDataSize());
+                if (data.keptIn == nullptr) {
+                    id = data.KnownElementId(container.GetInternedId(), index);
+                    if (id == nullptr) {
+                        data.keptIn = &container;
+                        data.keptDepth = data.fieldStack.size();
+                        data.keptFirst = index;
+                    }
+                }
+                if (id == nullptr) {
+                    data.CountKeptElement(data.fieldStack.size() - data.keptDepth, index);
+                }
             }
             SnapshotField::Type type = SnapshotField::FT_STRING;
             data.escaped = false;
@@ -622,7 +766,9 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
             // field of the object has an element's id, and a large container is not searched
             // for it once per element.
             SnapshotField& field = topField ? AddField(*data.snapshot, *data.object, id, type, 0, nullptr)
-                                            : AddNewField(*data.snapshot, *data.object, id, type, 0, nullptr);
+                                   : id != nullptr
+                                       ? AddNewField(*data.snapshot, *data.object, id, type, 0, nullptr)
+                                       : data.KeepElement(data.fieldStack.size() - data.keptDepth, type);
             data.fieldStack.push(&field);
             data.stateStack.push(ParseData::FIELD);
             break;
@@ -663,6 +809,9 @@ void XmlInputArchive::EndElement(void* userData, const char*)
                     const auto [bytes, size] = CopyParsedBuffer(data.buffer, text, type);
                     SetField(*data.snapshot, field, type, size != 0 ? bytes : nullptr, size);
                 }
+            }
+            if (&field == data.keptIn) {
+                data.AddKeptElements();
             }
             // What follows belongs to the parent, a container whose text counts for nothing.
             data.ClearText();

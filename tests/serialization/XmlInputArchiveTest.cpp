@@ -757,6 +757,116 @@ TEST(XmlInputArchiveTest, NewFieldIdsFailAtTheirBoundAndAFailedReadKeepsNone)
     }
 }
 
+/// The fields of an object in their order, one "id type size bytes" line each.
+std::string FieldList(const SnapshotObject& object)
+{
+    std::string list;
+    for (const auto& [id, field] : object.GetFields()) {
+        list.append(id).append(" ").append(Field::ToString(field.GetType()));
+        list.append(" ").append(std::to_string(field.GetDataSize()));
+        if (field.GetType() != Field::FT_CONTAINER && field.GetData() != nullptr) {
+            list.append(" ").append(field.GetData(), std::size_t(field.GetDataSize()));
+        }
+        list.append("\n");
+    }
+    return list;
+}
+
+/// Element ids new to the process count against the bound at the element that brings
+/// each, whether it lies in a container of new ids, after known ones or inside a known
+/// element, and ids the process has do not count; a document read with its ids new holds
+/// the same fields in the same order as the same document read once they are known.
+TEST(XmlInputArchiveTest, NewElementIdsCountWhereTheyComeAndReadLikeKnownOnes)
+{
+    static int run = 0;
+    const std::string p = "fresh" + std::to_string(run++) + "k";
+    // One element a line after the first; the comments number the ids new to the process.
+    const std::vector<std::string> body = {
+        "<" + p + "_a type=\"container\">",  // 1 (line 2)
+        "<e type=\"int32\">7</e>",           // 2
+        "<e>a text longer than eight bytes</e>",
+        "<e></e>",
+        "<e type=\"binary\">AAH/</e>",
+        "<e type=\"container\">",  // 6
+        "<e type=\"double\">1.5</e>",
+        "<e type=\"container\"></e>",     // known
+        "<e type=\"container\">",         // 8 (line 10)
+        "<e>deep text beyond eight</e>",  // 9 (line 11)
+        "</e>",
+        "</e>",
+        "<e type=\"container\"><e type=\"null\"></e></e>",  // 10 (line 14), its element known
+        "</" + p + "_a>",
+        "<" + p + "_b>after</" + p + "_b>",
+        "<" + p + "_m type=\"container\">",  // 12 (line 17)
+        "<e>m0</e>",                         // known
+        "<e>m1 long text here</e>",          // known
+        "<e type=\"container\">",            // 13 (line 20)
+        "<e>x</e>",
+        "</e>",
+        "<e>m3</e>",                             // known
+        "<e escaped=\"true\">m4 long text</e>",  // 15 (line 24)
+        "</" + p + "_m>",
+        "<" + p + "_n type=\"container\">",  // 16
+        "<e type=\"container\">",            // known
+        "<e>n00 longer text</e>",            // 17 (line 28)
+        "<e type=\"int64\">5</e>",
+        "</e>",
+        "<e>n1</e>",  // 19 (line 31)
+        "</" + p + "_n>",
+    };
+    std::string lines;
+    std::string oneLine;
+    for (const std::string& element : body) {
+        lines += "\n" + element;
+        oneLine += element;
+    }
+    // The second object's fields have the ids of the first's. Of a class the writer knows.
+    RegisterArchiveTestClasses();
+    const auto ids = [](const char* objectId) {
+        return "classId=\"" + UuidToString(Thing::kClassId) + "\" objectId=\"" + objectId + "\"";
+    };
+    const std::string document = "<Archive libraryVersion=\"1\"><o " + ids(kObjectId) + ">" + lines + "</o><o " +
+                                 ids(kOtherId) + ">" + oneLine + "</o></Archive>";
+    for (const char* known : {"_a[4][1]", "_a[5][0]", "_m[0]", "_m[1]", "_m[3]", "_n[0]"}) {
+        detail::InternFieldId(p + known);
+    }
+    const std::size_t before = detail::CountFieldIds();
+    const struct {
+        std::uint64_t maxFieldIds;
+        int line;
+    } cases[] = {{0, 2}, {1, 3}, {6, 8}, {7, 10}, {8, 11}, {9, 14}, {11, 17}, {12, 20}, {14, 24}, {16, 28}, {18, 31}};
+    for (const auto& c : cases) {
+        XmlReadLimits limits;
+        limits.maxFieldIds = c.maxFieldIds;
+        EXPECT_EQ(ErrorOf([&] { ReadXml(document, limits); }),
+                  "XML parse error (more than " + std::to_string(c.maxFieldIds) + " field ids at line " +
+                      std::to_string(c.line) + ")");
+        EXPECT_EQ(detail::CountFieldIds(), before) << c.maxFieldIds;
+    }
+    XmlReadLimits limits;
+    limits.maxFieldIds = 19;
+    const auto first = ReadXml(document, limits);
+    EXPECT_EQ(detail::CountFieldIds(), before + 19);
+    const auto again = ReadXml(document, limits);
+    EXPECT_EQ(detail::CountFieldIds(), before + 19);
+    for (const char* id : {kObjectId, kOtherId}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(FieldList(first->GetObject(Uuid(id))), FieldList(again->GetObject(Uuid(id))));
+    }
+    EXPECT_EQ(WriteXml(*first), WriteXml(*again));
+    // In document order, each element after its container.
+    std::string order;
+    for (const auto& [id, field] : first->GetObject(Uuid(kObjectId)).GetFields()) {
+        order += id.substr(p.size()) + " ";
+    }
+    EXPECT_EQ(order,
+              "_a _a[0] _a[1] _a[2] _a[3] _a[4] _a[4][0] _a[4][1] _a[4][2] _a[4][2][0] _a[5] _a[5][0] _b _m _m[0] "
+              "_m[1] _m[2] _m[2][0] _m[3] _m[4] _n _n[0] _n[0][0] _n[0][1] _n[1] ");
+    const SnapshotField* deep = first->GetObject(Uuid(kObjectId)).GetField(p + "_a[4][2][0]");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->GetString(), "deep text beyond eight");
+}
+
 /// Well-formed streams far longer than their file allows, under the file's own limits:
 /// each read stops within a few blocks of its bound.
 TEST(XmlInputArchiveTest, LongStreamsStopAtTheLimitsOfTheirFile)
