@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QGraphicsScene>
+
+namespace mw::gui {
+
+/// The scene of a graphical view. It draws its items as the plain scene does, but a run of
+/// rectangle items that draw nothing but their rect (RectangleGraphicsItem::IsDrawnInRuns)
+/// is drawn with one set-up of the painter instead of a saved and restored state per item:
+/// views show tens of thousands of them.
+class GraphicalScene : public QGraphicsScene {
+public:
+    explicit GraphicalScene(QObject* parent = nullptr);
+
+protected:
+    void drawItems(QPainter* painter, int numItems, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[],
+                   QWidget* widget) override;
+};
+
+}  // namespace mw::gui
