@@ -49,27 +49,31 @@ void GraphicalScene::drawItems(QPainter* painter, int numItems, QGraphicsItem* i
     // The items come in stacking order and a run item is a subtree of its own, so cutting the
     // list between runs keeps every subtree in one piece and the order of the drawing.
     int begin = 0;
-    while (begin < numItems) {
-        int end = begin;
-        while (end < numItems && AsRunItem(items[end]) == nullptr) {
-            ++end;
-        }
-        if (end > begin) {
-            QGraphicsScene::drawItems(painter, end - begin, items + begin, options + begin, widget);
-            begin = end;
+    bool inRun = false;
+    for (int i = 0; i <= numItems; ++i) {
+        const bool runItem = i < numItems && AsRunItem(items[i]) != nullptr;
+        if (i < numItems && runItem == inRun) {
             continue;
         }
-        while (end < numItems && AsRunItem(items[end]) != nullptr) {
-            ++end;
+        if (inRun) {
+            DrawRun(*painter, items + begin, i - begin);
+        } else if (i > begin) {
+            QGraphicsScene::drawItems(painter, i - begin, items + begin, options + begin, widget);
         }
-        painter->save();
-        painter->resetTransform();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        for (; begin < end; ++begin) {
-            static_cast<const RectangleGraphicsItem*>(items[begin])->DrawRect(*painter);
-        }
-        painter->restore();
+        begin = i;
+        inRun = runItem;
     }
+}
+
+void GraphicalScene::DrawRun(QPainter& painter, QGraphicsItem* const items[], int count)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 0; i < count; ++i) {
+        static_cast<const RectangleGraphicsItem*>(items[i])->DrawRect(painter);
+    }
+    painter.restore();
 }
 
 }  // namespace mw::gui

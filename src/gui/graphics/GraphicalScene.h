@@ -15,6 +15,10 @@ public:
 protected:
     void drawItems(QPainter* painter, int numItems, QGraphicsItem* items[], const QStyleOptionGraphicsItem options[],
                    QWidget* widget) override;
+
+private:
+    /// Draws rectangle items that draw only their rect, in their order.
+    static void DrawRun(QPainter& painter, QGraphicsItem* const items[], int count);
 };
 
 }  // namespace mw::gui
