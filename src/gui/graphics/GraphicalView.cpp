@@ -34,6 +34,7 @@
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/BasicInputHandlers.h"
 #include "gui/graphics/EllipseGraphicsItem.h"
+#include "gui/graphics/GraphicalScene.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/ImageGraphicsItem.h"
 #include "gui/graphics/LineGraphicsItem.h"
@@ -106,7 +107,7 @@ QGraphicsItem* MakeGraphicsObjectItem(presentation::GraphicsObject& object, Grap
 }  // namespace
 
 GraphicalView::GraphicalView(DocumentViewManager& manager, const ViewIdType& id, int features)
-    : DocumentView(manager, id), m_scene(std::make_unique<QGraphicsScene>())
+    : DocumentView(manager, id), m_scene(std::make_unique<GraphicalScene>())
 {
     ASSERT_MSG(features != 0, "features");
     if ((features & SceneFeature) != 0) {

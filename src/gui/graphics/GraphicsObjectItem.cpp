@@ -175,11 +175,16 @@ void GraphicsObjectItem::SetupPainter(QPainter& painter) const
     }
 }
 
-void GraphicsObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+bool GraphicsObjectItem::HasHandlesToDraw() const
 {
     // Handles never reach paper or exported images.
-    if (!isSelected() || !flags().testFlag(ItemIsMovable) || !m_showHandles ||
-        (GetSceneWidget() != nullptr && GetSceneWidget()->IsPrinting())) {
+    return isSelected() && flags().testFlag(ItemIsMovable) && m_showHandles &&
+           (GetSceneWidget() == nullptr || !GetSceneWidget()->IsPrinting());
+}
+
+void GraphicsObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!HasHandlesToDraw()) {
         return;
     }
     painter->save();
@@ -187,8 +192,14 @@ void GraphicsObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
     painter->setPen(QPen(QBrush(Qt::black, Qt::SolidPattern), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setCompositionMode(QPainter::CompositionMode_Xor);
     painter->setTransform(GetViewTransform());
-    for (const QRectF& handle : m_handles) {
-        painter->drawRects(&handle, 1);
+    if (painter->brush().style() == Qt::NoBrush) {
+        // Without a fill the engine strokes the rects one after the other, as separate
+        // calls would, and spares the per-call set-up of the handles.
+        painter->drawRects(m_handles.data(), static_cast<int>(m_handles.size()));
+    } else {
+        for (const QRectF& handle : m_handles) {
+            painter->drawRects(&handle, 1);
+        }
     }
     painter->restore();
 }

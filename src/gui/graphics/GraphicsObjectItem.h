@@ -59,6 +59,8 @@ public:
 
 protected:
     void SetupPainter(QPainter& painter) const;
+    /// Whether a paint draws the handles: selected, movable, with handles, not printing.
+    bool HasHandlesToDraw() const;
 
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;

@@ -118,4 +118,16 @@ void RectangleGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsI
     GraphicsObjectItem::paint(painter, option, widget);
 }
 
+bool RectangleGraphicsItem::IsDrawnInRuns() const
+{
+    return !HasHandlesToDraw() && m_brush.style() != Qt::TexturePattern;
+}
+
+void RectangleGraphicsItem::DrawRect(QPainter& painter) const
+{
+    SetupPainter(painter);
+    const QRectF r = GetViewTransform().mapRect(m_rect);
+    painter.drawRects(&r, 1);
+}
+
 }  // namespace mw::gui

@@ -38,6 +38,13 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    /// Whether a paint draws nothing but the rect (no handles, no texture that follows the
+    /// painter's transform), so that the scene may draw the item with DrawRect among others.
+    bool IsDrawnInRuns() const;
+    /// The rect as a paint draws it, on a painter without transform and with antialiasing;
+    /// leaves the item's opacity, pen and brush set.
+    void DrawRect(QPainter& painter) const;
+
 private:
     QRectF m_rect;
     presentation::Rectangle* m_rectangle = nullptr;

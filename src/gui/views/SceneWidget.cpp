@@ -13,6 +13,7 @@
 #include <QLineF>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -618,6 +619,13 @@ void SceneWidget::DrawSelection(QPainter& painter)
     QPen dashed(Qt::black);
     dashed.setStyle(Qt::DashLine);
     const bool showBounds = IsShowBoundingBoxes();
+    // On an aliased raster the white line covers exactly the pixels of the black one drawn
+    // with the fill and paints them opaquely, so the black one need not be drawn there.
+    const bool overdrawn = painter.paintEngine() != nullptr &&
+                           painter.paintEngine()->type() == QPaintEngine::Raster &&
+                           !painter.testRenderHint(QPainter::Antialiasing) &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QPen fillPen = overdrawn ? QPen(Qt::NoPen) : QPen();
     for (const QGraphicsItem* item : selected) {
         const QTransform toWidget = item->sceneTransform() * m_transform;
         if (showBounds) {
@@ -631,7 +639,7 @@ void SceneWidget::DrawSelection(QPainter& painter)
         }
         QPainterPath outline = toWidget.map(item->shape());
         outline.closeSubpath();
-        painter.setPen(QPen());
+        painter.setPen(fillPen);
         painter.setBrush(fill);
         painter.drawPath(outline);
         painter.setOpacity(1.0);
