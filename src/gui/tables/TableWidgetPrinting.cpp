@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPicture>
+#include <QSignalBlocker>
 
 #include "gui/foundation/Icons.h"
 #include "gui/tables/HeaderView.h"
@@ -13,11 +14,14 @@ namespace {
 
 /// The header drawn as printed, without its style sheet and section highlight, for as long as
 /// this lives. A header that has neither is left alone: each change of the style sheet
-/// polishes the header again, which measures every one of its sections.
+/// polishes the header again, which measures every one of its sections. The header's signals
+/// are held meanwhile: the style goes and comes back within one page, so the table need not
+/// lay itself out for the passing style (measuring every row of the other header) and back.
 class PrintedHeader {
 public:
     explicit PrintedHeader(HeaderView& header)
-        : m_header(header), m_styleSheet(header.styleSheet()), m_highlight(header.highlightSections())
+        : m_header(header), m_styleSheet(header.styleSheet()), m_highlight(header.highlightSections()),
+          m_blocker(header)
     {
         if (!m_styleSheet.isEmpty()) {
             m_header.setStyleSheet(QString());
@@ -42,6 +46,7 @@ private:
     HeaderView& m_header;
     QString m_styleSheet;
     bool m_highlight;
+    QSignalBlocker m_blocker;
 };
 
 }  // namespace
