@@ -10,8 +10,8 @@
 #include <QScrollBar>
 
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/PlayThroughDevice.h"
 #include "gui/graphics/Axis.h"
-#include "gui/graphics/PlayThroughDevice.h"
 #include "gui/views/SceneWidget.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"

@@ -1,10 +1,10 @@
 // The table widget painted onto any device, and its page breaks.
 
 #include <QPainter>
-#include <QPicture>
 #include <QSignalBlocker>
 
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/PlayThroughDevice.h"
 #include "gui/tables/HeaderView.h"
 #include "gui/tables/TableWidget.h"
 
@@ -93,20 +93,20 @@ void TableWidget::Render(QPainter& painter, int firstRow, int lastRow, int first
                 continue;
             }
             const QModelIndex index = m_model->index(row, column);
-            QPicture picture;
+            painter.save();
+            painter.scale(1 / sx, 1 / sy);
+            painter.translate(sx * x, sy * y);
             {
+                // The cell is painted at the screen's resolution and scaled to the device's.
                 QStyleOptionViewItem option;
                 option.initFrom(this);
                 option.state = QStyle::State_Enabled;
                 option.rect = QRect(0, 0, columnWidth(column), rowHeight(row));
                 option.textElideMode = Qt::ElideNone;
-                QPainter cellPainter(&picture);
+                PlayThroughDevice device(painter);
+                QPainter cellPainter(&device);
                 itemDelegateForIndex(index)->paint(&cellPainter, option, index);
             }
-            painter.save();
-            painter.scale(1 / sx, 1 / sy);
-            painter.translate(sx * x, sy * y);
-            painter.drawPicture(0, 0, picture);
             painter.restore();
             x += columnWidth(column);
         }

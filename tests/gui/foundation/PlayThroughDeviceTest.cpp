@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/graphics/PlayThroughDevice.h"
+#include "gui/foundation/PlayThroughDevice.h"
 
 namespace mw::gui::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/graphics/PlayThroughDevice.h"
+#include "gui/foundation/PlayThroughDevice.h"
 
 #include <QFontMetrics>
 #include <QImage>
