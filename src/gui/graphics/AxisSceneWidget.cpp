@@ -7,10 +7,10 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPicture>
 #include <QScrollBar>
 
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/PlayThroughDevice.h"
 #include "gui/graphics/Axis.h"
 #include "gui/views/SceneWidget.h"
 #include "utils/Exception.h"
@@ -418,13 +418,13 @@ void AxisSceneWidget::RenderParts(QPainter& painter, const QRectF& target, doubl
         if (widget == nullptr || widget->isHidden()) {
             continue;
         }
-        QPicture picture;
-        dynamic_cast<Renderable&>(*widget).Render(&picture);
         painter.save();
         painter.translate(widget->x() * s.x(), widget->y() * s.y());
         painter.setClipRect(QRectF(0, 0, widget->width() * s.x(), widget->height() * s.y()), Qt::IntersectClip);
-        // The picture scales itself from the screen's resolution to the device's.
-        painter.drawPicture(0, 0, picture);
+        // The device scales from the screen's resolution to the target's, as a picture played
+        // there would.
+        PlayThroughDevice device(painter);
+        dynamic_cast<Renderable&>(*widget).Render(&device);
         painter.restore();
     }
     m_sceneWidget->SetPrinting(false);

@@ -1,9 +1,10 @@
 // The table widget painted onto any device, and its page breaks.
 
 #include <QPainter>
-#include <QPicture>
+#include <QSignalBlocker>
 
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/PlayThroughDevice.h"
 #include "gui/tables/HeaderView.h"
 #include "gui/tables/TableWidget.h"
 
@@ -13,11 +14,14 @@ namespace {
 
 /// The header drawn as printed, without its style sheet and section highlight, for as long as
 /// this lives. A header that has neither is left alone: each change of the style sheet
-/// polishes the header again, which measures every one of its sections.
+/// polishes the header again, which measures every one of its sections. The header's signals
+/// are held meanwhile: the style goes and comes back within one page, so the table need not
+/// lay itself out for the passing style (measuring every row of the other header) and back.
 class PrintedHeader {
 public:
     explicit PrintedHeader(HeaderView& header)
-        : m_header(header), m_styleSheet(header.styleSheet()), m_highlight(header.highlightSections())
+        : m_header(header), m_styleSheet(header.styleSheet()), m_highlight(header.highlightSections()),
+          m_blocker(header)
     {
         if (!m_styleSheet.isEmpty()) {
             m_header.setStyleSheet(QString());
@@ -42,6 +46,7 @@ private:
     HeaderView& m_header;
     QString m_styleSheet;
     bool m_highlight;
+    QSignalBlocker m_blocker;
 };
 
 }  // namespace
@@ -88,20 +93,20 @@ void TableWidget::Render(QPainter& painter, int firstRow, int lastRow, int first
                 continue;
             }
             const QModelIndex index = m_model->index(row, column);
-            QPicture picture;
+            painter.save();
+            painter.scale(1 / sx, 1 / sy);
+            painter.translate(sx * x, sy * y);
             {
+                // The cell is painted at the screen's resolution and scaled to the device's.
                 QStyleOptionViewItem option;
                 option.initFrom(this);
                 option.state = QStyle::State_Enabled;
                 option.rect = QRect(0, 0, columnWidth(column), rowHeight(row));
                 option.textElideMode = Qt::ElideNone;
-                QPainter cellPainter(&picture);
+                PlayThroughDevice device(painter);
+                QPainter cellPainter(&device);
                 itemDelegateForIndex(index)->paint(&cellPainter, option, index);
             }
-            painter.save();
-            painter.scale(1 / sx, 1 / sy);
-            painter.translate(sx * x, sy * y);
-            painter.drawPicture(0, 0, picture);
             painter.restore();
             x += columnWidth(column);
         }

@@ -1,3 +1,6 @@
+#include <memory>
+#include <vector>
+
 #include <QHeaderView>
 #include <QImage>
 #include <QBuffer>
@@ -5,6 +8,7 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,34 @@ TEST(TablePrintTest, RenderGivesTheHeadersBackTheirStyleAndHighlight)
     EXPECT_EQ(table.verticalHeader()->styleSheet(), vertical);
     EXPECT_TRUE(table.horizontalHeader()->highlightSections());
     EXPECT_TRUE(table.verticalHeader()->highlightSections());
+}
+
+TEST(TablePrintTest, RenderLeavesTheTableOnScreenLaidOutAsItWas)
+{
+    PrintTable table(3, 2, 80, 30);
+    table.verticalHeader()->show();
+    table.UpdateLayout();
+    QHeaderView* headers[] = {table.horizontalHeader(), table.verticalHeader()};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (QHeaderView* header : headers) {
+        spies.push_back(std::make_unique<QSignalSpy>(header, &QHeaderView::geometriesChanged));
+        spies.push_back(std::make_unique<QSignalSpy>(header, &QHeaderView::sectionResized));
+    }
+    const QRect horizontal = headers[0]->geometry();
+    const QRect vertical = headers[1]->geometry();
+    const QRect viewport = table.viewport()->geometry();
+    const QImage printed = RenderAt(table, 1);
+    EXPECT_FALSE(printed.isNull());
+    // Printing the headers without their style is not a change of the screen's layout.
+    for (const auto& spy : spies) {
+        EXPECT_EQ(spy->count(), 0) << spy->signal().constData();
+    }
+    EXPECT_EQ(headers[0]->geometry(), horizontal);
+    EXPECT_EQ(headers[1]->geometry(), vertical);
+    EXPECT_EQ(table.viewport()->geometry(), viewport);
+    // Nor does it keep the headers from telling their later changes.
+    table.setRowHeight(1, 45);
+    EXPECT_EQ(spies[3]->count(), 1);
 }
 
 TEST(TablePrintTest, RowPagesPrintedToPdfReadBackPageByPage)
