@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <type_traits>
@@ -97,15 +98,17 @@ struct ReportView::ColumnFormat {
     PropertyTextEntry entry;
     /// The texts of the objects met in the column: many rows name the same few objects,
     /// and each text is otherwise looked up anew through the project.
-    mutable std::unordered_map<const domain::Object*, QString> objectTexts;
+    mutable std::unordered_map<const domain::Object*, QVariant> objectTexts;
     /// The display values of the numbers and dates met in the column: stations, quantities
     /// and times repeat over many rows, and each conversion builds its value anew.
     mutable std::unordered_map<std::uint64_t, QVariant> numberValues;
     mutable std::map<date::Date, QVariant> dateValues;
-    /// The value of the row before and its display value: rows of a group or of one object
-    /// often repeat a cell, which then needs no search.
+    /// The value of the row before and its display value, one of the above: rows of a group
+    /// or of one object often repeat a cell, which then needs no search.
     mutable domain::Variant lastValue;
-    mutable QVariant lastDisplay;
+    mutable const QVariant* lastDisplay = nullptr;
+    /// The display value last made that none of the above keeps.
+    mutable QVariant formatted;
 
     /// Whether `value` is the last one converted, compared as the caches compare keys.
     bool IsLast(const domain::Variant& value) const
@@ -127,7 +130,7 @@ struct ReportView::ColumnFormat {
     void SetLast(const domain::Variant& value, const QVariant& display) const
     {
         lastValue = value;
-        lastDisplay = display;
+        lastDisplay = &display;
     }
 };
 
@@ -146,6 +149,8 @@ ReportView::ReportView(DocumentViewManager& manager, presentation::Report& repor
         RunBehindBarrier([&] { OnSortIndicatorChanged(logical, order); });
     });
     grid.verticalHeader()->setVisible(true);
+    // A list refreshed mostly shows the cells it showed: they are rewritten in place.
+    grid.SetRowsKeptThroughUpdate(true);
     grid.SetNewEntryRow(false);
     grid.setShowGrid(false);
     SetSelection(ObjectSet{&report});
@@ -189,17 +194,18 @@ int ReportView::GetExcelExportFlags() const
     return m_report.crosstab() ? 15 : 13;
 }
 
-QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& value) const
+const QVariant& ReportView::FormatCellValue(std::size_t column, const domain::Variant& value) const
 {
+    static const QVariant none;
     if (std::holds_alternative<std::monostate>(value) || column >= m_columnFormats.size()) {
-        return {};
+        return none;
     }
     const ColumnFormat& format = m_columnFormats[column];
     if (!format.info) {
-        return {};
+        return none;
     }
     if (format.IsLast(value)) {
-        return format.lastDisplay;
+        return *format.lastDisplay;
     }
     const domain::Object* const* object = std::get_if<domain::Object*>(&value);
     if (object != nullptr) {
@@ -224,21 +230,26 @@ QVariant ReportView::FormatCellValue(std::size_t column, const domain::Variant& 
         }
     }
     QVariant display = PropertyValueToQVariant(*format.info, format.entry, ToAny(value), nullptr, nullptr);
+    const QVariant* kept = nullptr;
     if (number != nullptr) {
-        format.numberValues.emplace(std::bit_cast<std::uint64_t>(*number), display);
-        format.SetLast(value, display);
+        kept = &format.numberValues.emplace(std::bit_cast<std::uint64_t>(*number), display).first->second;
+        format.SetLast(value, *kept);
     } else if (date != nullptr) {
-        format.dateValues.emplace(*date, display);
-        format.SetLast(value, display);
+        kept = &format.dateValues.emplace(*date, display).first->second;
+        format.SetLast(value, *kept);
     }
     if (display.metaType() == QMetaType::fromType<ObjectItem>()) {
         display = PlainText(display);
         if (object != nullptr) {
-            format.objectTexts.emplace(*object, display.toString());
-            format.SetLast(value, display.toString());
+            const QVariant& text = format.objectTexts.emplace(*object, display).first->second;
+            format.SetLast(value, text);
+            return text;
         }
+    } else if (kept != nullptr) {
+        return *kept;
     }
-    return display;
+    format.formatted = std::move(display);
+    return format.formatted;
 }
 
 QVariant ReportView::FormatGroupKey(std::size_t column, const domain::Variant& value) const
@@ -262,11 +273,20 @@ QVariant ReportView::FormatGroupKey(std::size_t column, const domain::Variant& v
     return Tr("%1 - %2").arg(lowText, PlainText(ToVariant(high)));
 }
 
+void ReportView::ClearGrid()
+{
+    Table& grid = *GetGrid();
+    grid.Clear();
+    grid.SetColumnCount(0);
+}
+
 void ReportView::UpdateGridContents()
 {
     Table& grid = *GetGrid();
     const QBrush totalBrush = palette().brush(QPalette::Button);
-    grid.SetColumnCount(0);
+    // The grid still holds what the last refresh showed; only a list rewrites it in place.
+    const bool listShown = m_listShown;
+    m_listShown = false;
     const presentation::Report::ColumnList& columns = m_report.columns();
     m_columnFormats.clear();
     m_columnFormats.reserve(columns.size());
@@ -280,19 +300,25 @@ void ReportView::UpdateGridContents()
         m_columnFormats.push_back(std::move(format));
     }
     bool listed = false;
+    bool filling = false;
     // Many rows name the same few objects, whose names share their templates and materials.
     const NameReadBatch names;
     try {
         const std::unique_ptr<presentation::Report::Row> root = m_report.MakeRows();
+        filling = true;
         if (m_report.crosstab()) {
+            ClearGrid();
             if (!FillCrosstab(*root, totalBrush)) {
                 return;
             }
         } else {
-            FillList(*root, totalBrush);
+            FillList(*root, totalBrush, listShown);
             listed = true;
         }
     } catch (const presentation::Exception& error) {
+        if (!filling) {
+            ClearGrid();
+        }
         switch (error.GetCode()) {
         case presentation::ExceptionCode::INVALID_CROSSTAB:
             grid.SetData(0, 0, Tr("Cross tabulation report requires three columns, two groups, and an aggregate function"));
@@ -312,6 +338,7 @@ void ReportView::UpdateGridContents()
     if (!listed) {
         grid.SetAllEditable(false);
     }
+    m_listShown = listed;
 }
 
 void ReportView::NumberRows()
@@ -350,7 +377,7 @@ void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& n
                 const QVariant text = QString(4 * (depth - 1), u' ') + PlainText(FormatCellValue(0, row.values[0]));
                 makeCell(gridRow, column, &text, bold);
             } else {
-                const QVariant value = FormatCellValue(i, row.values[i]);
+                const QVariant& value = FormatCellValue(i, row.values[i]);
                 makeCell(gridRow, column, &value, bold);
             }
         }
@@ -360,7 +387,7 @@ void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& n
     }
 }
 
-void ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush)
+void ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush, bool listShown)
 {
     Table& grid = *GetGrid();
     const presentation::Report::ColumnList& columns = m_report.columns();
@@ -375,16 +402,35 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
         }
     };
     count(root);
-    grid.SetRowCount(rows);
+    const bool totals = m_report.grandTotals() && !columns.empty();
+    // The list shown before keeps its items when it has as many columns: rows come and go at
+    // the end, and every cell left is rewritten whole below.
+    if (!listShown || grid.GetColumnCount() != static_cast<int>(width)) {
+        ClearGrid();
+    }
+    grid.SetRowCount(rows + (totals ? 1 : 0));
     grid.SetColumnCount(static_cast<int>(width));
-    // Every cell is made whole, read-only and with its font, before the model takes it: item
-    // by item through the grid, each role would be one more change announced.
     StandardItemModel& model = grid.GetModel();
+    for (int column = static_cast<int>(columns.size()); column < static_cast<int>(width); ++column) {
+        if (model.GetHorizontalHeaderItem(column) != nullptr) {
+            model.SetHorizontalHeaderItem(column, nullptr);
+        }
+    }
+    // Every cell is written whole, as a fresh copy of the prototype with its roles set would
+    // be, into the item in its place or into a new one: item by item through the grid, each
+    // role would be one more change announced.
     const StandardItem* prototype = model.GetItemPrototype();
-    const auto makeItem = [&]() { return prototype != nullptr ? prototype->Clone() : new StandardItem; };
-    // Every new cell starts as a copy of the prototype: its flags and its bold font are the
-    // same for all cells, made once.
     const StandardItem blank = prototype != nullptr ? StandardItem(*prototype) : StandardItem();
+    const auto writeCell = [&](int gridRow, int column, std::span<const StandardItem::RoleValue> roles) {
+        if (StandardItem* item = model.GetItem(gridRow, column); item != nullptr) {
+            item->Rewrite(blank, roles);
+            return;
+        }
+        StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        item->Rewrite(blank, roles);
+        model.SetItem(gridRow, column, item);
+    };
+    // The flags and the bold font are the same for all cells, made once.
     Qt::ItemFlags flags = blank.GetData(StandardItem::FlagsRole).isValid() ? blank.GetFlags() : model.GetDefaultFlags();
     flags.setFlag(Qt::ItemIsEditable, false);
     const QVariant readOnly = static_cast<int>(flags.toInt());
@@ -392,38 +438,48 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
     boldFont.setWeight(QFont::Bold);
     const QVariant bolded = boldFont;
     const CellMaker makeCell = [&](int gridRow, int column, const QVariant* value, bool bold) {
-        StandardItem* item = makeItem();
-        item->ReserveRoles(4);
-        if (value != nullptr) {
-            item->SetData(*value, Qt::EditRole);
-            item->SetData(*value, Qt::UserRole + 1);
-            if (bold) {
-                item->SetData(bolded, Qt::FontRole);
-            }
+        if (value == nullptr) {
+            const StandardItem::RoleValue roles[] = {{StandardItem::FlagsRole, &readOnly}};
+            writeCell(gridRow, column, roles);
+        } else if (bold) {
+            const StandardItem::RoleValue roles[] = {{Qt::EditRole, value},
+                                                     {Qt::UserRole + 1, value},
+                                                     {Qt::FontRole, &bolded},
+                                                     {StandardItem::FlagsRole, &readOnly}};
+            writeCell(gridRow, column, roles);
+        } else {
+            const StandardItem::RoleValue roles[] = {
+                {Qt::EditRole, value}, {Qt::UserRole + 1, value}, {StandardItem::FlagsRole, &readOnly}};
+            writeCell(gridRow, column, roles);
         }
-        item->SetData(readOnly, StandardItem::FlagsRole);
-        model.SetItem(gridRow, column, item);
     };
     int nextRow = 0;
     AddRows(root, 0, nextRow, makeCell);
-    const int totalRow = grid.GetRowCount();
-    const bool totals = m_report.grandTotals();
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        const int column = static_cast<int>(k);
-        grid.SetData(-1, column, GetPropertyPathText(QString::fromStdString(columns[k])));
-        if (!totals) {
+        grid.SetData(-1, static_cast<int>(k), GetPropertyPathText(QString::fromStdString(columns[k])));
+    }
+    if (!totals) {
+        return;
+    }
+    // The total row: its values bold on the button colour, read-only across the grid.
+    const QVariant background = totalBrush;
+    for (int column = 0; column < static_cast<int>(width); ++column) {
+        const auto k = static_cast<std::size_t>(column);
+        if (k >= columns.size()) {
+            const StandardItem::RoleValue roles[] = {{StandardItem::FlagsRole, &readOnly}};
+            writeCell(rows, column, roles);
             continue;
         }
         QVariant value = k < root.values.size() ? FormatCellValue(k, root.values[k]) : QVariant();
         if (k == 0 && !value.isValid()) {
             value = Tr("Total");
         }
-        grid.SetData(totalRow, column, value);
-        grid.SetBold(totalRow, column, true);
-        grid.SetBackground(totalRow, column, totalBrush);
-    }
-    if (totals && !columns.empty()) {
-        grid.SetRowEditable(totalRow, false);
+        const StandardItem::RoleValue roles[] = {{Qt::EditRole, &value},
+                                                 {Qt::UserRole + 1, &value},
+                                                 {Qt::FontRole, &bolded},
+                                                 {Qt::BackgroundRole, &background},
+                                                 {StandardItem::FlagsRole, &readOnly}};
+        writeCell(rows, column, roles);
     }
 }
 

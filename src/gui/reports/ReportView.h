@@ -51,18 +51,24 @@ private:
 
     /// The row's cells and then its descendants' depth first; the root adds no row.
     void AddRows(const presentation::Report::Row& row, int depth, int& nextRow, const CellMaker& makeCell);
-    void FillList(const presentation::Report::Row& root, const QBrush& totalBrush);
+    /// `listShown`: the grid holds the list of the refresh before, whose items it may keep.
+    void FillList(const presentation::Report::Row& root, const QBrush& totalBrush, bool listShown);
+    /// No rows, no columns.
+    void ClearGrid();
     /// Row headers 1, 2, 3 ... for all rows.
     void NumberRows();
     /// False when the tabulation has no rows or no columns.
     bool FillCrosstab(const presentation::Report::Row& root, const QBrush& totalBrush);
     /// The display value of a cell of report column `column`; invalid for an empty value.
-    QVariant FormatCellValue(std::size_t column, const domain::Variant& value) const;
+    /// Valid until the next call for the column or the next refresh.
+    const QVariant& FormatCellValue(std::size_t column, const domain::Variant& value) const;
     /// The bucket text of a value of report column `column` ("low - high", "low -").
     QVariant FormatGroupKey(std::size_t column, const domain::Variant& value) const;
 
     presentation::Report& m_report;
     bool m_updating = false;
+    /// Whether the grid holds a list, filled by the last refresh.
+    bool m_listShown = false;
     /// One per report column, for the refresh that runs.
     std::vector<ColumnFormat> m_columnFormats;
 };

@@ -17,6 +17,21 @@ int NormaliseRole(int role)
     return role == Qt::EditRole ? Qt::DisplayRole : role;
 }
 
+/// Equal values of one type.
+bool IsSameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType() != b.metaType()) {
+        return false;
+    }
+    // Texts and whole numbers, the most common values, compared without the generic dispatch.
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    case QMetaType::Int: return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    default: return a == b;
+    }
+}
+
 }  // namespace
 
 StandardItem::StandardItem(const StandardItem& other) : m_data(other.m_data) {}
@@ -58,13 +73,57 @@ void StandardItem::SetData(const QVariant& value, int role)
     role = NormaliseRole(role);
     auto it = std::find_if(m_data.begin(), m_data.end(), [role](const auto& pair) { return pair.first == role; });
     if (it != m_data.end()) {
-        if (it->second.metaType() == value.metaType() && it->second == value) {
+        if (IsSameValue(it->second, value)) {
             return;
         }
         it->second = value;
     } else {
         m_data.emplace_back(role, value);
     }
+    if (m_model != nullptr) {
+        m_model->ItemChanged(*this);
+    }
+}
+
+void StandardItem::Rewrite(const StandardItem& base, std::span<const RoleValue> roles)
+{
+    // Mostly the item holds these very roles from the rebuild before, in this order: only
+    // values that differ are written then.
+    if (base.m_data.empty() && m_data.size() == roles.size() &&
+        std::equal(m_data.begin(), m_data.end(), roles.begin(),
+                   [](const auto& held, const RoleValue& given) { return held.first == NormaliseRole(given.role); })) {
+        bool changed = false;
+        for (std::size_t i = 0; i < roles.size(); ++i) {
+            if (!IsSameValue(m_data[i].second, *roles[i].value)) {
+                m_data[i].second = *roles[i].value;
+                changed = true;
+            }
+        }
+        if (changed && m_model != nullptr) {
+            m_model->ItemChanged(*this);
+        }
+        return;
+    }
+    std::vector<std::pair<int, QVariant>> data;
+    data.reserve(base.m_data.size() + roles.size());
+    data = base.m_data;
+    for (const RoleValue& given : roles) {
+        const int role = NormaliseRole(given.role);
+        const auto it = std::find_if(data.begin(), data.end(), [role](const auto& pair) { return pair.first == role; });
+        if (it != data.end()) {
+            it->second = *given.value;
+        } else {
+            data.emplace_back(role, *given.value);
+        }
+    }
+    const bool same = std::equal(m_data.begin(), m_data.end(), data.begin(), data.end(),
+                                 [](const auto& held, const auto& made) {
+                                     return held.first == made.first && IsSameValue(held.second, made.second);
+                                 });
+    if (same) {
+        return;
+    }
+    m_data = std::move(data);
     if (m_model != nullptr) {
         m_model->ItemChanged(*this);
     }

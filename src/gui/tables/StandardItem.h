@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,15 @@ public:
     void SetData(const QVariant& value, int role);
     /// Room for `roles` roles in all, for an item about to be filled role by role.
     void ReserveRoles(std::size_t roles) { m_data.reserve(roles); }
+    /// One role's value for Rewrite; the value must outlive the call.
+    struct RoleValue {
+        int role;
+        const QVariant* value;
+    };
+    /// Gives the item the role data that a copy of `base` holds after SetData of each of
+    /// `roles` in turn, and notifies once when that changes anything; an item that holds it
+    /// already changes nothing. A rebuild rewrites its items in place with it.
+    void Rewrite(const StandardItem& base, std::span<const RoleValue> roles);
 
     QString GetText() const;
     void SetText(const QString& text);

@@ -622,7 +622,12 @@ void TableWidget::BeginUpdate()
     QItemSelectionModel* selection = selectionModel();
     setModel(nullptr);
     delete selection;
-    Clear();
+    if (m_rowsKept) {
+        m_collapsedRows.clear();
+        clearSpans();
+    } else {
+        Clear();
+    }
 }
 
 void TableWidget::EndUpdate()

@@ -183,8 +183,11 @@ public:
     void UpdateHierarchyItems();
 
     /// Remembers current cell, selection and scroll position, detaches the model and removes
-    /// the rows; no change signals until EndUpdate.
+    /// the rows (unless they are kept through updates); no change signals until EndUpdate.
     virtual void BeginUpdate();
+    /// Whether BeginUpdate leaves the rows and their items to a rebuild that rewrites them in
+    /// place (off at first); collapsed rows and spans go all the same.
+    void SetRowsKeptThroughUpdate(bool on) { m_rowsKept = on; }
     /// Reattaches the model and restores what BeginUpdate remembered, clipped to the new size.
     virtual void EndUpdate();
     /// The selected cells as tab-separated lines.
@@ -321,6 +324,7 @@ private:
     int m_savedCurrentRow = -1;
     int m_savedCurrentColumn = -1;
     bool m_updating = false;
+    bool m_rowsKept = false;
     QModelIndex m_anchorIndex;
     std::vector<CellRect> m_savedSelection;
     int m_hierarchyColumn = -1;

@@ -1,7 +1,11 @@
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -55,13 +59,18 @@ protected:
         material->name.Set(name);
         return material;
     }
-    void MakeTask(const char* name, domain::Material* material, double completion)
+    domain::Task* MakeTask(const char* name, domain::Material* material, double completion)
     {
         auto* task = new domain::Task(*Project().rootTask(), material, nullptr);
         task->NotifyCreated();
         task->SetName(name);
         task->completion.Set(completion);
+        m_tasks[name] = task;
+        return task;
     }
+    /// The task made under that name.
+    domain::Task& FindTask(const std::string& name) { return *m_tasks.at(name); }
+    std::unique_ptr<ReportView> MakeView() { return std::make_unique<ReportView>(viewManager, *m_report); }
     /// Name, material and completion grouped by material, completions summed, with totals.
     void GroupByMaterialWithTotals()
     {
@@ -90,6 +99,7 @@ protected:
     domain::Material* m_clay = nullptr;
     domain::Material* m_sand = nullptr;
     Report* m_report = nullptr;
+    std::map<std::string, domain::Task*> m_tasks;
     std::unique_ptr<ReportView> m_view;
 };
 
@@ -285,6 +295,155 @@ TEST_F(ReportViewTest, MovingDownFromTheLastRowAddsNoRow)
     Grid().MoveCurrentCell(1);
     EXPECT_EQ(Grid().GetRowCount(), 3);
 }
+
+
+/// A change made to the project between the refreshes of a view that showed the report as
+/// `before` left it.
+struct RefreshCase {
+    const char* name;
+    std::function<void(ReportViewTest&)> before;
+    std::function<void(ReportViewTest&)> change;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+/// What a grid holds in a cell or header: nothing, or each role's value and the flags.
+struct Cell {
+    bool held = false;
+    std::vector<QVariant> roles;
+    int flags = 0;
+};
+
+/// Every cell and header of the grid by (row, column), headers at -1.
+std::map<std::pair<int, int>, Cell> ReadCells(const GraphicalView::Table& grid)
+{
+    const StandardItemModel& model = grid.GetModel();
+    std::map<std::pair<int, int>, Cell> cells;
+    for (int row = -1; row < grid.GetRowCount(); ++row) {
+        for (int column = row == -1 ? 0 : -1; column < grid.GetColumnCount(); ++column) {
+            const StandardItem* item = row == -1      ? model.GetHorizontalHeaderItem(column)
+                                       : column == -1 ? model.GetVerticalHeaderItem(row)
+                                                      : model.GetItem(row, column);
+            Cell& cell = cells[{row, column}];
+            cell.held = item != nullptr;
+            // Past the private flags role and the mirrored edit value.
+            for (int role = 0; item != nullptr && role <= Qt::UserRole + 8; ++role) {
+                cell.roles.push_back(item->GetData(role));
+            }
+            if (row >= 0 && column >= 0) {
+                cell.flags = static_cast<int>(model.flags(model.index(row, column)).toInt());
+            }
+        }
+    }
+    return cells;
+}
+
+class ReportViewRefreshTest : public ReportViewTest, public testing::WithParamInterface<RefreshCase> {
+public:
+    using ReportViewTest::FindTask;
+    using ReportViewTest::m_report;
+    using ReportViewTest::m_sand;
+    using ReportViewTest::MakeTask;
+};
+
+TEST_P(ReportViewRefreshTest, ARefreshAfterAChangeShowsTheCellsOfAFreshView)
+{
+    InTransaction([&] { GetParam().before(*this); });
+    Refresh();
+    InTransaction([&] { GetParam().change(*this); });
+    Refresh();
+    const std::map<std::pair<int, int>, Cell> refreshed = ReadCells(Grid());
+    // One view of a report at a time.
+    m_view.reset();
+    m_view = MakeView();
+    Refresh();
+    const std::map<std::pair<int, int>, Cell> fresh = ReadCells(Grid());
+    ASSERT_EQ(refreshed.size(), fresh.size());
+    for (const auto& [place, cell] : fresh) {
+        const auto& [row, column] = place;
+        const auto found = refreshed.find(place);
+        ASSERT_NE(found, refreshed.end()) << row << ", " << column;
+        const Cell& mine = found->second;
+        ASSERT_EQ(mine.held, cell.held) << row << ", " << column;
+        EXPECT_EQ(mine.flags, cell.flags) << row << ", " << column;
+        for (std::size_t role = 0; role < cell.roles.size(); ++role) {
+            const QVariant& x = mine.roles[role];
+            const QVariant& y = cell.roles[role];
+            EXPECT_TRUE(x.metaType() == y.metaType() && x == y)
+                << row << ", " << column << " role " << role << ": " << x.toString().toStdString() << " ("
+                << x.typeName() << ") against " << y.toString().toStdString() << " (" << y.typeName() << ")";
+        }
+    }
+}
+
+ReportViewRefreshTest& Of(ReportViewTest& test)
+{
+    return static_cast<ReportViewRefreshTest&>(test);
+}
+
+void NameMaterialCompletion(ReportViewTest& test)
+{
+    Of(test).m_report->columns.Set({"name", "material", "completion"});
+}
+
+/// As GroupByMaterialWithTotals, inside the case's transaction.
+void Grouped(ReportViewTest& test)
+{
+    Report& report = *Of(test).m_report;
+    report.columns.Set({"name", "material", "completion"});
+    report.groupBy.Set({"material"});
+    report.SetAggregate("completion", Report::SUM);
+    report.grandTotals.Set(true);
+}
+
+const RefreshCase kRefreshCases[] = {
+    {"ValuesChanged", NameMaterialCompletion,
+     [](ReportViewTest& t) {
+         Of(t).FindTask("Cut 1").SetName("Cut 1a");
+         Of(t).FindTask("Fill 1").completion.Set(30.0);
+     }},
+    {"RowAdded", NameMaterialCompletion, [](ReportViewTest& t) { Of(t).MakeTask("Fill 2", Of(t).m_sand, 35.0); }},
+    {"RowRemoved", NameMaterialCompletion, [](ReportViewTest& t) { Of(t).FindTask("Cut 2").Destroy(); }},
+    {"GroupsAndTotalsAppear", NameMaterialCompletion, Grouped},
+    {"TotalsGo", Grouped, [](ReportViewTest& t) { Of(t).m_report->grandTotals.Set(false); }},
+    {"GroupGrows", Grouped, [](ReportViewTest& t) { Of(t).MakeTask("Fill 2", Of(t).m_sand, 35.0); }},
+    {"GroupShrinks", Grouped, [](ReportViewTest& t) { Of(t).FindTask("Cut 1").Destroy(); }},
+    {"GroupsGo", Grouped,
+     [](ReportViewTest& t) {
+         Of(t).m_report->groupBy.Set({});
+         Of(t).m_report->grandTotals.Set(false);
+     }},
+    {"ColumnsReordered", Grouped,
+     [](ReportViewTest& t) { Of(t).m_report->columns.Set({"completion", "name", "material"}); }},
+    {"ColumnDropped", Grouped, [](ReportViewTest& t) { Of(t).m_report->columns.Set({"name", "completion"}); }},
+    {"SortReversed", NameMaterialCompletion,
+     [](ReportViewTest& t) {
+         Of(t).m_report->sortBy.Set({"completion"});
+         Of(t).m_report->SetSortOrder("completion", Report::DESCENDING);
+     }},
+    {"FromCrossTabulation",
+     [](ReportViewTest& t) {
+         Report& report = *Of(t).m_report;
+         report.columns.Set({"material", "completion", "name"});
+         report.groupBy.Set({"material", "completion"});
+         report.SetGroupInterval("completion", {0.0, 10.0, 20.0});
+         report.SetAggregate("name", Report::COUNT);
+         report.crosstab.Set(true);
+         report.grandTotals.Set(true);
+     },
+     [](ReportViewTest& t) { Of(t).m_report->crosstab.Set(false); }},
+    {"FromMessage", [](ReportViewTest& t) { Of(t).m_report->crosstab.Set(true); },
+     [](ReportViewTest& t) { Of(t).m_report->crosstab.Set(false); }},
+    {"ToMessage", Grouped, [](ReportViewTest& t) { Of(t).m_report->crosstab.Set(true); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReportViewRefreshTest, testing::ValuesIn(kRefreshCases),
+                         [](const testing::TestParamInfo<RefreshCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 }  // namespace
 }  // namespace mw::gui

@@ -1,3 +1,8 @@
+#include <utility>
+#include <vector>
+
+#include <QBrush>
+#include <QFont>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 
@@ -386,6 +391,73 @@ TEST(StandardItemModelTest, HeaderItemChangeNamesItsCurrentSection)
             EXPECT_EQ(signal.at(2).toInt(), c.section);
         }
         EXPECT_EQ(model.headerData(c.section, c.orientation).toString(), QStringLiteral("b"));
+    }
+}
+
+
+TEST(StandardItemModelTest, RewriteHoldsWhatTheBaseWithTheRolesWrittenHoldsAndNotifiesOnlyAChange)
+{
+    using Roles = std::vector<std::pair<int, QVariant>>;
+    const QFont bold = [] {
+        QFont font;
+        font.setWeight(QFont::Bold);
+        return font;
+    }();
+    const struct {
+        const char* name;
+        Roles base;
+        Roles held;
+        Roles written;
+        int changes;
+    } cases[] = {
+        {"the same values", {}, {{Qt::DisplayRole, 1}, {Qt::FontRole, bold}},
+         {{Qt::DisplayRole, 1}, {Qt::FontRole, bold}}, 0},
+        // Texts made apart, equal in content.
+        {"an equal text", {}, {{Qt::DisplayRole, QString::number(12)}}, {{Qt::EditRole, QStringLiteral("12")}}, 0},
+        {"another text", {}, {{Qt::DisplayRole, QStringLiteral("a")}}, {{Qt::DisplayRole, QStringLiteral("b")}}, 1},
+        {"another number", {}, {{Qt::DisplayRole, 1}, {Qt::UserRole + 1, 1}},
+         {{Qt::DisplayRole, 2}, {Qt::UserRole + 1, 2}}, 1},
+        {"an equal value of another type", {}, {{Qt::DisplayRole, 1}}, {{Qt::DisplayRole, 1.0}}, 1},
+        {"a role that goes", {}, {{Qt::DisplayRole, 1}, {Qt::BackgroundRole, QBrush(Qt::red)}},
+         {{Qt::DisplayRole, 1}}, 1},
+        {"a role that comes", {}, {{Qt::DisplayRole, 1}}, {{Qt::DisplayRole, 1}, {Qt::FontRole, bold}}, 1},
+        {"a role written twice", {}, {{Qt::DisplayRole, 2}}, {{Qt::DisplayRole, 1}, {Qt::EditRole, 2}}, 0},
+        {"base roles kept", {{Qt::FontRole, bold}, {Qt::DisplayRole, 0}}, {}, {{Qt::DisplayRole, 1}}, 1},
+        {"base roles held already", {{Qt::FontRole, bold}, {Qt::DisplayRole, 0}},
+         {{Qt::FontRole, bold}, {Qt::DisplayRole, 1}}, {{Qt::DisplayRole, 1}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandardItem base;
+        for (const auto& [role, value] : c.base) {
+            base.SetData(value, role);
+        }
+        StandardItem expected(base);
+        std::vector<StandardItem::RoleValue> written;
+        for (const auto& [role, value] : c.written) {
+            expected.SetData(value, role);
+            written.push_back({role, &value});
+        }
+        StandardItemModel model;
+        auto* item = new StandardItem;
+        for (const auto& [role, value] : c.held) {
+            item->SetData(value, role);
+        }
+        model.SetItem(0, 0, item);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        item->Rewrite(base, written);
+        EXPECT_EQ(changed.count(), c.changes);
+        for (int role = 0; role <= Qt::UserRole + 1; ++role) {
+            const QVariant made = item->GetData(role);
+            const QVariant wanted = expected.GetData(role);
+            EXPECT_TRUE(made.metaType() == wanted.metaType() && made == wanted) << "role " << role;
+        }
+        // An item outside any model is written alike and tells nobody.
+        StandardItem loose;
+        loose.Rewrite(base, written);
+        for (int role = 0; role <= Qt::UserRole + 1; ++role) {
+            EXPECT_EQ(loose.GetData(role), expected.GetData(role)) << "role " << role;
+        }
     }
 }
 
