@@ -327,19 +327,29 @@ TEST_F(PropertyWidgetTest, TasksOfOneMaterialShareItsColourWhateverTheirOwn)
 
 TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
 {
-    std::vector<domain::Task*> tasks{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
-    InTransaction([&] {
-        for (domain::Task* task : tasks) {
-            task->comment.Set("Culvert");
+    // Whether another row showed before the object went or none did.
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore);
+        std::vector<domain::Task*> tasks{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
+        InTransaction([&] {
+            for (domain::Task* task : tasks) {
+                task->comment.Set("Culvert");
+                task->SetProperty("priority", 700);
+            }
+        });
+        PropertyWidget widget(nullptr);
+        widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+        QTreeWidgetItem* comment = FindRow(widget, QStringLiteral("comment"));
+        ASSERT_NE(comment, nullptr);
+        if (shownBefore) {
+            QTreeWidgetItem* priority = FindRow(widget, QStringLiteral("priority"));
+            ASSERT_NE(priority, nullptr);
+            EXPECT_EQ(ToString(priority->data(1, Qt::EditRole), QLocale()), QStringLiteral("700"));
         }
-    });
-    PropertyWidget widget(nullptr);
-    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
-    QTreeWidgetItem* comment = FindRow(widget, QStringLiteral("comment"));
-    ASSERT_NE(comment, nullptr);
-    // Before the pane hears of it, as between a deletion and the next selection.
-    InTransaction([&] { tasks[1]->Destroy(); });
-    EXPECT_TRUE(comment->data(1, Qt::EditRole).toString().isEmpty());
+        // Before the pane hears of it, as between a deletion and the next selection.
+        InTransaction([&] { tasks[1]->Destroy(); });
+        EXPECT_TRUE(comment->data(1, Qt::EditRole).toString().isEmpty());
+    }
 }
 
 TEST_F(PropertyWidgetTest, AFailedEditCommitsNothingAndShowsTheStoredValuesAgain)
