@@ -257,6 +257,20 @@ TEST_F(PropertyWidgetTest, APaneOverTasksAndLocationsMergesAndEditsTheRowsTheySh
         }
     });
     const ObjectSet all(objects.begin(), objects.end());
+    // A row of one class only is no row of the mixed pane, whichever object comes first.
+    const struct {
+        const char* name;
+        domain::Object* owner;
+    } ownRows[] = {{"priority", objects.front()}, {"roadClass", objects.back()}};
+    for (const auto& own : ownRows) {
+        SCOPED_TRACE(own.name);
+        PropertyWidget alone(nullptr);
+        alone.SetObjects(nullptr, {own.owner});
+        EXPECT_NE(FindRow(alone, QString::fromLatin1(own.name)), nullptr);
+        PropertyWidget mixed(nullptr);
+        mixed.SetObjects(nullptr, all);
+        EXPECT_EQ(FindRow(mixed, QString::fromLatin1(own.name)), nullptr);
+    }
     const MergeCase cases[] = {
         {"comment", std::string("Drainage"), std::string("Culvert")},
         {"name", std::string("Km 4"), std::string("Km 5")},
