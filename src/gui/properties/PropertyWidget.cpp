@@ -139,10 +139,12 @@ bool IsSecretSet(const domain::Object& object, const QString& name)
 /// The object's static property of the row's name when the object is of the first object's
 /// class, else null. Every object of a class has its static properties at the same offsets
 /// (see PropertyLayout), so the first object's member locates this one's without a lookup
-/// by name; an exact static name is what FindProperty returns first.
-const serialization::Property* FindClassRowProperty(const domain::Object& object, const SimpleProperty& entry)
+/// by name; an exact static name is what FindProperty returns first. `type` is the object's
+/// dynamic type.
+const serialization::Property* FindClassRowProperty(const domain::Object& object, const SimpleProperty& entry,
+                                                    const std::type_info& type)
 {
-    if (entry.ownType != nullptr && typeid(object) == *entry.ownType) {
+    if (entry.ownType != nullptr && type == *entry.ownType) {
         return reinterpret_cast<const serialization::Property*>(reinterpret_cast<const char*>(&object) +
                                                                 entry.ownOffset);
     }
@@ -152,7 +154,7 @@ const serialization::Property* FindClassRowProperty(const domain::Object& object
 /// The object's property of the row's name, as FindProperty finds it.
 const serialization::Property* FindRowProperty(const domain::Object& object, const SimpleProperty& entry)
 {
-    if (const serialization::Property* property = FindClassRowProperty(object, entry)) {
+    if (const serialization::Property* property = FindClassRowProperty(object, entry, typeid(object))) {
         return property;
     }
     return object.FindProperty(entry.key);
@@ -315,8 +317,10 @@ struct ShownObjects {
         // through memory in one direction, which the processor's prefetching follows.
         std::sort(objects.begin() + 1, objects.end(), std::less<const domain::Object*>());
         ids.reserve(objects.size());
+        types.reserve(objects.size());
         for (const domain::Object* object : objects) {
             ids.push_back(object->GetObjectId());
+            types.push_back(&typeid(*object));
         }
     }
 
@@ -347,6 +351,9 @@ struct ShownObjects {
     /// The first one (whose values the rows hold) first, the others in address order.
     std::vector<const domain::Object*> objects;
     std::vector<serialization::ObjectIdType> ids;
+    /// The dynamic type of each, which an object keeps for its life: a pass over one row
+    /// then reads only the row's property of each object.
+    std::vector<const std::type_info*> types;
     const serialization::ObjectManager* manager;
 
 private:
@@ -381,7 +388,8 @@ void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
             entry.value.reset();
             break;
         }
-        if (const serialization::Property* property = inPlace ? FindClassRowProperty(*objects[i], entry) : nullptr;
+        if (const serialization::Property* property =
+                inPlace ? FindClassRowProperty(*objects[i], entry, *shown.types[i]) : nullptr;
             property && !property->IsSensitive()) {
             if (const std::optional<bool> equal = property->IsValueEqual(entry.value)) {
                 if (!*equal) {
