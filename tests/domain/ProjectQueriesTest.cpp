@@ -19,6 +19,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
+#include "domain/tasks/Baseline.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "serialization/ObjectManager.h"
@@ -150,6 +151,52 @@ TEST_F(ProjectQueriesTest, RoadClassesOfLocationsAndHaulResources)
         Make<HaulResource>(project).exceptions.Set({"bridge", "gravel"});
     });
     EXPECT_EQ(project.GetRoadClasses(), (std::unordered_set<std::string>{"gravel", "asphalt", "bridge"}));
+}
+
+/// The children of `parent` that dynamic_cast finds to be T's, in child order.
+template <class T>
+std::vector<T*> CastChildren(const Object& parent)
+{
+    std::vector<T*> result;
+    for (Object* child : parent.children.Get()) {
+        if (auto* typed = dynamic_cast<T*>(child)) {
+            result.push_back(typed);
+        }
+    }
+    return result;
+}
+
+TEST_F(ProjectQueriesTest, TheProjectsListsOfOneClassAreItsChildrenOfThatClassInOrder)
+{
+    Project& project = GetProject();
+    // Children of every listed class, interleaved, so that each list skips the others.
+    InTransaction([&] {
+        for (int round = 0; round < 2; ++round) {
+            Make<Material>(static_cast<Object&>(project));
+            Make<Resource>(project);
+            Make<Calendar>(project);
+            Make<Baseline>(static_cast<Object&>(project));
+            Make<HaulResource>(project);
+            Make<Location>(project);
+        }
+    });
+    const Project& constProject = project;
+    const auto check = [&] {
+        EXPECT_EQ(constProject.GetMaterials(), CastChildren<Material>(project));
+        EXPECT_EQ(constProject.GetResources(), CastChildren<Resource>(project));
+        EXPECT_EQ(constProject.GetCalendars(), CastChildren<Calendar>(project));
+        EXPECT_EQ(constProject.GetBaselines(), CastChildren<Baseline>(project));
+        EXPECT_EQ(constProject.GetHaulResources(), CastChildren<HaulResource>(project));
+        EXPECT_EQ(GetChildLocations(project), CastChildren<Location>(project));
+    };
+    check();
+    EXPECT_EQ(project.GetResources().size(), 2U);
+    EXPECT_EQ(project.GetBaselines().size(), 2U);
+    EXPECT_EQ(project.GetBaseline(), project.GetBaselines().front());
+    // Asked again, in another order of classes, the answers stay those of the casts.
+    EXPECT_EQ(GetChildLocations(project), CastChildren<Location>(project));
+    EXPECT_EQ(constProject.GetHaulResources(), CastChildren<HaulResource>(project));
+    check();
 }
 
 TEST_F(ProjectQueriesTest, PresentObjectsOfOneClass)

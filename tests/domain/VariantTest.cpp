@@ -57,6 +57,8 @@ TEST_F(VariantTest, PropertyValuesBecomeCellValues)
         {"unsigned int", std::any(4000000000u), Variant(4e9)},
         {"long long", std::any(-5LL), Variant(-5.0)},
         {"unsigned long long", std::any(7ULL), Variant(7.0)},
+        {"long", std::any(-6L), Variant(-6.0)},
+        {"unsigned long", std::any(8UL), Variant(8.0)},
         {"int64_t", std::any(std::int64_t(9)), Variant(9.0)},
         {"double", std::any(2.5), Variant(2.5)},
         {"float", std::any(1.5f), Variant()},

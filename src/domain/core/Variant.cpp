@@ -1,6 +1,8 @@
 #include "domain/core/Variant.h"
 
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -45,21 +47,55 @@ Variant FromStored(const StoredVariant& stored)
     }
 }
 
-/// Widens the number when `value` holds exactly a T.
+/// The cell value of a property value of type T.
 template <class T>
-bool TryNumber(const std::any& value, Variant& result)
+Variant FromValue(const T& value)
 {
-    if (const T* number = std::any_cast<T>(&value)) {
-        result = static_cast<double>(*number);
-        return true;
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, date::Date> ||
+                  std::is_same_v<T, date::TimeDuration> || std::is_same_v<T, serialization::Color> ||
+                  std::is_same_v<T, Quantity>) {
+        return Variant(value);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return Variant(static_cast<double>(value));
+    } else if constexpr (std::is_same_v<T, boost::posix_time::ptime>) {
+        // Clamped as a restore does: a cell value never fails on a time out of range.
+        return Variant(date::ToClampedDate(value));
+    } else if constexpr (std::is_same_v<T, boost::posix_time::time_duration>) {
+        return Variant(date::TimeDuration(value));
+    } else if constexpr (std::is_same_v<T, serialization::StateObject*>) {
+        return Variant(dynamic_cast<Object*>(value));
+    } else {
+        // A missing number counts as zero in cells.
+        static_assert(std::is_same_v<T, std::optional<double>> || std::is_same_v<T, std::optional<int>>);
+        return Variant(static_cast<double>(value.value_or(0)));
     }
-    return false;
 }
 
 template <class... T>
-bool TryNumbers(const std::any& value, Variant& result)
+struct TypeList {};
+
+/// The property value types that have a cell value. long and unsigned long are there as
+/// well: they are the 64-bit integers of this platform.
+using ValueTypes = TypeList<bool, signed char, unsigned char, short, unsigned short, int, unsigned int, long,
+                            unsigned long, long long, unsigned long long, double, std::string,
+                            boost::posix_time::ptime, date::Date, boost::posix_time::time_duration,
+                            date::TimeDuration, serialization::StateObject*, serialization::Color,
+                            std::optional<double>, std::optional<int>, Quantity>;
+
+/// Converts the value when `type`, the type of the value it holds, is one of T... as the
+/// very same type_info object. That is how a type of this program names itself, so the
+/// common case costs address comparisons instead of one name comparison per type.
+template <class... T>
+bool FromSameTypeInfo(const std::any& value, const std::type_info& type, Variant& result, TypeList<T...>)
 {
-    return (TryNumber<T>(value, result) || ...);
+    return (... || (&type == &typeid(T) && (result = FromValue(*std::any_cast<T>(&value)), true)));
+}
+
+/// The same by type_info equality, for a type_info that another copy of the type brought.
+template <class... T>
+bool FromEqualTypeInfo(const std::any& value, const std::type_info& type, Variant& result, TypeList<T...>)
+{
+    return (... || (type == typeid(T) && (result = FromValue(*std::any_cast<T>(&value)), true)));
 }
 
 }  // namespace
@@ -83,37 +119,12 @@ bool Variant::IsDifferent(const Variant& a, const Variant& b)
 Variant ToVariant(const std::any& value)
 {
     Variant result;
-    if (const bool* flag = std::any_cast<bool>(&value)) {
-        result = *flag;
+    if (!value.has_value()) {
         return result;
     }
-    // long and unsigned long as well: they are the 64-bit integers of this platform.
-    if (TryNumbers<signed char, unsigned char, short, unsigned short, int, unsigned int, long, unsigned long,
-                   long long, unsigned long long, double>(value, result)) {
-        return result;
-    }
-    if (const auto* text = std::any_cast<std::string>(&value)) {
-        result = *text;
-    } else if (const auto* time = std::any_cast<boost::posix_time::ptime>(&value)) {
-        // Clamped as a restore does: a cell value never fails on a time out of range.
-        result = date::ToClampedDate(*time);
-    } else if (const auto* date = std::any_cast<date::Date>(&value)) {
-        result = *date;
-    } else if (const auto* span = std::any_cast<boost::posix_time::time_duration>(&value)) {
-        result = date::TimeDuration(*span);
-    } else if (const auto* duration = std::any_cast<date::TimeDuration>(&value)) {
-        result = *duration;
-    } else if (const auto* object = std::any_cast<serialization::StateObject*>(&value)) {
-        result = dynamic_cast<Object*>(*object);
-    } else if (const auto* color = std::any_cast<serialization::Color>(&value)) {
-        result = *color;
-    } else if (const auto* optionalDouble = std::any_cast<std::optional<double>>(&value)) {
-        // A missing number counts as zero in cells.
-        result = optionalDouble->value_or(0.0);
-    } else if (const auto* optionalInt = std::any_cast<std::optional<int>>(&value)) {
-        result = static_cast<double>(optionalInt->value_or(0));
-    } else if (const auto* quantity = std::any_cast<Quantity>(&value)) {
-        result = *quantity;
+    const std::type_info& type = value.type();
+    if (!FromSameTypeInfo(value, type, result, ValueTypes())) {
+        FromEqualTypeInfo(value, type, result, ValueTypes());
     }
     return result;
 }

@@ -1,9 +1,8 @@
 #include "domain/project/Project.h"
 
-#include <typeinfo>
-#include <utility>
 #include <vector>
 
+#include "domain/core/DynamicType.h"
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/Location.h"
@@ -322,27 +321,6 @@ void Project::SetAutoFinishTime(bool on)
     }
 }
 
-namespace {
-
-/// Whether the object is a Baseline, as dynamic_cast tells. The answer depends on the
-/// dynamic type alone, so it is worked out once per type on each thread: every task's
-/// baseline values ask for the project's baseline, which passes each child of the project.
-bool IsBaseline(const Object& object)
-{
-    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
-    const std::type_info* type = &typeid(object);
-    for (const auto& [seen, answer] : known) {
-        if (seen == type) {
-            return answer;
-        }
-    }
-    const bool answer = dynamic_cast<const Baseline*>(&object) != nullptr;
-    known.emplace_back(type, answer);
-    return answer;
-}
-
-}  // namespace
-
 Baseline* Project::GetBaseline() const
 {
     if (Baseline* chosen = baseline.GetStored()) {
@@ -350,7 +328,7 @@ Baseline* Project::GetBaseline() const
     }
     // The first of GetBaselines.
     for (Object* child : children.Get()) {
-        if (child != nullptr && IsBaseline(*child)) {
+        if (child != nullptr && IsOfType<Baseline>(*child)) {
             return static_cast<Baseline*>(child);
         }
     }

@@ -5,6 +5,7 @@
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
+#include "domain/core/DynamicType.h"
 #include "domain/core/Exception.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -35,8 +36,8 @@ std::vector<T*> GetChildrenOfType(const Object& parent)
 {
     std::vector<T*> result;
     for (Object* child : parent.children.Get()) {
-        if (auto* typed = dynamic_cast<T*>(child)) {
-            result.push_back(typed);
+        if (child != nullptr && IsOfType<T>(*child)) {
+            result.push_back(static_cast<T*>(child));
         }
     }
     return result;

@@ -180,9 +180,20 @@ void Task::RepairRestoredNumbers(const serialization::Memento& memento)
     intervals.Assign(repaired);
 }
 
+namespace {
+
+/// What GetIntervals gives, read in place: the readers below need no copy of the map.
+const QuantityIntervalMap& ReadIntervals(const Task& task)
+{
+    static const QuantityIntervalMap kNone;
+    return task.IsSumTask() ? kNone : task.intervals.GetStored();
+}
+
+}  // namespace
+
 bool HasIntervals(const Task& task)
 {
-    return !task.GetIntervals().empty();
+    return !ReadIntervals(task).empty();
 }
 
 void Task::SetIntervals(const QuantityIntervalMap& map)
@@ -211,7 +222,7 @@ bool Task::HasMaterialDependencies() const
 
 std::optional<double> Task::GetQuantity() const
 {
-    const QuantityIntervalMap map = GetIntervals();
+    const QuantityIntervalMap& map = ReadIntervals(*this);
     if (map.empty()) {
         return std::nullopt;
     }
@@ -226,7 +237,7 @@ bool Task::HasNoQuantity() const
 
 std::optional<double> Task::GetStartStation() const
 {
-    const QuantityIntervalMap map = GetIntervals();
+    const QuantityIntervalMap& map = ReadIntervals(*this);
     if (map.empty()) {
         return std::nullopt;
     }
@@ -235,7 +246,7 @@ std::optional<double> Task::GetStartStation() const
 
 std::optional<double> Task::GetEndStation() const
 {
-    const QuantityIntervalMap map = GetIntervals();
+    const QuantityIntervalMap& map = ReadIntervals(*this);
     if (map.empty()) {
         return std::nullopt;
     }
@@ -244,7 +255,7 @@ std::optional<double> Task::GetEndStation() const
 
 std::optional<double> Task::GetCenterOfMass() const
 {
-    const QuantityIntervalMap map = GetIntervals();
+    const QuantityIntervalMap& map = ReadIntervals(*this);
     if (map.empty()) {
         return std::nullopt;
     }

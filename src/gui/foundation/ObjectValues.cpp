@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTextDocumentFragment>
 
+#include "domain/core/DynamicType.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -172,13 +173,15 @@ QColor GetObjectColor(const domain::Object& object, double alpha, bool useStatus
 {
     const Preferences& preferences = GetPreferences();
     QColor color = preferences.objectColor;
-    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
-        const domain::Material* material = task->GetMaterial();
+    // Every drawn object asks: the class test is made once per class, not cast per object.
+    if (domain::IsOfType<domain::Task>(object)) {
+        const domain::Material* material = static_cast<const domain::Task&>(object).GetMaterial();
         if (material && !material->IsInvisible()) {
             // A material is neither a task nor a location: its own colour.
             return ApplyOwnColor(*material, color, alpha);
         }
-    } else if (const auto* location = dynamic_cast<const domain::Location*>(&object)) {
+    } else if (domain::IsOfType<domain::Location>(object)) {
+        const auto* location = static_cast<const domain::Location*>(&object);
         const QString statusName = GetStatusColorName(
             location->GetPropertyValue<domain::TaskStatus>(kStatusKey, domain::TaskStatus::Unknown));
         if (!statusName.isEmpty() && useStatusColor) {

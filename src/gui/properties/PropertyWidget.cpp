@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -136,10 +139,12 @@ bool IsSecretSet(const domain::Object& object, const QString& name)
 /// The object's static property of the row's name when the object is of the first object's
 /// class, else null. Every object of a class has its static properties at the same offsets
 /// (see PropertyLayout), so the first object's member locates this one's without a lookup
-/// by name; an exact static name is what FindProperty returns first.
-const serialization::Property* FindClassRowProperty(const domain::Object& object, const SimpleProperty& entry)
+/// by name; an exact static name is what FindProperty returns first. `type` is the object's
+/// dynamic type.
+const serialization::Property* FindClassRowProperty(const domain::Object& object, const SimpleProperty& entry,
+                                                    const std::type_info& type)
 {
-    if (entry.ownType != nullptr && typeid(object) == *entry.ownType) {
+    if (entry.ownType != nullptr && type == *entry.ownType) {
         return reinterpret_cast<const serialization::Property*>(reinterpret_cast<const char*>(&object) +
                                                                 entry.ownOffset);
     }
@@ -149,7 +154,7 @@ const serialization::Property* FindClassRowProperty(const domain::Object& object
 /// The object's property of the row's name, as FindProperty finds it.
 const serialization::Property* FindRowProperty(const domain::Object& object, const SimpleProperty& entry)
 {
-    if (const serialization::Property* property = FindClassRowProperty(object, entry)) {
+    if (const serialization::Property* property = FindClassRowProperty(object, entry, typeid(object))) {
         return property;
     }
     return object.FindProperty(entry.key);
@@ -308,20 +313,52 @@ struct ShownObjects {
     explicit ShownObjects(const std::unordered_set<domain::Object*>& set)
         : objects(set.begin(), set.end()), manager(&objects.front()->GetManager().GetObjectManager())
     {
+        // Every pass reads one property of each object: in address order the reads go
+        // through memory in one direction, which the processor's prefetching follows.
+        std::sort(objects.begin() + 1, objects.end(), std::less<const domain::Object*>());
         ids.reserve(objects.size());
+        types.reserve(objects.size());
         for (const domain::Object* object : objects) {
             ids.push_back(object->GetObjectId());
+            types.push_back(&typeid(*object));
         }
     }
 
     /// Whether the object at `index` still lives: a row may first show after objects were
     /// destroyed and before the pane is given the new selection.
-    bool IsAlive(std::size_t index) const { return manager->GetObject(ids[index]) == objects[index]; }
+    bool IsAlive(std::size_t index) const
+    {
+        return m_aliveAt == manager->GetRemovalCount() || manager->GetObject(ids[index]) == objects[index];
+    }
 
-    /// The first one (whose values the rows hold) first, the others in the set's order.
+    /// Looks every object up once when something was removed since the last look: while
+    /// nothing is, each object found alive then still is, and IsAlive needs no lookup.
+    void CheckAlive() const
+    {
+        const std::uint64_t removals = manager->GetRemovalCount();
+        if (m_aliveAt == removals) {
+            return;
+        }
+        m_aliveAt.reset();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (manager->GetObject(ids[i]) != objects[i]) {
+                return;
+            }
+        }
+        m_aliveAt = removals;
+    }
+
+    /// The first one (whose values the rows hold) first, the others in address order.
     std::vector<const domain::Object*> objects;
     std::vector<serialization::ObjectIdType> ids;
+    /// The dynamic type of each, which an object keeps for its life: a pass over one row
+    /// then reads only the row's property of each object.
+    std::vector<const std::type_info*> types;
     const serialization::ObjectManager* manager;
+
+private:
+    /// The removal count at which every object was last found alive; none while one is gone.
+    mutable std::optional<std::uint64_t> m_aliveAt;
 };
 
 /// The row's value over all `shown` objects (the first one's is in `entry`): kept while
@@ -329,6 +366,7 @@ struct ShownObjects {
 void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
 {
     const std::vector<const domain::Object*>& objects = shown.objects;
+    shown.CheckAlive();
     if (entry.value.has_value() && !shown.IsAlive(0)) {
         entry.value.reset();
     }
@@ -350,7 +388,8 @@ void MergeValue(SimpleProperty& entry, const ShownObjects& shown)
             entry.value.reset();
             break;
         }
-        if (const serialization::Property* property = inPlace ? FindClassRowProperty(*objects[i], entry) : nullptr;
+        if (const serialization::Property* property =
+                inPlace ? FindClassRowProperty(*objects[i], entry, *shown.types[i]) : nullptr;
             property && !property->IsSensitive()) {
             if (const std::optional<bool> equal = property->IsValueEqual(entry.value)) {
                 if (!*equal) {
@@ -759,6 +798,10 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
         m_textLabel->setText(tr("%1 objects").arg(m_objects.size()));
     }
 
+    std::shared_ptr<const ShownObjects> shown;
+    if (m_objects.size() > 1) {
+        shown = std::make_shared<ShownObjects>(m_objects);
+    }
     std::map<QString, SimpleProperty> properties;
     if (!m_objects.empty()) {
         const domain::Object* first = *m_objects.begin();
@@ -794,35 +837,48 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
             entry.object = first;
             properties.emplace(entry.name, std::move(entry));
         }
-        for (const domain::Object* other : m_objects) {
+        // What the others tell does not depend on their order: the shown order reads faster.
+        const std::vector<const domain::Object*> none;
+        // The rows in the order of their members in an object, so that the pass over each
+        // object reads ahead through its memory; rows of other kinds come last.
+        using Row = std::map<QString, SimpleProperty>::iterator;
+        std::vector<Row> rows;
+        rows.reserve(properties.size());
+        for (auto it = properties.begin(); it != properties.end(); ++it) {
+            rows.push_back(it);
+        }
+        const auto memberOffset = [](const Row& row) {
+            return row->second.ownType != nullptr ? row->second.ownOffset
+                                                  : std::numeric_limits<std::ptrdiff_t>::max();
+        };
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const Row& a, const Row& b) { return memberOffset(a) < memberOffset(b); });
+        for (const domain::Object* other : shown ? shown->objects : none) {
             if (other == first) {
                 continue;
             }
             const domain::Calendar* calendar = GetCalendar(*other);
-            for (auto it = properties.begin(); it != properties.end();) {
-                SimpleProperty& entry = it->second;
-                // Which rows there are and whether they take an edit; the values are merged
-                // per row when it shows (CreateItem).
+            // Which rows there are and whether they take an edit; the values are merged per
+            // row when it shows (CreateItem). False: the row goes.
+            const auto probe = [&](SimpleProperty& entry) {
                 const ReadResult read = ProbeValue(*other, entry);
                 bool editable = read.editable;
                 const bool hasValue = read.hasValue;
                 if (entry.secret) {
                     // Another object's secret is compared by whether it is set, never by text.
                     if (!read.secret) {
-                        it = properties.erase(it);
-                        continue;
+                        return false;
                     }
                     entry.secretSet = entry.secretSet && read.secretSet;
                 } else if (!hasValue && !entry.custom) {
-                    it = properties.erase(it);
-                    continue;
+                    return false;
                 } else if (!hasValue && entry.value.has_value()) {
                     // A custom property that the object lacks, compared as MergeValue does.
-                    const domain::Object* shown = std::exchange(entry.object, first);
+                    const domain::Object* kept = std::exchange(entry.object, first);
                     if (!AreEqual(entry, other, std::any())) {
                         entry.value.reset();
                     }
-                    entry.object = shown;
+                    entry.object = kept;
                 }
                 // An object lacking a custom property cannot take an edit of it.
                 if (entry.custom && !read.found) {
@@ -837,8 +893,18 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
                 if (other != entry.object) {
                     entry.object = nullptr;
                 }
-                ++it;
+                return true;
+            };
+            std::size_t kept = 0;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const Row row = rows[r];
+                if (probe(row->second)) {
+                    rows[kept++] = row;
+                } else {
+                    properties.erase(row);
+                }
             }
+            rows.resize(kept);
         }
         // A custom property that only the first object has cannot be set on the others.
         if (m_objects.size() > 1) {
@@ -878,10 +944,6 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
     m_stateManager->Store();
     m_tree->clear();
     const QString filterText = m_filter->text();
-    std::shared_ptr<const ShownObjects> shown;
-    if (m_objects.size() > 1) {
-        shown = std::make_shared<ShownObjects>(m_objects);
-    }
     for (auto& [category, list] : groups) {
         QTreeWidgetItem* categoryItem = MakeCategoryItem(*m_tree, category);
         std::sort(list.begin(), list.end(), [](const SimpleProperty& a, const SimpleProperty& b) {

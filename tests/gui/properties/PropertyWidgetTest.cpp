@@ -257,6 +257,20 @@ TEST_F(PropertyWidgetTest, APaneOverTasksAndLocationsMergesAndEditsTheRowsTheySh
         }
     });
     const ObjectSet all(objects.begin(), objects.end());
+    // A row of one class only is no row of the mixed pane, whichever object comes first.
+    const struct {
+        const char* name;
+        domain::Object* owner;
+    } ownRows[] = {{"priority", objects.front()}, {"roadClass", objects.back()}};
+    for (const auto& own : ownRows) {
+        SCOPED_TRACE(own.name);
+        PropertyWidget alone(nullptr);
+        alone.SetObjects(nullptr, {own.owner});
+        EXPECT_NE(FindRow(alone, QString::fromLatin1(own.name)), nullptr);
+        PropertyWidget mixed(nullptr);
+        mixed.SetObjects(nullptr, all);
+        EXPECT_EQ(FindRow(mixed, QString::fromLatin1(own.name)), nullptr);
+    }
     const MergeCase cases[] = {
         {"comment", std::string("Drainage"), std::string("Culvert")},
         {"name", std::string("Km 4"), std::string("Km 5")},
@@ -327,19 +341,29 @@ TEST_F(PropertyWidgetTest, TasksOfOneMaterialShareItsColourWhateverTheirOwn)
 
 TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
 {
-    std::vector<domain::Task*> tasks{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
-    InTransaction([&] {
-        for (domain::Task* task : tasks) {
-            task->comment.Set("Culvert");
+    // Whether another row showed before the object went or none did.
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore);
+        std::vector<domain::Task*> tasks{&MakeTask("A"), &MakeTask("B"), &MakeTask("C")};
+        InTransaction([&] {
+            for (domain::Task* task : tasks) {
+                task->comment.Set("Culvert");
+                task->SetProperty("priority", 700);
+            }
+        });
+        PropertyWidget widget(nullptr);
+        widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+        QTreeWidgetItem* comment = FindRow(widget, QStringLiteral("comment"));
+        ASSERT_NE(comment, nullptr);
+        if (shownBefore) {
+            QTreeWidgetItem* priority = FindRow(widget, QStringLiteral("priority"));
+            ASSERT_NE(priority, nullptr);
+            EXPECT_EQ(ToString(priority->data(1, Qt::EditRole), QLocale()), QStringLiteral("700"));
         }
-    });
-    PropertyWidget widget(nullptr);
-    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
-    QTreeWidgetItem* comment = FindRow(widget, QStringLiteral("comment"));
-    ASSERT_NE(comment, nullptr);
-    // Before the pane hears of it, as between a deletion and the next selection.
-    InTransaction([&] { tasks[1]->Destroy(); });
-    EXPECT_TRUE(comment->data(1, Qt::EditRole).toString().isEmpty());
+        // Before the pane hears of it, as between a deletion and the next selection.
+        InTransaction([&] { tasks[1]->Destroy(); });
+        EXPECT_TRUE(comment->data(1, Qt::EditRole).toString().isEmpty());
+    }
 }
 
 TEST_F(PropertyWidgetTest, AFailedEditCommitsNothingAndShowsTheStoredValuesAgain)
