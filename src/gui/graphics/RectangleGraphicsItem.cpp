@@ -109,11 +109,9 @@ QPainterPath RectangleGraphicsItem::shape() const
 void RectangleGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     painter->save();
-    SetupPainter(*painter);
     painter->resetTransform();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = GetViewTransform().mapRect(m_rect);
-    painter->drawRects(&r, 1);
+    DrawRect(*painter);
     painter->restore();
     GraphicsObjectItem::paint(painter, option, widget);
 }

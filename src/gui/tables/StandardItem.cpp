@@ -17,7 +17,8 @@ int NormaliseRole(int role)
     return role == Qt::EditRole ? Qt::DisplayRole : role;
 }
 
-/// Equal values of one type.
+}  // namespace
+
 bool IsSameValue(const QVariant& a, const QVariant& b)
 {
     if (a.metaType() != b.metaType()) {
@@ -31,8 +32,6 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
     default: return a == b;
     }
 }
-
-}  // namespace
 
 StandardItem::StandardItem(const StandardItem& other) : m_data(other.m_data) {}
 

@@ -13,6 +13,10 @@
 
 namespace mw::gui {
 
+/// Equal values of one type, as the items compare what they hold.
+bool IsSameValue(const QVariant& a, const QVariant& b);
+
+
 class StandardItemModel;
 
 /// One cell (or header) of a StandardItemModel. Cells of column 0 also form the row tree:

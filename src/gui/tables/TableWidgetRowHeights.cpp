@@ -14,6 +14,7 @@
 
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
+#include "gui/tables/StandardItem.h"
 #include "gui/tables/TableWidget.h"
 #include "utils/Exception.h"
 
@@ -106,11 +107,6 @@ private:
     std::vector<Entry> m_fonts;
 };
 
-/// Equal values of one type.
-bool IsSameValue(const QVariant& a, const QVariant& b)
-{
-    return a.metaType() == b.metaType() && a == b;
-}
 
 }  // namespace
 

@@ -78,6 +78,32 @@ void CollectItems(QTreeWidgetItem& item, std::vector<QTreeWidgetItem*>& items)
     }
 }
 
+using ClassSet = std::unordered_set<ClassIdType, serialization::ObjectIdHash>;
+
+/// Whether a folder of the classes lists the object, given that it lists its parent.
+bool IsListed(const domain::Object& object, const ClassSet& classes)
+{
+    return classes.contains(object.GetClassId()) && !object.IsInvisible();
+}
+
+/// Whether the item's children stand, in order, for those of `objects` that it lists.
+template <class Objects, class Items>
+bool ListsInOrder(const QTreeWidgetItem& item, const Objects& objects, const ClassSet& classes, const Items& items)
+{
+    int row = 0;
+    for (const domain::Object* object : objects) {
+        if (!IsListed(*object, classes)) {
+            continue;
+        }
+        const auto kept = items.find(object);
+        if (row >= item.childCount() || kept == items.end() || kept->second.item != item.child(row)) {
+            return false;
+        }
+        ++row;
+    }
+    return row == item.childCount();
+}
+
 }  // namespace
 
 ProjectView::ProjectView(QWidget* parent)
@@ -218,22 +244,6 @@ void ProjectView::ForgetItems()
     m_shownClasses.clear();
 }
 
-bool ProjectView::ListsChildren(const QTreeWidgetItem& item, const domain::Object& object, const ClassSet& classes) const
-{
-    int row = 0;
-    for (const domain::Object* child : object.children()) {
-        if (!classes.contains(child->GetClassId()) || child->IsInvisible()) {
-            continue;
-        }
-        const auto kept = m_items.find(child);
-        if (row >= item.childCount() || kept == m_items.end() || kept->second.item != item.child(row)) {
-            return false;
-        }
-        ++row;
-    }
-    return row == item.childCount();
-}
-
 bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const
 {
     if (!m_itemsKept || !changes.created.empty() || !changes.destroyed.empty()) {
@@ -245,19 +255,7 @@ bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Pr
         return false;
     }
     for (std::size_t f = 0; f < folders.size(); ++f) {
-        const QTreeWidgetItem& folderItem = *m_folderItems[f];
-        int row = 0;
-        for (const domain::Object* object : folders[f].objects) {
-            if (!folders[f].classes.contains(object->GetClassId()) || object->IsInvisible()) {
-                continue;
-            }
-            const auto kept = m_items.find(object);
-            if (row >= folderItem.childCount() || kept == m_items.end() || kept->second.item != folderItem.child(row)) {
-                return false;
-            }
-            ++row;
-        }
-        if (row != folderItem.childCount()) {
+        if (!ListsInOrder(*m_folderItems[f], folders[f].objects, folders[f].classes, m_items)) {
             return false;
         }
     }
@@ -270,7 +268,7 @@ bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Pr
         }
         const auto kept = m_items.find(object);
         if (kept == m_items.end()) {
-            if (!object->IsInvisible() && m_shownClasses.contains(object->GetClassId())) {
+            if (IsListed(*object, m_shownClasses)) {
                 return false;
             }
             continue;
@@ -279,7 +277,8 @@ bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Pr
             return false;
         }
         if (kept->second.folder >= 0 &&
-            !ListsChildren(*kept->second.item, *object, m_folders[static_cast<std::size_t>(kept->second.folder)].classes)) {
+            !ListsInOrder(*kept->second.item, object->children(),
+                          m_folders[static_cast<std::size_t>(kept->second.folder)].classes, m_items)) {
             return false;
         }
     }
@@ -451,7 +450,7 @@ void ProjectView::AddFolderItem(QTreeWidgetItem& parent, const Folder& folder, i
 QTreeWidgetItem* ProjectView::MakeObjectItem(QTreeWidgetItem* parent, domain::Object& object, const ClassSet& classes,
                                              int folder, BuiltItems& built)
 {
-    if (!classes.contains(object.GetClassId()) || object.IsInvisible()) {
+    if (!IsListed(object, classes)) {
         return nullptr;
     }
     auto* item = new QTreeWidgetItem(parent);

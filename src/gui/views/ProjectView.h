@@ -106,8 +106,6 @@ private:
     std::vector<Folder> MakeFolders(domain::Project& project) const;
     /// Whether every item stays where it is after the changes.
     bool KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const;
-    /// Whether the item lists the object's shown children, in their order.
-    bool ListsChildren(const QTreeWidgetItem& item, const domain::Object& object, const ClassSet& classes) const;
     /// Texts, icons and fonts of the kept items from their objects again.
     void RefreshItems();
     /// The filter field's text applied to the tree; an empty text leaves it as it is.
