@@ -8,6 +8,7 @@
 // the plan with those views restored, with the peak memory.
 
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -201,6 +202,18 @@ double ReadPeakMemory()
     return 0.0;
 }
 
+double ReadRss()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) * 1024.0;
+        }
+    }
+    return 0.0;
+}
+
 void ResetPeakMemory()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -302,7 +315,8 @@ void BM_SevenViewsRenameInFront(benchmark::State& state)
 BENCHMARK(BM_SevenViewsRenameInFront)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Opening the plan whose seven views the last session left open, up to a window that
-/// answers; "peak" is the resident peak of the process during the open.
+/// answers; "peak" is the resident peak of the process during the open, "start" what was
+/// resident before it.
 void BM_MainWindowOpenSevenViews(benchmark::State& state)
 {
     const Data& data = GetViewData();
@@ -313,10 +327,15 @@ void BM_MainWindowOpenSevenViews(benchmark::State& state)
         OpenSevenViews(window);
     }
     ProcessEventsUntilIdle();
+    // A closed window's memory is freed, but the allocator keeps it resident; handed back
+    // before each open, the peak is the open's own, as in a process that has just started.
+    malloc_trim(0);
     double peak = 0.0;
+    double start = 0.0;
     std::size_t views = 0;
     for (auto _ : state) {
         ResetPeakMemory();
+        start = std::max(start, ReadRss());
         auto window = std::make_unique<gui::MainWindow>(MakeOptions(data.file));
         ProcessEventsUntilIdle();
         state.PauseTiming();
@@ -324,9 +343,11 @@ void BM_MainWindowOpenSevenViews(benchmark::State& state)
         views = window->GetDocumentViewManager()->GetViews().size();
         window.reset();
         ProcessEventsUntilIdle();
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["peak"] = benchmark::Counter(peak, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["start"] = benchmark::Counter(start, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     state.counters["views"] = double(views);
 }
 BENCHMARK(BM_MainWindowOpenSevenViews)->Unit(benchmark::kMillisecond)->Iterations(3);
