@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSettings>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUuid>
@@ -537,7 +538,10 @@ public:
 
     void OnSectionResized(int logicalIndex, int /*oldSize*/, int newSize)
     {
-        if (logicalIndex == 0 && !m_settingsKey.isEmpty() && width() > 0) {
+        // The share the pane applies to its own new width is already stored; storing it
+        // again would write the settings file on every step of a resize, each time rounded
+        // down by the pixel.
+        if (logicalIndex == 0 && !m_settingsKey.isEmpty() && width() > 0 && !m_applyingShare) {
             QSettings().setValue(m_settingsKey, double(newSize) / double(width()));
         }
     }
@@ -563,6 +567,7 @@ protected:
         if (m_settingsKey.isEmpty()) {
             return;
         }
+        const QScopedValueRollback<bool> applying(m_applyingShare, true);
         header()->resizeSection(0, int(width() * GetCoefficient()));
     }
 
@@ -600,6 +605,7 @@ private:
     double GetCoefficient() const { return std::clamp(QSettings().value(m_settingsKey, 0.5).toDouble(), 0.1, 0.9); }
 
     QString m_settingsKey;
+    bool m_applyingShare = false;
 };
 
 /// Bold category rows, a line after each name, editors for value cells only, and secrets

@@ -629,6 +629,15 @@ TEST_F(PropertyWidgetTest, TheMainWindowsPaneSizesItsFirstColumnFromTheStoredSha
     QTreeWidget& tree = Tree(*widget);
     tree.header()->resizeSection(0, tree.width() / 4);
     EXPECT_NEAR(QSettings().value(QStringLiteral("PropertyWidget/columnCoefficient")).toDouble(), 0.25, 0.01);
+    // Resizing the pane applies the share and leaves it stored as it was, not rounded to
+    // the pixel of each width.
+    QSettings().setValue(QStringLiteral("PropertyWidget/columnCoefficient"), 0.3);
+    for (const int width : {601, 733, 999, 417}) {
+        widget->resize(width, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(tree.header()->sectionSize(0), int(tree.width() * 0.3)) << width;
+        EXPECT_EQ(QSettings().value(QStringLiteral("PropertyWidget/columnCoefficient")).toDouble(), 0.3) << width;
+    }
     delete widget;
 
     // A pane elsewhere keeps no share.
