@@ -584,7 +584,11 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
     std::vector<Found> found(items.size());
     ParallelFor(static_cast<int>(items.size()), [&](int index) {
         const auto position = static_cast<std::size_t>(index);
-        search(items[position], GetRouterCache(omp_get_thread_num()), found[position]);
+        // Filled apart and moved in whole: neighbouring items run on different threads, and
+        // their entries in `found` share cache lines.
+        Found local;
+        search(items[position], GetRouterCache(omp_get_thread_num()), local);
+        found[position] = std::move(local);
     });
 
     // Each task's lists are filled by one thread of the team, in item order and within an
@@ -607,23 +611,28 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
             begin = end;
         }
     }
-    const int nodeCount = static_cast<int>(nodeList.size());
     // The destinations first: they take the hauls' addresses before the sources take the hauls.
-    ParallelFor(nodeCount, [&](int index) {
+    ParallelFor(static_cast<int>(nodeList.size()), [&](int index) {
         const auto position = static_cast<std::size_t>(index);
         Task& task = *nodeList[position]->task;
+        std::size_t count = 0;
+        for (const Run& run : incoming[position]) {
+            count += run.end - run.begin;
+        }
+        task.ReserveIncomingHauls(count);
         for (const Run& run : incoming[position]) {
             const std::unique_ptr<Haul>* hauls = found[run.item].hauls.data();
             task.AddIncomingHauls(hauls + run.begin, hauls + run.end);
         }
     });
-    ParallelFor(nodeCount, [&](int index) {
-        const auto position = static_cast<std::size_t>(index);
+    // A source's first list is taken whole, so this costs next to nothing per task and needs
+    // no team (whose start would cost more when the machine is busy).
+    for (std::size_t position = 0; position < nodeList.size(); ++position) {
         Task& task = *nodeList[position]->task;
         for (std::size_t item : outgoing[position]) {
             task.AddOutgoingHauls(found[item].hauls);
         }
-    });
+    }
 }
 
 RouterCache& HaulCalculator::GetRouterCache(int thread)

@@ -178,8 +178,19 @@ void Task::AddIncomingHaul(Haul& haul)
 
 void Task::AddOutgoingHauls(std::vector<std::unique_ptr<Haul>>& hauls)
 {
-    m_outgoing.insert(m_outgoing.end(), std::make_move_iterator(hauls.begin()), std::make_move_iterator(hauls.end()));
+    if (m_outgoing.empty()) {
+        // The first list is taken whole rather than moved element by element.
+        m_outgoing.swap(hauls);
+    } else {
+        m_outgoing.insert(m_outgoing.end(), std::make_move_iterator(hauls.begin()),
+                          std::make_move_iterator(hauls.end()));
+    }
     hauls.clear();
+}
+
+void Task::ReserveIncomingHauls(std::size_t count)
+{
+    m_incoming.reserve(m_incoming.size() + count);
 }
 
 void Task::AddIncomingHauls(const std::unique_ptr<Haul>* first, const std::unique_ptr<Haul>* last)

@@ -68,6 +68,8 @@ public:
     /// once, without reading the hauls again.
     void AddOutgoingHauls(std::vector<std::unique_ptr<Haul>>& hauls);
     void AddIncomingHauls(const std::unique_ptr<Haul>* first, const std::unique_ptr<Haul>* last);
+    /// Room for `count` more incoming hauls, so that adding them allocates once.
+    void ReserveIncomingHauls(std::size_t count);
     /// Adds a haul made by a MakeHaul to its source (which takes ownership) and to its
     /// destination; the two lists grow in the order of the calls.
     static Haul& LinkHaul(std::unique_ptr<Haul> haul);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -231,6 +232,47 @@ TEST_F(HaulCalculatorTest, IndependentGroupsGiveTheSameHaulsTogetherOrApart)
     EXPECT_EQ(Key(apart), Key(together.GetSolvedHauls()));
 }
 
+/// What Prepare and Solve gave on a number of threads.
+struct SolvedRun {
+    std::vector<SolvedHaul> hauls;
+    double objective = 0;
+};
+
+/// Prepare and Solve of the whole project on a number of threads.
+SolvedRun RunOn(domain::Project& project, int threads)
+{
+    omp_set_num_threads(threads);
+    std::atomic<bool> cancel{false};
+    HaulCalculator calculator(project, *project.rootTask.Get());
+    calculator.Prepare(cancel);
+    calculator.Solve(cancel);
+    return SolvedRun{calculator.GetSolvedHauls(), calculator.GetObjective()};
+}
+
+/// Every solved haul alike, field by field, in the same order.
+void ExpectSameRun(const SolvedRun& one, const SolvedRun& many)
+{
+    EXPECT_EQ(many.objective, one.objective);
+    ASSERT_EQ(many.hauls.size(), one.hauls.size());
+    for (std::size_t i = 0; i < one.hauls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SolvedHaul& a = one.hauls[i];
+        const SolvedHaul& b = many.hauls[i];
+        EXPECT_EQ(std::tie(a.source, a.destination, a.sourceMaterial, a.refined, a.route),
+                  std::tie(b.source, b.destination, b.sourceMaterial, b.refined, b.route));
+        EXPECT_EQ(std::tie(a.sourceStartStation, a.sourceCenterStation, a.sourceEndStation,
+                           a.destinationStartStation, a.destinationCenterStation, a.destinationEndStation),
+                  std::tie(b.sourceStartStation, b.sourceCenterStation, b.sourceEndStation,
+                           b.destinationStartStation, b.destinationCenterStation, b.destinationEndStation));
+        EXPECT_EQ(a.quantity, b.quantity);
+        EXPECT_EQ(a.distance, b.distance);
+        EXPECT_EQ(std::tie(a.startTime, a.finishTime), std::tie(b.startTime, b.finishTime));
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
 TEST_F(HaulCalculatorTest, AnyNumberOfThreadsGivesTheSameHaulsInTheSameOrder)
 {
     // A generated job on four roads: the first two joined by a ramp, the last two on
@@ -267,44 +309,71 @@ TEST_F(HaulCalculatorTest, AnyNumberOfThreadsGivesTheSameHaulsInTheSameOrder)
             NewTask(*crusher, *location, at, at + 10, 2000, parent);
         }
     });
-    struct Run {
-        std::vector<SolvedHaul> hauls;
-        double objective = 0;
-    };
-    auto run = [this](int threads) {
-        omp_set_num_threads(threads);
-        std::atomic<bool> cancel{false};
-        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
-        calculator.Prepare(cancel);
-        calculator.Solve(cancel);
-        return Run{calculator.GetSolvedHauls(), calculator.GetObjective()};
-    };
     const RestoreThreadCount restore;
-    const Run one = run(1);
+    const SolvedRun one = RunOn(GetProject(), 1);
     ASSERT_GT(one.hauls.size(), 20u);
     ASSERT_GT(one.objective, 0);
     ASSERT_TRUE(std::any_of(one.hauls.begin(), one.hauls.end(), [](const SolvedHaul& h) { return !h.route.empty(); }));
     for (int count : {2, 3, 8}) {
         SCOPED_TRACE(count);
-        const Run many = run(count);
-        EXPECT_EQ(many.objective, one.objective);
-        ASSERT_EQ(many.hauls.size(), one.hauls.size());
-        for (std::size_t i = 0; i < one.hauls.size(); ++i) {
-            SCOPED_TRACE(i);
-            const SolvedHaul& a = one.hauls[i];
-            const SolvedHaul& b = many.hauls[i];
-            EXPECT_EQ(std::tie(a.source, a.destination, a.sourceMaterial, a.refined, a.route),
-                      std::tie(b.source, b.destination, b.sourceMaterial, b.refined, b.route));
-            EXPECT_EQ(std::tie(a.sourceStartStation, a.sourceCenterStation, a.sourceEndStation,
-                               a.destinationStartStation, a.destinationCenterStation, a.destinationEndStation),
-                      std::tie(b.sourceStartStation, b.sourceCenterStation, b.sourceEndStation,
-                               b.destinationStartStation, b.destinationCenterStation, b.destinationEndStation));
-            EXPECT_EQ(a.quantity, b.quantity);
-            EXPECT_EQ(a.distance, b.distance);
-            if (HasFailure()) {
-                return;
-            }
+        ExpectSameRun(one, RunOn(GetProject(), count));
+        if (HasFailure()) {
+            return;
         }
+    }
+}
+
+TEST_F(HaulCalculatorTest, AnyNumberOfThreadsGivesTheSameScheduledHauls)
+{
+    // Day slots on a weekday calendar: cuts and fills on one road working over different,
+    // overlapping days of two weeks, so that a cut offers hauls in several slots and the
+    // slots of one source are searched apart.
+    InTransaction([this] {
+        GetProject().useSchedule.Set(true);
+        GetProject().stationResolution.Set(50.0);
+        GetProject().timeResolution.Set(date::Interval::Day);
+        domain::Calendar& weekdays = domain::test::CreateWeekdayCalendar(GetProject());
+        road = &NewLocation("road");
+        struct Planned {
+            domain::Material* material;
+            double from;
+            double amount;
+            int firstDay;
+            int lastDay;
+        };
+        const Planned planned[] = {
+            {sand, 0, 300, 4, 8},
+            {sand, 400, 200, 5, 7},
+            {sand, 900, 250, 11, 13},
+            {sand, 1500, 150, 6, 12},
+            {embankment, 200, 250, 5, 6},
+            {embankment, 700, 300, 7, 12},
+            {embankment, 1200, 200, 4, 13},
+        };
+        for (const Planned& p : planned) {
+            Task& task = NewTask(*p.material, *road, p.from, p.from + 200, p.amount);
+            const date::Date start = domain::test::At(2024, 3, p.firstDay, 8);
+            task.calendar.Set(&weekdays);
+            task.constraintType.Set(domain::Task::ConstraintType::MUST_START_ON);
+            task.constraintDate.Set(start);
+            task.startTime.Set(start);
+            task.finishTime.Set(domain::test::At(2024, 3, p.lastDay, 16));
+        }
+    });
+    const RestoreThreadCount restore;
+    const SolvedRun one = RunOn(GetProject(), 1);
+    ASSERT_GT(one.hauls.size(), 10u);
+    // Some source ships in more than one slot.
+    std::set<std::pair<const domain::Task*, date::Date>> slots;
+    std::set<const domain::Task*> sources;
+    for (const SolvedHaul& haul : one.hauls) {
+        slots.emplace(haul.source, haul.startTime);
+        sources.insert(haul.source);
+    }
+    ASSERT_GT(slots.size(), sources.size());
+    for (int count : {3, 8}) {
+        SCOPED_TRACE(count);
+        ExpectSameRun(one, RunOn(GetProject(), count));
     }
 }
 

@@ -143,6 +143,49 @@ TEST_F(ModelTaskTest, AddHaulRulesRefuseOrSkip)
     EXPECT_EQ(facility.GetIncomingHauls().size(), 1u);
 }
 
+TEST_F(ModelTaskTest, HaulListsJoinInTheOrderGiven)
+{
+    // Hauls told apart by their cost; a list is given to the source at once, and the
+    // source's list grows by it at the end, however many it had before.
+    struct Case {
+        std::string name;
+        /// Hauls linked one by one first, then the lists in turn.
+        std::vector<double> linked;
+        std::vector<std::vector<double>> lists;
+    };
+    const Case cases[] = {
+        {"one list", {}, {{1, 2, 3}}},
+        {"lists after lists", {}, {{1}, {2, 3}, {4}}},
+        {"an empty list first", {}, {{}, {1, 2}}},
+        {"an empty list between", {}, {{1, 2}, {}, {3}}},
+        {"after linked hauls", {1, 2}, {{3, 4}, {5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cut cut(*sand, 1, 0, 1);
+        Fill fill(*sandFill, 1, 0, 1);
+        std::vector<double> expected;
+        for (double cost : c.linked) {
+            ASSERT_TRUE(cut.AddHaul(0, 0, fill, 0, cost, 1, {}));
+            expected.push_back(cost);
+        }
+        for (const std::vector<double>& costs : c.lists) {
+            std::vector<std::unique_ptr<Haul>> list;
+            for (double cost : costs) {
+                list.push_back(cut.MakeHaul(0, 0, fill, 0, cost, 1, {}));
+                expected.push_back(cost);
+            }
+            cut.AddOutgoingHauls(list);
+            EXPECT_TRUE(list.empty());
+        }
+        std::vector<double> got;
+        for (const auto& haul : cut.GetOutgoingHauls()) {
+            got.push_back(haul->GetCostCoefficient());
+        }
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST_F(ModelTaskTest, RowsAreActiveBetweenTheirSlots)
 {
     Cut cut(*sand, 2, 0, 6);
