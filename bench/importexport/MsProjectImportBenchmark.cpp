@@ -130,8 +130,10 @@ std::string MakeFile(int count, bool flat)
     int leaves = 0;
     int previousLeaf = 0;
     while (leaves < count) {
+        int sumTask = 0;
         if (!flat) {
-            AppendTask(xml, uid++, 1, true);
+            sumTask = uid++;
+            AppendTask(xml, sumTask, 1, true);
             xml += "\t\t</Task>\n";
         }
         for (int i = 0; i < kTasksPerSumTask && leaves < count; ++i, ++leaves) {
@@ -139,8 +141,12 @@ std::string MakeFile(int count, bool flat)
             AppendTask(xml, self, flat ? 1 : 2, false);
             if (previousLeaf != 0) {
                 AppendLink(xml, previousLeaf, 1, (leaves % 5 - 2) * 600);
-                // Every type, from a task further back (read before, so never a loop).
-                AppendLink(xml, std::max(1, previousLeaf - 60) , leaves % 4, (leaves % 3 - 1) * 2400);
+                // Every type, from a task further back (read before, so never a loop). Not
+                // from the sum task above this one, whose own children it would follow.
+                const int from = std::max(1, previousLeaf - 60);
+                if (from != sumTask) {
+                    AppendLink(xml, from, leaves % 4, (leaves % 3 - 1) * 2400);
+                }
             }
             xml += "\t\t</Task>\n";
             previousLeaf = self;

@@ -335,23 +335,19 @@ void Task::RestoreSubjects()
             UpdateProjectTimings();
         });
     }
+    // Once: the record of a change does not change while the subscriptions below are made,
+    // so a second notification would record nothing more.
     NotifyChange();
     WhenDestroyedRemoveFromContainer(haulResources.GetMutable());
-    NotifyChange();
     WhenDestroyedRemoveFromContainer(successors.GetMutable());
-    NotifyChange();
     WhenDestroyedRemoveFromContainer(predecessors.GetMutable());
-    NotifyChange();
     if (const Material* own = material.GetStored()) {
         WhenDestroyedSelfDestruct(*own);
     }
-    NotifyChange();
     if (const Location* own = location()) {
         WhenDestroyedSelfDestruct(*own);
     }
-    NotifyChange();
     WhenDestroyedRemoveFromContainer(incomingHauls.GetMutable());
-    NotifyChange();
     WhenDestroyedRemoveFromContainer(haulExceptions.GetMutable());
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -155,8 +156,13 @@ template <class T>
 T ReadLittleEndian(const char* bytes)
 {
     T value = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) {
-        value = static_cast<T>((value << 8) | static_cast<unsigned char>(bytes[i]));
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load: the bytes are in the host's order already.
+        std::memcpy(&value, bytes, sizeof(T));
+    } else {
+        for (std::size_t i = sizeof(T); i-- > 0;) {
+            value = static_cast<T>((value << 8) | static_cast<unsigned char>(bytes[i]));
+        }
     }
     return value;
 }
@@ -636,6 +642,7 @@ void MarlowenInputArchive::ForgetFieldIds() noexcept
     m_otherFieldIds.clear();
     m_elementIds.clear();
     m_recordFieldIds.clear();
+    m_plainFieldRecords.clear();
 }
 
 const MarlowenInputArchive::FieldId* MarlowenInputArchive::InternFieldId(std::string_view text)
@@ -665,6 +672,7 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
             AddObject(*snapshot, MakeClassId(classCode), MakeRecordId(objectId), 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
         m_recordFieldIds.clear();
+        ++m_recordSerial;
         std::uint64_t consumed = kRecordHeaderSize;
         while (consumed < size) {
             int type = 0;
@@ -688,7 +696,11 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std:
     if (plain == nullptr) {
         plain = InternFieldId(std::to_string(code));
     }
-    if (std::find(m_recordFieldIds.begin(), m_recordFieldIds.end(), plain) == m_recordFieldIds.end()) {
+    const bool plainTaken = code < kDirectFieldCodes
+                                ? m_plainFieldRecords.size() > code && m_plainFieldRecords[code] == m_recordSerial
+                                : std::find(m_recordFieldIds.begin(), m_recordFieldIds.end(), plain) !=
+                                      m_recordFieldIds.end();
+    if (!plainTaken) {
         return plain;
     }
     const FieldId*& starred = find(m_starredFieldIds, "*");
@@ -696,6 +708,22 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std:
         starred = InternFieldId(std::to_string(code) + '*');
     }
     return starred;
+}
+
+void MarlowenInputArchive::MarkRecordField(std::uint32_t code, const FieldId& id)
+{
+    if (code >= kDirectFieldCodes) {
+        m_recordFieldIds.push_back(&id);
+        return;
+    }
+    // Only the plain id of a code is ever looked for; a starred one needs no mark.
+    if (&id != m_fieldIds[code]) {
+        return;
+    }
+    if (m_plainFieldRecords.size() <= code) {
+        m_plainFieldRecords.resize(code + 1, 0);
+    }
+    m_plainFieldRecords[code] = m_recordSerial;
 }
 
 const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetElementId(const FieldId& container,
@@ -724,14 +752,16 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
     std::size_t count = 0;
     // A field of the record itself: the record keeps its id once the field is added.
     const bool recordField = id == nullptr;
+    std::uint32_t fieldCode = 0;
     if (recordField) {
-        id = GetRecordFieldId(ReadBody<std::uint32_t>());
+        fieldCode = ReadBody<std::uint32_t>();
+        id = GetRecordFieldId(fieldCode);
         count += 4;
     }
     const auto addField = [&](SnapshotField::Type fieldType, std::uint64_t stored, const char* data) {
         AddField(snapshot, object, id, fieldType, stored, data);
         if (recordField) {
-            m_recordFieldIds.push_back(id);
+            MarkRecordField(fieldCode, *id);
         }
     };
     if (type == 0) {

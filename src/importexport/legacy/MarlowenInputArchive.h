@@ -128,6 +128,8 @@ private:
     /// The id of a field of the record being read with that code: starred when the record
     /// has a field of the plain id already.
     const FieldId* GetRecordFieldId(std::uint32_t code);
+    /// Notes that the record being read has a field of `id`, read under `code`.
+    void MarkRecordField(std::uint32_t code, const FieldId& id);
     /// The id of element `index` of a container; `ids` are those of its elements so far.
     const FieldId* GetElementId(const FieldId& container, std::vector<const FieldId*>& ids, std::size_t index);
 
@@ -235,8 +237,12 @@ private:
     std::vector<const FieldId*> m_starredFieldIds;
     std::unordered_map<std::uint64_t, const FieldId*> m_otherFieldIds;
     std::unordered_map<const FieldId*, std::vector<const FieldId*>> m_elementIds;
-    /// The ids of the fields that the record being read has so far.
+    /// The ids of the fields of large codes that the record being read has so far; for the
+    /// small codes, by code, the serial of the last record with a field of the plain id
+    /// (m_recordSerial counts the records read).
     std::vector<const FieldId*> m_recordFieldIds;
+    std::vector<std::uint64_t> m_plainFieldRecords;
+    std::uint64_t m_recordSerial = 0;
     /// Where the running read interns its ids.
     serialization::detail::FieldIdScope* m_fieldIdScope = nullptr;
     std::vector<std::pair<serialization::ClassIdType, Handler>> m_handlers;

@@ -79,6 +79,8 @@ private:
     /// The tasks and their links from the file's first "Tasks" element (null: none).
     void ReadTasks(const XmlNode* tasks);
     void ReadLinks(const XmlNode* tasks);
+    /// The calendars that the task elements name, each once, in the order first named.
+    std::vector<const domain::Calendar*> FindTaskCalendars(const XmlNode& tasks) const;
     void ReadHeader(const ptree& projectNode);
     /// After the header: each link of the file whose lag would carry it past the end of the
     /// date range (from its predecessor's dates, in its own work time) gets the lag that

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <typeinfo>
 
 #include <boost/lexical_cast.hpp>
@@ -77,6 +80,45 @@ void CreateLinks(domain::Project& project, const std::vector<domain::HardLink>& 
     }
 }
 
+/// Builds the work-time tables of `calendars` side by side, each as its first query would;
+/// a build that fails is left to that query, which meets the failure where it always did.
+void BuildCalendarTables(const std::vector<const domain::Calendar*>& calendars)
+{
+    if (calendars.size() < 2) {
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&calendars, &next] {
+        for (std::size_t i = next++; i < calendars.size(); i = next++) {
+            try {
+                // Any query builds the table first; this one is the cheapest.
+                calendars[i]->AS2WS(date::Calendar::SMALL_TIME);
+            } catch (...) {
+                // Not built: the first query builds it again.
+            }
+        }
+    };
+    struct Workers {
+        std::vector<std::thread> threads;
+        ~Workers()
+        {
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        }
+    } workers;
+    const std::size_t count = std::min<std::size_t>(calendars.size(), std::max(1U, std::thread::hardware_concurrency()));
+    try {
+        workers.threads.reserve(count - 1);
+        for (std::size_t i = 1; i < count; ++i) {
+            workers.threads.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads: this one takes what they would have.
+    }
+    work();
+}
+
 /// The children of a task element that the reader looks at: the first of each name, found
 /// in one pass over the element.
 struct TaskElements {
@@ -132,6 +174,7 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
         return;
     }
     utils::ProgressScope scope(detail::CountElements(*tasks));
+    BuildCalendarTables(FindTaskCalendars(*tasks));
     // The sum tasks roll their timing up once at the end instead of once per child.
     const domain::RollUpBatch batch(m_project);
     std::vector<domain::Task*> outline;
@@ -234,6 +277,25 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
         Register(*task, values.GetRequiredInt(get(TaskElements::UID), "UID"));
         scope.Advance();
     });
+}
+
+std::vector<const domain::Calendar*> MsProjectReader::FindTaskCalendars(const XmlNode& tasks) const
+{
+    std::vector<const domain::Calendar*> calendars;
+    std::unordered_set<const domain::Calendar*> seen;
+    std::string joined;
+    detail::ForEachElement(tasks, [&](const XmlNode& node) {
+        const XmlNode* uidNode = detail::XmlElementValues(&node).Find("CalendarUID");
+        const std::optional<int> uid = uidNode != nullptr ? detail::ToInt(detail::GetText(*uidNode, joined)) : std::nullopt;
+        if (!uid) {
+            return;
+        }
+        const domain::Calendar* calendar = *uid == kProjectCalendarUid ? m_projectCalendar : Find<domain::Calendar>(*uid);
+        if (calendar != nullptr && seen.insert(calendar).second) {
+            calendars.push_back(calendar);
+        }
+    });
+    return calendars;
 }
 
 void MsProjectReader::ReadLinks(const XmlNode* tasks)

@@ -226,6 +226,31 @@ TEST_F(LegacyReaderTest, OnlyAFieldOfTheSameRecordStarsAnId)
     EXPECT_EQ(ValueOf<std::int32_t>(second.Find("100")), 3);
 }
 
+TEST_F(LegacyReaderTest, SmallAndLargeCodesStarTheSameWay)
+{
+    // Codes are looked up by number up to a bound and by hash beyond it: both sides of the
+    // bound star a repeat within a record only, and not after a code without payload.
+    for (const std::uint32_t code : {7U, 4095U, 4096U, 70000U}) {
+        LegacyArchiveBuilder builder;
+        builder.AddRecord(1, 100)
+            .Add(code, V::Raw(14, EncodeUInt32(3)))
+            .Add(code, V::Int32(1))
+            .Add(code + 1, V::Int32(9))
+            .Add(code, V::Int32(2));
+        builder.AddRecord(2, 100).Add(code, V::Int32(3));
+        m_snapshot = Read(builder.MakeFile());
+        const std::string plain = std::to_string(code);
+        const auto& first = m_snapshot->GetObject(m_archive->MakeObjectId(1)).GetFields();
+        EXPECT_EQ(first.size(), 3U) << code;
+        EXPECT_EQ(ValueOf<std::int32_t>(first.Find(plain)), 1) << code;
+        EXPECT_EQ(ValueOf<std::int32_t>(first.Find(plain + "*")), 2) << code;
+        EXPECT_EQ(ValueOf<std::int32_t>(first.Find(std::to_string(code + 1))), 9) << code;
+        const auto& second = m_snapshot->GetObject(m_archive->MakeObjectId(2)).GetFields();
+        EXPECT_EQ(second.size(), 1U) << code;
+        EXPECT_EQ(ValueOf<std::int32_t>(second.Find(plain)), 3) << code;
+    }
+}
+
 TEST_F(LegacyReaderTest, ALongBodyReadsBackEveryByte)
 {
     // Fields of every size across the decompressor's blocks and the payload pieces.

@@ -252,6 +252,52 @@ TEST_F(MsProjectImportTest, AManualTaskKeepsItsDatesOutsideItsCalendar)
     EXPECT_EQ(finish.finishTime.Get(), Date(2024, 3, 9, 10, 0, 0));
 }
 
+TEST_F(MsProjectImportTest, TasksOnSeveralCalendarsSnapEachToItsOwn)
+{
+    // The work-time tables of the calendars that tasks name are built before the tasks are
+    // read; each task must still land where its own calendar puts it. 2024-03-09 is a
+    // Saturday.
+    const auto oneDayWeek = [](int workingDay, const char* from, const char* to) {
+        XmlElement weekDays("WeekDays");
+        for (int day = 1; day <= 7; ++day) {
+            weekDays.Add(day == workingDay ? WeekDay(day, true, {{{from, to}}}) : WeekDay(day, false));
+        }
+        return weekDays;
+    };
+    struct Case {
+        int calendarUid;
+        const char* name;
+        Date start;
+    };
+    const Case cases[] = {
+        {1, "Office", Date(2024, 3, 11, 8, 0, 0)},
+        {2, "Saturdays", Date(2024, 3, 9, 8, 0, 0)},
+        {3, "Sundays", Date(2024, 3, 10, 10, 0, 0)},
+    };
+    XmlElement tasks("Tasks");
+    int uid = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            ++uid;
+            tasks.Add(Task(uid, 1, c.name + std::to_string(round))
+                          .Add("CalendarUID", c.calendarUid)
+                          .Add("Start", "2024-03-09T06:00:00"));
+        }
+    }
+    Import({XmlElement("Calendars")
+                .Add(Calendar(1, "Office").Add(OfficeWeekDays()))
+                .Add(Calendar(2, "Saturdays").Add(oneDayWeek(7, "08:00:00", "12:00:00")))
+                .Add(Calendar(3, "Sundays").Add(oneDayWeek(1, "10:00:00", "14:00:00"))),
+            tasks});
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const domain::Task& task = GetTask(c.name + std::to_string(round));
+            EXPECT_EQ(task.calendar.Get(), &GetCalendar(c.name)) << c.name;
+            EXPECT_EQ(task.startTime.Get(), c.start) << c.name;
+        }
+    }
+}
+
 TEST_F(MsProjectImportTest, EachTaskGetsAnOpaqueColourOfItsOwn)
 {
     XmlElement tasks("Tasks");
