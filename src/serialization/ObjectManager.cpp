@@ -131,12 +131,8 @@ void ObjectManager::DestroyDroppedObjects()
     }
 }
 
-void ObjectManager::DestroyObjects()
+std::vector<std::pair<const StateObject*, ObjectIdType>> ObjectManager::GetObjectsByAddress() const
 {
-    // In the order of the objects' addresses, which is close to the order they were made
-    // in: each destruction then touches memory next to the one before, and the allocator
-    // merges freed blocks with neighbours it has just seen. Hash order would touch the
-    // whole heap at random.
     std::vector<std::pair<const StateObject*, ObjectIdType>> order;
     order.reserve(m_objects.size());
     for (const auto& entry : m_objects) {
@@ -145,6 +141,16 @@ void ObjectManager::DestroyObjects()
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
         return std::less<const StateObject*>()(a.first, b.first);
     });
+    return order;
+}
+
+void ObjectManager::DestroyObjects()
+{
+    // In the order of the objects' addresses, which is close to the order they were made
+    // in: each destruction then touches memory next to the one before, and the allocator
+    // merges freed blocks with neighbours it has just seen. Hash order would touch the
+    // whole heap at random.
+    const std::vector<std::pair<const StateObject*, ObjectIdType>> order = GetObjectsByAddress();
     // One scratch snapshot for all: a reset adds no record to it.
     Snapshot scratch(Snapshot::MakeTag(), {}, nullptr, 1);
     for (const auto& entry : order) {
@@ -170,8 +176,10 @@ void ObjectManager::CheckObjects() const
 {
     static std::atomic<std::uint64_t> runs{0};
     utils::ScopedValueRollback run(m_checkRun, runs.fetch_add(1, std::memory_order_relaxed) + 1);
-    for (const auto& entry : m_objects) {
-        entry.second->CheckObject();
+    // In address order: a check reads much of each object, and hash order would jump over
+    // the whole heap, missing the caches on every object of a large project.
+    for (const auto& entry : GetObjectsByAddress()) {
+        entry.first->CheckObject();
     }
 }
 

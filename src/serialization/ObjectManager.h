@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "serialization/Types.h"
@@ -102,6 +103,8 @@ private:
     friend class StateManager;
 
     void DestroyObject(StateObject& object, Snapshot& scratch);
+    /// The live objects with their ids, in the order of their addresses.
+    std::vector<std::pair<const StateObject*, ObjectIdType>> GetObjectsByAddress() const;
 
     mutable CreatedSignal m_createdSignal;
     ObjectMap m_objects;

@@ -288,6 +288,30 @@ TEST_F(ObjectTreeTest, CheckOfAllObjectsFindsAnObjectItsParentDoesNotList)
     }
 }
 
+TEST_F(ObjectTreeTest, CheckOfAllObjectsRunsTheCheckOfEveryObject)
+{
+    serialization::ObjectManager& objects = Manager().GetObjectManager();
+    std::vector<Object*> children;
+    InTransaction([&] {
+        Object* made = &MakeObject<Object>(GetProject());
+        for (int i = 0; i < 40; ++i) {
+            children.push_back(&MakeObject<Object>(*made));
+        }
+    });
+    // The objects are walked in some order of their own: the broken one sits at either end
+    // of their memory and inside it.
+    std::sort(children.begin(), children.end(), std::less<Object*>());
+    for (const std::size_t broken : {std::size_t{0}, children.size() / 2, children.size() - 1}) {
+        SCOPED_TRACE("broken object " + std::to_string(broken));
+        Object* object = children[broken];
+        const int id = object->id();
+        object->id.Assign(0);
+        EXPECT_EQ(CheckFailureOf([&] { objects.CheckObjects(); }), "id() > 0 || IsInvisible()");
+        object->id.Assign(id);
+        EXPECT_EQ(CheckFailureOf([&] { objects.CheckObjects(); }), "");
+    }
+}
+
 TEST_F(ObjectTreeTest, ChangesOutsideATransactionFailBeforeTouchingTheTree)
 {
     const Family family = MakeFamily(true);
