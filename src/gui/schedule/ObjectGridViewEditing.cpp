@@ -51,7 +51,8 @@ std::vector<int> ObjectGridView::GetSelectedRows() const
 
 void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int rightColumn)
 {
-    if (m_modifying) {
+    // Cells that an update fills read from the objects: nothing to write back.
+    if (m_modifying || m_updating) {
         return;
     }
     const utils::ScopedValueRollback modifying(m_modifying, true);

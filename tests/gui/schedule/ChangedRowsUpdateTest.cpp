@@ -35,6 +35,8 @@
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "serialization/HistoryManager.h"
+#include "signals/Signal.h"
 
 namespace mw::gui::test {
 namespace {
@@ -268,6 +270,25 @@ TEST_F(ChangedRowsUpdateTest, TheGanttViewShowsWhatARebuildShows)
         EXPECT_EQ(DescribeScene(*updated), after) << change.name;
         EXPECT_EQ(DescribeGrid(*updated), DescribeGrid(*rebuilt)) << change.name;
         EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
+    }
+}
+
+/// Filling the cells of the changed rows reads the objects: it must not write the cells back
+/// into them as an edit would, in a commit of its own (even one that changes nothing).
+TEST_F(ChangedRowsUpdateTest, UpdatingChangedRowsCommitsNothing)
+{
+    m_key = MakeView<TestGantt>()->MakeSettingsKey(QString()).chopped(1);
+    int commits = 0;
+    signals::Observer observer;
+    History().GetChangesSignal().Connect(observer, [&commits](const serialization::DiffStats&) { ++commits; });
+    for (const Change& change : MakeChanges()) {
+        const auto grid = MakeView<TestGrid>();
+        const auto gantt = MakeView<TestGantt>(true);
+        const serialization::DiffStats changes = Commit(change.apply);
+        commits = 0;
+        grid->UpdateChanged(changes);
+        gantt->UpdateChanged(changes);
+        EXPECT_EQ(commits, 0) << change.name;
     }
 }
 
