@@ -81,6 +81,9 @@ constexpr std::array<const char*, 7> kFormatNames{"bold",     "italic",         
 /// A property column as a rebuild reads it for every row.
 struct CellColumn {
     QString path;
+    /// The path as the objects look their properties up, and the text entry of its name.
+    std::string propertyName;
+    const PropertyManager::PropertyData* nameText = nullptr;
     bool isName = false;
     std::optional<serialization::PropertyInfo> info;
     PropertyTextEntry text;
@@ -433,6 +436,8 @@ void ObjectGridView::PrepareBuild(RowBuild& build) const
     for (const QString& path : m_columns) {
         CellColumn column;
         column.path = path;
+        column.propertyName = path.toStdString();
+        column.nameText = PropertyManager::GetInstance().FindPropertyText(path);
         column.isName = path == kNameColumn;
         if (!column.isName) {
             column.info = ResolvePropertyPath(m_classId, path, true);
@@ -525,8 +530,6 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
         // Filled before it is placed, so that the item reports one change instead of one
         // per role.
         StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
-        // Value, sort value, flags, font, colours, and the row's id and object in column 0.
-        item->ReserveRoles(8);
         QVariant value;
         QVariant shown;
         bool editable = true;
@@ -542,7 +545,9 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
                 }
             }
         } else {
-            const std::any property = GetPropertyValue(object, cell.path, &editable);
+            const serialization::Property* found = object.FindProperty(cell.propertyName);
+            const std::any property =
+                GetPropertyValue(object, cell.path, found, found != nullptr ? cell.nameText : nullptr, &editable);
             if (cell.info) {
                 value = PropertyValueToQVariant(*cell.info, cell.text, property, calendar, &object);
             }
@@ -568,6 +573,9 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
                 background = ReadColor(fill, Qt::white);
             }
         }
+        // Value, sort value, flags, font and text colour, the background when there is one,
+        // and the row's id and object in column 0: a rebuild holds many items.
+        item->ReserveRoles(5 + (background ? 1 : 0) + (column == 0 ? 2 : 0));
         item->SetData(shown.isValid() ? shown : value, Qt::EditRole);
         item->SetData(value, Qt::UserRole + 1);
         item->SetFlags(flags);

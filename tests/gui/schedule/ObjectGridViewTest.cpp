@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "ObjectGridTestFixture.h"
+#include "domain/locations/Location.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/PropertyConversion.h"
 #include "presentation/views/GanttViewSettings.h"
 
 namespace mw::gui {
@@ -112,6 +115,57 @@ TEST_F(ObjectGridViewTest, AGanttIdShowsTasksUnderItsOwnName)
     ObjectGridView view(manager, presentation::GanttViewSettings::GetStaticClassId(), 0);
     EXPECT_EQ(view.GetClassId(), domain::Task::GetStaticClassId());
     EXPECT_EQ(view.GetViewName(), QStringLiteral("GanttView"));
+}
+
+TEST_F(ObjectGridViewTest, CellsReadAsTheirObjectsPropertiesReadOneByOne)
+{
+    domain::Location* road = nullptr;
+    InTransaction([&] {
+        road = new domain::Location(Project());
+        road->NotifyCreated();
+        road->name.Set("Road");
+        cut->comment.Set("by hand");
+    });
+    // Computed values, texts of getters with and without a setter, and names without a
+    // property.
+    struct Case {
+        ClassIdType classId;
+        std::vector<std::string> columns;
+    };
+    const std::vector<Case> cases{
+        {domain::Task::GetStaticClassId(), {"comment", "startTime", "duration", "completion", "noSuchColumn"}},
+        {domain::Location::GetStaticClassId(), {"centerline", "polygon", "comment"}},
+    };
+    for (const Case& c : cases) {
+        InTransaction([&] { presentation::FindSettings(Project())->GetObjectGridViewSettings(c.classId)->columns.Set(c.columns); });
+        DocumentViewManager manager(nullptr);
+        QObject::disconnect(qApp, &QApplication::focusChanged, &manager, nullptr);
+        ObjectGridView view(manager, c.classId, 0);
+        view.Refresh();
+        const GraphicalView::Table& grid = *view.GetGrid();
+        int rows = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            const domain::Object* object = view.GetObjectOfRow(row);
+            if (object == nullptr) {
+                continue;
+            }
+            ++rows;
+            for (std::size_t column = 0; column < c.columns.size(); ++column) {
+                const QString path = QString::fromStdString(c.columns[column]);
+                SCOPED_TRACE(object->GetName() + " " + c.columns[column]);
+                bool editable = false;
+                const std::any value = GetPropertyValue(*object, path, &editable);
+                const auto info = ResolvePropertyPath(c.classId, path, true);
+                const int cell = static_cast<int>(column);
+                EXPECT_EQ(grid.IsEditable(row, cell), editable);
+                if (info) {
+                    EXPECT_EQ(grid.GetData(row, cell, Qt::UserRole + 1),
+                              PropertyValueToQVariant(*info, value, nullptr, object));
+                }
+            }
+        }
+        EXPECT_GE(rows, 1);
+    }
 }
 
 }  // namespace
