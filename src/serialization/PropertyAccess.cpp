@@ -111,6 +111,11 @@ const Property* StateObject::FindProperty(const std::string& name) const
     }
 }
 
+std::size_t StateObject::DynamicNameHash::operator()(std::string_view name) const
+{
+    return PropertyLayout::Hash(name);
+}
+
 PropertyKey::PropertyKey(std::string name)
     : m_name(std::move(name)), m_hash(PropertyLayout::Hash(m_name)), m_path(m_name.find('.') != std::string::npos)
 {
@@ -125,7 +130,7 @@ const Property* StateObject::FindProperty(const PropertyKey& key) const
         return reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + offset);
     }
     if (!m_dynamicProperties.empty()) {
-        const auto dynamic = m_dynamicProperties.find(key.m_name);
+        const auto dynamic = m_dynamicProperties.find(HashedName{key.m_name, key.m_hash});
         if (dynamic != m_dynamicProperties.end()) {
             return dynamic->second.get();
         }

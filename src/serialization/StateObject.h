@@ -358,8 +358,28 @@ private:
     using PropertySignals = std::vector<std::pair<const Property*, std::unique_ptr<signals::Signal<void()>>>>;
     /// The changed signals of the properties that were asked for one (few ever are).
     std::unique_ptr<PropertySignals> m_propertySignals;
+    /// A name with its PropertyLayout::Hash, worked out beforehand (a PropertyKey's).
+    struct HashedName {
+        std::string_view name;
+        std::size_t hash;
+    };
+    /// Hashes names as the layouts do, so that a kept hash finds a dynamic property too.
+    /// The name's operator is not noexcept on purpose: the table then keeps each name's
+    /// hash beside it and never hashes a stored name again while it searches.
+    struct DynamicNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+        std::size_t operator()(const HashedName& name) const noexcept { return name.hash; }
+    };
+    struct DynamicNameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+        bool operator()(const HashedName& a, std::string_view b) const noexcept { return a.name == b; }
+        bool operator()(std::string_view a, const HashedName& b) const noexcept { return a == b.name; }
+    };
     /// The properties of this object alone.
-    std::unordered_map<std::string, std::unique_ptr<DynamicProperty>> m_dynamicProperties;
+    std::unordered_map<std::string, std::unique_ptr<DynamicProperty>, DynamicNameHash, DynamicNameEqual>
+        m_dynamicProperties;
 };
 
 std::ostream& operator<<(std::ostream& stream, const StateObject& object);

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -90,6 +93,52 @@ TEST_F(FilterTest, HaulAndDependencyNeedBothTasks)
     EXPECT_TRUE(m_filter->GetHauls().empty());
 }
 
+
+TEST_F(FilterTest, HaulsOfNestedTasksPassExactlyWhenBothTheirTasksDo)
+{
+    // Tasks in three levels, more than fill a small table, every third one excluded by
+    // name; hauls between many pairs of leaf tasks, and a summary task that lists a haul
+    // before its subtasks.
+    std::vector<Task*> tasks{m_cut, m_fill};
+    std::vector<Haul*> hauls{m_haul};
+    InTransaction([&] {
+        Task& summary = NewTask("summary", *m_sand, *m_main);
+        tasks.push_back(&summary);
+        hauls.push_back(&NewHaul(summary, *m_fill));
+        for (int i = 0; i < 60; ++i) {
+            Task& parent = *tasks[std::size_t(2 + i / 4)];
+            auto& task = Announce(new Task(parent, m_sand, m_main, 0.0, 100.0, 1000.0));
+            task.name.Set((i % 3 == 0 ? "out" : "in") + std::to_string(i));
+            tasks.push_back(&task);
+        }
+        std::vector<Task*> leaves{m_cut, m_fill};
+        std::copy_if(tasks.begin() + 3, tasks.end(), std::back_inserter(leaves),
+                     [](const Task* task) { return !task->IsSumTask(); });
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            hauls.push_back(&NewHaul(*leaves[i], *leaves[(i * 7) % leaves.size()]));
+            hauls.push_back(&NewHaul(*leaves[i], *leaves[(i * 5 + 1) % leaves.size()]));
+        }
+        NewClassFilter(*m_filter, Task::GetStaticClassId(), "name", Op::DOES_NOT_CONTAIN, std::string("out"));
+    });
+    m_filter->Update();
+    Filter::TaskSet expectedTasks;
+    for (Task* task : tasks) {
+        if (task->name().find("out") == std::string::npos) {
+            expectedTasks.insert(task);
+        }
+    }
+    const std::unordered_set<const Task*> passing(expectedTasks.begin(), expectedTasks.end());
+    Filter::HaulSet expectedHauls;
+    for (Haul* haul : hauls) {
+        if (passing.count(haul->GetSource()) != 0 && passing.count(haul->destination()) != 0) {
+            expectedHauls.insert(haul);
+        }
+    }
+    ASSERT_GT(expectedHauls.size(), 40U);
+    ASSERT_LT(expectedHauls.size(), hauls.size());
+    EXPECT_EQ(m_filter->GetTasks(), expectedTasks);
+    EXPECT_EQ(m_filter->GetHauls(), expectedHauls);
+}
 TEST_F(FilterTest, TaskDateFilterFollowsTheStatusPeriod)
 {
     Task* early = nullptr;

@@ -311,6 +311,24 @@ TEST(PropertyAccessTest, AKeyMadeOnceFindsWhatItsNameFinds)
     EXPECT_TRUE(first.RemoveDynamicProperty("extra"));
     EXPECT_EQ(first.FindProperty(extra), nullptr);
 
+    // Many dynamic properties, made one by one so that their table grows past its first
+    // sizes with several names to a bucket, each found by its key, and the absent ones not.
+    std::vector<PropertyKey> dynamicKeys;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        EXPECT_EQ(third.FindProperty(PropertyKey(name)), nullptr) << name;
+        EXPECT_TRUE(third.SetProperty(name, i));
+        dynamicKeys.emplace_back(name);
+    }
+    for (int i = 0; i < 300; ++i) {
+        const PropertyKey& key = dynamicKeys[std::size_t(i)];
+        ASSERT_NE(third.FindProperty(key), nullptr) << key.GetName();
+        EXPECT_EQ(third.FindProperty(key), third.FindProperty(key.GetName())) << key.GetName();
+        EXPECT_EQ(third.GetPropertyValue<int>(key, -1), i) << key.GetName();
+        const PropertyKey absent("e" + std::to_string(i));
+        EXPECT_EQ(third.FindProperty(absent), nullptr) << absent.GetName();
+    }
+
     // Every registered class, by the prototype's paths two references deep.
     for (const ClassIdType& classId : ObjectFactory::Instance().GetClassIds()) {
         const StateObject* prototype = ObjectFactory::Instance().GetPrototype(classId);

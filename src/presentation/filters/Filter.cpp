@@ -1,9 +1,13 @@
 #include "presentation/filters/Filter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "domain/core/DynamicType.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
@@ -24,6 +28,9 @@
 namespace mw::presentation {
 
 namespace {
+
+/// The index of the root task, whose hauls no filter shows.
+constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
 
 /// Whether an object of this kind can enter one of the cached sets.
 bool IsFilteredClass(const serialization::StateObject* object)
@@ -55,6 +62,70 @@ void AssignIfChanged(std::unordered_set<T*>& set, const std::vector<T*>& passing
     }
     set.clear();
     set.insert(passing.begin(), passing.end());
+}
+
+/// Membership in a set of pointers fixed when made: open addressing over a power-of-two
+/// table of at least twice as many slots, so a look-up reads one or two neighbouring slots
+/// of one block instead of a node of its own.
+class PointerTable {
+public:
+    template <class T>
+    explicit PointerTable(const std::vector<T*>& pointers)
+    {
+        std::size_t size = 16;
+        while (size < 2 * pointers.size()) {
+            size *= 2;
+        }
+        m_mask = size - 1;
+        m_slots.assign(size, nullptr);
+        for (const T* pointer : pointers) {
+            std::size_t slot = Slot(pointer);
+            while (m_slots[slot] != nullptr && m_slots[slot] != pointer) {
+                slot = (slot + 1) & m_mask;
+            }
+            m_slots[slot] = pointer;
+        }
+    }
+
+    bool Contains(const void* pointer) const noexcept
+    {
+        if (pointer == nullptr) {
+            return false;
+        }
+        for (std::size_t slot = Slot(pointer); m_slots[slot] != nullptr; slot = (slot + 1) & m_mask) {
+            if (m_slots[slot] == pointer) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::size_t Slot(const void* pointer) const noexcept
+    {
+        // Fibonacci hashing: the low bits of an address are alike for objects of one size.
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32U) & m_mask;
+    }
+
+    std::vector<const void*> m_slots;
+    std::size_t m_mask = 0;
+};
+
+/// The tasks below `task` in the order of Project::GetTasks(true), and the hauls among the
+/// children of each with the index of that task in `tasks`: the children, most of them
+/// hauls, are walked once for both.
+void CollectTasksAndHauls(const domain::Task& task, std::vector<domain::Task*>& tasks,
+                          std::vector<std::pair<std::size_t, domain::Haul*>>& hauls, std::size_t index)
+{
+    for (domain::Object* child : task.children()) {
+        if (domain::Task* childTask = domain::AsTask(child)) {
+            tasks.push_back(childTask);
+            CollectTasksAndHauls(*childTask, tasks, hauls, tasks.size() - 1);
+        } else if (index != kNoTask && domain::IsOfType<domain::Haul>(*child)) {
+            hauls.emplace_back(index, static_cast<domain::Haul*>(child));
+        }
+    }
 }
 
 /// A missing object never passes a class filter that is set.
@@ -334,8 +405,16 @@ void Filter::Recompute() const
 
     const auto period = project.GetStatusTimeSpan();
     const bool byTaskDate = taskDateFilter();
+    std::vector<domain::Task*> allTasks;
+    std::vector<std::pair<std::size_t, domain::Haul*>> childHauls;
+    childHauls.reserve(m_hauls.size());
+    if (const domain::Task* root = project.rootTask.Get()) {
+        CollectTasksAndHauls(*root, allTasks, childHauls, kNoTask);
+    }
     std::vector<domain::Task*> passingTasks;
-    for (domain::Task* task : project.GetTasks(true)) {
+    std::vector<char> taskPasses(allTasks.size(), 0);
+    for (std::size_t i = 0; i < allTasks.size(); ++i) {
+        domain::Task* task = allTasks[i];
         if (byTaskDate && !PassesDate(period, task->startTime(), task->finishTime())) {
             continue;
         }
@@ -343,6 +422,7 @@ void Filter::Recompute() const
             !Accepts(materials, task->GetMaterial())) {
             continue;
         }
+        taskPasses[i] = 1;
         passingTasks.push_back(task);
     }
     AssignIfChanged(m_tasks, passingTasks);
@@ -354,15 +434,36 @@ void Filter::Recompute() const
         }
     }
 
+    // The hauls grouped by their task, in the order of the task's children (a stable
+    // counting sort): the walk met a task's later hauls after the subtrees of its subtasks.
+    std::vector<std::size_t> haulStart(allTasks.size() + 1, 0);
+    for (const auto& entry : childHauls) {
+        ++haulStart[entry.first + 1];
+    }
+    for (std::size_t i = 1; i < haulStart.size(); ++i) {
+        haulStart[i] += haulStart[i - 1];
+    }
+    std::vector<domain::Haul*> haulsByTask(childHauls.size());
+    {
+        std::vector<std::size_t> next(haulStart.begin(), haulStart.end() - 1);
+        for (const auto& [index, haul] : childHauls) {
+            haulsByTask[next[index]++] = haul;
+        }
+    }
+
+    const PointerTable passingTaskTable(passingTasks);
     const bool byHaulDate = haulDateFilter();
     std::vector<domain::Haul*> passingHauls;
     passingHauls.reserve(m_hauls.size());
-    // In the project's order, which is near the order of the objects in memory.
-    for (domain::Task* task : passingTasks) {
-        // The outgoing hauls straight from the children, without a list made per task.
-        for (domain::Object* child : task->children()) {
-            auto* haul = dynamic_cast<domain::Haul*>(child);
-            if (!haul || m_tasks.count(haul->destination()) == 0) {
+    // In the project's order, which is near the order of the objects in memory: the outgoing
+    // hauls of each passing task.
+    for (std::size_t i = 0; i < allTasks.size(); ++i) {
+        if (taskPasses[i] == 0) {
+            continue;
+        }
+        for (std::size_t k = haulStart[i]; k < haulStart[i + 1]; ++k) {
+            domain::Haul* haul = haulsByTask[k];
+            if (!passingTaskTable.Contains(haul->destination())) {
                 continue;
             }
             if (byHaulDate && !PassesDate(period, haul->startTime(), haul->finishTime())) {
