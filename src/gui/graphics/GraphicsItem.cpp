@@ -13,7 +13,9 @@ namespace mw::gui {
 
 /// The items of one scene widget that follow its view transform, in one array that a
 /// transform change walks: a connection per item would have the signal visit tens of
-/// thousands of separately allocated slots in every frame of a scroll or zoom. A child of
+/// thousands of separately allocated slots in every frame of a scroll or zoom. Beside each
+/// item the device rect of a parked one (stale, see GraphicsItem::SetParkingAllowed), so that
+/// the walk reads the items off screen from this array and does not touch them. A child of
 /// the scene widget; items that outlive it are let go.
 class TransformFollowers : public QObject {
 public:
@@ -38,12 +40,14 @@ public:
         item.m_followers = this;
         item.m_followerIndex = m_items.size();
         m_items.push_back(&item);
+        m_parked.push_back(Parked{});
     }
 
     void Remove(GraphicsItem& item)
     {
         const std::size_t index = item.m_followerIndex;
         item.m_followers = nullptr;
+        m_parked[index].parked = false;
         if (m_walking) {
             // The walk goes on over the array; the gap closes after it.
             m_items[index] = nullptr;
@@ -51,12 +55,28 @@ public:
             return;
         }
         m_items[index] = m_items.back();
+        m_parked[index] = m_parked.back();
         m_items[index]->m_followerIndex = index;
         m_items.pop_back();
+        m_parked.pop_back();
     }
 
+    /// The item's device rect under the transform of its last refresh.
+    void Park(const GraphicsItem& item, const QRectF& device)
+    {
+        m_parked[item.m_followerIndex] = Parked{device, item.m_geometryTransform, true};
+    }
+
+    void Unpark(const GraphicsItem& item) { m_parked[item.m_followerIndex].parked = false; }
+
 private:
-    explicit TransformFollowers(SceneWidget& sceneWidget) : QObject(&sceneWidget)
+    struct Parked {
+        QRectF device;
+        QTransform last;
+        bool parked = false;
+    };
+
+    explicit TransformFollowers(SceneWidget& sceneWidget) : QObject(&sceneWidget), m_sceneWidget(sceneWidget)
     {
         connect(&sceneWidget, &SceneWidget::TransformationChanged, this, [this] { Walk(); });
     }
@@ -64,28 +84,42 @@ private:
     void Walk()
     {
         m_walking = true;
+        const QTransform& transform = m_sceneWidget.GetTransform();
+        const QRectF widgetRect(m_sceneWidget.rect());
         // Items made during the walk take the new transform as they enter their scene.
         const std::size_t count = m_items.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (GraphicsItem* item = m_items[i]) {
-                RunBehindBarrier([item] { item->OnTransformationChanged(); });
+            GraphicsItem* item = m_items[i];
+            if (item == nullptr) {
+                continue;
             }
+            // One pixel to spare against the rounding of the item's own test.
+            const Parked& parked = m_parked[i];
+            if (parked.parked &&
+                !GraphicsItem::MayReach(parked.device, parked.last, transform, widgetRect, 1.0)) {
+                continue;
+            }
+            RunBehindBarrier([item] { item->OnTransformationChanged(); });
         }
         m_walking = false;
         if (m_gaps) {
             m_gaps = false;
             std::size_t kept = 0;
-            for (GraphicsItem* item : m_items) {
-                if (item != nullptr) {
+            for (std::size_t i = 0; i < m_items.size(); ++i) {
+                if (GraphicsItem* item = m_items[i]) {
                     item->m_followerIndex = kept;
+                    m_parked[kept] = m_parked[i];
                     m_items[kept++] = item;
                 }
             }
             m_items.resize(kept);
+            m_parked.resize(kept);
         }
     }
 
+    SceneWidget& m_sceneWidget;
     std::vector<GraphicsItem*> m_items;
+    std::vector<Parked> m_parked;
     bool m_walking = false;
     bool m_gaps = false;
 };
@@ -144,6 +178,7 @@ void GraphicsItem::UpdateMarginSize()
 
 void GraphicsItem::UpdateGeometry()
 {
+    Unpark();
     if (!IsGeometryFixed()) {
         prepareGeometryChange();
     }
@@ -167,17 +202,48 @@ void GraphicsItem::OnTransformationChanged()
     if (!m_geometryDeferred || m_sceneWidget == nullptr || isSelected() ||
         MayShowIn(GetViewTransform(), QRectF(m_sceneWidget->rect()))) {
         UpdateGeometry();
-    } else {
-        m_geometryStale = true;
+        return;
+    }
+    m_geometryStale = true;
+    const QTransform& last = m_geometryTransform;
+    if (m_parkingAllowed && m_followers != nullptr && group() == nullptr && last.type() <= QTransform::TxScale &&
+        last.m11() != 0.0 && last.m22() != 0.0) {
+        m_followers->Park(*this, last.mapRect(sceneBoundingRect()));
+    }
+}
+
+void GraphicsItem::SetGeometryDeferred(bool deferred)
+{
+    m_geometryDeferred = deferred;
+}
+
+void GraphicsItem::SetParkingAllowed(bool allowed)
+{
+    m_parkingAllowed = allowed;
+}
+
+void GraphicsItem::Unpark()
+{
+    if (m_followers != nullptr) {
+        m_followers->Unpark(*this);
     }
 }
 
 bool GraphicsItem::MayShowIn(const QTransform& transform, const QRectF& widgetRect) const
 {
+    const QTransform& last = m_geometryTransform;
+    if (last.type() > QTransform::TxScale || last.m11() == 0.0 || last.m22() == 0.0) {
+        return true;
+    }
+    return MayReach(last.mapRect(sceneBoundingRect()), last, transform, widgetRect, 0.0);
+}
+
+bool GraphicsItem::MayReach(const QRectF& device, const QTransform& last, const QTransform& transform,
+                            const QRectF& widgetRect, double tolerance)
+{
     // Beyond this many pixels of the item's device rect no drawn part reaches, whatever the
     // rounding to pixels; the item's own size bounds its offsets from the scene points.
     constexpr double kSlack = 64.0;
-    const QTransform& last = m_geometryTransform;
     if (last.type() > QTransform::TxScale || transform.type() > QTransform::TxScale || last.m11() == 0.0 ||
         last.m22() == 0.0) {
         return true;
@@ -186,10 +252,9 @@ bool GraphicsItem::MayShowIn(const QTransform& transform, const QRectF& widgetRe
     // new one does too.
     const double sx = transform.m11() / last.m11();
     const double sy = transform.m22() / last.m22();
-    const QRectF device = last.mapRect(sceneBoundingRect());
     const double reach = device.width() + device.height() + kSlack;
-    const double dx = reach * std::abs(1.0 - std::abs(sx)) + kSlack;
-    const double dy = reach * std::abs(1.0 - std::abs(sy)) + kSlack;
+    const double dx = reach * std::abs(1.0 - std::abs(sx)) + kSlack + tolerance;
+    const double dy = reach * std::abs(1.0 - std::abs(sy)) + kSlack + tolerance;
     const double x1 = (device.left() - last.dx()) * sx + transform.dx();
     const double x2 = (device.right() - last.dx()) * sx + transform.dx();
     const double y1 = (device.top() - last.dy()) * sy + transform.dy();
@@ -205,6 +270,7 @@ void GraphicsItem::SetMargin(int pixels)
     }
     m_margin = pixels;
     UpdateMarginSize();
+    Unpark();
 }
 
 void GraphicsItem::SetOpacity(double opacity)
@@ -236,6 +302,10 @@ QVariant GraphicsItem::itemChange(GraphicsItemChange change, const QVariant& val
 {
     if (change == ItemSceneHasChanged) {
         UpdateGeometry();
+    } else if (change == ItemSelectedHasChanged || change == ItemParentHasChanged ||
+               change == ItemPositionHasChanged || change == ItemTransformHasChanged) {
+        // What the kept device rect or the item's own test rests on has changed.
+        Unpark();
     }
     return QGraphicsObject::itemChange(change, value);
 }

@@ -47,6 +47,13 @@ public:
     int GetMargin() const { return m_margin; }
     /// Below 1 an opacity effect of the item's own, 1 or more none.
     void SetOpacity(double opacity);
+    /// On for a deferred item whose scene rect changes only with its own geometry (never by
+    /// a position or transform set from outside, nor with another item's), and whose
+    /// MayShowIn is GraphicsItem's, or adds conditions whose change calls Unpark: while it
+    /// is stale, a transform change looks at its device rect kept in the scene widget's list
+    /// instead of at the item, and visits the item only when it may show. Set before the
+    /// item enters a scene.
+    void SetParkingAllowed(bool allowed);
 
     QRectF boundingRect() const override;
 
@@ -55,11 +62,13 @@ protected:
     /// in the scene widget, is selected or is dragged; otherwise the last geometry stays,
     /// marked stale, until a later change brings the item into view or EnsureGeometry runs.
     /// For items whose geometry is points of the scene plus offsets in device pixels.
-    void SetGeometryDeferred(bool deferred) { m_geometryDeferred = deferred; }
+    void SetGeometryDeferred(bool deferred);
     /// Whether the item can reach into `widgetRect` under `transform`. The default bounds the
     /// item by its device rect at the last refresh, carried to the new transform, widened by
     /// what offsets in device pixels can add; true when unsure.
     virtual bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const;
+    /// The next transform change visits the item again (SetParkingAllowed).
+    void Unpark();
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -72,6 +81,10 @@ private:
 
     void UpdateMarginSize();
     void OnTransformationChanged();
+    /// GraphicsItem::MayShowIn for an item whose device rect under `last` was `device`;
+    /// `tolerance` pixels more on every side.
+    static bool MayReach(const QRectF& device, const QTransform& last, const QTransform& transform,
+                         const QRectF& widgetRect, double tolerance);
 
     SceneWidget* m_sceneWidget = nullptr;
     /// The list of the scene widget's items that follow its transform; null once it is gone.
@@ -84,6 +97,7 @@ private:
     QTransform m_geometryTransform;
     bool m_geometryDeferred = false;
     bool m_geometryStale = false;
+    bool m_parkingAllowed = false;
 };
 
 }  // namespace mw::gui

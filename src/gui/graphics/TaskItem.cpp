@@ -205,6 +205,8 @@ bool TaskItem::SetState(State state)
         break;
     }
     m_state = state;
+    // A dragged item may show anywhere (MayShowIn).
+    Unpark();
     return true;
 }
 

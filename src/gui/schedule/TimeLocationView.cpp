@@ -474,6 +474,8 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
                                       TaskItems& items)
 {
     const bool sum = task.IsSumTask();
+    // The view's items lie where their own geometry puts them.
+    item->SetParkingAllowed(true);
     scene.addItem(item);
     if (sum) {
         item->setZValue(-10.0);
@@ -543,6 +545,7 @@ void TimeLocationView::AddSumTaskItems(QGraphicsScene& scene, const TaskList& fi
 QGraphicsItem* TimeLocationView::AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency)
 {
     auto* item = new DependencyGraphicsItem(*this, dependency, nullptr);
+    item->SetParkingAllowed(true);
     scene.addItem(item);
     AddObjectItem(item, &dependency);
     return item;
@@ -581,6 +584,7 @@ void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& 
 {
     auto* item = new TimeLocationActualTask(*this, task, domain::GetTaskChunks(task, true),
                                             GetSharedCalendar(task.calendar()));
+    item->SetParkingAllowed(true);
     scene.addItem(item);
     AddObjectItem(item, &task);
     items.actual = item;

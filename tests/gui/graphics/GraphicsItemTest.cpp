@@ -143,6 +143,60 @@ TEST_F(GraphicsItemTest, TransformChangesReachEachItemOnceWhileItemsComeAndGo)
     orphan.reset();
 }
 
+/// A rect whose geometry waits while it is off screen; `parking` lets transform changes
+/// read its kept device rect instead of the item.
+class DeferredRectItem : public RectItem {
+public:
+    DeferredRectItem(SceneWidget* sceneWidget, const QRectF& rect, bool parking) : RectItem(sceneWidget, rect)
+    {
+        SetGeometryDeferred(true);
+        SetParkingAllowed(parking);
+    }
+};
+
+/// An item parked off screen is refreshed by exactly the transform changes that refresh the
+/// same item visited each time: when a scroll or zoom brings it near the view, and while it
+/// is selected.
+TEST_F(GraphicsItemTest, ParkedItemsFollowTransformChangesAsVisitedOnesDo)
+{
+    struct Step {
+        QRectF view;
+        bool select = false;
+    };
+    const QRectF away(600.0, 600.0, 100.0, 100.0);
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"scrolled away and back", {{away}, {away.translated(50.0, 0.0)}, {QRectF(0.0, 0.0, 100.0, 100.0)}}},
+        {"scrolled to short of it and to just beside it",
+         {{away}, {QRectF(0.0, 80.0, 100.0, 100.0)}, {QRectF(0.0, 35.0, 100.0, 100.0)}}},
+        {"zoomed out from afar until it shows", {{away}, {QRectF(400.0, 400.0, 400.0, 400.0)}, {QRectF(-200.0, -200.0, 1000.0, 1000.0)}}},
+        {"selected while away", {{away}, {away.translated(0.0, 50.0), true}, {away.translated(0.0, 100.0)}}},
+    };
+    for (const auto& c : cases) {
+        Scene().SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
+        auto* plain = new DeferredRectItem(&Scene(), QRectF(10.0, 10.0, 20.0, 20.0), false);
+        auto* parked = new DeferredRectItem(&Scene(), QRectF(10.0, 10.0, 20.0, 20.0), true);
+        m_view.GetScene().addItem(plain);
+        m_view.GetScene().addItem(parked);
+        bool stale = false;
+        for (const Step& step : c.steps) {
+            if (step.select) {
+                plain->setSelected(true);
+                parked->setSelected(true);
+            }
+            Scene().SetViewRect(step.view);
+            EXPECT_EQ(parked->updates, plain->updates) << c.name;
+            EXPECT_EQ(parked->IsGeometryStale(), plain->IsGeometryStale()) << c.name;
+            stale = stale || plain->IsGeometryStale();
+        }
+        EXPECT_TRUE(stale) << c.name;
+        delete plain;
+        delete parked;
+    }
+}
+
 TEST_F(GraphicsItemTest, ClicksOnItemsAreLeftToTheView)
 {
     auto* item = new RectItem(&Scene(), QRectF(10.0, 10.0, 20.0, 20.0));
