@@ -281,6 +281,16 @@ protected:
     /// Rewrites the names of the selected object (or of all with items, `all`).
     void ReplaceInScene(const QString& text, const QString& replacement, Qt::MatchFlags flags, bool all);
 
+    /// Calls `visit` with each object that has items, once each, in no set order: what
+    /// GetShownObjects holds, without building the set.
+    template <class Visit>
+    void ForEachShownObject(Visit&& visit) const
+    {
+        for (const auto& entry : m_objectItems) {
+            visit(*entry.first);
+        }
+    }
+
     void SyncSceneToGrid();
     void AddGraphicsObjectItems();
     /// Takes the item out of the registry; it stays in the scene, and the caller deletes it.

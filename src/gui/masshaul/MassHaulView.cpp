@@ -167,13 +167,14 @@ std::vector<LegendItem> MassHaulView::GetLegendItems() const
         items.push_back({solid, tr("Actual amount")});
     }
     std::unordered_set<const domain::Object*> materials;
-    for (const domain::Object* object : GetShownObjects()) {
-        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+    // Runs after every update, also of a hidden view: no copy of the shown objects.
+    ForEachShownObject([&materials](const domain::Object& object) {
+        if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
             if (const domain::Material* material = task->GetMaterial()) {
                 materials.insert(material);
             }
         }
-    }
+    });
     std::vector<const domain::Object*> sorted(materials.begin(), materials.end());
     Collator().Sort(sorted);
     for (const domain::Object* material : sorted) {

@@ -231,7 +231,12 @@ bool ProjectView::UpdateChanged(const serialization::DiffStats& changes)
     }
     const utils::ScopedValueRollback updating(m_updating, true);
     UpdateUsedObjects();
-    RefreshItems();
+    std::unordered_set<const domain::Object*> changed;
+    changed.reserve(changes.changed.size());
+    for (const ObjectIdType& id : changes.changed) {
+        changed.insert(FindObject(id, project));
+    }
+    RefreshItems(changed);
     return true;
 }
 
@@ -239,6 +244,7 @@ void ProjectView::ForgetItems()
 {
     m_itemsKept = false;
     m_items.clear();
+    m_editedObjects.clear();
     m_folders.clear();
     m_folderItems.clear();
     m_shownClasses.clear();
@@ -285,16 +291,20 @@ bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Pr
     return true;
 }
 
-void ProjectView::RefreshItems()
+void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& changed)
 {
     bool renamed = false;
     {
         const NameReadBatch names;
         for (auto& [object, kept] : m_items) {
-            const QString text = QString::fromStdString(object->GetName());
-            if (kept.item->text(0) != text) {
-                kept.item->setText(0, text);
-                renamed = true;
+            // A typed name is the object's own: only its change, or a text typed into its
+            // item, can leave the item showing another. A generated one may read any object.
+            if (object->autoname() || changed.contains(object) || m_editedObjects.contains(object)) {
+                const QString text = QString::fromStdString(object->GetName());
+                if (kept.item->text(0) != text) {
+                    kept.item->setText(0, text);
+                    renamed = true;
+                }
             }
             const bool used = domain::IsUsedObject(object, m_usedObjects);
             if (used != kept.used) {
@@ -315,6 +325,7 @@ void ProjectView::RefreshItems()
             }
         }
     }
+    m_editedObjects.clear();
     if (renamed) {
         ApplyFilter();
     }

@@ -106,8 +106,9 @@ private:
     std::vector<Folder> MakeFolders(domain::Project& project) const;
     /// Whether every item stays where it is after the changes.
     bool KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const;
-    /// Texts, icons and fonts of the kept items from their objects again.
-    void RefreshItems();
+    /// Texts, icons and fonts of the kept items from their objects again; a typed name is
+    /// read again only for the `changed` objects and those whose item text was edited.
+    void RefreshItems(const std::unordered_set<const domain::Object*>& changed);
     /// The filter field's text applied to the tree; an empty text leaves it as it is.
     void ApplyFilter();
     void ForgetItems();
@@ -143,6 +144,8 @@ private:
     std::unordered_map<const domain::Object*, KeptItem> m_items;
     /// Every class that any folder shows.
     ClassSet m_shownClasses;
+    /// Objects whose item text was typed since the kept items were last read.
+    std::unordered_set<const domain::Object*> m_editedObjects;
     bool m_itemsKept = false;
     bool m_selecting = false;
     QAction* m_showInViewAction;

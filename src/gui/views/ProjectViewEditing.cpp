@@ -114,6 +114,7 @@ void ProjectView::OnItemChanged(QTreeWidgetItem* item)
     if (name == object->GetName()) {
         return;
     }
+    m_editedObjects.insert(object);
     // A refused name is shown; the next refresh puts the model's name back in the tree.
     if (!RunBehindBarrier([object, &name] {
             Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);

@@ -12,12 +12,15 @@
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include "shell/ModalAnswerer.h"
 #include "../schedule/CommitUpdateTest.h"
+#include "domain/core/Exception.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -26,6 +29,8 @@
 #include "domain/tasks/Task.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ProjectView.h"
+#include "serialization/HistoryManager.h"
+#include "signals/Signal.h"
 
 namespace mw::gui::test {
 namespace {
@@ -176,6 +181,28 @@ TEST_F(ProjectViewUpdateTest, ARenameAfterRowsMovedByHandRebuildsAndTheFilterSta
     ASSERT_EQ(third.size(), 1);
     EXPECT_TRUE(third[0]->isHidden());
     EXPECT_FALSE(explorer->GetTree()->findItems(QStringLiteral("Other north"), Qt::MatchRecursive)[0]->isHidden());
+}
+
+TEST_F(ProjectViewUpdateTest, ANameTypedAndRefusedGivesWayToTheModelsNameAtTheNextCommit)
+{
+    // The refresh the refusal asks for waits for the event loop; a commit that comes first
+    // must not leave the refused text in the item. Held back here, as the loop would.
+    Run({{"a rename after a refused one", [this] { other->SetName("Other north"); }, true, true}},
+        [this](TestExplorer& explorer, const Change&) {
+            signals::Observer refuser;
+            History().GetPreCommitSignal().Connect(
+                refuser, [] { MW_THROW(domain::Exception(domain::ExceptionCode::INVALID_HIERARCHY)); });
+            explorer.GetTree()
+                ->findItems(QStringLiteral("Cut"), Qt::MatchExactly | Qt::MatchRecursive)[0]
+                ->setText(0, QStringLiteral("Refused"));
+            History().GetPreCommitSignal().Disconnect(refuser);
+            for (QTimer* timer : explorer.findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+                timer->stop();
+            }
+            ASSERT_EQ(cut->GetName(), "Cut");
+            ASSERT_EQ(explorer.GetTree()->findItems(QStringLiteral("Refused"), Qt::MatchRecursive).size(), 1);
+        });
+    EXPECT_EQ(TakeMessageBoxTexts(Window()).size(), 1u);
 }
 
 }  // namespace
