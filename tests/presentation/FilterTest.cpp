@@ -100,11 +100,10 @@ TEST_F(FilterTest, HaulsOfNestedTasksPassExactlyWhenBothTheirTasksDo)
     // name; hauls between many pairs of leaf tasks, and a summary task that lists a haul
     // before its subtasks.
     std::vector<Task*> tasks{m_cut, m_fill};
-    std::vector<Haul*> hauls{m_haul};
     InTransaction([&] {
         Task& summary = NewTask("summary", *m_sand, *m_main);
         tasks.push_back(&summary);
-        hauls.push_back(&NewHaul(summary, *m_fill));
+        NewHaul(summary, *m_fill);
         for (int i = 0; i < 60; ++i) {
             Task& parent = *tasks[std::size_t(2 + i / 4)];
             auto& task = Announce(new Task(parent, m_sand, m_main, 0.0, 100.0, 1000.0));
@@ -115,12 +114,22 @@ TEST_F(FilterTest, HaulsOfNestedTasksPassExactlyWhenBothTheirTasksDo)
         std::copy_if(tasks.begin() + 3, tasks.end(), std::back_inserter(leaves),
                      [](const Task* task) { return !task->IsSumTask(); });
         for (std::size_t i = 0; i < leaves.size(); ++i) {
-            hauls.push_back(&NewHaul(*leaves[i], *leaves[(i * 7) % leaves.size()]));
-            hauls.push_back(&NewHaul(*leaves[i], *leaves[(i * 5 + 1) % leaves.size()]));
+            NewHaul(*leaves[i], *leaves[(i * 7) % leaves.size()]);
+            NewHaul(*leaves[i], *leaves[(i * 5 + 1) % leaves.size()]);
         }
         NewClassFilter(*m_filter, Task::GetStaticClassId(), "name", Op::DOES_NOT_CONTAIN, std::string("out"));
     });
     m_filter->Update();
+    // The hauls the commit kept: validation takes away some of those made above, such as a
+    // task's haul onto itself.
+    std::vector<Haul*> hauls;
+    for (Task* task : GetProject().GetTasks(true)) {
+        for (domain::Object* child : task->children()) {
+            if (auto* haul = dynamic_cast<Haul*>(child)) {
+                hauls.push_back(haul);
+            }
+        }
+    }
     Filter::TaskSet expectedTasks;
     for (Task* task : tasks) {
         if (task->name().find("out") == std::string::npos) {
