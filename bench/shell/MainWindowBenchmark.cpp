@@ -189,29 +189,29 @@ void OpenSevenViews(gui::MainWindow& window)
     }
 }
 
-/// The process's peak resident memory in bytes; ResetPeakMemory starts a new peak.
-double ReadPeakMemory()
+/// A memory figure of this process in bytes, by its field name in /proc/self/status
+/// ("VmHWM:", "VmRSS:").
+double ReadMemoryStatus(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) * 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) * 1024.0;
         }
     }
     return 0.0;
 }
 
+/// The process's peak resident memory in bytes; ResetPeakMemory starts a new peak.
+double ReadPeakMemory()
+{
+    return ReadMemoryStatus("VmHWM:");
+}
+
 double ReadRss()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) * 1024.0;
-        }
-    }
-    return 0.0;
+    return ReadMemoryStatus("VmRSS:");
 }
 
 void ResetPeakMemory()
