@@ -183,9 +183,15 @@ Date Calendar::AddWorkTime(const Date& start, const TimeDuration& work, WorkTime
 
 bool Calendar::IsWorkDay(const Date& date) const
 {
-    const Date begin(date.GetYear(), date.GetMonth(), date.GetDay());
+    TimeType beginSeconds = 0;
+    if (date.IsValid()) {
+        // Valid dates lie after 1970, and every day since begins at a whole number of days.
+        const TimeType seconds = date.ToTimeT();
+        beginSeconds = seconds - seconds % SECONDS_PER_DAY;
+    } else {
+        beginSeconds = Date(date.GetYear(), date.GetMonth(), date.GetDay()).ToTimeT();
+    }
     // The day after 2099-12-31 lies beyond the range: that day ends at GetMaximum().
-    const TimeType beginSeconds = begin.ToTimeT();
     const TimeType endSeconds = std::min<TimeType>(beginSeconds + SECONDS_PER_DAY, Date::GetMaximum().ToTimeT());
     return AS2WS(endSeconds) - AS2WS(beginSeconds) > 0;
 }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,99 @@
 #include "utils/ScopedValueRollback.h"
 
 namespace mw::serialization {
+
+namespace {
+
+/// Below this many objects a check runs on the calling thread alone: starting threads
+/// would cost more than it saves.
+constexpr std::size_t kConcurrentCheckFrom = 4096;
+
+using CheckOrder = std::vector<std::pair<const StateObject*, ObjectIdType>>;
+
+/// The failure of a check that runs on several threads that comes first in the order.
+class FirstFailure {
+public:
+    void Record(std::size_t index, std::exception_ptr error)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (index < m_index.load(std::memory_order_relaxed)) {
+            m_index.store(index, std::memory_order_relaxed);
+            m_error = std::move(error);
+        }
+    }
+    /// The place of the first failure so far; objects after it need no check.
+    std::size_t GetIndex() const noexcept { return m_index.load(std::memory_order_relaxed); }
+    void Rethrow() const
+    {
+        if (m_error) {
+            std::rethrow_exception(m_error);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::atomic<std::size_t> m_index{std::numeric_limits<std::size_t>::max()};
+    std::exception_ptr m_error;
+};
+
+/// Checks the objects that allow it on `threads` threads in chunks of the order, then the
+/// others on this thread, so that no check that may fill a cache runs beside another one.
+void CheckConcurrently(const CheckOrder& order, unsigned threads)
+{
+    FirstFailure failure;
+    const std::size_t chunk = std::clamp<std::size_t>(order.size() / (std::size_t{threads} * 16), 64, 4096);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::vector<std::size_t>> serial(threads);
+    const auto work = [&](std::vector<std::size_t>& others) {
+        for (;;) {
+            const std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
+            if (begin >= order.size() || begin > failure.GetIndex()) {
+                return;
+            }
+            const std::size_t end = std::min(begin + chunk, order.size());
+            for (std::size_t i = begin; i < end; ++i) {
+                const StateObject& object = *order[i].first;
+                if (!object.IsCheckedConcurrently()) {
+                    others.push_back(i);
+                    continue;
+                }
+                try {
+                    object.CheckObject();
+                } catch (...) {
+                    failure.Record(i, std::current_exception());
+                    break;
+                }
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t) {
+            workers.emplace_back(work, std::ref(serial[t]));
+        }
+        work(serial[0]);
+    }
+    std::vector<std::size_t> others;
+    for (const std::vector<std::size_t>& part : serial) {
+        others.insert(others.end(), part.begin(), part.end());
+    }
+    std::sort(others.begin(), others.end());
+    for (const std::size_t i : others) {
+        if (i > failure.GetIndex()) {
+            break;
+        }
+        try {
+            order[i].first->CheckObject();
+        } catch (...) {
+            failure.Record(i, std::current_exception());
+            break;
+        }
+    }
+    failure.Rethrow();
+}
+
+}  // namespace
 
 ObjectManager::ObjectManager(StateManager& manager) : m_manager(manager) {}
 
@@ -172,13 +269,21 @@ void ObjectManager::RenewObjectIds()
     }
 }
 
-void ObjectManager::CheckObjects() const
+void ObjectManager::CheckObjects(unsigned threads) const
 {
     static std::atomic<std::uint64_t> runs{0};
     utils::ScopedValueRollback run(m_checkRun, runs.fetch_add(1, std::memory_order_relaxed) + 1);
     // In address order: a check reads much of each object, and hash order would jump over
     // the whole heap, missing the caches on every object of a large project.
-    for (const auto& entry : GetObjectsByAddress()) {
+    const CheckOrder order = GetObjectsByAddress();
+    if (threads == 0) {
+        threads = order.size() < kConcurrentCheckFrom ? 1U : std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    }
+    if (threads > 1) {
+        CheckConcurrently(order, threads);
+        return;
+    }
+    for (const auto& entry : order) {
         entry.first->CheckObject();
     }
 }

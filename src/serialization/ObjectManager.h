@@ -65,8 +65,11 @@ public:
     bool IsTearingDown() const noexcept { return m_tearingDown; }
     /// A new random id for every live object.
     void RenewObjectIds();
-    /// CheckObject of every live object; the first failure propagates.
-    void CheckObjects() const;
+    /// CheckObject of every live object; the failure of the first object in address order
+    /// propagates. On a large project the objects that are checked concurrently are checked
+    /// on up to `threads` threads (0: as many as the machine has, at most 8); the others on
+    /// the calling thread, which waits for all.
+    void CheckObjects(unsigned threads = 0) const;
     /// While CheckObjects runs, a number that no other run had (of any object manager); 0
     /// otherwise. A check that relates an object to many others may then be made once per
     /// run for all objects instead of by each object on its own.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,25 @@ public:
 
     bool invisible = false;
     bool keepsChildren = false;
+};
+
+/// Not persistent: its check fails with `failure` when that is set, and may run on
+/// several threads at once when `concurrently` says so.
+class CheckedNode : public Object {
+public:
+    CheckedNode(Object& parentObject, bool concurrent) : Object(parentObject), concurrently(concurrent) {}
+
+    void CheckObject() const override
+    {
+        Object::CheckObject();
+        if (!failure.empty()) {
+            throw std::runtime_error(failure);
+        }
+    }
+    bool IsCheckedConcurrently() const override { return concurrently; }
+
+    bool concurrently = false;
+    std::string failure;
 };
 
 /// Registers the persistent test classes once.

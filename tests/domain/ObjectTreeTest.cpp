@@ -312,6 +312,55 @@ TEST_F(ObjectTreeTest, CheckOfAllObjectsRunsTheCheckOfEveryObject)
     }
 }
 
+TEST_F(ObjectTreeTest, CheckOnSeveralThreadsFailsWithTheFirstBrokenObjectInAddressOrder)
+{
+    serialization::ObjectManager& objects = Manager().GetObjectManager();
+    // Objects checked concurrently among others that are not, in several chunks.
+    std::vector<CheckedNode*> all;
+    InTransaction([&] {
+        Object* folder = &MakeObject<Object>(GetProject());
+        for (int i = 0; i < 400; ++i) {
+            all.push_back(&MakeObject<CheckedNode>(*folder, i % 3 != 0));
+        }
+    });
+    std::sort(all.begin(), all.end(), std::less<CheckedNode*>());
+    // The first object at or after a place of the order that is checked as asked.
+    const auto nearest = [&](std::size_t place, bool concurrently) {
+        while (all[place]->concurrently != concurrently) {
+            ++place;
+        }
+        return place;
+    };
+    const std::size_t last = all.size() - 1;
+    const std::vector<std::vector<std::pair<std::size_t, bool>>> cases = {
+        {{0, true}},
+        {{0, false}},
+        {{last / 2, false}},
+        {{nearest(last - 3, true), true}},
+        {{10, false}, {300, true}},
+        {{10, true}, {300, false}},
+        {{100, true}, {350, true}},
+        {{350, true}, {100, true}},
+        {{200, false}, {120, false}, {330, true}},
+    };
+    for (const auto& broken : cases) {
+        std::size_t first = all.size();
+        for (const auto& [place, concurrently] : broken) {
+            const std::size_t index = nearest(place, concurrently);
+            all[index]->failure = "broken at " + std::to_string(index);
+            first = std::min(first, index);
+        }
+        for (const unsigned threads : {1U, 2U, 8U}) {
+            SCOPED_TRACE("first broken at " + std::to_string(first) + ", " + std::to_string(threads) + " threads");
+            EXPECT_EQ(CheckFailureOf([&] { objects.CheckObjects(threads); }), all[first]->failure);
+        }
+        for (CheckedNode* node : all) {
+            node->failure.clear();
+        }
+        EXPECT_EQ(CheckFailureOf([&] { objects.CheckObjects(8); }), "");
+    }
+}
+
 TEST_F(ObjectTreeTest, ChangesOutsideATransactionFailBeforeTouchingTheTree)
 {
     const Family family = MakeFamily(true);

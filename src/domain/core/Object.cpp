@@ -510,10 +510,11 @@ void Object::CheckObject() const
         }
     } else {
         // A search of the siblings per object would make a check of all objects quadratic
-        // under a parent of thousands: the first object checked counts for all of them.
-        thread_local std::uint64_t t_countedRun = 0;
-        if (t_countedRun != run) {
-            t_countedRun = run;
+        // under a parent of thousands: the first object checked counts for all of them, on
+        // whichever thread of the run checks it. Runs of other managers at the same time
+        // only make a run count again.
+        static std::atomic<std::uint64_t> s_countedRun{0};
+        if (s_countedRun.exchange(run, std::memory_order_relaxed) != run) {
             CheckEveryObjectListed(GetManager().GetObjectManager());
         }
     }
