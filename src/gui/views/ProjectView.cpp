@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFont>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -147,7 +148,12 @@ ProjectView::ProjectView(QWidget* parent)
     connect(m_filterEdit, &QLineEdit::textChanged, this, &ProjectView::OnFilterChanged);
     connect(m_showInViewAction, &QAction::triggered, this, &ProjectView::OnShowInView);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ProjectView::OnItemSelectionChanged);
-    connect(m_tree, &QTreeWidget::itemExpanded, this, [this] { UpdateActions(); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this] {
+        RefreshShownNames();
+        UpdateActions();
+    });
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProjectView::RefreshShownNames);
+    m_tree->viewport()->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemCollapsed, this, &ProjectView::OnItemCollapsed);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ProjectView::OnItemDoubleClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &ProjectView::OnItemChanged);
@@ -173,6 +179,8 @@ ProjectView::~ProjectView()
     m_stateManager->Store();
     // The tree outlives this object's members and empties its model as it goes.
     QObject::disconnect(m_tree->model(), nullptr, this, nullptr);
+    QObject::disconnect(m_tree->verticalScrollBar(), nullptr, this, nullptr);
+    m_tree->viewport()->removeEventFilter(this);
 }
 
 domain::Object* ProjectView::GetItemObject(const QTreeWidgetItem& item) const
@@ -294,17 +302,23 @@ bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Pr
 void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& changed)
 {
     bool renamed = false;
+    const bool filtered = !m_filterEdit->text().isEmpty();
     {
         const NameReadBatch names;
         for (auto& [object, kept] : m_items) {
             // A typed name is the object's own: only its change, or a text typed into its
-            // item, can leave the item showing another. A generated one may read any object.
-            if (object->autoname() || changed.contains(object) || m_editedObjects.contains(object)) {
+            // item, can leave the item showing another. A generated one may read any object:
+            // read now where the filter matches the texts, else once its item is shown.
+            const bool own = changed.contains(object) || m_editedObjects.contains(object);
+            if (own || (object->autoname() && filtered)) {
+                kept.staleName = false;
                 const QString text = QString::fromStdString(object->GetName());
                 if (kept.item->text(0) != text) {
                     kept.item->setText(0, text);
                     renamed = true;
                 }
+            } else if (object->autoname()) {
+                kept.staleName = true;
             }
             const bool used = domain::IsUsedObject(object, m_usedObjects);
             if (used != kept.used) {
@@ -328,6 +342,30 @@ void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& 
     m_editedObjects.clear();
     if (renamed) {
         ApplyFilter();
+    }
+    RefreshShownNames();
+}
+
+void ProjectView::RefreshShownNames()
+{
+    if (m_items.empty()) {
+        return;
+    }
+    const utils::ScopedValueRollback updating(m_updating, true);
+    const NameReadBatch names;
+    const int bottom = m_tree->viewport()->height();
+    for (QTreeWidgetItem* item = m_tree->itemAt(0, 0); item != nullptr && m_tree->visualItemRect(item).top() < bottom;
+         item = m_tree->itemBelow(item)) {
+        const domain::Object* object = GetItemObject(*item);
+        const auto kept = object != nullptr ? m_items.find(object) : m_items.end();
+        if (kept == m_items.end() || kept->second.item != item || !kept->second.staleName) {
+            continue;
+        }
+        kept->second.staleName = false;
+        const QString text = QString::fromStdString(object->GetName());
+        if (item->text(0) != text) {
+            item->setText(0, text);
+        }
     }
 }
 
@@ -620,7 +658,22 @@ ProjectView::GetSelectionByClass() const
 
 void ProjectView::OnFilterChanged(const QString& text)
 {
+    if (!text.isEmpty()) {
+        // The filter matches the texts: every generated name is read first.
+        const utils::ScopedValueRollback updating(m_updating, true);
+        const NameReadBatch names;
+        for (auto& [object, kept] : m_items) {
+            if (kept.staleName) {
+                kept.staleName = false;
+                const QString name = QString::fromStdString(object->GetName());
+                if (kept.item->text(0) != name) {
+                    kept.item->setText(0, name);
+                }
+            }
+        }
+    }
     FilterTreeWidget(*m_tree, text, -1);
+    RefreshShownNames();
 }
 
 void ProjectView::OnItemSelectionChanged()
@@ -680,6 +733,7 @@ void ProjectView::OnItemCollapsed(QTreeWidgetItem* item)
     if (item->parent() == nullptr) {
         item->setExpanded(true);
     }
+    RefreshShownNames();
     UpdateActions();
 }
 

@@ -99,6 +99,8 @@ private:
         int folder = -1;
         bool used = false;
         bool isDefault = false;
+        /// A generated name not read since the last commit: read when the item is shown.
+        bool staleName = false;
     };
 
     void UpdateUsedObjects();
@@ -109,6 +111,8 @@ private:
     /// Texts, icons and fonts of the kept items from their objects again; a typed name is
     /// read again only for the `changed` objects and those whose item text was edited.
     void RefreshItems(const std::unordered_set<const domain::Object*>& changed);
+    /// The stale generated names of the items in the tree's viewport read again.
+    void RefreshShownNames();
     /// The filter field's text applied to the tree; an empty text leaves it as it is.
     void ApplyFilter();
     void ForgetItems();

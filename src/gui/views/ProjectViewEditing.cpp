@@ -84,6 +84,9 @@ bool ProjectView::eventFilter(QObject* watched, QEvent* event)
         OnDelete();
         return true;
     }
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize) {
+        RefreshShownNames();
+    }
     return View::eventFilter(watched, event);
 }
 

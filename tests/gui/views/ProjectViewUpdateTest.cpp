@@ -3,6 +3,7 @@
 // texts and looks again, and must then show what an explorer built afresh shows; changes
 // that add, remove or move what it lists must be refused, so that it rebuilds.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,70 @@ TEST_F(ProjectViewUpdateTest, ANameTypedAndRefusedGivesWayToTheModelsNameAtTheNe
             ASSERT_EQ(explorer.GetTree()->findItems(QStringLiteral("Refused"), Qt::MatchRecursive).size(), 1);
         });
     EXPECT_EQ(TakeMessageBoxTexts(Window()).size(), 1u);
+}
+
+TEST_F(ProjectViewUpdateTest, GeneratedNamesOutOfSightShowTheirNewTextOnceInSight)
+{
+    std::vector<Task*> unnamedTasks;
+    InTransaction([this, &unnamedTasks] {
+        for (int i = 0; i < 60; ++i) {
+            unnamedTasks.push_back(&domain::test::Create<Task>(*Project().rootTask(), earth, road, 0.0, 10.0, 10.0));
+        }
+    });
+    // Every item in the tree's viewport shows its object's name: the mismatches.
+    const auto misnamedInSight = [](const ProjectView& explorer) {
+        std::vector<std::string> misnamed;
+        QTreeWidget& tree = *explorer.GetTree();
+        for (QTreeWidgetItem* item = tree.itemAt(0, 0);
+             item != nullptr && tree.visualItemRect(item).top() < tree.viewport()->height(); item = tree.itemBelow(item)) {
+            const domain::Object* object = explorer.GetItemObject(*item);
+            if (object != nullptr && item->text(0).toStdString() != object->GetName()) {
+                misnamed.push_back(item->text(0).toStdString());
+            }
+        }
+        return misnamed;
+    };
+    const auto tasksFolder = [](TestExplorer& explorer) {
+        return explorer.GetTree()->findItems(QStringLiteral("Cut"), Qt::MatchRecursive)[0]->parent();
+    };
+    const struct {
+        const char* way;
+        std::function<void(TestExplorer&)> beforeCommit;
+        std::function<void(TestExplorer&)> bringIntoSight;
+    } ways[] = {
+        {"scrolled to the end", [](TestExplorer&) {}, [](TestExplorer& explorer) { explorer.GetTree()->scrollToBottom(); }},
+        {"made taller", [](TestExplorer&) {}, [](TestExplorer& explorer) { explorer.resize(320, 2400); }},
+        {"a filter typed", [](TestExplorer&) {},
+         [](TestExplorer& explorer) { explorer.GetFilterEdit()->setText(QStringLiteral("Clay")); }},
+        {"their folder opened", [&](TestExplorer& explorer) { tasksFolder(explorer)->setExpanded(false); },
+         [&](TestExplorer& explorer) { tasksFolder(explorer)->setExpanded(true); }},
+    };
+    int renames = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        std::unique_ptr<TestExplorer> explorer = MakeExplorer();
+        Window().show();
+        explorer->show();
+        explorer->resize(320, 240);
+        QApplication::processEvents();
+        w.beforeCommit(*explorer);
+        const std::string name = "Clay" + std::string(static_cast<std::size_t>(renames++), '+');
+        const serialization::DiffStats& changes = Commit([this, &name] { earth->SetName(name); });
+        ASSERT_TRUE(explorer->UpdateChanged(changes));
+        explorer->FinishUpdate();
+        EXPECT_EQ(misnamedInSight(*explorer), std::vector<std::string>{});
+        w.bringIntoSight(*explorer);
+        QApplication::processEvents();
+        EXPECT_EQ(misnamedInSight(*explorer), std::vector<std::string>{});
+        if (std::string(w.way) == "a filter typed") {
+            for (const Task* task : unnamedTasks) {
+                const auto found = explorer->GetTree()->findItems(QString::fromStdString(task->GetName()),
+                                                                  Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_EQ(found.size(), 1u) << task->GetName();
+                EXPECT_FALSE(found[0]->isHidden()) << task->GetName();
+            }
+        }
+    }
 }
 
 }  // namespace
