@@ -281,9 +281,10 @@ void MsProjectReader::ImportFile(const std::string& path)
     scope.Advance();
     const auto calendarUid = projectNode.get_optional<int>("CalendarUID");
     m_projectCalendar = calendarUid ? Find<domain::Calendar>(*calendarUid) : m_project.defaultCalendar.Get();
-    ReadTasks(tasks);
+    const detail::TaskIndex index(tasks);
+    ReadTasks(index);
     scope.Advance();
-    ReadLinks(tasks);
+    ReadLinks(index);
     scope.Advance();
     ReadHeader(projectNode);
     // The links' calendars may follow the project's default calendar, which the header sets.

@@ -26,6 +26,10 @@ class ExceptionGenerator;
 class WorkWeekGenerator;
 }  // namespace mw::date
 
+namespace mw::importexport::detail {
+class TaskIndex;
+}  // namespace mw::importexport::detail
+
 namespace mw::domain {
 class Calendar;
 class Dependency;
@@ -76,11 +80,11 @@ private:
     void ImportFile(const std::string& path);
     void ThrowIfCancelled() const;
     void ReadCalendars(const ptree& projectNode);
-    /// The tasks and their links from the file's first "Tasks" element (null: none).
-    void ReadTasks(const XmlNode* tasks);
-    void ReadLinks(const XmlNode* tasks);
+    /// The tasks and their links from the index of the file's first "Tasks" element.
+    void ReadTasks(const detail::TaskIndex& index);
+    void ReadLinks(const detail::TaskIndex& index);
     /// The calendars that the task elements name, each once, in the order first named.
-    std::vector<const domain::Calendar*> FindTaskCalendars(const XmlNode& tasks) const;
+    std::vector<const domain::Calendar*> FindTaskCalendars(const detail::TaskIndex& index) const;
     void ReadHeader(const ptree& projectNode);
     /// After the header: each link of the file whose lag would carry it past the end of the
     /// date range (from its predecessor's dates, in its own work time) gets the lag that

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <typeinfo>
 
@@ -87,113 +85,44 @@ void BuildCalendarTables(const std::vector<const domain::Calendar*>& calendars)
     if (calendars.size() < 2) {
         return;
     }
-    std::atomic<std::size_t> next{0};
-    const auto work = [&calendars, &next] {
-        for (std::size_t i = next++; i < calendars.size(); i = next++) {
-            try {
-                // Any query builds the table first; this one is the cheapest.
-                calendars[i]->AS2WS(date::Calendar::SMALL_TIME);
-            } catch (...) {
-                // Not built: the first query builds it again.
-            }
+    detail::RunSideBySide(calendars.size(), [&calendars](std::size_t i) {
+        try {
+            // Any query builds the table first; this one is the cheapest.
+            calendars[i]->AS2WS(date::Calendar::SMALL_TIME);
+        } catch (...) {
+            // Not built: the first query builds it again.
         }
-    };
-    struct Workers {
-        std::vector<std::thread> threads;
-        ~Workers()
-        {
-            for (std::thread& thread : threads) {
-                thread.join();
-            }
-        }
-    } workers;
-    const std::size_t count = std::min<std::size_t>(calendars.size(), std::max(1U, std::thread::hardware_concurrency()));
-    try {
-        workers.threads.reserve(count - 1);
-        for (std::size_t i = 1; i < count; ++i) {
-            workers.threads.emplace_back(work);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads: this one takes what they would have.
-    }
-    work();
+    });
 }
-
-/// The children of a task element that the reader looks at: the first of each name, found
-/// in one pass over the element.
-struct TaskElements {
-    enum Slot {
-        UID,
-        OUTLINE_LEVEL,
-        NAME,
-        GUID,
-        CALENDAR_UID,
-        START,
-        FINISH,
-        START_TEXT,
-        FINISH_TEXT,
-        MANUAL,
-        DURATION,
-        ACTUAL_START,
-        ACTUAL_FINISH,
-        MILESTONE,
-        WBS,
-        CONSTRAINT_TYPE,
-        CONSTRAINT_DATE,
-        NOTES,
-        SLOT_COUNT
-    };
-    static constexpr std::array<std::string_view, SLOT_COUNT> kNames = {
-        "UID",       "OutlineLevel", "Name",        "GUID",         "CalendarUID", "Start",
-        "Finish",    "StartText",    "FinishText",  "Manual",       "Duration",    "ActualStart",
-        "ActualFinish", "Milestone", "WBS",         "ConstraintType", "ConstraintDate", "Notes"};
-
-    explicit TaskElements(const detail::XmlNode& task)
-    {
-        detail::ForEachElement(task, [this](const detail::XmlNode& child) {
-            const std::string_view name = detail::GetName(child);
-            for (std::size_t slot = 0; slot < kNames.size(); ++slot) {
-                if (kNames[slot] == name) {
-                    if (nodes[slot] == nullptr) {
-                        nodes[slot] = &child;
-                    }
-                    return;
-                }
-            }
-        });
-    }
-
-    std::array<const detail::XmlNode*, SLOT_COUNT> nodes{};
-};
 
 }  // namespace
 
-void MsProjectReader::ReadTasks(const XmlNode* tasks)
+void MsProjectReader::ReadTasks(const detail::TaskIndex& index)
 {
-    if (tasks == nullptr) {
+    const std::vector<detail::TaskIndex::Task>& tasks = index.GetTasks();
+    if (tasks.empty()) {
         return;
     }
-    utils::ProgressScope scope(detail::CountElements(*tasks));
-    BuildCalendarTables(FindTaskCalendars(*tasks));
+    utils::ProgressScope scope(tasks.size());
+    BuildCalendarTables(FindTaskCalendars(index));
     // The sum tasks roll their timing up once at the end instead of once per child.
     const domain::RollUpBatch batch(m_project);
     std::vector<domain::Task*> outline;
-    detail::ForEachElement(*tasks, [&](const XmlNode& node) {
+    using Slot = detail::TaskIndex::Slot;
+    for (const detail::TaskIndex::Task& element : tasks) {
         ThrowIfCancelled();
-        const TaskElements elements(node);
-        const detail::XmlElementValues values(&node);
-        const auto get = [&elements](TaskElements::Slot slot) { return elements.nodes[slot]; };
-        const auto readDate = [&](TaskElements::Slot slot) -> std::optional<date::Date> {
-            if (const auto text = values.GetString(get(slot))) {
+        const auto get = [&element](Slot slot) -> const detail::XmlField& { return element.fields[slot]; };
+        const auto readDate = [&](Slot slot) -> std::optional<date::Date> {
+            if (const auto text = get(slot).GetString()) {
                 return ParseDate(*text);
             }
             return std::nullopt;
         };
-        const int level = values.GetInt(get(TaskElements::OUTLINE_LEVEL)).value_or(1);
+        const int level = get(Slot::OUTLINE_LEVEL).GetInt().value_or(1);
         if (level == 0) {
             // The project summary task.
             scope.Advance();
-            return;
+            continue;
         }
         while (!outline.empty() && static_cast<std::int64_t>(outline.size()) >= level) {
             outline.pop_back();
@@ -204,15 +133,15 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
         task->SetProperty("color", MakeRandomColor());
         outline.push_back(task);
 
-        const auto name = values.GetString(get(TaskElements::NAME));
+        const auto name = get(Slot::NAME).GetString();
         if (name) {
             task->name.Set(*name);
         }
         task->autoname.Set(!name);
-        if (const auto guid = values.GetString(get(TaskElements::GUID))) {
+        if (const auto guid = get(Slot::GUID).GetString()) {
             task->SetObjectId(detail::ReadGuid(*guid));
         }
-        const auto calendarUid = values.GetInt(get(TaskElements::CALENDAR_UID));
+        const auto calendarUid = get(Slot::CALENDAR_UID).GetInt();
         if (calendarUid == kProjectCalendarUid) {
             task->calendar.Set(m_projectCalendar);
         } else {
@@ -221,21 +150,18 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
 
         // A text in place of a date ("TBD") replaces it; an empty one, which the format
         // writes for manually scheduled tasks, says nothing.
-        const auto hasText = [&](TaskElements::Slot slot) {
-            const auto text = values.GetString(get(slot));
-            return text && !text->empty();
-        };
-        const std::optional<date::Date> start = readDate(TaskElements::START);
-        const std::optional<date::Date> finish = readDate(TaskElements::FINISH);
-        const bool startSet = start && !hasText(TaskElements::START_TEXT);
-        const bool finishSet = finish && !hasText(TaskElements::FINISH_TEXT);
+        const auto hasText = [&](Slot slot) { return get(slot) && !get(slot).text.empty(); };
+        const std::optional<date::Date> start = readDate(Slot::START);
+        const std::optional<date::Date> finish = readDate(Slot::FINISH);
+        const bool startSet = start && !hasText(Slot::START_TEXT);
+        const bool finishSet = finish && !hasText(Slot::FINISH_TEXT);
         if (startSet) {
             task->startTime.Set(*start);
         }
         if (finishSet) {
             task->finishTime.Set(*finish);
         }
-        const bool manual = values.GetBool(get(TaskElements::MANUAL)).value_or(false);
+        const bool manual = get(Slot::MANUAL).GetBool().value_or(false);
         // A manually scheduled task keeps its dates even where its calendar has no work.
         if (manual && ((startSet && task->startTime.Get() != *start) ||
                        (finishSet && task->finishTime.Get() != *finish))) {
@@ -248,97 +174,94 @@ void MsProjectReader::ReadTasks(const XmlNode* tasks)
             }
         }
         if (!startSet && !finishSet) {
-            if (const auto duration = values.GetString(get(TaskElements::DURATION))) {
+            if (const auto duration = get(Slot::DURATION).GetString()) {
                 task->duration.Set(date::Seconds(ParseDurationText(*duration)));
             }
         }
-        if (const auto actualStart = readDate(TaskElements::ACTUAL_START)) {
+        if (const auto actualStart = readDate(Slot::ACTUAL_START)) {
             task->actualStartTime.Set(*actualStart);
         }
-        if (const auto actualFinish = readDate(TaskElements::ACTUAL_FINISH)) {
+        if (const auto actualFinish = readDate(Slot::ACTUAL_FINISH)) {
             task->actualFinishTime.Set(*actualFinish);
         }
-        task->milestone.Set(values.GetBool(get(TaskElements::MILESTONE)).value_or(false));
-        if (const auto wbs = values.GetString(get(TaskElements::WBS))) {
+        task->milestone.Set(get(Slot::MILESTONE).GetBool().value_or(false));
+        if (const auto wbs = get(Slot::WBS).GetString()) {
             task->WBS.Set(*wbs);
         }
         auto constraint = domain::Task::ConstraintType::NO_CONSTRAINT;
-        if (const auto type = values.GetInt(get(TaskElements::CONSTRAINT_TYPE));
+        if (const auto type = get(Slot::CONSTRAINT_TYPE).GetInt();
             type && *type >= 0 && *type <= 7 && !manual) {
             constraint = static_cast<domain::Task::ConstraintType>(*type);
         }
         task->constraintType.Set(constraint);
-        if (const auto constraintDate = readDate(TaskElements::CONSTRAINT_DATE)) {
+        if (const auto constraintDate = readDate(Slot::CONSTRAINT_DATE)) {
             task->constraintDate.Set(*constraintDate);
         }
-        if (const auto notes = values.GetString(get(TaskElements::NOTES))) {
+        if (const auto notes = get(Slot::NOTES).GetString()) {
             task->comment.Set(*notes);
         }
-        Register(*task, values.GetRequiredInt(get(TaskElements::UID), "UID"));
+        Register(*task, get(Slot::UID).GetRequiredInt("UID"));
         scope.Advance();
-    });
+    }
 }
 
-std::vector<const domain::Calendar*> MsProjectReader::FindTaskCalendars(const XmlNode& tasks) const
+std::vector<const domain::Calendar*> MsProjectReader::FindTaskCalendars(const detail::TaskIndex& index) const
 {
     std::vector<const domain::Calendar*> calendars;
     std::unordered_set<const domain::Calendar*> seen;
-    std::string joined;
-    detail::ForEachElement(tasks, [&](const XmlNode& node) {
-        const XmlNode* uidNode = detail::XmlElementValues(&node).Find("CalendarUID");
-        const std::optional<int> uid = uidNode != nullptr ? detail::ToInt(detail::GetText(*uidNode, joined)) : std::nullopt;
+    for (const detail::TaskIndex::Task& task : index.GetTasks()) {
+        const std::optional<int> uid = task.fields[detail::TaskIndex::CALENDAR_UID].GetInt();
         if (!uid) {
-            return;
+            continue;
         }
         const domain::Calendar* calendar = *uid == kProjectCalendarUid ? m_projectCalendar : Find<domain::Calendar>(*uid);
         if (calendar != nullptr && seen.insert(calendar).second) {
             calendars.push_back(calendar);
         }
-    });
+    }
     return calendars;
 }
 
-void MsProjectReader::ReadLinks(const XmlNode* tasks)
+void MsProjectReader::ReadLinks(const detail::TaskIndex& index)
 {
-    if (tasks == nullptr) {
+    const std::vector<detail::TaskIndex::Task>& tasks = index.GetTasks();
+    if (tasks.empty()) {
         return;
     }
     utils::ProgressScope scope(2);
     std::vector<domain::HardLink> links;
     {
-        utils::ProgressScope readScope(detail::CountElements(*tasks));
-        detail::ForEachElement(*tasks, [&](const XmlNode& node) {
+        utils::ProgressScope readScope(tasks.size());
+        for (const detail::TaskIndex::Task& task : tasks) {
             ThrowIfCancelled();
-            domain::Task* successor = Find<domain::Task>(detail::XmlElementValues(&node).GetRequiredInt("UID"));
+            domain::Task* successor = Find<domain::Task>(task.fields[detail::TaskIndex::UID].GetRequiredInt("UID"));
             if (successor == nullptr) {
                 readScope.Advance();
-                return;
+                continue;
             }
-            detail::ForEachElement(node, [&](const XmlNode& link) {
-                if (detail::GetName(link) != "PredecessorLink") {
-                    return;
-                }
-                const detail::XmlElementValues values(&link);
-                domain::Task* predecessor = Find<domain::Task>(values.GetRequiredInt("PredecessorUID"));
+            for (std::size_t i = 0; i < task.linkCount; ++i) {
+                const auto& fields = task.links[i].fields;
+                domain::Task* predecessor =
+                    Find<domain::Task>(fields[detail::TaskIndex::PREDECESSOR_UID].GetRequiredInt("PredecessorUID"));
                 if (predecessor == nullptr) {
-                    return;
+                    continue;
                 }
-                const int type = values.GetRequiredInt("Type");
+                const int type = fields[detail::TaskIndex::TYPE].GetRequiredInt("Type");
                 if (type < 0 || type >= static_cast<int>(kLinkTypes.size())) {
                     MW_LOG(utils::Severity::Warning) << "MsProjectReader: link passed over: no link type " << type;
-                    return;
+                    continue;
                 }
                 // A link of a task to itself is refused by the model anyway; left out here it
                 // does not cost the batch its single loop check.
                 if (predecessor == successor) {
-                    return;
+                    continue;
                 }
-                const std::int64_t lag = values.GetInt("LinkLag").value_or(0);
+                const std::int64_t lag = fields[detail::TaskIndex::LINK_LAG].GetInt().value_or(0);
                 links.push_back({predecessor, successor, kLinkTypes[static_cast<std::size_t>(type)],
                                  date::Seconds(lag * kSecondsPerLagUnit)});
-            });
+            }
             readScope.Advance();
-        });
+        }
     }
     scope.Advance();
     ThrowIfCancelled();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/property_tree/detail/rapidxml.hpp>
 
@@ -49,26 +54,79 @@ std::optional<int> ToInt(std::string_view text);
 int ToRequiredInt(std::string_view text);
 std::optional<bool> ToBool(std::string_view text);
 
-/// The element's values by child name, read as `get_optional` and `get` of the property
-/// tree read them (the first child of the name counts).
-class XmlElementValues {
-public:
-    explicit XmlElementValues(const XmlNode* element) : m_element(element) {}
+/// A child element that the reader looks at (the first child of its name; null when the
+/// element has none) and its text as GetText gives it.
+struct XmlField {
+    const XmlNode* node = nullptr;
+    std::string_view text;
 
-    const XmlNode* Find(std::string_view name) const;
-    std::optional<std::string> GetString(const XmlNode* child) const;
-    std::optional<int> GetInt(const XmlNode* child) const;
-    std::optional<bool> GetBool(const XmlNode* child) const;
+    explicit operator bool() const noexcept { return node != nullptr; }
+    /// Read as `get_optional` and `get` of the property tree read them.
+    std::optional<std::string> GetString() const;
+    std::optional<int> GetInt() const;
+    std::optional<bool> GetBool() const;
     /// Fails with ptree_bad_path ("No such node (name)") without the child.
-    int GetRequiredInt(const XmlNode* child, const char* name) const;
+    int GetRequiredInt(const char* name) const;
+};
 
-    std::optional<std::string> GetString(std::string_view name) const { return GetString(Find(name)); }
-    std::optional<int> GetInt(std::string_view name) const { return GetInt(Find(name)); }
-    int GetRequiredInt(const char* name) const { return GetRequiredInt(Find(name), name); }
+/// The children of each task element that the reader looks at, and those of its predecessor
+/// links, with their texts: found in one pass over the task section, which a large file
+/// splits into slices that threads read side by side. The reader's passes over the tasks
+/// then take their values from here instead of walking the parsed document again. The
+/// document must outlive the index.
+class TaskIndex {
+public:
+    enum Slot {
+        UID,
+        OUTLINE_LEVEL,
+        NAME,
+        GUID,
+        CALENDAR_UID,
+        START,
+        FINISH,
+        START_TEXT,
+        FINISH_TEXT,
+        MANUAL,
+        DURATION,
+        ACTUAL_START,
+        ACTUAL_FINISH,
+        MILESTONE,
+        WBS,
+        CONSTRAINT_TYPE,
+        CONSTRAINT_DATE,
+        NOTES,
+        SLOT_COUNT
+    };
+    enum LinkSlot { PREDECESSOR_UID, TYPE, LINK_LAG, LINK_SLOT_COUNT };
+
+    /// One "PredecessorLink" child.
+    struct Link {
+        std::array<XmlField, LINK_SLOT_COUNT> fields;
+    };
+    /// One element child of the task section, with its links in document order.
+    struct Task {
+        std::array<XmlField, SLOT_COUNT> fields;
+        const Link* links = nullptr;
+        std::size_t linkCount = 0;
+    };
+
+    /// The element children of `tasks` (none for null).
+    explicit TaskIndex(const XmlNode* tasks);
+    TaskIndex(const TaskIndex&) = delete;
+    TaskIndex& operator=(const TaskIndex&) = delete;
+    ~TaskIndex();
+
+    const std::vector<Task>& GetTasks() const noexcept { return m_tasks; }
 
 private:
-    const XmlNode* m_element;
-    mutable std::string m_joined;
+    struct Slice;
+
+    std::vector<Task> m_tasks;
+    std::vector<std::unique_ptr<Slice>> m_slices;
 };
+
+/// Calls `work(i)` for every i below `count` on threads side by side (this one among them),
+/// each i once. The first failure by index is thrown here once every thread has ended.
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work);
 
 }  // namespace mw::importexport::detail

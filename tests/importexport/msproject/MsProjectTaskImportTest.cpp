@@ -159,6 +159,51 @@ TEST_F(MsProjectImportTest, ValuesReadAsTheTreeReaderReadsTheirText)
     EXPECT_EQ(PredecessorsText(haul), "Cut&fill <north> 2 -3600, Load 2 0");
 }
 
+TEST_F(MsProjectImportTest, EachTaskOfALongPlanGetsTheValuesAndLinksOfItsOwnElement)
+{
+    // Enough tasks that the reader takes them in several slices: every task follows the one
+    // before it, every fifth one also the first task; every seventh name and note is joined
+    // from pieces, every eleventh task repeats its name (the first counts).
+    constexpr int kTasks = 700;
+    XmlElement tasks("Tasks");
+    std::vector<std::string> names(kTasks + 1);
+    std::vector<std::string> notes(kTasks + 1);
+    std::vector<std::string> expected(kTasks + 1);
+    for (int uid = 1; uid <= kTasks; ++uid) {
+        names[std::size_t(uid)] = "T" + std::to_string(uid) + (uid % 7 == 0 ? " joined" : "");
+        notes[std::size_t(uid)] = "note " + std::to_string(uid) + (uid % 7 == 0 ? " & more" : "");
+        XmlElement task("Task");
+        task.Add("UID", uid).Add("OutlineLevel", 1);
+        if (uid % 7 == 0) {
+            task.AddRaw("<Name>T" + std::to_string(uid) + "<!-- x --><![CDATA[ joined]]></Name>");
+            task.AddRaw("<Notes>note " + std::to_string(uid) + " <![CDATA[&]]> more</Notes>");
+        } else {
+            task.Add("Name", names[std::size_t(uid)]).Add("Notes", notes[std::size_t(uid)]);
+        }
+        if (uid % 11 == 0) {
+            task.Add("Name", "second name");
+        }
+        std::string& links = expected[std::size_t(uid)];
+        if (uid > 1) {
+            task.Add(Link(uid - 1, 1, uid * 10));
+            links = names[std::size_t(uid - 1)] + " " + std::to_string(static_cast<int>(DependencyType::FinishStart)) +
+                    " " + std::to_string(uid * 60);
+        }
+        if (uid > 2 && uid % 5 == 0) {
+            task.Add(Link(1, 3, 0));
+            links += ", T1 " + std::to_string(static_cast<int>(DependencyType::StartStart)) + " 0";
+        }
+        tasks.Add(std::move(task));
+    }
+    Import({tasks});
+    ASSERT_EQ(GetProject().GetTasks(true).size(), std::size_t(kTasks));
+    for (int uid = 1; uid <= kTasks; ++uid) {
+        const domain::Task& task = GetTask(names[std::size_t(uid)]);
+        EXPECT_EQ(task.comment.Get(), notes[std::size_t(uid)]) << uid;
+        EXPECT_EQ(PredecessorsText(task), expected[std::size_t(uid)]) << uid;
+    }
+}
+
 TEST_F(MsProjectImportTest, ConstraintTypes)
 {
     struct Case {
