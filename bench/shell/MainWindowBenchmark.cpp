@@ -1,11 +1,11 @@
 // The main window's paths a user waits for, offscreen: opening the program with a large
-// road project up to its first refresh, the refresh after a one-task edit, a change of the
-// active contexts with 250 registered commands, and the layout of each of the program's own
-// ribbon tabs as the window narrows and widens. With the seven views of a planner open
-// (Gantt, time-location, mass haul, mass curve, map, the Tasks and Locations sheets): one
-// rename committed, undone and redone, an unchanged "Calculate timings", each up to the end
-// of its refresh, the rename again with each of the five drawn views in front, and opening
-// the plan with those views restored, with the peak memory.
+// road project up to its first refresh, and with no project, the refresh after a one-task
+// edit, a change of the active contexts with 250 registered commands, and the layout of each
+// of the program's own ribbon tabs as the window narrows and widens. With the seven views of
+// a planner open (Gantt, time-location, mass haul, mass curve, map, the Tasks and Locations
+// sheets): one rename committed, undone and redone, an unchanged "Calculate timings", each
+// up to the end of its refresh, the rename again with each of the five drawn views in front,
+// and opening the plan with those views restored, with the peak memory.
 
 #include <fstream>
 #include <malloc.h>
@@ -132,6 +132,22 @@ void BM_MainWindowOpenRoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MainWindowOpenRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The window without a document up to its first refresh: the ribbon, the panes and the
+/// start of a process's first window (its first iteration reads the coordinate systems).
+void BM_MainWindowEmpty(benchmark::State& state)
+{
+    EnsureRegistered();
+    for (auto _ : state) {
+        auto window = std::make_unique<gui::MainWindow>(MakeOptions(QString()));
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowEmpty)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshAfterOneTaskEdit(benchmark::State& state)
 {

@@ -32,16 +32,71 @@ void LogFromProj(void* /*userData*/, int level, const char* message)
 
 const char* kGeographic = "EPSG:4326";
 
+pj_ctx* MakeContext()
+{
+    pj_ctx* context = proj_context_create();
+    proj_log_func(context, nullptr, &LogFromProj);
+    proj_log_level(context, PJ_LOG_TRACE);
+    return context;
+}
+
+CoordinateSystems ReadCoordinateSystems(const std::string& databasePath)
+{
+    pj_ctx* context = MakeContext();
+    // The manager's own context reports a path that PROJ refuses; the list's error follows.
+    proj_context_set_database_path(context, databasePath.c_str(), nullptr, nullptr);
+    CoordinateSystems systems;
+    if (PROJ_CRS_INFO** list = proj_get_crs_info_list_from_database(context, nullptr, nullptr, nullptr)) {
+        for (PROJ_CRS_INFO** entry = list; *entry; ++entry) {
+            const PROJ_CRS_INFO& info = **entry;
+            CoordinateSystemInfo system;
+            system.id = std::string(info.auth_name) + ':' + info.code;
+            system.name = info.name ? info.name : "";
+            system.westLongitude = info.west_lon_degree;
+            system.southLatitude = info.south_lat_degree;
+            system.eastLongitude = info.east_lon_degree;
+            system.northLatitude = info.north_lat_degree;
+            systems.emplace(system.id, std::move(system));
+        }
+        proj_crs_info_list_destroy(list);
+    } else {
+        MW_LOG(utils::Severity::Error) << "proj_get_crs_info_list_from_database:" << proj_context_errno(context);
+    }
+    proj_context_destroy(context);
+    return systems;
+}
+
 }  // namespace
 
-CoordinateSystemManager::CoordinateSystemManager() : m_context(proj_context_create())
+CoordinateSystemList::CoordinateSystemList(const std::string& databasePath)
+    : m_systems(std::async(std::launch::async, &ReadCoordinateSystems, databasePath))
 {
-    proj_log_func(m_context, nullptr, &LogFromProj);
-    proj_log_level(m_context, PJ_LOG_TRACE);
+}
+
+Box CoordinateSystemList::GetAreaOfUse(const std::string& id) const
+{
+    const CoordinateSystems& systems = Get();
+    const auto it = systems.find(id);
+    if (it == systems.end()) {
+        return {};
+    }
+    const CoordinateSystemInfo& system = it->second;
+    double east = system.eastLongitude;
+    // West above east crosses the antimeridian: unwrap the east bound rather than swap the
+    // two, which would give the complement of the area.
+    if (system.westLongitude > east) {
+        east += 360;
+    }
+    return Box(system.westLongitude, system.southLatitude, east, system.northLatitude, true);
+}
+
+CoordinateSystemManager::CoordinateSystemManager() : m_context(MakeContext())
+{
     if (!proj_context_set_database_path(m_context, m_strDataFilePath.c_str(), nullptr, nullptr)) {
         MW_LOG(utils::Severity::Error) << "proj_context_set_database_path:" << proj_context_errno(m_context);
     }
-    m_coordinateSystems = LoadCoordinateSystems();
+    // Started after the check above, so that its error stays first in the log.
+    m_coordinateSystems.emplace(m_strDataFilePath);
 }
 
 CoordinateSystemManager::~CoordinateSystemManager()
@@ -62,45 +117,6 @@ CoordinateSystemManager& CoordinateSystemManager::GetInstance()
     MW_ASSERT_TEXT(!m_strDataFilePath.empty());
     static CoordinateSystemManager manager;
     return manager;
-}
-
-CoordinateSystems CoordinateSystemManager::LoadCoordinateSystems()
-{
-    PROJ_CRS_INFO** list = proj_get_crs_info_list_from_database(m_context, nullptr, nullptr, nullptr);
-    if (!list) {
-        MW_LOG(utils::Severity::Error) << "proj_get_crs_info_list_from_database:" << proj_context_errno(m_context);
-        return {};
-    }
-    CoordinateSystems systems;
-    for (PROJ_CRS_INFO** entry = list; *entry; ++entry) {
-        const PROJ_CRS_INFO& info = **entry;
-        CoordinateSystemInfo system;
-        system.id = std::string(info.auth_name) + ':' + info.code;
-        system.name = info.name ? info.name : "";
-        system.westLongitude = info.west_lon_degree;
-        system.southLatitude = info.south_lat_degree;
-        system.eastLongitude = info.east_lon_degree;
-        system.northLatitude = info.north_lat_degree;
-        systems.emplace(system.id, std::move(system));
-    }
-    proj_crs_info_list_destroy(list);
-    return systems;
-}
-
-Box CoordinateSystemManager::GetAreaOfUse(const std::string& id) const
-{
-    const auto it = m_coordinateSystems.find(id);
-    if (it == m_coordinateSystems.end()) {
-        return {};
-    }
-    const CoordinateSystemInfo& system = it->second;
-    double east = system.eastLongitude;
-    // West above east crosses the antimeridian: unwrap the east bound rather than swap the
-    // two, which would give the complement of the area.
-    if (system.westLongitude > east) {
-        east += 360;
-    }
-    return Box(system.westLongitude, system.southLatitude, east, system.northLatitude, true);
 }
 
 PJ* CoordinateSystemManager::GetTransformation(const std::string& id)

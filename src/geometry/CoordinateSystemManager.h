@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,21 @@ struct CoordinateSystemInfo {
 /// The known systems by identifier.
 using CoordinateSystems = std::map<std::string, CoordinateSystemInfo>;
 
+/// The systems of a PROJ database, read on a thread of their own from construction on, with
+/// a PROJ context of that thread's own. Every look waits for the read to end; a database that
+/// cannot be read gives no systems (and an error in the log). The destructor waits as well.
+class CoordinateSystemList {
+public:
+    explicit CoordinateSystemList(const std::string& databasePath);
+
+    const CoordinateSystems& Get() const { return m_systems.get(); }
+    /// See CoordinateSystemManager::GetAreaOfUse.
+    Box GetAreaOfUse(const std::string& id) const;
+
+private:
+    std::shared_future<CoordinateSystems> m_systems;
+};
+
 /// The program's one door to PROJ: the systems of its database and conversions between WGS 84
 /// longitude and latitude in degrees ("EPSG:4326") and any of them. A conversion that cannot
 /// be made is logged and answered with a fallback (the input, (0, 0) or the empty box); the
@@ -41,13 +57,16 @@ public:
 
     /// The path of PROJ's "proj.db"; must be set before the first GetInstance.
     static void SetDataFilePath(const std::string& path);
-    /// The manager, built by the first call (internal check "!m_strDataFilePath.empty()").
+    /// The manager, built by the first call (internal check "!m_strDataFilePath.empty()"),
+    /// which starts reading the systems; conversions need not wait for them.
     static CoordinateSystemManager& GetInstance();
 
-    const CoordinateSystems& GetCoordinateSystems() const { return m_coordinateSystems; }
+    /// Waits for the systems to be read.
+    const CoordinateSystems& GetCoordinateSystems() const { return m_coordinateSystems->Get(); }
     /// The area of use in degrees, min (west, south) and max (east, north); an area across the
     /// antimeridian has its east bound beyond 180. The empty box for an unknown identifier.
-    Box GetAreaOfUse(const std::string& id) const;
+    /// Waits for the systems to be read.
+    Box GetAreaOfUse(const std::string& id) const { return m_coordinateSystems->GetAreaOfUse(id); }
 
     Point FromGeographic(const std::string& id, const Point& point);
     Point ToGeographic(const std::string& id, const Point& point);
@@ -64,7 +83,6 @@ public:
 private:
     CoordinateSystemManager();
 
-    CoordinateSystems LoadCoordinateSystems();
     /// The cached transformation from "EPSG:4326" to `id`, null when PROJ cannot make one.
     /// The caller holds the lock.
     PJconsts* GetTransformation(const std::string& id);
@@ -75,8 +93,8 @@ private:
     static std::string m_strDataFilePath;
     pj_ctx* m_context = nullptr;
     std::map<std::string, PJconsts*> m_transformations;
-    CoordinateSystems m_coordinateSystems;
     std::mutex m_mutex;
+    std::optional<CoordinateSystemList> m_coordinateSystems;
 };
 
 }  // namespace mw::geometry

@@ -60,6 +60,43 @@ TEST_F(CoordinateSystemManagerTest, TheDatabaseListsItsSystemsWithTheirAreasOfUs
     }
 }
 
+TEST_F(CoordinateSystemManagerTest, LooksWhileTheSystemsAreReadGetTheWholeList)
+{
+    // Several threads look at once, the first of them as soon as the read has started.
+    const CoordinateSystemList list(MW_PROJ_DATABASE);
+    std::vector<Box> areas(4);
+    std::vector<std::size_t> sizes(areas.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < areas.size(); ++t) {
+        threads.emplace_back([&, t] {
+            areas[t] = list.GetAreaOfUse("EPSG:3067");
+            sizes[t] = list.Get().size();
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const CoordinateSystems& expected = Manager().GetCoordinateSystems();
+    for (std::size_t t = 0; t < areas.size(); ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(areas[t].GetMin().x, 19.08, 0.01);
+        EXPECT_NEAR(areas[t].GetMax().y, 70.09, 0.01);
+        EXPECT_EQ(sizes[t], expected.size());
+    }
+    ASSERT_EQ(list.Get().size(), expected.size());
+    int different = 0;
+    for (auto it = list.Get().begin(), other = expected.begin(); it != list.Get().end(); ++it, ++other) {
+        const CoordinateSystemInfo& a = it->second;
+        const CoordinateSystemInfo& b = other->second;
+        if (it->first != other->first || a.id != b.id || a.name != b.name || a.westLongitude != b.westLongitude ||
+            a.southLatitude != b.southLatitude || a.eastLongitude != b.eastLongitude ||
+            a.northLatitude != b.northLatitude) {
+            ++different;
+        }
+    }
+    EXPECT_EQ(different, 0);
+}
+
 TEST_F(CoordinateSystemManagerTest, ProjectedPointsGoThereAndBackEastingFirst)
 {
     // ETRS-TM35FIN: central meridian 27 E with a false easting of 500 km.

@@ -293,6 +293,10 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     utils::SetIcuDataDirectory(GetDataPath(QStringLiteral(".")).toStdString());
     setWindowTitle(QCoreApplication::applicationName());
     LoadTranslations(GetPreferences().language);
+    // The coordinate systems are read once, on a thread of their own while the window and its
+    // document are made; the first look at them waits for the read.
+    geometry::CoordinateSystemManager::SetDataFilePath(GetDataPath(QStringLiteral("proj.db")).toStdString());
+    geometry::CoordinateSystemManager::GetInstance();
     m_centralDropArea = new dock::CentralDropArea(nullptr);
     setCentralWidget(m_centralDropArea);
     CreateQuickAccessToolbar();
@@ -309,9 +313,6 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     connect(m_documentViewManager, &DocumentViewManager::ActiveViewChanged, this, [this] { OnActiveViewChanged(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     setAcceptDrops(true);
-    // The coordinate systems are read once, before any map is shown.
-    geometry::CoordinateSystemManager::SetDataFilePath(GetDataPath(QStringLiteral("proj.db")).toStdString());
-    geometry::CoordinateSystemManager::GetInstance();
     RestoreSettings();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { OnClipboardChanged(); });
     // Qt takes ownership.
@@ -472,6 +473,13 @@ QAction* MainWindow::MakeCommand(ribbon::RibbonGroup& group, const QString& id, 
 void MainWindow::CreateRibbon()
 {
     auto* ribbon = new ribbon::Ribbon(this);
+    QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
+    // The saved window state refers to the tool bar by this name.
+    toolBar->setObjectName(QStringLiteral("ribbon"));
+    // Added while it is empty: the tool bar takes a widget by reparenting it twice, and each
+    // move of a filled ribbon would carry its hundreds of buttons along.
+    toolBar->addWidget(ribbon);
+    toolBar->setMovable(false);
     CreateFileMenu(ribbon->SetFileButton(Tr("File")));
     ribbon->SetCornerAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Help")));
     CreateHomeTab(*ribbon->AddTab(QStringLiteral("home"), Tr("Home")));
@@ -482,12 +490,6 @@ void MainWindow::CreateRibbon()
     if (m_startOptions.debug) {
         CreateDebugTab(*ribbon->AddTab(QStringLiteral("debug"), Tr("Debug")));
     }
-
-    QToolBar* toolBar = addToolBar(QStringLiteral("Ribbon"));
-    // The saved window state refers to the tool bar by this name.
-    toolBar->setObjectName(QStringLiteral("ribbon"));
-    toolBar->addWidget(ribbon);
-    toolBar->setMovable(false);
     ContextManager::Instance().AddWidgetContext(toolBar, QStringLiteral("Ignore"));
 }
 
