@@ -48,11 +48,23 @@ std::unordered_set<const Object*> MakeUsedObjectSet(const Project& project)
     std::vector<const Location*> workList;
     const std::vector<Task*> tasks = project.GetTasks(true);
 
+    // Neighbouring tasks mostly share their material and location: a repeat of the last one
+    // needs no look-up in the set.
+    const Object* lastMaterial = nullptr;
+    const Location* lastLocation = nullptr;
     for (const Task* task : tasks) {
-        usedObjects.insert(task->GetMaterial());
+        const Material* material = task->GetMaterial();
+        if (material != lastMaterial || lastMaterial == nullptr) {
+            usedObjects.insert(material);
+            lastMaterial = material;
+        }
         const Location* location = task->location.Get();
-        usedObjects.insert(location);
-        workList.push_back(location);
+        if (location != lastLocation || lastLocation == nullptr) {
+            lastLocation = location;
+            if (usedObjects.insert(location).second) {
+                workList.push_back(location);
+            }
+        }
     }
 
     for (const Material* material : project.GetMaterials()) {
@@ -105,11 +117,14 @@ std::unordered_set<const Object*> MakeUsedObjectSet(const Project& project)
         }
     }
 
+    // Every task's location is in the set from the first pass.
+    const Object* lastCalendar = nullptr;
     for (const Task* task : tasks) {
-        if (const Location* location = task->location.Get()) {
-            usedObjects.insert(location);
+        const Object* calendar = task->calendar.Get();
+        if (calendar != lastCalendar || lastCalendar == nullptr) {
+            usedObjects.insert(calendar);
+            lastCalendar = calendar;
         }
-        usedObjects.insert(task->calendar.Get());
         for (const auto& [resource, units] : task->resourceUnits.Get()) {
             usedObjects.insert(resource);
         }
