@@ -38,20 +38,6 @@ struct SignalCounter : mw::signals::Observer {
 
 using mw::test::ErrorOf;
 
-/// Objects and marks equal, record by record.
-void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)
-{
-    ASSERT_EQ(actual.GetObjects().size(), expected.GetObjects().size());
-    for (const auto& [id, record] : expected.GetObjects()) {
-        const auto it = actual.GetObjects().find(id);
-        ASSERT_NE(it, actual.GetObjects().end());
-        EXPECT_TRUE(it->second == record);
-    }
-    EXPECT_EQ(actual.GetCreated(), expected.GetCreated());
-    EXPECT_EQ(actual.GetChanged(), expected.GetChanged());
-    EXPECT_EQ(actual.GetDestroyed(), expected.GetDestroyed());
-}
-
 /// The same ids with equal records, whatever the tables' order.
 void ExpectSameObjects(const Snapshot& actual, const Snapshot& expected)
 {
@@ -61,6 +47,15 @@ void ExpectSameObjects(const Snapshot& actual, const Snapshot& expected)
         ASSERT_NE(it, actual.GetObjects().end());
         EXPECT_TRUE(it->second == record);
     }
+}
+
+/// Objects and marks equal, record by record.
+void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)
+{
+    ExpectSameObjects(actual, expected);
+    EXPECT_EQ(actual.GetCreated(), expected.GetCreated());
+    EXPECT_EQ(actual.GetChanged(), expected.GetChanged());
+    EXPECT_EQ(actual.GetDestroyed(), expected.GetDestroyed());
 }
 
 /// The snapshot as a document file holds it.
