@@ -223,6 +223,11 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             head.m_destroyed.reserve(head.m_destroyed.size() + m_createdSinceCommit.size());
         }
 
+        if (!withDestructions) {
+            // Nothing stored yet (the first commit stores every object): the states are read
+            // side by side first, and the loop below finds each record stored.
+            full.StoreNewObjects(std::vector<const StateObject*>(created.begin(), created.end()));
+        }
         // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());

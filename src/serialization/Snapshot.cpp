@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <boost/pool/pool.hpp>
 
@@ -36,9 +38,17 @@ public:
     /// No bytes were copied in: every record's bytes belong to the snapshot it shares with.
     bool IsUnused() const noexcept { return !m_used; }
 
+    /// Keeps the other storage's bytes for as long as this one.
+    void Adopt(std::unique_ptr<Storage> other)
+    {
+        m_used = m_used || other->m_used || !other->m_adopted.empty();
+        m_adopted.push_back(std::move(other));
+    }
+
 private:
     boost::pool<> m_pool;
     bool m_used = false;
+    std::vector<std::unique_ptr<Storage>> m_adopted;
 };
 
 Snapshot::Snapshot(const Tag&, const std::string& message, Snapshot* parent, LibraryVersionType libraryVersion)
@@ -456,6 +466,12 @@ void Snapshot::MergeChild(Snapshot& child)
         AddChild(*grandchild);
     }
     delete &child;
+}
+
+void Snapshot::AdoptStorage(Snapshot& part)
+{
+    auto taken = std::exchange(part.m_storage, std::make_unique<Storage>());
+    m_storage->Adopt(std::move(taken));
 }
 
 void Snapshot::TakeCreatedObjects(Snapshot& child)

@@ -112,6 +112,10 @@ public:
     /// Stores the object's state (once: an id already stored is left as it is). Returns
     /// the id's record, valid until the next record is added.
     SnapshotObject& StoreObject(const StateObject& object);
+    /// StoreObject for objects none of which is stored yet, their states read on several
+    /// threads when there are many (storing only reads them). The records are added in the
+    /// order of `objects`; on failure none is, and the first failing object's error is thrown.
+    void StoreNewObjects(const std::vector<const StateObject*>& objects);
     /// Runs the object's RESET through a scratch record that is not added.
     void ResetObject(StateObject& object);
     /// A RESTORE or VALIDATE memento over a stored record; other operations fail the
@@ -174,6 +178,10 @@ private:
     void ValidateObject(StateObject& object, const SnapshotObject& record, ObjectManager& objectManager) const;
     /// The record with which `object` is stored (times as StoreObject chooses them).
     static SnapshotObject MakeRecord(const StateObject& object);
+    /// Stores the object's state into its new record, the bytes into this snapshot's storage.
+    void FillRecord(SnapshotObject& record, const StateObject& object);
+    /// Takes over the storage of `part`, whose records' bytes are then this snapshot's.
+    void AdoptStorage(Snapshot& part);
     /// MergeChild into a root without records or created and changed marks (the first step
     /// of a history): the child's records and their bytes move here instead of being copied.
     void TakeCreatedObjects(Snapshot& child);

@@ -1,4 +1,10 @@
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -43,23 +49,104 @@ SnapshotObject& Snapshot::StoreObject(const StateObject& object)
         return it->second;
     }
     try {
-        // Objects of a class mostly store as many fields as the last one did: room for
-        // them at once spares growing the record and copying it into its final size.
-        thread_local std::unordered_map<ClassIdType, std::size_t, ObjectIdHash> fieldCounts;
-        std::size_t& fieldCount = fieldCounts[object.GetClassId()];
-        ReserveFields(it->second, fieldCount);
-        Memento memento(*this, it->second, Memento::STORE, nullptr);
-        // Storing reads the object only; ManageState is one routine for all operations.
-        const_cast<StateObject&>(object).ManageState(memento);
-        fieldCount = it->second.GetFields().size();
-        // Stored once and then only read: no room beyond what the record holds.
-        it->second.GetMutableFields().shrink_to_fit();
+        FillRecord(it->second, object);
     } catch (...) {
         // No half-stored record: the snapshot stays as it was.
         m_objects.erase(id);
         throw;
     }
     return it->second;
+}
+
+void Snapshot::FillRecord(SnapshotObject& record, const StateObject& object)
+{
+    // Objects of a class mostly store as many fields as the last one did: room for
+    // them at once spares growing the record and copying it into its final size.
+    thread_local std::unordered_map<ClassIdType, std::size_t, ObjectIdHash> fieldCounts;
+    std::size_t& fieldCount = fieldCounts[object.GetClassId()];
+    ReserveFields(record, fieldCount);
+    Memento memento(*this, record, Memento::STORE, nullptr);
+    // Storing reads the object only; ManageState is one routine for all operations.
+    const_cast<StateObject&>(object).ManageState(memento);
+    fieldCount = record.GetFields().size();
+    // Stored once and then only read: no room beyond what the record holds.
+    record.GetMutableFields().shrink_to_fit();
+}
+
+void Snapshot::StoreNewObjects(const std::vector<const StateObject*>& objects)
+{
+    // Below this many objects a thread costs more than it saves.
+    constexpr std::size_t kObjectsPerThread = 4096;
+    constexpr std::size_t kMaxThreads = 8;
+    const std::size_t threads =
+        std::min({objects.size() / kObjectsPerThread, std::size_t(std::thread::hardware_concurrency()), kMaxThreads});
+    if (threads < 2) {
+        for (const StateObject* object : objects) {
+            ASSERT(m_objects.count(object->GetObjectId()) == 0);
+            StoreObject(*object);
+        }
+        return;
+    }
+    // Each thread fills the records of one run of the objects with bytes of its own
+    // storage, which this snapshot takes over with the records.
+    struct Part {
+        std::unique_ptr<Snapshot> storage;
+        std::vector<SnapshotObject> records;
+        std::exception_ptr error;
+    };
+    std::vector<Part> parts(threads);
+    const auto run = [&objects, threads](std::size_t part) {
+        return std::pair(objects.size() * part / threads, objects.size() * (part + 1) / threads);
+    };
+    const auto fill = [&](std::size_t index) {
+        Part& part = parts[index];
+        try {
+            const auto [begin, end] = run(index);
+            part.records.reserve(end - begin);
+            for (std::size_t k = begin; k < end; ++k) {
+                part.records.push_back(MakeRecord(*objects[k]));
+                part.storage->FillRecord(part.records.back(), *objects[k]);
+            }
+        } catch (...) {
+            part.error = std::current_exception();
+        }
+    };
+    for (Part& part : parts) {
+        part.storage = std::make_unique<Snapshot>(MakeTag(), std::string(), nullptr, 1);
+    }
+    {
+        std::vector<std::thread> workers;
+        workers.reserve(threads - 1);
+        try {
+            for (std::size_t index = 1; index < threads; ++index) {
+                workers.emplace_back(fill, index);
+            }
+        } catch (...) {
+            for (std::thread& worker : workers) {
+                worker.join();
+            }
+            throw;
+        }
+        fill(0);
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    }
+    for (Part& part : parts) {
+        if (part.error) {
+            std::rethrow_exception(part.error);
+        }
+    }
+    m_objects.reserve(m_objects.size() + objects.size());
+    for (std::size_t index = 0; index < threads; ++index) {
+        Part& part = parts[index];
+        const auto [begin, end] = run(index);
+        for (std::size_t k = begin; k < end; ++k) {
+            const bool added = m_objects.try_emplace(objects[k]->GetObjectId(), std::move(part.records[k - begin])).second;
+            ASSERT(added);
+        }
+        AdoptStorage(*part.storage);
+    }
 }
 
 void Snapshot::ResetObject(StateObject& object)

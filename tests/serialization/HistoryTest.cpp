@@ -1,4 +1,5 @@
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "common/TestUtils.h"
 
 #include "TestObjects.h"
+#include "SnapshotTestAccess.h"
 #include "serialization/Snapshot.h"
+#include "serialization/XmlOutputArchive.h"
 #include "utils/Log.h"
 
 using namespace mw::test;
@@ -35,8 +38,8 @@ struct SignalCounter : mw::signals::Observer {
 
 using mw::test::ErrorOf;
 
-/// Objects and marks equal, record by record.
-void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)
+/// The same ids with equal records, whatever the tables' order.
+void ExpectSameObjects(const Snapshot& actual, const Snapshot& expected)
 {
     ASSERT_EQ(actual.GetObjects().size(), expected.GetObjects().size());
     for (const auto& [id, record] : expected.GetObjects()) {
@@ -44,9 +47,26 @@ void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)
         ASSERT_NE(it, actual.GetObjects().end());
         EXPECT_TRUE(it->second == record);
     }
+}
+
+/// Objects and marks equal, record by record.
+void ExpectSameContent(const Snapshot& actual, const Snapshot& expected)
+{
+    ExpectSameObjects(actual, expected);
     EXPECT_EQ(actual.GetCreated(), expected.GetCreated());
     EXPECT_EQ(actual.GetChanged(), expected.GetChanged());
     EXPECT_EQ(actual.GetDestroyed(), expected.GetDestroyed());
+}
+
+/// The snapshot as a document file holds it.
+std::string WriteXml(const Snapshot& snapshot)
+{
+    std::ostringstream file;
+    {
+        XmlOutputArchive writer(file, "Marlowen", "0.1.0");
+        writer.WriteSnapshot(snapshot);
+    }
+    return file.str();
 }
 
 }  // namespace
@@ -415,4 +435,71 @@ TEST(HistoryTest, ACommitChecksTheLiveObjectsBeyondThePendingChanges)
     diff = history.Commit("edit");
     EXPECT_EQ(diff.changed, ObjectIdSet{edited.GetObjectId()});
     EXPECT_EQ(diff.created, ObjectIdSet{unknown});
+}
+
+TEST(HistoryTest, AFirstCommitOfManyObjectsStoresEachAsStoringItAloneDoes)
+{
+    // Enough objects that the first commit reads their states side by side; a refusal is
+    // met at the first object, inside the runs and at the last one.
+    constexpr int kItems = 9000;
+    constexpr int kNodes = 3000;
+    for (const int refusing : {-1, 0, kItems / 2 + 17, kItems - 1}) {
+        SCOPED_TRACE(refusing);
+        Document doc;
+        HistoryManager& history = doc.History();
+        std::vector<Item*> items;
+        std::vector<StateObject*> objects;
+        for (int i = 0; i < kItems; ++i) {
+            Item& item = doc.Create<Item>();
+            item.count.Set(i);
+            item.name.Set("item " + std::to_string(i) + std::string(std::size_t(i % 40), 'x'));
+            item.ratio.Set(i * 0.25);
+            if (!items.empty()) {
+                item.link.Set(items[std::size_t(i) / 2]);
+                item.links.Set({items.back(), items.front()});
+            }
+            items.push_back(&item);
+            objects.push_back(&item);
+        }
+        Node* parent = nullptr;
+        for (int i = 0; i < kNodes; ++i) {
+            Node& node = doc.Create<Node>();
+            node.parent.Set(parent);
+            parent = &node;
+            objects.push_back(&node);
+        }
+        const ObjectIdSet created = history.GetCreatedSinceCommit();
+
+        if (refusing >= 0) {
+            items[std::size_t(refusing)]->failStore = true;
+            EXPECT_EQ(ErrorOf([&] { history.Commit("first"); }), "store refused");
+            EXPECT_TRUE(history.GetRoot().IsEmpty());
+            EXPECT_TRUE(history.GetRoot().GetChildren().empty());
+            EXPECT_EQ(history.GetCreatedSinceCommit(), created);
+            items[std::size_t(refusing)]->failStore = false;
+        }
+        history.Commit("first");
+
+        // Each object stored on its own, into a snapshot of its own.
+        auto expected = SnapshotTestAccess::MakeRoot();
+        for (const StateObject* object : objects) {
+            expected->StoreObject(*object);
+        }
+        ExpectSameObjects(history.GetFullSnapshot(), *expected);
+        EXPECT_EQ(history.GetFullSnapshot().GetCreated(), created);
+        EXPECT_EQ(history.GetHead().GetObjects().size(), objects.size());
+        EXPECT_EQ(WriteXml(history.GetFullSnapshot()), WriteXml(*expected));
+
+        // The step's records read back after an undo as the objects were.
+        const ObjectIdType lastId = objects[kItems - 1]->GetObjectId();
+        const ObjectIdType linkedId = objects[(kItems - 1) / 2]->GetObjectId();
+        history.Undo();
+        EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), 0u);
+        history.Redo();
+        const auto* last = doc.Find<Item>(lastId);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->name.Get(), "item 8999" + std::string(8999 % 40, 'x'));
+        EXPECT_EQ(last->link.Get(), doc.Find<Item>(linkedId));
+        ExpectSameObjects(history.GetFullSnapshot(), *expected);
+    }
 }
