@@ -72,7 +72,7 @@ void CheckConcurrently(const CheckOrder& order, unsigned threads)
             const std::size_t end = std::min(begin + chunk, order.size());
             for (std::size_t i = begin; i < end; ++i) {
                 const StateObject& object = *order[i].first;
-                if (!object.IsCheckedConcurrently()) {
+                if (!object.IsReadConcurrently()) {
                     others.push_back(i);
                     continue;
                 }

@@ -112,8 +112,9 @@ public:
     /// Stores the object's state (once: an id already stored is left as it is). Returns
     /// the id's record, valid until the next record is added.
     SnapshotObject& StoreObject(const StateObject& object);
-    /// StoreObject for objects none of which is stored yet, their states read on several
-    /// threads when there are many (storing only reads them). The records are added in the
+    /// StoreObject for objects none of which is stored yet, the states of those that allow it
+    /// (IsReadConcurrently) read on several threads when there are many; the others on this
+    /// thread. The records are added in the
     /// order of `objects`; on failure none is, and the first failing object's error is thrown.
     void StoreNewObjects(const std::vector<const StateObject*>& objects);
     /// Runs the object's RESET through a scratch record that is not added.

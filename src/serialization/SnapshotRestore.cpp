@@ -92,6 +92,8 @@ void Snapshot::StoreNewObjects(const std::vector<const StateObject*>& objects)
     struct Part {
         std::unique_ptr<Snapshot> storage;
         std::vector<SnapshotObject> records;
+        /// The places in `records` of the objects that are stored on this thread afterwards.
+        std::vector<std::size_t> serial;
         std::exception_ptr error;
     };
     std::vector<Part> parts(threads);
@@ -105,7 +107,11 @@ void Snapshot::StoreNewObjects(const std::vector<const StateObject*>& objects)
             part.records.reserve(end - begin);
             for (std::size_t k = begin; k < end; ++k) {
                 part.records.push_back(MakeRecord(*objects[k]));
-                part.storage->FillRecord(part.records.back(), *objects[k]);
+                if (objects[k]->IsReadConcurrently()) {
+                    part.storage->FillRecord(part.records.back(), *objects[k]);
+                } else {
+                    part.serial.push_back(k - begin);
+                }
             }
         } catch (...) {
             part.error = std::current_exception();
@@ -132,9 +138,14 @@ void Snapshot::StoreNewObjects(const std::vector<const StateObject*>& objects)
             worker.join();
         }
     }
-    for (Part& part : parts) {
+    for (std::size_t index = 0; index < threads; ++index) {
+        Part& part = parts[index];
         if (part.error) {
             std::rethrow_exception(part.error);
+        }
+        const std::size_t begin = run(index).first;
+        for (const std::size_t place : part.serial) {
+            part.storage->FillRecord(part.records[place], *objects[begin + place]);
         }
     }
     m_objects.reserve(m_objects.size() + objects.size());

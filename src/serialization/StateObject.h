@@ -76,9 +76,10 @@ public:
     virtual ClassIdType GetClassId() const = 0;
     virtual VersionType GetClassVersion() const = 0;
     virtual void CheckObject() const;
-    /// True where CheckObject only reads, this object and others, and fills no cache on the
-    /// way, so that the checks of such objects may run on several threads at once.
-    virtual bool IsCheckedConcurrently() const { return false; }
+    /// True where CheckObject and the storing of the state only read, this object and
+    /// others, and fill no cache on the way, so that the checks and stores of such objects
+    /// may run on several threads at once.
+    virtual bool IsReadConcurrently() const { return false; }
     virtual void Initialize();
     virtual bool IsKindOf(const ClassIdType& classId) const;
     /// Derived classes call the base first, then handle their own fields.

@@ -68,7 +68,7 @@ public:
             throw std::runtime_error(failure);
         }
     }
-    bool IsCheckedConcurrently() const override { return concurrently; }
+    bool IsReadConcurrently() const override { return concurrently; }
 
     bool concurrently = false;
     std::string failure;

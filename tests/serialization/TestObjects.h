@@ -38,6 +38,9 @@ public:
 
     Item(StateManager& manager, const ObjectIdType& id) : StateObject(manager, id) { password.SetSensitive(true); }
 
+    /// Stored side by side with other items; nodes are not.
+    bool IsReadConcurrently() const override { return true; }
+
     void ManageState(Memento& memento) override
     {
         if (memento.IsStoring() && failStore) {

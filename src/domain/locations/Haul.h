@@ -54,7 +54,7 @@ public:
     ~Haul() override;
 
     void CheckObject() const override;
-    bool IsCheckedConcurrently() const override { return true; }
+    bool IsReadConcurrently() const override { return true; }
     void ManageState(serialization::Memento& memento) override;
     void FinishRestore(bool wholeDocument) override;
     bool IsCopyable() const override;

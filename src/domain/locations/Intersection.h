@@ -39,7 +39,7 @@ public:
     MW_OBJECT_CLASS(Intersection, Object, "mw::domain::Intersection", "6b28cf66-c351-5479-8284-5d233851dedf", 1)
 
     void CheckObject() const override;
-    bool IsCheckedConcurrently() const override { return true; }
+    bool IsReadConcurrently() const override { return true; }
     void ManageState(serialization::Memento& memento) override;
     /// True for a haul whose route names this intersection at either end.
     bool IsPresent(const Object& object) const override;

@@ -58,7 +58,7 @@ public:
     MW_OBJECT_CLASS(Location, Object, "mw::domain::Location", "98b9545f-3b6d-54c0-8b79-a71796178b43", 1)
 
     void CheckObject() const override;
-    bool IsCheckedConcurrently() const override { return true; }
+    bool IsReadConcurrently() const override { return true; }
     void ManageState(serialization::Memento& memento) override;
     bool IsPresent(const Object& object) const override;
     /// True for the project's root location (no parent, or a parent without parent).

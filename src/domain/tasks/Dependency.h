@@ -42,7 +42,7 @@ public:
     ~Dependency() override;
 
     void CheckObject() const override;
-    bool IsCheckedConcurrently() const override { return true; }
+    bool IsReadConcurrently() const override { return true; }
     void ManageState(serialization::Memento& memento) override;
     void FinishRestore(bool wholeDocument) override;
     bool IsCopyable() const override { return false; }

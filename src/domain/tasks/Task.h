@@ -79,7 +79,7 @@ public:
     MW_OBJECT_CLASS(Task, Object, "mw::domain::Task", "5b3a000f-0674-57e0-8456-d15af1877117", 1)
 
     void CheckObject() const override;
-    bool IsCheckedConcurrently() const override { return true; }
+    bool IsReadConcurrently() const override { return true; }
     void ManageState(serialization::Memento& memento) override;
 
     bool IsPresent(const Object& object) const override;
