@@ -255,6 +255,9 @@ Q_SIGNALS:
     void ModeChanged();
 
 protected:
+    /// What OnSelectionChanged does short of repainting the whole view: for items that took
+    /// the place of others, whose areas the scene repaints by itself.
+    void ShowSelection(const ObjectSet& current, const ObjectSet& previous);
     /// Asks for an image file and places it: at once in a view that keeps its aspect ratio,
     /// else through the image tool.
     void InsertImage();

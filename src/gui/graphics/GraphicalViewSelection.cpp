@@ -67,6 +67,15 @@ QString MakeCellStatistics(const QTableView& grid)
 
 void GraphicalView::OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous)
 {
+    ShowSelection(current, previous);
+    update();
+    if (m_graphics != nullptr) {
+        GetSceneWidget().update();
+    }
+}
+
+void GraphicalView::ShowSelection(const ObjectSet& current, const ObjectSet& previous)
+{
     DocumentView::OnSelectionChanged(current, previous);
     if (m_graphics != nullptr) {
         SceneWidget& sceneWidget = GetSceneWidget();
@@ -88,10 +97,6 @@ void GraphicalView::OnSelectionChanged(const ObjectSet& current, const ObjectSet
         if (MainWindowServices* window = GetMainWindowServices()) {
             window->SetStatusText(MakeCellStatistics(*m_grid));
         }
-    }
-    update();
-    if (m_graphics != nullptr) {
-        GetSceneWidget().update();
     }
 }
 

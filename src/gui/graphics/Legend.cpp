@@ -33,6 +33,9 @@ QPixmap Legend::MakeSwatch(const LegendItem& item)
 
 void Legend::SetItems(const std::vector<LegendItem>& items)
 {
+    if (items == m_items && actions().size() == static_cast<qsizetype>(m_items.size())) {
+        return;
+    }
     if (&items != &m_items) {
         m_items = items;
     }

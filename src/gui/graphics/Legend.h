@@ -17,6 +17,8 @@ namespace mw::gui {
 struct LegendItem {
     std::variant<QBrush, QPen> symbol;
     QString text;
+
+    bool operator==(const LegendItem&) const = default;
 };
 
 /// The symbols of a graphical view explained: a tool bar of swatches with texts on screen,
@@ -26,7 +28,8 @@ public:
     explicit Legend(QWidget* parent);
     ~Legend() override;
 
-    /// Replaces the entries and rebuilds the tool bar's actions.
+    /// Replaces the entries and rebuilds the tool bar's actions; the same entries again keep
+    /// the actions, so that the surrounding layout is not asked to lay out anew.
     void SetItems(const std::vector<LegendItem>& items);
     const std::vector<LegendItem>& GetItems() const { return m_items; }
     /// Draws the entries as a table into the rect, at the painter device's resolution.

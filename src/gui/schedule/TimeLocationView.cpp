@@ -466,7 +466,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     if (inputMode != InputMode::None) {
         SetMode(inputMode);
     }
-    OnSelectionChanged(GetSelection(), ObjectSet());
+    ShowSelection(GetSelection(), ObjectSet());
     return true;
 }
 

@@ -1396,7 +1396,6 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         m_messageWidget->Update();
         SelectNewObject();
     }
-    update();
 }
 
 void MainWindow::UpdateFileActions()

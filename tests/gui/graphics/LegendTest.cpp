@@ -35,6 +35,35 @@ TEST_F(LegendTest, EntriesBecomeActionsWithSwatches)
     EXPECT_EQ(pen.pixelColor(8, 2).alpha(), 0);
 }
 
+TEST_F(LegendTest, TheSameEntriesKeepTheActionsAndNewOnesReplaceThem)
+{
+    Legend legend(nullptr);
+    const std::vector<LegendItem> items{{QBrush(Qt::red), QStringLiteral("Cut")},
+                                        {QPen(Qt::blue, 2), QStringLiteral("Fill")}};
+    legend.SetItems(items);
+    const QList<QAction*> before = legend.actions();
+    ASSERT_EQ(before.size(), 2);
+    legend.SetItems(std::vector<LegendItem>(items));
+    EXPECT_EQ(legend.actions(), before);
+
+    // A changed text, a changed symbol, one entry fewer: each makes the actions anew.
+    const std::vector<LegendItem> changes[] = {
+        {{QBrush(Qt::red), QStringLiteral("Cut")}, {QPen(Qt::blue, 2), QStringLiteral("Haul")}},
+        {{QBrush(Qt::green), QStringLiteral("Cut")}, {QPen(Qt::blue, 2), QStringLiteral("Haul")}},
+        {{QBrush(Qt::green), QStringLiteral("Cut")}},
+    };
+    for (const std::vector<LegendItem>& change : changes) {
+        const QList<QAction*> previous = legend.actions();
+        legend.SetItems(change);
+        ASSERT_EQ(legend.actions().size(), static_cast<qsizetype>(change.size()));
+        for (std::size_t i = 0; i < change.size(); ++i) {
+            EXPECT_EQ(legend.actions()[static_cast<qsizetype>(i)]->text(), change[i].text);
+            EXPECT_FALSE(previous.contains(legend.actions()[static_cast<qsizetype>(i)]));
+        }
+        EXPECT_EQ(legend.GetItems(), change);
+    }
+}
+
 TEST_F(LegendTest, PrintDrawsATableAtTheDeviceResolution)
 {
     Legend legend(nullptr);

@@ -193,5 +193,20 @@ TEST_F(TimeLocationUpdateTest, TheViewShowsWhatARebuildShows)
         });
 }
 
+TEST_F(TimeLocationUpdateTest, TheItemsThatReplaceThoseOfASelectedTaskAreSelected)
+{
+    m_view = MakeView();
+    m_view->SetSelection({cut});
+    const QGraphicsItem* old = m_view->GetTaskItem(cut);
+    ASSERT_NE(old, nullptr);
+    ASSERT_TRUE(old->isSelected());
+    ASSERT_TRUE(m_view->UpdateChanged(Commit([this] { cut->name.Set("Cut 2"); })));
+    m_view->FinishUpdate();
+    const QGraphicsItem* item = m_view->GetTaskItem(cut);
+    ASSERT_NE(item, old);
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_EQ(m_view->GetScene().selectedItems().size(), 2) << "the line and its label";
+}
+
 }  // namespace
 }  // namespace mw::gui::test

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -29,10 +30,13 @@
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/shell/ViewFactories.h"
+#include "gui/schedule/TimeLocationView.h"
+#include "gui/views/SceneWidget.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/MassCurveViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "presentation/views/TimeLocationViewSettings.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -72,6 +76,20 @@ protected:
 
 private:
     bool m_partial;
+};
+
+/// The areas of the paint events that a widget receives.
+class PaintRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    std::vector<QRect> areas;
 };
 
 /// The program's window with a new document holding one task and one report; the Gantt
@@ -345,6 +363,32 @@ TEST_F(ViewRefreshTest, ReopenedViewsAreBuiltOnceWhenFirstShown)
     Front(*partial);
     EXPECT_EQ(partial->fullUpdates, 1);
     EXPECT_TRUE(partial->partialUpdates.empty()) << "a view never built took a change instead of its first build";
+}
+
+TEST_F(ViewRefreshTest, ACommitRepaintsOfTheFrontSceneOnlyWhatChanged)
+{
+    dock::DockWidget* dockWidget = m_window->NewView(presentation::TimeLocationViewSettings::GetStaticClassId());
+    ASSERT_NE(dockWidget, nullptr);
+    Idle();
+    auto& view = dynamic_cast<TimeLocationView&>(*dockWidget->GetWidget());
+    ASSERT_TRUE(view.isVisible());
+    SceneWidget& scene = view.GetSceneWidget();
+    PaintRecorder recorder;
+    scene.installEventFilter(&recorder);
+    // The recorder sees a repaint of the whole scene.
+    scene.update();
+    Idle();
+    ASSERT_FALSE(recorder.areas.empty());
+    EXPECT_EQ(recorder.areas.back(), scene.rect());
+
+    // The task has no place on the road, so the picture stays as it was; the view, its legend
+    // and the window around it leave the scene's pixels alone.
+    recorder.areas.clear();
+    InTransaction([&] { m_task->SetName("Cut 2"); });
+    Idle();
+    for (const QRect& area : recorder.areas) {
+        EXPECT_NE(area, scene.rect());
+    }
 }
 
 }  // namespace
