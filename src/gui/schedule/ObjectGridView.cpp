@@ -706,8 +706,15 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         m_changedRowGrowths.push_back(-grid.rowHeight(row));
     }
     ApplyRowHeights(m_changedRows);
+    bool grown = false;
     for (std::size_t i = 0; i < m_changedRows.size(); ++i) {
         m_changedRowGrowths[i] += grid.rowHeight(m_changedRows[i]);
+        grown = grown || m_changedRowGrowths[i] != 0;
+    }
+    // The table would lay out its scroll bars for the new heights only from the event loop;
+    // the refresh ends with them laid out, as a rebuild does.
+    if (grown) {
+        grid.doItemsLayout();
     }
     return true;
 }
