@@ -1,5 +1,6 @@
 #include "gui/schedule/GanttView.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -177,22 +178,26 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     if (GetChangedRows().empty() && GetChangedLinks().empty()) {
         return true;
     }
-    // The bars below a row that changed its height move; the axis shows the project's dates,
-    // which follow the tasks.
+    // The axis shows the project's dates, which follow the tasks.
     const domain::Project& project = *GetProject();
-    if (AreChangedRowHeightsChanged() || project.startTime() != m_builtStart ||
-        project.GetFinishTime() != m_builtFinish) {
+    if (project.startTime() != m_builtStart || project.GetFinishTime() != m_builtFinish) {
         return false;
     }
     const Mode mode = settings->displayMode();
     const Table& grid = *GetGrid();
+    const std::vector<int>& changedRows = GetChangedRows();
+    const std::vector<int>& growths = GetChangedRowGrowths();
     struct Bar {
         domain::Task* task;
         int row;
         GanttViewTask* item;
+        /// The row's top now: rows above it may have grown or shrunk.
+        int top;
     };
     std::vector<Bar> bars;
-    for (const int row : GetChangedRows()) {
+    int shift = 0;
+    for (std::size_t i = 0; i < changedRows.size(); shift += growths[i], ++i) {
+        const int row = changedRows[i];
         domain::Task* task = GetRowTask(row);
         if (task == nullptr) {
             continue;
@@ -202,7 +207,29 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
             return false;
         }
         if (item != nullptr) {
-            bars.push_back({task, row, item});
+            bars.push_back({task, row, item, item->GetRowTop() + shift});
+        }
+    }
+    // The bars of the other rows below a row whose height changed, with their new tops. The
+    // rows are those of the last rebuild: the grid takes no change that adds or moves one.
+    std::vector<std::pair<GanttViewTask*, int>> moved;
+    const auto grown = std::find_if(growths.begin(), growths.end(), [](int growth) { return growth != 0; });
+    if (grown != growths.end()) {
+        auto next = static_cast<std::size_t>(grown - growths.begin());
+        const int rowCount = grid.GetRowCount();
+        shift = 0;
+        for (int row = changedRows[next]; row < rowCount; ++row) {
+            if (next < changedRows.size() && changedRows[next] == row) {
+                shift += growths[next++];
+                continue;
+            }
+            domain::Object* object = GetBuiltObjectOfRow(row);
+            if (shift == 0 || object == nullptr) {
+                continue;
+            }
+            if (auto* item = dynamic_cast<GanttViewTask*>(GetTaskItem(object))) {
+                moved.emplace_back(item, item->GetRowTop() + shift);
+            }
         }
     }
     // The lines of the changed bars and links are drawn again between the new bars.
@@ -246,9 +273,35 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     // takes far longer over each item added after that.
     std::vector<std::unique_ptr<QGraphicsItem>> old;
     old.reserve(bars.size() + oldLines.size());
+    // The moved bars are in place before any line is drawn to them; their lines that stay are
+    // drawn again once each.
+    std::vector<GraphicsItem*> followers;
+    const auto addFollower = [this, &links, &followers](const domain::Dependency* link) {
+        if (std::binary_search(links.begin(), links.end(), link)) {
+            return;
+        }
+        if (auto* line = dynamic_cast<GraphicsItem*>(GetObjectItem(link))) {
+            followers.push_back(line);
+        }
+    };
+    for (const auto& [item, top] : moved) {
+        item->MoveToRow(top);
+        const domain::Task& task = item->GetTask();
+        for (const domain::Dependency* link : task.predecessors()) {
+            addFollower(link);
+        }
+        for (const domain::Dependency* link : task.successors()) {
+            addFollower(link);
+        }
+    }
+    std::sort(followers.begin(), followers.end());
+    followers.erase(std::unique(followers.begin(), followers.end()), followers.end());
+    for (GraphicsItem* line : followers) {
+        line->UpdateGeometry();
+    }
     const int flags = MakeBarFlags(*settings);
     for (const Bar& bar : bars) {
-        GanttViewTask* item = AddBar(scene, *bar.task, bar.row, static_cast<int>(bar.item->GetRect().top()), flags);
+        GanttViewTask* item = AddBar(scene, *bar.task, bar.row, bar.top, flags);
         item->stackBefore(bar.item);
         ForgetItem(bar.item);
         old.emplace_back(bar.item);

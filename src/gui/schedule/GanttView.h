@@ -44,8 +44,8 @@ public:
 
 protected:
     /// The grid's rows, then the bars of those rows and the lines of their links, each new
-    /// in its old one's place; refused where a bar or a line would come or go, or where a
-    /// row's new height moves the bars below it.
+    /// in its old one's place; the bars below a row whose height changed move with their
+    /// rows, and their lines follow. Refused where a bar or a line would come or go.
     bool UpdateChanged(const serialization::DiffStats& changes) override;
     void UpdateScene(QGraphicsScene& scene) override;
 

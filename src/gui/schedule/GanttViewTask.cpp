@@ -91,7 +91,8 @@ GanttViewTask::GanttViewTask(GanttView& view, const domain::Task& task, int rowT
     }
     const double left = view.GetDateCoordinate(date::Date::GetMinimum());
     const double right = view.GetDateCoordinate(date::Date::GetMaximum());
-    m_band = QRectF(left, rowTop, right - left, rowHeight);
+    m_rowBand = QRectF(left, rowTop, right - left, rowHeight);
+    m_band = m_rowBand;
 
     // The completed part follows work time; a bar without elapsed span (start on finish)
     // has no work-time position to divide by, so it shows the completion itself.
@@ -299,6 +300,23 @@ void GanttViewTask::ResizeTo(double coordinate)
     } else {
         m_rect.setLeft(coordinate);
     }
+}
+
+void GanttViewTask::MoveToRow(int rowTop)
+{
+    const int dy = rowTop - static_cast<int>(m_rowBand.top());
+    if (dy == 0) {
+        return;
+    }
+    // The rect is the band, which the scene's index holds.
+    prepareGeometryChange();
+    m_rowBand.translate(0.0, dy);
+    m_band = m_rowBand;
+    m_rect.translate(0.0, dy);
+    if (m_actual) {
+        m_actual->MoveDown(dy);
+    }
+    UpdateGeometry();
 }
 
 int GanttViewTask::GetRowTextRight() const

@@ -50,6 +50,9 @@ public:
     bool IsOverResizeHandle(const QPoint& widgetPos) const override;
     void MoveTo(double startCoordinate) override;
     void ResizeTo(double coordinate) override;
+    /// Follows its row, of the same height, to `rowTop`, as if built there.
+    void MoveToRow(int rowTop);
+    int GetRowTop() const { return static_cast<int>(m_rowBand.top()); }
     QPointF GetHaulEndPoint() const override;
 
     /// The planned bar in scene coordinates.
@@ -83,6 +86,8 @@ private:
     QColor m_color;
     QString m_rowText;
     QString m_label;
+    /// The row's band; the critical outline can widen the item's rect beyond it.
+    QRectF m_rowBand;
     QRectF m_band;
     QPainterPath m_path;
     QPainterPath m_shape;

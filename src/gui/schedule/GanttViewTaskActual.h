@@ -24,6 +24,8 @@ public:
     GanttViewTaskActual(const GanttView& view, const domain::Task& task, int rowTop, int rowHeight);
 
     void UpdateGeometry(const QTransform& transform);
+    /// Follows its row `dy` pixels down (up where negative); the next UpdateGeometry places it.
+    void MoveDown(int dy) { m_y += dy; }
     /// Expects the painter's transform reset to device pixels.
     void Paint(QPainter& painter) const;
 

@@ -365,6 +365,7 @@ void ObjectGridView::UpdateGridContents()
     m_rowShapes.clear();
     m_builtChildren.clear();
     m_changedRows.clear();
+    m_changedRowGrowths.clear();
 
     Table& grid = *GetGrid();
     const int columns = static_cast<int>(m_columns.size());
@@ -595,8 +596,8 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
 bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
 {
     m_changedRows.clear();
+    m_changedRowGrowths.clear();
     m_changedLinks.clear();
-    m_rowHeightsChanged = false;
     domain::Project* project = GetProject();
     if (!changes.created.empty() || !changes.destroyed.empty() || project == nullptr || m_updating ||
         GetGridSettings() == nullptr) {
@@ -699,15 +700,21 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
     m_defaultFontFamily = GetPreferences().fontFamily.toStdString();
     m_defaultFontSize = GetPreferences().fontSize;
     const utils::ScopedValueRollback building(m_build, &build);
-    std::vector<int> heights;
     for (const auto& [row, object] : rows) {
         AddCells(*object, row, GetRowId(row));
         m_changedRows.push_back(row);
-        heights.push_back(grid.rowHeight(row));
+        m_changedRowGrowths.push_back(-grid.rowHeight(row));
     }
     ApplyRowHeights(m_changedRows);
+    bool grown = false;
     for (std::size_t i = 0; i < m_changedRows.size(); ++i) {
-        m_rowHeightsChanged = m_rowHeightsChanged || grid.rowHeight(m_changedRows[i]) != heights[i];
+        m_changedRowGrowths[i] += grid.rowHeight(m_changedRows[i]);
+        grown = grown || m_changedRowGrowths[i] != 0;
+    }
+    // The table would lay out its scroll bars for the new heights only from the event loop;
+    // the refresh ends with them laid out, as a rebuild does.
+    if (grown) {
+        grid.doItemsLayout();
     }
     return true;
 }

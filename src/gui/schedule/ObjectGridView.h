@@ -124,10 +124,11 @@ protected:
     /// Changes of shown rows' objects alone are written into those rows' cells and heights;
     /// anything that can add, remove, move or hide a row, or change the columns, is refused.
     bool UpdateChanged(const serialization::DiffStats& changes) override;
-    /// What the last UpdateChanged that returned true wrote: the rows, ascending, whether
-    /// any of their heights changed, and the changed links between shown tasks' rows.
+    /// What the last UpdateChanged that returned true wrote: the rows, ascending, by how many
+    /// pixels each of them grew (one entry per row; negative where it shrank), and the
+    /// changed links between shown tasks' rows.
     const std::vector<int>& GetChangedRows() const { return m_changedRows; }
-    bool AreChangedRowHeightsChanged() const { return m_rowHeightsChanged; }
+    const std::vector<int>& GetChangedRowGrowths() const { return m_changedRowGrowths; }
     const std::vector<domain::Dependency*>& GetChangedLinks() const { return m_changedLinks; }
     void UpdateGridContents() override;
     void UpdateGridHeaders() override;
@@ -196,8 +197,8 @@ private:
     /// The children of every object that the last rebuild walked, in their order then.
     std::unordered_map<const domain::Object*, domain::ObjectList> m_builtChildren;
     std::vector<int> m_changedRows;
+    std::vector<int> m_changedRowGrowths;
     std::vector<domain::Dependency*> m_changedLinks;
-    bool m_rowHeightsChanged = false;
     /// What a running UpdateGridContents has worked out once for all its rows.
     RowBuild* m_build = nullptr;
 };

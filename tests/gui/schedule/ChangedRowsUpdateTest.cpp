@@ -172,7 +172,7 @@ protected:
         return {
             {"rename", [this] { cut->name.Set("Cut 2"); }, true, true},
             {"long name that wraps to a taller row",
-             [this] { fill->name.Set("Fill the embankment in layers of thirty centimetres each"); }, true, false},
+             [this] { fill->name.Set("Fill the embankment in layers of thirty centimetres each"); }, true, true},
             {"move dates",
              [this] {
                  cut->startTime.Set(date::Date(2024, 3, 5));
@@ -269,6 +269,59 @@ TEST_F(ChangedRowsUpdateTest, TheGanttViewShowsWhatARebuildShows)
         EXPECT_NE(before, after + DescribeGrid(*rebuilt)) << change.name;
         EXPECT_EQ(DescribeScene(*updated), after) << change.name;
         EXPECT_EQ(DescribeGrid(*updated), DescribeGrid(*rebuilt)) << change.name;
+        EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
+    }
+}
+
+/// A commit that changes row heights, with what the view was built over before it.
+struct HeightChange {
+    const char* name;
+    std::function<void()> before;
+    std::function<void()> apply;
+};
+
+/// The bars below a row whose height changed move with their rows: rows, bars, bands, lines
+/// and the bar found under each bar's middle are those of a rebuild.
+TEST_F(ChangedRowsUpdateTest, ARowThatChangesHeightMovesTheBarsBelowItAsARebuildPlacesThem)
+{
+    const std::string wrapped = "Earthworks between the quarry and the bridge, in three stages of cut and fill";
+    const std::vector<HeightChange> changes{
+        {"a sum row above a link wraps", [] {}, [&] { earthworks->name.Set(wrapped); }},
+        {"a wrapped name is shortened", [&] { cut->name.Set(wrapped); }, [&] { cut->name.Set("Edited 1"); }},
+        {"one row grows and one below it shrinks",
+         [&] { paving->name.Set(wrapped); },
+         [&] {
+             cut->name.Set(wrapped);
+             paving->name.Set("Edited 2");
+         }},
+    };
+    const auto describe = [this](const GanttView& view) {
+        std::ostringstream out;
+        for (const domain::Task* task : Project().GetTasks(true)) {
+            const auto* bar = dynamic_cast<const GanttViewTask*>(view.GetTaskItem(task));
+            if (bar == nullptr) {
+                continue;
+            }
+            const QRectF band = bar->GetRect();
+            const QRectF bounds = bar->sceneBoundingRect();
+            out << task->GetName() << ": band " << band.y() << ',' << band.height() << " bounds " << bounds.y() << ','
+                << bounds.height() << " row top " << bar->GetRowTop();
+            const QList<QGraphicsItem*> hits = view.GetScene().items(bar->GetTaskRect().center());
+            out << " hit " << (!hits.isEmpty() && hits.front() == bar) << '\n';
+        }
+        return out.str() + DescribeScene(view) + DescribeGrid(view);
+    };
+    for (const HeightChange& change : changes) {
+        InTransaction(change.before);
+        const auto updated = MakeView<TestGantt>();
+        const std::string before = describe(*updated);
+        const serialization::DiffStats& changed = Commit(change.apply);
+        ASSERT_TRUE(updated->UpdateChanged(changed)) << change.name;
+        updated->FinishUpdate();
+        const auto rebuilt = MakeView<TestGantt>(true);
+        const std::string after = describe(*rebuilt);
+        EXPECT_NE(before, after) << change.name;
+        EXPECT_EQ(describe(*updated), after) << change.name;
         EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
     }
 }
