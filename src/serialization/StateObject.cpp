@@ -267,7 +267,9 @@ void StateObject::NotifyCreated()
 
 void StateObject::Print(std::ostream& stream) const
 {
-    std::string text = "<";
+    // One buffer per thread: a record may list tens of thousands of objects.
+    thread_local std::string text;
+    text.assign(1, '<');
     text += m_created ? GetClassName() : "StateObject";
     text += ' ';
     AppendUuid(text, m_objectId);

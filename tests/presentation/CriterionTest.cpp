@@ -191,6 +191,33 @@ TEST_F(CriterionTest, KindsMustMatch)
     }
 }
 
+TEST_F(CriterionTest, ALeafComparesThePropertyItNamesNow)
+{
+    // One leaf asked again and again, as a filter asks it for every object: a new property
+    // name, set or brought back by undo, takes effect at the next question.
+    Criterion& leaf = InTransaction([&]() -> Criterion& {
+        return Announce(new Criterion(*m_objectFilter, "name", Op::EQUAL, Variant(std::string("b"))));
+    });
+    EXPECT_FALSE(leaf.IsPresent(*m_task));
+    EXPECT_TRUE(leaf.IsPresent(*m_other));
+    InTransaction([&] { m_task->comment.Set("B"); });
+    InTransaction([&] { leaf.property.Set("comment"); });
+    EXPECT_TRUE(leaf.IsPresent(*m_task));
+    EXPECT_FALSE(leaf.IsPresent(*m_other));
+    Undo();
+    EXPECT_EQ(leaf.property(), "name");
+    EXPECT_FALSE(leaf.IsPresent(*m_task));
+    EXPECT_TRUE(leaf.IsPresent(*m_other));
+    // A value naming another property compares with that property of the same object.
+    InTransaction([&] {
+        m_other->comment.Set("b");
+        leaf.property.Set("comment");
+        leaf.value.Set(Variant(std::string("[name]")));
+    });
+    EXPECT_FALSE(leaf.IsPresent(*m_task));
+    EXPECT_TRUE(leaf.IsPresent(*m_other));
+}
+
 TEST_F(CriterionTest, DatesCompareValidityFirst)
 {
     domain::Project& project = GetProject();

@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "domain/core/DynamicType.h"
 #include "domain/core/Object.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
@@ -44,6 +45,8 @@
 #include "presentation/graphics/TextBox.h"
 #include "presentation/views/ViewSettings.h"
 #include "serialization/Color.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/Numeric.h"
@@ -388,9 +391,13 @@ void View::OnRename()
 
 std::optional<ObjectSet> View::Revalidate(ObjectMap& ids)
 {
+    const domain::Project* project = GetProject();
+    serialization::ObjectManager* objects = project ? &project->GetManager().GetObjectManager() : nullptr;
     bool changed = false;
     for (auto entry = ids.begin(); entry != ids.end();) {
-        if (domain::Object* object = FindObject(entry->first)) {
+        serialization::StateObject* found = objects ? objects->GetObject(entry->first) : nullptr;
+        // An object still under its id is the one held: no cast to find its domain side again.
+        if (domain::Object* object = found == entry->second ? entry->second : dynamic_cast<domain::Object*>(found)) {
             changed = changed || object != entry->second;
             entry->second = object;
             ++entry;
@@ -458,22 +465,36 @@ void View::UpdateActions()
     }
     window->SetStatusText(MakeStatusInfo(m_selection));
     UpdateFontActions();
-    const domain::TaskSet present = domain::GetPresentTasks(m_selection);
+    bool anyPresent = false;
+    bool mergeable = false;
+    std::set<std::pair<const domain::Object*, const domain::Object*>> groups;
+    // A summary task takes no part in a merge.
+    auto joinsGroup = [&groups](const domain::Task& task) {
+        return !task.IsSumTask() && !groups.emplace(task.location(), task.GetMaterial()).second;
+    };
+    // A selected task presents itself: two of them on one location and material answer both
+    // questions without collecting every task that the selection presents (a select-all).
+    for (const domain::Object* object : m_selection) {
+        if (object != nullptr && object->GetClassId() == domain::Task::GetStaticClassId() &&
+            object->GetManager().GetObjectManager().GetObject(object->GetObjectId()) == object) {
+            anyPresent = true;
+            if (joinsGroup(static_cast<const domain::Task&>(*object))) {
+                mergeable = true;
+                break;
+            }
+        }
+    }
+    if (!mergeable) {
+        const domain::TaskSet present = domain::GetPresentTasks(m_selection);
+        anyPresent = !present.empty();
+        groups.clear();
+        mergeable = std::any_of(present.begin(), present.end(),
+                                [&joinsGroup](const domain::Task* task) { return joinsGroup(*task); });
+    }
     ActionManager& actions = *ActionManager::GetInstance();
-    const bool anyPresent = !present.empty();
     actions.SetEnabled(QStringLiteral("SplitTasksByStation"), anyPresent);
     actions.SetEnabled(QStringLiteral("SplitTasksInIntervals"), anyPresent);
     actions.SetEnabled(QStringLiteral("SplitTasksByPercentage"), anyPresent);
-
-    bool mergeable = false;
-    std::set<std::pair<const domain::Object*, const domain::Object*>> groups;
-    for (const domain::Task* task : present) {
-        // A summary task takes no part in a merge.
-        if (!task->IsSumTask() && !groups.emplace(task->location(), task->GetMaterial()).second) {
-            mergeable = true;
-            break;
-        }
-    }
     actions.SetEnabled(QStringLiteral("MergeTasks"), mergeable);
 
     int selectedTasks = 0;
@@ -490,7 +511,8 @@ void View::UpdateActions()
     bool hauled = false;
     std::vector<domain::Task*> subtree;
     for (domain::Object* object : m_selection) {
-        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+        if (object != nullptr && domain::IsOfType<domain::Task>(*object)) {
+            const auto* task = static_cast<const domain::Task*>(object);
             subtree.clear();
             domain::CollectChildTasks(*task, subtree, true);
             hauled = hasHauls(task) || std::any_of(subtree.begin(), subtree.end(), hasHauls);
@@ -599,20 +621,39 @@ QString View::MakeStatusInfo(const ObjectSet& objects) const
     Accumulator fillHauled;
     Accumulator hauls;
     Accumulator distance;
+    // Tasks come in runs of one material: its unit and use are looked up once per run, and
+    // the run adds to the entries found then.
+    bool inRun = false;
+    const domain::Material* runMaterial = nullptr;
+    double* runQuantity = nullptr;
+    double* runHauled = nullptr;
     for (const domain::Object* object : objects) {
-        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+        if (object == nullptr) {
+            continue;
+        }
+        if (domain::IsOfType<domain::Task>(*object)) {
+            const auto* task = static_cast<const domain::Task*>(object);
             const domain::Material* material = task->GetMaterial();
-            const std::string key = material != nullptr ? material->unit() : std::string();
-            const double quantity = task->GetQuantity().value_or(0.0);
-            const domain::MassUsage usage = material != nullptr ? material->GetMassUsage() : domain::MassUsage::None;
-            if (usage == domain::MassUsage::Cut) {
-                cut[key] += quantity;
-                cutHauled[key] += task->GetHauledQuantity().value_or(0.0);
-            } else if (usage == domain::MassUsage::Fill) {
-                fill[key] += quantity;
-                fillHauled[key] += task->GetHauledQuantity().value_or(0.0);
-            } else {
-                other[key] += quantity;
+            if (!inRun || material != runMaterial) {
+                inRun = true;
+                runMaterial = material;
+                const std::string key = material != nullptr ? material->unit() : std::string();
+                const domain::MassUsage usage =
+                    material != nullptr ? material->GetMassUsage() : domain::MassUsage::None;
+                if (usage == domain::MassUsage::Cut) {
+                    runQuantity = &cut[key];
+                    runHauled = &cutHauled[key];
+                } else if (usage == domain::MassUsage::Fill) {
+                    runQuantity = &fill[key];
+                    runHauled = &fillHauled[key];
+                } else {
+                    runQuantity = &other[key];
+                    runHauled = nullptr;
+                }
+            }
+            *runQuantity += task->GetQuantity().value_or(0.0);
+            if (runHauled != nullptr) {
+                *runHauled += task->GetHauledQuantity().value_or(0.0);
             }
         } else if (const auto* haul = dynamic_cast<const domain::Haul*>(object)) {
             const domain::Material* material = haul->sourceMaterial();

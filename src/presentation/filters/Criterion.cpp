@@ -19,9 +19,8 @@ using Operator = Criterion::Operator;
 
 /// The value of a property of the object as the criterion compares it: enumerations by
 /// their numbers.
-domain::Variant GetComparable(const domain::Object& object, const std::string& name)
+domain::Variant ToComparable(const serialization::Property* property)
 {
-    const serialization::Property* property = object.FindProperty(name);
     if (property == nullptr) {
         return domain::ToVariant(std::any());
     }
@@ -29,10 +28,22 @@ domain::Variant GetComparable(const domain::Object& object, const std::string& n
         return domain::Variant(static_cast<double>(*number));
     }
     const std::any value = property->GetValue();
+    // Numbers and texts, the common kinds, as ToVariant makes them without its type search.
+    if (const auto* number = std::any_cast<double>(&value)) {
+        return domain::Variant(*number);
+    }
+    if (const auto* text = std::any_cast<std::string>(&value)) {
+        return domain::Variant(*text);
+    }
     if (const auto* number = std::any_cast<float>(&value)) {
         return domain::Variant(static_cast<double>(*number));
     }
     return domain::ToVariant(value);
+}
+
+domain::Variant GetComparable(const domain::Object& object, const std::string& name)
+{
+    return ToComparable(object.FindProperty(name));
 }
 
 /// Whole hundredths, or nothing when they do not fit a signed 64-bit integer.
@@ -325,12 +336,17 @@ bool Criterion::EvaluateBoolean(const Object& object) const
 
 bool Criterion::EvaluateComparison(const Object& object) const
 {
-    domain::Variant right = value();
-    if (const auto* text = std::get_if<std::string>(&right.AsBase());
+    // The stored value is read in place; only a reference to another property makes one.
+    const domain::Variant& stored = value();
+    domain::Variant referenced;
+    const domain::Variant* compared = &stored;
+    if (const auto* text = std::get_if<std::string>(&stored.AsBase());
         text != nullptr && text->size() >= 3 && text->front() == '[' && text->back() == ']') {
-        right = GetComparable(object, text->substr(1, text->size() - 2));
+        referenced = GetComparable(object, text->substr(1, text->size() - 2));
+        compared = &referenced;
     }
-    const domain::Variant left = GetComparable(object, property());
+    const domain::Variant& right = *compared;
+    const domain::Variant left = ToComparable(object.FindProperty(GetPropertyKey()));
     if (left.index() != right.index()) {
         return false;
     }
@@ -356,6 +372,15 @@ bool Criterion::EvaluateComparison(const Object& object) const
             }
         },
         left.AsBase());
+}
+
+const serialization::PropertyKey& Criterion::GetPropertyKey() const
+{
+    const std::string& name = property();
+    if (!m_propertyKey || m_propertyKey->GetName() != name) {
+        m_propertyKey.emplace(name);
+    }
+    return *m_propertyKey;
 }
 
 void Criterion::SetOperator(Operator newOp)

@@ -3,6 +3,7 @@
 #include <any>
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,6 +150,11 @@ protected:
 private:
     bool EvaluateBoolean(const Object& object) const;
     bool EvaluateComparison(const Object& object) const;
+    /// The compared property's name made a key once for the many objects a filter tests (on
+    /// the thread of the filter's own caches); a new name makes a new key.
+    const serialization::PropertyKey& GetPropertyKey() const;
+
+    mutable std::optional<serialization::PropertyKey> m_propertyKey;
 
 public:
     domain::ReadProxyProperty<Criterion*, "criterionParent", Getter<&Criterion::GetCriterionParent>>

@@ -143,6 +143,45 @@ TEST_F(SelectionStatusTest, ASummaryTaskWithOneSubtaskHasNothingToMerge)
     EXPECT_TRUE(IsEnabled("SplitTasksByStation"));
 }
 
+TEST_F(SelectionStatusTest, MergingTakesTheTasksThatTheSelectionPresents)
+{
+    // A summary with two subtasks of earth on the road, one with a single such subtask, and
+    // a task of sand on the road.
+    Task* pair = nullptr;
+    Task* single = nullptr;
+    Task* sandTask = nullptr;
+    InTransaction([&] {
+        pair = &Create<Task>(*Project().rootTask());
+        Create<Task>(*pair, earth, road, 300.0, 400.0, 10.0);
+        Create<Task>(*pair, earth, road, 400.0, 450.0, 10.0);
+        single = &Create<Task>(*Project().rootTask());
+        Create<Task>(*single, earth, road, 450.0, 500.0, 10.0);
+        sandTask = &Create<Task>(*Project().rootTask(), sand, road, 700.0, 800.0, 10.0);
+    });
+    struct Case {
+        const char* name;
+        ObjectSet objects;
+        bool mergeable;
+    };
+    const std::vector<Case> cases = {
+        {"two cuts", {cut1, cut2}, true},
+        {"two materials", {cut1, fill}, false},
+        {"a cut and a haul", {cut2, haul}, false},
+        {"two fills", {fill, sandTask}, true},
+        {"the road", {road}, true},
+        {"a summary of two", {pair}, true},
+        {"a summary of one and a fill", {single, fill}, false},
+        // The selected cut pairs with the subtask that the summary presents.
+        {"a cut and a summary of one", {cut2, single}, true},
+    };
+    Window().SetCurrentView(&view);
+    for (const Case& c : cases) {
+        view.SetSelection(c.objects);
+        EXPECT_EQ(IsEnabled("MergeTasks"), c.mergeable) << c.name;
+        EXPECT_TRUE(IsEnabled("SplitTasksByStation")) << c.name;
+    }
+}
+
 TEST_F(SelectionStatusTest, ALocationStandsForItsTasksButIsNoTaskToChain)
 {
     Window().SetCurrentView(&view);
