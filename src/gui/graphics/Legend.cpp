@@ -1,5 +1,7 @@
 #include "gui/graphics/Legend.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -13,6 +15,13 @@ namespace mw::gui {
 namespace {
 
 const QSize kSwatchSize(16, 16);
+
+bool AreEqual(const std::vector<LegendItem>& a, const std::vector<LegendItem>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LegendItem& x, const LegendItem& y) {
+        return x.symbol == y.symbol && x.text == y.text;
+    });
+}
 
 }  // namespace
 
@@ -34,6 +43,11 @@ QPixmap Legend::MakeSwatch(const LegendItem& item)
 void Legend::SetItems(const std::vector<LegendItem>& items)
 {
     if (&items != &m_items) {
+        // Every update of a view sets its entries; rebuilding the same actions would lay out
+        // the bar, and with it the view around it, and paint the whole view again.
+        if (AreEqual(items, m_items) && actions().size() == static_cast<qsizetype>(m_items.size())) {
+            return;
+        }
         m_items = items;
     }
     clear();

@@ -35,6 +35,38 @@ TEST_F(LegendTest, EntriesBecomeActionsWithSwatches)
     EXPECT_EQ(pen.pixelColor(8, 2).alpha(), 0);
 }
 
+TEST_F(LegendTest, EqualEntriesKeepTheActionsAndAnyChangeRebuildsThem)
+{
+    Legend legend(nullptr);
+    const std::vector<LegendItem> items{{QBrush(Qt::red), QStringLiteral("Cut")},
+                                        {QPen(Qt::blue, 2), QStringLiteral("Fill")}};
+    legend.SetItems(items);
+    // A mark that a rebuilt action does not carry.
+    legend.actions().front()->setData(true);
+    legend.SetItems(std::vector<LegendItem>(items));
+    ASSERT_EQ(legend.actions().size(), 2);
+    EXPECT_TRUE(legend.actions().front()->data().toBool());
+    struct Case {
+        const char* name;
+        std::vector<LegendItem> items;
+    };
+    const std::vector<Case> cases = {
+        {"text", {{QBrush(Qt::red), QStringLiteral("Rock")}, {QPen(Qt::blue, 2), QStringLiteral("Fill")}}},
+        {"brush colour", {{QBrush(Qt::green), QStringLiteral("Rock")}, {QPen(Qt::blue, 2), QStringLiteral("Fill")}}},
+        {"pen width", {{QBrush(Qt::green), QStringLiteral("Rock")}, {QPen(Qt::blue, 3), QStringLiteral("Fill")}}},
+        {"brush for pen", {{QBrush(Qt::green), QStringLiteral("Rock")}, {QBrush(Qt::blue), QStringLiteral("Fill")}}},
+        {"one fewer", {{QBrush(Qt::green), QStringLiteral("Rock")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        legend.actions().front()->setData(true);
+        legend.SetItems(c.items);
+        ASSERT_EQ(legend.actions().size(), static_cast<qsizetype>(c.items.size()));
+        EXPECT_FALSE(legend.actions().front()->data().toBool());
+        EXPECT_EQ(legend.actions().back()->text(), c.items.back().text);
+    }
+}
+
 TEST_F(LegendTest, PrintDrawsATableAtTheDeviceResolution)
 {
     Legend legend(nullptr);
