@@ -17,6 +17,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/graphics/MovableLabelItem.h"
@@ -111,6 +112,19 @@ std::vector<QPointF> Accumulate(const std::vector<Piece>& pieces, double from, d
     return points;
 }
 
+/// The steps of a task that the curve counts: cut counts up, fill down, each in proportion
+/// to its coefficient.
+Steps MakeTaskSteps(const LocationAxis& axis, const domain::Task& task,
+                    const presentation::MassCurve::MaterialMap& materials)
+{
+    const auto i = materials.find(task.GetMaterial());
+    ASSERT(i != materials.end());
+    const double coefficient = domain::CanBeHaulSource(*i->first) ? i->second : -i->second;
+    Steps steps;
+    AddSteps(MakeTaskSceneDensity(axis, task, false, coefficient), steps);
+    return steps;
+}
+
 }  // namespace
 
 MassCurveView::MassCurveView(DocumentViewManager& manager)
@@ -127,6 +141,7 @@ MassCurveView::~MassCurveView()
 {
     Close();
     m_startLabel.clear();
+    m_taskSteps.clear();
 }
 
 const presentation::ViewSettings* MassCurveView::GetViewSettings() const
@@ -241,20 +256,21 @@ MassCurveView::TaskSet MassCurveView::CollectTasks(const presentation::MassCurve
 void MassCurveView::AddMassCurve(QGraphicsScene& scene)
 {
     m_curveItem = nullptr;
+    m_taskSteps.clear();
     const auto* settings = dynamic_cast<const presentation::MassCurveViewSettings*>(GetViewSettings());
     presentation::MassCurve* curve = settings != nullptr ? settings->GetMassCurve() : nullptr;
+    m_builtCurve = curve;
     if (curve == nullptr) {
         return;
     }
-    const presentation::MassCurve::MaterialMap materials = curve->materials();
 
-    // Cut counts up, fill down, each in proportion to its coefficient.
+    const presentation::MassCurve::MaterialMap materials = curve->materials();
+    const TaskSet tasks = CollectTasks(*curve);
+    m_taskSteps.reserve(tasks.size());
     Steps steps;
-    for (const domain::Task* task : CollectTasks(*curve)) {
-        const auto i = materials.find(task->GetMaterial());
-        ASSERT(i != materials.end());
-        const double coefficient = domain::CanBeHaulSource(*i->first) ? i->second : -i->second;
-        AddSteps(MakeTaskSceneDensity(*m_locationAxis, *task, false, coefficient), steps);
+    for (const domain::Task* task : tasks) {
+        const Steps& own = m_taskSteps.emplace(task, MakeTaskSteps(*m_locationAxis, *task, materials)).first->second;
+        steps.insert(steps.end(), own.begin(), own.end());
     }
     const std::vector<Piece> sum = SumSteps(steps);
 
@@ -337,7 +353,39 @@ bool MassCurveView::eventFilter(QObject* watched, QEvent* event)
 
 bool MassCurveView::UpdateChanged(const serialization::DiffStats& changes)
 {
-    return ChangesOnlyOtherViews(changes);
+    if (ChangesOnlyOtherViews(changes)) {
+        return true;
+    }
+    const auto* settings = dynamic_cast<const presentation::MassCurveViewSettings*>(GetViewSettings());
+    const presentation::MassCurve* curve = settings != nullptr ? settings->GetMassCurve() : nullptr;
+    if (!changes.created.empty() || !changes.destroyed.empty() || curve == nullptr || curve != m_builtCurve) {
+        return false;
+    }
+    std::vector<const domain::Task*> tasks;
+    for (const serialization::ObjectIdType& id : changes.changed) {
+        const domain::Object* object = FindObject(id);
+        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
+            tasks.push_back(task);
+            continue;
+        }
+        const auto* other = dynamic_cast<const presentation::ViewSettings*>(object);
+        if (other == nullptr || other == settings) {
+            return false;
+        }
+    }
+    // Names made from other objects' fields can move any task in or out of the filter.
+    const TaskSet counted = CollectTasks(*curve);
+    if (counted.size() != m_taskSteps.size() ||
+        !std::all_of(counted.begin(), counted.end(),
+                     [this](const domain::Task* task) { return m_taskSteps.count(task) != 0; })) {
+        return false;
+    }
+    // The curve, its labels and the value axis stay as they are while each task adds the same.
+    const presentation::MassCurve::MaterialMap materials = curve->materials();
+    return std::all_of(tasks.begin(), tasks.end(), [this, &materials](const domain::Task* task) {
+        const auto it = m_taskSteps.find(task);
+        return it == m_taskSteps.end() || MakeTaskSteps(*m_locationAxis, *task, materials) == it->second;
+    });
 }
 
 }  // namespace mw::gui

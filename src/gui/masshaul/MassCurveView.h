@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -67,7 +68,9 @@ public:
 
 protected:
     void UpdateScene(QGraphicsScene& scene) override;
-    /// Nothing to do when only other views' settings changed; anything else rebuilds.
+    /// Nothing to do when only other views' settings changed, or tasks changed in what the
+    /// curve does not count (a rename, a font) and the same tasks still count; anything
+    /// else rebuilds.
     bool UpdateChanged(const serialization::DiffStats& changes) override;
     /// Pointer moves over the scene show the curve's read-out first, so that items under the
     /// pointer (the name label) can take it away again.
@@ -75,6 +78,9 @@ protected:
 
 private:
     using TaskSet = std::unordered_set<const domain::Task*>;
+    /// Where a task's weighted density changes along x: +value where a stretch starts,
+    /// -value where it ends.
+    using Steps = std::vector<std::pair<double, double>>;
 
     void AddMassCurve(QGraphicsScene& scene);
     TaskSet CollectTasks(const presentation::MassCurve& curve) const;
@@ -87,6 +93,9 @@ private:
     std::optional<double> m_startCoordinate;
     ValueAxis* m_valueAxis = nullptr;
     QString m_startLabel;
+    /// The curve of the last rebuild, and the steps of each task it counted.
+    const presentation::MassCurve* m_builtCurve = nullptr;
+    std::unordered_map<const domain::Task*, Steps> m_taskSteps;
 };
 
 }  // namespace mw::gui
