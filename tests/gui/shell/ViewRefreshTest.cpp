@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,9 @@ TEST_F(ViewRefreshTest, ACommitRepaintsOfTheFrontSceneOnlyWhatChanged)
     Idle();
     ASSERT_FALSE(recorder.areas.empty());
     EXPECT_EQ(recorder.areas.back(), scene.rect());
+
+    // What the opening left for later (timers of the window and the dock) has run first.
+    QTest::qWait(600);
 
     // The task has no place on the road, so the picture stays as it was; the view, its legend
     // and the window around it leave the scene's pixels alone.
