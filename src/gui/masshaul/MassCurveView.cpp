@@ -15,6 +15,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/tasks/Task.h"
+#include "gui/masshaul/ChangedTasks.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ObjectValues.h"
@@ -361,18 +362,12 @@ bool MassCurveView::UpdateChanged(const serialization::DiffStats& changes)
     if (!changes.created.empty() || !changes.destroyed.empty() || curve == nullptr || curve != m_builtCurve) {
         return false;
     }
-    std::vector<const domain::Task*> tasks;
-    for (const serialization::ObjectIdType& id : changes.changed) {
-        const domain::Object* object = FindObject(id);
-        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
-            tasks.push_back(task);
-            continue;
-        }
-        const auto* other = dynamic_cast<const presentation::ViewSettings*>(object);
-        if (other == nullptr || other == settings) {
-            return false;
-        }
+    const auto changedTasks =
+        FindChangedTasks(changes, settings, [this](const serialization::ObjectIdType& id) { return FindObject(id); });
+    if (!changedTasks) {
+        return false;
     }
+    const std::vector<const domain::Task*>& tasks = *changedTasks;
     // Names made from other objects' fields can move any task in or out of the filter.
     const TaskSet counted = CollectTasks(*curve);
     if (counted.size() != m_taskSteps.size() ||

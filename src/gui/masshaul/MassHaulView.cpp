@@ -21,6 +21,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/masshaul/ChangedTasks.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
@@ -393,18 +394,12 @@ bool MassHaulView::UpdateChanged(const serialization::DiffStats& changes)
     if (!changes.created.empty() || !changes.destroyed.empty() || GetViewSettings() == nullptr) {
         return false;
     }
-    std::vector<const domain::Task*> tasks;
-    for (const serialization::ObjectIdType& id : changes.changed) {
-        const domain::Object* object = FindObject(id);
-        if (const auto* task = dynamic_cast<const domain::Task*>(object)) {
-            tasks.push_back(task);
-            continue;
-        }
-        const auto* settings = dynamic_cast<const presentation::ViewSettings*>(object);
-        if (settings == nullptr || settings == GetViewSettings()) {
-            return false;
-        }
+    const auto changedTasks = FindChangedTasks(changes, GetViewSettings(),
+                                               [this](const serialization::ObjectIdType& id) { return FindObject(id); });
+    if (!changedTasks) {
+        return false;
     }
+    const std::vector<const domain::Task*>& tasks = *changedTasks;
     // Names made from other objects' fields can move any object in or out of the filter.
     if (const presentation::Filter* filter = GetFilter()) {
         filter->Update(false);

@@ -105,6 +105,17 @@ bool ListsInOrder(const QTreeWidgetItem& item, const Objects& objects, const Cla
     return row == item.childCount();
 }
 
+/// Shows the object's name in its item; whether the text changed.
+bool ShowName(QTreeWidgetItem& item, const domain::Object& object)
+{
+    const QString text = QString::fromStdString(object.GetName());
+    if (item.text(0) == text) {
+        return false;
+    }
+    item.setText(0, text);
+    return true;
+}
+
 }  // namespace
 
 ProjectView::ProjectView(QWidget* parent)
@@ -312,11 +323,7 @@ void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& 
             const bool own = changed.contains(object) || m_editedObjects.contains(object);
             if (own || (object->autoname() && filtered)) {
                 kept.staleName = false;
-                const QString text = QString::fromStdString(object->GetName());
-                if (kept.item->text(0) != text) {
-                    kept.item->setText(0, text);
-                    renamed = true;
-                }
+                renamed = ShowName(*kept.item, *object) || renamed;
             } else if (object->autoname()) {
                 kept.staleName = true;
             }
@@ -362,10 +369,7 @@ void ProjectView::RefreshShownNames()
             continue;
         }
         kept->second.staleName = false;
-        const QString text = QString::fromStdString(object->GetName());
-        if (item->text(0) != text) {
-            item->setText(0, text);
-        }
+        ShowName(*item, *object);
     }
 }
 
@@ -665,10 +669,7 @@ void ProjectView::OnFilterChanged(const QString& text)
         for (auto& [object, kept] : m_items) {
             if (kept.staleName) {
                 kept.staleName = false;
-                const QString name = QString::fromStdString(object->GetName());
-                if (kept.item->text(0) != name) {
-                    kept.item->setText(0, name);
-                }
+                ShowName(*kept.item, *object);
             }
         }
     }
