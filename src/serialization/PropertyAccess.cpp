@@ -121,15 +121,62 @@ PropertyKey::PropertyKey(std::string name)
 {
 }
 
+PropertyKey::PropertyKey(const PropertyKey& other) : m_name(other.m_name), m_hash(other.m_hash), m_path(other.m_path)
+{
+}
+
+PropertyKey& PropertyKey::operator=(const PropertyKey& other)
+{
+    if (this != &other) {
+        m_name = other.m_name;
+        m_hash = other.m_hash;
+        m_path = other.m_path;
+        m_lastLayout.store(0, std::memory_order_relaxed);
+    }
+    return *this;
+}
+
+namespace {
+
+constexpr int kOffsetBits = 16;
+constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kOffsetBits) - 1;
+/// The remembered layout has no property of the name.
+constexpr std::uint64_t kAbsent = kOffsetMask;
+
+/// The bit of a dynamic property's name among an object's name bits.
+std::uint64_t DynamicNameBit(std::size_t hash) noexcept
+{
+    // High bits: the tables pick their buckets by the low ones.
+    return std::uint64_t(1) << (std::uint64_t(hash) >> 58);
+}
+
+}  // namespace
+
 const Property* StateObject::FindProperty(const PropertyKey& key) const
 {
     // As FindProperty with the name: this object's own property of exactly that name first,
     // static before dynamic, and only then a path.
-    std::ptrdiff_t offset = 0;
-    if (m_layout != nullptr && m_layout->Find(key.m_name, key.m_hash, offset)) {
-        return reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + offset);
+    if (m_layout != nullptr) {
+        // Layouts never change once made, and the objects of a class share theirs: the key
+        // remembers the last one it searched. Addresses fit in 48 bits.
+        const auto layoutBits = std::uint64_t(reinterpret_cast<std::uintptr_t>(m_layout)) << kOffsetBits;
+        std::uint64_t last = key.m_lastLayout.load(std::memory_order_relaxed);
+        if ((last & ~kOffsetMask) != layoutBits) {
+            std::ptrdiff_t offset = 0;
+            const bool found = m_layout->Find(key.m_name, key.m_hash, offset);
+            if (found && (offset < 0 || std::uint64_t(offset) >= kAbsent)) {
+                return reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + offset);
+            }
+            last = layoutBits | (found ? std::uint64_t(offset) : kAbsent);
+            if ((last >> kOffsetBits) == std::uint64_t(reinterpret_cast<std::uintptr_t>(m_layout))) {
+                key.m_lastLayout.store(last, std::memory_order_relaxed);
+            }
+        }
+        if ((last & kOffsetMask) != kAbsent) {
+            return reinterpret_cast<const Property*>(reinterpret_cast<const char*>(this) + (last & kOffsetMask));
+        }
     }
-    if (!m_dynamicProperties.empty()) {
+    if (!m_dynamicProperties.empty() && (m_dynamicNameBits & DynamicNameBit(key.m_hash)) != 0) {
         const auto dynamic = m_dynamicProperties.find(HashedName{key.m_name, key.m_hash});
         if (dynamic != m_dynamicProperties.end()) {
             return dynamic->second.get();
@@ -214,6 +261,7 @@ bool StateObject::SetDynamicProperty(const std::string& name, const std::any& va
         auto created = std::make_unique<DynamicProperty>(this, name);
         property = created.get();
         m_dynamicProperties.emplace(name, std::move(created));
+        m_dynamicNameBits |= DynamicNameBit(PropertyLayout::Hash(name));
     }
     Property* p = property;
     ASSERT(p->IsDynamic());
@@ -232,6 +280,12 @@ bool StateObject::RemoveDynamicProperty(const std::string& name)
 void StateObject::RemoveDynamicProperties()
 {
     m_dynamicProperties.clear();
+    m_dynamicNameBits = 0;
+}
+
+void StateObject::AddDynamicNameBit(std::string_view name) noexcept
+{
+    m_dynamicNameBits |= DynamicNameBit(PropertyLayout::Hash(name));
 }
 
 bool StateObject::IsValidPropertyName(const std::string& name)

@@ -228,6 +228,7 @@ void StateObject::RestoreDynamicProperties(Memento& memento)
         // Direct, like every other restored member: no notice, log line or signal.
         property->Assign(std::move(value));
         m_dynamicProperties.emplace(name, std::move(property));
+        AddDynamicNameBit(name);
     }
 }
 

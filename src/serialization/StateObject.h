@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -34,6 +36,9 @@ class StateManager;
 class PropertyKey {
 public:
     explicit PropertyKey(std::string name);
+    /// A copy finds what the original finds; the layout it remembers is not copied.
+    PropertyKey(const PropertyKey& other);
+    PropertyKey& operator=(const PropertyKey& other);
     const std::string& GetName() const noexcept { return m_name; }
 
 private:
@@ -42,6 +47,10 @@ private:
     std::size_t m_hash;
     /// Whether the name could be a path through object references.
     bool m_path;
+    /// The last layout searched for the name and what it held, in one word so that threads
+    /// that search side by side never see one layout with another's answer: the layout's
+    /// address above the low 16 bits, below them the offset, or kAbsent. Zero: none yet.
+    mutable std::atomic<std::uint64_t> m_lastLayout{0};
 };
 
 /// The base of every persistent object: identity, membership in a state manager, the
@@ -273,6 +282,9 @@ private:
     friend class Property;
     friend class Snapshot;
 
+    /// Marks the name among the dynamic properties' name bits.
+    void AddDynamicNameBit(std::string_view name) noexcept;
+
     struct Followed {
         std::vector<std::function<void()>> reactions;
         unsigned generation = 0;
@@ -381,6 +393,9 @@ private:
         bool operator()(const HashedName& a, std::string_view b) const noexcept { return a.name == b; }
         bool operator()(std::string_view a, const HashedName& b) const noexcept { return a == b.name; }
     };
+    /// One bit per dynamic property, chosen by its name's hash: a name whose bit is clear is
+    /// not among them, found out without searching the table. Bits of removed names may stay.
+    std::uint64_t m_dynamicNameBits = 0;
     /// The properties of this object alone.
     std::unordered_map<std::string, std::unique_ptr<DynamicProperty>, DynamicNameHash, DynamicNameEqual>
         m_dynamicProperties;

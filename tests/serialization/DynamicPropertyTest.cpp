@@ -131,6 +131,10 @@ TEST(DynamicPropertyTest, RestoreReplacesTheDynamicProperties)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(std::any_cast<int>(list[1]), 2);
     EXPECT_EQ(item.FindProperty("later"), nullptr);
+    // The restored ones are found by a kept key too, the one that went away is not.
+    for (const char* name : {"empty", "list", "later"}) {
+        EXPECT_EQ(item.FindProperty(PropertyKey(name)), item.FindProperty(std::string(name))) << name;
+    }
 }
 
 TEST(DynamicPropertyTest, LegacyFormWinsWhenItHasEntries)

@@ -1,7 +1,9 @@
 #include <any>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,20 @@ class Unnamed : public Item {
 public:
     using Item::Item;
     StaticValueProperty<int, ""> unnamed{this, 5};
+};
+
+/// Two classes with a property of one name at different places in the object.
+class Near : public Item {
+public:
+    using Item::Item;
+    StaticValueProperty<int, "depth"> depth{this, 1};
+};
+
+class Far : public Item {
+public:
+    using Item::Item;
+    std::array<char, 200> padding{};
+    StaticValueProperty<int, "depth"> depth{this, 2};
 };
 
 std::vector<std::string> Names(const std::vector<PropertyInfo>& infos)
@@ -338,6 +354,53 @@ TEST(PropertyAccessTest, AKeyMadeOnceFindsWhatItsNameFinds)
             EXPECT_EQ(found, prototype->FindProperty(info.name)) << info.name;
         }
     }
+}
+
+TEST(PropertyAccessTest, AKeyUsedOnObjectsOfSeveralClassesFindsEachOnesOwnProperty)
+{
+    Document doc;
+    Item& item = doc.Create<Item>();
+    Near& near = doc.Create<Near>();
+    Far& far = doc.Create<Far>();
+    Far& dynamic = doc.Create<Far>();
+    EXPECT_TRUE(dynamic.SetProperty("extra", 3));
+    EXPECT_TRUE(item.SetProperty("depth.x", 4));
+    const StateObject* objects[] = {&item, &near, &far, &dynamic, &near, &item, &far};
+    std::vector<std::string> names = kItemProperties;
+    names.insert(names.end(), {"depth", "extra", "depth.x", "missing", "link.depth"});
+    // One key per name, kept over every object in turn, each class met again after another.
+    std::vector<PropertyKey> keys(names.begin(), names.end());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const StateObject* object : objects) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                EXPECT_EQ(object->FindProperty(keys[i]), object->FindProperty(names[i])) << *object << " " << names[i];
+            }
+        }
+    }
+    // A copied key finds what the original does.
+    const PropertyKey copied = keys[kItemProperties.size()];  // "depth"
+    EXPECT_EQ(far.FindProperty(copied), &far.depth);
+    EXPECT_EQ(near.FindProperty(copied), &near.depth);
+
+    // Threads that take turns between the classes with one key never get one class's place
+    // for the other's object.
+    const PropertyKey depth("depth");
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20000; ++i) {
+                const bool first = (i + int(t)) % 2 == 0;
+                const Item& object = first ? static_cast<const Item&>(near) : far;
+                const Property* expected = first ? static_cast<const Property*>(&near.depth) : &far.depth;
+                wrong[t] += object.FindProperty(depth) != expected ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(wrong.size(), 0));
 }
 
 TEST(PropertyAccessTest, AValueComparesInPlaceAsItsCopyWould)

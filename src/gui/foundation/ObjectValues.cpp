@@ -225,11 +225,31 @@ QPen GetObjectPen(const domain::Object& object, double alpha)
 QFont GetObjectFont(const domain::Object& object)
 {
     const Preferences& preferences = GetPreferences();
-    QFont font;
+    // Starts from the preferred plain font with each attribute below already set: setting an
+    // equal value again leaves its shared data alone, so that most objects copy one font.
+    struct PlainFont {
+        QString family;
+        int size = 0;
+        QFont font;
+    };
+    thread_local PlainFont plain;
+    if (plain.size != preferences.fontSize || plain.family != preferences.fontFamily) {
+        plain.family = preferences.fontFamily;
+        plain.size = preferences.fontSize;
+        plain.font = QFont();
+        plain.font.setFamily(plain.family);
+        plain.font.setPointSize(plain.size);
+        plain.font.setWeight(QFont::Normal);
+        plain.font.setItalic(false);
+        plain.font.setUnderline(false);
+        plain.font.setStrikeOut(false);
+    }
+    QFont font = plain.font;
     // The preferred family as it is, not converted for every object that has none of its own.
     const std::any family = object.GetPropertyValue(kFontFamilyKey);
-    const auto* own = family.has_value() ? std::any_cast<std::string>(&family) : nullptr;
-    font.setFamily(own ? QString::fromStdString(*own) : preferences.fontFamily);
+    if (const auto* own = family.has_value() ? std::any_cast<std::string>(&family) : nullptr) {
+        font.setFamily(QString::fromStdString(*own));
+    }
     font.setPointSize(object.GetPropertyValue<int>(kFontSizeKey, preferences.fontSize));
     font.setWeight(object.GetPropertyValue<bool>(kFontBoldKey, false) ? QFont::Bold : QFont::Normal);
     font.setItalic(object.GetPropertyValue<bool>(kFontItalicKey, false));

@@ -160,7 +160,7 @@ TEST_F(ObjectPresentationTest, DrawingAttributesReadEachObjectsOwnValues)
         styled.SetProperty("fontSize", 9);
         material.SetProperty("lineStyle", 2);
     });
-    const Preferences& preferences = GetPreferences();
+    Preferences& preferences = GetPreferences();
     struct Case {
         const char* what;
         const domain::Object& object;
@@ -174,7 +174,8 @@ TEST_F(ObjectPresentationTest, DrawingAttributesReadEachObjectsOwnValues)
         bool strikeOut;
     };
     const int lineStyle = preferences.lineStyle;
-    const int size = preferences.fontSize;
+    // The preferred size: the table is read again once it has changed.
+    constexpr int size = -1;
     // A task without a material of its own shows its "color" as the pane reads it.
     const std::any bareColor = GetPropertyValue(bare, QStringLiteral("color"));
     ASSERT_EQ(bareColor.type(), typeid(Color));
@@ -187,26 +188,50 @@ TEST_F(ObjectPresentationTest, DrawingAttributesReadEachObjectsOwnValues)
         {"location", location, qRgb(0x40, 0x50, 0x60), 3, lineStyle, size, false, false, false, true},
         {"styled location", styled, qRgb(0x70, 0x80, 0x90), 7, lineStyle, 9, true, false, false, false},
     };
+    const int preferredSize = preferences.fontSize;
+    const QString preferredFamily = preferences.fontFamily;
+    // Each object is read with the preferred font, then with its size changed, then its family.
+    const std::pair<int, QString> preferredFonts[] = {{preferredSize, preferredFamily},
+                                                      {preferredSize + 3, preferredFamily},
+                                                      {preferredSize + 3, QStringLiteral("Serif \u00C6")}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const bool status : {false, true}) {
-            const QColor color = GetObjectColor(c.object, 0.75, status);
-            EXPECT_EQ(color.rgb(), c.color);
-            EXPECT_NEAR(color.alphaF(), 0.75, 0.01);
+        for (const auto& [preferred, family] : preferredFonts) {
+            SCOPED_TRACE(c.what);
+            preferences.fontSize = preferred;
+            preferences.fontFamily = family;
+            for (const bool status : {false, true}) {
+                const QColor color = GetObjectColor(c.object, 0.75, status);
+                EXPECT_EQ(color.rgb(), c.color);
+                EXPECT_NEAR(color.alphaF(), 0.75, 0.01);
+            }
+            const QPen pen = GetObjectPen(c.object, 0.5);
+            EXPECT_EQ(pen.color().rgb(), c.color);
+            EXPECT_NEAR(pen.color().alphaF(), 0.5, 0.01);
+            EXPECT_EQ(pen.widthF(), double(c.width));
+            EXPECT_EQ(int(pen.style()), c.style);
+            const QFont font = GetObjectFont(c.object);
+            const int expectedSize = c.size == size ? preferred : c.size;
+            EXPECT_EQ(font.pointSize(), expectedSize);
+            EXPECT_EQ(font.weight(), c.bold ? QFont::Bold : QFont::Normal);
+            EXPECT_EQ(font.italic(), c.italic);
+            EXPECT_EQ(font.underline(), c.underline);
+            EXPECT_EQ(font.strikeOut(), c.strikeOut);
+            EXPECT_EQ(font.family(), preferences.fontFamily);
+            // The same font, with the same attributes marked as set, as one made afresh.
+            QFont expected;
+            expected.setFamily(preferences.fontFamily);
+            expected.setPointSize(expectedSize);
+            expected.setWeight(c.bold ? QFont::Bold : QFont::Normal);
+            expected.setItalic(c.italic);
+            expected.setUnderline(c.underline);
+            expected.setStrikeOut(c.strikeOut);
+            EXPECT_EQ(font, expected);
+            EXPECT_EQ(font.resolveMask(), expected.resolveMask());
+            EXPECT_EQ(font.key(), expected.key());
         }
-        const QPen pen = GetObjectPen(c.object, 0.5);
-        EXPECT_EQ(pen.color().rgb(), c.color);
-        EXPECT_NEAR(pen.color().alphaF(), 0.5, 0.01);
-        EXPECT_EQ(pen.widthF(), double(c.width));
-        EXPECT_EQ(int(pen.style()), c.style);
-        const QFont font = GetObjectFont(c.object);
-        EXPECT_EQ(font.pointSize(), c.size);
-        EXPECT_EQ(font.weight(), c.bold ? QFont::Bold : QFont::Normal);
-        EXPECT_EQ(font.italic(), c.italic);
-        EXPECT_EQ(font.underline(), c.underline);
-        EXPECT_EQ(font.strikeOut(), c.strikeOut);
-        EXPECT_EQ(font.family(), preferences.fontFamily);
     }
+    preferences.fontSize = preferredSize;
+    preferences.fontFamily = preferredFamily;
 }
 
 TEST_F(ObjectPresentationTest, PerViewFlagsAreKeptPerView)
