@@ -114,7 +114,19 @@ void CheckConcurrently(const CheckOrder& order, unsigned threads)
 
 }  // namespace
 
-ObjectManager::ObjectManager(StateManager& manager) : m_manager(manager) {}
+namespace {
+
+/// Where a new manager's removal count starts: far from every other manager's, so that a
+/// count kept with a manager's address never matches a later manager made at that address.
+std::uint64_t NextRemovalStart() noexcept
+{
+    static std::atomic<std::uint64_t> managers{0};
+    return managers.fetch_add(1, std::memory_order_relaxed) << 32;
+}
+
+}  // namespace
+
+ObjectManager::ObjectManager(StateManager& manager) : m_removals(NextRemovalStart()), m_manager(manager) {}
 
 ObjectManager::~ObjectManager()
 {

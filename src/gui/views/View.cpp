@@ -109,11 +109,7 @@ void View::SetSelection(const ObjectSet& objects)
     }
     ObjectSet previous = std::move(m_selection);
     m_selection = objects;
-    m_selectionIds.clear();
-    m_selectionIds.reserve(m_selection.size());
-    for (domain::Object* object : m_selection) {
-        m_selectionIds.emplace(object->GetObjectId(), object);
-    }
+    Hold(m_selectionIds, m_selection);
     if (utils::IsLogEnabled(utils::Severity::Info)) {
         utils::LogStream record(utils::Severity::Info);
         record.Get() << ToStd(GetViewName()) << ": Select: ";
@@ -146,13 +142,12 @@ void View::ScheduleRefresh()
 void View::SetClipboard(const ObjectSet& objects)
 {
     m_clipboard.clear();
-    m_clipboardIds.clear();
     for (domain::Object* object : objects) {
         if (object->IsCopyable()) {
             m_clipboard.insert(object);
-            m_clipboardIds.emplace(object->GetObjectId(), object);
         }
     }
+    Hold(m_clipboardIds, m_clipboard);
     UpdateEditActions();
 }
 
@@ -389,29 +384,47 @@ void View::OnRename()
     });
 }
 
-std::optional<ObjectSet> View::Revalidate(ObjectMap& ids)
+void View::Hold(HeldObjects& held, const ObjectSet& objects)
+{
+    held.entries.clear();
+    held.entries.reserve(objects.size());
+    for (domain::Object* object : objects) {
+        held.entries.emplace_back(object->GetObjectId(), object);
+    }
+    held.manager = objects.empty() ? nullptr : &(*objects.begin())->GetManager().GetObjectManager();
+    held.aliveAt = held.manager != nullptr ? held.manager->GetRemovalCount() : 0;
+}
+
+std::optional<ObjectSet> View::Revalidate(HeldObjects& held)
 {
     const domain::Project* project = GetProject();
     serialization::ObjectManager* objects = project ? &project->GetManager().GetObjectManager() : nullptr;
+    // While the manager removed nothing, each held object is alive under the id it had.
+    if (held.entries.empty() || (objects != nullptr && objects == held.manager &&
+                                 objects->GetRemovalCount() == held.aliveAt)) {
+        return std::nullopt;
+    }
     bool changed = false;
-    for (auto entry = ids.begin(); entry != ids.end();) {
-        serialization::StateObject* found = objects ? objects->GetObject(entry->first) : nullptr;
+    std::size_t kept = 0;
+    for (const auto& [id, heldObject] : held.entries) {
+        serialization::StateObject* found = objects ? objects->GetObject(id) : nullptr;
         // An object still under its id is the one held: no cast to find its domain side again.
-        if (domain::Object* object = found == entry->second ? entry->second : dynamic_cast<domain::Object*>(found)) {
-            changed = changed || object != entry->second;
-            entry->second = object;
-            ++entry;
+        if (domain::Object* object = found == heldObject ? heldObject : dynamic_cast<domain::Object*>(found)) {
+            changed = changed || object != heldObject;
+            held.entries[kept++] = {id, object};
         } else {
             changed = true;
-            entry = ids.erase(entry);
         }
     }
+    held.entries.resize(kept);
+    held.manager = objects;
+    held.aliveAt = objects != nullptr ? objects->GetRemovalCount() : 0;
     if (!changed) {
         return std::nullopt;
     }
     ObjectSet found;
-    found.reserve(ids.size());
-    for (const auto& entry : ids) {
+    found.reserve(held.entries.size());
+    for (const auto& entry : held.entries) {
         found.insert(entry.second);
     }
     return found;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QFrame>
@@ -24,6 +26,10 @@ namespace mw::presentation {
 class ViewSettings;
 }
 
+namespace mw::serialization {
+class ObjectManager;
+}
+
 namespace mw::gui {
 
 class Table;
@@ -39,7 +45,6 @@ class View : public QFrame, public signals::Observer {
     Q_OBJECT
 
 public:
-    using ObjectMap = std::unordered_map<ObjectIdType, domain::Object*, serialization::ObjectIdHash>;
 
     View(const ViewIdType& id, QWidget* parent);
     ~View() override;
@@ -162,9 +167,18 @@ protected:
 private:
     /// Paste's body, inside the open transaction; the pasted objects.
     ObjectSet PasteClipboard();
-    /// Finds the map's objects again by id; the map loses those that are gone. The objects
-    /// found, or nothing when every entry still holds its object.
-    static std::optional<ObjectSet> Revalidate(ObjectMap& ids);
+    /// Objects with the ids they had when they were taken, and the removal count of their
+    /// manager when they were last known to be alive under those ids.
+    struct HeldObjects {
+        std::vector<std::pair<ObjectIdType, domain::Object*>> entries;
+        const serialization::ObjectManager* manager = nullptr;
+        std::uint64_t aliveAt = 0;
+    };
+    /// Takes the ids of the objects, which are alive now.
+    static void Hold(HeldObjects& held, const ObjectSet& objects);
+    /// Finds the held objects again by id; those that are gone are let go. The objects found,
+    /// or nothing when every entry still holds its object.
+    static std::optional<ObjectSet> Revalidate(HeldObjects& held);
     /// UpdateChanged with the kept changes, or UpdateContents when it cannot; then FinishUpdate.
     void UpdateStale();
 
@@ -174,8 +188,8 @@ private:
     const ViewIdType m_id;
     bool m_stateRestored = false;
     std::unique_ptr<WaitCursor> m_waitCursor;
-    ObjectMap m_selectionIds;
-    ObjectMap m_clipboardIds;
+    HeldObjects m_selectionIds;
+    HeldObjects m_clipboardIds;
     QTimer* m_refreshTimer = nullptr;
     /// The changes since the last update, kept while the view is not visible.
     serialization::DiffStats m_staleChanges;
