@@ -359,13 +359,17 @@ bool MassCurveView::UpdateChanged(const serialization::DiffStats& changes)
     }
     const auto* settings = dynamic_cast<const presentation::MassCurveViewSettings*>(GetViewSettings());
     const presentation::MassCurve* curve = settings != nullptr ? settings->GetMassCurve() : nullptr;
-    if (!changes.created.empty() || !changes.destroyed.empty() || curve == nullptr || curve != m_builtCurve) {
+    if (!changes.created.empty() || !changes.destroyed.empty() || settings == nullptr || curve != m_builtCurve) {
         return false;
     }
     const auto changedTasks =
         FindChangedTasks(changes, settings, [this](const serialization::ObjectIdType& id) { return FindObject(id); });
     if (!changedTasks) {
         return false;
+    }
+    if (curve == nullptr) {
+        // Without a curve no item reads a task: the axes show locations, the line is fixed.
+        return true;
     }
     const std::vector<const domain::Task*>& tasks = *changedTasks;
     // Names made from other objects' fields can move any task in or out of the filter.

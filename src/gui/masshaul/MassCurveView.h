@@ -69,8 +69,8 @@ public:
 protected:
     void UpdateScene(QGraphicsScene& scene) override;
     /// Nothing to do when only other views' settings changed, or tasks changed in what the
-    /// curve does not count (a rename, a font) and the same tasks still count; anything
-    /// else rebuilds.
+    /// curve does not count (a rename, a font) and the same tasks still count, or tasks
+    /// changed while there is no mass curve to draw; anything else rebuilds.
     bool UpdateChanged(const serialization::DiffStats& changes) override;
     /// Pointer moves over the scene show the curve's read-out first, so that items under the
     /// pointer (the name label) can take it away again.

@@ -29,4 +29,6 @@ double MassHaulItem::GetHaulOffset() const
     return 0.0;
 }
 
+void MassHaulItem::RefreshLook(const MassHaulView&, bool) {}
+
 }  // namespace mw::gui

@@ -12,6 +12,8 @@ class Object;
 
 namespace mw::gui {
 
+class MassHaulView;
+
 /// An item of the mass-haul view that can be an end of a haul arc: a task band or a marker
 /// rectangle. Scene y grows downwards; the source side lies at negative y.
 class MassHaulItem : public GraphicsItem, public HaulTarget {
@@ -31,6 +33,10 @@ public:
     virtual bool IsTaskRect() const;
     /// The vertical shift, in scene units, that drawing adds to the haul points.
     virtual double GetHaulOffset() const;
+    /// After a change of tasks alone: reads the look again (label, its font and colour, the
+    /// fill) when `objectChanged` or when the label reads other objects, and repaints where it
+    /// differs; the tool tip is made again when next hovered. Nothing by default.
+    virtual void RefreshLook(const MassHaulView& view, bool objectChanged);
 };
 
 }  // namespace mw::gui

@@ -9,6 +9,7 @@
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/masshaul/ItemLabel.h"
 #include "gui/masshaul/MassHaulTask.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/ViewDialogs.h"
@@ -22,12 +23,14 @@ MassHaulRect::MassHaulRect(GraphicalView& view, const domain::Object& object, co
       m_rect(rect),
       m_fillBrush(GetObjectBrush(object, 0.5)),
       m_pen(QBrush(Qt::black), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
-      m_label(MakeObjectLabel(object, view)),
       m_labelFont(GetObjectFont(object)),
       m_view(&view),
       m_nearLocation(nearLocation),
       m_labelColor(GetObjectFontColor(object))
 {
+    ItemLabel label = MakeItemLabel(object, view);
+    m_label = std::move(label.text);
+    m_labelReadsOnlyObject = label.readsOnlyItsObject;
     const auto* intersection = dynamic_cast<const domain::Intersection*>(&object);
     m_isIntersection = intersection != nullptr;
     setFlag(ItemIsSelectable);
@@ -125,14 +128,22 @@ void MassHaulRect::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->restore();
 }
 
-void MassHaulRect::RefreshLook()
+void MassHaulRect::RefreshLook(const MassHaulView&, bool objectChanged)
 {
+    if (m_toolTip) {
+        m_toolTip.reset();
+        setToolTip(QString());
+    }
+    // Fill, font and its colour read the object (a task's fill its material) alone.
+    if (!objectChanged && m_labelReadsOnlyObject) {
+        return;
+    }
     QBrush fill = GetObjectBrush(*m_object, 0.5);
-    QString label = MakeObjectLabel(*m_object, *m_view);
+    ItemLabel itemLabel = MakeItemLabel(*m_object, *m_view);
+    QString label = std::move(itemLabel.text);
+    m_labelReadsOnlyObject = itemLabel.readsOnlyItsObject;
     QFont labelFont = GetObjectFont(*m_object);
     const QColor labelColor = GetObjectFontColor(*m_object);
-    m_toolTip.reset();
-    setToolTip(QString());
     if (fill != m_fillBrush || label != m_label || labelFont != m_labelFont || labelColor != m_labelColor) {
         m_fillBrush = std::move(fill);
         m_label = std::move(label);

@@ -35,9 +35,8 @@ public:
     const QFont& GetLabelFont() const { return m_labelFont; }
     /// Made on first use, as the bands' are.
     QString GetToolTip() const;
-    /// Reads the look of the object again (fill, label, its font and colour, the tool tip)
-    /// and repaints; the marker's place stays.
-    void RefreshLook();
+    /// The marker's place stays.
+    void RefreshLook(const MassHaulView& view, bool objectChanged) override;
 
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& viewTransform) override;
@@ -64,6 +63,7 @@ private:
     QBrush m_fillBrush;
     QPen m_pen;
     QString m_label;
+    bool m_labelReadsOnlyObject = true;
     QFont m_labelFont;
     QColor m_firstColor;
     QColor m_secondColor;

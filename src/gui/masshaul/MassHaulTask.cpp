@@ -9,6 +9,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/masshaul/ItemLabel.h"
 #include "gui/masshaul/MassHaulView.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/views/SceneWidget.h"
@@ -225,20 +226,28 @@ void MassHaulTask::ReadLook(const MassHaulView& view, const domain::Material* ma
     m_patternBrush = m_solidBrush;
     m_patternBrush.setStyle(Qt::DiagCrossPattern);
     m_patternBrush.setTransform(hatchTransform);
-    m_label = view.ShowsTaskLabels() ? MakeObjectLabel(*m_task, view) : QString();
+    ItemLabel label = view.ShowsTaskLabels() ? MakeItemLabel(*m_task, view) : ItemLabel();
+    m_label = std::move(label.text);
+    m_labelReadsOnlyTask = label.readsOnlyItsObject;
     m_labelColor = GetObjectFontColor(*m_task);
     m_labelFont = GetObjectFont(*m_task);
 }
 
-void MassHaulTask::RefreshLook(const MassHaulView& view)
+void MassHaulTask::RefreshLook(const MassHaulView& view, bool objectChanged)
 {
+    if (m_toolTip) {
+        m_toolTip.reset();
+        setToolTip(QString());
+    }
+    // Font, colours and fill read the task and its material alone.
+    if (!objectChanged && m_labelReadsOnlyTask) {
+        return;
+    }
     const QColor fill = m_solidBrush.color();
     const QString label = m_label;
     const QColor labelColor = m_labelColor;
     const QFont labelFont = m_labelFont;
     ReadLook(view, m_task->GetMaterial());
-    m_toolTip.reset();
-    setToolTip(QString());
     if (m_solidBrush.color() != fill || m_label != label || m_labelColor != labelColor || m_labelFont != labelFont) {
         update();
     }

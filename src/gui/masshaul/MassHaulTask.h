@@ -46,9 +46,8 @@ public:
     const QFont& GetLabelFont() const { return m_labelFont; }
     /// Made on first use: a rebuild makes thousands of bands and few are hovered.
     QString GetToolTip() const;
-    /// Reads the look again (label, its font and colour, the fill colour, the tool tip) and
-    /// repaints; the band's place and amounts stay.
-    void RefreshLook(const MassHaulView& view);
+    /// The band's place and amounts stay.
+    void RefreshLook(const MassHaulView& view, bool objectChanged) override;
 
     QRectF GetSceneRect() const override;
     using GraphicsItem::UpdateGeometry;
@@ -93,6 +92,7 @@ private:
     QRectF m_rect;
     mutable std::optional<QString> m_toolTip;
     QString m_label;
+    bool m_labelReadsOnlyTask = true;
     QColor m_labelColor;
     QFont m_labelFont;
 };

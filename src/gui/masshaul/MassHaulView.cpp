@@ -369,15 +369,12 @@ MassHaulView::FilterContents MassHaulView::MakeFilterContents(const presentation
                           SortPointers(filter.GetHauls()), SortPointers(filter.GetIntersections())};
 }
 
-void MassHaulView::RefreshLooks()
+void MassHaulView::RefreshLooks(const std::vector<const domain::Task*>& tasks)
 {
+    const std::unordered_set<const domain::Object*> changed(tasks.begin(), tasks.end());
     const NameReadBatch batch;
     for (const auto& [key, item] : m_items) {
-        if (auto* band = dynamic_cast<MassHaulTask*>(item)) {
-            band->RefreshLook(*this);
-        } else if (auto* marker = dynamic_cast<MassHaulRect*>(item)) {
-            marker->RefreshLook();
-        }
+        item->RefreshLook(*this, changed.contains(key.first));
     }
     for (const void* haul : m_filterContents.hauls) {
         if (auto* arc = dynamic_cast<MassHaulHaul*>(GetObjectItem(static_cast<const domain::Haul*>(haul)))) {
@@ -418,7 +415,7 @@ bool MassHaulView::UpdateChanged(const serialization::DiffStats& changes)
             return false;
         }
     }
-    RefreshLooks();
+    RefreshLooks(tasks);
     return true;
 }
 

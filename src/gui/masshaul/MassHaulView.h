@@ -133,9 +133,10 @@ private:
     /// `chunks`, when given, takes the chunks read of the drawn passes (planned, actual).
     TaskInputs MakeTaskInputs(const domain::Task& task, std::array<domain::ChunkVector, 2>* chunks = nullptr) const;
     static FilterContents MakeFilterContents(const presentation::Filter& filter);
-    /// Labels, fonts, colours and tool tips of every item read again; arcs' tips are made
-    /// again when next hovered (names made from other objects' fields may have changed).
-    void RefreshLooks();
+    /// After a change of the tasks alone: the looks of their items and of the items whose
+    /// labels read other objects read again; every tip, arcs' too, is made again when next
+    /// hovered (names made from other objects' fields may have changed).
+    void RefreshLooks(const std::vector<const domain::Task*>& tasks);
 
     LocationAxis* m_locationAxis = nullptr;
     std::map<std::pair<const domain::Object*, bool>, MassHaulItem*> m_items;

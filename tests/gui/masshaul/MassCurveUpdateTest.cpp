@@ -174,5 +174,30 @@ TEST_F(MassCurveUpdateTest, TheViewShowsWhatARebuildShows)
         });
 }
 
+
+TEST_F(MassCurveUpdateTest, WithoutACurveTaskChangesLeaveTheViewAsARebuildShowsIt)
+{
+    InTransaction([this] { curve->Destroy(); });
+    ExpectUpdatesShowWhatARebuildShows<TestMassCurve>(
+        {{"rename", [this] { cut->SetName("Cut 2"); }, true, false},
+         {"amount", [this] { cut->Add(0.0, 300.0, 500.0, true); }, true, false},
+         {"stations",
+          [this] {
+              fill->Remove(600.0, 1000.0);
+              fill->Add(700.0, 1000.0, 2000.0, true);
+          },
+          true, false},
+         {"location's name", [this] { road->SetName("Main road"); }, false, true},
+         {"new task", [this] { NewTask("Trim", rock, 500.0, 600.0, 100.0); }, false, true},
+         {"new curve",
+          [this] {
+              auto& added = domain::test::Create<presentation::MassCurve>(*presentation::FindSettings(Project()));
+              added.SetMaterialCoefficient(rock, 1.0);
+          },
+          false, true}},
+        m_view, [this](bool second) { return MakeView(second); }, &DescribeScene,
+        [](TestMassCurve& view, const Change&) { ASSERT_EQ(view.GetCurveItem(), nullptr); });
+}
+
 }  // namespace
 }  // namespace mw::gui::test

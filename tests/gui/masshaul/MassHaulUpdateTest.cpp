@@ -192,5 +192,52 @@ TEST_F(MassHaulUpdateTest, TheViewShowsWhatARebuildShows)
         });
 }
 
+
+TEST_F(MassHaulUpdateTest, LabelsThatReadARenamedTaskShowItsNewName)
+{
+    // Below a sum task: a band named from the sum task through the name template, and a
+    // marker whose own label reads it; `cut` is read by no other label.
+    Task* works = nullptr;
+    InTransaction([&] {
+        works = &domain::test::CreateTopTask(Project());
+        works->SetName("Works");
+        for (const double amount : {500.0, 0.0}) {
+            Task& child = domain::test::Create<Task>(*works);
+            child.location.Set(road);
+            child.material.Set(earth);
+            child.Add(500.0, 600.0, amount, true);
+            if (amount > 0.0) {
+                child.SetProperty("autoname", true);
+            } else {
+                child.SetName("Note");
+                child.SetProperty("MassHaulView/label", std::string("[name] in [taskParent]"));
+            }
+        }
+        Project().SetProperty("defaultTaskName", std::string("[material] of [taskParent]"));
+    });
+    const auto labels = [](const MassHaulView& view) {
+        std::vector<std::string> texts;
+        for (const MassHaulTask* band : FindSceneItems<MassHaulTask>(view.GetScene())) {
+            texts.push_back(band->GetLabel().toStdString());
+        }
+        for (const MassHaulRect* rect : FindSceneItems<MassHaulRect>(view.GetScene())) {
+            texts.push_back(rect->GetLabel().toStdString());
+        }
+        return JoinSorted(std::move(texts));
+    };
+    ASSERT_NE(labels(*MakeView()).find("Earth of Works\n"), std::string::npos);
+    ASSERT_NE(labels(*MakeView()).find("Note in Works\n"), std::string::npos);
+    ExpectUpdatesShowWhatARebuildShows<TestMassHaul>(
+        {{"rename of the task that other labels read", [works] { works->SetName("All works"); }, true, true},
+         {"rename of a task that no other label reads", [this] { cut->SetName("Cut 3"); }, true, true},
+         {"labels hidden", [this] { Settings().showTaskLabels.Set(false); }, false, true},
+         // The tool tips still name the tasks.
+         {"rename of the task that another name reads, labels hidden", [works] { works->SetName("Works 3"); },
+          true, true}},
+        m_view, [this](bool second) { return MakeView(second); }, &DescribeScene,
+        [](TestMassHaul&, const Change&) {});
+    EXPECT_NE(DescribeScene(*MakeView()).find("<b>Earth of Works 3</b>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mw::gui::test
