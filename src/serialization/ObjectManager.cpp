@@ -155,6 +155,7 @@ void ObjectManager::Remove(const ObjectIdType& id)
         return;
     }
     ++m_removals;
+    m_lastRemoved = 0;
 }
 
 bool ObjectManager::RemoveObject(const StateObject& object)
@@ -167,6 +168,7 @@ bool ObjectManager::RemoveObject(const StateObject& object)
     m_registrations.push_back(object.GetObjectId());
     m_objects.erase(it);
     ++m_removals;
+    m_lastRemoved = reinterpret_cast<std::uintptr_t>(&object);
     return true;
 }
 
@@ -262,10 +264,18 @@ void ObjectManager::DestroyObjects()
     const std::vector<std::pair<const StateObject*, ObjectIdType>> order = GetObjectsByAddress();
     // One scratch snapshot for all: a reset adds no record to it.
     Snapshot scratch(Snapshot::MakeTag(), {}, nullptr, 1);
+    // While every destruction has removed only the destroyed object, the objects after it
+    // in the order are alive and need no lookup; once one took others along, which may
+    // come later in the order, each is looked up.
+    bool lookUp = false;
     for (const auto& entry : order) {
-        if (StateObject* object = GetObject(entry.second)) {
-            DestroyObject(*object, scratch);
+        StateObject* object = lookUp ? GetObject(entry.second) : const_cast<StateObject*>(entry.first);
+        if (object == nullptr) {
+            continue;
         }
+        const std::uint64_t removals = m_removals;
+        DestroyObject(*object, scratch);
+        lookUp = lookUp || m_removals != removals + 1 || m_lastRemoved != reinterpret_cast<std::uintptr_t>(object);
     }
 }
 

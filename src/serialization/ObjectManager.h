@@ -113,6 +113,9 @@ private:
     ObjectMap m_objects;
     std::vector<ObjectIdType> m_registrations;
     std::uint64_t m_removals = 0;
+    /// The address of the object of the latest removal through RemoveObject; 0 after a
+    /// removal by id.
+    std::uintptr_t m_lastRemoved = 0;
     bool m_tearingDown = false;
     mutable std::uint64_t m_checkRun = 0;
     StateManager& m_manager;

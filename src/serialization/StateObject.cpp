@@ -414,8 +414,14 @@ void StateObject::Follow(const StateObject& other, std::function<void()> reactio
     }
     if (!connected) {
         const StateObject* target = &other;
-        other.m_destroyedSignal.Connect(*this, [this, target] { OnFollowedDestroyed(*target); });
+        other.m_destroyedSignal.Connect(*this, [this, target] {
+            // Told on the dying object itself, which is at hand, without reading this one.
+            if (!target->m_followersDetached) {
+                OnFollowedDestroyed(*target);
+            }
+        });
     }
+    other.m_followersDetached = false;
     if (reaction) {
         followed.reactions.push_back(std::move(reaction));
     }
@@ -531,6 +537,7 @@ void StateObject::FollowedList::Clear() noexcept
 void StateObject::DetachFollowers()
 {
     ++m_followGeneration;
+    m_followersDetached = true;
 }
 
 void StateObject::CheckTransaction() const

@@ -361,6 +361,10 @@ private:
     bool m_created = false;
     bool m_destroying = false;
     bool m_restoringSubjects = false;
+    /// Set by a RESET and cleared by the next follow of this object: while it is set, every
+    /// policy for this object is of an older generation, and its destruction need not ask
+    /// the followers (a document's teardown resets each object before it destroys it).
+    mutable bool m_followersDetached = false;
     /// Raised by a RESET: reactions connected before it no longer fire.
     unsigned m_followGeneration = 0;
     DependentsSignal m_dependentsSignal;

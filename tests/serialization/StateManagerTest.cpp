@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <any>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,7 +15,33 @@
 #include "utils/Log.h"
 
 using namespace mw::test;
+using mw::utils::LogCapture;
 namespace pt = boost::posix_time;
+
+namespace {
+
+/// Destroys its victim from its own destruction, as a domain object ends what it owns: a
+/// teardown then loses an object that it has not reached yet.
+class Taker : public Item {
+public:
+    MW_PERSISTENT_CLASS(Taker, Item, "mw::test::Taker", "5e4d7e57-0000-4000-8000-0000000000a2", 1)
+    using Item::Item;
+    ~Taker() override
+    {
+        if (victim != nullptr) {
+            victim->Destroy();
+        }
+    }
+    /// Not persistent, so that a reset leaves it; cleared when the victim goes first.
+    StateObject* victim = nullptr;
+};
+
+/// Counts the destructions of the objects it watches, the way a view does: no state object.
+struct DestructionWatch : mw::signals::Observer {
+    std::vector<const StateObject*> destroyed;
+};
+
+}  // namespace
 
 TEST(StateManagerTest, ANewManagerIsEmptyAndTellsTheTimeInWholeSeconds)
 {
@@ -121,4 +149,94 @@ TEST(StateManagerTest, ACopyHasANewIdAndTheDynamicProperties)
     EXPECT_EQ(copy->value.Get(), 4);
     EXPECT_EQ(std::any_cast<std::string>(copy->GetPropertyValue("custom/note")), "kept");
     EXPECT_NE(copy->FindProperty("custom/note"), original.FindProperty("custom/note"));
+}
+
+TEST(StateManagerTest, TeardownDestroysEveryObjectOnceInAddressOrderWithItsDestroyLine)
+{
+    LogCapture capture;
+    std::vector<std::string> expected;
+    std::size_t watched = 0;
+    DestructionWatch watch;
+    DestructionWatch victims;
+    {
+        Document doc(1);
+        std::vector<StateObject*> objects;
+        std::vector<Taker*> takers;
+        for (int i = 0; i < 24; ++i) {
+            if (i % 3 == 0) {
+                takers.push_back(&doc.Create<Taker>());
+                objects.push_back(takers.back());
+            } else {
+                objects.push_back(&doc.Create<Item>());
+            }
+        }
+        // Each taker takes an object far from it, some later in address order, some earlier;
+        // links, a protection and an ownership cross between the others.
+        for (std::size_t t = 0; t < takers.size(); ++t) {
+            Taker* taker = takers[t];
+            StateObject* victim = objects[(t * 7 + 5) % objects.size()];
+            if (victim == taker || dynamic_cast<Taker*>(victim) != nullptr) {
+                continue;
+            }
+            taker->victim = victim;
+            victim->GetDestroyedSignal().Connect(victims, [taker] { taker->victim = nullptr; });
+        }
+        // A reaction to a victim would run on objects already reset: no object refers to one.
+        std::vector<Item*> referable;
+        for (StateObject* object : objects) {
+            if (std::none_of(takers.begin(), takers.end(), [object](const Taker* t) { return t->victim == object; })) {
+                referable.push_back(static_cast<Item*>(object));
+            }
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            auto* item = static_cast<Item*>(objects[i]);
+            item->link.Set(referable[(i + 5) % referable.size()]);
+            item->links.Set({referable[(i + 11) % referable.size()]});
+        }
+        Node& keeper = doc.Create<Node>();
+        Node& kept = doc.Create<Node>();
+        Node& owned = doc.Create<Node>();
+        keeper.keeper.Set(&kept);
+        owned.owner.Set(&kept);
+        objects.insert(objects.end(), {&keeper, &kept, &owned});
+        for (StateObject* object : objects) {
+            object->GetDestroyedSignal().Connect(watch, [&watch, object] { watch.destroyed.push_back(object); });
+        }
+        watched = objects.size();
+
+        // The plain order: by address, each object in its turn unless an earlier one took
+        // it along, and a victim right after its taker.
+        std::vector<StateObject*> order = objects;
+        std::sort(order.begin(), order.end(), std::less<StateObject*>());
+        std::vector<const StateObject*> gone;
+        const auto line = [](const StateObject* object) {
+            return "<" + std::string(object->GetClassName()) + " " + UuidToString(object->GetObjectId()) +
+                   ">: Destroy";
+        };
+        for (StateObject* object : order) {
+            if (std::find(gone.begin(), gone.end(), object) != gone.end()) {
+                continue;
+            }
+            expected.push_back(line(object));
+            gone.push_back(object);
+            const auto* taker = dynamic_cast<const Taker*>(object);
+            if (taker != nullptr && taker->victim != nullptr &&
+                std::find(gone.begin(), gone.end(), taker->victim) == gone.end()) {
+                expected.push_back(line(taker->victim));
+                gone.push_back(taker->victim);
+            }
+        }
+        capture.Clear();
+    }
+    std::vector<std::string> lines;
+    for (const auto& record : capture.GetRecords()) {
+        if (record.message.ends_with(": Destroy")) {
+            lines.push_back(record.message);
+        }
+        EXPECT_LT(record.severity, mw::utils::Severity::Warning) << record.message;
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(watch.destroyed.size(), watched);
+    std::sort(watch.destroyed.begin(), watch.destroyed.end());
+    EXPECT_EQ(std::adjacent_find(watch.destroyed.begin(), watch.destroyed.end()), watch.destroyed.end());
 }

@@ -6,6 +6,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
+#include "SnapshotTestAccess.h"
 #include "TestObjects.h"
 #include "serialization/Exception.h"
 #include "serialization/Snapshot.h"
@@ -417,6 +418,38 @@ TEST(StateObjectTest, ResetDetachesStateObjectsButNotViews)
     owner.link.Assign(nullptr);
     keeper.keeper.Assign(nullptr);
     follower.owner.Assign(nullptr);
+}
+
+TEST(StateObjectTest, AFollowMadeAfterAResetReactsWhileTheOlderOnesStayDetached)
+{
+    Document doc;
+    Item& target = doc.Create<Item>();
+    Item& before = doc.Create<Item>();
+    Item& after = doc.Create<Item>();
+    Node& owner = doc.Create<Node>();
+    Node& ownedBefore = doc.Create<Node>();
+    Node& ownedAfter = doc.Create<Node>();
+    before.link.Set(&target);
+    ownedBefore.owner.Set(&owner);
+
+    const auto scratch = SnapshotTestAccess::MakeRoot();
+    scratch->ResetObject(target);
+    scratch->ResetObject(owner);
+    after.link.Set(&target);
+    ownedAfter.owner.Set(&owner);
+    const ObjectIdType ownedBeforeId = ownedBefore.GetObjectId();
+    const ObjectIdType ownedAfterId = ownedAfter.GetObjectId();
+    target.Destroy();
+    owner.Destroy();
+
+    // Only the policies made after the reset are in force.
+    EXPECT_NE(before.link.Get(), nullptr);
+    EXPECT_EQ(after.link.Get(), nullptr);
+    const ObjectManager& objects = doc.manager.GetObjectManager();
+    EXPECT_NE(objects.GetObject(ownedBeforeId), nullptr);
+    EXPECT_EQ(objects.GetObject(ownedAfterId), nullptr);
+    before.link.Assign(nullptr);
+    ownedBefore.owner.Assign(nullptr);
 }
 
 TEST(StateObjectTest, ObjectIdLessPutsNullFirstThenIdBytes)
