@@ -149,6 +149,49 @@ int MakeBarFlags(const presentation::GanttViewSettings& settings)
     return flags;
 }
 
+/// The bars of a run of consecutive rows. The scene's index holds the run instead of its
+/// bars: each bar's rect spans the whole date axis, which makes the index's update for a
+/// bar that moves with its row cost as much as a rebuild of its entry. Draws nothing; its
+/// rect is the union of its bars', so that the scene finds the bars as before.
+class GanttBarRun : public QGraphicsItem {
+public:
+    GanttBarRun()
+    {
+        setFlag(ItemHasNoContents);
+        setFlag(ItemContainsChildrenInShape);
+        // Presses, menus and tooltips go to the bars and to what lies under the run.
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+    /// Takes the union of the bars' rects again, after bars came, went or moved.
+    void Fit()
+    {
+        QRectF rect;
+        for (const QGraphicsItem* bar : childItems()) {
+            rect |= bar->boundingRect();
+        }
+        if (rect != m_rect) {
+            prepareGeometryChange();
+            m_rect = rect;
+        }
+    }
+
+private:
+    QRectF m_rect;
+};
+
+/// Bars per run: a frame draws every bar of the runs it touches.
+constexpr int kRunBars = 16;
+
+/// The run that holds a bar; null for a bar of its own.
+GanttBarRun* GetRun(const QGraphicsItem& bar)
+{
+    return dynamic_cast<GanttBarRun*>(bar.parentItem());
+}
+
 /// Whether a shown row of the task has a bar in the mode.
 bool HasBar(const domain::Task& task, Mode mode)
 {
@@ -159,11 +202,12 @@ bool HasBar(const domain::Task& task, Mode mode)
 
 }  // namespace
 
-GanttViewTask* GanttView::AddBar(QGraphicsScene& scene, domain::Task& task, int row, int top, int flags)
+GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags)
 {
     auto* item = new GanttViewTask(*this, task, top, GetGrid()->rowHeight(row), QString::number(GetRowId(row)),
                                    MakeObjectLabel(task, *this), nullptr, flags);
-    scene.addItem(item);
+    // A run in the scene brings the bar into it; one outside brings its bars when it is added.
+    item->setParentItem(&run);
     AddObjectItem(item, &task);
     return item;
 }
@@ -276,6 +320,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     // The moved bars are in place before any line is drawn to them; their lines that stay are
     // drawn again once each.
     std::vector<GraphicsItem*> followers;
+    std::vector<GanttBarRun*> runs;
     const auto addFollower = [this, &links, &followers](const domain::Dependency* link) {
         if (std::binary_search(links.begin(), links.end(), link)) {
             return;
@@ -286,6 +331,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     };
     for (const auto& [item, top] : moved) {
         item->MoveToRow(top);
+        runs.push_back(GetRun(*item));
         const domain::Task& task = item->GetTask();
         for (const domain::Dependency* link : task.predecessors()) {
             addFollower(link);
@@ -301,7 +347,10 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     }
     const int flags = MakeBarFlags(*settings);
     for (const Bar& bar : bars) {
-        GanttViewTask* item = AddBar(scene, *bar.task, bar.row, bar.top, flags);
+        GanttBarRun* run = GetRun(*bar.item);
+        ASSERT(run != nullptr);
+        runs.push_back(run);
+        GanttViewTask* item = AddBar(*run, *bar.task, bar.row, bar.top, flags);
         item->stackBefore(bar.item);
         ForgetItem(bar.item);
         old.emplace_back(bar.item);
@@ -317,6 +366,11 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     // The lines go before the bars they were drawn between.
     while (!old.empty()) {
         old.pop_back();
+    }
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    for (GanttBarRun* run : runs) {
+        run->Fit();
     }
     if (inputMode != InputMode::None) {
         SetMode(inputMode);
@@ -339,15 +393,34 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     Table& grid = *GetGrid();
     int y = 0;
     const ClassIdType& taskClass = domain::Task::GetStaticClassId();
+    // Each run enters the scene with its bars, and takes their rects once they are there.
+    std::unique_ptr<GanttBarRun> run;
+    int runBars = 0;
+    const auto addRun = [&scene, &run] {
+        GanttBarRun* added = run.release();
+        scene.addItem(added);
+        added->Fit();
+    };
     for (int row = 0; row < grid.GetRowCount(); ++row) {
         // The rows were just built from tasks alone: their objects need no lookup or cast.
         domain::Object* object = GetBuiltObjectOfRow(row);
         domain::Task* task =
             object != nullptr && object->GetClassId() == taskClass ? static_cast<domain::Task*>(object) : nullptr;
         if (task != nullptr && !grid.isRowHidden(row) && HasBar(*task, mode)) {
-            AddBar(scene, *task, row, y, flags);
+            if (run != nullptr && runBars == kRunBars) {
+                addRun();
+            }
+            if (run == nullptr) {
+                run = std::make_unique<GanttBarRun>();
+                runBars = 0;
+            }
+            AddBar(*run, *task, row, y, flags);
+            ++runBars;
         }
         y += grid.isRowHidden(row) ? 0 : grid.rowHeight(row);
+    }
+    if (run != nullptr) {
+        addRun();
     }
 
     if (mode == Mode::ACTUALS) {

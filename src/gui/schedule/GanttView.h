@@ -50,7 +50,8 @@ protected:
     void UpdateScene(QGraphicsScene& scene) override;
 
 private:
-    GanttViewTask* AddBar(QGraphicsScene& scene, domain::Task& task, int row, int top, int flags);
+    /// A bar in `run`, the item that holds the bars of a run of rows.
+    GanttViewTask* AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags);
 
     CalendarAxis* m_calendarAxis = nullptr;
     /// The project's dates that the axis and the scene were last built for.

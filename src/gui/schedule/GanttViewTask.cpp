@@ -339,6 +339,11 @@ int GanttViewTask::GetLabelLeft() const
 
 void GanttViewTask::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    // The scene draws every bar of a run that reaches the drawn rect; a bar beyond it may keep
+    // device geometry of an earlier transform, and the scene's index would not have drawn it.
+    if (painter->hasClipping() && !boundingRect().intersects(painter->clipBoundingRect())) {
+        return;
+    }
     TaskItem::paint(painter, option, widget);
     painter->save();
     const QTransform transform = painter->transform();

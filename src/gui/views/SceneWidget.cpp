@@ -297,7 +297,14 @@ QPainterPath SceneWidget::MapToScene(const QPainterPath& path) const
 
 QGraphicsItem* SceneWidget::ItemAt(const QPoint& widgetPos) const
 {
-    return m_scene.itemAt(MapToScene(widgetPos), QTransform());
+    // An item that draws nothing only holds others: the pointer is at what lies under it.
+    for (QGraphicsItem* item :
+         m_scene.items(MapToScene(widgetPos), Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform())) {
+        if (!item->flags().testFlag(QGraphicsItem::ItemHasNoContents)) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 QList<QGraphicsItem*> SceneWidget::ItemsAt(const QPoint& widgetPos) const

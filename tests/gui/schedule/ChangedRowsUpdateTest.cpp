@@ -285,6 +285,7 @@ struct HeightChange {
 TEST_F(ChangedRowsUpdateTest, ARowThatChangesHeightMovesTheBarsBelowItAsARebuildPlacesThem)
 {
     const std::string wrapped = "Earthworks between the quarry and the bridge, in three stages of cut and fill";
+    std::vector<domain::Task*> stages;
     const std::vector<HeightChange> changes{
         {"a sum row above a link wraps", [] {}, [&] { earthworks->name.Set(wrapped); }},
         {"a wrapped name is shortened", [&] { cut->name.Set(wrapped); }, [&] { cut->name.Set("Edited 1"); }},
@@ -294,8 +295,27 @@ TEST_F(ChangedRowsUpdateTest, ARowThatChangesHeightMovesTheBarsBelowItAsARebuild
              cut->name.Set(wrapped);
              paving->name.Set("Edited 2");
          }},
+        // The view keeps the bars of consecutive rows together, some dozen to a run.
+        {"rows in two runs of bars grow",
+         [&] {
+             for (int i = 0; i < 40; ++i) {
+                 stages.push_back(NewTask(*earthworks, "Stage " + std::to_string(i), date::Date(2024, 3, 4 + i % 20),
+                                          date::Date(2024, 3, 6 + i % 20)));
+             }
+         },
+         [&] {
+             stages[3]->name.Set(wrapped);
+             stages[25]->name.Set(wrapped);
+         }},
     };
     const auto describe = [this](const GanttView& view) {
+        // Items off screen refresh their device geometry as they come into view: they are
+        // compared as they will be drawn.
+        for (QGraphicsItem* item : view.GetScene().items()) {
+            if (auto* graphics = dynamic_cast<GraphicsItem*>(item)) {
+                graphics->EnsureGeometry();
+            }
+        }
         std::ostringstream out;
         for (const domain::Task* task : Project().GetTasks(true)) {
             const auto* bar = dynamic_cast<const GanttViewTask*>(view.GetTaskItem(task));
