@@ -21,6 +21,7 @@
 #include "gui/graphics/CoordinateAxis.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/views/SceneWidget.h"
 #include "gui/views/ViewDialogs.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/ViewSettings.h"
@@ -47,6 +48,8 @@ LocationAxis::~LocationAxis() = default;
 
 void LocationAxis::Rebuild()
 {
+    ++m_rebuilds;
+    m_ruler = QImage();
     m_spans.clear();
     m_stationMaps.clear();
     m_labels.clear();
@@ -352,6 +355,75 @@ void LocationAxis::Paint(QPainter& painter, const QRect& rect)
         ++m_gridGeneration;
     }
     painter.restore();
+}
+
+bool LocationAxis::RulerKey::operator==(const RulerKey& other) const
+{
+    return rebuild == other.rebuild && size == other.size && format == other.format && dpiX == other.dpiX &&
+           dpiY == other.dpiY && start == other.start && end == other.end && font == other.font &&
+           hints == other.hints && direction == other.direction && button == other.button && shadow == other.shadow &&
+           locale == other.locale;
+}
+
+void LocationAxis::Render(QPainter& painter)
+{
+    // The picture is copied pixel for pixel: only onto an image of the raster engine at whole
+    // pixels, in the image's own format, and only when the ruler covers it with an opaque fill.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* target = engine != nullptr ? engine->paintDevice() : nullptr;
+    const QPaintDevice* device = painter.device();
+    const QTransform& transform = painter.deviceTransform();
+    const QBrush button = palette().brush(QPalette::Current, QPalette::Button);
+    if (GetSceneWidget().IsPrinting() || target == nullptr || device == nullptr ||
+        engine->type() != QPaintEngine::Raster || target->devType() != QInternal::Image ||
+        target->devicePixelRatioF() != 1.0 || transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy()) ||
+        painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        button.style() != Qt::SolidPattern || button.color().alpha() != 255 || width() <= 0 || height() <= 0) {
+        Axis::Render(painter);
+        return;
+    }
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) {
+        Axis::Render(painter);
+        return;
+    }
+    RulerKey key;
+    key.rebuild = m_rebuilds;
+    key.size = size();
+    key.format = format;
+    key.dpiX = device->logicalDpiX();
+    key.dpiY = device->logicalDpiY();
+    key.start = GetVisibleStart();
+    key.end = GetVisibleEnd();
+    key.font = painter.font();
+    key.hints = painter.renderHints();
+    key.direction = painter.layoutDirection();
+    key.button = button;
+    key.shadow = palette().color(QPalette::Current, QPalette::Shadow);
+    key.locale = QLocale();
+    if (m_ruler.isNull() || !(key == m_rulerKey)) {
+        // Fonts take their pixel size from the resolution, which must be the device's.
+        QImage ruler(key.size, format);
+        ruler.setDotsPerMeterX(utils::RoundToInt(key.dpiX / 0.0254));
+        ruler.setDotsPerMeterY(utils::RoundToInt(key.dpiY / 0.0254));
+        if (ruler.isNull() || ruler.logicalDpiX() != key.dpiX || ruler.logicalDpiY() != key.dpiY) {
+            m_ruler = QImage();
+            Axis::Render(painter);
+            return;
+        }
+        QPainter rulerPainter(&ruler);
+        rulerPainter.setFont(key.font);
+        rulerPainter.setRenderHints(key.hints);
+        rulerPainter.setLayoutDirection(key.direction);
+        rulerPainter.setPen(painter.pen());
+        rulerPainter.setBrush(painter.brush());
+        Axis::Render(rulerPainter);
+        rulerPainter.end();
+        m_ruler = std::move(ruler);
+        m_rulerKey = std::move(key);
+    }
+    painter.drawImage(QPoint(0, 0), m_ruler);
 }
 
 void LocationAxis::DrawLocationRow(QPainter& painter, const domain::Location& location, double from, double to,

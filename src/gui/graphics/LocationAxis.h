@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
+#include <QSize>
 #include <QString>
 
 #include "domain/locations/Location.h"
@@ -48,6 +52,10 @@ public:
     double GetMinimumViewExtent() const override;
     double GetContentsMargin() const override;
     void Paint(QPainter& painter, const QRect& rect) override;
+    /// Draws the ruler from the picture it keeps of it while the picture would come out the
+    /// same (a vertical scroll leaves it as it is); otherwise paints it as Axis does.
+    void Render(QPainter& painter) override;
+    using Axis::Render;
     QString MakeToolTip(double coordinate) const override;
 
     const std::vector<presentation::LocationSpan>& GetSpans() const { return m_spans; }
@@ -118,6 +126,27 @@ private:
     int m_gridStripLeft = 0;
     std::vector<GridTint> m_gridStripTints;
     QPainter::RenderHints m_gridStripHints;
+    /// Everything that the ruler's picture was painted from besides the axis's own data.
+    struct RulerKey {
+        std::uint64_t rebuild = 0;
+        QSize size;
+        QImage::Format format = QImage::Format_Invalid;
+        int dpiX = 0;
+        int dpiY = 0;
+        double start = 0.0;
+        double end = 0.0;
+        QFont font;
+        QPainter::RenderHints hints;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QBrush button;
+        QColor shadow;
+        QLocale locale;
+        bool operator==(const RulerKey& other) const;
+    };
+    /// Counts the rebuilds, which change what the ruler shows.
+    std::uint64_t m_rebuilds = 0;
+    QImage m_ruler;
+    RulerKey m_rulerKey;
 };
 
 }  // namespace mw::gui

@@ -472,6 +472,70 @@ TEST_F(TimeLocationViewTest, TheKeptLocationGridDrawsWhatDrawingItLeaves)
 }
 
 
+/// The station ruler drawn from the picture it keeps must be what painting it leaves, at
+/// every step of a walk that scrolls down (the picture serves), pans across, zooms out,
+/// recolours the road, makes it one way and resizes the view (it must be painted anew).
+TEST_F(TimeLocationViewTest, TheKeptStationRulerDrawsWhatPaintingItLeaves)
+{
+    NewTask("Cut", 0, 400, 2, 10);
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    LocationAxis& axis = *m_view->GetLocationAxis();
+    const auto paint = [&](bool kept) {
+        QImage image(axis.size() + QSize(3, 2), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        painter.translate(3, 2);
+        if (kept) {
+            axis.Render(painter);
+        } else {
+            axis.Axis::Render(painter);
+        }
+        painter.end();
+        return image;
+    };
+    const CalendarAxis& calendar = *m_view->GetCalendarAxis();
+    const auto y = [&calendar](int day) { return calendar.MapToScene(date::Date(2024, 1, day)); };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } walk[] = {
+        {"first paint", [] {}},
+        {"painted again", [] {}},
+        {"scrolled down", [&] { scene.SetViewRect(QRectF(-0.01, y(5), 1.02, y(20) - y(5))); }},
+        {"panned across", [&] { scene.SetViewRect(QRectF(0.3, y(5), 0.5, y(20) - y(5))); }},
+        {"zoomed out", [&] { scene.SetViewRect(QRectF(0.1, y(5), 0.8, y(20) - y(5))); }},
+        {"recoloured",
+         [&] {
+             InTransaction([&] { road->SetProperty("color", serialization::Color(0xFF00A000u)); });
+             m_view->Refresh();
+         }},
+        {"one way",
+         [&] {
+             InTransaction([&] { road->haulDirection.Set(domain::Location::Direction::HIGH_TO_LOW); });
+             m_view->Refresh();
+         }},
+        {"resized",
+         [&] {
+             m_view->resize(m_view->width() - 57, m_view->height());
+             QApplication::processEvents();
+         }},
+    };
+    QImage previous;
+    for (const auto& step : walk) {
+        step.step();
+        const QImage drawn = paint(false);
+        EXPECT_TRUE(paint(true) == drawn) << step.name;
+        // Each step but the repaint changes the ruler, so the comparison sees a stale picture.
+        if (!previous.isNull() && std::string(step.name) != "painted again" &&
+            std::string(step.name) != "scrolled down") {
+            EXPECT_FALSE(drawn == previous) << step.name;
+        }
+        previous = drawn;
+    }
+}
+
+
 /// An item's bounds are those of what it draws under the current transform, not of what it
 /// drew under an earlier one: a pixel of a view over years spans days, and a rect kept from
 /// there would lay the item out and paint it in every later frame, wherever it lies.
