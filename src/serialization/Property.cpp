@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "serialization/DeferredSubjects.h"
 #include "serialization/StateManager.h"
 
 namespace mw::serialization {
@@ -69,6 +70,9 @@ bool Property::IsChangeLogOn(const StateObject& owner)
 
 void Property::RestoreOwnerSubjects(StateObject& owner)
 {
+    if (detail::HoldBackSubjects(owner)) {
+        return;
+    }
     owner.RestoreSubjects();
 }
 

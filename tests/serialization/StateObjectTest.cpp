@@ -1,3 +1,4 @@
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "SnapshotTestAccess.h"
 #include "TestObjects.h"
+#include "serialization/DeferredSubjects.h"
 #include "serialization/Exception.h"
 #include "serialization/Snapshot.h"
 #include "utils/Log.h"
@@ -251,6 +253,64 @@ TEST(StateObjectTest, NullifyAndRemoveFollowTwoReferencesToOneObject)
     EXPECT_EQ(owner.links.Get(), std::vector<Item*>{&kept});
     EXPECT_EQ(linkSignals, 1);
     EXPECT_EQ(listSignals, 0);
+}
+
+TEST(StateObjectTest, DeferredSubjectsAreFollowedAtTheEndAsAfterEachChange)
+{
+    // Whether the scope is ended by hand or by leaving it (as an exception would), the object
+    // follows what it refers to as one changed without the scope does.
+    for (const bool endedByHand : {true, false}) {
+        Document doc;
+        Item& first = doc.Create<Item>();
+        Item& second = doc.Create<Item>();
+        Item& plain = doc.Create<Item>();
+        Item& deferred = doc.Create<Item>();
+        for (Item* item : {&plain, &deferred}) {
+            std::optional<mw::serialization::DeferredSubjects> scope;
+            if (item == &deferred) {
+                scope.emplace(*item);
+            }
+            item->link.Set(&first);
+            item->link.Set(&second);
+            item->links.Set({&first, &second});
+            item->count.Set(3);
+            if (scope) {
+                EXPECT_EQ(item->PolicyCountFor(first), 0U) << endedByHand;
+                if (endedByHand) {
+                    scope->End();
+                }
+            }
+        }
+        EXPECT_EQ(deferred.PolicyCountFor(first), plain.PolicyCountFor(first)) << endedByHand;
+        EXPECT_EQ(deferred.PolicyCountFor(second), plain.PolicyCountFor(second)) << endedByHand;
+        second.Destroy();
+        EXPECT_EQ(deferred.link.Get(), nullptr) << endedByHand;
+        EXPECT_EQ(deferred.links.Get(), std::vector<Item*>{&first}) << endedByHand;
+        EXPECT_EQ(plain.links.Get(), std::vector<Item*>{&first}) << endedByHand;
+    }
+}
+
+TEST(StateObjectTest, AnOuterDeferredScopeKeepsWhatItHeldBackAcrossAnInnerOne)
+{
+    Document doc;
+    Item& target = doc.Create<Item>();
+    Item& outer = doc.Create<Item>();
+    Item& inner = doc.Create<Item>();
+    {
+        mw::serialization::DeferredSubjects outerScope(outer);
+        outer.link.Set(&target);
+        {
+            mw::serialization::DeferredSubjects innerScope(inner);
+            inner.link.Set(&target);
+            EXPECT_EQ(inner.PolicyCountFor(target), 0U);
+        }
+        EXPECT_EQ(inner.PolicyCountFor(target), 1U);
+        EXPECT_EQ(outer.PolicyCountFor(target), 0U);
+    }
+    EXPECT_EQ(outer.PolicyCountFor(target), 1U);
+    target.Destroy();
+    EXPECT_EQ(outer.link.Get(), nullptr);
+    EXPECT_EQ(inner.link.Get(), nullptr);
 }
 
 namespace {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 #include <typeinfo>
 
 #include <boost/lexical_cast.hpp>
@@ -19,6 +21,7 @@
 #include "importexport/msproject/MsProjectReaderElements.h"
 #include "importexport/msproject/MsProjectReaderXml.h"
 #include "serialization/Color.h"
+#include "serialization/DeferredSubjects.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/Numeric.h"
@@ -78,6 +81,39 @@ void CreateLinks(domain::Project& project, const std::vector<domain::HardLink>& 
     }
 }
 
+/// Holds back the following of subjects of the tasks on the outline while they are filled in
+/// and their children are made, each of which changes its parent: nothing that the tasks
+/// refer to changes meanwhile, so each follows its subjects once, when it leaves the outline.
+/// The scopes end innermost first, also when the read fails.
+class OutlineSubjects {
+public:
+    OutlineSubjects() = default;
+    OutlineSubjects(const OutlineSubjects&) = delete;
+    OutlineSubjects& operator=(const OutlineSubjects&) = delete;
+    ~OutlineSubjects()
+    {
+        while (!m_scopes.empty()) {
+            m_scopes.pop_back();
+        }
+    }
+
+    void Push(domain::Task& task) { m_scopes.push_back(std::make_unique<serialization::DeferredSubjects>(task)); }
+    void Pop()
+    {
+        m_scopes.back()->End();
+        m_scopes.pop_back();
+    }
+    void PopAll()
+    {
+        while (!m_scopes.empty()) {
+            Pop();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<serialization::DeferredSubjects>> m_scopes;
+};
+
 /// Builds the work-time tables of `calendars` side by side, each as its first query would;
 /// a build that fails is left to that query, which meets the failure where it always did.
 void BuildCalendarTables(const std::vector<const domain::Calendar*>& calendars)
@@ -108,6 +144,7 @@ void MsProjectReader::ReadTasks(const detail::TaskIndex& index)
     // The sum tasks roll their timing up once at the end instead of once per child.
     const domain::RollUpBatch batch(m_project);
     std::vector<domain::Task*> outline;
+    OutlineSubjects deferredSubjects;
     using Slot = detail::TaskIndex::Slot;
     for (const detail::TaskIndex::Task& element : tasks) {
         ThrowIfCancelled();
@@ -126,12 +163,14 @@ void MsProjectReader::ReadTasks(const detail::TaskIndex& index)
         }
         while (!outline.empty() && static_cast<std::int64_t>(outline.size()) >= level) {
             outline.pop_back();
+            deferredSubjects.Pop();
         }
         domain::Task& parent = outline.empty() ? *m_project.rootTask.Get() : *outline.back();
         auto* task = new domain::Task(parent);
         task->NotifyCreated();
         task->SetProperty("color", MakeRandomColor());
         outline.push_back(task);
+        deferredSubjects.Push(*task);
 
         const auto name = get(Slot::NAME).GetString();
         if (name) {
@@ -203,6 +242,7 @@ void MsProjectReader::ReadTasks(const detail::TaskIndex& index)
         Register(*task, get(Slot::UID).GetRequiredInt("UID"));
         scope.Advance();
     }
+    deferredSubjects.PopAll();
 }
 
 std::vector<const domain::Calendar*> MsProjectReader::FindTaskCalendars(const detail::TaskIndex& index) const
