@@ -136,6 +136,10 @@ void TimeSeriesChart::DrawPicture(const QTransform& world, const QRectF& area, c
         const auto* series = dynamic_cast<const TimeSeries*>(child);
         if (series != nullptr && series->isVisible()) {
             drawnSeries.push_back({series, series->itemTransform(this), series->opacity()});
+            // A pen works out its dash pattern on first use and keeps it in the data that its
+            // copies share: worked out here, so that the strips drawn side by side only read it.
+            static_cast<void>(series->GetLinePen().dashPattern());
+            static_cast<void>(series->GetMarkerPen().dashPattern());
         }
     }
     // Drawn in strips of whole columns side by side, one thread each: the strips share the

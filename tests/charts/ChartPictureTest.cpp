@@ -201,5 +201,29 @@ TEST(ChartPictureTest, AChangedLookAfterAPaintIsDrawn)
     }
 }
 
+TEST(ChartPictureTest, ADashedLineDrawnInStripsSideBySideIsTheSameEveryTime)
+{
+    // Wide enough for a strip per thread; each round with a pen whose dash pattern is new.
+    constexpr int kSize = 1200;
+    QImage first;
+    for (int round = 0; round < 150; ++round) {
+        QGraphicsScene scene;
+        TimeSeriesChart* chart = test::AddChart(scene);
+        auto series = test::MakeSeries("hauls", {{0.05, 0.5}, {0.3, 2.0}, {0.6, 1.0}, {0.95, 2.5}}, Qt::blue,
+                                       false, TimeSeries::LineType::Linear, 3.0);
+        series->SetPen(QPen(QBrush(Qt::blue), 3.0, Qt::DashLine));
+        chart->AddSeries(std::move(series));
+        const QImage image = test::Render(scene, kSize);
+        if (round == 0) {
+            first = image;
+            QImage blank(first.size(), first.format());
+            blank.fill(Qt::white);
+            ASSERT_NE(first, blank);
+            continue;
+        }
+        ASSERT_EQ(image, first) << round;
+    }
+}
+
 }  // namespace
 }  // namespace mw::charts
