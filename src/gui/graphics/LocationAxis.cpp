@@ -357,14 +357,6 @@ void LocationAxis::Paint(QPainter& painter, const QRect& rect)
     painter.restore();
 }
 
-bool LocationAxis::RulerKey::operator==(const RulerKey& other) const
-{
-    return rebuild == other.rebuild && size == other.size && format == other.format && dpiX == other.dpiX &&
-           dpiY == other.dpiY && start == other.start && end == other.end && font == other.font &&
-           hints == other.hints && direction == other.direction && button == other.button && shadow == other.shadow &&
-           locale == other.locale;
-}
-
 void LocationAxis::Render(QPainter& painter)
 {
     // The picture is copied pixel for pixel: only onto an image of the raster engine at whole

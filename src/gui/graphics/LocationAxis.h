@@ -141,7 +141,7 @@ private:
         QBrush button;
         QColor shadow;
         QLocale locale;
-        bool operator==(const RulerKey& other) const;
+        bool operator==(const RulerKey&) const = default;
     };
     /// Counts the rebuilds, which change what the ruler shows.
     std::uint64_t m_rebuilds = 0;
