@@ -681,7 +681,7 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
     }
 }
 
-const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std::uint32_t code)
+const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std::uint32_t code, bool& fresh)
 {
     const auto find = [this, code](std::vector<const FieldId*>& byCode, const char* suffix) -> const FieldId*& {
         if (code >= kDirectFieldCodes) {
@@ -700,6 +700,7 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std:
                                 ? m_plainFieldRecords.size() > code && m_plainFieldRecords[code] == m_recordSerial
                                 : std::find(m_recordFieldIds.begin(), m_recordFieldIds.end(), plain) !=
                                       m_recordFieldIds.end();
+    fresh = !plainTaken;
     if (!plainTaken) {
         return plain;
     }
@@ -753,13 +754,20 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
     // A field of the record itself: the record keeps its id once the field is added.
     const bool recordField = id == nullptr;
     std::uint32_t fieldCode = 0;
+    // The elements of a container are named after it, and the container was new: only a
+    // starred record field may meet a field of its id, and then the read fails.
+    bool fresh = true;
     if (recordField) {
         fieldCode = ReadBody<std::uint32_t>();
-        id = GetRecordFieldId(fieldCode);
+        id = GetRecordFieldId(fieldCode, fresh);
         count += 4;
     }
     const auto addField = [&](SnapshotField::Type fieldType, std::uint64_t stored, const char* data) {
-        AddField(snapshot, object, id, fieldType, stored, data);
+        if (fresh) {
+            AddNewField(snapshot, object, id, fieldType, stored, data);
+        } else {
+            AddField(snapshot, object, id, fieldType, stored, data);
+        }
         if (recordField) {
             MarkRecordField(fieldCode, *id);
         }
@@ -837,7 +845,7 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
         int valueType = 0;
         for (std::uint64_t i = 0; i < size; ++i) {
             const FieldId* entryId = GetElementId(*id, entryIds, static_cast<std::size_t>(i));
-            AddField(snapshot, object, entryId, SnapshotField::FT_CONTAINER, 2, nullptr);
+            AddNewField(snapshot, object, entryId, SnapshotField::FT_CONTAINER, 2, nullptr);
             std::vector<const FieldId*>& pairIds = m_elementIds[entryId];
             count += ReadField(snapshot, object, GetElementId(*entryId, pairIds, 0), keyType);
             ASSERT_MSG(keyType != 0, "typeV1");

@@ -126,8 +126,9 @@ private:
     /// containers, its elements; the body bytes consumed.
     std::size_t ReadField(Snapshot& snapshot, SnapshotObject& object, const FieldId* id, int& type);
     /// The id of a field of the record being read with that code: starred when the record
-    /// has a field of the plain id already.
-    const FieldId* GetRecordFieldId(std::uint32_t code);
+    /// has a field of the plain id already. `fresh` tells whether the record surely has no
+    /// field of the id yet (the plain id; a starred one may be there).
+    const FieldId* GetRecordFieldId(std::uint32_t code, bool& fresh);
     /// Notes that the record being read has a field of `id`, read under `code`.
     void MarkRecordField(std::uint32_t code, const FieldId& id);
     /// The id of element `index` of a container; `ids` are those of its elements so far.
