@@ -411,7 +411,7 @@ private:
 
 MarlowenInputArchive::~MarlowenInputArchive() = default;
 
-std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
+std::pair<MarlowenInputArchive::IdCache::Slot*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
 {
     if ((m_used + 1) * 2 > m_slots.size()) {
         Grow();
@@ -423,10 +423,10 @@ std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::
             slot.used = true;
             slot.number = number;
             ++m_used;
-            return {&slot.id, true};
+            return {&slot, true};
         }
         if (slot.number == number) {
-            return {&slot.id, false};
+            return {&slot, false};
         }
     }
 }
@@ -452,19 +452,21 @@ MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t 
 {
     const auto [slot, added] = m_objectIds.Find(id);
     if (added) {
-        *slot = MakeNameId(m_namespace, id);
+        slot->id = MakeNameId(m_namespace, id);
     }
-    return *slot;
+    return slot->id;
 }
 
-MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id)
+MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id, bool& repeated)
 {
     const UuidType* hashed = m_inflater->TakeRecordId(id);
     const auto [slot, added] = m_objectIds.Find(id);
     if (added) {
-        *slot = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
+        slot->id = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
     }
-    return *slot;
+    repeated = slot->record;
+    slot->record = true;
+    return slot->id;
 }
 
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeClassId(std::uint32_t code) const
@@ -657,6 +659,9 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::InternFieldId(std::st
 std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
 {
     std::unique_ptr<Snapshot> snapshot = MakeSnapshot(1);
+    // The records wait here until the last one is read: the snapshot's table then makes room
+    // for all at once instead of moving them each time it grows. Gone before the snapshot.
+    std::deque<SnapshotObject> records;
     const serialization::DateType now = m_stateManager != nullptr
                                             ? m_stateManager->GetCurrentTime()
                                             : boost::posix_time::microsec_clock::universal_time();
@@ -664,12 +669,19 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
         m_recordLeft = std::numeric_limits<std::uint64_t>::max();
         const auto size = ReadBody<std::uint32_t>();
         if (size == 0) {
+            AddObjects(*snapshot, records);
             return snapshot;
         }
         const auto objectId = ReadBody<std::uint64_t>();
         const auto classCode = ReadBody<std::uint32_t>();
-        SnapshotObject& object =
-            AddObject(*snapshot, MakeClassId(classCode), MakeRecordId(objectId), 1, now, now);
+        bool repeated = false;
+        const UuidType id = MakeRecordId(objectId, repeated);
+        if (repeated) {
+            // Fails as the snapshot fails an id that it holds.
+            AddObjects(*snapshot, records);
+            AddObject(*snapshot, MakeClassId(classCode), id, 1, now, now);
+        }
+        SnapshotObject& object = records.emplace_back(MakeClassId(classCode), id, 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
         m_recordFieldIds.clear();
         ++m_recordSerial;
