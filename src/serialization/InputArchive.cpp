@@ -22,7 +22,9 @@ SnapshotObject& InputArchive::AddObject(Snapshot& snapshot, const ClassIdType& c
 void InputArchive::AddObjects(Snapshot& snapshot, std::deque<SnapshotObject>& records)
 {
     snapshot.m_objects.reserve(snapshot.m_objects.size() + records.size());
-    for (SnapshotObject& record : records) {
+    // Each record leaves the queue as soon as it has moved, while it is still in the cache.
+    for (; !records.empty(); records.pop_front()) {
+        SnapshotObject& record = records.front();
         const ObjectIdType id = record.GetObjectId();
         const bool inserted = snapshot.m_objects.try_emplace(id, std::move(record)).second;
         ASSERT_MSG(inserted, "object already exists");
