@@ -1,6 +1,7 @@
 #include "serialization/InputArchive.h"
 
 #include "serialization/Snapshot.h"
+#include "utils/Exception.h"
 
 namespace mw::serialization {
 
@@ -16,6 +17,18 @@ SnapshotObject& InputArchive::AddObject(Snapshot& snapshot, const ClassIdType& c
                                         const DateType& modificationTime)
 {
     return snapshot.AddObject(classId, objectId, version, creationTime, modificationTime);
+}
+
+void InputArchive::AddObjects(Snapshot& snapshot, std::deque<SnapshotObject>& records)
+{
+    snapshot.m_objects.reserve(snapshot.m_objects.size() + records.size());
+    // Each record leaves the queue as soon as it has moved, while it is still in the cache.
+    for (; !records.empty(); records.pop_front()) {
+        SnapshotObject& record = records.front();
+        const ObjectIdType id = record.GetObjectId();
+        const bool inserted = snapshot.m_objects.try_emplace(id, std::move(record)).second;
+        ASSERT_MSG(inserted, "object already exists");
+    }
 }
 
 SnapshotField& InputArchive::AddField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 
 #include "serialization/SnapshotField.h"
@@ -31,6 +32,10 @@ protected:
     static SnapshotObject& AddObject(Snapshot& snapshot, const ClassIdType& classId, const ObjectIdType& objectId,
                                      const VersionType& version, const DateType& creationTime,
                                      const DateType& modificationTime);
+    /// Moves records into the snapshot in their order, with room for all of them made first;
+    /// each was made on its own and got its fields through AddField on this snapshot. One
+    /// whose id is stored fails with "object already exists", once those before it are in.
+    static void AddObjects(Snapshot& snapshot, std::deque<SnapshotObject>& records);
     /// The data is copied into the snapshot.
     static SnapshotField& AddField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,
                                    const SnapshotField::Type& type, const SnapshotField::SizeType& size,

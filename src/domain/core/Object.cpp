@@ -1,6 +1,7 @@
 #include "domain/core/Object.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <iterator>
@@ -39,10 +40,20 @@ std::uint64_t GetRestoreGeneration() noexcept
 
 serialization::ObjectIdType MakeRandomObjectId()
 {
-    // random_generator reads the operating system's random source and sets the version 4
-    // and variant bits.
-    thread_local boost::uuids::random_generator generator;
-    return generator();
+    // Bytes of the operating system's random source, as random_generator reads them, but
+    // fetched for many ids at once: a read per id is a system call per new object. Each id
+    // gets the version 4 and variant bits, as random_generator sets them.
+    struct RandomIds {
+        boost::uuids::detail::random_provider provider;
+        std::array<boost::uuids::uuid, 64> ids;
+        std::size_t next = ids.size();
+    };
+    thread_local RandomIds random;
+    if (random.next == random.ids.size()) {
+        random.provider.get_random_bytes(random.ids.data(), sizeof(random.ids));
+        random.next = 0;
+    }
+    return boost::uuids::detail::set_uuid_random_vv(random.ids[random.next++]);
 }
 
 Object::Object(StateManager& manager, const ObjectIdType& objectId)

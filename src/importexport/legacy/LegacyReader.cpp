@@ -411,7 +411,7 @@ private:
 
 MarlowenInputArchive::~MarlowenInputArchive() = default;
 
-std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
+std::pair<MarlowenInputArchive::IdCache::Slot*, bool> MarlowenInputArchive::IdCache::Find(std::uint64_t number)
 {
     if ((m_used + 1) * 2 > m_slots.size()) {
         Grow();
@@ -423,10 +423,10 @@ std::pair<MarlowenInputArchive::UuidType*, bool> MarlowenInputArchive::IdCache::
             slot.used = true;
             slot.number = number;
             ++m_used;
-            return {&slot.id, true};
+            return {&slot, true};
         }
         if (slot.number == number) {
-            return {&slot.id, false};
+            return {&slot, false};
         }
     }
 }
@@ -452,19 +452,21 @@ MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t 
 {
     const auto [slot, added] = m_objectIds.Find(id);
     if (added) {
-        *slot = MakeNameId(m_namespace, id);
+        slot->id = MakeNameId(m_namespace, id);
     }
-    return *slot;
+    return slot->id;
 }
 
-MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id)
+MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id, bool& repeated)
 {
     const UuidType* hashed = m_inflater->TakeRecordId(id);
     const auto [slot, added] = m_objectIds.Find(id);
     if (added) {
-        *slot = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
+        slot->id = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
     }
-    return *slot;
+    repeated = slot->record;
+    slot->record = true;
+    return slot->id;
 }
 
 MarlowenInputArchive::UuidType MarlowenInputArchive::MakeClassId(std::uint32_t code) const
@@ -657,6 +659,9 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::InternFieldId(std::st
 std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
 {
     std::unique_ptr<Snapshot> snapshot = MakeSnapshot(1);
+    // The records wait here until the last one is read: the snapshot's table then makes room
+    // for all at once instead of moving them each time it grows. Gone before the snapshot.
+    std::deque<SnapshotObject> records;
     const serialization::DateType now = m_stateManager != nullptr
                                             ? m_stateManager->GetCurrentTime()
                                             : boost::posix_time::microsec_clock::universal_time();
@@ -664,12 +669,19 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
         m_recordLeft = std::numeric_limits<std::uint64_t>::max();
         const auto size = ReadBody<std::uint32_t>();
         if (size == 0) {
+            AddObjects(*snapshot, records);
             return snapshot;
         }
         const auto objectId = ReadBody<std::uint64_t>();
         const auto classCode = ReadBody<std::uint32_t>();
-        SnapshotObject& object =
-            AddObject(*snapshot, MakeClassId(classCode), MakeRecordId(objectId), 1, now, now);
+        bool repeated = false;
+        const UuidType id = MakeRecordId(objectId, repeated);
+        if (repeated) {
+            // Fails as the snapshot fails an id that it holds.
+            AddObjects(*snapshot, records);
+            AddObject(*snapshot, MakeClassId(classCode), id, 1, now, now);
+        }
+        SnapshotObject& object = records.emplace_back(MakeClassId(classCode), id, 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
         m_recordFieldIds.clear();
         ++m_recordSerial;
@@ -681,7 +693,7 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
     }
 }
 
-const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std::uint32_t code)
+const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std::uint32_t code, bool& fresh)
 {
     const auto find = [this, code](std::vector<const FieldId*>& byCode, const char* suffix) -> const FieldId*& {
         if (code >= kDirectFieldCodes) {
@@ -700,6 +712,7 @@ const MarlowenInputArchive::FieldId* MarlowenInputArchive::GetRecordFieldId(std:
                                 ? m_plainFieldRecords.size() > code && m_plainFieldRecords[code] == m_recordSerial
                                 : std::find(m_recordFieldIds.begin(), m_recordFieldIds.end(), plain) !=
                                       m_recordFieldIds.end();
+    fresh = !plainTaken;
     if (!plainTaken) {
         return plain;
     }
@@ -753,13 +766,20 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
     // A field of the record itself: the record keeps its id once the field is added.
     const bool recordField = id == nullptr;
     std::uint32_t fieldCode = 0;
+    // The elements of a container are named after it, and the container was new: only a
+    // starred record field may meet a field of its id, and then the read fails.
+    bool fresh = true;
     if (recordField) {
         fieldCode = ReadBody<std::uint32_t>();
-        id = GetRecordFieldId(fieldCode);
+        id = GetRecordFieldId(fieldCode, fresh);
         count += 4;
     }
     const auto addField = [&](SnapshotField::Type fieldType, std::uint64_t stored, const char* data) {
-        AddField(snapshot, object, id, fieldType, stored, data);
+        if (fresh) {
+            AddNewField(snapshot, object, id, fieldType, stored, data);
+        } else {
+            AddField(snapshot, object, id, fieldType, stored, data);
+        }
         if (recordField) {
             MarkRecordField(fieldCode, *id);
         }
@@ -837,7 +857,7 @@ std::size_t MarlowenInputArchive::ReadField(Snapshot& snapshot, SnapshotObject& 
         int valueType = 0;
         for (std::uint64_t i = 0; i < size; ++i) {
             const FieldId* entryId = GetElementId(*id, entryIds, static_cast<std::size_t>(i));
-            AddField(snapshot, object, entryId, SnapshotField::FT_CONTAINER, 2, nullptr);
+            AddNewField(snapshot, object, entryId, SnapshotField::FT_CONTAINER, 2, nullptr);
             std::vector<const FieldId*>& pairIds = m_elementIds[entryId];
             count += ReadField(snapshot, object, GetElementId(*entryId, pairIds, 0), keyType);
             ASSERT_MSG(keyType != 0, "typeV1");

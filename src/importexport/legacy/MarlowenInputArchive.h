@@ -116,8 +116,9 @@ private:
 
     /// The records up to the end marker; field ids are interned in m_fieldIdScope.
     std::unique_ptr<Snapshot> ReadRecords();
-    /// The id of the record with that number whose header was read last.
-    UuidType MakeRecordId(std::uint64_t id);
+    /// The id of the record with that number whose header was read last; `repeated` tells
+    /// whether a record of the number was read before.
+    UuidType MakeRecordId(std::uint64_t id, bool& repeated);
     /// Interns in the read's scope; a file with too many distinct ids fails "invalid format".
     const FieldId* InternFieldId(std::string_view text);
     /// Drops the caches of the read's ids and the read's scope.
@@ -126,8 +127,9 @@ private:
     /// containers, its elements; the body bytes consumed.
     std::size_t ReadField(Snapshot& snapshot, SnapshotObject& object, const FieldId* id, int& type);
     /// The id of a field of the record being read with that code: starred when the record
-    /// has a field of the plain id already.
-    const FieldId* GetRecordFieldId(std::uint32_t code);
+    /// has a field of the plain id already. `fresh` tells whether the record surely has no
+    /// field of the id yet (the plain id; a starred one may be there).
+    const FieldId* GetRecordFieldId(std::uint32_t code, bool& fresh);
     /// Notes that the record being read has a field of `id`, read under `code`.
     void MarkRecordField(std::uint32_t code, const FieldId& id);
     /// The id of element `index` of a container; `ids` are those of its elements so far.
@@ -250,15 +252,18 @@ private:
     /// referenced, so most numbers are looked up more than once.
     class IdCache {
     public:
-        /// The id of the number, and whether it is still to be made (then it is nil).
-        std::pair<UuidType*, bool> Find(std::uint64_t number);
-
-    private:
         struct Slot {
             std::uint64_t number = 0;
             bool used = false;
+            /// A record of the number was read.
+            bool record = false;
             UuidType id{};
         };
+        /// The slot of the number, and whether it is new (then its id is still to be made:
+        /// it is nil).
+        std::pair<Slot*, bool> Find(std::uint64_t number);
+
+    private:
         void Grow();
 
         std::vector<Slot> m_slots;

@@ -253,7 +253,7 @@ void MsProjectReader::Import()
 void MsProjectReader::ImportFile(const std::string& path)
 {
     utils::ProgressScope scope(5);
-    m_fileUids.clear();
+    ++m_file;
     // The parser works in place on the text, which must outlive the document's nodes.
     std::string bytes = ReadFile(path, m_limits.maxDocumentBytes, m_cancel);
     // As a project file's: a plain file is its own document, whose elements take some bytes
@@ -294,19 +294,26 @@ void MsProjectReader::ImportFile(const std::string& path)
 
 void MsProjectReader::Register(domain::Object& object, int uid)
 {
-    const UidKey key(object.GetClassId(), uid);
-    if (!m_fileUids.insert(key).second) {
-        MW_LOG(utils::Severity::Warning) << "MsProjectReader: the UID " << uid << " is used twice by "
-                                         << object.GetClassName() << " elements of one file";
-        MW_THROW(Exception(ExceptionCode::INVALID_ID));
+    const auto [found, added] = m_uidMap.try_emplace(UidKey(object.GetClassId(), uid), Registered{&object, m_file});
+    if (!added) {
+        if (found->second.file == m_file) {
+            MW_LOG(utils::Severity::Warning) << "MsProjectReader: the UID " << uid << " is used twice by "
+                                             << object.GetClassName() << " elements of one file";
+            MW_THROW(Exception(ExceptionCode::INVALID_ID));
+        }
+        found->second = Registered{&object, m_file};
     }
-    m_uidMap[key] = &object;
+}
+
+std::size_t MsProjectReader::UidKeyHash::operator()(const UidKey& key) const noexcept
+{
+    return serialization::ObjectIdHash()(key.first) ^ (std::hash<int>()(key.second) * 0x9E3779B97F4A7C15ULL);
 }
 
 domain::Object* MsProjectReader::FindObject(const serialization::ClassIdType& classId, int uid) const
 {
     const auto found = m_uidMap.find(UidKey(classId, uid));
-    return found == m_uidMap.end() ? nullptr : found->second;
+    return found == m_uidMap.end() ? nullptr : found->second.object;
 }
 
 template <class T>

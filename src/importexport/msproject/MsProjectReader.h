@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -76,6 +76,14 @@ public:
 private:
     /// The class id of the object's class, then the file's UID.
     using UidKey = std::pair<serialization::ClassIdType, int>;
+    struct UidKeyHash {
+        std::size_t operator()(const UidKey& key) const noexcept;
+    };
+    /// A registered object and the file (by its number in the import) that registered it.
+    struct Registered {
+        domain::Object* object;
+        std::size_t file;
+    };
 
     void ImportFile(const std::string& path);
     void ThrowIfCancelled() const;
@@ -100,9 +108,9 @@ private:
     domain::Project& m_project;
     const std::atomic<bool>* m_cancel;
     serialization::XmlReadLimits m_limits;
-    std::map<UidKey, domain::Object*> m_uidMap;
-    /// The keys registered while the current file is read.
-    std::set<UidKey> m_fileUids;
+    std::unordered_map<UidKey, Registered, UidKeyHash> m_uidMap;
+    /// The number of the file being read, from 1 on.
+    std::size_t m_file = 0;
     /// The calendar of the file's header, for tasks that name it as "the project's".
     domain::Calendar* m_projectCalendar = nullptr;
     /// The successors of the current file's links, for ClampLags.

@@ -140,6 +140,7 @@ void MsProjectReader::ReadTasks(const detail::TaskIndex& index)
         return;
     }
     utils::ProgressScope scope(tasks.size());
+    m_uidMap.reserve(m_uidMap.size() + tasks.size());
     BuildCalendarTables(FindTaskCalendars(index));
     // The sum tasks roll their timing up once at the end instead of once per child.
     const domain::RollUpBatch batch(m_project);

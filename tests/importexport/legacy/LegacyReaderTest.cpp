@@ -433,6 +433,25 @@ TEST_F(LegacyReaderTest, MalformedFieldsFailWithTheirMessages)
     EXPECT_EQ(ReadError(twice.MakeFile()), "object already exists");
 }
 
+TEST_F(LegacyReaderTest, TheSecondRecordOfANumberEndsTheRead)
+{
+    // A reference that meets the number first makes no record of it; the second record of
+    // the number fails where it stands, before the damaged record after it.
+    LegacyArchiveBuilder builder;
+    builder.AddRecord(1, 1).Add(5, V::Ref(9));
+    builder.AddRecord(9, 2);
+    builder.AddRecord(9, 3);
+    builder.AddRecord(4, 1).Add(5, V::Raw(0, "")).AddBytes(std::string(16, '\0'));
+    EXPECT_EQ(ReadError(builder.MakeFile()), "object already exists");
+
+    LegacyArchiveBuilder once;
+    once.AddRecord(1, 1).Add(5, V::Ref(9));
+    once.AddRecord(9, 2);
+    m_snapshot = Read(once.MakeFile());
+    ASSERT_EQ(m_snapshot->GetObjects().size(), 2U);
+    EXPECT_EQ(m_snapshot->GetObject(m_archive->MakeObjectId(9)).GetClassId(), m_archive->MakeClassId(2));
+}
+
 TEST_F(LegacyReaderTest, HostileSizesCountsAndDepthsFailBeforeTheyCost)
 {
     std::string deep = std::string(1, '\x14') + EncodeUInt32(1);
