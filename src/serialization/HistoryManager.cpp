@@ -562,7 +562,9 @@ void HistoryManager::MarkFullSnapshotChecked() noexcept
 
 const Snapshot& HistoryManager::GetFullSnapshot() const
 {
-    ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
+    // After a check that held, only the ids touched since are looked at: a save of a large
+    // project does not look up every object again.
+    ASSERT_MSG(IsFullSnapshotComplete(), "m_fullSnapshot->IsComplete(m_objectManager)");
     return *m_fullSnapshot;
 }
 

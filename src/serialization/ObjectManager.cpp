@@ -27,7 +27,7 @@ namespace {
 /// would cost more than it saves.
 constexpr std::size_t kConcurrentCheckFrom = 4096;
 
-using CheckOrder = std::vector<std::pair<const StateObject*, ObjectIdType>>;
+using CheckOrder = std::vector<const StateObject*>;
 
 /// The failure of a check that runs on several threads that comes first in the order.
 class FirstFailure {
@@ -71,7 +71,7 @@ void CheckConcurrently(const CheckOrder& order, unsigned threads)
             }
             const std::size_t end = std::min(begin + chunk, order.size());
             for (std::size_t i = begin; i < end; ++i) {
-                const StateObject& object = *order[i].first;
+                const StateObject& object = *order[i];
                 if (!object.IsReadConcurrently()) {
                     others.push_back(i);
                     continue;
@@ -103,7 +103,7 @@ void CheckConcurrently(const CheckOrder& order, unsigned threads)
             break;
         }
         try {
-            order[i].first->CheckObject();
+            order[i]->CheckObject();
         } catch (...) {
             failure.Record(i, std::current_exception());
             break;
@@ -145,6 +145,7 @@ void ObjectManager::Add(StateObject& object)
         m_registrations.pop_back();
         ASSERT_MSG(false, "m_objects.find(object.GetObjectId()) == m_objects.end()");
     }
+    ++m_additions;
 }
 
 void ObjectManager::Remove(const ObjectIdType& id)
@@ -294,10 +295,14 @@ void ObjectManager::RenewObjectIds()
 void ObjectManager::CheckObjects(unsigned threads) const
 {
     static std::atomic<std::uint64_t> runs{0};
+    const bool nestedRun = m_checkRun != 0;
     utils::ScopedValueRollback run(m_checkRun, runs.fetch_add(1, std::memory_order_relaxed) + 1);
     // In address order: a check reads much of each object, and hash order would jump over
     // the whole heap, missing the caches on every object of a large project.
-    const CheckOrder order = GetObjectsByAddress();
+    // The order is kept while no object comes or goes: saving a project again after edits of
+    // its objects' values does not sort them again. A check run from a check sorts its own.
+    CheckOrder nested;
+    const CheckOrder& order = !nestedRun ? GetCheckOrder() : (nested = MakeCheckOrder());
     if (threads == 0) {
         threads = order.size() < kConcurrentCheckFrom ? 1U : std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
     }
@@ -305,9 +310,31 @@ void ObjectManager::CheckObjects(unsigned threads) const
         CheckConcurrently(order, threads);
         return;
     }
-    for (const auto& entry : order) {
-        entry.first->CheckObject();
+    for (const StateObject* object : order) {
+        object->CheckObject();
     }
+}
+
+std::vector<const StateObject*> ObjectManager::MakeCheckOrder() const
+{
+    std::vector<const StateObject*> order;
+    order.reserve(m_objects.size());
+    for (const auto& entry : m_objects) {
+        order.push_back(entry.second);
+    }
+    std::sort(order.begin(), order.end(), std::less<const StateObject*>());
+    return order;
+}
+
+const std::vector<const StateObject*>& ObjectManager::GetCheckOrder() const
+{
+    if (m_checkOrderAdditions != m_additions || m_checkOrderRemovals != m_removals ||
+        m_checkOrder.size() != m_objects.size()) {
+        m_checkOrder = MakeCheckOrder();
+        m_checkOrderAdditions = m_additions;
+        m_checkOrderRemovals = m_removals;
+    }
+    return m_checkOrder;
 }
 
 }  // namespace mw::serialization

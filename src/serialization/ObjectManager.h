@@ -108,16 +108,25 @@ private:
     void DestroyObject(StateObject& object, Snapshot& scratch);
     /// The live objects with their ids, in the order of their addresses.
     std::vector<std::pair<const StateObject*, ObjectIdType>> GetObjectsByAddress() const;
+    /// The live objects in the order of their addresses, for a check.
+    std::vector<const StateObject*> MakeCheckOrder() const;
+    /// MakeCheckOrder, kept until an object is added or removed.
+    const std::vector<const StateObject*>& GetCheckOrder() const;
 
     mutable CreatedSignal m_createdSignal;
     ObjectMap m_objects;
     std::vector<ObjectIdType> m_registrations;
     std::uint64_t m_removals = 0;
+    std::uint64_t m_additions = 0;
     /// The address of the object of the latest removal through RemoveObject; 0 after a
     /// removal by id.
     std::uintptr_t m_lastRemoved = 0;
     bool m_tearingDown = false;
     mutable std::uint64_t m_checkRun = 0;
+    /// GetCheckOrder's, with the counts of additions and removals it was made at.
+    mutable std::vector<const StateObject*> m_checkOrder;
+    mutable std::uint64_t m_checkOrderAdditions = 0;
+    mutable std::uint64_t m_checkOrderRemovals = 0;
     StateManager& m_manager;
     std::vector<std::string> m_repairs;
     ObjectIdSet m_drops;

@@ -98,8 +98,26 @@ struct SignalBase::State {
     /// The position of the observer's connection or place-holder, or npos. A long table is
     /// indexed after a few lookups: connecting needs none, so a table that is only filled
     /// (every haul following the material it carries) never pays for an index.
-    std::size_t Find(const Observer& observer)
+    std::size_t Find(const Observer& observer) { return Find(observer, false); }
+
+    /// Find, also dropping the observer from the index: one search of the index for both.
+    std::size_t FindAndUnindex(const Observer& observer) { return Find(observer, true); }
+
+    /// Find, with the observer's entry dropped from the index when `unindex`.
+    std::size_t Find(const Observer& observer, bool unindex)
     {
+        // Observers tend to leave in the order they connected (a model torn down in the order
+        // it was made): the first connection is looked at before any scan or index, so that a
+        // long table drained from the front is never indexed for that.
+        while (front < connections.size() && connections[front].IsEnded()) {
+            ++front;
+        }
+        if (front < connections.size() && connections[front].GetObserver() == &observer) {
+            if (unindex && index) {
+                index->erase(&observer);
+            }
+            return front;
+        }
         if (!index && GetOccupied() > kIndexThreshold) {
             if (scans < kScansBeforeIndex) {
                 ++scans;
@@ -109,9 +127,16 @@ struct SignalBase::State {
         }
         if (index) {
             const auto it = index->find(&observer);
-            return it != index->end() ? it->second : npos;
+            if (it == index->end()) {
+                return npos;
+            }
+            const std::size_t position = it->second;
+            if (unindex) {
+                index->erase(it);
+            }
+            return position;
         }
-        for (std::size_t i = 0; i < connections.size(); ++i) {
+        for (std::size_t i = front + 1; i < connections.size(); ++i) {
             if (!connections[i].IsEnded() && connections[i].GetObserver() == &observer) {
                 return i;
             }
@@ -182,9 +207,11 @@ struct SignalBase::State {
             connections.pop_back();
             --removed;
         }
+        front = static_cast<std::uint32_t>(std::min<std::size_t>(front, connections.size()));
         if (removed * 2 > connections.size()) {
             std::erase_if(connections, [](const Connection& connection) { return connection.IsEnded(); });
             removed = 0;
+            front = 0;
             RenumberIndex();
         }
         if (connections.empty()) {
@@ -206,6 +233,9 @@ struct SignalBase::State {
     /// The lookups that scanned a long table, up to kScansBeforeIndex; beside `blocked`, so
     /// that the state keeps its size.
     std::uint8_t scans = 0;
+    /// Every connection before this position has ended; it only moves back when the table
+    /// is compacted.
+    std::uint32_t front = 0;
 };
 
 SignalBase::SignalBase() noexcept = default;
@@ -306,14 +336,11 @@ void SignalBase::EndConnection(const Observer& observer, bool listed)
         return;
     }
     State& state = *m_state;
-    const std::size_t position = state.Find(observer);
+    // Unindexed also when this lookup was the one that indexed the table: an entry left
+    // behind would make the next compaction find the index stale and make it anew.
+    const std::size_t position = state.FindAndUnindex(observer);
     if (position == State::npos) {
         return;
-    }
-    // Also when this lookup was the one that indexed the table: an entry left behind would
-    // make the next compaction find the index stale and make it anew.
-    if (state.index) {
-        state.index->erase(&observer);
     }
     const bool suspended = state.connections[position].IsSuspended();
     Slot slot = state.End(position);
@@ -380,6 +407,7 @@ void SignalBase::DisconnectAll() const
         // All connections end at once: one pass instead of a search and a compaction each.
         std::vector<State::Connection> connections = std::move(state.connections);
         state.connections.clear();
+        state.front = 0;
         state.removed = 0;
         state.suspended = 0;
         state.index.reset();

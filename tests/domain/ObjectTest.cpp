@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <gtest/gtest.h>
 
 #include "CoreTestObjects.h"
@@ -300,6 +301,22 @@ TEST_F(ObjectTest, RoundTripKeepsTheTreeAndRepairsMissingFields)
     }
     std::sort(drawn.begin(), drawn.end());
     EXPECT_EQ(std::adjacent_find(drawn.begin(), drawn.end()), drawn.end());
+}
+
+TEST_F(ObjectTest, ACheckFailsForAModificationBeforeTheCreation)
+{
+    Object* object = InTransaction([&] { return &MakeObject<Object>(GetProject()); });
+    EXPECT_NO_THROW(object->CheckObject());
+    // The clock set back: the next change dates the object before its creation.
+    Manager().SetCurrentTime(boost::posix_time::ptime(boost::gregorian::date(2024, 3, 4), boost::posix_time::hours(7)));
+    InTransaction([&] { object->comment.Set("earlier"); });
+    ASSERT_LT(object->modificationTime(), object->creationTime());
+    try {
+        object->CheckObject();
+        ADD_FAILURE() << "no check failed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "modificationTime().IsValid() && modificationTime() >= creationTime()");
+    }
 }
 
 }  // namespace

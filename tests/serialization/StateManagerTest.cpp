@@ -96,6 +96,24 @@ TEST(StateManagerTest, ObjectManagerTableOperations)
     EXPECT_THROW(objects.CheckObjects(), std::runtime_error);
 }
 
+TEST(StateManagerTest, ACheckLooksAtTheObjectsRegisteredWhenItRuns)
+{
+    Document doc;
+    ObjectManager& objects = doc.manager.GetObjectManager();
+    doc.Create<Item>();
+    Item& second = doc.Create<Item>();
+    EXPECT_NO_THROW(objects.CheckObjects());
+    // As many objects as at the check before, but not the same: the unannounced one fails.
+    objects.Remove(second.GetObjectId());
+    auto* unannounced = new Item(doc.manager, Document::MakeId());
+    ASSERT_EQ(objects.GetObjects().size(), 2u);
+    EXPECT_THROW(objects.CheckObjects(), std::runtime_error);
+    unannounced->NotifyCreated();
+    EXPECT_NO_THROW(objects.CheckObjects());
+    objects.Add(second);
+    EXPECT_NO_THROW(objects.CheckObjects());
+}
+
 TEST(StateManagerTest, DestructionClearsTheTransactionRequirementFirst)
 {
     const int before = Other::live;

@@ -872,3 +872,54 @@ TEST(SignalTest, SignalSideDisconnectionsKeepTheObserversListExact)
         }
     }
 }
+
+TEST(SignalTest, ObserversLeavingInTheirConnectionOrderKeepTheTableExact)
+{
+    // A model torn down in the order it was made: observers leave from the front of the
+    // table, now and then one moves to the back and a place-holder waits at the front.
+    // Compactions renumber what is left; a plain list is the reference after every step.
+    for (const int count : {5, 12, 200}) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<Observer>> observers;
+        Signal<void()> signal;
+        std::vector<int> log;
+        std::vector<int> expected;
+        const auto connect = [&](int i) {
+            signal.Connect(*observers[i], [&log, i] { log.push_back(i); });
+            expected.push_back(i);
+        };
+        for (int i = 0; i < count; ++i) {
+            observers.push_back(std::make_unique<Observer>());
+            connect(i);
+        }
+        for (int step = 0; !expected.empty(); ++step) {
+            const int first = expected.front();
+            if (step % 5 == 2) {
+                // Suspended and connected again: the place-holder gives way to a connection
+                // at the back.
+                observers[first]->SuspendAll();
+                std::erase(expected, first);
+                connect(first);
+            } else if (step % 7 == 3 && expected.size() > 1) {
+                const int second = expected[1];
+                signal.Disconnect(*observers[second]);
+                std::erase(expected, second);
+                connect(second);
+                observers[first].reset();
+                std::erase(expected, first);
+            } else {
+                observers[first].reset();
+                std::erase(expected, first);
+            }
+            log.clear();
+            signal.Emit();
+            ASSERT_EQ(log, expected) << "step " << step;
+            ASSERT_EQ(signal.GetConnectionCount(), expected.size()) << "step " << step;
+            for (int i = 0; i < count; ++i) {
+                const bool connected = std::find(expected.begin(), expected.end(), i) != expected.end();
+                ASSERT_EQ(observers[i] && signal.IsConnected(*observers[i]), connected)
+                    << "step " << step << ", observer " << i;
+            }
+        }
+    }
+}

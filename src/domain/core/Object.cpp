@@ -537,8 +537,12 @@ void Object::CheckObject() const
         ASSERT(!ManageChildIndexes() || (*it)->childIndex() == index);
     }
     ASSERT(id() > 0 || IsInvisible());
-    ASSERT(creationTime().IsValid());
-    ASSERT(modificationTime().IsValid() && modificationTime() >= creationTime());
+    // Each time once: a check of every object of a large project would convert them four times.
+    const auto created = creationTime();
+    const auto modified = modificationTime();
+    ASSERT_MSG(created.IsValid(), "creationTime().IsValid()");
+    ASSERT_MSG(modified.IsValid() && modified >= created,
+               "modificationTime().IsValid() && modificationTime() >= creationTime()");
 }
 
 void Object::CheckListedByParent() const
