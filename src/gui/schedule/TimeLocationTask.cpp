@@ -179,6 +179,14 @@ bool TimeLocationTask::IsRectangular() const
     return !m_line || m_line->IsNonLinear();
 }
 
+bool TimeLocationTask::IsSameSumAs(const TimeLocationTask& other) const
+{
+    return &GetTask() == &other.GetTask() && GetTask().IsSumTask() && !m_line && !other.m_line &&
+           GetTimingKind() == other.GetTimingKind() && IsCritical() == other.IsCritical() &&
+           m_startY == other.m_startY && m_finishY == other.m_finishY && m_ranges == other.m_ranges &&
+           m_duration == other.m_duration && m_pen == other.m_pen && m_brush == other.m_brush;
+}
+
 bool TimeLocationTask::HasLinearLine() const
 {
     return m_line && !m_line->IsNonLinear();

@@ -43,6 +43,9 @@ public:
     const TimeLocationTaskLine* GetLine() const { return m_line.get(); }
     const std::vector<std::pair<double, double>>& GetRanges() const { return m_ranges; }
     double GetCenterX() const { return m_centerX; }
+    /// Whether this sum rectangle is `other`'s for the same sum task: the same times, station
+    /// ranges, pen, brush and marking, so that it draws and hit-tests alike.
+    bool IsSameSumAs(const TimeLocationTask& other) const;
     /// 0 start, 1 middle, 2 finish; a device point under `transform`.
     QPointF GetDependencyPoint(const QTransform& transform, int which) const;
 

@@ -322,6 +322,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     filter->Update(false);
     MakeLabelKeys();
     std::vector<const domain::Task*> tasks;
+    std::vector<const domain::Task*> changedTasks;
     std::vector<const domain::Dependency*> links;
     for (const serialization::ObjectIdType& id : changes.changed) {
         domain::Object* object = FindObject(id, project);
@@ -335,6 +336,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
         if (task == nullptr) {
             return false;
         }
+        changedTasks.push_back(task);
         // The rectangles of the sum tasks above span their shown children.
         for (const domain::Object* above = task; above != nullptr; above = above->parent()) {
             if (const auto* sum = dynamic_cast<const domain::Task*>(above)) {
@@ -344,6 +346,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     }
     std::sort(tasks.begin(), tasks.end());
     tasks.erase(std::unique(tasks.begin(), tasks.end()), tasks.end());
+    std::sort(changedTasks.begin(), changedTasks.end());
 
     // What the rebuild would make for each task, next to what it made: a task whose kind of
     // item appears or goes would move the items of others in the stacking order.
@@ -353,6 +356,8 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
         TaskItems* old;
         std::vector<const domain::Task*> children;
         bool planned;
+        /// A sum rectangle that stays: only tasks below it changed, and it comes out the same.
+        bool kept = false;
     };
     std::vector<Swap> swaps;
     for (const domain::Task* task : tasks) {
@@ -386,8 +391,34 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
             return false;
         }
     }
-    for (const Swap& swap : swaps) {
+    // A new planned item tells whether it has a label only once it is made.
+    std::vector<std::unique_ptr<TimeLocationTask>> made(swaps.size());
+    for (std::size_t i = 0; i < swaps.size(); ++i) {
+        Swap& swap = swaps[i];
         if (!swap.planned) {
+            continue;
+        }
+        const domain::Task& task = *swap.task;
+        made[i] = swap.old->sum ? std::make_unique<TimeLocationTask>(*this, task, swap.children)
+                                : std::make_unique<TimeLocationTask>(*this, task, domain::GetTaskChunks(task, false),
+                                                                     GetSharedCalendar(task.calendar()));
+        // A sum rectangle above a renamed task or one moved within it would be replaced by
+        // its like, and repainting all that it covers costs more than the rest of the update.
+        if (swap.old->sum && !std::binary_search(changedTasks.begin(), changedTasks.end(), &task) &&
+            made[i]->IsSameSumAs(*swap.old->planned)) {
+            swap.kept = true;
+            made[i].reset();
+            continue;
+        }
+        const bool labelled = (swap.old->sum || !made[i]->IsRectangular()) && !MakeLabelText(task).isEmpty();
+        if (labelled != (swap.old->label != nullptr)) {
+            m_calendarCache.clear();
+            m_workSpanCache.clear();
+            return false;
+        }
+    }
+    for (const Swap& swap : swaps) {
+        if (!swap.planned || swap.kept) {
             continue;
         }
         for (const domain::Dependency* link : swap.task->predecessors()) {
@@ -399,25 +430,6 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     }
     std::sort(links.begin(), links.end());
     links.erase(std::unique(links.begin(), links.end()), links.end());
-
-    // A new planned item tells whether it has a label only once it is made.
-    std::vector<std::unique_ptr<TimeLocationTask>> made(swaps.size());
-    for (std::size_t i = 0; i < swaps.size(); ++i) {
-        const Swap& swap = swaps[i];
-        if (!swap.planned) {
-            continue;
-        }
-        const domain::Task& task = *swap.task;
-        made[i] = swap.old->sum ? std::make_unique<TimeLocationTask>(*this, task, swap.children)
-                                : std::make_unique<TimeLocationTask>(*this, task, domain::GetTaskChunks(task, false),
-                                                                     GetSharedCalendar(task.calendar()));
-        const bool labelled = (swap.old->sum || !made[i]->IsRectangular()) && !MakeLabelText(task).isEmpty();
-        if (labelled != (swap.old->label != nullptr)) {
-            m_calendarCache.clear();
-            m_workSpanCache.clear();
-            return false;
-        }
-    }
 
     // Input handlers may hold the items that go.
     const InputMode inputMode = GetMode();
@@ -437,7 +449,7 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
     for (std::size_t i = 0; i < swaps.size(); ++i) {
         const Swap& swap = swaps[i];
         TaskItems old = *swap.old;
-        if (swap.planned) {
+        if (swap.planned && !swap.kept) {
             AddPlannedItem(scene, *swap.task, made[i].release(), *swap.old);
             replace(swap.old->planned, old.planned, oldItems);
             if (old.label != nullptr) {

@@ -208,5 +208,39 @@ TEST_F(TimeLocationUpdateTest, TheItemsThatReplaceThoseOfASelectedTaskAreSelecte
     EXPECT_EQ(m_view->GetScene().selectedItems().size(), 2) << "the line and its label";
 }
 
+TEST_F(TimeLocationUpdateTest, ASumRectangleStaysUnlessItsTaskOrItsPictureChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"a task below renamed", [this] { cut->name.Set("Cut 2"); }, true},
+        {"a task below moved within the sum's time", [this] {
+             fill->startTime.Set(date::Date(2024, 1, 13));
+             fill->finishTime.Set(date::Date(2024, 1, 20));
+         },
+         true},
+        {"the stations of a task below", [this] {
+             cut->Remove(0.0, 400.0);
+             cut->Add(150.0, 450.0, 100.0, true);
+         },
+         false},
+        {"the sum renamed", [this] { earthworks->name.Set("Earthworks 2"); }, false},
+    };
+    // The commits stay, one after the other.
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.name);
+        m_view = MakeView();
+        const QGraphicsItem* old = m_view->GetTaskItem(earthworks);
+        ASSERT_NE(old, nullptr);
+        ASSERT_TRUE(m_view->UpdateChanged(Commit(change.edit)));
+        m_view->FinishUpdate();
+        EXPECT_EQ(m_view->GetTaskItem(earthworks) == old, change.stays);
+        m_view.reset();
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui::test
