@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/project/UsedObjectSet.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
@@ -382,6 +384,79 @@ TEST_F(ProjectQueriesTest, AnalysisReportsUnusedAndUnreachableObjects)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
 }
+
+// The kept set against the one made afresh after each kind of commit: a commit that leaves
+// every task's uses as they were keeps the set, any other finds it again.
+TEST_F(ProjectQueriesTest, KeptUsedObjectsFollowEachCommit)
+{
+    Project& project = GetProject();
+    struct Made {
+        Location* first;
+        Location* second;
+        Task* task;
+        Resource* resource;
+        Resource* spare;
+        Calendar* calendar;
+        Material* material;
+        Intersection* intersection;
+    };
+    const Made made = InTransaction([&] {
+        Made m{};
+        m.first = &Make<Location>(project);
+        m.second = &Make<Location>(project);
+        m.task = &NewTask(Root(), m.first);
+        m.resource = &Make<Resource>(project);
+        m.spare = &Make<Resource>(project);
+        m.calendar = CreateCalendar(project);
+        m.material = &Make<Material>(static_cast<Object&>(project));
+        m.intersection = new Intersection(*m.first, 0.0, *m.second, 0.0, 0.0, true);
+        m.intersection->NotifyCreated();
+        return m;
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::function<std::vector<const Object*>()> changed;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"rename", [&] { made.task->name.Set("Renamed"); }, [&] { return std::vector<const Object*>{made.task}; },
+         true},
+        {"location", [&] { made.task->location.Set(made.second); },
+         [&] { return std::vector<const Object*>{made.task}; }, false},
+        {"resources", [&] { made.task->resourceUnits.Set(ResourceUnitsMap{{made.resource, 1.0}}); },
+         [&] { return std::vector<const Object*>{made.task}; }, false},
+        {"other resource units", [&] { made.task->resourceUnits.Set(ResourceUnitsMap{{made.resource, 2.0}}); },
+         [&] { return std::vector<const Object*>{made.task}; }, true},
+        {"another resource", [&] { made.task->resourceUnits.Set(ResourceUnitsMap{{made.spare, 2.0}}); },
+         [&] { return std::vector<const Object*>{made.task}; }, false},
+        {"calendar", [&] { made.task->calendar.Set(made.calendar); },
+         [&] { return std::vector<const Object*>{made.task}; }, false},
+        {"material", [&] { made.task->material.Set(made.material); },
+         [&] { return std::vector<const Object*>{made.task}; }, false},
+        {"child task",
+         [&] {
+             // The parent becomes a sum task, whose material is the project's null one.
+             NewTask(*made.task, made.first);
+         },
+         [&] { return std::vector<const Object*>{made.task}; }, false},
+        {"intersection", [&] { made.intersection->locationTo.Set(made.first); },
+         [&] { return std::vector<const Object*>{made.intersection}; }, false},
+        {"resource limit", [&] { made.resource->maxUnits.Set(4); },
+         [&] { return std::vector<const Object*>{made.resource}; }, true},
+        {"gone object", [] {}, [] { return std::vector<const Object*>{nullptr}; }, false},
+    };
+    UsedObjectSet used;
+    used.Make(project);
+    EXPECT_EQ(used.Get(), MakeUsedObjectSet(project));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InTransaction([&] { c.edit(); });
+        EXPECT_EQ(!used.Update(project, c.changed()), c.kept);
+        EXPECT_EQ(used.Get(), MakeUsedObjectSet(project));
+    }
+}
+
 
 TEST_F(ProjectQueriesTest, RepeatedHaulFindingsBetweenTwoTasksAreReportedOnce)
 {
