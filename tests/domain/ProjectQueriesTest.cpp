@@ -390,61 +390,44 @@ TEST_F(ProjectQueriesTest, AnalysisReportsUnusedAndUnreachableObjects)
 TEST_F(ProjectQueriesTest, KeptUsedObjectsFollowEachCommit)
 {
     Project& project = GetProject();
-    struct Made {
-        Location* first;
-        Location* second;
-        Task* task;
-        Resource* resource;
-        Resource* spare;
-        Calendar* calendar;
-        Material* material;
-        Intersection* intersection;
-    };
-    const Made made = InTransaction([&] {
-        Made m{};
-        m.first = &Make<Location>(project);
-        m.second = &Make<Location>(project);
-        m.task = &NewTask(Root(), m.first);
-        m.resource = &Make<Resource>(project);
-        m.spare = &Make<Resource>(project);
-        m.calendar = CreateCalendar(project);
-        m.material = &Make<Material>(static_cast<Object&>(project));
-        m.intersection = new Intersection(*m.first, 0.0, *m.second, 0.0, 0.0, true);
-        m.intersection->NotifyCreated();
-        return m;
+    Location* first = nullptr;
+    Location* second = nullptr;
+    Task* task = nullptr;
+    Resource* resource = nullptr;
+    Resource* spare = nullptr;
+    Calendar* calendar = nullptr;
+    Material* material = nullptr;
+    Intersection* intersection = nullptr;
+    InTransaction([&] {
+        first = &Make<Location>(project);
+        second = &Make<Location>(project);
+        task = &NewTask(Root(), first);
+        resource = &Make<Resource>(project);
+        spare = &Make<Resource>(project);
+        calendar = CreateCalendar(project);
+        material = &Make<Material>(static_cast<Object&>(project));
+        intersection = new Intersection(*first, 0.0, *second, 0.0, 0.0, true);
+        intersection->NotifyCreated();
     });
     struct Case {
         const char* name;
         std::function<void()> edit;
-        std::function<std::vector<const Object*>()> changed;
+        const Object* changed;
         bool kept;
     };
     const std::vector<Case> cases = {
-        {"rename", [&] { made.task->name.Set("Renamed"); }, [&] { return std::vector<const Object*>{made.task}; },
-         true},
-        {"location", [&] { made.task->location.Set(made.second); },
-         [&] { return std::vector<const Object*>{made.task}; }, false},
-        {"resources", [&] { made.task->resourceUnits.Set(ResourceUnitsMap{{made.resource, 1.0}}); },
-         [&] { return std::vector<const Object*>{made.task}; }, false},
-        {"other resource units", [&] { made.task->resourceUnits.Set(ResourceUnitsMap{{made.resource, 2.0}}); },
-         [&] { return std::vector<const Object*>{made.task}; }, true},
-        {"another resource", [&] { made.task->resourceUnits.Set(ResourceUnitsMap{{made.spare, 2.0}}); },
-         [&] { return std::vector<const Object*>{made.task}; }, false},
-        {"calendar", [&] { made.task->calendar.Set(made.calendar); },
-         [&] { return std::vector<const Object*>{made.task}; }, false},
-        {"material", [&] { made.task->material.Set(made.material); },
-         [&] { return std::vector<const Object*>{made.task}; }, false},
-        {"child task",
-         [&] {
-             // The parent becomes a sum task, whose material is the project's null one.
-             NewTask(*made.task, made.first);
-         },
-         [&] { return std::vector<const Object*>{made.task}; }, false},
-        {"intersection", [&] { made.intersection->locationTo.Set(made.first); },
-         [&] { return std::vector<const Object*>{made.intersection}; }, false},
-        {"resource limit", [&] { made.resource->maxUnits.Set(4); },
-         [&] { return std::vector<const Object*>{made.resource}; }, true},
-        {"gone object", [] {}, [] { return std::vector<const Object*>{nullptr}; }, false},
+        {"rename", [&] { task->name.Set("Renamed"); }, task, true},
+        {"location", [&] { task->location.Set(second); }, task, false},
+        {"resources", [&] { task->resourceUnits.Set(ResourceUnitsMap{{resource, 1.0}}); }, task, false},
+        {"other resource units", [&] { task->resourceUnits.Set(ResourceUnitsMap{{resource, 2.0}}); }, task, true},
+        {"another resource", [&] { task->resourceUnits.Set(ResourceUnitsMap{{spare, 2.0}}); }, task, false},
+        {"calendar", [&] { task->calendar.Set(calendar); }, task, false},
+        {"material", [&] { task->material.Set(material); }, task, false},
+        // The parent becomes a sum task, whose material is the project's null one.
+        {"child task", [&] { NewTask(*task, first); }, task, false},
+        {"intersection", [&] { intersection->locationTo.Set(first); }, intersection, false},
+        {"resource limit", [&] { resource->maxUnits.Set(4); }, resource, true},
+        {"gone object", [] {}, nullptr, false},
     };
     UsedObjectSet used;
     used.Make(project);
@@ -452,7 +435,7 @@ TEST_F(ProjectQueriesTest, KeptUsedObjectsFollowEachCommit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InTransaction([&] { c.edit(); });
-        EXPECT_EQ(!used.Update(project, c.changed()), c.kept);
+        EXPECT_EQ(!used.Update(project, {c.changed}), c.kept);
         EXPECT_EQ(used.Get(), MakeUsedObjectSet(project));
     }
 }
