@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/project/UsedObjectSet.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
@@ -382,6 +384,62 @@ TEST_F(ProjectQueriesTest, AnalysisReportsUnusedAndUnreachableObjects)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
 }
+
+// The kept set against the one made afresh after each kind of commit: a commit that leaves
+// every task's uses as they were keeps the set, any other finds it again.
+TEST_F(ProjectQueriesTest, KeptUsedObjectsFollowEachCommit)
+{
+    Project& project = GetProject();
+    Location* first = nullptr;
+    Location* second = nullptr;
+    Task* task = nullptr;
+    Resource* resource = nullptr;
+    Resource* spare = nullptr;
+    Calendar* calendar = nullptr;
+    Material* material = nullptr;
+    Intersection* intersection = nullptr;
+    InTransaction([&] {
+        first = &Make<Location>(project);
+        second = &Make<Location>(project);
+        task = &NewTask(Root(), first);
+        resource = &Make<Resource>(project);
+        spare = &Make<Resource>(project);
+        calendar = CreateCalendar(project);
+        material = &Make<Material>(static_cast<Object&>(project));
+        intersection = new Intersection(*first, 0.0, *second, 0.0, 0.0, true);
+        intersection->NotifyCreated();
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        const Object* changed;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"rename", [&] { task->name.Set("Renamed"); }, task, true},
+        {"location", [&] { task->location.Set(second); }, task, false},
+        {"resources", [&] { task->resourceUnits.Set(ResourceUnitsMap{{resource, 1.0}}); }, task, false},
+        {"other resource units", [&] { task->resourceUnits.Set(ResourceUnitsMap{{resource, 2.0}}); }, task, true},
+        {"another resource", [&] { task->resourceUnits.Set(ResourceUnitsMap{{spare, 2.0}}); }, task, false},
+        {"calendar", [&] { task->calendar.Set(calendar); }, task, false},
+        {"material", [&] { task->material.Set(material); }, task, false},
+        // The parent becomes a sum task, whose material is the project's null one.
+        {"child task", [&] { NewTask(*task, first); }, task, false},
+        {"intersection", [&] { intersection->locationTo.Set(first); }, intersection, false},
+        {"resource limit", [&] { resource->maxUnits.Set(4); }, resource, true},
+        {"gone object", [] {}, nullptr, false},
+    };
+    UsedObjectSet used;
+    used.Make(project);
+    EXPECT_EQ(used.Get(), MakeUsedObjectSet(project));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InTransaction([&] { c.edit(); });
+        EXPECT_EQ(!used.Update(project, {c.changed}), c.kept);
+        EXPECT_EQ(used.Get(), MakeUsedObjectSet(project));
+    }
+}
+
 
 TEST_F(ProjectQueriesTest, RepeatedHaulFindingsBetweenTwoTasksAreReportedOnce)
 {

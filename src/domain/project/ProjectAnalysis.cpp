@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/project/ProjectAnalysis.h"
+#include "domain/project/UsedObjectSet.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/scheduling/UsageBreak.h"
@@ -40,13 +42,26 @@ bool Contains(const std::unordered_set<const Object*>& set, const Object* object
     return set.find(object) != set.end();
 }
 
+/// The set of MakeUsedObjectSet; records what each task uses in `uses` when that is set.
+std::unordered_set<const Object*> CollectUsedObjects(const Project& project, UsedObjectSet::TaskUses* uses);
+
 }  // namespace
 
 std::unordered_set<const Object*> MakeUsedObjectSet(const Project& project)
 {
+    return CollectUsedObjects(project, nullptr);
+}
+
+namespace {
+
+std::unordered_set<const Object*> CollectUsedObjects(const Project& project, UsedObjectSet::TaskUses* uses)
+{
     std::unordered_set<const Object*> usedObjects;
     std::vector<const Location*> workList;
     const std::vector<Task*> tasks = project.GetTasks(true);
+    if (uses != nullptr) {
+        uses->Reserve(tasks.size());
+    }
 
     // Neighbouring tasks mostly share their material and location: a repeat of the last one
     // needs no look-up in the set.
@@ -54,6 +69,9 @@ std::unordered_set<const Object*> MakeUsedObjectSet(const Project& project)
     const Location* lastLocation = nullptr;
     for (const Task* task : tasks) {
         const Material* material = task->GetMaterial();
+        if (uses != nullptr) {
+            uses->Add(*task, material);
+        }
         if (material != lastMaterial || lastMaterial == nullptr) {
             usedObjects.insert(material);
             lastMaterial = material;
@@ -141,6 +159,75 @@ std::unordered_set<const Object*> MakeUsedObjectSet(const Project& project)
         }
     }
     return usedObjects;
+}
+
+}  // namespace
+
+void UsedObjectSet::TaskUses::Reserve(std::size_t tasks)
+{
+    m_uses.clear();
+    m_resources.clear();
+    m_uses.reserve(tasks);
+}
+
+void UsedObjectSet::TaskUses::Add(const Task& task, const Material* material)
+{
+    Use use{task.parent(), material, task.location.Get(), task.calendar.Get(), m_resources.size(), 0};
+    for (const auto& [resource, units] : task.resourceUnits.Get()) {
+        m_resources.push_back(resource);
+    }
+    use.resourceEnd = m_resources.size();
+    m_uses.emplace(&task, use);
+}
+
+bool UsedObjectSet::TaskUses::IsSame(const Task& task) const
+{
+    const auto found = m_uses.find(&task);
+    if (found == m_uses.end()) {
+        return false;
+    }
+    const Use& use = found->second;
+    const ResourceUnitsMap& units = task.resourceUnits.Get();
+    if (use.parent != task.parent() || use.material != task.GetMaterial() || use.location != task.location.Get() ||
+        use.calendar != task.calendar.Get() || units.size() != use.resourceEnd - use.resourceBegin) {
+        return false;
+    }
+    const auto begin = m_resources.begin() + static_cast<std::ptrdiff_t>(use.resourceBegin);
+    const auto end = m_resources.begin() + static_cast<std::ptrdiff_t>(use.resourceEnd);
+    return std::all_of(units.begin(), units.end(),
+                       [&](const auto& entry) { return std::find(begin, end, entry.first) != end; });
+}
+
+void UsedObjectSet::Make(const Project& project)
+{
+    m_used = CollectUsedObjects(project, &m_taskUses);
+}
+
+bool UsedObjectSet::Update(const Project& project, const std::vector<const Object*>& changed)
+{
+    // The set reads the tasks' uses and the materials, intersections and usage breaks; the
+    // project lists them.
+    const bool kept = std::all_of(changed.begin(), changed.end(), [&](const Object* object) {
+        if (object == nullptr) {
+            return false;
+        }
+        if (const auto* task = dynamic_cast<const Task*>(object)) {
+            return m_taskUses.IsSame(*task);
+        }
+        return !object->IsKindOf(Material::GetStaticClassId()) && !object->IsKindOf(Intersection::GetStaticClassId()) &&
+               !object->IsKindOf(UsageBreak::GetStaticClassId()) && dynamic_cast<const Project*>(object) == nullptr;
+    });
+    if (kept) {
+        return false;
+    }
+    Make(project);
+    return true;
+}
+
+void UsedObjectSet::Clear()
+{
+    m_used.clear();
+    m_taskUses.Reserve(0);
 }
 
 bool IsUsedObject(const Object* object, const std::unordered_set<const Object*>& usedObjects)

@@ -576,6 +576,11 @@ void GraphicalView::AddGraphicsObjectItems()
 void GraphicalView::FinishUpdate()
 {
     DocumentView::FinishUpdate();
+    if (IsStale() && !isVisible()) {
+        // A hidden view that waits with its scene sizes it and fills its legend once it is
+        // shown and brought up to date.
+        return;
+    }
     if (m_graphics != nullptr) {
         SceneWidget& sceneWidget = GetSceneWidget();
         sceneWidget.SetSceneRect(GetContentsRect());

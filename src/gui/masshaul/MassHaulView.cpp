@@ -168,7 +168,7 @@ std::vector<LegendItem> MassHaulView::GetLegendItems() const
         items.push_back({solid, tr("Actual amount")});
     }
     std::unordered_set<const domain::Object*> materials;
-    // Runs after every update, also of a hidden view: no copy of the shown objects.
+    // Runs after each update of a view in sight: no copy of the shown objects.
     ForEachShownObject([&materials](const domain::Object& object) {
         if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
             if (const domain::Material* material = task->GetMaterial()) {

@@ -17,6 +17,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/project/UsedObjectSet.h"
 #include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
@@ -123,6 +124,7 @@ ProjectView::ProjectView(QWidget* parent)
       m_tree(new QTreeWidget(this)),
       m_filterEdit(new QLineEdit(this)),
       m_stateManager(new ItemViewStateManager(m_tree, QStringLiteral("ProjectView"), this, 255)),
+      m_usedObjects(std::make_unique<domain::UsedObjectSet>()),
       m_showInViewAction(new QAction(gui::MakeIcon(QStringLiteral("show_in_view.png")), tr("Show in view"), this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -238,7 +240,11 @@ void ProjectView::UpdateContents()
     domain::Project* project = GetProject();
     m_settings = project != nullptr ? presentation::FindSettings(*project) : nullptr;
     setEnabled(project != nullptr);
-    UpdateUsedObjects();
+    if (project != nullptr) {
+        m_usedObjects->Make(*project);
+    } else {
+        m_usedObjects->Clear();
+    }
     UpdateTree();
 }
 
@@ -249,13 +255,14 @@ bool ProjectView::UpdateChanged(const serialization::DiffStats& changes)
         return false;
     }
     const utils::ScopedValueRollback updating(m_updating, true);
-    UpdateUsedObjects();
-    std::unordered_set<const domain::Object*> changed;
-    changed.reserve(changes.changed.size());
+    std::vector<const domain::Object*> changedList;
+    changedList.reserve(changes.changed.size());
     for (const ObjectIdType& id : changes.changed) {
-        changed.insert(FindObject(id, project));
+        changedList.push_back(FindObject(id, project));
     }
-    RefreshItems(changed);
+    const bool usesChanged = m_usedObjects->Update(*project, changedList);
+    const std::unordered_set<const domain::Object*> changed(changedList.begin(), changedList.end());
+    RefreshItems(changed, usesChanged, changed.contains(project));
     return true;
 }
 
@@ -310,7 +317,8 @@ bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Pr
     return true;
 }
 
-void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& changed)
+void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& changed, bool usesChanged,
+                               bool projectChanged)
 {
     bool renamed = false;
     const bool filtered = !m_filterEdit->text().isEmpty();
@@ -327,10 +335,16 @@ void ProjectView::RefreshItems(const std::unordered_set<const domain::Object*>& 
             } else if (object->autoname()) {
                 kept.staleName = true;
             }
-            const bool used = domain::IsUsedObject(object, m_usedObjects);
-            if (used != kept.used) {
-                kept.used = used;
-                kept.item->setIcon(0, GetClassIcon(object->GetClassId(), used));
+            if (usesChanged) {
+                const bool used = domain::IsUsedObject(object, m_usedObjects->Get());
+                if (used != kept.used) {
+                    kept.used = used;
+                    kept.item->setIcon(0, GetClassIcon(object->GetClassId(), used));
+                }
+            }
+            // The default calendar and baseline are the project's choice.
+            if (!projectChanged && !own) {
+                continue;
             }
             const bool isDefault = object->IsDefault();
             if (isDefault != kept.isDefault) {
@@ -377,14 +391,6 @@ void ProjectView::ApplyFilter()
 {
     if (!m_filterEdit->text().isEmpty()) {
         FilterTreeWidget(*m_tree, m_filterEdit->text(), -1);
-    }
-}
-
-void ProjectView::UpdateUsedObjects()
-{
-    m_usedObjects.clear();
-    if (const domain::Project* project = GetProject()) {
-        m_usedObjects = domain::MakeUsedObjectSet(*project);
     }
 }
 
@@ -514,7 +520,7 @@ QTreeWidgetItem* ProjectView::MakeObjectItem(QTreeWidgetItem* parent, domain::Ob
     kept.item = item;
     kept.parent = object.parent();
     kept.folder = folder;
-    kept.used = domain::IsUsedObject(&object, m_usedObjects);
+    kept.used = domain::IsUsedObject(&object, m_usedObjects->Get());
     kept.isDefault = object.IsDefault();
     item->setIcon(0, GetClassIcon(object.GetClassId(), kept.used));
     item->setFlags(item->flags() | Qt::ItemIsEditable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,7 @@ class QTreeWidgetItem;
 
 namespace mw::domain {
 class Project;
+class UsedObjectSet;
 }
 
 namespace mw::presentation {
@@ -103,14 +105,16 @@ private:
         bool staleName = false;
     };
 
-    void UpdateUsedObjects();
     void UpdateTree();
     std::vector<Folder> MakeFolders(domain::Project& project) const;
     /// Whether every item stays where it is after the changes.
     bool KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const;
     /// Texts, icons and fonts of the kept items from their objects again; a typed name is
-    /// read again only for the `changed` objects and those whose item text was edited.
-    void RefreshItems(const std::unordered_set<const domain::Object*>& changed);
+    /// read again only for the `changed` objects and those whose item text was edited. The
+    /// icons are read again only when `usesChanged` (the used objects were found again), the
+    /// fonts of the items other than the changed ones only when the project changed.
+    void RefreshItems(const std::unordered_set<const domain::Object*>& changed, bool usesChanged,
+                      bool projectChanged);
     /// The stale generated names of the items in the tree's viewport read again.
     void RefreshShownNames();
     /// The filter field's text applied to the tree; an empty text leaves it as it is.
@@ -140,7 +144,7 @@ private:
     presentation::Settings* m_settings = nullptr;
     bool m_updating = false;
     ItemViewStateManager* m_stateManager;
-    std::unordered_set<const domain::Object*> m_usedObjects;
+    std::unique_ptr<domain::UsedObjectSet> m_usedObjects;
     /// The folders and object items of the last rebuild; empty once anything else changed
     /// the tree's rows.
     std::vector<Folder> m_folders;

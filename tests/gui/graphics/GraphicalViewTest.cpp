@@ -30,6 +30,7 @@
 #include "presentation/filters/Filter.h"
 #include "presentation/graphics/Rectangle.h"
 #include "presentation/graphics/TextBox.h"
+#include "serialization/DiffStats.h"
 
 namespace mw::gui {
 namespace {
@@ -538,6 +539,25 @@ TEST_F(GraphicalViewTest, LegendIsRefilledOnEveryRefresh)
     // The bottom bar makes room for the entries.
     QApplication::processEvents();
     EXPECT_GE(view->GetLegend()->width(), view->GetLegend()->sizeHint().width());
+}
+
+// A hidden view is filled by a whole refresh, and after a commit once it is shown again.
+TEST_F(GraphicalViewTest, AHiddenViewsLegendFollowsARefreshAndACommitOnceShown)
+{
+    auto view = MakeSceneView(5);
+    view->hide();
+    view->legend = {{QBrush(Qt::red), QStringLiteral("Cut")}};
+    view->Refresh();
+    ASSERT_EQ(view->GetLegend()->actions().size(), 1);
+    view->legend = {{QBrush(Qt::red), QStringLiteral("Cut")}, {QPen(Qt::blue, 2), QStringLiteral("Fill")}};
+    serialization::DiffStats changes;
+    changes.changed.insert(m_tasks[0]->GetObjectId());
+    view->Refresh(changes);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetLegend()->actions().size(), 2);
+    EXPECT_EQ(view->GetLegend()->actions()[1]->text(), QStringLiteral("Fill"));
 }
 
 }  // namespace

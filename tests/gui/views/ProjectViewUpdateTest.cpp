@@ -148,6 +148,7 @@ TEST_F(ProjectViewUpdateTest, CommitsThatLeaveEveryItemInPlaceShowWhatARebuildSh
         {"a comment", [this] { cut->comment.Set("checked"); }, true, false},
         {"a material comes into use", [this] { other->SetMaterial(rock); }, true, true},
         {"another default calendar", [this] { Project().defaultCalendar.Set(calendar); }, true, true},
+        {"a calendar comes into use", [this] { unnamed->calendar.Set(calendar); }, true, true},
         {"a new task", [this] { domain::test::Create<Task>(*cut); }, false, true},
         {"a new calendar", [this] { domain::test::Create<domain::Calendar>(Project()); }, false, true},
         {"a task moved below another", [this] { other->parent.Set(cut); }, false, true},
