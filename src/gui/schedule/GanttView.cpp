@@ -192,6 +192,22 @@ GanttBarRun* GetRun(const QGraphicsItem& bar)
     return dynamic_cast<GanttBarRun*>(bar.parentItem());
 }
 
+/// Holds the scene rect at `grown` widened by the scene rects of the items and their
+/// descendants: the rect the scene would grow to after an update in place that changed just
+/// those items. A scene without a rect of its own walks and sorts all its items after each
+/// change to grow it, which on a road-scale plan costs more than the update. Nothing draws or
+/// hit-tests by the rect; the scene's index is laid out over it.
+void HoldGrownRect(QGraphicsScene& scene, QRectF grown, const std::vector<const QGraphicsItem*>& items)
+{
+    for (const QGraphicsItem* item : items) {
+        grown |= item->sceneBoundingRect();
+        if (!item->childItems().isEmpty()) {
+            grown |= item->mapRectToScene(item->childrenBoundingRect());
+        }
+    }
+    scene.setSceneRect(grown);
+}
+
 /// Whether a shown row of the task has a bar in the mode.
 bool HasBar(const domain::Task& task, Mode mode)
 {
@@ -306,6 +322,10 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     const InputMode inputMode = GetMode();
     SetInputHandler(nullptr);
     QGraphicsScene& scene = GetScene();
+    // The rect as it stands, held or grown since the rebuild, and the items that change it.
+    const QRectF sceneRect = scene.sceneRect();
+    std::vector<const QGraphicsItem*> changed;
+    changed.reserve(moved.size() + bars.size() + links.size());
     // Each new item takes its old one's place in the stacking order, so that the picture is
     // the rebuild's.
     std::vector<std::pair<const domain::Dependency*, QGraphicsItem*>> oldLines;
@@ -331,6 +351,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     };
     for (const auto& [item, top] : moved) {
         item->MoveToRow(top);
+        changed.push_back(item);
         runs.push_back(GetRun(*item));
         const domain::Task& task = item->GetTask();
         for (const domain::Dependency* link : task.predecessors()) {
@@ -344,6 +365,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     followers.erase(std::unique(followers.begin(), followers.end()), followers.end());
     for (GraphicsItem* line : followers) {
         line->UpdateGeometry();
+        changed.push_back(line);
     }
     const int flags = MakeBarFlags(*settings);
     for (const Bar& bar : bars) {
@@ -352,6 +374,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         runs.push_back(run);
         GanttViewTask* item = AddBar(*run, *bar.task, bar.row, bar.top, flags);
         item->stackBefore(bar.item);
+        changed.push_back(item);
         ForgetItem(bar.item);
         old.emplace_back(bar.item);
     }
@@ -359,6 +382,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         auto* line = new DependencyGraphicsItem(*this, *link, nullptr);
         scene.addItem(line);
         line->stackBefore(item);
+        changed.push_back(line);
         ForgetItem(item);
         AddObjectItem(line, link);
         old.emplace_back(item);
@@ -371,11 +395,13 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
     for (GanttBarRun* run : runs) {
         run->Fit();
+        changed.push_back(run);
     }
     if (inputMode != InputMode::None) {
         SetMode(inputMode);
     }
     OnSelectionChanged(GetSelection(), ObjectSet());
+    HoldGrownRect(scene, sceneRect, changed);
     return true;
 }
 
