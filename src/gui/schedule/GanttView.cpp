@@ -193,10 +193,10 @@ GanttBarRun* GetRun(const QGraphicsItem& bar)
 }
 
 /// Holds the scene rect at `grown` widened by the scene rects of the items and their
-/// descendants: the rect the scene would grow to after an update in place that changed just
-/// those items. A scene without a rect of its own walks and sorts all its items after each
-/// change to grow it, which on a road-scale plan costs more than the update. Nothing draws or
-/// hit-tests by the rect; the scene's index is laid out over it.
+/// descendants: the rect the scene would grow to after a change of just those items. A scene
+/// without a rect of its own walks and sorts all its items after each change to grow it,
+/// which on a road-scale plan costs more than an update in place. Nothing draws or hit-tests
+/// by the rect; the scene's index is laid out over it.
 void HoldGrownRect(QGraphicsScene& scene, QRectF grown, const std::vector<const QGraphicsItem*>& items)
 {
     for (const QGraphicsItem* item : items) {
@@ -422,10 +422,14 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     // Each run enters the scene with its bars, and takes their rects once they are there.
     std::unique_ptr<GanttBarRun> run;
     int runBars = 0;
-    const auto addRun = [&scene, &run] {
+    // The scene's rect is held from the rebuild on: holding it at the first update in place
+    // would make the scene's index lay out all its items again.
+    std::vector<const QGraphicsItem*> built;
+    const auto addRun = [&scene, &run, &built] {
         GanttBarRun* added = run.release();
         scene.addItem(added);
         added->Fit();
+        built.push_back(added);
     };
     for (int row = 0; row < grid.GetRowCount(); ++row) {
         // The rows were just built from tasks alone: their objects need no lookup or cast.
@@ -450,6 +454,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     }
 
     if (mode == Mode::ACTUALS) {
+        HoldGrownRect(scene, QRectF(), built);
         return;
     }
     const domain::Project& project = *GetProject();
@@ -461,6 +466,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
         auto* line = new DependencyGraphicsItem(*this, *dependency, nullptr);
         scene.addItem(line);
         AddObjectItem(line, dependency);
+        built.push_back(line);
     }
     if (settings->showMaterialDependencies()) {
         for (const domain::MaterialDependency& pair : domain::MakeMaterialDependencies(project)) {
@@ -469,12 +475,15 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
             if (predecessor == nullptr || successor == nullptr) {
                 continue;
             }
-            scene.addItem(new DependencyGraphicsItem(*this, predecessor, successor,
-                                                     static_cast<int>(domain::DependencyType::FinishStart),
-                                                     static_cast<int>(domain::DependencyHardness::Material), nullptr,
-                                                     nullptr));
+            auto* line = new DependencyGraphicsItem(*this, predecessor, successor,
+                                                    static_cast<int>(domain::DependencyType::FinishStart),
+                                                    static_cast<int>(domain::DependencyHardness::Material), nullptr,
+                                                    nullptr);
+            scene.addItem(line);
+            built.push_back(line);
         }
     }
+    HoldGrownRect(scene, QRectF(), built);
 }
 
 }  // namespace mw::gui
