@@ -492,6 +492,8 @@ void GraphicalView::UpdateContents()
     // removed item up in its pending list, quadratic in a rebuild's items.
     QCoreApplication::sendPostedEvents(m_scene.get(), QEvent::MetaCall);
     m_scene->clear();
+    // A rect that an update in place held goes with its items: the new ones grow it again.
+    m_scene->setSceneRect(QRectF());
     m_itemObjects.clear();
     m_objectItems.clear();
     // After the clear: a new handler updates the cursor, which hit-tests the items under it.

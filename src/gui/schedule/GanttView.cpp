@@ -192,6 +192,22 @@ GanttBarRun* GetRun(const QGraphicsItem& bar)
     return dynamic_cast<GanttBarRun*>(bar.parentItem());
 }
 
+/// Holds the scene rect at `grown` widened by the scene rects of the items and their
+/// descendants: the rect the scene would grow to after a change of just those items. A scene
+/// without a rect of its own walks and sorts all its items after each change to grow it,
+/// which on a road-scale plan costs more than an update in place. Nothing draws or hit-tests
+/// by the rect; the scene's index is laid out over it.
+void HoldGrownRect(QGraphicsScene& scene, QRectF grown, const std::vector<const QGraphicsItem*>& items)
+{
+    for (const QGraphicsItem* item : items) {
+        grown |= item->sceneBoundingRect();
+        if (!item->childItems().isEmpty()) {
+            grown |= item->mapRectToScene(item->childrenBoundingRect());
+        }
+    }
+    scene.setSceneRect(grown);
+}
+
 /// Whether a shown row of the task has a bar in the mode.
 bool HasBar(const domain::Task& task, Mode mode)
 {
@@ -306,6 +322,10 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     const InputMode inputMode = GetMode();
     SetInputHandler(nullptr);
     QGraphicsScene& scene = GetScene();
+    // The rect as it stands, held or grown since the rebuild, and the items that change it.
+    const QRectF sceneRect = scene.sceneRect();
+    std::vector<const QGraphicsItem*> changed;
+    changed.reserve(moved.size() + bars.size() + links.size());
     // Each new item takes its old one's place in the stacking order, so that the picture is
     // the rebuild's.
     std::vector<std::pair<const domain::Dependency*, QGraphicsItem*>> oldLines;
@@ -331,6 +351,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     };
     for (const auto& [item, top] : moved) {
         item->MoveToRow(top);
+        changed.push_back(item);
         runs.push_back(GetRun(*item));
         const domain::Task& task = item->GetTask();
         for (const domain::Dependency* link : task.predecessors()) {
@@ -344,6 +365,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     followers.erase(std::unique(followers.begin(), followers.end()), followers.end());
     for (GraphicsItem* line : followers) {
         line->UpdateGeometry();
+        changed.push_back(line);
     }
     const int flags = MakeBarFlags(*settings);
     for (const Bar& bar : bars) {
@@ -352,6 +374,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         runs.push_back(run);
         GanttViewTask* item = AddBar(*run, *bar.task, bar.row, bar.top, flags);
         item->stackBefore(bar.item);
+        changed.push_back(item);
         ForgetItem(bar.item);
         old.emplace_back(bar.item);
     }
@@ -359,6 +382,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         auto* line = new DependencyGraphicsItem(*this, *link, nullptr);
         scene.addItem(line);
         line->stackBefore(item);
+        changed.push_back(line);
         ForgetItem(item);
         AddObjectItem(line, link);
         old.emplace_back(item);
@@ -371,11 +395,13 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
     for (GanttBarRun* run : runs) {
         run->Fit();
+        changed.push_back(run);
     }
     if (inputMode != InputMode::None) {
         SetMode(inputMode);
     }
     OnSelectionChanged(GetSelection(), ObjectSet());
+    HoldGrownRect(scene, sceneRect, changed);
     return true;
 }
 
@@ -396,10 +422,14 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     // Each run enters the scene with its bars, and takes their rects once they are there.
     std::unique_ptr<GanttBarRun> run;
     int runBars = 0;
-    const auto addRun = [&scene, &run] {
+    // The scene's rect is held from the rebuild on: holding it at the first update in place
+    // would make the scene's index lay out all its items again.
+    std::vector<const QGraphicsItem*> built;
+    const auto addRun = [&scene, &run, &built] {
         GanttBarRun* added = run.release();
         scene.addItem(added);
         added->Fit();
+        built.push_back(added);
     };
     for (int row = 0; row < grid.GetRowCount(); ++row) {
         // The rows were just built from tasks alone: their objects need no lookup or cast.
@@ -424,6 +454,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     }
 
     if (mode == Mode::ACTUALS) {
+        HoldGrownRect(scene, QRectF(), built);
         return;
     }
     const domain::Project& project = *GetProject();
@@ -435,6 +466,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
         auto* line = new DependencyGraphicsItem(*this, *dependency, nullptr);
         scene.addItem(line);
         AddObjectItem(line, dependency);
+        built.push_back(line);
     }
     if (settings->showMaterialDependencies()) {
         for (const domain::MaterialDependency& pair : domain::MakeMaterialDependencies(project)) {
@@ -443,12 +475,15 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
             if (predecessor == nullptr || successor == nullptr) {
                 continue;
             }
-            scene.addItem(new DependencyGraphicsItem(*this, predecessor, successor,
-                                                     static_cast<int>(domain::DependencyType::FinishStart),
-                                                     static_cast<int>(domain::DependencyHardness::Material), nullptr,
-                                                     nullptr));
+            auto* line = new DependencyGraphicsItem(*this, predecessor, successor,
+                                                    static_cast<int>(domain::DependencyType::FinishStart),
+                                                    static_cast<int>(domain::DependencyHardness::Material), nullptr,
+                                                    nullptr);
+            scene.addItem(line);
+            built.push_back(line);
         }
     }
+    HoldGrownRect(scene, QRectF(), built);
 }
 
 }  // namespace mw::gui

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QImage>
 
@@ -344,6 +345,36 @@ TEST_F(ChangedRowsUpdateTest, ARowThatChangesHeightMovesTheBarsBelowItAsARebuild
         EXPECT_EQ(describe(*updated), after) << change.name;
         EXPECT_TRUE(Render(*updated) == Render(*rebuilt)) << change.name;
     }
+}
+
+/// An update in place holds the scene's rect rather than letting the scene grow it over all
+/// its items; a rebuild lets it grow again. Either way the rect takes in every item, the bars
+/// that moved down below a grown row and those of rows added at the end too.
+TEST_F(ChangedRowsUpdateTest, TheSceneRectTakesInEveryItemAfterAnUpdateAndAfterTheNextRebuild)
+{
+    const auto view = MakeView<TestGantt>();
+    QGraphicsScene& scene = view->GetScene();
+    QCoreApplication::processEvents();
+    const QRectF built = scene.sceneRect();
+    ASSERT_TRUE(view->UpdateChanged(Commit([this] {
+        cut->name.Set("Earthworks between the quarry and the bridge, in three stages of cut and fill");
+    })));
+    view->FinishUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_GT(scene.sceneRect().bottom(), built.bottom());
+    EXPECT_TRUE(scene.sceneRect().contains(scene.itemsBoundingRect()));
+
+    const QRectF updated = scene.sceneRect();
+    InTransaction([this] {
+        for (int i = 0; i < 10; ++i) {
+            NewTask(*Project().rootTask(), "Surfacing " + std::to_string(i), date::Date(2024, 3, 21),
+                    date::Date(2024, 3, 22));
+        }
+    });
+    view->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_GT(scene.sceneRect().bottom(), updated.bottom());
+    EXPECT_TRUE(scene.sceneRect().contains(scene.itemsBoundingRect()));
 }
 
 /// Filling the cells of the changed rows reads the objects: it must not write the cells back
