@@ -395,21 +395,46 @@ void TimeLocationTask::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QTransform transform = painter->transform();
     painter->resetTransform();
-    QLinearGradient fill(0.0, m_deviceStartY, 0.0, m_deviceFinishY);
-    QLinearGradient outline(0.0, m_deviceStartY, 0.0, m_deviceFinishY);
+    PaintFadedPath(*painter, transform.map(m_path), m_pen, m_brush.color(), factors, m_deviceStartY, m_deviceFinishY,
+                   true);
+    painter->restore();
+}
+
+void PaintFadedPath(QPainter& painter, const QPainterPath& path, const QPen& pen, const QColor& color,
+                    const double (&factors)[3], double startY, double finishY, bool solidWhereFlat)
+{
+    QColor fillColors[3];
+    QColor penColors[3];
+    for (int i = 0; i < 3; ++i) {
+        fillColors[i] = FadedColor(color, factors[i]);
+        penColors[i] = pen.color();
+        penColors[i].setAlphaF(static_cast<float>(factors[i]));
+    }
+    // Where nothing fades and both colours are opaque, the gradients' colour tables hold
+    // just the stop colours and the painter lays them down as they are: a plain brush and
+    // pen give the same pixels, without a table to look up for every item.
+    const bool flat = factors[0] == 1.0 && factors[1] == 1.0 && factors[2] == 1.0;
+    if (solidWhereFlat && flat && fillColors[0].alpha() == 255 && penColors[0].alpha() == 255 &&
+        painter.opacity() == 1.0) {
+        QPen solid = pen;
+        solid.setBrush(penColors[0]);
+        painter.setPen(solid);
+        painter.setBrush(fillColors[0]);
+        painter.drawPath(path);
+        return;
+    }
+    QLinearGradient fill(0.0, startY, 0.0, finishY);
+    QLinearGradient outline(0.0, startY, 0.0, finishY);
     const double stops[3] = {0.0, 0.5, 1.0};
     for (int i = 0; i < 3; ++i) {
-        fill.setColorAt(stops[i], FadedColor(m_brush.color(), factors[i]));
-        QColor penColor = m_pen.color();
-        penColor.setAlphaF(static_cast<float>(factors[i]));
-        outline.setColorAt(stops[i], penColor);
+        fill.setColorAt(stops[i], fillColors[i]);
+        outline.setColorAt(stops[i], penColors[i]);
     }
-    QPen pen = m_pen;
-    pen.setBrush(outline);
-    painter->setPen(pen);
-    painter->setBrush(fill);
-    painter->drawPath(transform.map(m_path));
-    painter->restore();
+    QPen faded = pen;
+    faded.setBrush(outline);
+    painter.setPen(faded);
+    painter.setBrush(fill);
+    painter.drawPath(path);
 }
 
 }  // namespace mw::gui

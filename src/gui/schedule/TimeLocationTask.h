@@ -13,6 +13,8 @@
 #include "gui/graphics/HaulTarget.h"
 #include "gui/graphics/TaskItem.h"
 
+class QPainter;
+
 namespace mw::domain {
 struct Chunk;
 }
@@ -21,6 +23,12 @@ namespace mw::gui {
 
 class TimeLocationTaskLine;
 class TimeLocationView;
+
+/// Fills `path` (device coordinates) with `color` and outlines it with `pen`, each faded
+/// from top to bottom by `factors` (the alpha at `startY`, half way and `finishY`). With
+/// `solidWhereFlat`, a fade that changes nothing is drawn with a plain brush and pen.
+void PaintFadedPath(QPainter& painter, const QPainterPath& path, const QPen& pen, const QColor& color,
+                    const double (&factors)[3], double startY, double finishY, bool solidWhereFlat);
 
 /// The scene item of one planned task or sum task in the time-location view: a line or
 /// rectangles (TimeLocationTaskLine) when start and finish are known, otherwise rectangles
