@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,8 @@
 #include "date/TimeDuration.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Dependency.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/StateManager.h"
 
 namespace mw::presentation::test {
 namespace {
@@ -383,6 +386,107 @@ TEST_F(FilterTest, AnUpdateThatSwapsMembersOfEqualCountsShowsTheNewOnes)
     EXPECT_EQ(m_filter->GetMaterials(), Filter::MaterialSet({m_rock}));
     EXPECT_FALSE(m_filter->IsPresent(*m_cut));
     EXPECT_TRUE(m_filter->IsPresent(*m_fill));
+}
+
+TEST_F(FilterTest, AnUpdateAfterEachCommitMatchesAFreshWalkOfTheProject)
+{
+    // Two summaries with four subtasks each, one in three named "out" and excluded; hauls
+    // between the subtasks. The filter under test is never forced, so it keeps what it
+    // walked before; a clone is forced after every step and walks the project afresh.
+    std::vector<Task*> subtasks;
+    Task* first = nullptr;
+    Task* second = nullptr;
+    InTransaction([&] {
+        first = &NewTask("first", *m_sand, *m_main);
+        second = &NewTask("second", *m_rock, *m_ramp);
+        for (int i = 0; i < 8; ++i) {
+            auto& task = Announce(new Task(i < 4 ? *first : *second, m_sand, m_main, 0.0, 100.0, 1000.0));
+            task.name.Set((i % 3 == 0 ? "out" : "in") + std::to_string(i));
+            subtasks.push_back(&task);
+        }
+        for (std::size_t i = 0; i < subtasks.size(); ++i) {
+            NewHaul(*subtasks[i], *subtasks[(i + 1) % subtasks.size()]);
+            NewHaul(*subtasks[i], *subtasks[(i + 3) % subtasks.size()]);
+        }
+        NewClassFilter(*m_filter, Task::GetStaticClassId(), "name", Op::DOES_NOT_CONTAIN, std::string("out"));
+        m_filter->excludeEmptyLocations.Set(true);
+    });
+    auto* fresh = InTransaction([&] { return static_cast<Filter*>(m_filter->Clone()); });
+    // "in1" passes and "out0" does not; "in1"'s first haul goes to "in2", which passes.
+    Task& passing = *subtasks[1];
+    Task& excluded = *subtasks[0];
+    const auto firstHaulOf = [](Task& task) {
+        for (domain::Object* child : task.children()) {
+            if (auto* haul = dynamic_cast<Haul*>(child)) {
+                return haul;
+            }
+        }
+        return static_cast<Haul*>(nullptr);
+    };
+    Haul* moved = firstHaulOf(passing);
+    ASSERT_NE(moved, nullptr);
+    m_filter->Update();
+    ASSERT_EQ(m_filter->GetHauls().count(moved), 1U);
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        /// Whether the filter under test updates after the step (else the next step's
+        /// changes come on top).
+        bool update;
+    };
+    const std::vector<Step> steps{
+        {"a haul moves to an excluded task", [&] { InTransaction([&] { moved->SetParent(&excluded); }); }, true},
+        {"undone", [&] { Undo(); }, true},
+        {"redone",
+         [&] {
+             // As Undo does: the restore repairs objects outside a transaction.
+             Manager().SetTransactionRequired(false);
+             History().Redo();
+             Manager().SetTransactionRequired(true);
+         },
+         true},
+        {"undone again", [&] { Undo(); }, true},
+        {"a haul moves to the root task", [&] { InTransaction([&] { moved->SetParent(GetProject().rootTask()); }); },
+         true},
+        {"and back", [&] { Undo(); }, true},
+        {"a task moves to the other summary", [&] { InTransaction([&] { passing.SetParent(second); }); }, true},
+        {"a haul moves to an excluded task, without an update",
+         [&] { InTransaction([&] { firstHaulOf(*subtasks[4])->SetParent(subtasks[3]); }); }, false},
+        {"then another task is renamed out", [&] { InTransaction([&] { subtasks[7]->name.Set("out7"); }); }, true},
+        {"children change places", [&] { InTransaction([&] { second->MoveChild(*subtasks[7], subtasks[4]); }); },
+         true},
+        {"a location loses its last shown task", [&] {
+             InTransaction([&] {
+                 for (Task* task : GetProject().GetTasks(true)) {
+                     if (task->location() == m_ramp) {
+                         task->name.Set("out-" + task->name());
+                     }
+                 }
+             });
+         }, true},
+        {"every task renamed in one commit", [&] {
+             InTransaction([&] {
+                 for (Task* task : GetProject().GetTasks(true)) {
+                     task->name.Set(task->name() + "!");
+                 }
+             });
+         }, true},
+        {"a haul moves back after many changes", [&] { InTransaction([&] { moved->SetParent(&passing); }); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        if (!step.update) {
+            continue;
+        }
+        m_filter->Update();
+        fresh->Update(true);
+        EXPECT_EQ(m_filter->GetTasks(), fresh->GetTasks());
+        EXPECT_EQ(m_filter->GetHauls(), fresh->GetHauls());
+        EXPECT_EQ(m_filter->GetLocations(), fresh->GetLocations());
+        EXPECT_EQ(m_filter->GetMaterials(), fresh->GetMaterials());
+    }
 }
 
 TEST_F(FilterTest, DefaultFilterIsInvisibleAndHoldsNoClassFilters)

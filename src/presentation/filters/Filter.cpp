@@ -18,6 +18,7 @@
 #include "domain/tasks/Task.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/views/Settings.h"
+#include "serialization/DiffStats.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
@@ -28,9 +29,6 @@
 namespace mw::presentation {
 
 namespace {
-
-/// The index of the root task, whose hauls no filter shows.
-constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
 
 /// Whether an object of this kind can enter one of the cached sets.
 bool IsFilteredClass(const serialization::StateObject* object)
@@ -50,18 +48,21 @@ bool PassesDate(const std::pair<date::Date, date::Date>& period, const date::Dat
     return date::Overlaps(period.first, period.second, start, finish);
 }
 
-/// Makes `set` hold the objects of `passing` (which has each once). Most updates find the
-/// same objects again; refilling a set of tens of thousands of entries would allocate and
-/// free a node for each.
+/// Makes `set` hold the objects of `passing` (which has each once); `last` is the list the
+/// set was made from. Most updates find the same objects again, mostly in the same order;
+/// refilling a set of tens of thousands of entries would allocate and free a node for each.
 template <class T>
-void AssignIfChanged(std::unordered_set<T*>& set, const std::vector<T*>& passing)
+void AssignIfChanged(std::unordered_set<T*>& set, std::vector<T*>& last, std::vector<T*>& passing)
 {
-    if (passing.size() == set.size() &&
-        std::all_of(passing.begin(), passing.end(), [&set](T* object) { return set.count(object) != 0; })) {
+    if (passing == last) {
         return;
     }
-    set.clear();
-    set.insert(passing.begin(), passing.end());
+    if (passing.size() != set.size() ||
+        !std::all_of(passing.begin(), passing.end(), [&set](T* object) { return set.count(object) != 0; })) {
+        set.clear();
+        set.insert(passing.begin(), passing.end());
+    }
+    last.swap(passing);
 }
 
 /// Membership in a set of pointers fixed when made: open addressing over a power-of-two
@@ -112,20 +113,10 @@ private:
     std::size_t m_mask = 0;
 };
 
-/// The tasks below `task` in the order of Project::GetTasks(true), and the hauls among the
-/// children of each with the index of that task in `tasks`: the children, most of them
-/// hauls, are walked once for both.
-void CollectTasksAndHauls(const domain::Task& task, std::vector<domain::Task*>& tasks,
-                          std::vector<std::pair<std::size_t, domain::Haul*>>& hauls, std::size_t index)
+/// Whether a child enters the tree of tasks and hauls.
+bool IsTreeChild(const domain::Object& child)
 {
-    for (domain::Object* child : task.children()) {
-        if (domain::Task* childTask = domain::AsTask(child)) {
-            tasks.push_back(childTask);
-            CollectTasksAndHauls(*childTask, tasks, hauls, tasks.size() - 1);
-        } else if (index != kNoTask && domain::IsOfType<domain::Haul>(*child)) {
-            hauls.emplace_back(index, static_cast<domain::Haul*>(child));
-        }
-    }
+    return domain::AsTask(&child) != nullptr || domain::IsOfType<domain::Haul>(child);
 }
 
 /// A missing object never passes a class filter that is set.
@@ -243,17 +234,14 @@ void Filter::RestoreSubjects()
     MarkDirty();
 
     serialization::StateManager& manager = GetManager();
-    const auto onChanges = [this](const serialization::DiffStats& stats) {
-        if (!stats.IsEmpty()) {
-            MarkDirty();
-        }
-    };
+    const auto onChanges = [this](const serialization::DiffStats& stats) { OnChanges(stats); };
     manager.GetTransactionManager().GetChangesSignal().Connect(*this, onChanges);
     // Undo and redo run outside transactions; their changes arrive here.
     manager.GetHistoryManager().GetChangesSignal().Connect(*this, onChanges);
     // A new object of a filtered class must show before the transaction ends.
     manager.GetObjectManager().GetCreatedSignal().Connect(*this, [this](serialization::StateObject* created) {
         if (IsFilteredClass(created)) {
+            // Also a new child of a task, which the kept tree does not have.
             MarkDirty();
         }
     });
@@ -363,9 +351,162 @@ ObjectFilter* Filter::MakeFilterForClass(const serialization::ClassIdType& class
 
 void Filter::Update(bool force) const
 {
-    if (force || m_dirty || HaveObjectsComeOrGone()) {
+    if (force || HaveObjectsComeOrGone()) {
+        // The tree may hold objects that are gone.
+        MarkDirty();
+    }
+    if (m_dirty) {
         Recompute();
     }
+}
+
+void Filter::OnChanges(const serialization::DiffStats& stats) const
+{
+    if (stats.IsEmpty()) {
+        return;
+    }
+    m_dirty = true;
+    if (m_treeDirty) {
+        return;
+    }
+    // Beyond a quarter of the tree, walking it again costs no more than checking.
+    const std::size_t checkable = m_tree.children.size() / 4 + 64;
+    if (!stats.created.empty() || !stats.destroyed.empty() ||
+        m_changedObjects.size() + stats.changed.size() > checkable) {
+        MarkDirty();
+        return;
+    }
+    const serialization::ObjectManager& objects = GetManager().GetObjectManager();
+    for (const serialization::ObjectIdType& id : stats.changed) {
+        const auto* object = dynamic_cast<const domain::Object*>(objects.GetObject(id));
+        if (object == nullptr) {
+            MarkDirty();
+            return;
+        }
+        if (IsTreeChild(*object)) {
+            m_changedObjects.push_back(object);
+        }
+    }
+}
+
+void Filter::UpdateTree() const
+{
+    if (m_treeDirty || !RefreshTree()) {
+        CollectTree();
+    }
+    m_treeDirty = false;
+    m_changedObjects.clear();
+}
+
+void Filter::CollectTree() const
+{
+    Tree& tree = m_tree;
+    tree.tasks.clear();
+    tree.indexes.clear();
+    tree.children.clear();
+    tree.childStart.clear();
+    tree.hauls.clear();
+    tree.destinations.clear();
+    tree.haulStart.clear();
+    const domain::Task* root = GetProject().rootTask.Get();
+    if (root == nullptr) {
+        return;
+    }
+    // Each task's children are listed when it is reached, before its subtasks are: tasks
+    // are reached in the order of their indexes, so the lists of children and of hauls
+    // come in that order too. The root task's hauls are not shown.
+    const auto reach = [&tree](const auto& self, const domain::Task& task, bool withHauls) -> void {
+        const std::size_t first = tree.children.size();
+        for (domain::Object* child : task.children()) {
+            if (domain::AsTask(child) != nullptr) {
+                tree.children.push_back(child);
+            } else if (domain::IsOfType<domain::Haul>(*child)) {
+                tree.children.push_back(child);
+                if (withHauls) {
+                    auto* haul = static_cast<domain::Haul*>(child);
+                    tree.hauls.push_back(haul);
+                    tree.destinations.push_back(haul->destination());
+                }
+            }
+        }
+        const std::size_t last = tree.children.size();
+        for (std::size_t c = first; c < last; ++c) {
+            if (domain::Task* childTask = domain::AsTask(const_cast<domain::Object*>(tree.children[c]))) {
+                tree.indexes.emplace(childTask, tree.tasks.size());
+                tree.tasks.push_back(childTask);
+                tree.childStart.push_back(tree.children.size());
+                tree.haulStart.push_back(tree.hauls.size());
+                self(self, *childTask, true);
+            }
+        }
+    };
+    reach(reach, *root, false);
+    tree.childStart.push_back(tree.children.size());
+    tree.haulStart.push_back(tree.hauls.size());
+}
+
+bool Filter::RefreshTree() const
+{
+    Tree& tree = m_tree;
+    const domain::Task* root = GetProject().rootTask.Get();
+    if (root == nullptr || tree.childStart.empty()) {
+        return false;
+    }
+    // The children of each changed task, as the tree has them.
+    const auto sameChildren = [&tree](const domain::Task& task, std::size_t begin, std::size_t end) {
+        std::size_t at = begin;
+        for (const domain::Object* child : task.children()) {
+            if (!IsTreeChild(*child)) {
+                continue;
+            }
+            if (at == end || tree.children[at] != child) {
+                return false;
+            }
+            ++at;
+        }
+        return at == end;
+    };
+    for (const domain::Object* object : m_changedObjects) {
+        const domain::Task* task = domain::AsTask(object);
+        if (task == nullptr) {
+            continue;
+        }
+        if (task == root) {
+            if (!sameChildren(*task, 0, tree.childStart[0])) {
+                return false;
+            }
+            continue;
+        }
+        const auto found = tree.indexes.find(task);
+        if (found == tree.indexes.end() ||
+            !sameChildren(*task, tree.childStart[found->second], tree.childStart[found->second + 1])) {
+            return false;
+        }
+    }
+    // With every child list as kept, a changed haul is where the tree has it; only its
+    // destination may have changed.
+    for (const domain::Object* object : m_changedObjects) {
+        if (!domain::IsOfType<domain::Haul>(*object)) {
+            continue;
+        }
+        const auto* haul = static_cast<const domain::Haul*>(object);
+        const auto* source = dynamic_cast<const domain::Task*>(haul->parent());
+        if (source == root) {
+            continue;
+        }
+        const auto found = tree.indexes.find(source);
+        if (found == tree.indexes.end()) {
+            return false;
+        }
+        const auto begin = tree.hauls.begin() + std::ptrdiff_t(tree.haulStart[found->second]);
+        const auto end = tree.hauls.begin() + std::ptrdiff_t(tree.haulStart[found->second + 1]);
+        const auto at = std::find(begin, end, haul);
+        if (at == end) {
+            return false;
+        }
+        tree.destinations[std::size_t(at - tree.hauls.begin())] = haul->destination();
+    }
+    return true;
 }
 
 Filter::ObjectCounts Filter::CountObjects() const
@@ -405,13 +546,11 @@ void Filter::Recompute() const
 
     const auto period = project.GetStatusTimeSpan();
     const bool byTaskDate = taskDateFilter();
-    std::vector<domain::Task*> allTasks;
-    std::vector<std::pair<std::size_t, domain::Haul*>> childHauls;
-    childHauls.reserve(m_hauls.size());
-    if (const domain::Task* root = project.rootTask.Get()) {
-        CollectTasksAndHauls(*root, allTasks, childHauls, kNoTask);
-    }
+    UpdateTree();
+    const Tree& tree = m_tree;
+    const std::vector<domain::Task*>& allTasks = tree.tasks;
     std::vector<domain::Task*> passingTasks;
+    passingTasks.reserve(m_taskList.size());
     std::vector<char> taskPasses(allTasks.size(), 0);
     for (std::size_t i = 0; i < allTasks.size(); ++i) {
         domain::Task* task = allTasks[i];
@@ -425,7 +564,6 @@ void Filter::Recompute() const
         taskPasses[i] = 1;
         passingTasks.push_back(task);
     }
-    AssignIfChanged(m_tasks, passingTasks);
 
     std::vector<domain::Material*> passingMaterials;
     for (domain::Material* material : project.GetMaterials()) {
@@ -434,38 +572,21 @@ void Filter::Recompute() const
         }
     }
 
-    // The hauls grouped by their task, in the order of the task's children (a stable
-    // counting sort): the walk met a task's later hauls after the subtrees of its subtasks.
-    std::vector<std::size_t> haulStart(allTasks.size() + 1, 0);
-    for (const auto& entry : childHauls) {
-        ++haulStart[entry.first + 1];
-    }
-    for (std::size_t i = 1; i < haulStart.size(); ++i) {
-        haulStart[i] += haulStart[i - 1];
-    }
-    std::vector<domain::Haul*> haulsByTask(childHauls.size());
-    {
-        std::vector<std::size_t> next(haulStart.begin(), haulStart.end() - 1);
-        for (const auto& [index, haul] : childHauls) {
-            haulsByTask[next[index]++] = haul;
-        }
-    }
-
     const PointerTable passingTaskTable(passingTasks);
     const bool byHaulDate = haulDateFilter();
     std::vector<domain::Haul*> passingHauls;
-    passingHauls.reserve(m_hauls.size());
+    passingHauls.reserve(m_haulList.size());
     // In the project's order, which is near the order of the objects in memory: the outgoing
     // hauls of each passing task.
     for (std::size_t i = 0; i < allTasks.size(); ++i) {
         if (taskPasses[i] == 0) {
             continue;
         }
-        for (std::size_t k = haulStart[i]; k < haulStart[i + 1]; ++k) {
-            domain::Haul* haul = haulsByTask[k];
-            if (!passingTaskTable.Contains(haul->destination())) {
+        for (std::size_t k = tree.haulStart[i]; k < tree.haulStart[i + 1]; ++k) {
+            if (!passingTaskTable.Contains(tree.destinations[k])) {
                 continue;
             }
+            domain::Haul* haul = tree.hauls[k];
             if (byHaulDate && !PassesDate(period, haul->startTime(), haul->finishTime())) {
                 continue;
             }
@@ -474,7 +595,6 @@ void Filter::Recompute() const
             }
         }
     }
-    AssignIfChanged(m_hauls, passingHauls);
 
     const bool dropMaterials = excludeEmptyMaterials();
     const bool dropLocations = excludeEmptyLocations();
@@ -498,8 +618,10 @@ void Filter::Recompute() const
                           [&](const domain::Location* location) { return usedLocations.count(location) == 0; });
         }
     }
-    AssignIfChanged(m_materials, passingMaterials);
-    AssignIfChanged(m_locations, passingLocations);
+    AssignIfChanged(m_tasks, m_taskList, passingTasks);
+    AssignIfChanged(m_hauls, m_haulList, passingHauls);
+    AssignIfChanged(m_materials, m_materialList, passingMaterials);
+    AssignIfChanged(m_locations, m_locationList, passingLocations);
 }
 
 bool Filter::IsPresent(const Object& object) const

@@ -2,11 +2,17 @@
 
 #include <cstddef>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "domain/core/Object.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "serialization/Property.h"
+
+namespace mw::serialization {
+struct DiffStats;
+}  // namespace mw::serialization
 
 namespace mw::domain {
 class Haul;
@@ -98,9 +104,25 @@ protected:
 private:
     template <class P>
     void ReplaceClassFilter(P& property, ObjectFilter* filter);
-    /// Called when the cache must be rebuilt before its next use.
-    void MarkDirty() const noexcept { m_dirty = true; }
+    /// Called when the cache must be rebuilt before its next use, the tree of tasks and
+    /// hauls included.
+    void MarkDirty() const noexcept
+    {
+        m_dirty = true;
+        m_treeDirty = true;
+        m_changedObjects.clear();
+    }
+    /// A committed change, undo or redo: only the objects it changed can have moved in
+    /// the tree, so the kept tree is checked against those.
+    void OnChanges(const serialization::DiffStats& stats) const;
     void Recompute() const;
+    /// Makes m_tree the tree of the project's tasks and hauls again, or brings it up to
+    /// date with the objects changed since it was made.
+    void UpdateTree() const;
+    void CollectTree() const;
+    /// Whether the kept tree still holds the children of the changed objects, whose hauls'
+    /// destinations it reads again.
+    bool RefreshTree() const;
     /// Pending creations, pending destructions and live objects of the document.
     using ObjectCounts = std::tuple<std::size_t, std::size_t, std::size_t>;
     ObjectCounts CountObjects() const;
@@ -131,6 +153,35 @@ private:
     mutable bool m_dirty = true;
     /// CountObjects at the last recomputation.
     mutable ObjectCounts m_counts{};
+    /// The last lists the sets were made from: a set holds exactly its list's objects.
+    mutable std::vector<domain::Task*> m_taskList;
+    mutable std::vector<domain::Location*> m_locationList;
+    mutable std::vector<domain::Material*> m_materialList;
+    mutable std::vector<domain::Haul*> m_haulList;
+
+    /// The tasks below the root task and their hauls, as a recomputation walks them. Walking
+    /// tens of thousands of children reads each child's memory; a commit mostly changes a
+    /// few objects and no child list.
+    struct Tree {
+        /// The tasks in the order of Project::GetTasks(true).
+        std::vector<domain::Task*> tasks;
+        /// The index of each task in `tasks`.
+        std::unordered_map<const domain::Task*, std::size_t> indexes;
+        /// The task and haul children of each task (of the root task first, then of each of
+        /// `tasks` in order): the children of the root are children[0, childStart[0]), those
+        /// of tasks[i] children[childStart[i], childStart[i + 1]).
+        std::vector<const domain::Object*> children;
+        std::vector<std::size_t> childStart;
+        /// The hauls among the children of each task, in child order: those of tasks[i] are
+        /// hauls[haulStart[i], haulStart[i + 1]); with their destinations.
+        std::vector<domain::Haul*> hauls;
+        std::vector<domain::Task*> destinations;
+        std::vector<std::size_t> haulStart;
+    };
+    mutable Tree m_tree;
+    mutable bool m_treeDirty = true;
+    /// The tasks and hauls changed since the tree was made or brought up to date.
+    mutable std::vector<const domain::Object*> m_changedObjects;
 };
 
 }  // namespace mw::presentation
