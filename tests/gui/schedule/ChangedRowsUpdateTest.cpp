@@ -420,6 +420,53 @@ TEST_F(ChangedRowsUpdateTest, ARebuildAfterACommitShowsWhatAFreshViewShows)
     }
 }
 
+/// Bars and lines of a long chain, scrolled and zoomed step by step, are drawn as in a view
+/// made for the step's view rect alone: those left behind off screen come back up to date.
+TEST_F(ChangedRowsUpdateTest, ScrolledAndZoomedViewsDrawWhatAFreshViewDraws)
+{
+    InTransaction([this] {
+        domain::Task* previous = paving;
+        for (int i = 0; i < 40; ++i) {
+            const date::Date start = date::Date(2024, 4, 1) + date::Seconds(static_cast<long long>(i) * 9 * 86400);
+            domain::Task* task = NewTask(*Project().rootTask(), "Step " + std::to_string(i), start,
+                                         start + date::Seconds(4 * 86400));
+            CreateDependency(*previous, *task, domain::DependencyType::FinishStart);
+            previous = task;
+        }
+    });
+    struct Step {
+        const char* name;
+        date::Date from;
+        date::Date to;
+        /// Pixels scrolled down from the top of the chart.
+        double down;
+    };
+    const std::vector<Step> steps{
+        {"the start", date::Date(2024, 3, 1), date::Date(2024, 3, 31), 0.0},
+        {"scrolled to summer and down", date::Date(2024, 7, 1), date::Date(2024, 7, 31), 300.0},
+        {"scrolled on to autumn", date::Date(2024, 10, 1), date::Date(2024, 10, 31), 600.0},
+        {"zoomed out to the year", date::Date(2024, 1, 1), date::Date(2025, 1, 1), 0.0},
+        {"zoomed into a week of summer", date::Date(2024, 7, 8), date::Date(2024, 7, 15), 300.0},
+        {"scrolled back to the start", date::Date(2024, 3, 1), date::Date(2024, 3, 31), 0.0},
+        {"the chain's end", date::Date(2025, 1, 1), date::Date(2025, 1, 31), 800.0},
+    };
+    // The view rect of a view as made, with the chart's top at its top.
+    const QRectF made = MakeView<TestGantt>(true)->GetSceneWidget().GetViewRect();
+    const auto show = [&made](TestGantt& view, const Step& step) {
+        const double left = view.GetDateCoordinate(step.from);
+        view.GetSceneWidget().SetViewRect(
+            QRectF(left, made.top() + step.down, view.GetDateCoordinate(step.to) - left, made.height()));
+    };
+    const auto view = MakeView<TestGantt>();
+    for (const Step& step : steps) {
+        show(*view, step);
+        const auto fresh = MakeView<TestGantt>(true);
+        show(*fresh, step);
+        EXPECT_EQ(view->GetSceneWidget().GetViewRect(), fresh->GetSceneWidget().GetViewRect()) << step.name;
+        EXPECT_TRUE(Render(*view) == Render(*fresh)) << step.name;
+    }
+}
+
 /// Where the roles of two cells or headers differ, one line per role; roles run up to past
 /// the grids' own ones above Qt::UserRole.
 std::string CompareRoles(const StandardItem* kept, const StandardItem* fresh, const std::string& place)
