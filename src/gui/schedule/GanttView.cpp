@@ -222,6 +222,9 @@ GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row
 {
     auto* item = new GanttViewTask(*this, task, top, GetGrid()->rowHeight(row), QString::number(GetRowId(row)),
                                    MakeObjectLabel(task, *this), nullptr, flags);
+    // The runs stay where they are made: a bar lies where its own geometry puts it, and a
+    // transform change reads its kept device rect while it is off screen.
+    item->SetParkingAllowed(true);
     // A run in the scene brings the bar into it; one outside brings its bars when it is added.
     item->setParentItem(&run);
     AddObjectItem(item, &task);
@@ -380,6 +383,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
     }
     for (const auto& [link, item] : oldLines) {
         auto* line = new DependencyGraphicsItem(*this, *link, nullptr);
+        line->SetParkingAllowed(true);
         scene.addItem(line);
         line->stackBefore(item);
         changed.push_back(line);
@@ -464,6 +468,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
             continue;
         }
         auto* line = new DependencyGraphicsItem(*this, *dependency, nullptr);
+        line->SetParkingAllowed(true);
         scene.addItem(line);
         AddObjectItem(line, dependency);
         built.push_back(line);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <typeinfo>
@@ -210,11 +211,17 @@ struct ObjectGridView::RowBuild {
     /// Per row in build order: the blank rows its object put before it.
     std::vector<int> blanks;
     /// Cells share their fonts and brushes: a rebuild meets only a few of them.
-    std::map<std::tuple<bool, bool, bool, std::string, int>, QFont> fonts;
-    std::map<QRgb, QBrush> brushes;
+    std::map<std::tuple<bool, bool, bool, std::string, int>, QVariant> fonts;
+    std::map<QRgb, QVariant> brushes;
+    /// The next row the build places.
+    int nextRow = 0;
+    /// The rows' items of the last rebuild stay and are rewritten where they stand.
+    bool inPlace = false;
+    /// An unplaced copy of the model's item prototype: what a new cell holds before its roles.
+    std::unique_ptr<StandardItem> blank;
 
-    const QFont& GetFont(const CellFormat& format);
-    const QBrush& GetBrush(QRgb color);
+    const QVariant& GetFont(const CellFormat& format);
+    const QVariant& GetBrush(QRgb color);
 };
 
 ObjectGridView::ObjectGridView(DocumentViewManager& manager, const ClassIdType& id, int features)
@@ -346,7 +353,32 @@ void ObjectGridView::UpdateContents()
     m_rowHeightKey = MakeSettingsKey(QStringLiteral("rowHeight")).toStdString();
     m_emptyRowsKey = MakeSettingsKey(QStringLiteral("emptyRows")).toStdString();
     m_expandedKey = MakeSettingsKey(QStringLiteral("expanded")).toStdString();
-    GraphicalView::UpdateContents();
+    // A rebuild over the columns of the last one rewrites the items of the rows where they
+    // stand: most cells read as they did, and making and freeing an item per cell would be
+    // most of the rebuild's work. The rows end as a build into an empty table leaves them.
+    Table& grid = *GetGrid();
+    const bool inPlace = !m_columns.isEmpty() && ReadColumns() == m_columns &&
+                         grid.GetColumnCount() == static_cast<int>(m_columns.size()) + 1;
+    const utils::ScopedValueRollback keeping(m_inPlace, inPlace);
+    grid.SetRowsKeptThroughUpdate(inPlace);
+    try {
+        GraphicalView::UpdateContents();
+    } catch (...) {
+        grid.SetRowsKeptThroughUpdate(false);
+        throw;
+    }
+    grid.SetRowsKeptThroughUpdate(false);
+}
+
+QStringList ObjectGridView::ReadColumns() const
+{
+    QStringList columns;
+    if (const presentation::ObjectGridViewSettings* settings = GetGridSettings()) {
+        for (const std::string& path : settings->columns()) {
+            columns.append(QString::fromStdString(path));
+        }
+    }
+    return columns;
 }
 
 void ObjectGridView::UpdateGridContents()
@@ -354,12 +386,7 @@ void ObjectGridView::UpdateGridContents()
     const utils::ScopedValueRollback updating(m_updating, true);
     m_defaultFontFamily = GetPreferences().fontFamily.toStdString();
     m_defaultFontSize = GetPreferences().fontSize;
-    m_columns.clear();
-    if (const presentation::ObjectGridViewSettings* settings = GetGridSettings()) {
-        for (const std::string& path : settings->columns()) {
-            m_columns.append(QString::fromStdString(path));
-        }
-    }
+    m_columns = ReadColumns();
     m_rowOfObject.clear();
     m_objectOfRow.clear();
     m_rowShapes.clear();
@@ -369,8 +396,17 @@ void ObjectGridView::UpdateGridContents()
 
     Table& grid = *GetGrid();
     const int columns = static_cast<int>(m_columns.size());
-    grid.SetColumnCount(0);
-    grid.SetColumnCount(columns);
+    if (m_inPlace) {
+        // The kept rows form their tree anew as they are placed; the headers are made anew.
+        StandardItemModel& model = grid.GetModel();
+        model.GetRootItem()->RemoveChildrenByRow(0, grid.GetRowCount());
+        for (int i = 0; i <= columns; ++i) {
+            model.SetHorizontalHeaderItem(i, nullptr);
+        }
+    } else {
+        grid.SetColumnCount(0);
+        grid.SetColumnCount(columns);
+    }
     for (int i = 0; i < columns; ++i) {
         const QString& path = m_columns[i];
         grid.SetData(-1, i, GetPropertyPathText(path));
@@ -385,12 +421,17 @@ void ObjectGridView::UpdateGridContents()
 
     RowBuild build;
     PrepareBuild(build);
+    build.inPlace = m_inPlace;
     const utils::ScopedValueRollback building(m_build, &build);
 
     if (domain::Project* project = GetProject()) {
         if (domain::Object* root = project->GetRoot(m_classId)) {
             AddObjectRows(*root, -1);
         }
+    }
+    // Kept rows beyond this build's go; the new row below is made afresh.
+    if (grid.GetRowCount() > build.nextRow) {
+        grid.RemoveRows(build.nextRow, grid.GetRowCount() - build.nextRow);
     }
     // The order keys are read once per row: the sort compares them many times over.
     grid.Sort([&build](int a, int b) { return CompareBuiltRows(build, a, b); }, {});
@@ -433,6 +474,8 @@ void ObjectGridView::PrepareBuild(RowBuild& build) const
     build.location = build.checkLocation ? GetActiveLocation() : nullptr;
     build.formatPrefix = MakeSettingsKey(QString()).toStdString();
     build.rowKeys = {m_rowKey, m_rowHeightKey, m_emptyRowsKey, m_expandedKey};
+    const StandardItem* prototype = GetGrid()->GetModel().GetItemPrototype();
+    build.blank = std::make_unique<StandardItem>(prototype != nullptr ? StandardItem(*prototype) : StandardItem());
     build.columns.reserve(m_columns.size());
     for (const QString& path : m_columns) {
         CellColumn column;
@@ -472,9 +515,13 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
     int childParent = -1;
     if (IsAdmitted(object, build)) {
         Table& grid = *GetGrid();
-        int row = grid.GetRowCount();
+        int row = build.nextRow;
         const int blanks = object.GetPropertyValue<int>(m_emptyRowsKey, 0);
+        build.nextRow += blanks + 1;
         for (int i = 0; i < blanks; ++i, ++row) {
+            if (build.inPlace) {
+                ClearRow(row);
+            }
             grid.SetData(row, 0, row + 1, kRowIdRole);
             grid.SetRowParent(row, parentRow);
             build.objects.push_back(nullptr);
@@ -526,11 +573,11 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
         }
     }
     const StandardItem* prototype = model.GetItemPrototype();
+    const Qt::ItemFlags baseFlags = build.blank->GetFlags();
+    const QVariant idValue = id;
+    const QVariant objectValue = MakeObjectItemVariant(&object, -1);
     for (int column = 0; column < static_cast<int>(build.columns.size()); ++column) {
         const CellColumn& cell = build.columns[static_cast<std::size_t>(column)];
-        // Filled before it is placed, so that the item reports one change instead of one
-        // per role.
-        StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
         QVariant value;
         QVariant shown;
         bool editable = true;
@@ -553,7 +600,7 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
                 value = PropertyValueToQVariant(*cell.info, cell.text, property, calendar, &object);
             }
         }
-        Qt::ItemFlags flags = item->GetFlags();
+        Qt::ItemFlags flags = baseFlags;
         flags.setFlag(Qt::ItemIsEditable, editable);
         if (!cell.isName) {
             flags.setFlag(Qt::ItemIsUserCheckable, editable);
@@ -575,21 +622,43 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
             }
         }
         // Value, sort value, flags, font and text colour, the background when there is one,
-        // and the row's id and object in column 0: a rebuild holds many items.
-        item->ReserveRoles(5 + (background ? 1 : 0) + (column == 0 ? 2 : 0));
-        item->SetData(shown.isValid() ? shown : value, Qt::EditRole);
-        item->SetData(value, Qt::UserRole + 1);
-        item->SetFlags(flags);
-        item->SetFont(build.GetFont(format));
-        item->SetForeground(build.GetBrush(foreground));
+        // and the row's id and object in column 0.
+        const QVariant flagsValue = static_cast<int>(flags.toInt());
+        const QVariant backgroundValue = background ? QVariant(QBrush(*background)) : QVariant();
+        std::array<StandardItem::RoleValue, 8> roles{};
+        std::size_t count = 0;
+        roles[count++] = {Qt::EditRole, shown.isValid() ? &shown : &value};
+        roles[count++] = {Qt::UserRole + 1, &value};
+        roles[count++] = {StandardItem::FlagsRole, &flagsValue};
+        roles[count++] = {Qt::FontRole, &build.GetFont(format)};
+        roles[count++] = {Qt::ForegroundRole, &build.GetBrush(foreground)};
         if (background) {
-            item->SetBackground(QBrush(*background));
+            roles[count++] = {Qt::BackgroundRole, &backgroundValue};
         }
         if (column == 0) {
-            item->SetData(id, kRowIdRole);
-            item->SetData(MakeObjectItemVariant(&object, -1), kObjectRole);
+            roles[count++] = {kRowIdRole, &idValue};
+            roles[count++] = {kObjectRole, &objectValue};
         }
+        const std::span<const StandardItem::RoleValue> given(roles.data(), count);
+        if (StandardItem* held = build.inPlace ? model.GetItem(row, column) : nullptr) {
+            held->Rewrite(*build.blank, given);
+            continue;
+        }
+        // Filled before it is placed, so that the item reports one change instead of one
+        // per role.
+        StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
+        item->Rewrite(*build.blank, given);
         model.SetItem(row, column, item);
+    }
+}
+
+void ObjectGridView::ClearRow(int row)
+{
+    StandardItemModel& model = GetGrid()->GetModel();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.GetItem(row, column) != nullptr) {
+            model.SetItem(row, column, nullptr);
+        }
     }
 }
 
@@ -737,7 +806,7 @@ bool ObjectGridView::CompareBuiltRows(const RowBuild& build, int rowA, int rowB)
     return domain::Object::Less()(a, b);
 }
 
-const QFont& ObjectGridView::RowBuild::GetFont(const CellFormat& format)
+const QVariant& ObjectGridView::RowBuild::GetFont(const CellFormat& format)
 {
     const auto key = std::make_tuple(format.bold, format.italic, format.underline, format.family, format.size);
     auto it = fonts.find(key);
@@ -750,16 +819,16 @@ const QFont& ObjectGridView::RowBuild::GetFont(const CellFormat& format)
         font.setUnderline(format.underline);
         font.setFamily(QString::fromStdString(format.family));
         font.setPointSize(format.size);
-        it = fonts.emplace(key, font).first;
+        it = fonts.emplace(key, QVariant(font)).first;
     }
     return it->second;
 }
 
-const QBrush& ObjectGridView::RowBuild::GetBrush(QRgb color)
+const QVariant& ObjectGridView::RowBuild::GetBrush(QRgb color)
 {
     auto it = brushes.find(color);
     if (it == brushes.end()) {
-        it = brushes.emplace(color, QBrush(QColor::fromRgba(color))).first;
+        it = brushes.emplace(color, QVariant(QBrush(QColor::fromRgba(color)))).first;
     }
     return it->second;
 }

@@ -158,6 +158,10 @@ private:
     /// Whether the object gets a row of the build.
     bool IsAdmitted(const domain::Object& object, const RowBuild& build) const;
     void AddObjectRows(domain::Object& object, int parentRow);
+    /// Empties every cell of a kept row.
+    void ClearRow(int row);
+    /// The property paths of the view settings' columns.
+    QStringList ReadColumns() const;
     /// The cells of the object in `row`; `id` is the row's id.
     void AddCells(domain::Object& object, int row, int id);
     /// The stored height of the row's object, else its fitted height.
@@ -178,6 +182,8 @@ private:
     QStringList m_columns;
     bool m_updating = false;
     bool m_modifying = false;
+    /// The running rebuild rewrites the rows' items of the last one where they stand.
+    bool m_inPlace = false;
     std::string m_defaultFontFamily;
     int m_defaultFontSize = 0;
     std::string m_rowKey;

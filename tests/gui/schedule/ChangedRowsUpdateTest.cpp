@@ -29,6 +29,8 @@
 #include "gui/schedule/GanttView.h"
 #include "gui/schedule/GanttViewTask.h"
 #include "gui/services/ContextManager.h"
+#include "gui/tables/StandardItem.h"
+#include "gui/tables/StandardItemModel.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
@@ -36,6 +38,7 @@
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "serialization/Color.h"
 #include "serialization/HistoryManager.h"
 #include "signals/Signal.h"
 
@@ -414,6 +417,184 @@ TEST_F(ChangedRowsUpdateTest, ARebuildAfterACommitShowsWhatAFreshViewShows)
         EXPECT_EQ(DescribeGrid(*gantt), DescribeGrid(*freshGantt)) << change.name;
         EXPECT_EQ(DescribeScene(*gantt), DescribeScene(*freshGantt)) << change.name;
         EXPECT_TRUE(Render(*gantt) == Render(*freshGantt)) << change.name;
+    }
+}
+
+/// Bars and lines of a long chain, scrolled and zoomed step by step, are drawn as in a view
+/// made for the step's view rect alone: those left behind off screen come back up to date.
+TEST_F(ChangedRowsUpdateTest, ScrolledAndZoomedViewsDrawWhatAFreshViewDraws)
+{
+    InTransaction([this] {
+        domain::Task* previous = paving;
+        for (int i = 0; i < 40; ++i) {
+            const date::Date start = date::Date(2024, 4, 1) + date::Seconds(static_cast<long long>(i) * 9 * 86400);
+            domain::Task* task = NewTask(*Project().rootTask(), "Step " + std::to_string(i), start,
+                                         start + date::Seconds(4 * 86400));
+            CreateDependency(*previous, *task, domain::DependencyType::FinishStart);
+            previous = task;
+        }
+    });
+    struct Step {
+        const char* name;
+        date::Date from;
+        date::Date to;
+        /// Pixels scrolled down from the top of the chart.
+        double down;
+    };
+    const std::vector<Step> steps{
+        {"the start", date::Date(2024, 3, 1), date::Date(2024, 3, 31), 0.0},
+        {"scrolled to summer and down", date::Date(2024, 7, 1), date::Date(2024, 7, 31), 300.0},
+        {"scrolled on to autumn", date::Date(2024, 10, 1), date::Date(2024, 10, 31), 600.0},
+        {"zoomed out to the year", date::Date(2024, 1, 1), date::Date(2025, 1, 1), 0.0},
+        {"zoomed into a week of summer", date::Date(2024, 7, 8), date::Date(2024, 7, 15), 300.0},
+        {"scrolled back to the start", date::Date(2024, 3, 1), date::Date(2024, 3, 31), 0.0},
+        {"the chain's end", date::Date(2025, 1, 1), date::Date(2025, 1, 31), 800.0},
+    };
+    // The view rect of a view as made, with the chart's top at its top.
+    const QRectF made = MakeView<TestGantt>(true)->GetSceneWidget().GetViewRect();
+    const auto show = [&made](TestGantt& view, const Step& step) {
+        const double left = view.GetDateCoordinate(step.from);
+        view.GetSceneWidget().SetViewRect(
+            QRectF(left, made.top() + step.down, view.GetDateCoordinate(step.to) - left, made.height()));
+    };
+    const auto view = MakeView<TestGantt>();
+    for (const Step& step : steps) {
+        show(*view, step);
+        const auto fresh = MakeView<TestGantt>(true);
+        show(*fresh, step);
+        EXPECT_EQ(view->GetSceneWidget().GetViewRect(), fresh->GetSceneWidget().GetViewRect()) << step.name;
+        EXPECT_TRUE(Render(*view) == Render(*fresh)) << step.name;
+    }
+}
+
+/// Where the roles of two cells or headers differ, one line per role; roles run up to past
+/// the grids' own ones above Qt::UserRole.
+std::string CompareRoles(const StandardItem* kept, const StandardItem* fresh, const std::string& place)
+{
+    if ((kept == nullptr) != (fresh == nullptr)) {
+        return place + (kept == nullptr ? " missing\n" : " extra\n");
+    }
+    std::string differences;
+    for (int role = 0; kept != nullptr && role <= Qt::UserRole + 16; ++role) {
+        const QVariant a = kept->GetData(role);
+        const QVariant b = fresh->GetData(role);
+        if (a.isValid() != b.isValid() || (a.isValid() && !IsSameValue(a, b))) {
+            differences += place + " role " + std::to_string(role) + ": " + a.toString().toStdString() + " / " +
+                           b.toString().toStdString() + '\n';
+        }
+    }
+    return differences;
+}
+
+/// Everything in which a grid rebuilt over its last rows can differ from one built afresh:
+/// every role of every cell and header, the row tree, expansion, hiding, heights and the
+/// rows' objects and ids.
+std::string CompareGrids(const ObjectGridView& kept, const ObjectGridView& fresh)
+{
+    const GraphicalView::Table& a = *kept.GetGrid();
+    const GraphicalView::Table& b = *fresh.GetGrid();
+    if (a.GetRowCount() != b.GetRowCount() || a.GetColumnCount() != b.GetColumnCount()) {
+        return "size " + std::to_string(a.GetRowCount()) + 'x' + std::to_string(a.GetColumnCount()) + " / " +
+               std::to_string(b.GetRowCount()) + 'x' + std::to_string(b.GetColumnCount()) + '\n';
+    }
+    const StandardItemModel& ma = a.GetModel();
+    const StandardItemModel& mb = b.GetModel();
+    std::string differences;
+    for (int column = 0; column < a.GetColumnCount(); ++column) {
+        differences += CompareRoles(ma.GetHorizontalHeaderItem(column), mb.GetHorizontalHeaderItem(column),
+                                    "header " + std::to_string(column));
+        if (a.columnWidth(column) != b.columnWidth(column)) {
+            differences += "width of column " + std::to_string(column) + '\n';
+        }
+    }
+    for (int row = 0; row < a.GetRowCount(); ++row) {
+        const std::string place = "row " + std::to_string(row);
+        differences += CompareRoles(ma.GetVerticalHeaderItem(row), mb.GetVerticalHeaderItem(row), place + " header");
+        for (int column = 0; column < a.GetColumnCount(); ++column) {
+            differences += CompareRoles(ma.GetItem(row, column), mb.GetItem(row, column),
+                                        place + " column " + std::to_string(column));
+        }
+        const auto object = [](const ObjectGridView& view, int r) {
+            const domain::Object* found = view.GetObjectOfRow(r);
+            return found != nullptr ? found->GetName() : std::string("-");
+        };
+        if (a.GetRowParent(row) != b.GetRowParent(row) || a.GetRowLevel(row) != b.GetRowLevel(row) ||
+            a.IsExpanded(row) != b.IsExpanded(row) || a.isRowHidden(row) != b.isRowHidden(row) ||
+            a.rowHeight(row) != b.rowHeight(row) || object(kept, row) != object(fresh, row) ||
+            kept.GetRowId(row) != fresh.GetRowId(row)) {
+            differences += place + " shape: parent " + std::to_string(a.GetRowParent(row)) + " level " +
+                           std::to_string(a.GetRowLevel(row)) + " height " + std::to_string(a.rowHeight(row)) +
+                           " object " + object(kept, row) + " / parent " + std::to_string(b.GetRowParent(row)) +
+                           " level " + std::to_string(b.GetRowLevel(row)) + " height " +
+                           std::to_string(b.rowHeight(row)) + " object " + object(fresh, row) + '\n';
+        }
+    }
+    return differences;
+}
+
+TEST_F(ChangedRowsUpdateTest, GridsRebuiltOverTheirLastRowsHoldWhatGridsBuiltAfreshHold)
+{
+    // The changes pile up on the same two views, each rebuilt over the rows of the one before.
+    const auto grid = MakeView<TestGrid>();
+    const auto gantt = MakeView<TestGantt>();
+    const std::vector<std::string> keys{grid->MakeSettingsKey(QString()).toStdString(),
+                                        gantt->MakeSettingsKey(QString()).toStdString()};
+    const auto forKeys = [&keys](const std::function<void(const std::string&)>& apply) {
+        for (const std::string& key : keys) {
+            apply(key);
+        }
+    };
+    domain::Task* trim = nullptr;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"two blank rows before Fill", [&] { forKeys([&](const std::string& key) { fill->SetProperty(key + "emptyRows", 2); }); }},
+        {"rename", [this] { cut->name.Set("Cut 2"); }},
+        {"bold name and filled comment",
+         [&] {
+             forKeys([&](const std::string& key) {
+                 cut->SetProperty(key + "name/bold", true);
+                 cut->SetProperty(key + "comment/backgroundColor", serialization::Color::FromArgb(255, 200, 10, 10));
+             });
+         }},
+        {"Paving sorted first", [&] { forKeys([&](const std::string& key) { paving->SetProperty(key + "row", 0); }); }},
+        {"collapsed", [&] { forKeys([&](const std::string& key) { earthworks->SetProperty(key + "expanded", false); }); }},
+        {"stored row height", [&] { forKeys([&](const std::string& key) { paving->SetProperty(key + "rowHeight", 40); }); }},
+        {"expanded, blank rows and formats taken away",
+         [&] {
+             forKeys([&](const std::string& key) {
+                 earthworks->RemoveDynamicProperty(key + "expanded");
+                 fill->RemoveDynamicProperty(key + "emptyRows");
+                 cut->RemoveDynamicProperty(key + "name/bold");
+                 cut->RemoveDynamicProperty(key + "comment/backgroundColor");
+             });
+         }},
+        {"blank rows after the last sorted row",
+         [&] { forKeys([&](const std::string& key) { paving->SetProperty(key + "emptyRows", 1); }); }},
+        {"new task with a long name",
+         [&] { trim = NewTask(*earthworks, "Trim the slopes of the cutting to their final gradient", date::Date(2024, 3, 7), date::Date(2024, 3, 9)); }},
+        {"row order cleared", [&] { forKeys([&](const std::string& key) { paving->RemoveDynamicProperty(key + "row"); }); }},
+        {"removed task", [&] { trim->Destroy(); }},
+        {"removed task with blank rows", [this] { paving->Destroy(); }},
+        {"a column less",
+         [this] {
+             presentation::Settings& settings = *presentation::FindSettings(Project());
+             const std::vector<std::string> columns{"name", "startTime", "comment"};
+             settings.ganttViewSettings()->columns.Set(columns);
+             settings.taskGridViewSettings()->columns.Set(columns);
+         }},
+        {"rename over the new columns", [this] { fill->name.Set("Fill 2"); }},
+    };
+    for (const auto& [name, apply] : changes) {
+        Commit(apply);
+        grid->Refresh();
+        gantt->Refresh();
+        auto freshGrid = MakeView<TestGrid>(true);
+        EXPECT_EQ(CompareGrids(*grid, *freshGrid), "") << name;
+        EXPECT_TRUE(Render(*grid) == Render(*freshGrid)) << name;
+        freshGrid.reset();
+        const auto freshGantt = MakeView<TestGantt>(true);
+        EXPECT_EQ(CompareGrids(*gantt, *freshGantt), "") << name;
+        EXPECT_EQ(DescribeScene(*gantt), DescribeScene(*freshGantt)) << name;
+        EXPECT_TRUE(Render(*gantt) == Render(*freshGantt)) << name;
     }
 }
 
