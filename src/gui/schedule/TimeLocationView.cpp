@@ -511,6 +511,7 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
                                            QStringLiteral("duration")};
     auto* label = new TaskLabelItem(*this, *item, text, sum && item->IsRectangular(),
                                     m_labelKey, sum ? sumToolTip : taskToolTip);
+    label->SetParkingAllowed(true);
     scene.addItem(label);
     AddObjectItem(label, &task);
     items.label = label;
@@ -605,6 +606,7 @@ void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& 
     if (!text.isEmpty()) {
         auto* label = new MovableLabelItem(*this, item, text, false, &task,
                                            m_actualLabelKey, TimeLocationActualTask::MakeActualToolTipProperties(), 0.5);
+        label->SetParkingAllowed(true);
         scene.addItem(label);
         AddObjectItem(label, &task);
         items.actualLabel = label;
