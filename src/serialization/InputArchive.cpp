@@ -22,8 +22,17 @@ SnapshotObject& InputArchive::AddObject(Snapshot& snapshot, const ClassIdType& c
 void InputArchive::AddObjects(Snapshot& snapshot, std::deque<SnapshotObject>& records)
 {
     snapshot.m_objects.reserve(snapshot.m_objects.size() + records.size());
+    // The places of the records a few ahead are fetched while this one moves: a large
+    // table meets a cache miss at almost every insert.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < kAhead && i < records.size(); ++i) {
+        snapshot.m_objects.Prefetch(records[i].GetObjectId());
+    }
     // Each record leaves the queue as soon as it has moved, while it is still in the cache.
     for (; !records.empty(); records.pop_front()) {
+        if (records.size() > kAhead) {
+            snapshot.m_objects.Prefetch(records[kAhead].GetObjectId());
+        }
         SnapshotObject& record = records.front();
         const ObjectIdType id = record.GetObjectId();
         const bool inserted = snapshot.m_objects.try_emplace(id, std::move(record)).second;
@@ -55,6 +64,11 @@ SnapshotField& InputArchive::AddNewField(Snapshot& snapshot, SnapshotObject& obj
 void InputArchive::ReserveFields(SnapshotObject& object, std::size_t count)
 {
     Snapshot::ReserveFields(object, count);
+}
+
+void InputArchive::AdoptStorage(Snapshot& snapshot, Snapshot& part)
+{
+    snapshot.AdoptStorage(part);
 }
 
 void InputArchive::ShrinkFields(SnapshotObject& object)

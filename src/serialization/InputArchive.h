@@ -51,6 +51,9 @@ protected:
                                       const SnapshotField::DataType* data);
     /// Room for `count` fields in an object that has none yet; a hint only.
     static void ReserveFields(SnapshotObject& object, std::size_t count);
+    /// Keeps the bytes that fields of `part` were given for as long as `snapshot`, so that its
+    /// records may move into `snapshot` (through AddObjects).
+    static void AdoptStorage(Snapshot& snapshot, Snapshot& part);
     /// Gives back room beyond the object's fields; none of its fields may be referred to.
     static void ShrinkFields(SnapshotObject& object);
     static void SetField(Snapshot& snapshot, SnapshotField& field, const SnapshotField::Type& type,

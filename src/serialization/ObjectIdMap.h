@@ -186,6 +186,17 @@ public:
         }
     }
 
+    /// Fetches the place where the key's probe starts into the cache, for an insert or a
+    /// lookup of the key soon after. Changes nothing.
+    void Prefetch(const Key& key) const noexcept
+    {
+        if (m_slots != nullptr) {
+            const std::size_t index = HomeOf(Fold(Hash()(key)));
+            __builtin_prefetch(m_control + index);
+            __builtin_prefetch(m_slots + index);
+        }
+    }
+
     /// Destroys every entry; a large table also gives its slots back, so that a table that
     /// once held many entries does not stay large (and slow to iterate) for good.
     void clear() noexcept

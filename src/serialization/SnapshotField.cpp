@@ -411,6 +411,14 @@ const InternedFieldId* FieldIdScope::Intern(std::string_view text, std::size_t h
     return &created;
 }
 
+const InternedFieldId* FieldIdScope::Find(std::string_view text) const
+{
+    FieldIdPool& pool = FieldIdPool::Get();
+    std::lock_guard lock(pool.mutex);
+    InternedFieldId* found = pool.byText.Find(text, std::hash<std::string_view>{}(text));
+    return found != nullptr && (found->owner == 0 || found->owner == m_serial) ? found : nullptr;
+}
+
 void FieldIdScope::Keep()
 {
     if (m_made.empty()) {

@@ -63,6 +63,10 @@ public:
     const InternedFieldId* Intern(std::string_view text);
     /// Intern for a text whose hash (std::hash of the text) the caller has already.
     const InternedFieldId* Intern(std::string_view text, std::size_t hash);
+    /// The id that Intern would give for the text without making one or taking one from
+    /// another read: a kept id or one of this scope's; null otherwise. May run beside Intern
+    /// on other threads.
+    const InternedFieldId* Find(std::string_view text) const;
     /// Fetches the place that a text with this hash has in the process's index of ids into
     /// the cache, for an Intern of it soon after. Changes nothing and takes no lock.
     static void Prefetch(std::size_t hash) noexcept;

@@ -7,7 +7,9 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -51,6 +53,17 @@ constexpr std::size_t kInflateBlock = 4096;
 constexpr std::size_t kFileChunk = 64 * 1024;
 /// Field codes below this one find their ids by index.
 constexpr std::uint32_t kDirectFieldCodes = 4096;
+/// Records of at least this many bytes make a part that a decoder thread reads ahead.
+constexpr std::size_t kPartBytes = 64 * 1024;
+/// Larger records are left to the reader: a part would hold a second copy of their bytes.
+constexpr std::uint32_t kLargestPartRecord = 1024 * 1024;
+/// Threads that decode parts beside the reader and the inflating thread.
+constexpr unsigned kPartDecoders = 4;
+
+/// A decoder met an id that the read has not made yet: the reader makes it in file order.
+struct IdNotMadeYet : std::exception {
+    const char* what() const noexcept override { return "id not made yet"; }
+};
 
 /// Runs of 64 numbers keep their order, so that records numbered in sequence find their ids
 /// side by side; the runs themselves are spread.
@@ -170,11 +183,211 @@ T ReadLittleEndian(const char* bytes)
 }  // namespace
 
 MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const LegacyReadLimits& limits)
-    : m_path(path), m_limits(limits)
+    : m_path(path), m_limits(limits), m_partBytes(kPartBytes)
 {
     // The platform's random source: ids must not be predictable from one import to the next.
     boost::uuids::random_generator generator;
     m_namespace = generator();
+}
+
+MarlowenInputArchive::MarlowenInputArchive(const MarlowenInputArchive& owner, PartDecoderTag)
+    : m_limits(owner.m_limits), m_namespace(owner.m_namespace), m_partBytes(0), m_findIdsOnly(true)
+{
+    m_fieldIdScope = owner.m_fieldIdScope;
+    m_opened = true;
+}
+
+/// Whole records of the body from `begin` to `end`, their bytes, and what a decoder made
+/// of them: each record's object, or none where the reader is to read the record itself.
+struct MarlowenInputArchive::RecordPart {
+    struct Record {
+        std::uint64_t offset;
+        std::uint32_t size;
+    };
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::vector<char> bytes;
+    std::vector<Record> records;
+    std::vector<std::optional<SnapshotObject>> objects;
+    /// Holds the bytes of the objects' fields until the read's snapshot adopts them.
+    std::unique_ptr<Snapshot> snapshot;
+    bool decoded = false;
+    bool adopted = false;
+    /// The reader's place among the records.
+    std::size_t next = 0;
+};
+
+/// The parts in the order of the body, handed from the inflating thread to the decoder
+/// threads and taken by the reader record by record. A decoder only reads bytes and looks
+/// up ids: everything that depends on the order of the records (new ids, the repeated
+/// records, the errors) stays with the reader, which reads a record itself wherever a
+/// decoder has no object for it.
+class MarlowenInputArchive::RecordParts {
+public:
+    explicit RecordParts(const MarlowenInputArchive& owner) : m_owner(owner) {}
+    RecordParts(const RecordParts&) = delete;
+    RecordParts& operator=(const RecordParts&) = delete;
+    ~RecordParts() { Stop(); }
+
+    bool IsClosed() const noexcept { return m_closed.load(std::memory_order_relaxed); }
+
+    /// From the inflating thread.
+    void Submit(std::shared_ptr<RecordPart> part)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (IsClosed()) {
+                return;
+            }
+            m_queued.push_back(part);
+            m_inOrder.push_back(std::move(part));
+        }
+        m_wake.notify_all();
+    }
+
+    /// Starts the decoders for a read whose records are made at `now`; without them no
+    /// record is taken from a part.
+    void Start(const serialization::DateType& now)
+    {
+        m_now = now;
+        const unsigned threads = std::min(kPartDecoders, std::max(1U, std::thread::hardware_concurrency()) - 1);
+        try {
+            for (unsigned i = 0; i < threads; ++i) {
+                m_threads.emplace_back([this] { Decode(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer decoders, or none: the reader reads the rest itself.
+        }
+        if (m_threads.empty()) {
+            Stop();
+        }
+    }
+
+    /// Ends the decoders; nothing is taken from a part afterwards.
+    void Stop() noexcept
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+            m_queued.clear();
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+        m_threads.clear();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_inOrder.clear();
+    }
+
+    /// The object decoded for the record that begins at body offset `offset`, or null; waits
+    /// for the part of the record while a decoder has it. The first object taken from a part
+    /// makes `snapshot` adopt the part's bytes.
+    SnapshotObject* Take(Snapshot& snapshot, std::uint64_t offset)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_inOrder.empty() && m_inOrder.front()->end <= offset) {
+            m_inOrder.pop_front();
+        }
+        if (IsClosed() || m_inOrder.empty() || m_inOrder.front()->begin > offset) {
+            return nullptr;
+        }
+        const std::shared_ptr<RecordPart> part = m_inOrder.front();
+        m_wake.wait(lock, [&part] { return part->decoded; });
+        lock.unlock();
+        while (part->next < part->records.size() && part->records[part->next].offset < offset) {
+            ++part->next;
+        }
+        if (part->next >= part->objects.size() || part->records[part->next].offset != offset ||
+            !part->objects[part->next]) {
+            return nullptr;
+        }
+        if (!part->adopted) {
+            AdoptStorage(snapshot, *part->snapshot);
+            part->adopted = true;
+        }
+        return &*part->objects[part->next++];
+    }
+
+private:
+    void Decode()
+    {
+        std::unique_ptr<MarlowenInputArchive> decoder;
+        try {
+            decoder.reset(new MarlowenInputArchive(m_owner, PartDecoderTag{}));
+        } catch (const std::exception&) {
+            // No memory for a decoder: the parts wait for the others.
+            return;
+        }
+        for (;;) {
+            std::shared_ptr<RecordPart> part;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return IsClosed() || !m_queued.empty(); });
+                if (IsClosed()) {
+                    return;
+                }
+                part = std::move(m_queued.front());
+                m_queued.pop_front();
+            }
+            try {
+                decoder->DecodePart(*part, m_now);
+            } catch (const std::exception&) {
+                // No memory for the part's objects: the reader reads its records itself.
+                part->objects.clear();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                part->decoded = true;
+            }
+            m_wake.notify_all();
+        }
+    }
+
+    const MarlowenInputArchive& m_owner;
+    serialization::DateType m_now;
+    std::atomic<bool> m_closed{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    /// Parts no decoder has taken yet, and all parts that the reader has not passed.
+    std::deque<std::shared_ptr<RecordPart>> m_queued;
+    std::deque<std::shared_ptr<RecordPart>> m_inOrder;
+    std::vector<std::thread> m_threads;
+};
+
+void MarlowenInputArchive::DecodePart(RecordPart& part, const serialization::DateType& now)
+{
+    part.snapshot = MakeSnapshot(1);
+    part.objects.resize(part.records.size());
+    m_window = std::move(part.bytes);
+    for (std::size_t i = 0; i < part.records.size(); ++i) {
+        const RecordPart::Record& record = part.records[i];
+        // The bounds of the body count from the record's place in it, as for the reader.
+        m_windowBegin = static_cast<std::size_t>(record.offset - part.begin);
+        m_bodyBytes = record.offset;
+        m_recordLeft = std::numeric_limits<std::uint64_t>::max();
+        try {
+            const auto size = ReadBody<std::uint32_t>();
+            const auto number = ReadBody<std::uint64_t>();
+            const auto classCode = ReadBody<std::uint32_t>();
+            // Kept for the references that follow the record, mostly in the same part.
+            SnapshotObject object(MakeClassId(classCode), MakeObjectId(number), 1, now, now);
+            m_recordLeft = size - kRecordHeaderSize;
+            m_recordFieldIds.clear();
+            ++m_recordSerial;
+            std::uint64_t consumed = kRecordHeaderSize;
+            while (consumed < size) {
+                int type = 0;
+                consumed += ReadField(*part.snapshot, object, nullptr, type);
+            }
+            part.objects[i].emplace(std::move(object));
+        } catch (const std::exception&) {
+            // The reader reads the record and meets what failed here in the order of the file.
+            m_depth = 0;
+        }
+    }
+    m_window.clear();
+    m_windowBegin = 0;
 }
 
 /// The zlib stream of the body after the archive header, read from the file piece by piece
@@ -185,7 +398,9 @@ MarlowenInputArchive::MarlowenInputArchive(const std::string& path, const Legacy
 /// takes in the same order instead of hashing them itself.
 class MarlowenInputArchive::BodyInflater {
 public:
-    BodyInflater(std::ifstream& file, const UuidType& space) : m_file(file), m_input(kFileChunk), m_namespace(space)
+    /// Cuts parts of at least `partBytes` bytes of records for `parts`, when given.
+    BodyInflater(std::ifstream& file, const UuidType& space, RecordParts* parts, std::size_t partBytes)
+        : m_file(file), m_input(kFileChunk), m_namespace(space), m_parts(parts), m_partBytes(partBytes)
     {
         if (const int result = inflateInit2(&m_stream, 15); result != Z_OK) {
             if (result == Z_MEM_ERROR) {
@@ -304,6 +519,14 @@ private:
             }
             chunk.bytes.resize(size);
             HashRecordIds(chunk);
+            try {
+                CutParts(chunk);
+            } catch (const std::bad_alloc&) {
+                // No more parts: the reader reads the rest itself.
+                m_parts = nullptr;
+                m_pending = {};
+                m_partData = {};
+            }
         } catch (const std::bad_alloc&) {
             chunk.bytes.clear();
             chunk.status = Status::NoMemory;
@@ -335,10 +558,70 @@ private:
                 m_headersLost = true;
                 return;
             }
-            const auto number = ReadLittleEndian<std::uint64_t>(m_header.data() + 4);
-            chunk.ids.emplace_back(number, MakeNameId(m_namespace, number));
+            if (m_parts != nullptr) {
+                // The decoders hash the ids of the records of parts.
+                m_pending.push_back({m_nextHeader, size});
+            } else {
+                const auto number = ReadLittleEndian<std::uint64_t>(m_header.data() + 4);
+                chunk.ids.emplace_back(number, MakeNameId(m_namespace, number));
+            }
             m_nextHeader += size;
             m_headerBytes = 0;
+        }
+    }
+
+    /// Adds the chunk's bytes to those of the records whose headers were found, and hands
+    /// the whole records on as a part once they are enough, or the last ones.
+    void CutParts(const Chunk& chunk)
+    {
+        if (m_parts == nullptr) {
+            return;
+        }
+        if (m_parts->IsClosed()) {
+            m_parts = nullptr;
+            m_pending = {};
+            m_partData = {};
+            return;
+        }
+        const std::uint64_t end = m_produced;
+        const std::uint64_t begin = end - chunk.bytes.size();
+        if (m_partBegin < end) {
+            const std::size_t from = m_partBegin > begin ? static_cast<std::size_t>(m_partBegin - begin) : 0;
+            m_partData.insert(m_partData.end(), chunk.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                              chunk.bytes.end());
+        }
+        const bool last = chunk.status != Status::More || m_headersLost;
+        std::size_t complete = 0;
+        while (complete < m_pending.size() && m_pending[complete].offset + m_pending[complete].size <= end) {
+            ++complete;
+        }
+        const bool large = complete < m_pending.size() && m_pending[complete].size > kLargestPartRecord;
+        if (complete > 0) {
+            const RecordPart::Record& lastRecord = m_pending[complete - 1];
+            const std::uint64_t partEnd = lastRecord.offset + lastRecord.size;
+            if (large || last || partEnd - m_partBegin >= m_partBytes) {
+                auto part = std::make_shared<RecordPart>();
+                part->begin = m_partBegin;
+                part->end = partEnd;
+                const auto cut = static_cast<std::ptrdiff_t>(partEnd - m_partBegin);
+                part->bytes.assign(m_partData.begin(), m_partData.begin() + cut);
+                m_partData.erase(m_partData.begin(), m_partData.begin() + cut);
+                part->records.assign(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(complete));
+                m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(complete));
+                m_partBegin = partEnd;
+                m_parts->Submit(std::move(part));
+            }
+        }
+        if (large) {
+            // The reader reads it alone; parts go on after it.
+            m_partBegin = m_pending.front().offset + m_pending.front().size;
+            m_pending.erase(m_pending.begin());
+            m_partData.clear();
+        }
+        if (last) {
+            m_parts = nullptr;
+            m_pending = {};
+            m_partData = {};
         }
     }
 
@@ -395,6 +678,13 @@ private:
     std::array<char, kRecordHeaderSize> m_header{};
     std::size_t m_headerBytes = 0;
     bool m_headersLost = false;
+    /// Where parts go (null once they end), the records found since the last part and the
+    /// bytes from m_partBegin on.
+    RecordParts* m_parts;
+    const std::size_t m_partBytes;
+    std::vector<RecordPart::Record> m_pending;
+    std::uint64_t m_partBegin = kBodySignature.size() + 8;
+    std::vector<char> m_partData;
     /// The chunk being taken and the bytes of it taken so far (the reader's side).
     Chunk m_current;
     std::size_t m_taken = 0;
@@ -457,9 +747,12 @@ MarlowenInputArchive::UuidType MarlowenInputArchive::MakeObjectId(std::uint64_t 
     return slot->id;
 }
 
-MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id, bool& repeated)
+MarlowenInputArchive::UuidType MarlowenInputArchive::MakeRecordId(std::uint64_t id, bool& repeated,
+                                                                  const UuidType* hashed)
 {
-    const UuidType* hashed = m_inflater->TakeRecordId(id);
+    if (hashed == nullptr) {
+        hashed = m_inflater->TakeRecordId(id);
+    }
     const auto [slot, added] = m_objectIds.Find(id);
     if (added) {
         slot->id = hashed != nullptr ? *hashed : MakeNameId(m_namespace, id);
@@ -498,7 +791,12 @@ void MarlowenInputArchive::Open()
         Fail("invalid format");
     }
 
-    m_inflater = std::make_unique<BodyInflater>(m_file, m_namespace);
+    m_inflater.reset();
+    m_parts.reset();
+    if (m_partBytes > 0) {
+        m_parts = std::make_unique<RecordParts>(*this);
+    }
+    m_inflater = std::make_unique<BodyInflater>(m_file, m_namespace, m_parts.get(), m_partBytes);
     m_opened = true;
     m_bodyBytes = 0;
     m_recordLeft = std::numeric_limits<std::uint64_t>::max();
@@ -538,6 +836,10 @@ bool MarlowenInputArchive::FillWindow(std::size_t size)
     // Block by block and only while bytes are missing, so that a damaged stream fails the
     // read that reaches the damage.
     while (available < size) {
+        // A part decoder has the bytes of its records only.
+        if (m_inflater == nullptr) {
+            return false;
+        }
         const std::size_t read = m_inflater->AppendBlock(m_window);
         if (read == 0) {
             return false;
@@ -649,8 +951,11 @@ void MarlowenInputArchive::ForgetFieldIds() noexcept
 
 const MarlowenInputArchive::FieldId* MarlowenInputArchive::InternFieldId(std::string_view text)
 {
-    const FieldId* id = m_fieldIdScope->Intern(text);
+    const FieldId* id = m_findIdsOnly ? m_fieldIdScope->Find(text) : m_fieldIdScope->Intern(text);
     if (id == nullptr) {
+        if (m_findIdsOnly) {
+            throw IdNotMadeYet();
+        }
         Fail("invalid format");
     }
     return id;
@@ -665,8 +970,23 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
     const serialization::DateType now = m_stateManager != nullptr
                                             ? m_stateManager->GetCurrentTime()
                                             : boost::posix_time::microsec_clock::universal_time();
+    // The decoders end on every way out, before the ids of the read may go.
+    struct StopParts {
+        RecordParts* parts;
+        ~StopParts()
+        {
+            if (parts != nullptr) {
+                parts->Stop();
+            }
+        }
+    } stopParts{m_parts.get()};
+    m_recordsFromParts = 0;
+    if (m_parts != nullptr) {
+        m_parts->Start(now);
+    }
     for (;;) {
         m_recordLeft = std::numeric_limits<std::uint64_t>::max();
+        const std::uint64_t recordOffset = m_bodyBytes;
         const auto size = ReadBody<std::uint32_t>();
         if (size == 0) {
             AddObjects(*snapshot, records);
@@ -674,17 +994,25 @@ std::unique_ptr<serialization::Snapshot> MarlowenInputArchive::ReadRecords()
         }
         const auto objectId = ReadBody<std::uint64_t>();
         const auto classCode = ReadBody<std::uint32_t>();
+        SnapshotObject* decoded = m_parts != nullptr ? m_parts->Take(*snapshot, recordOffset) : nullptr;
         bool repeated = false;
-        const UuidType id = MakeRecordId(objectId, repeated);
+        const UuidType id = MakeRecordId(objectId, repeated, decoded != nullptr ? &decoded->GetObjectId() : nullptr);
         if (repeated) {
             // Fails as the snapshot fails an id that it holds.
             AddObjects(*snapshot, records);
             AddObject(*snapshot, MakeClassId(classCode), id, 1, now, now);
         }
-        SnapshotObject& object = records.emplace_back(MakeClassId(classCode), id, 1, now, now);
         m_recordLeft = size > kRecordHeaderSize ? size - kRecordHeaderSize : 0;
         m_recordFieldIds.clear();
         ++m_recordSerial;
+        if (decoded != nullptr) {
+            // A decoder read the same bytes under the same bounds; they are passed over here.
+            TakePayload(static_cast<std::size_t>(m_recordLeft));
+            records.push_back(std::move(*decoded));
+            ++m_recordsFromParts;
+            continue;
+        }
+        SnapshotObject& object = records.emplace_back(MakeClassId(classCode), id, 1, now, now);
         std::uint64_t consumed = kRecordHeaderSize;
         while (consumed < size) {
             int type = 0;

@@ -113,12 +113,24 @@ private:
     friend struct MarlowenInputArchiveTestAccess;
 
     using FieldId = serialization::detail::InternedFieldId;
+    struct RecordPart;
+    class RecordParts;
+    struct PartDecoderTag {};
+
+    /// A decoder of the records of parts of `owner`'s body on a thread of its own: it has the
+    /// owner's namespace, bounds and scope of ids, and takes only the ids that the owner's
+    /// read has already (it fails a record that needs a new one).
+    MarlowenInputArchive(const MarlowenInputArchive& owner, PartDecoderTag);
+    /// Decodes the part's records into its objects, made at `now`; a record that fails is
+    /// left empty, for the read to read itself.
+    void DecodePart(RecordPart& part, const serialization::DateType& now);
 
     /// The records up to the end marker; field ids are interned in m_fieldIdScope.
     std::unique_ptr<Snapshot> ReadRecords();
-    /// The id of the record with that number whose header was read last; `repeated` tells
-    /// whether a record of the number was read before.
-    UuidType MakeRecordId(std::uint64_t id, bool& repeated);
+    /// The id of the record with that number whose header was read last, `hashed` when a
+    /// decoder hashed it already; `repeated` tells whether a record of the number was read
+    /// before.
+    UuidType MakeRecordId(std::uint64_t id, bool& repeated, const UuidType* hashed);
     /// Interns in the read's scope; a file with too many distinct ids fails "invalid format".
     const FieldId* InternFieldId(std::string_view text);
     /// Drops the caches of the read's ids and the read's scope.
@@ -222,6 +234,14 @@ private:
     LegacyReadLimits m_limits;
     UuidType m_namespace;
     std::ifstream m_file;
+    /// Whole records cut from the body as it is inflated, decoded ahead of the read on
+    /// threads of their own; records of at least this many bytes make a part (none: 0).
+    std::size_t m_partBytes;
+    std::unique_ptr<RecordParts> m_parts;
+    /// Ids are only looked up, never made (a part decoder).
+    bool m_findIdsOnly = false;
+    /// The records of the read that a decoder read.
+    std::size_t m_recordsFromParts = 0;
     /// The zlib stream of the body, inflated straight into m_window.
     class BodyInflater;
     std::unique_ptr<BodyInflater> m_inflater;

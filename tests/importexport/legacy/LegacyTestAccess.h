@@ -16,6 +16,18 @@ struct MarlowenInputArchiveTestAccess {
     {
         return archive.m_namespace;
     }
+    /// Before Open: the namespace of the ids, so that two reads of a file give equal ids.
+    static void SetNamespace(MarlowenInputArchive& archive, const MarlowenInputArchive::UuidType& space)
+    {
+        archive.m_namespace = space;
+    }
+    /// Before Open: the bytes of records that make a part for the decoder threads (0: none).
+    static void SetPartBytes(MarlowenInputArchive& archive, std::size_t bytes) { archive.m_partBytes = bytes; }
+    /// The records of the last read that a decoder thread read.
+    static std::size_t GetRecordsFromParts(const MarlowenInputArchive& archive)
+    {
+        return archive.m_recordsFromParts;
+    }
     static const std::vector<MarlowenInputArchive::UuidType>& GetShapeOrder(const MarlowenInputArchive& archive)
     {
         return archive.m_shapeOrder;
