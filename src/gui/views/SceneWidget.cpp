@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneEvent>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMetaMethod>
@@ -16,6 +18,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -52,6 +55,196 @@ QRectF CenteredOn(const QPointF& centre, double width, double height)
 {
     return QRectF(centre.x() - width / 2.0, centre.y() - height / 2.0, width, height);
 }
+
+/// A selection outline as the plain drawing paints it: the translucent fill, then a white
+/// line and a dashed black one along the same path.
+void DrawOutline(QPainter& painter, const QPainterPath& outline, const QPen& fillPen, const QColor& fill,
+                 const QPen& dashed)
+{
+    painter.setPen(fillPen);
+    painter.setBrush(fill);
+    painter.drawPath(outline);
+    painter.setOpacity(1.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::white);
+    painter.drawPath(outline);
+    painter.setPen(dashed);
+    painter.drawPath(outline);
+}
+
+/// Selection outlines that recur in one paint, drawn once into an image and then copied.
+///
+/// On an aliased 32-bit raster without scaling, a path moved by whole device pixels covers the
+/// same pixels moved by as many, and every pixel of an outline is either the fill blended over
+/// what lies below or an opaque line colour; an image of the outline over transparency blended
+/// over the target therefore gives the target the pixels of the plain drawing. Outlines are
+/// compared in device pixels relative to their image's corner, where moving them is exact;
+/// only outlines whose image lies wholly inside the painter's clip are copied, so that no
+/// clipping changes either drawing. An outline that cannot touch the clip is not drawn.
+class OutlineStamps {
+public:
+    OutlineStamps(QPainter& painter, bool usable)
+    {
+        QPaintEngine* engine = painter.paintEngine();
+        if (!usable || engine == nullptr || painter.hasClipping() || painter.opacity() != 1.0) {
+            return;
+        }
+        QPaintDevice* device = engine->paintDevice();
+        if (device == nullptr || device->devType() != QInternal::Image) {
+            return;
+        }
+        const auto* image = static_cast<const QImage*>(device);
+        if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
+            image->devicePixelRatio() != 1.0) {
+            return;
+        }
+        const QTransform transform = painter.deviceTransform();
+        // Compared exactly: the rasterizer's arithmetic must be a plain whole-pixel move.
+        if (transform.m11() != 1.0 || transform.m12() != 0.0 || transform.m13() != 0.0 || transform.m21() != 0.0 ||
+            transform.m22() != 1.0 || transform.m23() != 0.0 || transform.m33() != 1.0 ||
+            transform.dx() != std::floor(transform.dx()) ||
+            transform.dy() != std::floor(transform.dy()) || std::abs(transform.dx()) > kMaxOffset ||
+            std::abs(transform.dy()) > kMaxOffset) {
+            return;
+        }
+        m_offset = QPoint(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+        QRegion clip(image->rect());
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty()) {
+            clip &= system;
+        }
+        m_clip.assign(clip.begin(), clip.end());
+        m_clipBounds = clip.boundingRect();
+        m_usable = true;
+    }
+
+    /// Draws the outline if it can stand for the plain drawing; false leaves it to the caller.
+    bool Draw(QPainter& painter, const QPainterPath& outline, const QColor& fill, const QPen& dashed)
+    {
+        if (!m_usable || outline.isEmpty()) {
+            return false;
+        }
+        const QPainterPath onDevice = outline.translated(m_offset.x(), m_offset.y());
+        const QRectF bounds = onDevice.controlPointRect();
+        if (!(std::abs(bounds.left()) < kMaxOffset && std::abs(bounds.right()) < kMaxOffset &&
+              std::abs(bounds.top()) < kMaxOffset && std::abs(bounds.bottom()) < kMaxOffset)) {
+            return false;
+        }
+        const int left = static_cast<int>(std::floor(bounds.left())) - kMargin;
+        const int top = static_cast<int>(std::floor(bounds.top())) - kMargin;
+        const int right = static_cast<int>(std::ceil(bounds.right())) + kMargin;
+        const int bottom = static_cast<int>(std::ceil(bounds.bottom())) + kMargin;
+        const QRect area(QPoint(left, top), QPoint(right, bottom));
+        if (!area.intersects(m_clipBounds)) {
+            // As the plain drawing would leave the painter.
+            painter.setOpacity(1.0);
+            return true;
+        }
+        if (static_cast<long long>(area.width()) * area.height() > kMaxArea || !InsideClip(area)) {
+            return false;
+        }
+        Stamp* stamp = Find(onDevice, area);
+        if (stamp == nullptr) {
+            if (m_stamps.size() < kMaxStamps) {
+                m_stamps.push_back(MakeKey(onDevice, area));
+            }
+            return false;
+        }
+        if (stamp->image.isNull()) {
+            // Seen a second time: worth an image.
+            stamp->image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+            stamp->image.fill(Qt::transparent);
+            QPainter imagePainter(&stamp->image);
+            imagePainter.setRenderHints(painter.renderHints());
+            DrawOutline(imagePainter, onDevice.translated(-left, -top), QPen(Qt::NoPen), fill, dashed);
+        }
+        painter.drawImage(area.topLeft() - m_offset, stamp->image);
+        return true;
+    }
+
+private:
+    struct Stamp {
+        Qt::FillRule fillRule = Qt::OddEvenFill;
+        QSize size;
+        /// The path's elements relative to the image's corner: type, x, y.
+        std::vector<double> elements;
+        QImage image;
+    };
+
+    /// Beyond this, device coordinates lose the fractions that the rasterizer sees.
+    static constexpr double kMaxOffset = 1 << 20;
+    /// Device pixels around an outline's control points that its lines may reach.
+    static constexpr int kMargin = 3;
+    static constexpr long long kMaxArea = 256 * 256;
+    static constexpr std::size_t kMaxStamps = 256;
+
+    bool InsideClip(const QRect& area) const
+    {
+        for (const QRect& rect : m_clip) {
+            if (rect.contains(area)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The relative coordinates are exact: each lies between the image's corner (at or above
+    // zero) and its absolute value, on the absolute value's grid.
+
+    static Stamp MakeKey(const QPainterPath& path, const QRect& area)
+    {
+        Stamp stamp;
+        stamp.fillRule = path.fillRule();
+        stamp.size = area.size();
+        stamp.elements.reserve(static_cast<std::size_t>(path.elementCount()) * 3);
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element& element = path.elementAt(i);
+            stamp.elements.push_back(static_cast<double>(element.type));
+            stamp.elements.push_back(element.x - area.left());
+            stamp.elements.push_back(element.y - area.top());
+        }
+        return stamp;
+    }
+
+    static bool Matches(const Stamp& stamp, const QPainterPath& path, const QRect& area)
+    {
+        if (stamp.size != area.size() || stamp.fillRule != path.fillRule() ||
+            stamp.elements.size() != static_cast<std::size_t>(path.elementCount()) * 3) {
+            return false;
+        }
+        const double* value = stamp.elements.data();
+        for (int i = 0; i < path.elementCount(); ++i, value += 3) {
+            const QPainterPath::Element& element = path.elementAt(i);
+            if (value[0] != static_cast<double>(element.type) || value[1] != element.x - area.left() ||
+                value[2] != element.y - area.top()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Stamp* Find(const QPainterPath& path, const QRect& area)
+    {
+        // Selections often repeat the last outline: it is tried first.
+        if (m_last < m_stamps.size() && Matches(m_stamps[m_last], path, area)) {
+            return &m_stamps[m_last];
+        }
+        for (std::size_t i = 0; i < m_stamps.size(); ++i) {
+            if (i != m_last && Matches(m_stamps[i], path, area)) {
+                m_last = i;
+                return &m_stamps[i];
+            }
+        }
+        return nullptr;
+    }
+
+    bool m_usable = false;
+    QPoint m_offset;
+    std::vector<QRect> m_clip;
+    QRect m_clipBounds;
+    std::vector<Stamp> m_stamps;
+    std::size_t m_last = 0;
+};
 
 }  // namespace
 
@@ -633,6 +826,9 @@ void SceneWidget::DrawSelection(QPainter& painter)
                            !painter.testRenderHint(QPainter::Antialiasing) &&
                            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     const QPen fillPen = overdrawn ? QPen(Qt::NoPen) : QPen();
+    // The bounding boxes are drawn between the outlines in colours of their own: those paints
+    // keep the plain drawing.
+    OutlineStamps stamps(painter, overdrawn && !showBounds);
     for (const QGraphicsItem* item : selected) {
         const QTransform toWidget = item->sceneTransform() * m_transform;
         if (showBounds) {
@@ -646,15 +842,9 @@ void SceneWidget::DrawSelection(QPainter& painter)
         }
         QPainterPath outline = toWidget.map(item->shape());
         outline.closeSubpath();
-        painter.setPen(fillPen);
-        painter.setBrush(fill);
-        painter.drawPath(outline);
-        painter.setOpacity(1.0);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(Qt::white);
-        painter.drawPath(outline);
-        painter.setPen(dashed);
-        painter.drawPath(outline);
+        if (!stamps.Draw(painter, outline, fill, dashed)) {
+            DrawOutline(painter, outline, fillPen, fill, dashed);
+        }
     }
     painter.restore();
 }
