@@ -107,6 +107,14 @@ const QString& TaskItem::GetToolTipText() const
     return *m_toolTip;
 }
 
+void TaskItem::ForgetToolTipText()
+{
+    m_toolTip.reset();
+    if (!toolTip().isEmpty()) {
+        setToolTip(QString());
+    }
+}
+
 date::Date TaskItem::GetStartDate() const
 {
     return m_view->GetDateAtCoordinate(GetStartCoordinate());

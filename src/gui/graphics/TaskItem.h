@@ -73,6 +73,8 @@ public:
     double GetMaximumCoordinate() const { return m_maximumCoordinate; }
     /// Made at the first hover: a rebuild makes thousands of items that are never hovered.
     const QString& GetToolTipText() const;
+    /// Drops the tooltip made so far, so that the next hover makes it from the task anew.
+    void ForgetToolTipText();
     date::Date GetStartDate() const;
     date::Date GetFinishDate() const;
 

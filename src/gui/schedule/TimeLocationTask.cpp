@@ -179,12 +179,21 @@ bool TimeLocationTask::IsRectangular() const
     return !m_line || m_line->IsNonLinear();
 }
 
-bool TimeLocationTask::IsSameSumAs(const TimeLocationTask& other) const
+bool TimeLocationTask::IsSameRectanglesAs(const TimeLocationTask& other) const
 {
-    return &GetTask() == &other.GetTask() && GetTask().IsSumTask() && !m_line && !other.m_line &&
-           GetTimingKind() == other.GetTimingKind() && IsCritical() == other.IsCritical() &&
-           m_startY == other.m_startY && m_finishY == other.m_finishY && m_ranges == other.m_ranges &&
-           m_duration == other.m_duration && m_pen == other.m_pen && m_brush == other.m_brush;
+    if (&GetTask() != &other.GetTask() || m_line || other.m_line || GetState() != Idle || other.GetState() != Idle ||
+        GetTimingKind() != other.GetTimingKind() || IsCritical() != other.IsCritical()) {
+        return false;
+    }
+    // An open end is placed by UpdateGeometry, a fixed height on screen from the other end.
+    const TimingKind kind = GetTimingKind();
+    if ((kind != FinishOnly && m_startY != other.m_startY) || (kind != StartOnly && m_finishY != other.m_finishY)) {
+        return false;
+    }
+    return m_ranges == other.m_ranges && m_startX == other.m_startX && m_endX == other.m_endX &&
+           m_centerX == other.m_centerX && m_duration == other.m_duration && m_pen == other.m_pen &&
+           m_brush == other.m_brush && GetMinimumCoordinate() == other.GetMinimumCoordinate() &&
+           GetMaximumCoordinate() == other.GetMaximumCoordinate();
 }
 
 bool TimeLocationTask::HasLinearLine() const

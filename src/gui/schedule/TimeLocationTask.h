@@ -51,9 +51,10 @@ public:
     const TimeLocationTaskLine* GetLine() const { return m_line.get(); }
     const std::vector<std::pair<double, double>>& GetRanges() const { return m_ranges; }
     double GetCenterX() const { return m_centerX; }
-    /// Whether this sum rectangle is `other`'s for the same sum task: the same times, station
-    /// ranges, pen, brush and marking, so that it draws and hit-tests alike.
-    bool IsSameSumAs(const TimeLocationTask& other) const;
+    /// Whether these rectangles (no line) are `other`'s for the same task: the same timing
+    /// kind, times, station ranges, pen, brush and marking, neither of them dragged, so that
+    /// they draw, hit-test and drag alike whatever else of the task differs.
+    bool IsSameRectanglesAs(const TimeLocationTask& other) const;
     /// 0 start, 1 middle, 2 finish; a device point under `transform`.
     QPointF GetDependencyPoint(const QTransform& transform, int which) const;
 

@@ -356,8 +356,10 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
         TaskItems* old;
         std::vector<const domain::Task*> children;
         bool planned;
-        /// A sum rectangle that stays: only tasks below it changed, and it comes out the same.
+        /// Rectangles that stay, since they come out the same; a changed task's label is
+        /// still replaced.
         bool kept = false;
+        bool changed = false;
     };
     std::vector<Swap> swaps;
     for (const domain::Task* task : tasks) {
@@ -402,15 +404,19 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
         made[i] = swap.old->sum ? std::make_unique<TimeLocationTask>(*this, task, swap.children)
                                 : std::make_unique<TimeLocationTask>(*this, task, domain::GetTaskChunks(task, false),
                                                                      GetSharedCalendar(task.calendar()));
-        // A sum rectangle above a renamed task or one moved within it would be replaced by
-        // its like, and repainting all that it covers costs more than the rest of the update.
-        if (swap.old->sum && !std::binary_search(changedTasks.begin(), changedTasks.end(), &task) &&
-            made[i]->IsSameSumAs(*swap.old->planned)) {
-            swap.kept = true;
+        swap.changed = std::binary_search(changedTasks.begin(), changedTasks.end(), &task);
+        // Rectangles of a renamed task, or a sum's above a task renamed or moved within it,
+        // would be replaced by their like, and repainting all that they cover costs more than
+        // the rest of the update.
+        swap.kept = made[i]->IsSameRectanglesAs(*swap.old->planned);
+        if (swap.kept && !swap.changed) {
             made[i].reset();
             continue;
         }
         const bool labelled = (swap.old->sum || !made[i]->IsRectangular()) && !MakeLabelText(task).isEmpty();
+        if (swap.kept) {
+            made[i].reset();
+        }
         if (labelled != (swap.old->label != nullptr)) {
             m_calendarCache.clear();
             m_workSpanCache.clear();
@@ -455,6 +461,13 @@ bool TimeLocationView::UpdateChanged(const serialization::DiffStats& changes)
             if (old.label != nullptr) {
                 replace(swap.old->label, old.label, oldLabels);
             }
+        } else if (swap.kept) {
+            // The tooltip shows the task's name and values.
+            old.planned->ForgetToolTipText();
+            if (swap.changed && old.label != nullptr) {
+                AddPlannedLabel(scene, *swap.task, *old.planned, *swap.old);
+                replace(swap.old->label, old.label, oldLabels);
+            }
         }
         if (old.actual != nullptr) {
             AddActualItem(scene, *swap.task, *swap.old);
@@ -495,9 +508,16 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
     AddObjectItem(item, &task);
     items.planned = item;
     items.sum = sum;
+    AddPlannedLabel(scene, task, *item, items);
+}
+
+void TimeLocationView::AddPlannedLabel(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask& item,
+                                       TaskItems& items)
+{
+    const bool sum = task.IsSumTask();
     items.label = nullptr;
     // A line of rectangles draws its label inside them, and an open-ended item has none.
-    if (!sum && item->IsRectangular()) {
+    if (!sum && item.IsRectangular()) {
         return;
     }
     const QString text = MakeLabelText(task);
@@ -509,7 +529,7 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
                                             QStringLiteral("quantity_u")};
     static const QStringList sumToolTip = {QStringLiteral("startTime"), QStringLiteral("finishTime"),
                                            QStringLiteral("duration")};
-    auto* label = new TaskLabelItem(*this, *item, text, sum && item->IsRectangular(),
+    auto* label = new TaskLabelItem(*this, item, text, sum && item.IsRectangular(),
                                     m_labelKey, sum ? sumToolTip : taskToolTip);
     label->SetParkingAllowed(true);
     scene.addItem(label);

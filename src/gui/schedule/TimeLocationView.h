@@ -98,6 +98,8 @@ private:
     /// The planned item (with its label) of a task that is shown, or of a sum task over its
     /// shown `children`, added to the scene and registered.
     void AddPlannedItem(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask* item, TaskItems& items);
+    /// The label of the planned `item`, where its task has one.
+    void AddPlannedLabel(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask& item, TaskItems& items);
     void AddActualItem(QGraphicsScene& scene, const domain::Task& task, TaskItems& items);
     QGraphicsItem* AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency);
     /// The properties that hold the label positions and whether labels show, for the labels

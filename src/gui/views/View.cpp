@@ -785,7 +785,12 @@ void View::UpdateFontActions()
 
 bool View::IsObjectShown(const domain::Object& object) const
 {
-    return GetPropertyValue<bool>(object, MakeSettingsKey(QStringLiteral("visible"))).value_or(true);
+    if (m_visibleKey.isEmpty()) {
+        m_visibleKey = MakeSettingsKey(QStringLiteral("visible"));
+        m_visibleName = m_visibleKey.toStdString();
+    }
+    const std::any value = GetPropertyValue(object, m_visibleKey, object.FindProperty(m_visibleName), nullptr, nullptr);
+    return value.has_value() ? std::any_cast<bool>(value) : true;
 }
 
 void View::UpdateEditActions()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -186,6 +187,10 @@ private:
     ObjectSet m_clipboard;
     bool m_cut = false;
     const ViewIdType m_id;
+    /// MakeSettingsKey("visible") in both forms, made at the first IsObjectShown: a rebuild
+    /// asks it of every object.
+    mutable QString m_visibleKey;
+    mutable std::string m_visibleName;
     bool m_stateRestored = false;
     std::unique_ptr<WaitCursor> m_waitCursor;
     HeldObjects m_selectionIds;

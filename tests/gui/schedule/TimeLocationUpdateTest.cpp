@@ -48,8 +48,9 @@ public:
 };
 
 /// A road, stations 0 to 1000, with "Earthworks" over "Cut" (a line) and "Fill" (rectangles),
-/// then "Paving" with recorded progress, in January 2024; a link from "Cut" to "Fill"; sum
-/// rectangles and recorded progress shown; the project starts with the year.
+/// then "Paving" with recorded progress, in January 2024, "Survey" with a duration only and
+/// "Marking" with a start only; a link from "Cut" to "Fill"; sum rectangles and recorded
+/// progress shown; the project starts with the year.
 class TimeLocationUpdateTest : public CommitUpdateTest {
 protected:
     TimeLocationUpdateTest()
@@ -66,6 +67,9 @@ protected:
             fill = NewTask("Fill", 500, 900, 12, 20, TaskOrder::NON_LINEAR, earthworks);
             paving = NewTask("Paving", 100, 700, 21, 28, TaskOrder::LOW, nullptr);
             paving->AddActual(100.0, 300.0, 50.0, date::Date(2024, 1, 21), date::Date(2024, 1, 24));
+            survey = NewTask("Survey", 200, 300, 0, 0, TaskOrder::LOW, nullptr);
+            survey->duration.Set(date::Hours(60));
+            marking = NewTask("Marking", 600, 800, 5, 0, TaskOrder::LOW, nullptr);
             link = &domain::test::CreateDependency(*cut, *fill, true);
         });
     }
@@ -116,6 +120,7 @@ protected:
                 for (const auto& [from, to] : task->GetRanges()) {
                     out << ' ' << from << '-' << to;
                 }
+                out << " tip " << task->GetToolTipText().toStdString();
             }
             if (const auto* label = dynamic_cast<const MovableLabelItem*>(item)) {
                 out << " text " << label->GetText().toStdString();
@@ -152,6 +157,12 @@ protected:
              },
              true, true},
             {"comment", [this] { paving->comment.Set("by night"); }, true, false},
+            {"rename a task drawn from its duration", [this] { survey->name.Set("Survey 2"); }, true, true},
+            {"comment on a task drawn from its duration", [this] { survey->comment.Set("by night"); }, true, true},
+            {"line width of a task drawn from its duration", [this] { survey->SetProperty("lineWidth", 1); }, true,
+             false},
+            {"rename an open-ended task", [this] { marking->name.Set("Marking 2"); }, true, true},
+            {"rename a sum", [this] { earthworks->name.Set("Earthworks 2"); }, true, true},
             {"link lag", [this] { link->delay.Set(date::Seconds(86400)); }, true, true},
             {"rectangles become a line", [this] { fill->order.Set(TaskOrder::LOW); }, false, true},
             {"hidden task",
@@ -174,6 +185,8 @@ protected:
     Task* cut = nullptr;
     Task* fill = nullptr;
     Task* paving = nullptr;
+    Task* survey = nullptr;
+    Task* marking = nullptr;
     domain::Dependency* link = nullptr;
     /// The view the changes are applied to.
     std::unique_ptr<TestTimeLocation> m_view;
@@ -208,36 +221,63 @@ TEST_F(TimeLocationUpdateTest, TheItemsThatReplaceThoseOfASelectedTaskAreSelecte
     EXPECT_EQ(m_view->GetScene().selectedItems().size(), 2) << "the line and its label";
 }
 
-TEST_F(TimeLocationUpdateTest, ASumRectangleStaysUnlessItsTaskOrItsPictureChanges)
+/// Rectangles that come out the same stay, with what the hover made from the task forgotten
+/// (a kept item must answer as a new one); a line and changed rectangles are replaced.
+TEST_F(TimeLocationUpdateTest, RectanglesStayUnlessTheirPictureChanges)
 {
     struct Case {
         const char* name;
+        Task* task;
         std::function<void()> edit;
         bool stays;
     };
     const std::vector<Case> cases = {
-        {"a task below renamed", [this] { cut->name.Set("Cut 2"); }, true},
-        {"a task below moved within the sum's time", [this] {
+        {"a task below renamed", earthworks, [this] { cut->name.Set("Cut 2"); }, true},
+        {"a task below moved within the sum's time", earthworks, [this] {
              fill->startTime.Set(date::Date(2024, 1, 13));
              fill->finishTime.Set(date::Date(2024, 1, 20));
          },
          true},
-        {"the stations of a task below", [this] {
+        {"the stations of a task below", earthworks, [this] {
              cut->Remove(0.0, 400.0);
              cut->Add(150.0, 450.0, 100.0, true);
          },
          false},
-        {"the sum renamed", [this] { earthworks->name.Set("Earthworks 2"); }, false},
+        {"the sum renamed", earthworks, [this] { earthworks->name.Set("Earthworks 2"); }, true},
+        {"the sum's line width", earthworks, [this] { earthworks->SetProperty("lineWidth", 1); }, false},
+        {"a task drawn from its duration renamed", survey, [this] { survey->name.Set("Survey 2"); }, true},
+        {"its comment", survey, [this] { survey->comment.Set("by night"); }, true},
+        {"its duration", survey, [this] { survey->duration.Set(date::Hours(80)); }, false},
+        {"its stations", survey, [this] {
+             survey->Remove(200.0, 300.0);
+             survey->Add(200.0, 350.0, 100.0, true);
+         },
+         false},
+        {"its line width", survey, [this] { survey->SetProperty("lineWidth", 1); }, false},
+        {"an open-ended task renamed", marking, [this] { marking->name.Set("Marking 2"); }, true},
+        {"its start", marking, [this] { marking->startTime.Set(date::Date(2024, 1, 6)); }, false},
+        {"a line renamed", cut, [this] { cut->name.Set("Cut 3"); }, false},
     };
     // The commits stay, one after the other.
     for (const Case& change : cases) {
         SCOPED_TRACE(change.name);
         m_view = MakeView();
-        const QGraphicsItem* old = m_view->GetTaskItem(earthworks);
+        auto* old = dynamic_cast<TimeLocationTask*>(m_view->GetTaskItem(change.task));
         ASSERT_NE(old, nullptr);
+        // As the hover does.
+        old->setToolTip(old->GetToolTipText());
         ASSERT_TRUE(m_view->UpdateChanged(Commit(change.edit)));
         m_view->FinishUpdate();
-        EXPECT_EQ(m_view->GetTaskItem(earthworks) == old, change.stays);
+        const auto* item = dynamic_cast<const TimeLocationTask*>(m_view->GetTaskItem(change.task));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item == old, change.stays);
+        EXPECT_TRUE(item->toolTip().isEmpty());
+        const std::unique_ptr<TestTimeLocation> rebuilt = MakeView(true);
+        const auto* fresh = dynamic_cast<const TimeLocationTask*>(rebuilt->GetTaskItem(change.task));
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(item->GetToolTipText(), fresh->GetToolTipText());
+        EXPECT_EQ(item->boundingRect(), fresh->boundingRect());
+        EXPECT_EQ(item->shape(), fresh->shape());
         m_view.reset();
     }
 }
