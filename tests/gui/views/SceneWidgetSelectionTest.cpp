@@ -354,7 +354,7 @@ TEST_P(SceneWidgetSelectionTest, OutlinesArePaintedAsThePlainDrawingPaintsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(BoundingBoxes, SceneWidgetSelectionTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Shown" : "Hidden"; });
+                         [](const ::testing::TestParamInfo<bool>& shown) { return shown.param ? "Shown" : "Hidden"; });
 
 }  // namespace
 }  // namespace mw::gui
