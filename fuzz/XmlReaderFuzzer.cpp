@@ -2,7 +2,8 @@
 // snapshot of valid fields or throws; it never crashes, hangs or reads outside its input.
 // What it reads, the writer writes, and reading that gives the same objects again. A last
 // property rides on the same input: any byte string survives the writer's escaping, Expat
-// and the reader's decoding unchanged.
+// and the reader's decoding unchanged. Every read also runs in small parts on the reader's
+// parser threads, and must give the same objects or fail with the same message.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include <exception>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "serialization/InputArchive.h"
 #include "serialization/ObjectFactory.h"
@@ -62,11 +65,46 @@ public:
     }
 };
 
-std::unique_ptr<Snapshot> Read(const std::string& document)
+std::unique_ptr<Snapshot> ReadOnce(const std::string& document, std::size_t partBytes)
 {
     std::istringstream stream(document);
     XmlInputArchive reader(stream);
+    reader.SetPartBytes(partBytes);
     return reader.ReadSnapshot(document.size());
+}
+
+/// The document read in one piece, after checking that a read in parts of a few elements
+/// gives the same objects or fails with the same message.
+std::unique_ptr<Snapshot> Read(const std::string& document)
+{
+    std::unique_ptr<Snapshot> reads[2];
+    std::string errors[2];
+    for (int i = 0; i < 2; ++i) {
+        try {
+            reads[i] = ReadOnce(document, i == 0 ? 0 : 64);
+        } catch (const std::exception& e) {
+            errors[i] = std::string("failed: ") + e.what();
+        }
+    }
+    if (errors[0] != errors[1]) {
+        std::abort();
+    }
+    if (!errors[0].empty()) {
+        throw std::runtime_error(errors[0]);
+    }
+    if (!reads[0] || !reads[1] || reads[0]->GetObjects().size() != reads[1]->GetObjects().size()) {
+        std::abort();
+    }
+    for (const auto& [id, object] : reads[0]->GetObjects()) {
+        try {
+            if (!(reads[1]->GetObject(id) == object)) {
+                std::abort();
+            }
+        } catch (const std::out_of_range&) {
+            std::abort();
+        }
+    }
+    return std::move(reads[0]);
 }
 
 void CheckReader(const std::string& input)

@@ -162,7 +162,9 @@ void BM_GunzipBareExpat(benchmark::State& state)
 }
 
 /// The archive reader alone on the same gzip bytes: the part of an open that parsing and
-/// the snapshot's records cost, against the floor above.
+/// the snapshot's records cost, against the floor above; in parts on the parser threads as
+/// an open reads it (parts:1), or in one piece (parts:0). The total is the inflated length,
+/// which an open takes from the gzip trailer.
 void BM_ReadSnapshot(benchmark::State& state)
 {
     const Data& data = GetData();
@@ -172,7 +174,10 @@ void BM_ReadSnapshot(benchmark::State& state)
         stream.push(io::array_source(data.compressed.data(), data.compressed.size()));
         serialization::XmlInputArchive reader(
             stream, serialization::XmlReadLimits::ForFile(data.compressed.size(), true));
-        std::unique_ptr<serialization::Snapshot> snapshot = reader.ReadSnapshot(data.compressed.size());
+        if (state.range(0) == 0) {
+            reader.SetPartBytes(0);
+        }
+        std::unique_ptr<serialization::Snapshot> snapshot = reader.ReadSnapshot(data.xml.size());
         benchmark::DoNotOptimize(snapshot.get());
         state.PauseTiming();  // freeing the records is not reading
         snapshot.reset();
@@ -185,7 +190,7 @@ BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveGuiThreadPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GzipAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadSnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSnapshot)->ArgName("parts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GunzipBareExpat)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

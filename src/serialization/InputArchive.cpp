@@ -40,6 +40,11 @@ void InputArchive::AddObjects(Snapshot& snapshot, std::deque<SnapshotObject>& re
     }
 }
 
+void InputArchive::ReserveObjects(Snapshot& snapshot, std::size_t count)
+{
+    snapshot.m_objects.reserve(count);
+}
+
 SnapshotField& InputArchive::AddField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,
                                       const SnapshotField::Type& type, const SnapshotField::SizeType& size,
                                       const SnapshotField::DataType* data)

@@ -36,6 +36,8 @@ protected:
     /// each was made on its own and got its fields through AddField on this snapshot. One
     /// whose id is stored fails with "object already exists", once those before it are in.
     static void AddObjects(Snapshot& snapshot, std::deque<SnapshotObject>& records);
+    /// Room for `count` records in all, so that records added up to that count do not move.
+    static void ReserveObjects(Snapshot& snapshot, std::size_t count);
     /// The data is copied into the snapshot.
     static SnapshotField& AddField(Snapshot& snapshot, SnapshotObject& object, const SnapshotField::IdType& id,
                                    const SnapshotField::Type& type, const SnapshotField::SizeType& size,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/numeric/conversion/converter_policies.hpp>
 #include <expat.h>
+#include <strings.h>
 
 #include "serialization/FieldIdLookup.h"
 #include "serialization/Snapshot.h"
@@ -48,6 +50,88 @@ constexpr SnapshotField::SizeType kLargeBlockSize = 65536;
 constexpr std::size_t kProgressSteps = 64;
 /// The shortest element, "<a/>".
 constexpr std::uint64_t kMinElementBytes = 4;
+
+/// Parser threads of a read in parts, at most; one core stays with the reading thread.
+constexpr unsigned kMaxPartParsers = 8;
+/// Documents of known length shorter than this are read in one piece.
+constexpr std::uint64_t kMinPartedDocumentBytes = std::uint64_t(8) << 20;
+/// A read in parts holds the whole document; a longer one is read again in one piece.
+constexpr std::uint64_t kMaxPartedDocumentBytes = std::uint64_t(512) << 20;
+/// The parts of a default read: each parser gets about four, so that the last ones to
+/// finish are short, but none is so short that its start and end cost much.
+constexpr std::size_t kMinPartBytes = std::size_t(1) << 20;
+constexpr std::size_t kMaxPartBytes = std::size_t(16) << 20;
+constexpr unsigned kPartsPerParser = 4;
+/// A part goes to its parser in pieces of this size.
+constexpr std::size_t kPartFeedBytes = std::size_t(1) << 20;
+/// Where the writer starts an element of the root: a line of its own, indented by two.
+constexpr std::string_view kRootElementStart = "\n  <";
+/// The name of the root that the parts after the first one are wrapped in.
+constexpr std::string_view kPartRootName = "r";
+
+unsigned PartParserCount() noexcept
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : std::min(kMaxPartParsers, cores - 1);
+}
+
+/// The largest block of a read of a document of `totalBytes` bytes (0 when unknown).
+SnapshotField::SizeType LargestBlock(std::size_t totalBytes) noexcept
+{
+    return totalBytes == 0 ? kLargeBlockSize
+                           : SnapshotField::SizeType(std::clamp<std::uint64_t>(totalBytes / kProgressSteps,
+                                                                              kBlockSize, kLargeBlockSize));
+}
+
+std::size_t DefaultPartBytes(std::size_t totalBytes) noexcept
+{
+    const unsigned parsers = PartParserCount();
+    if (parsers == 0 || totalBytes < kMinPartedDocumentBytes) {
+        return 0;
+    }
+    return std::clamp<std::size_t>(totalBytes / (kPartsPerParser * parsers), kMinPartBytes, kMaxPartBytes);
+}
+
+/// Whether an element name may start with the byte (any byte of a multi-byte character).
+bool IsNameStart(char c) noexcept
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == ':' || byte >= 0x80;
+}
+
+/// Where, at or after `from`, the first element start of the writer's root-level form in
+/// `bytes` begins (its '<'); `size` when there is none. A start whose name is not in the
+/// bytes yet is not taken: `from` becomes where to look again once more bytes came.
+std::size_t FindRootElementStart(const char* bytes, std::size_t size, std::size_t& from) noexcept
+{
+    while (from + kRootElementStart.size() < size) {
+        const void* found = memmem(bytes + from, size - from, kRootElementStart.data(), kRootElementStart.size());
+        if (found == nullptr) {
+            from = size - (kRootElementStart.size() - 1);
+            return size;
+        }
+        const auto at = std::size_t(static_cast<const char*>(found) - bytes);
+        const std::size_t name = at + kRootElementStart.size();
+        if (name >= size) {
+            from = at;
+            return size;
+        }
+        if (IsNameStart(bytes[name])) {
+            return name - 1;
+        }
+        from = at + 1;
+    }
+    return size;
+}
+
+/// Whether an encoding declaration names UTF-8, in which the parts are read.
+bool IsUtf8Name(const char* name) noexcept
+{
+    return strcasecmp(name, "UTF-8") == 0;
+}
+
+/// A part that could be parsed only with something of the document that it does not see.
+struct PartRefused {};
 
 /// Frees the parser when the read ends, also on failure.
 struct ParserDeleter {
@@ -78,6 +162,11 @@ struct XmlInputArchive::ParseData {
     const XmlReadLimits& limits = reader.m_limits;
     std::unique_ptr<Snapshot> snapshot;
     SnapshotObject* object = nullptr;
+    /// In a read in parts, where the part's records go (in document order) instead of into
+    /// the snapshot, which then only holds their bytes; null in a read in one piece.
+    std::deque<SnapshotObject>* records = nullptr;
+    /// The name of the root element, once it started.
+    std::string rootName;
     /// The text of the innermost open field element, unless `view` holds it.
     std::string text;
     /// The text of the innermost open field element while it is one piece of the parser's
@@ -108,6 +197,8 @@ struct XmlInputArchive::ParseData {
     /// The distinct ids of the objects' own fields so far, by id index, and their count.
     std::vector<bool> fieldNames;
     std::uint64_t fieldNameCount = 0;
+    /// Their indexes in the order in which they came.
+    std::vector<std::uint32_t> fieldNameIndexes;
     /// The top-level fields of the current object so far.
     std::size_t topFields = 0;
     /// The type of the last element at each container depth (elements of a container mostly
@@ -197,6 +288,7 @@ struct XmlInputArchive::ParseData {
         }
         if (!fieldNames[id->index]) {
             fieldNames[id->index] = true;
+            fieldNameIndexes.push_back(id->index);
             if (++fieldNameCount > limits.maxFieldNames) {
                 ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
             }
@@ -463,6 +555,14 @@ struct XmlInputArchive::ParseData {
         error = std::current_exception();
         XML_StopParser(parser, XML_FALSE);
     }
+    /// Stops a part that cannot be read without the rest of the document.
+    void Refuse()
+    {
+        if (!error) {
+            error = std::make_exception_ptr(PartRefused{});
+            XML_StopParser(parser, XML_FALSE);
+        }
+    }
 };
 
 /// Reads large blocks of the stream on a thread of its own while the parser works through
@@ -566,6 +666,144 @@ struct XmlInputArchive::ReadAhead {
     std::thread thread;
 };
 
+/// What a read in parts took from the stream before it gave up, in document order.
+struct XmlInputArchive::Replay {
+    struct Bytes {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    std::deque<Bytes> blocks;
+    /// How much of the first block was read again already.
+    std::size_t offset = 0;
+    /// The error the stream failed with, if it did.
+    std::exception_ptr error;
+};
+
+/// One part of a read in parts: its bytes, and what its parser made of them.
+struct XmlInputArchive::Part {
+    /// Room for `needed` bytes, the bytes there kept.
+    void Reserve(std::size_t needed)
+    {
+        if (needed > capacity) {
+            const std::size_t grown = std::max(needed, 2 * capacity);
+            auto larger = std::make_unique_for_overwrite<char[]>(grown);
+            if (size != 0) {
+                std::memcpy(larger.get(), bytes.get(), size);
+            }
+            bytes = std::move(larger);
+            capacity = grown;
+        }
+    }
+
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    /// The first part holds the prolog and the root's start tag, the last one the root's end
+    /// tag; the others are elements of the root between them.
+    bool first = false;
+    bool last = false;
+    /// The root's name: found by the first part's parser, given to the last one's.
+    std::string rootName;
+
+    // Made by the parser; read once `done` is set.
+    /// Holds the bytes of the records' fields.
+    std::unique_ptr<Snapshot> snapshot;
+    std::deque<SnapshotObject> records;
+    std::vector<std::uint32_t> fieldNameIndexes;
+    std::uint64_t elements = 0;
+    bool failed = false;
+    /// Guarded by the parsers' lock.
+    bool done = false;
+};
+
+/// The threads that parse the parts of a read, in the order they are queued.
+struct XmlInputArchive::PartParsers {
+    PartParsers(const XmlInputArchive& archive, detail::FieldIdScope& fieldIds) : reader(archive), ids(fieldIds) {}
+    PartParsers(const PartParsers&) = delete;
+    PartParsers& operator=(const PartParsers&) = delete;
+    ~PartParsers() { Stop(); }
+
+    /// Starts up to `count` threads (fewer when no more can be started).
+    void Start(unsigned count)
+    {
+        try {
+            for (unsigned i = 0; i < count; ++i) {
+                threads.emplace_back([this] { Run(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer parsers.
+        }
+    }
+    bool IsRunning() const noexcept { return !threads.empty(); }
+
+    void Queue(Part& part)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            queued.push_back(&part);
+        }
+        wake.notify_one();
+    }
+    /// Waits until the part is parsed; false when it failed.
+    bool WaitFor(const Part& part)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&part] { return part.done; });
+        return !part.failed;
+    }
+    bool HasFailed() const noexcept { return failed.load(std::memory_order_relaxed); }
+
+    /// Ends the threads once the parts they have are parsed; the parts still queued are not.
+    void Stop() noexcept
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            closed = true;
+            queued.clear();
+        }
+        wake.notify_all();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        threads.clear();
+    }
+
+    void Run()
+    {
+        for (;;) {
+            Part* part = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return closed || !queued.empty(); });
+                if (closed) {
+                    return;
+                }
+                part = queued.front();
+                queued.pop_front();
+            }
+            reader.ParsePart(*part, ids);
+            if (part->failed) {
+                failed.store(true, std::memory_order_relaxed);
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                part->done = true;
+            }
+            finished.notify_all();
+        }
+    }
+
+    const XmlInputArchive& reader;
+    detail::FieldIdScope& ids;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::deque<Part*> queued;
+    bool closed = false;
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+};
+
 XmlInputArchive::XmlInputArchive(std::istream& stream, const XmlReadLimits& limits)
     : m_stream(stream), m_limits(limits)
 {
@@ -576,6 +814,228 @@ XmlInputArchive::~XmlInputArchive() = default;
 std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
 {
     mw::utils::ProgressScope progress(totalBytes);
+    m_partCount = 0;
+    std::uint64_t countedBytes = 0;
+    const std::size_t partBytes = m_partBytesSet ? m_partBytes : DefaultPartBytes(totalBytes);
+    if (partBytes != 0 && PartParserCount() != 0) {
+        if (std::unique_ptr<Snapshot> snapshot = ReadInParts(totalBytes, partBytes, progress, countedBytes)) {
+            return snapshot;
+        }
+    }
+    // The bytes a read in parts left go with this read, however it ends.
+    struct DropReplay {
+        std::unique_ptr<Replay>& replay;
+        ~DropReplay() { replay.reset(); }
+    } dropReplay{m_replay};
+    std::unique_ptr<Snapshot> snapshot = ReadWhole(totalBytes, progress, countedBytes);
+    m_partCount = 1;
+    return snapshot;
+}
+
+void XmlInputArchive::PrepareParser(XML_ParserStruct* parser, ParseData& data)
+{
+    data.parser = parser;
+    XML_SetUserData(parser, &data);
+    XML_SetElementHandler(parser, &XmlInputArchive::StartElement, &XmlInputArchive::EndElement);
+    XML_SetCharacterDataHandler(parser, &XmlInputArchive::CharacterData);
+    // Files come from other people: no external DTD or parameter entities, and no external
+    // entity handler. Expat's limits on entity amplification stay at their defaults.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+std::unique_ptr<Snapshot> XmlInputArchive::ReadInParts(std::size_t totalBytes, std::size_t partBytes,
+                                                       mw::utils::ProgressScope& progress, std::uint64_t& countedBytes)
+{
+    // The parts' records and bytes, and the parsers, are gone before the ids they use.
+    detail::FieldIdScope fieldIds(std::size_t(std::min<std::uint64_t>(m_limits.maxFieldIds, detail::kMaxFieldIds)));
+    std::vector<std::unique_ptr<Part>> parts;
+    std::unique_ptr<Part> current = std::make_unique<Part>();
+    current->first = true;
+    std::unique_ptr<Snapshot> snapshot;
+    PartParsers parsers(*this, fieldIds);
+    parsers.Start(PartParserCount());
+    if (!parsers.IsRunning()) {
+        return nullptr;
+    }
+
+    // The stream is read in the blocks of a read in one piece, so that one which fails
+    // fails at the same block when the document is read again.
+    const SnapshotField::SizeType block = LargestBlock(totalBytes);
+    std::exception_ptr readError;
+    bool whole = false;
+    bool atEnd = false;
+    std::uint64_t documentBytes = 0;
+    std::size_t searchFrom = partBytes;
+    while (!atEnd) {
+        current->Reserve(current->size + std::size_t(block));
+        SnapshotField::SizeType count = 0;
+        try {
+            count = ReadBytes(current->bytes.get() + current->size, block);
+            atEnd = IsAtEnd();
+        } catch (...) {
+            readError = std::current_exception();
+            whole = true;
+            break;
+        }
+        current->size += std::size_t(count);
+        documentBytes += count;
+        countedBytes = documentBytes;
+        progress.Advance(std::size_t(count));
+        if (documentBytes > m_limits.maxDocumentBytes || documentBytes > kMaxPartedDocumentBytes ||
+            parsers.HasFailed()) {
+            whole = true;
+            break;
+        }
+        // Every part that is long enough goes to the parsers, cut where an element of the
+        // root starts. A cut in the wrong place (the writer's form inside a comment, say)
+        // leaves a part that does not parse alone, and the document is read in one piece.
+        for (;;) {
+            const std::size_t cut = FindRootElementStart(current->bytes.get(), current->size, searchFrom);
+            if (cut == current->size) {
+                break;
+            }
+            auto next = std::make_unique<Part>();
+            const std::size_t rest = current->size - cut;
+            next->Reserve(std::max(rest, partBytes) + std::size_t(block));
+            std::memcpy(next->bytes.get(), current->bytes.get() + cut, rest);
+            next->size = rest;
+            current->size = cut;
+            parts.push_back(std::move(current));
+            parsers.Queue(*parts.back());
+            current = std::move(next);
+            searchFrom = partBytes;
+        }
+    }
+
+    if (!whole) {
+        if (parts.empty() || !parsers.WaitFor(*parts.front())) {
+            // One part (no place to cut it), or a first part that cannot be read alone.
+            whole = true;
+        } else {
+            current->last = true;
+            current->rootName = parts.front()->rootName;
+            parts.push_back(std::move(current));
+            parsers.Queue(*parts.back());
+            for (const auto& part : parts) {
+                whole = !parsers.WaitFor(*part) || whole;
+            }
+        }
+    }
+
+    if (!whole) {
+        // What the parts hold together must be within the bounds that a read in one piece
+        // would have kept; each part counted a root.
+        std::uint64_t elements = 0;
+        std::size_t records = 0;
+        std::vector<std::uint32_t> fieldNames;
+        for (const auto& part : parts) {
+            elements += part->elements;
+            records += part->records.size();
+            fieldNames.insert(fieldNames.end(), part->fieldNameIndexes.begin(), part->fieldNameIndexes.end());
+        }
+        std::sort(fieldNames.begin(), fieldNames.end());
+        const auto distinctNames = std::uint64_t(std::unique(fieldNames.begin(), fieldNames.end()) - fieldNames.begin());
+        whole = elements - (parts.size() - 1) > m_limits.maxElements || distinctNames > m_limits.maxFieldNames;
+        if (!whole) {
+            try {
+                snapshot = std::move(parts.front()->snapshot);
+                ReserveObjects(*snapshot, records);
+                for (std::size_t i = 0; i < parts.size(); ++i) {
+                    if (i != 0) {
+                        AdoptStorage(*snapshot, *parts[i]->snapshot);
+                    }
+                    AddObjects(*snapshot, parts[i]->records);
+                }
+            } catch (const std::exception&) {
+                // An object in two parts: read in one piece, it fails where it comes again.
+                snapshot.reset();
+                whole = true;
+            }
+        }
+    }
+
+    parsers.Stop();
+    if (whole) {
+        m_replay = std::make_unique<Replay>();
+        for (auto& part : parts) {
+            m_replay->blocks.push_back({std::move(part->bytes), part->size});
+        }
+        if (current) {
+            m_replay->blocks.push_back({std::move(current->bytes), current->size});
+        }
+        m_replay->error = readError;
+        return nullptr;
+    }
+    fieldIds.Keep();
+    m_partCount = parts.size();
+    return snapshot;
+}
+
+void XmlInputArchive::ParsePart(Part& part, detail::FieldIdScope& ids) const
+{
+    try {
+        ParseData data(*this, ids);
+        data.records = &part.records;
+        ParserPtr parser(XML_ParserCreate(nullptr));
+        if (!parser) {
+            MW_THROW(std::bad_alloc());
+        }
+        PrepareParser(parser.get(), data);
+        if (part.first) {
+            // The later parts are read as UTF-8 and see no document type, which may declare
+            // entities and attributes' defaults: a document with either is read in one piece.
+            const std::size_t start = part.size >= 3 && std::memcmp(part.bytes.get(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+            if (part.size < start + 2 || part.bytes[start] != '<' || part.bytes[start + 1] == '\0') {
+                part.failed = true;
+                return;
+            }
+            XML_SetXmlDeclHandler(data.parser, [](void* userData, const XML_Char*, const XML_Char* encoding, int) {
+                if (encoding != nullptr && !IsUtf8Name(encoding)) {
+                    static_cast<ParseData*>(userData)->Refuse();
+                }
+            });
+            XML_SetStartDoctypeDeclHandler(data.parser,
+                                           [](void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+                                               static_cast<ParseData*>(userData)->Refuse();
+                                           });
+        }
+        const auto parse = [&data](const char* bytes, std::size_t size, bool final) {
+            data.NextBlock();
+            return XML_Parse(data.parser, bytes, int(size), final ? XML_TRUE : XML_FALSE) != XML_STATUS_ERROR &&
+                   !data.error;
+        };
+        bool parsed = true;
+        if (!part.first) {
+            const std::string start = "<" + (part.last ? part.rootName : std::string(kPartRootName)) + ">";
+            parsed = parse(start.data(), start.size(), false);
+        }
+        for (std::size_t at = 0; parsed && at < part.size; at += kPartFeedBytes) {
+            parsed = parse(part.bytes.get() + at, std::min(kPartFeedBytes, part.size - at), false);
+        }
+        if (parsed) {
+            const std::string end = part.last    ? std::string()
+                                    : part.first ? "</" + data.rootName + ">"
+                                                 : "</" + std::string(kPartRootName) + ">";
+            parsed = parse(end.data(), end.size(), true);
+        }
+        if (!parsed || data.stateStack.size() != 1 || !data.snapshot) {
+            part.failed = true;
+            return;
+        }
+        part.snapshot = std::move(data.snapshot);
+        part.fieldNameIndexes = std::move(data.fieldNameIndexes);
+        part.elements = data.elements;
+        if (part.first) {
+            part.rootName = std::move(data.rootName);
+        }
+    } catch (const std::exception&) {
+        part.failed = true;
+    }
+}
+
+std::unique_ptr<Snapshot> XmlInputArchive::ReadWhole(std::size_t totalBytes, mw::utils::ProgressScope& progress,
+                                                     std::uint64_t countedBytes)
+{
     // Declared before the parser data: a failed read's snapshot and caches are gone when the
     // scope releases the ids that only they used.
     detail::FieldIdScope fieldIds(std::size_t(std::min<std::uint64_t>(m_limits.maxFieldIds, detail::kMaxFieldIds)));
@@ -584,22 +1044,13 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
     if (!parser) {
         MW_THROW(std::bad_alloc());
     }
-    data.parser = parser.get();
-    XML_SetUserData(data.parser, &data);
-    XML_SetElementHandler(data.parser, &XmlInputArchive::StartElement, &XmlInputArchive::EndElement);
-    XML_SetCharacterDataHandler(data.parser, &XmlInputArchive::CharacterData);
-    // Files come from other people: no external DTD or parameter entities, and no external
-    // entity handler. Expat's limits on entity amplification stay at their defaults.
-    XML_SetParamEntityParsing(data.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    PrepareParser(parser.get(), data);
 
     std::uint64_t documentBytes = 0;
     bool last = false;
     // Declared after the parser data and before nothing it reads: on every way out its
     // thread is joined while the stream is still there.
-    const SnapshotField::SizeType largest =
-        totalBytes == 0 ? kLargeBlockSize
-                        : SnapshotField::SizeType(std::clamp<std::uint64_t>(totalBytes / kProgressSteps, kBlockSize,
-                                                                           kLargeBlockSize));
+    const SnapshotField::SizeType largest = LargestBlock(totalBytes);
     ReadAhead ahead(*this, largest);
     bool aheadRunning = false;
     bool aheadUsable = true;
@@ -625,7 +1076,10 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadSnapshot(std::size_t totalBytes)
         if (documentBytes > m_limits.maxDocumentBytes) {
             ThrowParseError("document larger than " + MakeSizeText(m_limits.maxDocumentBytes), data.parser);
         }
-        progress.Advance(std::size_t(count));
+        // Bytes that a read in parts counted already are not counted again.
+        if (documentBytes > countedBytes) {
+            progress.Advance(std::size_t(documentBytes - std::max(documentBytes - count, countedBytes)));
+        }
         // Parsing this block takes at most one byte of room per byte, so when a largest block
         // still fits after it, the next block would be one: it is read meanwhile.
         if (!last && aheadUsable && data.Room(documentBytes) >= std::uint64_t(count) + 2 * std::uint64_t(largest)) {
@@ -655,15 +1109,49 @@ SnapshotField::SizeType XmlInputArchive::ReadBytes(SnapshotField::DataType* buff
     if (count > SnapshotField::SizeType(std::numeric_limits<std::streamsize>::max())) {
         MW_THROW(boost::numeric::positive_overflow());
     }
-    m_stream.read(buffer, std::streamsize(count));
+    SnapshotField::SizeType done = 0;
+    if (m_replay) {
+        Replay& replay = *m_replay;
+        while (done < count && !replay.blocks.empty()) {
+            Replay::Bytes& bytes = replay.blocks.front();
+            const auto size =
+                std::size_t(std::min<SnapshotField::SizeType>(count - done, bytes.size - replay.offset));
+            std::memcpy(buffer + done, bytes.data.get() + replay.offset, size);
+            done += size;
+            replay.offset += size;
+            if (replay.offset == bytes.size) {
+                replay.blocks.pop_front();
+                replay.offset = 0;
+            }
+        }
+        if (done == count) {
+            return done;
+        }
+        if (replay.error) {
+            // The stream failed after these bytes: the next read fails.
+            if (done != 0) {
+                return done;
+            }
+            std::rethrow_exception(replay.error);
+        }
+    }
+    m_stream.read(buffer + done, std::streamsize(count - done));
     if ((m_stream.fail() || m_stream.bad()) && !m_stream.eof()) {
         MW_THROW(std::runtime_error("read error"));
     }
-    return SnapshotField::SizeType(m_stream.gcount());
+    return done + SnapshotField::SizeType(m_stream.gcount());
 }
 
 bool XmlInputArchive::IsAtEnd() const
 {
+    if (m_replay) {
+        if (!m_replay->blocks.empty()) {
+            return false;
+        }
+        if (m_replay->error) {
+            std::rethrow_exception(m_replay->error);
+        }
+    }
     const auto next = m_stream.peek();
     // A decompressing stream may only fail here, on its last bytes.
     if (m_stream.bad() || (m_stream.fail() && !m_stream.eof())) {
@@ -696,6 +1184,7 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
             }
             data.snapshot.reset();
             data.snapshot = MakeSnapshot(libraryVersion);
+            data.rootName = name;
             data.stateStack.push(ParseData::ARCHIVE);
             break;
         }
@@ -720,7 +1209,9 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
                     modificationTime = DateFromString(value);
                 }
             }
-            data.object = &AddObject(*data.snapshot, classId, objectId, version, creationTime, modificationTime);
+            data.object = data.records != nullptr
+                              ? &data.records->emplace_back(classId, objectId, version, creationTime, modificationTime)
+                              : &AddObject(*data.snapshot, classId, objectId, version, creationTime, modificationTime);
             data.objectClass = &data.classes[classId];
             data.topFields = 0;
             if (data.objectClass->fieldCount != 0) {

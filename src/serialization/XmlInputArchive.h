@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 
 #include "serialization/InputArchive.h"
 #include "serialization/SnapshotField.h"
 #include "serialization/XmlReadLimits.h"
+
+struct XML_ParserStruct;
+
+namespace mw::utils {
+class ProgressScope;
+}
 
 namespace mw::serialization {
 
@@ -29,7 +36,25 @@ public:
     /// (the text is "document larger than <size>", "field text larger than <size>" or
     /// "more than <n> elements", a size in MiB when it is whole MiB, else in bytes), or with
     /// the error of the snapshot or of the text conversion that refused a value.
+    ///
+    /// A large document (see SetPartBytes) is read whole first and parsed in parts, cut where
+    /// an element of the root starts, on several threads while the stream is still read. The
+    /// result is the one of a read in one piece: any part that fails, any bound that the
+    /// parts together pass, anything in the prolog that a part would not see (a document type,
+    /// an encoding other than UTF-8), a read error or a document too large to hold makes the
+    /// reader read the whole document again in one piece, which then fails as it would have.
     std::unique_ptr<Snapshot> ReadSnapshot(std::size_t totalBytes) override;
+
+    /// Documents are parsed in parts of at least `bytes` each (0: always in one piece). By
+    /// default only documents of known length of several MiB are, in parts that share them
+    /// among the parser threads; tests choose small parts to cut small documents.
+    void SetPartBytes(std::size_t bytes) noexcept
+    {
+        m_partBytes = bytes;
+        m_partBytesSet = true;
+    }
+    /// How many parts the last successful read was parsed in (1: in one piece).
+    std::size_t GetPartCount() const noexcept { return m_partCount; }
 
     /// Reads up to `count` bytes and returns how many were read (fewer at the end of the
     /// stream); fails with "read error" when the stream fails before its end.
@@ -38,6 +63,22 @@ public:
 private:
     struct ParseData;
     struct ReadAhead;
+    struct Part;
+    struct PartParsers;
+    struct Replay;
+
+    /// The read in one piece; the first `countedBytes` bytes were counted in the progress by
+    /// a read in parts before it.
+    std::unique_ptr<Snapshot> ReadWhole(std::size_t totalBytes, mw::utils::ProgressScope& progress,
+                                        std::uint64_t countedBytes);
+    /// The read in parts of `partBytes`; null when the whole document must be read in one
+    /// piece, whose bytes read so far then wait in m_replay.
+    std::unique_ptr<Snapshot> ReadInParts(std::size_t totalBytes, std::size_t partBytes,
+                                          mw::utils::ProgressScope& progress, std::uint64_t& countedBytes);
+    /// Parses one part (on a parser thread); a failure is only marked.
+    void ParsePart(Part& part, detail::FieldIdScope& ids) const;
+    /// Gives an Expat parser the reader's handlers and settings.
+    static void PrepareParser(XML_ParserStruct* parser, ParseData& data);
 
     // Expat's handlers; the user data is the ParseData.
     static void StartElement(void* userData, const char* name, const char** attributes);
@@ -49,6 +90,12 @@ private:
 
     std::istream& m_stream;
     XmlReadLimits m_limits;
+    std::size_t m_partBytes = 0;
+    bool m_partBytesSet = false;
+    std::size_t m_partCount = 0;
+    /// Bytes that a read in parts took from the stream, read again before the stream, and the
+    /// error that ended that read, thrown where the stream would have thrown it.
+    std::unique_ptr<Replay> m_replay;
 };
 
 }  // namespace mw::serialization

@@ -1,11 +1,16 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -896,6 +901,275 @@ TEST(XmlInputArchiveTest, LongStreamsStopAtTheLimitsOfTheirFile)
         EXPECT_EQ(ErrorOf([&] { reader.ReadSnapshot(0); }), c.error) << c.name;
         EXPECT_GE(buffer.GetServed(), c.stop) << c.name;
         EXPECT_LT(buffer.GetServed(), c.stop + 4096) << c.name;
+    }
+}
+
+/// Documents in the writer's form, with what a case changes.
+struct WriterForm {
+    int objects = 40;
+    /// The name of the objects' container, new to the process in the cases that want it.
+    std::string container = "list";
+    std::string prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    /// Written before object i.
+    std::function<std::string(int)> before;
+    /// The number field's type attribute.
+    std::string numberType = " type=\"int32\"";
+    /// The indentation of the objects' fields.
+    std::string fieldIndent = "    ";
+    std::string lineEnd = "\n";
+    /// Object i's id, unless the case takes another.
+    std::function<std::string(int)> id = [](int i) { return Id(i); };
+
+    static std::string Id(int i)
+    {
+        char text[40];
+        std::snprintf(text, sizeof(text), "5b3a000f-0674-57e0-8456-%012d", i);
+        return text;
+    }
+
+    std::string Make() const
+    {
+        const std::string& n = lineEnd;
+        const std::string& f = fieldIndent;
+        std::string document = prolog + "<Archive applicationName=\"Marlowen\" libraryVersion=\"1\">" + n;
+        for (int i = 0; i < objects; ++i) {
+            if (before) {
+                document += before(i);
+            }
+            document += "  <o classId=\"" + std::string(kClassId) + "\" objectId=\"" + id(i) + "\" version=\"" +
+                        std::to_string(i % 3) + "\">" + n;
+            document += f + "<n" + numberType + ">" + std::to_string(i * 7 - 50) + "</n>" + n;
+            document += f + "<s>text " + std::to_string(i) + " &amp; &lt;more&gt;\r\n  line</s>" + n;
+            document += f + "<b escaped=\"true\">" + EscapeXml(std::string("\x01\x02 byte ") + char('a' + i % 26)) +
+                        "</b>" + n;
+            document += f + "<" + container + " type=\"container\">" + n;
+            for (int e = 0; e < i % 5; ++e) {
+                document += f + "  <e type=\"double\">" + std::to_string(e) + ".5</e>" + n;
+            }
+            if (i % 3 == 0) {
+                document += f + "  <e type=\"container\"><x type=\"uint8\">7</x><x>seven</x></e>" + n;
+            }
+            document += f + "</" + container + ">" + n + "  </o>" + n;
+        }
+        return document + "</Archive>" + n;
+    }
+};
+
+WriterForm Changed(const std::function<void(WriterForm&)>& change)
+{
+    WriterForm form;
+    change(form);
+    return form;
+}
+
+/// An object of its own, for a case to put before another.
+std::string OtherObject(const std::string& fields)
+{
+    return "  <o classId=\"" + std::string(kClassId) + "\" objectId=\"" + kOtherId + "\">" + fields + "</o>\n";
+}
+
+/// A snapshot as one text: its objects in the order of their ids, each with its fields.
+std::string Describe(const Snapshot& snapshot)
+{
+    std::vector<const SnapshotObject*> objects;
+    for (const auto& entry : snapshot.GetObjects()) {
+        objects.push_back(&entry.second);
+    }
+    std::sort(objects.begin(), objects.end(),
+              [](const SnapshotObject* a, const SnapshotObject* b) { return a->GetObjectId() < b->GetObjectId(); });
+    std::string text = "library " + std::to_string(snapshot.GetLibraryVersion()) + "\n";
+    for (const SnapshotObject* object : objects) {
+        text += UuidToString(object->GetObjectId()) + " " + UuidToString(object->GetClassId()) + " " +
+                std::to_string(object->GetVersion()) + " " + DateToString(object->GetCreationTime()) + " " +
+                DateToString(object->GetModificationTime()) + "\n" + FieldList(*object);
+    }
+    return text;
+}
+
+/// What a read with parts of `partBytes` (0: in one piece) gives: the snapshot or the error,
+/// and the parts it was parsed in.
+struct PartedRead {
+    std::string result;
+    std::size_t parts = 0;
+};
+
+PartedRead ReadInParts(std::istream& stream, std::size_t totalBytes, std::size_t partBytes,
+                       const XmlReadLimits& limits = {})
+{
+    XmlInputArchive reader(stream, limits);
+    reader.SetPartBytes(partBytes);
+    PartedRead read;
+    try {
+        read.result = Describe(*reader.ReadSnapshot(totalBytes));
+    } catch (const std::exception& e) {
+        read.result = std::string("error: ") + e.what();
+    }
+    read.parts = reader.GetPartCount();
+    return read;
+}
+
+PartedRead ReadInParts(const std::string& document, std::size_t partBytes, const XmlReadLimits& limits = {})
+{
+    std::istringstream stream(document);
+    return ReadInParts(stream, document.size(), partBytes, limits);
+}
+
+/// Part sizes from a cut at every element of the root to a few large parts.
+constexpr std::size_t kPartSizes[] = {1, 700, 5000};
+
+/// A document read in parts holds what it holds read in one piece, whether the parts could be
+/// read alone or the document had to be read again in one piece: the writer's form in a
+/// comment or a CDATA section, fields on the objects' indentation, a document type (which can
+/// give attributes defaults) and another encoding.
+TEST(XmlInputArchiveTest, PartsReadWhatOnePieceReads)
+{
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one core: every read is in one piece";
+    }
+    const struct {
+        const char* name;
+        std::string document;
+        /// Whether the finest parts stay parts.
+        bool parted;
+    } cases[] = {
+        {"the writer's form", WriterForm{}.Make(), true},
+        {"element ids new to the process", Changed([](WriterForm& f) { f.container = "partedList"; }).Make(), true},
+        {"a byte order mark, no declaration", Changed([](WriterForm& f) { f.prolog = "\xEF\xBB\xBF"; }).Make(), true},
+        {"utf-8 in small letters",
+         Changed([](WriterForm& f) { f.prolog = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"; }).Make(), true},
+        {"line ends of two bytes", Changed([](WriterForm& f) { f.lineEnd = "\r\n"; }).Make(), true},
+        {"comments and instructions between objects", Changed([](WriterForm& f) {
+             f.before = [](int i) { return i % 4 == 1 ? "<!-- o -->\n<?pi x?>\n" : ""; };
+         }).Make(),
+         true},
+        {"the writer's form in a comment", Changed([](WriterForm& f) {
+             f.before = [](int i) { return i == 17 ? "  <!-- old:\n  <o objectId=\"x\"/>\n  -->\n" : ""; };
+         }).Make(),
+         false},
+        {"the writer's form in a CDATA section", Changed([](WriterForm& f) {
+             f.before = [](int i) { return i == 23 ? OtherObject("<s><![CDATA[a\n  <o b]]></s>") : std::string(); };
+         }).Make(),
+         false},
+        {"fields on the objects' indentation", Changed([](WriterForm& f) { f.fieldIndent = "  "; }).Make(), false},
+        {"a document type that gives numbers a type", Changed([](WriterForm& f) {
+             f.prolog += "<!DOCTYPE Archive [<!ATTLIST n type CDATA \"int64\">]>\n";
+             f.numberType.clear();
+         }).Make(),
+         false},
+        {"another encoding", Changed([](WriterForm& f) {
+             f.prolog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+             f.before = [](int i) { return i == 31 ? OtherObject("<s>caf\xE9</s>") : std::string(); };
+         }).Make(),
+         false},
+        {"one object: a first and a last part", Changed([](WriterForm& f) { f.objects = 1; }).Make(), true},
+    };
+    for (const auto& c : cases) {
+        const PartedRead whole = ReadInParts(c.document, 0);
+        ASSERT_EQ(whole.result.rfind("library 1", 0), 0U) << c.name << ": " << whole.result;
+        EXPECT_EQ(whole.parts, 1U) << c.name;
+        for (const std::size_t partBytes : kPartSizes) {
+            const PartedRead parted = ReadInParts(c.document, partBytes);
+            EXPECT_EQ(parted.result, whole.result) << c.name << ", parts of " << partBytes;
+            if (partBytes == kPartSizes[0]) {
+                EXPECT_EQ(parted.parts > 1, c.parted) << c.name << ": " << parted.parts << " parts";
+            }
+        }
+    }
+}
+
+/// Default limits with one bound changed.
+XmlReadLimits Bound(std::uint64_t XmlReadLimits::*bound, std::uint64_t value)
+{
+    XmlReadLimits limits;
+    limits.*bound = value;
+    return limits;
+}
+
+/// The start tags of a document without comments, instructions or CDATA.
+std::uint64_t StartTags(const std::string& document)
+{
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i + 1 < document.size(); ++i) {
+        count += document[i] == '<' && std::isalpha(static_cast<unsigned char>(document[i + 1])) ? 1 : 0;
+    }
+    return count;
+}
+
+/// Every failure of a document read in parts is the one of the document read in one piece,
+/// line included, also where each part alone is fine and only the parts together fail (an
+/// object in two parts, bounds of the whole document); a failed read keeps no id.
+TEST(XmlInputArchiveTest, PartsFailAsOnePieceFails)
+{
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one core: every read is in one piece";
+    }
+    const auto before = [](int at, const std::string& text) {
+        return [at, text](WriterForm& f) { f.before = [at, text](int i) { return i == at ? text : std::string(); }; };
+    };
+    const std::string good = WriterForm{}.Make();
+    std::string newer = good;
+    newer.replace(newer.find("libraryVersion=\"1\""), 18, "libraryVersion=\"2\"");
+    const struct {
+        const char* name;
+        std::string document;
+        XmlReadLimits limits;
+        bool fails;
+    } cases[] = {
+        {"a tag that does not match", Changed(before(30, OtherObject("<n>5</m>"))).Make(), {}, true},
+        {"a number that is none", Changed(before(35, OtherObject("<n type=\"int32\">x</n>"))).Make(), {}, true},
+        {"an unknown type", Changed(before(12, OtherObject("<n type=\"Bogus\"/>"))).Make(), {}, true},
+        {"an object twice, far apart",
+         Changed([](WriterForm& f) { f.id = [](int i) { return WriterForm::Id(i == 33 ? 2 : i); }; }).Make(),
+         {},
+         true},
+        {"an element after the root", good + "  <o/>\n", {}, true},
+        {"a document cut short", good.substr(0, good.size() / 2), {}, true},
+        {"a library version too new", newer, {}, true},
+        // Bounds of the whole document, which no part reaches alone.
+        {"elements up to the bound", good, Bound(&XmlReadLimits::maxElements, StartTags(good)), false},
+        {"one element past the bound", good, Bound(&XmlReadLimits::maxElements, StartTags(good) - 1), true},
+        {"field names past the bound", good, Bound(&XmlReadLimits::maxFieldNames, 3), true},
+        {"new field ids past the bound", Changed([](WriterForm& f) { f.container = "boundList"; }).Make(),
+         Bound(&XmlReadLimits::maxFieldIds, 3), true},
+        {"a document past the bound", good, Bound(&XmlReadLimits::maxDocumentBytes, good.size() - 1), true},
+    };
+    for (const auto& c : cases) {
+        const std::size_t idsBefore = detail::CountFieldIds();
+        const PartedRead whole = ReadInParts(c.document, 0, c.limits);
+        ASSERT_EQ(whole.result.rfind("error: ", 0) == 0, c.fails) << c.name << ": " << whole.result;
+        for (const std::size_t partBytes : kPartSizes) {
+            const PartedRead parted = ReadInParts(c.document, partBytes, c.limits);
+            EXPECT_EQ(parted.result, whole.result) << c.name << ", parts of " << partBytes;
+            // A document within its bounds is not read twice.
+            if (!c.fails && partBytes == kPartSizes[0]) {
+                EXPECT_GT(parted.parts, 1U) << c.name;
+            }
+        }
+        if (c.fails) {
+            EXPECT_EQ(detail::CountFieldIds(), idsBefore) << c.name;
+        }
+    }
+}
+
+/// A stream that fails after parts went to their parsers fails the read as it fails a read in
+/// one piece, and so does a parse error before the failure.
+TEST(XmlInputArchiveTest, PartsReportReadErrorsAsOnePieceDoes)
+{
+    const std::string good = WriterForm{}.Make();
+    const std::string broken = Changed([](WriterForm& f) {
+        f.before = [](int i) { return i == 3 ? std::string("  <o></p>\n") : std::string(); };
+    }).Make();
+    for (const std::string& document : {good, broken}) {
+        for (const std::size_t served : {document.size() / 3, document.size() - 10}) {
+            std::string reads[2];
+            for (const std::size_t partBytes : {std::size_t(0), std::size_t(700)}) {
+                FailingBuffer buffer(document.substr(0, served));
+                std::istream stream(&buffer);
+                reads[partBytes == 0 ? 0 : 1] = ReadInParts(stream, document.size(), partBytes).result;
+            }
+            EXPECT_EQ(reads[1], reads[0]) << served;
+            EXPECT_EQ(reads[0].rfind("error: ", 0), 0U) << reads[0];
+        }
     }
 }
 
