@@ -907,7 +907,12 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadInParts(std::size_t totalBytes, s
         }
     }
 
-    if (!whole) {
+    bool partsFailed = false;
+    if (readError) {
+        for (const auto& part : parts) {
+            partsFailed = !parsers.WaitFor(*part) || partsFailed;
+        }
+    } else if (!whole) {
         if (parts.empty() || !parsers.WaitFor(*parts.front())) {
             // One part (no place to cut it), or a first part that cannot be read alone.
             whole = true;
@@ -922,11 +927,11 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadInParts(std::size_t totalBytes, s
         }
     }
 
-    if (!whole) {
+    std::size_t records = 0;
+    if ((!whole || readError) && !partsFailed) {
         // What the parts hold together must be within the bounds that a read in one piece
         // would have kept; each part counted a root.
         std::uint64_t elements = 0;
-        std::size_t records = 0;
         std::vector<std::uint32_t> fieldNames;
         for (const auto& part : parts) {
             elements += part->elements;
@@ -935,7 +940,16 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadInParts(std::size_t totalBytes, s
         }
         std::sort(fieldNames.begin(), fieldNames.end());
         const auto distinctNames = std::uint64_t(std::unique(fieldNames.begin(), fieldNames.end()) - fieldNames.begin());
-        whole = elements - (parts.size() - 1) > m_limits.maxElements || distinctNames > m_limits.maxFieldNames;
+        const bool withinBounds = parts.empty() || (elements - (parts.size() - 1) <= m_limits.maxElements &&
+                                                    distinctNames <= m_limits.maxFieldNames);
+        if (readError && withinBounds) {
+            // The stream failed (a broken disk, a corrupt gzip stream, a cancelled open) after
+            // parts that read well: a read in one piece fails there too, unless the bytes not
+            // parsed yet fail first. Reading it all again for that would hold up a cancel.
+            parsers.Stop();
+            std::rethrow_exception(readError);
+        }
+        whole = whole || !withinBounds;
         if (!whole) {
             try {
                 snapshot = std::move(parts.front()->snapshot);

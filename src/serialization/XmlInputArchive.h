@@ -41,8 +41,10 @@ public:
     /// an element of the root starts, on several threads while the stream is still read. The
     /// result is the one of a read in one piece: any part that fails, any bound that the
     /// parts together pass, anything in the prolog that a part would not see (a document type,
-    /// an encoding other than UTF-8), a read error or a document too large to hold makes the
-    /// reader read the whole document again in one piece, which then fails as it would have.
+    /// an encoding other than UTF-8) or a document too large to hold makes the reader read the
+    /// whole document again in one piece, which then fails as it would have. A stream that
+    /// fails after parts that read well fails the read at once with its error (a parse error
+    /// in the last bytes before the failure, which no part holds yet, is not looked for).
     std::unique_ptr<Snapshot> ReadSnapshot(std::size_t totalBytes) override;
 
     /// Documents are parsed in parts of at least `bytes` each (0: always in one piece). By
