@@ -8,7 +8,6 @@
 
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/views/SceneWidget.h"
-#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -138,13 +137,6 @@ GraphicsItem::~GraphicsItem()
     if (m_followers != nullptr) {
         m_followers->Remove(*this);
     }
-    if (m_parkTarget != nullptr) {
-        auto& dependents = m_parkTarget->m_parkDependents;
-        dependents.erase(std::find(dependents.begin(), dependents.end(), this));
-    }
-    for (GraphicsItem* dependent : m_parkDependents) {
-        dependent->m_parkTarget = nullptr;
-    }
 }
 
 QRectF GraphicsItem::GetSceneRect() const
@@ -216,24 +208,9 @@ void GraphicsItem::OnTransformationChanged()
     const QTransform& last = m_geometryTransform;
     if (m_parkingAllowed && m_followers != nullptr && group() == nullptr && last.type() <= QTransform::TxScale &&
         last.m11() != 0.0 && last.m22() != 0.0) {
-        if (const std::optional<QRectF> device = MakeParkingRect(last)) {
-            m_followers->Park(*this, *device);
-        }
+        m_followers->Park(*this, last.mapRect(sceneBoundingRect()));
     }
 }
-
-std::optional<QRectF> GraphicsItem::MakeParkingRect(const QTransform& last) const
-{
-    return last.mapRect(sceneBoundingRect());
-}
-
-void GraphicsItem::ParkWith(GraphicsItem& target)
-{
-    MW_ASSERT_TEXT(m_parkTarget == nullptr && &target != this);
-    m_parkTarget = &target;
-    target.m_parkDependents.push_back(this);
-}
-
 
 void GraphicsItem::SetGeometryDeferred(bool deferred)
 {
@@ -249,9 +226,6 @@ void GraphicsItem::Unpark()
 {
     if (m_followers != nullptr) {
         m_followers->Unpark(*this);
-    }
-    for (GraphicsItem* dependent : m_parkDependents) {
-        dependent->Unpark();
     }
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <vector>
 
 #include <QGraphicsObject>
 #include <QPainterPath>
@@ -69,20 +67,8 @@ protected:
     /// item by its device rect at the last refresh, carried to the new transform, widened by
     /// what offsets in device pixels can add; true when unsure.
     virtual bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const;
-    /// The next transform change visits the item again (SetParkingAllowed), and the items
-    /// that park with this one (ParkWith).
+    /// The next transform change visits the item again (SetParkingAllowed).
     void Unpark();
-    /// The device rect under `last` (the transform of the last refresh) that a parked item is
-    /// tested by in place of MayShowIn; none keeps the item from parking. The default is the
-    /// item's own rect, for GraphicsItem's MayShowIn.
-    virtual std::optional<QRectF> MakeParkingRect(const QTransform& last) const;
-    /// For an item whose MayShowIn bounds it by `target`'s scene rect: `target` unparks this
-    /// item whenever it unparks itself (at every refresh, and when it moves), so that a rect
-    /// kept from `target` holds while this item is parked. Neither item owns the other;
-    /// either may go first.
-    void ParkWith(GraphicsItem& target);
-    /// Whether the item given to ParkWith is still there; false without one.
-    bool HasParkTarget() const { return m_parkTarget != nullptr; }
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -112,9 +98,6 @@ private:
     bool m_geometryDeferred = false;
     bool m_geometryStale = false;
     bool m_parkingAllowed = false;
-    /// ParkWith in both directions.
-    GraphicsItem* m_parkTarget = nullptr;
-    std::vector<GraphicsItem*> m_parkDependents;
 };
 
 }  // namespace mw::gui

@@ -108,9 +108,6 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
     SetGeometryDeferred(true);
     m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
     m_textBounds = MeasureText(m_font, m_text);
-    if (target != nullptr) {
-        ParkWith(*target);
-    }
     if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
         connect(taskItem, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
     }
@@ -132,18 +129,6 @@ bool MovableLabelItem::MayShowIn(const QTransform& transform, const QRectF& widg
     }
     const double reach = m_textBounds.width() + m_textBounds.height() + 64.0;
     return transform.mapRect(m_target->sceneBoundingRect()).adjusted(-reach, -reach, reach, reach).intersects(widgetRect);
-}
-
-std::optional<QRectF> MovableLabelItem::MakeParkingRect(const QTransform& last) const
-{
-    // The target's scene rect stays until the target is refreshed or moved, which unparks
-    // this label. From here on a transform change carries the rect along with the reach at
-    // its old scale, and widens it by more than the reach loses when the change zooms out.
-    if (m_pressed || !HasParkTarget()) {
-        return std::nullopt;
-    }
-    const double reach = m_textBounds.width() + m_textBounds.height() + 64.0;
-    return last.mapRect(m_target->sceneBoundingRect()).adjusted(-reach, -reach, reach, reach);
 }
 
 void MovableLabelItem::UpdateGeometry(const QTransform& transform)
@@ -192,7 +177,6 @@ void MovableLabelItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     m_pressed = true;
-    Unpark();
     event->accept();
 }
 

@@ -50,8 +50,6 @@ public:
 
 protected:
     bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const override;
-    /// The bound of MayShowIn, while the target is parked.
-    std::optional<QRectF> MakeParkingRect(const QTransform& last) const override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;

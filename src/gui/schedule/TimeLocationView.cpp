@@ -531,7 +531,6 @@ void TimeLocationView::AddPlannedLabel(QGraphicsScene& scene, const domain::Task
                                            QStringLiteral("duration")};
     auto* label = new TaskLabelItem(*this, item, text, sum && item.IsRectangular(),
                                     m_labelKey, sum ? sumToolTip : taskToolTip);
-    label->SetParkingAllowed(true);
     scene.addItem(label);
     AddObjectItem(label, &task);
     items.label = label;
@@ -626,7 +625,6 @@ void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& 
     if (!text.isEmpty()) {
         auto* label = new MovableLabelItem(*this, item, text, false, &task,
                                            m_actualLabelKey, TimeLocationActualTask::MakeActualToolTipProperties(), 0.5);
-        label->SetParkingAllowed(true);
         scene.addItem(label);
         AddObjectItem(label, &task);
         items.actualLabel = label;

@@ -1,5 +1,4 @@
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QGraphicsEffect>
@@ -144,23 +143,6 @@ TEST_F(GraphicsItemTest, TransformChangesReachEachItemOnceWhileItemsComeAndGo)
     orphan.reset();
 }
 
-/// A view rect after another, and what happens before the change.
-struct Step {
-    QRectF view;
-    bool select = false;
-    /// Where the target moves to (ItemsParkedWithTheirTarget...).
-    std::optional<QPointF> move = std::nullopt;
-};
-
-/// Steps from the view rect (0, 0, 100, 100), the items in it.
-struct Walk {
-    const char* name;
-    std::vector<Step> steps;
-};
-
-/// A view rect far from the items.
-const QRectF kAway(600.0, 600.0, 100.0, 100.0);
-
 /// A rect whose geometry waits while it is off screen; `parking` lets transform changes
 /// read its kept device rect instead of the item.
 class DeferredRectItem : public RectItem {
@@ -177,8 +159,15 @@ public:
 /// is selected.
 TEST_F(GraphicsItemTest, ParkedItemsFollowTransformChangesAsVisitedOnesDo)
 {
-    const QRectF away = kAway;
-    const Walk cases[] = {
+    struct Step {
+        QRectF view;
+        bool select = false;
+    };
+    const QRectF away(600.0, 600.0, 100.0, 100.0);
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
         {"scrolled away and back", {{away}, {away.translated(50.0, 0.0)}, {QRectF(0.0, 0.0, 100.0, 100.0)}}},
         {"scrolled to short of it and to just beside it",
          {{away}, {QRectF(0.0, 80.0, 100.0, 100.0)}, {QRectF(0.0, 35.0, 100.0, 100.0)}}},
@@ -205,140 +194,6 @@ TEST_F(GraphicsItemTest, ParkedItemsFollowTransformChangesAsVisitedOnesDo)
         EXPECT_TRUE(stale) << c.name;
         delete plain;
         delete parked;
-    }
-}
-
-/// A deferred rect that stands 50 pixels tall at any zoom, from the top of its scene rect.
-class PixelTallItem : public DeferredRectItem {
-public:
-    PixelTallItem(SceneWidget* sceneWidget, const QRectF& rect) : DeferredRectItem(sceneWidget, rect, true), m_top(rect) {}
-
-    using RectItem::UpdateGeometry;
-
-    /// Moved from outside, as an edit moves a task.
-    void MoveTo(const QPointF& topLeft)
-    {
-        m_top.moveTopLeft(topLeft);
-        UpdateGeometry();
-    }
-
-    void UpdateGeometry(const QTransform& transform) override
-    {
-        RectItem::UpdateGeometry(transform);
-        m_top.setHeight(transform.inverted().mapRect(QRectF(0.0, 0.0, 50.0, 50.0)).height());
-    }
-    QRectF GetRect() const override { return m_top; }
-
-private:
-    QRectF m_top;
-};
-
-/// Like a label on its target: may show within 30 pixels of the target's scene rect, and
-/// parks by that bound with the target when `parking`.
-class BoundItem : public RectItem {
-public:
-    BoundItem(SceneWidget* sceneWidget, bool parking)
-        : RectItem(sceneWidget, QRectF(0.0, 0.0, 1.0, 1.0)), m_parking(parking)
-    {
-        SetGeometryDeferred(true);
-        SetParkingAllowed(parking);
-    }
-
-    void SetTarget(GraphicsItem& target)
-    {
-        m_target = &target;
-        if (m_parking) {
-            ParkWith(target);
-        }
-    }
-
-    void UpdateGeometry(const QTransform& transform) override
-    {
-        RectItem::UpdateGeometry(transform);
-        if (m_target != nullptr) {
-            m_target->EnsureGeometry();
-        }
-    }
-
-protected:
-    bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const override
-    {
-        return transform.mapRect(m_target->sceneBoundingRect()).adjusted(-30.0, -30.0, 30.0, 30.0).intersects(widgetRect);
-    }
-    std::optional<QRectF> MakeParkingRect(const QTransform& last) const override
-    {
-        if (!HasParkTarget()) {
-            return std::nullopt;
-        }
-        return last.mapRect(m_target->sceneBoundingRect()).adjusted(-30.0, -30.0, 30.0, 30.0);
-    }
-
-private:
-    GraphicsItem* m_target = nullptr;
-    bool m_parking;
-};
-
-/// An item that parks with its target is refreshed by exactly the transform changes that
-/// refresh its like visited each time, whether it follows the transform before or after the
-/// target, also when the target's rect changes at the refresh that brings it back or by a
-/// move; and either of the two may go first.
-TEST_F(GraphicsItemTest, ItemsParkedWithTheirTargetFollowTransformChangesAsVisitedOnesDo)
-{
-    const QRectF away = kAway;
-    const Walk cases[] = {
-        {"scrolled away and back", {{away}, {away.translated(50.0, 0.0)}, {QRectF(0.0, 0.0, 100.0, 100.0)}}},
-        {"zoomed in far away, then out over it",
-         {{away}, {QRectF(650.0, 650.0, 2.0, 2.0)}, {QRectF(-400.0, -400.0, 900.0, 900.0)}}},
-        {"scrolled to short of it, zoomed out from there",
-         {{away}, {QRectF(0.0, 120.0, 100.0, 100.0)}, {QRectF(0.0, 40.0, 100.0, 100.0)}, {QRectF(-50.0, 0.0, 200.0, 200.0)}}},
-        {"zoomed in below it, out until it grows into view",
-         {{QRectF(0.0, 80.0, 10.0, 10.0)}, {QRectF(0.0, 90.0, 10.0, 10.0)}, {QRectF(0.0, 85.0, 10.0, 20.0)},
-          {QRectF(0.0, 60.0, 10.0, 80.0)}, {QRectF(0.0, 40.0, 10.0, 160.0)}}},
-        {"moved while away to where the view goes",
-         {{away}, {away.translated(0.0, 300.0), false, QPointF(620.0, 920.0)}, {away.translated(0.0, 280.0)}}},
-    };
-    for (const bool targetFirst : {true, false}) {
-        for (const auto& c : cases) {
-            Scene().SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
-            // The transform reaches them in the order made.
-            auto* plainBefore = new BoundItem(&Scene(), false);
-            auto* parkedBefore = new BoundItem(&Scene(), true);
-            auto* target = new PixelTallItem(&Scene(), QRectF(10.0, 10.0, 20.0, 20.0));
-            auto* plainAfter = new BoundItem(&Scene(), false);
-            auto* parkedAfter = new BoundItem(&Scene(), true);
-            const std::vector<std::pair<BoundItem*, BoundItem*>> pairs = {{plainBefore, parkedBefore},
-                                                                          {plainAfter, parkedAfter}};
-            for (const auto& [plain, parked] : pairs) {
-                plain->SetTarget(*target);
-                parked->SetTarget(*target);
-                m_view.GetScene().addItem(plain);
-                m_view.GetScene().addItem(parked);
-            }
-            m_view.GetScene().addItem(target);
-            bool wasStale = false;
-            for (const Step& step : c.steps) {
-                if (step.move) {
-                    target->MoveTo(*step.move);
-                }
-                Scene().SetViewRect(step.view);
-                for (const auto& [plain, parked] : pairs) {
-                    EXPECT_EQ(parked->updates, plain->updates) << c.name << " at " << step.view.y();
-                    EXPECT_EQ(parked->IsGeometryStale(), plain->IsGeometryStale()) << c.name << " at " << step.view.y();
-                    wasStale = wasStale || plain->IsGeometryStale();
-                }
-            }
-            EXPECT_TRUE(wasStale) << c.name;
-            if (targetFirst) {
-                delete target;
-            }
-            for (const auto& [plain, parked] : pairs) {
-                delete parked;
-                delete plain;
-            }
-            if (!targetFirst) {
-                delete target;
-            }
-        }
     }
 }
 
