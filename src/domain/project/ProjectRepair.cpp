@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "domain/locations/ActualHaul.h"
 #include "domain/locations/Haul.h"
@@ -49,8 +51,8 @@ bool IsProjectChild(const Object& object)
 template <class Cut>
 void BreakParentCycles(const std::vector<Object*>& all, const Object* rootTask, const Object* rootLocation, Cut cut)
 {
-    // The walk that met each object first.
-    std::unordered_map<const Object*, std::size_t> walks;
+    // The walk that met each object first (only looked up: a flat table spares a node per object).
+    boost::unordered_flat_map<const Object*, std::size_t> walks;
     walks.reserve(all.size() + 1);
     std::vector<Object*> path;
     for (std::size_t walk = 0; walk < all.size(); ++walk) {
@@ -176,16 +178,22 @@ void Project::RepairRestoredTree()
         m_iterator = ObjectList::iterator{};
     }
 
-    // Every object, in id order, so that repairs do not depend on hashing.
-    std::vector<Object*> all;
-    all.reserve(objects.GetObjects().size());
+    // Every object, in id order, so that repairs do not depend on hashing. The ids are sorted
+    // beside their objects: comparing through the objects would miss the caches on each.
+    std::vector<std::pair<serialization::ObjectIdType, Object*>> byId;
+    byId.reserve(objects.GetObjects().size());
     for (const auto& entry : objects.GetObjects()) {
         if (auto* object = dynamic_cast<Object*>(entry.second); object != nullptr && object != this) {
-            all.push_back(object);
+            byId.emplace_back(entry.first, object);
         }
     }
-    std::sort(all.begin(), all.end(),
-              [](const Object* a, const Object* b) { return a->GetObjectId() < b->GetObjectId(); });
+    std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Object*> all;
+    all.reserve(byId.size());
+    for (const auto& entry : byId) {
+        all.push_back(entry.second);
+    }
+    byId = {};
 
     const auto attach = [](Object& child, Object& owner) {
         child.parent.Assign(&owner);
@@ -256,7 +264,7 @@ void Project::RepairRestoredTree()
     // its chain whose own link is bad (a missing parent, one of the wrong kind) is broken.
     // Repairing the broken ones top-down keeps their subtrees whole.
     enum class State { Unknown, Visiting, Reaches, Below };
-    std::unordered_map<const Object*, State> states;
+    boost::unordered_flat_map<const Object*, State> states;
     states.reserve(all.size() + 1);
     states[this] = State::Reaches;
     std::vector<Object*> broken;

@@ -160,6 +160,10 @@ void Task::ManageState(serialization::Memento& memento)
     switch (memento.GetOperation()) {
     case serialization::Memento::RESTORE:
         RestoreLegacyFields([&](const char* field, const char* property) {
+            // Files of this version hold none of these: the property is not looked up for them.
+            if (!memento.HasField(field)) {
+                return;
+            }
             serialization::Property* target = FindProperty(property);
             ASSERT(target != nullptr);
             target->Restore(memento, field);
