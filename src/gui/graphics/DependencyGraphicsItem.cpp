@@ -37,7 +37,7 @@ TaskItem* TaskItemOf(const GraphicalView& view, const domain::Task* task)
 
 DependencyGraphicsItem::DependencyGraphicsItem(GraphicalView& view, TaskItem* predecessor, TaskItem* successor,
                                                int type, int hardness, const domain::Dependency* dependency,
-                                               QGraphicsItem* parent)
+                                               QGraphicsItem* parent, bool follow)
     : GraphicsItem(view.HasScene() ? &view.GetSceneWidget() : nullptr, parent),
       m_view(view),
       m_dependency(dependency),
@@ -50,8 +50,10 @@ DependencyGraphicsItem::DependencyGraphicsItem(GraphicalView& view, TaskItem* pr
     setFlag(ItemIsSelectable, true);
     SetMargin(5);
     SetGeometryDeferred(true);
-    Follow(m_predecessor);
-    Follow(m_successor);
+    if (follow) {
+        Follow(m_predecessor);
+        Follow(m_successor);
+    }
 }
 
 DependencyGraphicsItem::DependencyGraphicsItem(GraphicalView& view, const domain::Dependency& dependency,

@@ -25,9 +25,10 @@ class DependencyGraphicsItem : public GraphicsItem {
 public:
     /// `type` is a domain::DependencyType, `hardness` a domain::DependencyHardness; none of
     /// the pointers is owned, `dependency` is null for the line being drawn and for a
-    /// material pair.
+    /// material pair. Without `follow` the line does not follow the task items' Moved
+    /// signals: its view refreshes it when they move.
     DependencyGraphicsItem(GraphicalView& view, TaskItem* predecessor, TaskItem* successor, int type, int hardness,
-                           const domain::Dependency* dependency, QGraphicsItem* parent);
+                           const domain::Dependency* dependency, QGraphicsItem* parent, bool follow = true);
     /// The line of a dependency between the view's task items of its two tasks.
     DependencyGraphicsItem(GraphicalView& view, const domain::Dependency& dependency, QGraphicsItem* parent);
     ~DependencyGraphicsItem() override;

@@ -89,7 +89,7 @@ QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& fon
 
 MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, const QString& text, bool hinting,
                                    const domain::Object* object, const QString& propertyName,
-                                   const QStringList& toolTipProperties, double defaultPosition)
+                                   const QStringList& toolTipProperties, double defaultPosition, bool follow)
     : GraphicsItem(view.HasScene() ? &view.GetSceneWidget() : nullptr, nullptr),
       m_view(view),
       m_target(target),
@@ -108,7 +108,7 @@ MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, co
     SetGeometryDeferred(true);
     m_font.setHintingPreference(hinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
     m_textBounds = MeasureText(m_font, m_text);
-    if (auto* taskItem = dynamic_cast<TaskItem*>(target)) {
+    if (auto* taskItem = follow ? dynamic_cast<TaskItem*>(target) : nullptr) {
         connect(taskItem, &TaskItem::Moved, this, [this] { UpdateGeometry(); });
     }
 }

@@ -30,10 +30,11 @@ class MovableLabelItem : public GraphicsItem {
 
 public:
     /// Neither the view, the target nor the object is owned. The position is the object's
-    /// double property `propertyName`, else `defaultPosition`.
+    /// double property `propertyName`, else `defaultPosition`. Without `follow` a label of a
+    /// task item does not follow its Moved signal: its view refreshes it when the item moves.
     MovableLabelItem(GraphicalView& view, GraphicsItem* target, const QString& text, bool hinting,
                      const domain::Object* object, const QString& propertyName, const QStringList& toolTipProperties,
-                     double defaultPosition);
+                     double defaultPosition, bool follow = true);
     ~MovableLabelItem() override;
 
     double GetPosition() const { return m_position; }

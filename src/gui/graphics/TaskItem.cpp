@@ -47,8 +47,29 @@ QString QName(const domain::Object& object)
 
 }  // namespace
 
+TaskItem::ViewValues TaskItem::ReadViewValues(GraphicalView& view, bool timeHorizontal)
+{
+    ViewValues values;
+    const Qt::Orientation orientation = timeHorizontal ? Qt::Horizontal : Qt::Vertical;
+    values.minimumCoordinate =
+        view.ToAxisCoordinate(orientation, QVariant(ToQDateTime(date::Date::GetMinimum(), false)));
+    values.maximumCoordinate =
+        view.ToAxisCoordinate(orientation, QVariant(ToQDateTime(date::Date::GetMaximum(), false)));
+    if (const presentation::ViewSettings* settings = view.GetViewSettings()) {
+        const std::optional<bool> show = GetPropertyValue<bool>(*settings, QStringLiteral("showCriticalPath"));
+        values.showCriticalPath = show.value_or(false);
+    }
+    return values;
+}
+
 TaskItem::TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem* parent, bool timeHorizontal,
                    bool readOnly, CalendarAxis* calendarAxis)
+    : TaskItem(view, task, parent, timeHorizontal, readOnly, calendarAxis, ReadViewValues(view, timeHorizontal))
+{
+}
+
+TaskItem::TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem* parent, bool timeHorizontal,
+                   bool readOnly, CalendarAxis* calendarAxis, const ViewValues& values)
     : GraphicsItem(view.HasScene() ? &view.GetSceneWidget() : nullptr, parent),
       m_task(&task),
       m_calendarAxis(calendarAxis),
@@ -81,16 +102,9 @@ TaskItem::TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem*
     m_resizable = m_timingKind != NotEditable;
     m_resizesFinish = m_timingKind != FinishOnly;
 
-    const Qt::Orientation orientation = timeHorizontal ? Qt::Horizontal : Qt::Vertical;
-    m_minimumCoordinate =
-        view.ToAxisCoordinate(orientation, QVariant(ToQDateTime(date::Date::GetMinimum(), false)));
-    m_maximumCoordinate =
-        view.ToAxisCoordinate(orientation, QVariant(ToQDateTime(date::Date::GetMaximum(), false)));
-
-    if (const presentation::ViewSettings* settings = view.GetViewSettings()) {
-        const std::optional<bool> show = GetPropertyValue<bool>(*settings, QStringLiteral("showCriticalPath"));
-        m_critical = show.value_or(false) && task.IsCritical();
-    }
+    m_minimumCoordinate = values.minimumCoordinate;
+    m_maximumCoordinate = values.maximumCoordinate;
+    m_critical = values.showCriticalPath && task.IsCritical();
 }
 
 TaskItem::~TaskItem() = default;

@@ -54,9 +54,22 @@ public:
         date::TimeDuration duration;
     };
 
+    /// What every item reads from its view, the same for all items of one rebuild: the time
+    /// coordinates of the first and the last representable date, and whether the view shows
+    /// the critical path.
+    struct ViewValues {
+        double minimumCoordinate = 0.0;
+        double maximumCoordinate = 1.0;
+        bool showCriticalPath = false;
+    };
+    static ViewValues ReadViewValues(GraphicalView& view, bool timeHorizontal);
+
     /// Neither the view, the task nor the axis is owned; a null calendar axis snaps to days.
     TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem* parent, bool timeHorizontal,
              bool readOnly, CalendarAxis* calendarAxis);
+    /// The same with `values` that ReadViewValues gave for the view as it is now.
+    TaskItem(GraphicalView& view, const domain::Task& task, QGraphicsItem* parent, bool timeHorizontal,
+             bool readOnly, CalendarAxis* calendarAxis, const ViewValues& values);
     ~TaskItem() override;
 
     const domain::Task& GetTask() const { return *m_task; }

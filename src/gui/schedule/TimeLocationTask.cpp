@@ -48,7 +48,14 @@ QColor FadedColor(QColor color, double factor)
 TimeLocationTask::TimeLocationTask(TimeLocationView& view, const domain::Task& task,
                                    const std::vector<domain::Chunk>& chunks,
                                    std::shared_ptr<const date::Calendar> calendar)
-    : TaskItem(view, task, nullptr, false, false, view.GetCalendarAxis()),
+    : TimeLocationTask(view, task, chunks, std::move(calendar), ReadViewValues(view, false))
+{
+}
+
+TimeLocationTask::TimeLocationTask(TimeLocationView& view, const domain::Task& task,
+                                   const std::vector<domain::Chunk>& chunks,
+                                   std::shared_ptr<const date::Calendar> calendar, const ViewValues& values)
+    : TaskItem(view, task, nullptr, false, false, view.GetCalendarAxis(), values),
       m_tlView(&view),
       m_pen(GetObjectPen(task, 1.0)),
       m_brush(GetObjectBrush(task, 0.25))
@@ -86,7 +93,7 @@ TimeLocationTask::TimeLocationTask(TimeLocationView& view, const domain::Task& t
         break;
     }
     if (GetTimingKind() == StartAndFinish) {
-        m_line = std::make_unique<TimeLocationTaskLine>(view, task, chunks, std::move(calendar), false);
+        m_line = std::make_unique<TimeLocationTaskLine>(view, task, chunks, std::move(calendar), false, m_pen, m_brush);
     }
 
     const LocationAxis* locationAxis = view.GetLocationAxis();
@@ -103,7 +110,13 @@ TimeLocationTask::TimeLocationTask(TimeLocationView& view, const domain::Task& t
 
 TimeLocationTask::TimeLocationTask(TimeLocationView& view, const domain::Task& task,
                                    const std::vector<const domain::Task*>& tasks)
-    : TaskItem(view, task, nullptr, false, false, view.GetCalendarAxis()),
+    : TimeLocationTask(view, task, tasks, ReadViewValues(view, false))
+{
+}
+
+TimeLocationTask::TimeLocationTask(TimeLocationView& view, const domain::Task& task,
+                                   const std::vector<const domain::Task*>& tasks, const ViewValues& values)
+    : TaskItem(view, task, nullptr, false, false, view.GetCalendarAxis(), values),
       m_tlView(&view),
       m_pen(GetObjectPen(task, 1.0)),
       m_brush(GetObjectBrush(task, 0.25))

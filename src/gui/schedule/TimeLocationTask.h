@@ -41,9 +41,14 @@ public:
     /// of its work calendar.
     TimeLocationTask(TimeLocationView& view, const domain::Task& task, const std::vector<domain::Chunk>& chunks,
                      std::shared_ptr<const date::Calendar> calendar);
+    /// The same with the view's values read beforehand (ReadViewValues, time vertical).
+    TimeLocationTask(TimeLocationView& view, const domain::Task& task, const std::vector<domain::Chunk>& chunks,
+                     std::shared_ptr<const date::Calendar> calendar, const ViewValues& values);
     /// A sum task over the shown `tasks` below it; fails "task.IsSumTask()" or
     /// "GetTimingKind() == StartAndFinish" for anything else.
     TimeLocationTask(TimeLocationView& view, const domain::Task& task, const std::vector<const domain::Task*>& tasks);
+    TimeLocationTask(TimeLocationView& view, const domain::Task& task, const std::vector<const domain::Task*>& tasks,
+                     const ViewValues& values);
     ~TimeLocationTask() override;
 
     /// No line, or a line of rectangles: the label goes inside, not along the item.

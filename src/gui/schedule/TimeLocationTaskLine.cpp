@@ -23,6 +23,7 @@
 #include "gui/schedule/CalendarWorkSpans.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "presentation/views/TimeLocationViewSettings.h"
+#include "serialization/StateObject.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
 
@@ -30,9 +31,27 @@ namespace mw::gui {
 
 namespace {
 
-double ReadNumber(const domain::Task& task, const char* name)
+/// A property of the marker that every line reads: its name and key made once.
+struct MarkerProperty {
+    explicit MarkerProperty(const char* name) : name(QString::fromLatin1(name)), key(name) {}
+    QString name;
+    serialization::PropertyKey key;
+};
+
+const MarkerProperty kMarkerSymbol("lineMarkerSymbol");
+const MarkerProperty kMarkerSize("lineMarkerSize");
+const MarkerProperty kMarkerDistance("lineMarkerDistance");
+const MarkerProperty kMarkerOffset("lineMarkerOffset");
+
+/// GetPropertyValue(task, name) without converting the name for every task.
+std::any ReadValue(const domain::Task& task, const MarkerProperty& property)
 {
-    const std::any value = GetPropertyValue(task, QString::fromLatin1(name));
+    return GetPropertyValue(task, property.name, task.FindProperty(property.key), nullptr, nullptr);
+}
+
+double ReadNumber(const domain::Task& task, const MarkerProperty& property)
+{
+    const std::any value = ReadValue(task, property);
     if (const auto* i = std::any_cast<int>(&value)) {
         return *i;
     }
@@ -45,9 +64,9 @@ double ReadNumber(const domain::Task& task, const char* name)
     return 0.0;
 }
 
-QString ReadText(const domain::Task& task, const char* name)
+QString ReadText(const domain::Task& task, const MarkerProperty& property)
 {
-    const std::any value = GetPropertyValue(task, QString::fromLatin1(name));
+    const std::any value = ReadValue(task, property);
     if (const auto* s = std::any_cast<QString>(&value)) {
         return *s;
     }
@@ -80,17 +99,26 @@ std::vector<std::pair<double, double>> JoinIntervals(std::vector<std::pair<doubl
 TimeLocationTaskLine::TimeLocationTaskLine(const TimeLocationView& view, const domain::Task& task,
                                            const std::vector<domain::Chunk>& chunks,
                                            std::shared_ptr<const date::Calendar> calendar, bool actual)
-    : m_view(&view), m_calendar(std::move(calendar))
+    : TimeLocationTaskLine(view, task, chunks, std::move(calendar), actual, GetObjectPen(task, 1.0),
+                           GetObjectBrush(task, 0.25))
+{
+}
+
+TimeLocationTaskLine::TimeLocationTaskLine(const TimeLocationView& view, const domain::Task& task,
+                                           const std::vector<domain::Chunk>& chunks,
+                                           std::shared_ptr<const date::Calendar> calendar, bool actual,
+                                           const QPen& pen, const QBrush& brush)
+    : m_view(&view), m_pen(pen), m_brush(brush), m_calendar(std::move(calendar))
 {
     m_nonLinear = !actual && task.GetOrder() == domain::TaskOrder::NON_LINEAR;
     if (const domain::Project* project = GetProject()) {
         m_firstDayOfWeek = project->firstDayOfWeek();
     }
 
-    m_markerSymbol = ReadText(task, "lineMarkerSymbol");
-    m_markerSize = ReadNumber(task, "lineMarkerSize");
-    m_markerDistance = ReadNumber(task, "lineMarkerDistance");
-    m_markerOffset = ReadNumber(task, "lineMarkerOffset");
+    m_markerSymbol = ReadText(task, kMarkerSymbol);
+    m_markerSize = ReadNumber(task, kMarkerSize);
+    m_markerDistance = ReadNumber(task, kMarkerDistance);
+    m_markerOffset = ReadNumber(task, kMarkerOffset);
     m_showMarkers = !m_markerSymbol.isEmpty() && !m_nonLinear && m_markerSize > 0.0;
 
     // Only rectangles draw the label themselves; a line's label is an item of the view.
@@ -134,8 +162,6 @@ TimeLocationTaskLine::TimeLocationTaskLine(const TimeLocationView& view, const d
         m_workSpans = view.GetWorkSpans(m_calendar);
     }
 
-    m_pen = GetObjectPen(task, 1.0);
-    m_brush = GetObjectBrush(task, 0.25);
 }
 
 TimeLocationTaskLine::~TimeLocationTaskLine() = default;

@@ -49,6 +49,11 @@ public:
     /// recorded progress (always a line from each chunk's first to its second station).
     TimeLocationTaskLine(const TimeLocationView& view, const domain::Task& task, const std::vector<domain::Chunk>& chunks,
                          std::shared_ptr<const date::Calendar> calendar, bool actual);
+    /// The same with the task's pen and brush as GetObjectPen(task, 1.0) and
+    /// GetObjectBrush(task, 0.25) give them, read beforehand.
+    TimeLocationTaskLine(const TimeLocationView& view, const domain::Task& task, const std::vector<domain::Chunk>& chunks,
+                         std::shared_ptr<const date::Calendar> calendar, bool actual, const QPen& pen,
+                         const QBrush& brush);
     ~TimeLocationTaskLine();
 
     /// With `start` the drawing begins at that date and is stretched in time by `scale`

@@ -1,6 +1,8 @@
 #include "gui/schedule/TimeLocationView.h"
 
 #include <algorithm>
+#include <any>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,9 +31,11 @@
 #include "gui/schedule/TimeLocationActualTask.h"
 #include "gui/schedule/TimeLocationTask.h"
 #include "gui/schedule/TimeLocationTaskInputHandler.h"
+#include "gui/views/TextEdit.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
+#include "serialization/StateObject.h"
 #include "utils/Numeric.h"
 
 namespace mw::gui {
@@ -43,7 +47,8 @@ class TaskLabelItem : public MovableLabelItem, public HaulTarget {
 public:
     TaskLabelItem(GraphicalView& view, TimeLocationTask& taskItem, const QString& text, bool hinting,
                   const QString& propertyName, const QStringList& toolTipProperties)
-        : MovableLabelItem(view, &taskItem, text, hinting, &taskItem.GetTask(), propertyName, toolTipProperties, 0.5),
+        : MovableLabelItem(view, &taskItem, text, hinting, &taskItem.GetTask(), propertyName, toolTipProperties, 0.5,
+                           false),
           m_taskItem(&taskItem)
     {
     }
@@ -242,7 +247,19 @@ TimeLocationView::TaskList TimeLocationView::CollectActualTasks(const TaskList& 
 
 QString TimeLocationView::MakeLabelText(const domain::Task& task) const
 {
-    return m_showLabels ? MakeObjectLabel(task, *this) : QString();
+    if (!m_showLabels) {
+        return QString();
+    }
+    if (!m_labelTemplateKey) {
+        return MakeObjectLabel(task, *this);
+    }
+    // MakeObjectLabel with the key made once per rebuild instead of once per task.
+    const std::any value =
+        GetPropertyValue(task, m_labelTemplateName, task.FindProperty(*m_labelTemplateKey), nullptr, nullptr);
+    if (!value.has_value()) {
+        return QString();
+    }
+    return FormatTextEdit(QString::fromStdString(std::any_cast<std::string>(value)), this, -1, -1, &task);
 }
 
 std::shared_ptr<const date::Calendar> TimeLocationView::GetSharedCalendar(const date::Calendar* calendar)
@@ -283,6 +300,10 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
         m_builtFinish = project->GetFinishTime();
     }
     const TaskList filtered = CollectFilteredTasks();
+    m_itemValues = TaskItem::ReadViewValues(*this, false);
+    // The rebuild only reads the project: the automatic names of the tasks in the labels
+    // share their name template and their materials' names.
+    const NameReadBatch names;
     if (settings.displayMode() != presentation::ViewSettings::ACTUALS) {
         AddTaskItems(scene, CollectPlannedTasks(filtered));
         if (settings.showSumTaskRectangles()) {
@@ -300,6 +321,11 @@ void TimeLocationView::UpdateScene(QGraphicsScene& scene)
 void TimeLocationView::MakeLabelKeys()
 {
     m_showLabels = Settings().showTaskLabels();
+    const QString labelTemplateName = MakeSettingsKey(QStringLiteral("label"));
+    if (!m_labelTemplateKey || labelTemplateName != m_labelTemplateName) {
+        m_labelTemplateName = labelTemplateName;
+        m_labelTemplateKey = std::make_unique<serialization::PropertyKey>(m_labelTemplateName.toStdString());
+    }
     m_labelKey = MakeSettingsKey(QStringLiteral("labelPosition"));
     m_actualLabelKey = MakeSettingsKey(QStringLiteral("actualLabelPosition"));
 }
@@ -508,7 +534,30 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
     AddObjectItem(item, &task);
     items.planned = item;
     items.sum = sum;
+    // One connection per task item instead of one per label and per dependency line.
+    connect(item, &TaskItem::Moved, this, [this, item] { FollowTaskItem(*item); });
     AddPlannedLabel(scene, task, *item, items);
+}
+
+void TimeLocationView::FollowTaskItem(TimeLocationTask& item)
+{
+    const domain::Task& task = item.GetTask();
+    const auto it = m_taskItems.find(&task);
+    if (it != m_taskItems.end() && it->second.planned == &item && it->second.label != nullptr) {
+        static_cast<TaskLabelItem*>(it->second.label)->UpdateGeometry();
+    }
+    const auto follow = [this, &item](const domain::Dependency* link) {
+        auto* line = dynamic_cast<DependencyGraphicsItem*>(GetObjectItem(link));
+        if (line != nullptr && (line->GetPredecessor() == &item || line->GetSuccessor() == &item)) {
+            line->UpdateGeometry();
+        }
+    };
+    for (const domain::Dependency* link : task.predecessors()) {
+        follow(link);
+    }
+    for (const domain::Dependency* link : task.successors()) {
+        follow(link);
+    }
 }
 
 void TimeLocationView::AddPlannedLabel(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask& item,
@@ -540,7 +589,7 @@ void TimeLocationView::AddTaskItems(QGraphicsScene& scene, const TaskList& tasks
 {
     for (const domain::Task* task : tasks) {
         auto* item = new TimeLocationTask(*this, *task, domain::GetTaskChunks(*task, false),
-                                          GetSharedCalendar(task->calendar()));
+                                          GetSharedCalendar(task->calendar()), m_itemValues);
         AddPlannedItem(scene, *task, item, m_taskItems[task]);
     }
 }
@@ -569,14 +618,23 @@ void TimeLocationView::AddSumTaskItems(QGraphicsScene& scene, const TaskList& fi
         }
         const std::vector<const domain::Task*> children = CollectSumTaskChildren(*sum);
         if (!children.empty()) {
-            AddPlannedItem(scene, *sum, new TimeLocationTask(*this, *sum, children), m_taskItems[sum]);
+            AddPlannedItem(scene, *sum, new TimeLocationTask(*this, *sum, children, m_itemValues), m_taskItems[sum]);
         }
     }
 }
 
 QGraphicsItem* TimeLocationView::AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency)
 {
-    auto* item = new DependencyGraphicsItem(*this, dependency, nullptr);
+    return AddDependencyItem(scene, dependency, GetTaskItem(dependency.GetPredecessor()),
+                             GetTaskItem(dependency.successor()));
+}
+
+QGraphicsItem* TimeLocationView::AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency,
+                                                   TaskItem* predecessor, TaskItem* successor)
+{
+    // The view refreshes the line when one of its task items moves (FollowTaskItem).
+    auto* item = new DependencyGraphicsItem(*this, predecessor, successor, static_cast<int>(dependency.type()),
+                                            dependency.hard() ? 2 : 0, &dependency, nullptr, false);
     item->SetParkingAllowed(true);
     scene.addItem(item);
     AddObjectItem(item, &dependency);
@@ -589,12 +647,20 @@ void TimeLocationView::AddDependencyItems(QGraphicsScene& scene)
     if (project == nullptr) {
         return;
     }
+    // Only the planned items are made so far: a task's task item is its planned item.
+    const auto planned = [this](const domain::Task* task) -> TimeLocationTask* {
+        const auto it = m_taskItems.find(task);
+        return it != m_taskItems.end() ? it->second.planned : nullptr;
+    };
     for (const domain::Dependency* dependency : project->GetConstTaskDependencies(false)) {
-        if (GetTaskItem(dependency->predecessor()) == nullptr || GetTaskItem(dependency->successor()) == nullptr ||
-            !IsObjectShown(*dependency)) {
+        TimeLocationTask* predecessor = planned(dependency->predecessor());
+        TimeLocationTask* successor = planned(dependency->successor());
+        // Both tasks have items, so both passed the view's filter, which is all that the
+        // filter asks of a dependency: what is left of IsObjectShown is the view's own hiding.
+        if (predecessor == nullptr || successor == nullptr || !View::IsObjectShown(*dependency)) {
             continue;
         }
-        AddDependencyItem(scene, *dependency);
+        AddDependencyItem(scene, *dependency, predecessor, successor);
     }
     if (!Settings().showMaterialDependencies()) {
         return;

@@ -6,6 +6,7 @@
 
 #include "date/Date.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/TaskItem.h"
 
 class QGraphicsItem;
 
@@ -18,6 +19,9 @@ class Task;
 }
 namespace mw::presentation {
 class TimeLocationViewSettings;
+}
+namespace mw::serialization {
+class PropertyKey;
 }
 
 namespace mw::gui {
@@ -98,10 +102,15 @@ private:
     /// The planned item (with its label) of a task that is shown, or of a sum task over its
     /// shown `children`, added to the scene and registered.
     void AddPlannedItem(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask* item, TaskItems& items);
+    /// Refreshes the label and the dependency lines of a planned item that a drag moves.
+    void FollowTaskItem(TimeLocationTask& item);
     /// The label of the planned `item`, where its task has one.
     void AddPlannedLabel(QGraphicsScene& scene, const domain::Task& task, TimeLocationTask& item, TaskItems& items);
     void AddActualItem(QGraphicsScene& scene, const domain::Task& task, TaskItems& items);
     QGraphicsItem* AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency);
+    /// The same between the given task items of its two tasks.
+    QGraphicsItem* AddDependencyItem(QGraphicsScene& scene, const domain::Dependency& dependency,
+                                     TaskItem* predecessor, TaskItem* successor);
     /// The properties that hold the label positions and whether labels show, for the labels
     /// made next.
     void MakeLabelKeys();
@@ -116,7 +125,12 @@ private:
     /// By the shared copy, which each entry keeps alive, so an address is never reused.
     mutable std::unordered_map<const date::Calendar*, std::shared_ptr<const CalendarWorkSpans>> m_workSpanCache;
     std::unordered_map<const domain::Task*, TaskItems> m_taskItems;
+    /// What every task item of the running rebuild reads from the view, read once.
+    TaskItem::ViewValues m_itemValues;
     QString m_labelKey;
+    /// The property that holds the label's template ("<view>/label"), made once.
+    QString m_labelTemplateName;
+    std::unique_ptr<serialization::PropertyKey> m_labelTemplateKey;
     bool m_showLabels = true;
     QString m_actualLabelKey;
     /// The project's dates when the scene was built: the calendar axis reads them.

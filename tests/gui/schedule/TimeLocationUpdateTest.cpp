@@ -192,6 +192,23 @@ protected:
     std::unique_ptr<TestTimeLocation> m_view;
 };
 
+// The view refreshes a dependency's line when one of its task items moves, as the line did
+// when it followed the items' Moved signal itself.
+TEST_F(TimeLocationUpdateTest, ALineFollowsATaskItemThatMoves)
+{
+    const std::unique_ptr<TestTimeLocation> view = MakeView();
+    auto* item = dynamic_cast<TimeLocationTask*>(view->GetTaskItem(fill));
+    auto* line = dynamic_cast<DependencyGraphicsItem*>(view->GetObjectItem(link));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetSuccessor(), item);
+    const QPointF end = line->GetLinePath().pointAtPercent(1.0);
+    item->MoveTo(item->GetFinishCoordinate());
+    item->UpdateGeometry();
+    Q_EMIT item->Moved();
+    EXPECT_GT(line->GetLinePath().pointAtPercent(1.0).y(), end.y() + 1.0);
+}
+
 TEST_F(TimeLocationUpdateTest, TheViewShowsWhatARebuildShows)
 {
     ExpectUpdatesShowWhatARebuildShows<TestTimeLocation>(
