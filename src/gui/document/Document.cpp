@@ -52,6 +52,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/MainWindowServices.h"
 #include "gui/foundation/ModelWorkGuard.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
@@ -77,6 +78,7 @@
 #include "utils/Log.h"
 #include "utils/ParallelGzipWriter.h"
 #include "utils/Progress.h"
+#include "utils/ScopedValueRollback.h"
 #include "utils/StringConversion.h"
 
 namespace mw::gui {
@@ -466,7 +468,20 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
     }
 
     m_project->SetNameGenerator([](const domain::Object& object) {
-        return GetObjectLabel(object, MakeObjectDescription(object)).toStdString();
+        // Within a name batch each object's automatic name is worked out once: a view's
+        // rebuild reads it for the cell, the row height and the bar. Only names read from
+        // outside any name are remembered: a template that reads names (its own among them)
+        // reads them at its depth, as without a batch.
+        static thread_local int depth = 0;
+        const auto make = [&object] {
+            const utils::ScopedValueRollback deeper(depth, depth + 1);
+            return GetObjectLabel(object, MakeObjectDescription(object));
+        };
+        if (depth > 0) {
+            return make().toStdString();
+        }
+        static const char nameKey = 0;
+        return NameReadBatch::Remember(&object, &nameKey, make).toStdString();
     });
 
     m_stateManager->SetTransactionRequired(true);

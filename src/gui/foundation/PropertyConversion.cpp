@@ -334,7 +334,8 @@ QVariant PropertyValueToQVariant(const PropertyInfo& info, const PropertyTextEnt
                                  const domain::Calendar* calendar, const StateObject* owner)
 {
     // A password shows as absent however it is reached: no text, tool tip or filter sees it.
-    const std::any value = IsSensitiveProperty(owner, info.name) ? std::any() : given;
+    static const std::any kHidden;
+    const std::any& value = !entry.screened && IsSensitiveProperty(owner, info.name) ? kHidden : given;
     const PropertyManager::PropertyData* data = entry.data;
     if (data && data->textListGetter) {
         return data->textListGetter(owner, value);

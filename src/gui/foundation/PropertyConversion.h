@@ -42,6 +42,10 @@ struct PropertyTextEntry {
     /// For enumerations: the option texts of the type with the entry's fixed options over
     /// them; the options that depend on the owner are still asked per value.
     OptionItem::StringMap enumOptions;
+    /// Set by a caller whose values were read through the owner's own property of the info's
+    /// name (GetPropertyValue gives a sensitive one as empty): the conversion then does not
+    /// look that property up again per value.
+    bool screened = false;
 };
 PropertyTextEntry FindPropertyTextEntry(const serialization::PropertyInfo& info);
 /// As above, with the entry that FindPropertyTextEntry gave for this same `info`.

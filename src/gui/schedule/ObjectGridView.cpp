@@ -362,6 +362,9 @@ void ObjectGridView::UpdateContents()
     const utils::ScopedValueRollback keeping(m_inPlace, inPlace);
     grid.SetRowsKeptThroughUpdate(inPlace);
     try {
+        // The rebuild only reads the project: the automatic names that the cells, the row
+        // heights and the bars read, and what they share, are worked out once.
+        const NameReadBatch names;
         GraphicalView::UpdateContents();
     } catch (...) {
         grid.SetRowsKeptThroughUpdate(false);
@@ -487,6 +490,9 @@ void ObjectGridView::PrepareBuild(RowBuild& build) const
             column.info = ResolvePropertyPath(m_classId, path, true);
             if (column.info) {
                 column.text = FindPropertyTextEntry(*column.info);
+                // The cells read the value through the object's own property of this name,
+                // which gives a sensitive one as empty.
+                column.text.screened = !path.contains(QLatin1Char('.')) && column.info->name == column.propertyName;
                 ShareOptions(column);
             }
         }

@@ -1,6 +1,7 @@
 #include "gui/tables/StandardItem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include <boost/numeric/conversion/cast.hpp>
@@ -23,6 +24,17 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
 {
     if (a.metaType() != b.metaType()) {
         return false;
+    }
+    // Copies of one value (a shared font, brush or text) hold the same bits: writing one over
+    // the other would change nothing, so they are the same without the type's comparison.
+    const void* const da = a.constData();
+    const void* const db = b.constData();
+    if (da == db) {
+        return true;
+    }
+    if (const qsizetype size = a.metaType().sizeOf(); da != nullptr && db != nullptr && size > 0 &&
+                                                       std::memcmp(da, db, static_cast<std::size_t>(size)) == 0) {
+        return true;
     }
     // Texts and whole numbers, the most common values, compared without the generic dispatch.
     switch (a.typeId()) {
@@ -65,6 +77,17 @@ QVariant StandardItem::GetData(int role) const
         }
     }
     return {};
+}
+
+const QVariant* StandardItem::FindData(int role) const
+{
+    role = NormaliseRole(role);
+    for (const auto& [r, value] : m_data) {
+        if (r == role) {
+            return &value;
+        }
+    }
+    return nullptr;
 }
 
 void StandardItem::SetData(const QVariant& value, int role)

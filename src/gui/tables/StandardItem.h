@@ -38,6 +38,9 @@ public:
 
     /// Qt::EditRole is read and written as Qt::DisplayRole.
     QVariant GetData(int role) const;
+    /// The value held for the role, without a copy; null when the item holds none. Valid
+    /// until the item's data next changes.
+    const QVariant* FindData(int role) const;
     /// An equal value of the same type changes nothing and notifies nobody.
     void SetData(const QVariant& value, int role);
     /// Room for `roles` roles in all, for an item about to be filled role by role.

@@ -160,15 +160,24 @@ bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::ve
         FitCell cell;
         cell.flags = static_cast<int>(m_model->flags(index).toInt());
         if (const StandardItem* item = m_model->GetItem(row, column)) {
-            if (item->GetData(Qt::SizeHintRole).isValid() || item->GetData(Qt::DecorationRole).isValid()) {
+            // The roles are read in place: a copy of each per cell is most of the work here.
+            const auto isValid = [item](int role) {
+                const QVariant* value = item->FindData(role);
+                return value != nullptr && value->isValid();
+            };
+            if (isValid(Qt::SizeHintRole) || isValid(Qt::DecorationRole)) {
                 return false;
             }
-            cell.display = item->GetData(Qt::DisplayRole);
+            if (const QVariant* display = item->FindData(Qt::DisplayRole)) {
+                cell.display = *display;
+            }
             if (cell.display.isValid() &&
                 (delegate->IsWordWrap() || cell.display.userType() == qMetaTypeId<ObjectItem>())) {
                 cell.text = delegate->displayText(cell.display, m_fitContext.locale);
             }
-            const QVariant font = item->GetData(Qt::FontRole);
+            static const QVariant kNoFont;
+            const QVariant* held = item->FindData(Qt::FontRole);
+            const QVariant& font = held != nullptr ? *held : kNoFont;
             if (IsSameValue(font, lastFont)) {
                 // Cells mostly share one font: it is resolved once for a run of them.
                 cell.font = lastFontIndex;
@@ -182,8 +191,10 @@ bool TableWidget::MakeFitCells(int row, const std::vector<int>& columns, std::ve
                 lastFont = font;
                 lastFontIndex = cell.font;
             }
-            cell.alignment = item->GetData(Qt::TextAlignmentRole).toInt();
-            cell.check = item->GetData(Qt::CheckStateRole).isValid();
+            if (const QVariant* alignment = item->FindData(Qt::TextAlignmentRole)) {
+                cell.alignment = alignment->toInt();
+            }
+            cell.check = isValid(Qt::CheckStateRole);
         }
         cells.push_back(std::move(cell));
     }

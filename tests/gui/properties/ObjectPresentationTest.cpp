@@ -567,6 +567,21 @@ TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfEnds)
     EXPECT_EQ(task.GetName(), "xxxxxxRing");
 }
 
+TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfReadsAlikeInABatch)
+{
+    auto& task = MakeTask(nullptr);
+    InTransaction([&] {
+        Project().SetProperty("defaultTaskName", std::string("x[name]"));
+        task.SetProperty("autoname", true);
+        Project().name.Set("Ring");
+    });
+    const std::string single = task.GetName();
+    // The batch remembers the name read from outside, not one of the names nested in it.
+    const NameReadBatch batch;
+    EXPECT_EQ(task.GetName(), single);
+    EXPECT_EQ(task.GetName(), single);
+}
+
 }  // namespace
 }  // namespace mw::gui
 
