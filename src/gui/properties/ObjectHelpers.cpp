@@ -1,5 +1,8 @@
 #include "gui/properties/ObjectHelpers.h"
 
+#include <any>
+#include <string>
+
 #include <QCoreApplication>
 
 #include "domain/locations/Haul.h"
@@ -12,6 +15,7 @@
 #include "gui/views/TextEdit.h"
 #include "gui/views/View.h"
 #include "presentation/graphics/GraphicsObject.h"
+#include "serialization/StateObject.h"
 
 namespace mw::gui {
 
@@ -59,13 +63,29 @@ void SetObjectLocked(const View& view, domain::Object& object, bool value)
     WriteViewFlag(view, object, "locked", value);
 }
 
-QString MakeObjectLabel(const domain::Object& object, const View& view)
+namespace {
+
+/// The label of `object` from its template `value` (empty without one).
+QString FormatObjectLabel(const domain::Object& object, const View& view, const std::any& value)
 {
-    const std::optional<std::string> text = GetPropertyValue<std::string>(object, view.MakeSettingsKey(QStringLiteral("label")));
-    if (!text) {
+    if (!value.has_value()) {
         return {};
     }
-    return FormatTextEdit(QString::fromStdString(*text), dynamic_cast<const DocumentView*>(&view), -1, -1, &object);
+    return FormatTextEdit(QString::fromStdString(std::any_cast<std::string>(value)),
+                          dynamic_cast<const DocumentView*>(&view), -1, -1, &object);
+}
+
+}  // namespace
+
+QString MakeObjectLabel(const domain::Object& object, const View& view)
+{
+    return FormatObjectLabel(object, view, GetPropertyValue(object, view.MakeSettingsKey(QStringLiteral("label"))));
+}
+
+QString MakeObjectLabel(const domain::Object& object, const View& view, const QString& name,
+                        const serialization::PropertyKey& key)
+{
+    return FormatObjectLabel(object, view, GetPropertyValue(object, name, object.FindProperty(key), nullptr, nullptr));
 }
 
 QString GetObjectLabel(const domain::Object& object, const QString& text)

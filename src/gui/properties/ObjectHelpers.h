@@ -7,6 +7,9 @@
 namespace mw::domain {
 class Object;
 }
+namespace mw::serialization {
+class PropertyKey;
+}
 
 // What shows an object in a view: its labels and its per-view visibility and lock. The value
 // helpers below them come with ObjectValues.h.
@@ -18,6 +21,10 @@ class View;
 /// The object's label in the view: its "<view>/label" template (its own, else its class
 /// default) with the fields filled; empty without a template.
 QString MakeObjectLabel(const domain::Object& object, const View& view);
+/// The same for a caller that labels many objects: `name` is the view's "<view>/label" key
+/// and `key` that name made once.
+QString MakeObjectLabel(const domain::Object& object, const View& view, const QString& name,
+                        const serialization::PropertyKey& key);
 /// "(None)" for an object that stands for none (the root task, the null material...);
 /// else `text` with the object's fields filled.
 QString GetObjectLabel(const domain::Object& object, const QString& text);

@@ -161,7 +161,6 @@ TimeLocationTaskLine::TimeLocationTaskLine(const TimeLocationView& view, const d
     if (m_calendar) {
         m_workSpans = view.GetWorkSpans(m_calendar);
     }
-
 }
 
 TimeLocationTaskLine::~TimeLocationTaskLine() = default;

@@ -1,7 +1,6 @@
 #include "gui/schedule/TimeLocationView.h"
 
 #include <algorithm>
-#include <any>
 #include <string>
 
 #include <QCoreApplication>
@@ -31,7 +30,6 @@
 #include "gui/schedule/TimeLocationActualTask.h"
 #include "gui/schedule/TimeLocationTask.h"
 #include "gui/schedule/TimeLocationTaskInputHandler.h"
-#include "gui/views/TextEdit.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -253,13 +251,8 @@ QString TimeLocationView::MakeLabelText(const domain::Task& task) const
     if (!m_labelTemplateKey) {
         return MakeObjectLabel(task, *this);
     }
-    // MakeObjectLabel with the key made once per rebuild instead of once per task.
-    const std::any value =
-        GetPropertyValue(task, m_labelTemplateName, task.FindProperty(*m_labelTemplateKey), nullptr, nullptr);
-    if (!value.has_value()) {
-        return QString();
-    }
-    return FormatTextEdit(QString::fromStdString(std::any_cast<std::string>(value)), this, -1, -1, &task);
+    // With the key made once per rebuild instead of once per task.
+    return MakeObjectLabel(task, *this, m_labelTemplateName, *m_labelTemplateKey);
 }
 
 std::shared_ptr<const date::Calendar> TimeLocationView::GetSharedCalendar(const date::Calendar* calendar)

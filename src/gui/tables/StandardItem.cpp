@@ -70,13 +70,8 @@ StandardItem* StandardItem::Clone() const
 
 QVariant StandardItem::GetData(int role) const
 {
-    role = NormaliseRole(role);
-    for (const auto& [r, value] : m_data) {
-        if (r == role) {
-            return value;
-        }
-    }
-    return {};
+    const QVariant* value = FindData(role);
+    return value != nullptr ? *value : QVariant();
 }
 
 const QVariant* StandardItem::FindData(int role) const
