@@ -396,8 +396,17 @@ bool GraphicalView::HandleSceneEvent(QEvent* event)
 
 void GraphicalView::AddObjectItem(QGraphicsItem* item, const domain::Object* object)
 {
-    m_itemObjects[item].insert(object);
-    m_objectItems[object].insert(item);
+    RegisteredObjects& objects = m_itemObjects[item];
+    RegisteredItems& items = m_objectItems[object];
+    // A pair is in both lists or in neither: the shorter list tells. An arc of many hauls has a
+    // long list of objects, a task drawn at many stations a long list of items.
+    const bool known = objects.size() <= items.size()
+                           ? std::find(objects.begin(), objects.end(), object) != objects.end()
+                           : std::find(items.begin(), items.end(), item) != items.end();
+    if (!known) {
+        objects.push_back(object);
+        items.push_back(item);
+    }
 }
 
 void GraphicalView::AddObjectItem(QGraphicsItem* item, domain::Object* object)
@@ -407,18 +416,24 @@ void GraphicalView::AddObjectItem(QGraphicsItem* item, domain::Object* object)
 
 void GraphicalView::ForgetItem(QGraphicsItem* item)
 {
-    if (const auto it = m_itemObjects.find(item); it != m_itemObjects.end()) {
-        for (const domain::Object* object : it->second) {
-            const auto items = m_objectItems.find(object);
-            if (items != m_objectItems.end()) {
-                items->second.erase(item);
-                if (items->second.empty()) {
-                    m_objectItems.erase(items);
-                }
-            }
-        }
-        m_itemObjects.erase(it);
+    const auto it = m_itemObjects.find(item);
+    if (it == m_itemObjects.end()) {
+        return;
     }
+    for (const domain::Object* object : it->second) {
+        const auto items = m_objectItems.find(object);
+        if (items == m_objectItems.end()) {
+            continue;
+        }
+        RegisteredItems& list = items->second;
+        if (const auto found = std::find(list.begin(), list.end(), item); found != list.end()) {
+            list.erase(found);
+        }
+        if (list.empty()) {
+            m_objectItems.erase(items);
+        }
+    }
+    m_itemObjects.erase(it);
 }
 
 domain::Object* GraphicalView::FindObjectOfItem(const QGraphicsItem* item) const
@@ -434,7 +449,7 @@ domain::Object* GraphicalView::FindObjectOfItem(const QGraphicsItem* item) const
 GraphicalView::ObjectPointerSet GraphicalView::GetItemObjects(const QGraphicsItem* item) const
 {
     const auto it = m_itemObjects.find(item);
-    return it == m_itemObjects.end() ? ObjectPointerSet() : it->second;
+    return it == m_itemObjects.end() ? ObjectPointerSet() : ObjectPointerSet(it->second.begin(), it->second.end());
 }
 
 QGraphicsItem* GraphicalView::GetObjectItem(const domain::Object* object) const

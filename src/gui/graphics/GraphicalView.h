@@ -2,10 +2,12 @@
 
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <unordered_set>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <QPoint>
 #include <QRectF>
@@ -131,6 +133,7 @@ public:
     void AddObjectItem(QGraphicsItem* item, domain::Object* object);
     domain::Object* FindObjectOfItem(const QGraphicsItem* item) const;
     ObjectPointerSet GetItemObjects(const QGraphicsItem* item) const;
+    /// The object's first registered item (in the order added); null when it has none.
     QGraphicsItem* GetObjectItem(const domain::Object* object) const;
     /// The first item of the object that is a task item; null when it has none.
     TaskItem* GetTaskItem(const domain::Object* object) const;
@@ -311,8 +314,12 @@ private:
 
     std::unique_ptr<InputHandler> m_inputHandler;
     std::unique_ptr<QGraphicsScene> m_scene;
-    std::unordered_map<const QGraphicsItem*, ObjectPointerSet> m_itemObjects;
-    std::unordered_map<const domain::Object*, ItemSet> m_objectItems;
+    // Nearly every item presents one object and every object has a few items: each list holds
+    // its first entry in place, and keeps the order in which the pairs were added.
+    using RegisteredObjects = boost::container::small_vector<const domain::Object*, 1>;
+    using RegisteredItems = boost::container::small_vector<QGraphicsItem*, 1>;
+    boost::unordered_flat_map<const QGraphicsItem*, RegisteredObjects> m_itemObjects;
+    boost::unordered_flat_map<const domain::Object*, RegisteredItems> m_objectItems;
     AxisSceneWidget* m_graphics = nullptr;
     Table* m_grid = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -235,6 +235,37 @@ TEST_F(GraphicalViewTest, RegistryMapsBothWaysAndIgnoresRepeatedPairs)
     EXPECT_EQ(view->GetObjectItem(m_tasks[1])->boundingRect().center().x(), 50.0);
 }
 
+TEST_F(GraphicalViewTest, RegistryGivesAnObjectsFirstItemAndForgetsAnItemWholly)
+{
+    auto view = MakeSceneView();
+    QGraphicsItem* a = view->GetObjectItem(m_tasks[0]);
+    QGraphicsItem* b = view->GetObjectItem(m_tasks[1]);
+    QGraphicsItem* c = view->GetObjectItem(m_tasks[2]);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    // Item a presents every task, and task c is drawn by every item; each pair comes twice, so
+    // that the item's list is the shorter one for some repeats and the object's for others.
+    for (int round = 0; round < 2; ++round) {
+        view->AddObjectItem(a, m_tasks[1]);
+        view->AddObjectItem(a, m_tasks[2]);
+        view->AddObjectItem(b, m_tasks[2]);
+    }
+    EXPECT_EQ(view->GetItemObjects(a), (GraphicalView::ObjectPointerSet{m_tasks[0], m_tasks[1], m_tasks[2]}));
+    EXPECT_EQ(view->GetItemObjects(b), (GraphicalView::ObjectPointerSet{m_tasks[1], m_tasks[2]}));
+    // An object's item is the first one added that is still there.
+    EXPECT_EQ(view->GetObjectItem(m_tasks[2]), c);
+    view->ForgetItem(c);
+    EXPECT_EQ(view->GetObjectItem(m_tasks[2]), a);
+    EXPECT_EQ(view->GetItemObjects(c), GraphicalView::ObjectPointerSet());
+    view->ForgetItem(a);
+    EXPECT_EQ(view->GetObjectItem(m_tasks[0]), nullptr);
+    EXPECT_EQ(view->GetObjectItem(m_tasks[1]), b);
+    EXPECT_EQ(view->GetObjectItem(m_tasks[2]), b);
+    EXPECT_EQ(view->FindObjectOfItem(a), nullptr);
+    EXPECT_EQ(view->GetShownObjects(), (std::unordered_set<const domain::Object*>{m_tasks[1], m_tasks[2]}));
+    view->ForgetItem(b);
+    EXPECT_TRUE(view->GetShownObjects().empty());
+}
+
 TEST_F(GraphicalViewTest, ClicksSelectByModifier)
 {
     auto view = MakeSceneView();

@@ -86,6 +86,8 @@ public:
         }
     }
 
+    using GraphicalView::ForgetItem;
+
     const presentation::ViewSettings* GetViewSettings() const override { return Settings(); }
     presentation::ViewSettings* GetViewSettings() override { return Settings(); }
     QRectF GetContentsRect() const override
