@@ -94,20 +94,22 @@ void Snapshot::ReleaseRecords() noexcept
     // A large snapshot's records lie all over the heap when taken in hash order; in the
     // order of their addresses each free lands next to the one before, where the allocator
     // merges it with its neighbours at little cost.
-    std::vector<SnapshotObject::FieldMap*> fields;
+    // Each address is read once beside its map: a sort that read it through the maps would
+    // miss the cache on both sides of every comparison.
+    using Entry = std::pair<std::uintptr_t, SnapshotObject::FieldMap*>;
+    std::vector<Entry> fields;
     try {
         fields.reserve(m_objects.size());
     } catch (const std::bad_alloc&) {
         return;  // the map frees them in its own order
     }
     for (auto& entry : m_objects) {
-        fields.push_back(&entry.second.GetMutableFields());
+        SnapshotObject::FieldMap& map = entry.second.GetMutableFields();
+        fields.emplace_back(reinterpret_cast<std::uintptr_t>(map.GetStorageAddress()), &map);
     }
-    std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) {
-        return std::less<const void*>()(a->GetStorageAddress(), b->GetStorageAddress());
-    });
-    for (SnapshotObject::FieldMap* map : fields) {
-        map->clear();
+    std::sort(fields.begin(), fields.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    for (const Entry& entry : fields) {
+        entry.second->clear();
     }
 }
 
