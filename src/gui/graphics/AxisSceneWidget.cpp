@@ -290,6 +290,12 @@ bool AxisSceneWidget::DrawKeptGrid(QPainter& painter, const QRect& rect)
     const KeptGrid key{m_horizontalAxis, *generation, rect, device->format(), background.color().rgba(),
                        static_cast<int>(painter.renderHints()), painter.font()};
     if (m_keptGrid.isNull() || !(key == m_keptGridKey)) {
+        // While a zoom changes the grid in every frame a picture would be drawn, copied and
+        // dropped each time: the grid is kept only from the second frame that shows it.
+        if (!(key == m_lastGridKey)) {
+            m_lastGridKey = key;
+            return false;
+        }
         m_keptGrid = QImage(rect.size(), key.format);
         m_keptGrid.fill(background.color());
         QPainter kept(&m_keptGrid);

@@ -87,7 +87,7 @@ private:
     /// The background and the horizontal axis's grid from the picture kept of them, drawn
     /// anew when the grid, the rect or the painter changed; false where a kept picture would
     /// not show the same pixels (no generation, a scaled or non-raster painter, a background
-    /// that is not one opaque colour).
+    /// that is not one opaque colour) and the first time a grid shows, which the caller draws.
     bool DrawKeptGrid(QPainter& painter, const QRect& rect);
 
     Axis* m_horizontalAxis = nullptr;
@@ -113,6 +113,8 @@ private:
     };
     KeptGrid m_keptGridKey;
     QImage m_keptGrid;
+    /// What the grid was last drawn for, kept or not.
+    KeptGrid m_lastGridKey;
     /// Set from the outermost BeginPrinting to its EndPrinting, unless the aspect ratio is kept.
     std::optional<ScreenState> m_printState;
     int m_printDepth = 0;

@@ -471,6 +471,49 @@ TEST_F(TimeLocationViewTest, TheKeptLocationGridDrawsWhatDrawingItLeaves)
     }
 }
 
+/// A grid is drawn straight where it first shows and kept in a picture from its second
+/// showing on: that picture, and one kept from before that serves again once the view comes
+/// back, must be what drawing the grid leaves.
+TEST_F(TimeLocationViewTest, TheLocationGridKeptFromItsSecondShowingDrawsWhatDrawingItLeaves)
+{
+    NewTask("Cut", 0, 400, 2, 10);
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    const QBrush background = scene.GetBackgroundBrush();
+    const auto paint = [&](bool kept) {
+        QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        if (kept) {
+            scene.DrawBackground(painter, scene.rect());
+        } else {
+            painter.fillRect(scene.rect(), background);
+            m_view->GetLocationAxis()->DrawGrid(painter, scene.rect());
+            m_view->GetCalendarAxis()->DrawGrid(painter, scene.rect());
+        }
+        painter.end();
+        return image;
+    };
+    const CalendarAxis& calendar = *m_view->GetCalendarAxis();
+    const double top = calendar.MapToScene(date::Date(2024, 1, 5));
+    const double height = calendar.MapToScene(date::Date(2024, 1, 20)) - top;
+    const QRectF whole(-0.01, top, 1.02, height);
+    const QRectF part(0.3, top, 0.5, height);
+    const struct {
+        const char* name;
+        QRectF view;
+    } walk[] = {
+        {"whole road", whole},        {"whole road again", whole}, {"part of it", part},
+        {"whole road once more", whole}, {"part again", part},      {"part a third time", part},
+    };
+    for (const auto& step : walk) {
+        scene.SetViewRect(step.view);
+        // The grid follows the spans that the axis last painted.
+        m_view->GetLocationAxis()->grab();
+        EXPECT_TRUE(paint(true) == paint(false)) << step.name;
+    }
+}
+
 
 /// The station ruler drawn from the picture it keeps must be what painting it leaves, at
 /// every step of a walk that scrolls down (the picture serves), pans across, zooms out,
