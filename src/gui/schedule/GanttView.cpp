@@ -218,10 +218,11 @@ bool HasBar(const domain::Task& task, Mode mode)
 
 }  // namespace
 
-GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags)
+GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags,
+                                 const serialization::PropertyKey& label)
 {
     auto* item = new GanttViewTask(*this, task, top, GetGrid()->rowHeight(row), QString::number(GetRowId(row)),
-                                   MakeObjectLabel(task, *this), nullptr, flags);
+                                   MakeObjectLabel(task, *this, m_labelName, label), nullptr, flags);
     // The runs stay where they are made: a bar lies where its own geometry puts it, and a
     // transform change reads its kept device rect while it is off screen.
     item->SetParkingAllowed(true);
@@ -229,6 +230,12 @@ GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row
     item->setParentItem(&run);
     AddObjectItem(item, &task);
     return item;
+}
+
+serialization::PropertyKey GanttView::MakeLabelKey()
+{
+    m_labelName = MakeSettingsKey(QStringLiteral("label"));
+    return serialization::PropertyKey(m_labelName.toStdString());
 }
 
 bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
@@ -371,11 +378,12 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         changed.push_back(line);
     }
     const int flags = MakeBarFlags(*settings);
+    const serialization::PropertyKey label = MakeLabelKey();
     for (const Bar& bar : bars) {
         GanttBarRun* run = GetRun(*bar.item);
         ASSERT(run != nullptr);
         runs.push_back(run);
-        GanttViewTask* item = AddBar(*run, *bar.task, bar.row, bar.top, flags);
+        GanttViewTask* item = AddBar(*run, *bar.task, bar.row, bar.top, flags, label);
         item->stackBefore(bar.item);
         changed.push_back(item);
         ForgetItem(bar.item);
@@ -417,6 +425,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     }
     const Mode mode = settings->displayMode();
     const int flags = MakeBarFlags(*settings);
+    const serialization::PropertyKey label = MakeLabelKey();
     m_builtStart = GetProject()->startTime();
     m_builtFinish = GetProject()->GetFinishTime();
 
@@ -448,7 +457,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
                 run = std::make_unique<GanttBarRun>();
                 runBars = 0;
             }
-            AddBar(*run, *task, row, y, flags);
+            AddBar(*run, *task, row, y, flags, label);
             ++runBars;
         }
         y += grid.isRowHidden(row) ? 0 : grid.rowHeight(row);

@@ -6,6 +6,9 @@
 namespace mw::domain {
 class Task;
 }
+namespace mw::serialization {
+class PropertyKey;
+}
 
 namespace mw::gui {
 
@@ -50,10 +53,16 @@ protected:
     void UpdateScene(QGraphicsScene& scene) override;
 
 private:
-    /// A bar in `run`, the item that holds the bars of a run of rows.
-    GanttViewTask* AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags);
+    /// A bar in `run`, the item that holds the bars of a run of rows. `label` is the view's
+    /// label template key made once for all the bars of an update.
+    GanttViewTask* AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags,
+                          const serialization::PropertyKey& label);
+
+    /// The key of the bars' label template as the last update made it, and its name.
+    serialization::PropertyKey MakeLabelKey();
 
     CalendarAxis* m_calendarAxis = nullptr;
+    QString m_labelName;
     /// The project's dates that the axis and the scene were last built for.
     date::Date m_builtStart;
     date::Date m_builtFinish;

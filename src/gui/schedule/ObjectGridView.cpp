@@ -353,6 +353,10 @@ void ObjectGridView::UpdateContents()
     m_rowHeightKey = MakeSettingsKey(QStringLiteral("rowHeight")).toStdString();
     m_emptyRowsKey = MakeSettingsKey(QStringLiteral("emptyRows")).toStdString();
     m_expandedKey = MakeSettingsKey(QStringLiteral("expanded")).toStdString();
+    m_rowProperty = serialization::PropertyKey(m_rowKey);
+    m_rowHeightProperty = serialization::PropertyKey(m_rowHeightKey);
+    m_emptyRowsProperty = serialization::PropertyKey(m_emptyRowsKey);
+    m_expandedProperty = serialization::PropertyKey(m_expandedKey);
     // A rebuild over the columns of the last one rewrites the items of the rows where they
     // stand: most cells read as they did, and making and freeing an item per cell would be
     // most of the rebuild's work. The rows end as a build into an empty table leaves them.
@@ -522,7 +526,7 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
     if (IsAdmitted(object, build)) {
         Table& grid = *GetGrid();
         int row = build.nextRow;
-        const int blanks = object.GetPropertyValue<int>(m_emptyRowsKey, 0);
+        const int blanks = object.GetPropertyValue<int>(m_emptyRowsProperty, 0);
         build.nextRow += blanks + 1;
         for (int i = 0; i < blanks; ++i, ++row) {
             if (build.inPlace) {
@@ -536,9 +540,9 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
         }
         AddCells(object, row, row + 1);
         grid.SetRowParent(row, parentRow);
-        grid.SetExpanded(row, object.GetPropertyValue<bool>(m_expandedKey, true));
+        grid.SetExpanded(row, object.GetPropertyValue<bool>(m_expandedProperty, true));
         build.objects.push_back(&object);
-        build.orderKeys.push_back(object.GetPropertyValue<int>(m_rowKey, INT_MAX));
+        build.orderKeys.push_back(object.GetPropertyValue<int>(m_rowProperty, INT_MAX));
         build.blanks.push_back(blanks);
         childParent = row;
     }
@@ -747,9 +751,9 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         const int row = it->second;
         const RowShape& shape = m_rowShapes[static_cast<std::size_t>(row)];
         if (!IsAdmitted(*object, build) || GetObjectOfRow(row) != object ||
-            object->GetPropertyValue<int>(m_rowKey, INT_MAX) != shape.orderKey ||
-            object->GetPropertyValue<int>(m_emptyRowsKey, 0) != shape.blanks ||
-            object->GetPropertyValue<bool>(m_expandedKey, true) != shape.expanded) {
+            object->GetPropertyValue<int>(m_rowProperty, INT_MAX) != shape.orderKey ||
+            object->GetPropertyValue<int>(m_emptyRowsProperty, 0) != shape.blanks ||
+            object->GetPropertyValue<bool>(m_expandedProperty, true) != shape.expanded) {
             return false;
         }
         touched.push_back(object);
@@ -875,7 +879,7 @@ void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
         if (object == nullptr) {
             continue;
         }
-        const int height = object->GetPropertyValue<int>(m_rowHeightKey, -1);
+        const int height = object->GetPropertyValue<int>(m_rowHeightProperty, -1);
         if (height <= 0) {
             fitted.push_back(row);
             objects.push_back(object);
@@ -980,7 +984,7 @@ void ObjectGridView::UpdateGridActions()
 bool ObjectGridView::IsObjectShown(const domain::Object& object) const
 {
     if (!m_updating) {
-        const int row = object.GetPropertyValue<int>(m_rowKey, -1);
+        const int row = object.GetPropertyValue<int>(m_rowProperty, -1);
         if (row >= 0 && row < GetGrid()->GetRowCount() && GetGrid()->isRowHidden(row)) {
             return false;
         }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "gui/graphics/GraphicalView.h"
+#include "serialization/StateObject.h"
 
 class QBrush;
 class QFont;
@@ -190,6 +191,11 @@ private:
     std::string m_rowHeightKey;
     std::string m_emptyRowsKey;
     std::string m_expandedKey;
+    /// The same four names made once for the reads of every row.
+    serialization::PropertyKey m_rowProperty{std::string()};
+    serialization::PropertyKey m_rowHeightProperty{std::string()};
+    serialization::PropertyKey m_emptyRowsProperty{std::string()};
+    serialization::PropertyKey m_expandedProperty{std::string()};
     std::unordered_map<const domain::Object*, int> m_rowOfObject;
     std::vector<domain::Object*> m_objectOfRow;
     /// Per row as the last rebuild placed it: the stored order key, the number of blank

@@ -420,6 +420,26 @@ TEST_F(ChangedRowsUpdateTest, ARebuildAfterACommitShowsWhatAFreshViewShows)
     }
 }
 
+/// A task's own label template of the view names its bar's label, after an update in place
+/// and after a rebuild alike; the other bars keep the default.
+TEST_F(ChangedRowsUpdateTest, ABarTakesItsTasksOwnLabelTemplate)
+{
+    AddLocations();
+    const auto view = MakeView<TestGantt>();
+    const std::string key = view->MakeSettingsKey(QStringLiteral("label")).toStdString();
+    const std::string fillLabel = dynamic_cast<const GanttViewTask&>(*view->GetTaskItem(fill)).GetLabel().toStdString();
+    const serialization::DiffStats& changes =
+        Commit([&] { cut->SetProperty(key, std::string("[name] from [location]")); });
+    ASSERT_TRUE(view->UpdateChanged(changes));
+    const auto labels = [this, &view] {
+        return dynamic_cast<const GanttViewTask&>(*view->GetTaskItem(cut)).GetLabel().toStdString() + " / " +
+               dynamic_cast<const GanttViewTask&>(*view->GetTaskItem(fill)).GetLabel().toStdString();
+    };
+    EXPECT_EQ(labels(), "Cut from Main road / " + fillLabel);
+    view->UpdateContents();
+    EXPECT_EQ(labels(), "Cut from Main road / " + fillLabel);
+}
+
 /// Bars and lines of a long chain, scrolled and zoomed step by step, are drawn as in a view
 /// made for the step's view rect alone: those left behind off screen come back up to date.
 TEST_F(ChangedRowsUpdateTest, ScrolledAndZoomedViewsDrawWhatAFreshViewDraws)

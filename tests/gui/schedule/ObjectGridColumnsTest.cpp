@@ -69,6 +69,16 @@ TEST_F(ObjectGridColumnsTest, TheRebuildShowsTheStoredFormats)
     EXPECT_EQ(Grid().GetForeground(1, 1).color(), QColor(Qt::black));
 }
 
+TEST_F(ObjectGridColumnsTest, TheRebuildGivesARowItsStoredHeight)
+{
+    const int fitted = Grid().rowHeight(1);
+    ASSERT_NE(fitted, 40);
+    InTransaction([this] { cut->SetProperty("TaskView/rowHeight", 40); });
+    View().Refresh();
+    EXPECT_EQ(Grid().rowHeight(1), 40);
+    EXPECT_EQ(Grid().rowHeight(2), fitted);
+}
+
 TEST_F(ObjectGridColumnsTest, ASelectionWithoutQualifyingCellsWritesNothing)
 {
     View();
