@@ -58,7 +58,7 @@ private:
     GanttViewTask* AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags,
                           const serialization::PropertyKey& label);
 
-    /// The key of the bars' label template as the last update made it, and its name.
+    /// The key of the bars' label template, made anew for each update; its name stays in `m_labelName`.
     serialization::PropertyKey MakeLabelKey();
 
     CalendarAxis* m_calendarAxis = nullptr;
