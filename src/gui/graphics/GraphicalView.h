@@ -57,7 +57,6 @@ public:
     static constexpr CoordinateType Date = DATE_TIME;
 
     using ObjectPointerSet = std::unordered_set<const domain::Object*>;
-    using ItemSet = std::unordered_set<QGraphicsItem*>;
 
     /// `features` ORs the Feature bits; none, or a legend alone, fails its internal check.
     /// Registers with the manager, which must outlive the view.

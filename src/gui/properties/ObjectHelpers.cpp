@@ -82,10 +82,15 @@ QString MakeObjectLabel(const domain::Object& object, const View& view)
     return FormatObjectLabel(object, view, GetPropertyValue(object, view.MakeSettingsKey(QStringLiteral("label"))));
 }
 
-QString MakeObjectLabel(const domain::Object& object, const View& view, const QString& name,
-                        const serialization::PropertyKey& key)
+ObjectLabelKey::ObjectLabelKey(const View& view)
+    : name(view.MakeSettingsKey(QStringLiteral("label"))), key(name.toStdString())
 {
-    return FormatObjectLabel(object, view, GetPropertyValue(object, name, object.FindProperty(key), nullptr, nullptr));
+}
+
+QString MakeObjectLabel(const domain::Object& object, const View& view, const ObjectLabelKey& key)
+{
+    return FormatObjectLabel(object, view,
+                             GetPropertyValue(object, key.name, object.FindProperty(key.key), nullptr, nullptr));
 }
 
 QString GetObjectLabel(const domain::Object& object, const QString& text)

@@ -7,9 +7,6 @@
 namespace mw::domain {
 class Object;
 }
-namespace mw::serialization {
-class PropertyKey;
-}
 
 // What shows an object in a view: its labels and its per-view visibility and lock. The value
 // helpers below them come with ObjectValues.h.
@@ -21,10 +18,14 @@ class View;
 /// The object's label in the view: its "<view>/label" template (its own, else its class
 /// default) with the fields filled; empty without a template.
 QString MakeObjectLabel(const domain::Object& object, const View& view);
-/// The same for a caller that labels many objects: `name` is the view's "<view>/label" key
-/// and `key` that name made once.
-QString MakeObjectLabel(const domain::Object& object, const View& view, const QString& name,
-                        const serialization::PropertyKey& key);
+/// The view's "<view>/label" name with its key, made once by a caller that labels many objects.
+struct ObjectLabelKey {
+    explicit ObjectLabelKey(const View& view);
+    QString name;
+    serialization::PropertyKey key;
+};
+/// MakeObjectLabel through a key made once.
+QString MakeObjectLabel(const domain::Object& object, const View& view, const ObjectLabelKey& key);
 /// "(None)" for an object that stands for none (the root task, the null material...);
 /// else `text` with the object's fields filled.
 QString GetObjectLabel(const domain::Object& object, const QString& text);

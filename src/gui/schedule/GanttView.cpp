@@ -219,10 +219,10 @@ bool HasBar(const domain::Task& task, Mode mode)
 }  // namespace
 
 GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags,
-                                 const serialization::PropertyKey& label)
+                                 const ObjectLabelKey& label)
 {
     auto* item = new GanttViewTask(*this, task, top, GetGrid()->rowHeight(row), QString::number(GetRowId(row)),
-                                   MakeObjectLabel(task, *this, m_labelName, label), nullptr, flags);
+                                   MakeObjectLabel(task, *this, label), nullptr, flags);
     // The runs stay where they are made: a bar lies where its own geometry puts it, and a
     // transform change reads its kept device rect while it is off screen.
     item->SetParkingAllowed(true);
@@ -230,12 +230,6 @@ GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row
     item->setParentItem(&run);
     AddObjectItem(item, &task);
     return item;
-}
-
-serialization::PropertyKey GanttView::MakeLabelKey()
-{
-    m_labelName = MakeSettingsKey(QStringLiteral("label"));
-    return serialization::PropertyKey(m_labelName.toStdString());
 }
 
 bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
@@ -378,7 +372,7 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         changed.push_back(line);
     }
     const int flags = MakeBarFlags(*settings);
-    const serialization::PropertyKey label = MakeLabelKey();
+    const ObjectLabelKey label(*this);
     for (const Bar& bar : bars) {
         GanttBarRun* run = GetRun(*bar.item);
         ASSERT(run != nullptr);
@@ -425,7 +419,7 @@ void GanttView::UpdateScene(QGraphicsScene& scene)
     }
     const Mode mode = settings->displayMode();
     const int flags = MakeBarFlags(*settings);
-    const serialization::PropertyKey label = MakeLabelKey();
+    const ObjectLabelKey label(*this);
     m_builtStart = GetProject()->startTime();
     m_builtFinish = GetProject()->GetFinishTime();
 

@@ -6,14 +6,12 @@
 namespace mw::domain {
 class Task;
 }
-namespace mw::serialization {
-class PropertyKey;
-}
 
 namespace mw::gui {
 
 class CalendarAxis;
 class GanttViewTask;
+struct ObjectLabelKey;
 
 /// The Gantt chart: the task grid on the left and beside it a bar per visible task row
 /// against a horizontal calendar axis, with the dependencies between the bars. Scene y is
@@ -56,13 +54,9 @@ private:
     /// A bar in `run`, the item that holds the bars of a run of rows. `label` is the view's
     /// label template key made once for all the bars of an update.
     GanttViewTask* AddBar(QGraphicsItem& run, domain::Task& task, int row, int top, int flags,
-                          const serialization::PropertyKey& label);
-
-    /// The key of the bars' label template, made anew for each update; its name stays in `m_labelName`.
-    serialization::PropertyKey MakeLabelKey();
+                          const ObjectLabelKey& label);
 
     CalendarAxis* m_calendarAxis = nullptr;
-    QString m_labelName;
     /// The project's dates that the axis and the scene were last built for.
     date::Date m_builtStart;
     date::Date m_builtFinish;

@@ -349,14 +349,10 @@ std::string ObjectGridView::MakeCellKey(const QString& path, const char* format)
 
 void ObjectGridView::UpdateContents()
 {
-    m_rowKey = MakeSettingsKey(QStringLiteral("row")).toStdString();
-    m_rowHeightKey = MakeSettingsKey(QStringLiteral("rowHeight")).toStdString();
-    m_emptyRowsKey = MakeSettingsKey(QStringLiteral("emptyRows")).toStdString();
-    m_expandedKey = MakeSettingsKey(QStringLiteral("expanded")).toStdString();
-    m_rowProperty = serialization::PropertyKey(m_rowKey);
-    m_rowHeightProperty = serialization::PropertyKey(m_rowHeightKey);
-    m_emptyRowsProperty = serialization::PropertyKey(m_emptyRowsKey);
-    m_expandedProperty = serialization::PropertyKey(m_expandedKey);
+    m_rowProperty = serialization::PropertyKey(MakeSettingsKey(QStringLiteral("row")).toStdString());
+    m_rowHeightProperty = serialization::PropertyKey(MakeSettingsKey(QStringLiteral("rowHeight")).toStdString());
+    m_emptyRowsProperty = serialization::PropertyKey(MakeSettingsKey(QStringLiteral("emptyRows")).toStdString());
+    m_expandedProperty = serialization::PropertyKey(MakeSettingsKey(QStringLiteral("expanded")).toStdString());
     // A rebuild over the columns of the last one rewrites the items of the rows where they
     // stand: most cells read as they did, and making and freeing an item per cell would be
     // most of the rebuild's work. The rows end as a build into an empty table leaves them.
@@ -480,7 +476,8 @@ void ObjectGridView::PrepareBuild(RowBuild& build) const
     build.checkLocation = CanSetActiveLocation();
     build.location = build.checkLocation ? GetActiveLocation() : nullptr;
     build.formatPrefix = MakeSettingsKey(QString()).toStdString();
-    build.rowKeys = {m_rowKey, m_rowHeightKey, m_emptyRowsKey, m_expandedKey};
+    build.rowKeys = {m_rowProperty.GetName(), m_rowHeightProperty.GetName(), m_emptyRowsProperty.GetName(),
+                     m_expandedProperty.GetName()};
     const StandardItem* prototype = GetGrid()->GetModel().GetItemPrototype();
     build.blank = std::make_unique<StandardItem>(prototype != nullptr ? StandardItem(*prototype) : StandardItem());
     build.columns.reserve(m_columns.size());
@@ -900,7 +897,7 @@ void ObjectGridView::StoreRowOrder()
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (int row = 0; row < GetGrid()->GetRowCount(); ++row) {
         if (domain::Object* object = GetObjectOfRow(row)) {
-            object->SetProperty(m_rowKey, row);
+            object->SetProperty(m_rowProperty.GetName(), row);
         }
     }
     transaction.Commit(tr("Change row order"));
@@ -911,7 +908,7 @@ void ObjectGridView::ClearSort()
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (int row = 0; row < GetGrid()->GetRowCount(); ++row) {
         if (domain::Object* object = GetObjectOfRow(row)) {
-            object->RemoveDynamicProperty(m_rowKey);
+            object->RemoveDynamicProperty(m_rowProperty.GetName());
         }
     }
     transaction.Commit(tr("Clear row order"));
@@ -973,7 +970,7 @@ void ObjectGridView::UpdateGridActions()
     }
     ActionManager& actions = *ActionManager::GetInstance();
     const bool sorted = std::any_of(objects.begin(), objects.end(), [this](const domain::Object* object) {
-        return object->GetPropertyValue(m_rowKey).has_value();
+        return object->GetPropertyValue(m_rowProperty).has_value();
     });
     actions.SetEnabled(QStringLiteral("ClearSort"), sorted);
     if (QAction* wrap = actions.GetAction(QStringLiteral("WrapText"))) {

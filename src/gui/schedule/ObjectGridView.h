@@ -138,10 +138,10 @@ protected:
     const presentation::ObjectGridViewSettings* GetGridSettings() const;
     presentation::ObjectGridViewSettings* GetGridSettings();
 
-    const std::string& GetRowKey() const { return m_rowKey; }
-    const std::string& GetRowHeightKey() const { return m_rowHeightKey; }
-    const std::string& GetEmptyRowsKey() const { return m_emptyRowsKey; }
-    const std::string& GetExpandedKey() const { return m_expandedKey; }
+    const std::string& GetRowKey() const { return m_rowProperty.GetName(); }
+    const std::string& GetRowHeightKey() const { return m_rowHeightProperty.GetName(); }
+    const std::string& GetEmptyRowsKey() const { return m_emptyRowsProperty.GetName(); }
+    const std::string& GetExpandedKey() const { return m_expandedProperty.GetName(); }
     bool IsUpdating() const { return m_updating; }
     /// The object of a row as the last rebuild placed it, without a lookup in the project;
     /// for the rebuild itself and the scene built right after it, before any row changes.
@@ -187,11 +187,8 @@ private:
     bool m_inPlace = false;
     std::string m_defaultFontFamily;
     int m_defaultFontSize = 0;
-    std::string m_rowKey;
-    std::string m_rowHeightKey;
-    std::string m_emptyRowsKey;
-    std::string m_expandedKey;
-    /// The same four names made once for the reads of every row.
+    /// The per-view names of a row's order, height, blank rows and expansion, made once per
+    /// rebuild for the reads of every row; writes take their names.
     serialization::PropertyKey m_rowProperty{std::string()};
     serialization::PropertyKey m_rowHeightProperty{std::string()};
     serialization::PropertyKey m_emptyRowsProperty{std::string()};

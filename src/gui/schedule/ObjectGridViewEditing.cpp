@@ -72,7 +72,7 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
                     parents.insert(parent);
                 }
                 object = CreateObjectFromClassId(m_classId, parents);
-                object->SetProperty(m_rowKey, row);
+                object->SetProperty(m_rowProperty.GetName(), row);
                 grid.SetObject(row, 0, object, kObjectRole);
                 SplitEmptyRows(row, object);
             }
@@ -102,10 +102,10 @@ void ObjectGridView::SplitEmptyRows(int row, domain::Object* newObject)
         if (owner == nullptr) {
             continue;
         }
-        const int blanks = owner->GetPropertyValue<int>(m_emptyRowsKey, 0);
+        const int blanks = owner->GetPropertyValue<int>(m_emptyRowsProperty, 0);
         if (blanks != 0) {
-            owner->SetProperty(m_emptyRowsKey, looked - 1);
-            newObject->SetProperty(m_emptyRowsKey, blanks - looked);
+            owner->SetProperty(m_emptyRowsProperty.GetName(), looked - 1);
+            newObject->SetProperty(m_emptyRowsProperty.GetName(), blanks - looked);
         }
         return;
     }
@@ -122,8 +122,8 @@ void ObjectGridView::InsertRows()
     for (int row = rows.front(); row < GetGrid()->GetRowCount(); ++row) {
         if (domain::Object* object = GetObjectOfRow(row)) {
             Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-            object->SetProperty(m_emptyRowsKey, object->GetPropertyValue<int>(m_emptyRowsKey, 0) +
-                                                    static_cast<int>(rows.size()));
+            object->SetProperty(m_emptyRowsProperty.GetName(), object->GetPropertyValue<int>(m_emptyRowsProperty, 0) +
+                                                                   static_cast<int>(rows.size()));
             transaction.Commit(tr("Insert rows"));
             return;
         }
@@ -155,7 +155,8 @@ void ObjectGridView::DeleteRows()
     SetSelection(ObjectSet());
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (const auto& [owner, count] : blanksOfOwner) {
-        owner->SetProperty(m_emptyRowsKey, std::max(0, owner->GetPropertyValue<int>(m_emptyRowsKey, 0) - count));
+        owner->SetProperty(m_emptyRowsProperty.GetName(),
+                           std::max(0, owner->GetPropertyValue<int>(m_emptyRowsProperty, 0) - count));
     }
     if (!objects.empty()) {
         const auto& remove = GetViewDialogs().removeObjects;
@@ -277,7 +278,7 @@ void ObjectGridView::SetExpanded(const std::vector<domain::Object*>& objects, bo
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (domain::Object* object : objects) {
-        object->SetProperty(m_expandedKey, expanded);
+        object->SetProperty(m_expandedProperty.GetName(), expanded);
     }
     transaction.Commit(message);
 }
@@ -329,7 +330,7 @@ void ObjectGridView::OnGridRowResized(int row)
         return;
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    object->SetProperty(m_rowHeightKey, GetGrid()->rowHeight(row));
+    object->SetProperty(m_rowHeightProperty.GetName(), GetGrid()->rowHeight(row));
     transaction.Commit(tr("Change row height"));
 }
 

@@ -252,7 +252,7 @@ QString TimeLocationView::MakeLabelText(const domain::Task& task) const
         return MakeObjectLabel(task, *this);
     }
     // With the key made once per rebuild instead of once per task.
-    return MakeObjectLabel(task, *this, m_labelTemplateName, *m_labelTemplateKey);
+    return MakeObjectLabel(task, *this, *m_labelTemplateKey);
 }
 
 std::shared_ptr<const date::Calendar> TimeLocationView::GetSharedCalendar(const date::Calendar* calendar)
@@ -315,9 +315,8 @@ void TimeLocationView::MakeLabelKeys()
 {
     m_showLabels = Settings().showTaskLabels();
     const QString labelTemplateName = MakeSettingsKey(QStringLiteral("label"));
-    if (!m_labelTemplateKey || labelTemplateName != m_labelTemplateName) {
-        m_labelTemplateName = labelTemplateName;
-        m_labelTemplateKey = std::make_unique<serialization::PropertyKey>(m_labelTemplateName.toStdString());
+    if (!m_labelTemplateKey || labelTemplateName != m_labelTemplateKey->name) {
+        m_labelTemplateKey = std::make_unique<ObjectLabelKey>(*this);
     }
     m_labelKey = MakeSettingsKey(QStringLiteral("labelPosition"));
     m_actualLabelKey = MakeSettingsKey(QStringLiteral("actualLabelPosition"));

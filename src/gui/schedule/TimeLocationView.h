@@ -20,10 +20,6 @@ class Task;
 namespace mw::presentation {
 class TimeLocationViewSettings;
 }
-namespace mw::serialization {
-class PropertyKey;
-}
-
 namespace mw::gui {
 
 class CalendarAxis;
@@ -31,6 +27,7 @@ class CalendarWorkSpans;
 class LocationAxis;
 class TimeLocationActualTask;
 class TimeLocationTask;
+struct ObjectLabelKey;
 
 /// The plan in a plane of stations (left to right) against time (top to bottom): a line or
 /// rectangles per task, sum-task rectangles behind them, recorded progress dotted and the
@@ -129,8 +126,7 @@ private:
     TaskItem::ViewValues m_itemValues;
     QString m_labelKey;
     /// The property that holds the label's template ("<view>/label"), made once.
-    QString m_labelTemplateName;
-    std::unique_ptr<serialization::PropertyKey> m_labelTemplateKey;
+    std::unique_ptr<ObjectLabelKey> m_labelTemplateKey;
     bool m_showLabels = true;
     QString m_actualLabelKey;
     /// The project's dates when the scene was built: the calendar axis reads them.
