@@ -100,8 +100,10 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
     }
     // The line starts and ends at the tasks' geometry, which may lag behind off screen.
     m_predecessor->EnsureGeometry();
+    m_predecessorRevision = m_predecessor->GetGeometryRevision();
     if (m_successor != nullptr) {
         m_successor->EnsureGeometry();
+        m_successorRevision = m_successor->GetGeometryRevision();
     }
     const std::vector<QPointF> points =
         m_predecessor->MakeDependencyLine(transform, m_successor, static_cast<domain::DependencyType>(m_type),
@@ -118,6 +120,27 @@ void DependencyGraphicsItem::UpdateGeometry(const QTransform& transform)
 QRectF DependencyGraphicsItem::GetRect() const
 {
     return m_rect;
+}
+
+bool DependencyGraphicsItem::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
+{
+    // A task item is kept by the scroll whether the walk has come to it yet or not.
+    const auto kept = [&transform](const TaskItem* task, std::size_t revision) {
+        return !task->IsGeometryStale() && task->GetGeometryRevision() == revision &&
+               task->KeepsGeometryUnder(task->GetGeometryTransform(), transform);
+    };
+    return m_predecessor != nullptr && m_successor != nullptr && GraphicsItem::KeepsGeometryUnder(last, transform) &&
+           kept(m_predecessor, m_predecessorRevision) && kept(m_successor, m_successorRevision);
+}
+
+void DependencyGraphicsItem::OnGeometryKept(const QTransform& last, const QTransform& transform)
+{
+    // The line and its arrow are drawn in device pixels; the hit-test band is stroked there.
+    const double dx = transform.dx() - last.dx();
+    const double dy = transform.dy() - last.dy();
+    m_linePath.translate(dx, dy);
+    m_arrowPath.translate(dx, dy);
+    m_transform = transform;
 }
 
 QPainterPath DependencyGraphicsItem::shape() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include <QColor>
@@ -50,6 +51,8 @@ public:
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& transform) override;
     QRectF GetRect() const override;
+    /// While both task items keep theirs.
+    bool KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const override;
     /// The hit-test band, stroked at the first call after a change of the transform.
     QPainterPath shape() const override;
     /// Outside the bounding rectangle without stroking the band.
@@ -59,6 +62,7 @@ public:
 protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void OnGeometryKept(const QTransform& last, const QTransform& transform) override;
 
 private:
     void Follow(TaskItem* item);
@@ -73,6 +77,9 @@ private:
     QPainterPath m_arrowPath;
     mutable std::optional<QPainterPath> m_shape;
     QTransform m_transform;
+    /// The task items' geometry revisions that the line was laid out between.
+    std::size_t m_predecessorRevision = 0;
+    std::size_t m_successorRevision = 0;
     QRectF m_rect;
     int m_hardness;
 };

@@ -183,6 +183,7 @@ void GraphicsItem::UpdateGeometry()
         prepareGeometryChange();
     }
     m_geometryStale = false;
+    ++m_geometryRevision;
     m_geometryTransform = GetViewTransform();
     UpdateMarginSize();
     UpdateGeometry(m_geometryTransform);
@@ -199,6 +200,13 @@ void GraphicsItem::EnsureGeometry()
 
 void GraphicsItem::OnTransformationChanged()
 {
+    if (!m_geometryStale && KeepsGeometryUnder(m_geometryTransform, GetViewTransform())) {
+        // A scroll: the geometry stands, made for the new transform as much as for the last.
+        const QTransform last = m_geometryTransform;
+        m_geometryTransform = GetViewTransform();
+        OnGeometryKept(last, m_geometryTransform);
+        return;
+    }
     if (!m_geometryDeferred || m_sceneWidget == nullptr || isSelected() ||
         MayShowIn(GetViewTransform(), QRectF(m_sceneWidget->rect()))) {
         UpdateGeometry();
@@ -221,6 +229,19 @@ void GraphicsItem::SetParkingAllowed(bool allowed)
 {
     m_parkingAllowed = allowed;
 }
+
+void GraphicsItem::SetScrollInvariant(bool invariant)
+{
+    m_scrollInvariant = invariant;
+}
+
+bool GraphicsItem::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
+{
+    return m_scrollInvariant && last.type() <= QTransform::TxScale && transform.type() <= QTransform::TxScale &&
+           last.m11() == transform.m11() && last.m22() == transform.m22();
+}
+
+void GraphicsItem::OnGeometryKept(const QTransform&, const QTransform&) {}
 
 void GraphicsItem::Unpark()
 {

@@ -15,7 +15,8 @@ class TransformFollowers;
 
 /// The base of every item of a graphical view's scene. Geometry lives in scene coordinates,
 /// some sizes (the margin around the item) in device pixels, so the item recomputes its
-/// geometry whenever the scene widget's view transform changes. Clicks and drags are left
+/// geometry whenever the scene widget's view transform changes (a scroll leaves that of a
+/// scroll-invariant item as it is, see SetScrollInvariant). Clicks and drags are left
 /// to the view's input handlers: the item's own mouse handlers do nothing.
 class GraphicsItem : public QGraphicsObject {
 public:
@@ -54,6 +55,23 @@ public:
     /// instead of at the item, and visits the item only when it may show. Set before the
     /// item enters a scene.
     void SetParkingAllowed(bool allowed);
+    /// On for an item whose geometry moves with the view: UpdateGeometry under a transform
+    /// that differs from the last refresh's by a translation alone makes the same geometry in
+    /// scene coordinates (points taken to the device and back), so a scroll keeps the geometry
+    /// instead of making it again. The view that makes the item knows whether what the item
+    /// is laid out from (its tasks, its target) allows it.
+    void SetScrollInvariant(bool invariant);
+    /// Whether the geometry refreshed under `last` is what a refresh under `transform` would
+    /// make. By default when the item is scroll-invariant and the two differ by a translation
+    /// alone; an item that rounds to the screen, or whose layout depends on more, adds its
+    /// conditions.
+    virtual bool KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const;
+    /// The view transform the geometry was made for: that of its last refresh, or of the last
+    /// scroll that kept it.
+    const QTransform& GetGeometryTransform() const { return m_geometryTransform; }
+    /// Counts the refreshes of the geometry, so that an item laid out from another can tell
+    /// whether the other has changed since.
+    std::size_t GetGeometryRevision() const { return m_geometryRevision; }
 
     QRectF boundingRect() const override;
 
@@ -69,6 +87,9 @@ protected:
     virtual bool MayShowIn(const QTransform& transform, const QRectF& widgetRect) const;
     /// The next transform change visits the item again (SetParkingAllowed).
     void Unpark();
+    /// A scroll from `last` to `transform` has kept the geometry (KeepsGeometryUnder): what the
+    /// item holds in device pixels moves with it. Nothing by default.
+    virtual void OnGeometryKept(const QTransform& last, const QTransform& transform);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -90,6 +111,7 @@ private:
     /// The list of the scene widget's items that follow its transform; null once it is gone.
     TransformFollowers* m_followers = nullptr;
     std::size_t m_followerIndex = 0;
+    std::size_t m_geometryRevision = 0;
     int m_margin = 0;
     QSizeF m_marginSize{0.0, 0.0};
     QRectF m_itemRect;
@@ -98,6 +120,7 @@ private:
     bool m_geometryDeferred = false;
     bool m_geometryStale = false;
     bool m_parkingAllowed = false;
+    bool m_scrollInvariant = false;
 };
 
 }  // namespace mw::gui

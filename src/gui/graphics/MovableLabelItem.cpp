@@ -84,7 +84,10 @@ QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& fon
             painter->restore();
         }
     }
-    return (placement * transform.inverted()).map(QPolygonF(box));
+    QTransform outline;
+    outline.translate(exact.x(), exact.y());
+    outline.rotate(angle);
+    return (outline * transform.inverted()).map(QPolygonF(box));
 }
 
 MovableLabelItem::MovableLabelItem(GraphicalView& view, GraphicsItem* target, const QString& text, bool hinting,
@@ -131,9 +134,19 @@ bool MovableLabelItem::MayShowIn(const QTransform& transform, const QRectF& widg
     return transform.mapRect(m_target->sceneBoundingRect()).adjusted(-reach, -reach, reach, reach).intersects(widgetRect);
 }
 
+bool MovableLabelItem::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
+{
+    // The outline runs along the target's shape: it moves with the view while the target's
+    // geometry does, whether the walk has come to the target yet or not.
+    return !m_pressed && GraphicsItem::KeepsGeometryUnder(last, transform) && !m_target->IsGeometryStale() &&
+           m_target->GetGeometryRevision() == m_targetRevision &&
+           m_target->KeepsGeometryUnder(m_target->GetGeometryTransform(), transform);
+}
+
 void MovableLabelItem::UpdateGeometry(const QTransform& transform)
 {
     m_target->EnsureGeometry();
+    m_targetRevision = m_target->GetGeometryRevision();
     m_path = QPainterPath();
     m_path.addPolygon(
         DrawText(nullptr, m_target->GetShape(), m_font, m_color, transform, m_text, m_position, &m_textBounds));

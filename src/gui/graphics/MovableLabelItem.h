@@ -46,6 +46,7 @@ public:
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& transform) override;
     QRectF GetRect() const override;
+    bool KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -60,6 +61,8 @@ protected:
 private:
     GraphicalView& m_view;
     GraphicsItem* m_target;
+    /// The target's geometry revision that the text was laid out along.
+    std::size_t m_targetRevision = 0;
     const domain::Object* m_object;
     QString m_propertyName;
     QPainterPath m_path;
@@ -82,7 +85,9 @@ private:
 /// transform, centred at `percent` of its length (on the nearest quarter pixel), 2 pixels
 /// above it at the path's angle there (to a thousandth of a degree) and never upside down;
 /// on raster devices from the pictures of RotatedTextCache.
-/// The text's outline in the path's coordinates. An empty path fails the internal check
+/// The text's outline in the path's coordinates, about the exact centre rather than the
+/// quarter pixel (within an eighth of a pixel of the text), so that it moves with the path
+/// under any scroll of the view. An empty path fails the internal check
 /// "path.elementCount() > 0". `textBounds`, when given, are the text's bounds in the font,
 /// measured beforehand.
 QPolygonF DrawText(QPainter* painter, const QPainterPath& path, const QFont& font, const QColor& color,

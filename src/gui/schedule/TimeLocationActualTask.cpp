@@ -76,6 +76,11 @@ void TimeLocationActualTask::UpdateGeometry(const QTransform& transform)
     m_line->UpdateGeometry(transform, std::nullopt, 1.0);
 }
 
+bool TimeLocationActualTask::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
+{
+    return m_line->IsPathCurrent() && GraphicsItem::KeepsGeometryUnder(last, transform);
+}
+
 bool TimeLocationActualTask::contains(const QPointF& point) const
 {
     return boundingRect().contains(point) && shape().contains(point);

@@ -41,6 +41,7 @@ public:
     QPainterPath GetShape() const override;
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& transform) override;
+    bool KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const override;
     QRectF GetRect() const override;
 
     QPainterPath shape() const override;

@@ -300,8 +300,27 @@ void TimeLocationTask::UpdateGeometry(const QTransform& transform)
     // the widget's before it has a size, in which a pixel spans the whole plan) would reach
     // far beyond what is drawn, and every frame would lay out and paint the item.
     m_rect = bounds.boundingRect();
-    m_deviceStartY = transform.map(QPointF(0.0, m_startY)).y();
-    m_deviceFinishY = transform.map(QPointF(0.0, m_finishY)).y();
+    m_laidStartY = m_startY;
+    m_laidFinishY = m_finishY;
+}
+
+bool TimeLocationTask::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
+{
+    // A dragged task lays out from the dates under the pointer, a line from the calendar
+    // axis's finest interval.
+    return GetState() != Moving && GetState() != Resizing && (m_line == nullptr || m_line->IsPathCurrent()) &&
+           TaskItem::KeepsGeometryUnder(last, transform);
+}
+
+void TimeLocationTask::OnGeometryKept(const QTransform& last, const QTransform& transform)
+{
+    // The band of a critical task is drawn in device pixels.
+    m_criticalPath.translate(transform.dx() - last.dx(), transform.dy() - last.dy());
+}
+
+double TimeLocationTask::ToDeviceY(double y) const
+{
+    return GetGeometryTransform().map(QPointF(0.0, y)).y();
 }
 
 std::vector<QPointF> TimeLocationTask::MakeDependencyLine(const QTransform& transform, const TaskItem* successor,
@@ -366,8 +385,8 @@ bool TimeLocationTask::IsOverResizeHandle(const QPoint& widgetPos) const
         const float dy = static_cast<float>(widgetPos.y() - end.y());
         distance = std::sqrt(dx * dx + dy * dy);
     } else {
-        length = m_deviceFinishY - m_deviceStartY;
-        distance = std::abs(widgetPos.y() - m_deviceFinishY);
+        length = ToDeviceY(m_laidFinishY) - ToDeviceY(m_laidStartY);
+        distance = std::abs(widgetPos.y() - ToDeviceY(m_laidFinishY));
     }
     const double tolerance = length > 10.0 ? 5.0 : length * 0.5;
     return distance <= tolerance;
@@ -417,8 +436,8 @@ void TimeLocationTask::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QTransform transform = painter->transform();
     painter->resetTransform();
-    PaintFadedPath(*painter, transform.map(m_path), m_pen, m_brush.color(), factors, m_deviceStartY, m_deviceFinishY,
-                   true);
+    PaintFadedPath(*painter, transform.map(m_path), m_pen, m_brush.color(), factors, ToDeviceY(m_laidStartY),
+                   ToDeviceY(m_laidFinishY), true);
     painter->restore();
 }
 

@@ -68,6 +68,7 @@ public:
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& transform) override;
     QRectF GetRect() const override;
+    bool KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const override;
     double GetStartCoordinate() const override { return m_startY; }
     double GetFinishCoordinate() const override { return m_finishY; }
     std::vector<QPointF> MakeDependencyLine(const QTransform& transform, const TaskItem* successor,
@@ -85,9 +86,14 @@ public:
     bool contains(const QPointF& point) const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+protected:
+    void OnGeometryKept(const QTransform& last, const QTransform& transform) override;
+
 private:
     void SetCenterX();
     bool HasLinearLine() const;
+    /// A coordinate on the device under the geometry's transform.
+    double ToDeviceY(double y) const;
 
     std::unique_ptr<TimeLocationTaskLine> m_line;
     std::vector<std::pair<double, double>> m_ranges;
@@ -103,8 +109,9 @@ private:
     double m_endX = 0.0;
     double m_startY = 0.0;
     double m_finishY = 0.0;
-    double m_deviceStartY = 0.0;
-    double m_deviceFinishY = 0.0;
+    /// The start and finish coordinates that the geometry was laid out for.
+    double m_laidStartY = 0.0;
+    double m_laidFinishY = 0.0;
     double m_centerX = 0.0;
     QPainterPath m_startEdges;
 };

@@ -353,6 +353,12 @@ void TimeLocationTaskLine::UpdateGeometry(const QTransform& transform, const std
     m_boundingRect = m_showMarkers ? MakeStrokeRect(GetBoundingWidth()) : m_shapeRect;
 }
 
+bool TimeLocationTaskLine::IsPathCurrent() const
+{
+    return !m_pathPreview && !m_path.isEmpty() &&
+           (m_nonLinear || m_view->GetCalendarAxis()->GetFinestDateInterval() == m_pathInterval);
+}
+
 QRectF TimeLocationTaskLine::MakeStrokeRect(double width) const
 {
     const double half = width * 0.5;

@@ -59,6 +59,9 @@ public:
     /// With `start` the drawing begins at that date and is stretched in time by `scale`
     /// (a drag preview); call after every change of the transform.
     void UpdateGeometry(const QTransform& transform, const std::optional<date::Date>& start, double scale);
+    /// Whether UpdateGeometry without a drag would keep the path: it is laid out for the
+    /// calendar axis's finest interval of now and not for a drag.
+    bool IsPathCurrent() const;
     void Paint(QPainter& painter) const;
     void SetDotted();
 

@@ -67,8 +67,8 @@ TimeLocationView::TimeLocationView(DocumentViewManager& manager)
     SetHorizontalAxis(m_locationAxis);
     m_calendarAxis = new CalendarAxis(*this);
     SetVerticalAxis(m_calendarAxis);
-    // Every item changes its geometry on each zoom and scroll, and a rebuild replaces them
-    // all: a spatial index would be torn down and built anew each time.
+    // Every item shown changes its geometry on each zoom, and a rebuild replaces them all: a
+    // spatial index would be torn down and built anew each time.
     GetScene().setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
@@ -517,8 +517,10 @@ void TimeLocationView::AddPlannedItem(QGraphicsScene& scene, const domain::Task&
                                       TaskItems& items)
 {
     const bool sum = task.IsSumTask();
-    // The view's items lie where their own geometry puts them.
+    // The view's items lie where their own geometry puts them, and the view lays them out
+    // from its axes' scales alone.
     item->SetParkingAllowed(true);
+    item->SetScrollInvariant(true);
     scene.addItem(item);
     if (sum) {
         item->setZValue(-10.0);
@@ -572,6 +574,7 @@ void TimeLocationView::AddPlannedLabel(QGraphicsScene& scene, const domain::Task
                                            QStringLiteral("duration")};
     auto* label = new TaskLabelItem(*this, item, text, sum && item.IsRectangular(),
                                     m_labelKey, sum ? sumToolTip : taskToolTip);
+    label->SetScrollInvariant(true);
     scene.addItem(label);
     AddObjectItem(label, &task);
     items.label = label;
@@ -628,6 +631,7 @@ QGraphicsItem* TimeLocationView::AddDependencyItem(QGraphicsScene& scene, const 
     auto* item = new DependencyGraphicsItem(*this, predecessor, successor, static_cast<int>(dependency.type()),
                                             dependency.hard() ? 2 : 0, &dependency, nullptr, false);
     item->SetParkingAllowed(true);
+    item->SetScrollInvariant(true);
     scene.addItem(item);
     AddObjectItem(item, &dependency);
     return item;
@@ -663,10 +667,12 @@ void TimeLocationView::AddDependencyItems(QGraphicsScene& scene)
         if (predecessor == nullptr || successor == nullptr) {
             continue;
         }
-        scene.addItem(new DependencyGraphicsItem(*this, predecessor, successor,
-                                                 static_cast<int>(domain::DependencyType::FinishStart),
-                                                 static_cast<int>(domain::DependencyHardness::Material), nullptr,
-                                                 nullptr));
+        auto* line = new DependencyGraphicsItem(*this, predecessor, successor,
+                                                static_cast<int>(domain::DependencyType::FinishStart),
+                                                static_cast<int>(domain::DependencyHardness::Material), nullptr,
+                                                nullptr);
+        line->SetScrollInvariant(true);
+        scene.addItem(line);
     }
 }
 
@@ -675,6 +681,7 @@ void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& 
     auto* item = new TimeLocationActualTask(*this, task, domain::GetTaskChunks(task, true),
                                             GetSharedCalendar(task.calendar()));
     item->SetParkingAllowed(true);
+    item->SetScrollInvariant(true);
     scene.addItem(item);
     AddObjectItem(item, &task);
     items.actual = item;
@@ -683,6 +690,7 @@ void TimeLocationView::AddActualItem(QGraphicsScene& scene, const domain::Task& 
     if (!text.isEmpty()) {
         auto* label = new MovableLabelItem(*this, item, text, false, &task,
                                            m_actualLabelKey, TimeLocationActualTask::MakeActualToolTipProperties(), 0.5);
+        label->SetScrollInvariant(true);
         scene.addItem(label);
         AddObjectItem(label, &task);
         items.actualLabel = label;

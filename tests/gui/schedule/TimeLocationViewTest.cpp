@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,20 @@ using domain::TaskOrder;
 using Mode = presentation::ViewSettings::DisplayMode;
 
 class TimeLocationViewTest : public test::TimeLocationTest {};
+
+/// The picture of the view's scene once every item has laid out its geometry anew.
+QImage RenderRefreshed(TimeLocationView& view)
+{
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        if (auto* graphics = dynamic_cast<GraphicsItem*>(item)) {
+            graphics->UpdateGeometry();
+        }
+    }
+    SceneWidget& scene = view.GetSceneWidget();
+    QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+    scene.Render(&image);
+    return image;
+}
 
 TEST_F(TimeLocationViewTest, LinearTasksGetLabelsAndNonLinearTasksDrawTheirsInside)
 {
@@ -249,16 +264,104 @@ TEST_F(TimeLocationViewTest, ItemsBroughtBackIntoViewDrawAsAFullRefreshDoes)
                 shapes.emplace_back(graphics, graphics->shape());
             }
         }
-        for (QGraphicsItem* item : m_view->GetScene().items()) {
-            if (auto* graphics = dynamic_cast<GraphicsItem*>(item)) {
-                graphics->UpdateGeometry();
-            }
-        }
-        QImage refreshed(scene.size(), QImage::Format_ARGB32_Premultiplied);
-        scene.Render(&refreshed);
+        const QImage refreshed = RenderRefreshed(*m_view);
         EXPECT_TRUE(walked == refreshed) << c.name;
         for (const auto& [item, shape] : shapes) {
             EXPECT_EQ(item->shape(), shape) << c.name;
+        }
+    }
+}
+
+/// A scroll moves the view without zooming it: the items shown keep the geometry they have,
+/// and draw, bound and hit-test as items laid out afresh under the scrolled view do, also
+/// when the scroll is not by whole pixels (a label's text stands on quarter pixels).
+TEST_F(TimeLocationViewTest, AScrollKeepsTheItemsGeometryAndDrawsWhatARefreshDraws)
+{
+    std::vector<Task*> tasks;
+    for (int i = 0; i < 8; ++i) {
+        const double from = (i % 4) * 250.0;
+        const TaskOrder order = i % 3 == 2 ? TaskOrder::NON_LINEAR : i % 2 == 0 ? TaskOrder::LOW : TaskOrder::HIGH;
+        tasks.push_back(&NewTask(("Task " + std::to_string(i)).c_str(), from, from + 200.0, 2 + 3 * i, 4 + 3 * i, order));
+    }
+    InTransaction([&] {
+        for (std::size_t i = 0; i + 1 < tasks.size(); ++i) {
+            domain::test::CreateDependency(*tasks[i], *tasks[i + 1], i % 2 == 0);
+        }
+    });
+    ShowView();
+    SceneWidget& scene = m_view->GetSceneWidget();
+    const CalendarAxis& axis = *m_view->GetCalendarAxis();
+    const double top = axis.MapToScene(date::Date(2024, 1, 3));
+    const double height = axis.MapToScene(date::Date(2024, 1, 13)) - top;
+    // Scene units of one pixel down.
+    const double pixel = height / scene.height();
+    const auto labels = ItemsOf<MovableLabelItem>();
+    const auto lines = ItemsOf<DependencyGraphicsItem>();
+    ASSERT_FALSE(labels.empty());
+    ASSERT_FALSE(lines.empty());
+    const auto revisions = [this] {
+        std::vector<std::pair<GraphicsItem*, std::size_t>> kept;
+        for (QGraphicsItem* item : m_view->GetScene().items()) {
+            if (auto* graphics = dynamic_cast<GraphicsItem*>(item); graphics != nullptr && !graphics->IsGeometryStale()) {
+                kept.emplace_back(graphics, graphics->GetGeometryRevision());
+            }
+        }
+        return kept;
+    };
+    const struct {
+        const char* name;
+        double pixels;
+    } cases[] = {
+        {"whole pixels down", 37.0},
+        {"quarter pixels up", -12.25},
+        {"thirds of a pixel", 40.0 / 3.0},
+    };
+    for (const auto& c : cases) {
+        scene.SetViewRect(QRectF(-0.01, top, 1.02, height));
+        const auto before = revisions();
+        scene.SetViewRect(QRectF(-0.01, top + c.pixels * pixel, 1.02, height));
+        std::size_t kept = 0;
+        std::size_t keptLabels = 0;
+        std::size_t keptLines = 0;
+        for (const auto& [item, revision] : before) {
+            // Kept: current without a new layout (an item left off screen goes stale instead).
+            if (item->GetGeometryRevision() == revision && !item->IsGeometryStale()) {
+                ++kept;
+                keptLabels += dynamic_cast<MovableLabelItem*>(item) != nullptr ? 1 : 0;
+                keptLines += dynamic_cast<DependencyGraphicsItem*>(item) != nullptr ? 1 : 0;
+            }
+        }
+        EXPECT_GT(kept, 0u) << c.name;
+        EXPECT_GT(keptLines, 0u) << c.name;
+        EXPECT_GT(keptLabels, 0u) << c.name;
+
+        QImage scrolled(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        scene.Render(&scrolled);
+        std::vector<std::tuple<GraphicsItem*, QPainterPath, QRectF>> shapes;
+        for (QGraphicsItem* item : m_view->GetScene().items()) {
+            if (auto* graphics = dynamic_cast<GraphicsItem*>(item); graphics != nullptr && !graphics->IsGeometryStale()) {
+                shapes.emplace_back(graphics, graphics->shape(), graphics->sceneBoundingRect());
+            }
+        }
+        const QImage refreshed = RenderRefreshed(*m_view);
+        EXPECT_TRUE(scrolled == refreshed) << c.name;
+        const QTransform& transform = scene.GetTransform();
+        for (const auto& [item, shape, bounds] : shapes) {
+            // The hit-test shape, to a millionth of a pixel on the screen.
+            const QPainterPath now = transform.map(item->shape());
+            const QPainterPath was = transform.map(shape);
+            ASSERT_EQ(now.elementCount(), was.elementCount()) << c.name;
+            for (int e = 0; e < now.elementCount(); ++e) {
+                EXPECT_EQ(now.elementAt(e).type, was.elementAt(e).type) << c.name;
+                EXPECT_NEAR(now.elementAt(e).x, was.elementAt(e).x, 1e-6) << c.name;
+                EXPECT_NEAR(now.elementAt(e).y, was.elementAt(e).y, 1e-6) << c.name;
+            }
+            const QRectF bound = transform.mapRect(item->sceneBoundingRect());
+            const QRectF wasBound = transform.mapRect(bounds);
+            EXPECT_NEAR(bound.left(), wasBound.left(), 1e-6) << c.name;
+            EXPECT_NEAR(bound.top(), wasBound.top(), 1e-6) << c.name;
+            EXPECT_NEAR(bound.right(), wasBound.right(), 1e-6) << c.name;
+            EXPECT_NEAR(bound.bottom(), wasBound.bottom(), 1e-6) << c.name;
         }
     }
 }
@@ -604,10 +707,12 @@ TEST_F(TimeLocationViewTest, ItemsOutOfViewAreLeftAloneByScrolling)
         EXPECT_TRUE(drawn.adjusted(-20.0, -20.0, 20.0, 20.0).contains(device))
             << task->GetName() << ": " << device.width() << " x " << device.height();
     }
-    // Scrolled on by a day at the end of the month, the first item waits for its geometry.
+    // Scrolled on by a day at the end of the month, the first item is not laid out again:
+    // it waits for its geometry, or keeps it when the scroll leaves it as it is.
     show(date::Date(2024, 1, 23), date::Date(2024, 1, 31));
+    const std::size_t revision = ItemOf(line)->GetGeometryRevision();
     show(date::Date(2024, 1, 24), date::Date(2024, 2, 1));
-    EXPECT_TRUE(ItemOf(line)->IsGeometryStale());
+    EXPECT_EQ(ItemOf(line)->GetGeometryRevision(), revision);
 }
 }  // namespace
 }  // namespace mw::gui
