@@ -124,13 +124,9 @@ QRectF DependencyGraphicsItem::GetRect() const
 
 bool DependencyGraphicsItem::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
 {
-    // A task item is kept by the scroll whether the walk has come to it yet or not.
-    const auto kept = [&transform](const TaskItem* task, std::size_t revision) {
-        return !task->IsGeometryStale() && task->GetGeometryRevision() == revision &&
-               task->KeepsGeometryUnder(task->GetGeometryTransform(), transform);
-    };
     return m_predecessor != nullptr && m_successor != nullptr && GraphicsItem::KeepsGeometryUnder(last, transform) &&
-           kept(m_predecessor, m_predecessorRevision) && kept(m_successor, m_successorRevision);
+           m_predecessor->IsKeptSince(m_predecessorRevision, transform) &&
+           m_successor->IsKeptSince(m_successorRevision, transform);
 }
 
 void DependencyGraphicsItem::OnGeometryKept(const QTransform& last, const QTransform& transform)

@@ -200,7 +200,7 @@ void GraphicsItem::EnsureGeometry()
 
 void GraphicsItem::OnTransformationChanged()
 {
-    if (!m_geometryStale && KeepsGeometryUnder(m_geometryTransform, GetViewTransform())) {
+    if (m_scrollInvariant && !m_geometryStale && KeepsGeometryUnder(m_geometryTransform, GetViewTransform())) {
         // A scroll: the geometry stands, made for the new transform as much as for the last.
         const QTransform last = m_geometryTransform;
         m_geometryTransform = GetViewTransform();
@@ -239,6 +239,11 @@ bool GraphicsItem::KeepsGeometryUnder(const QTransform& last, const QTransform& 
 {
     return m_scrollInvariant && last.type() <= QTransform::TxScale && transform.type() <= QTransform::TxScale &&
            last.m11() == transform.m11() && last.m22() == transform.m22();
+}
+
+bool GraphicsItem::IsKeptSince(std::size_t revision, const QTransform& transform) const
+{
+    return !m_geometryStale && m_geometryRevision == revision && KeepsGeometryUnder(m_geometryTransform, transform);
 }
 
 void GraphicsItem::OnGeometryKept(const QTransform&, const QTransform&) {}

@@ -72,6 +72,10 @@ public:
     /// Counts the refreshes of the geometry, so that an item laid out from another can tell
     /// whether the other has changed since.
     std::size_t GetGeometryRevision() const { return m_geometryRevision; }
+    /// For an item laid out from this one at `revision`: whether this one's geometry is still
+    /// that one and stands under `transform`, whether the transform change has reached this
+    /// item yet or not.
+    bool IsKeptSince(std::size_t revision, const QTransform& transform) const;
 
     QRectF boundingRect() const override;
 

@@ -137,10 +137,9 @@ bool MovableLabelItem::MayShowIn(const QTransform& transform, const QRectF& widg
 bool MovableLabelItem::KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const
 {
     // The outline runs along the target's shape: it moves with the view while the target's
-    // geometry does, whether the walk has come to the target yet or not.
-    return !m_pressed && GraphicsItem::KeepsGeometryUnder(last, transform) && !m_target->IsGeometryStale() &&
-           m_target->GetGeometryRevision() == m_targetRevision &&
-           m_target->KeepsGeometryUnder(m_target->GetGeometryTransform(), transform);
+    // geometry does.
+    return !m_pressed && GraphicsItem::KeepsGeometryUnder(last, transform) &&
+           m_target->IsKeptSince(m_targetRevision, transform);
 }
 
 void MovableLabelItem::UpdateGeometry(const QTransform& transform)
