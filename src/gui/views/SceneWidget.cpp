@@ -753,6 +753,12 @@ void SceneWidget::OnSceneChanged(const QList<QRectF>& rects)
     }
 }
 
+void SceneWidget::SetBackgroundBrush(const QBrush& brush)
+{
+    m_backgroundBrush = brush;
+    setAttribute(Qt::WA_OpaquePaintEvent, brush.isOpaque());
+}
+
 void SceneWidget::DrawBackground(QPainter& painter, const QRect& rect)
 {
     painter.fillRect(rect, m_backgroundBrush);

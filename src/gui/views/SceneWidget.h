@@ -107,7 +107,9 @@ public:
     bool IsPrinting() const { return m_printing; }
     void SetPrintScale(double scale) { m_printScale = scale; }
     double GetPrintScale() const { return m_printScale; }
-    void SetBackgroundBrush(const QBrush& brush) { m_backgroundBrush = brush; }
+    /// An opaque brush covers every pixel of the widget, so that what lies under it is not
+    /// painted first.
+    void SetBackgroundBrush(const QBrush& brush);
     const QBrush& GetBackgroundBrush() const { return m_backgroundBrush; }
     void SetForegroundBrush(const QBrush& brush) { m_foregroundBrush = brush; }
 

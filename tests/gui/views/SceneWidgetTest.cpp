@@ -366,5 +366,60 @@ TEST(SceneWidgetPaintTest, APartialPaintDrawsWhatTheWholePaintDrawsThere)
     }
 }
 
+/// A red parent that records the areas it is asked to paint.
+class RedParent : public QWidget {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        QPainter painter(this);
+        painter.fillRect(event->rect(), Qt::red);
+    }
+};
+
+/// Under an opaque background brush the parent is not painted, since the widget covers every
+/// pixel; under one that lets it show, the parent is painted first and shows through.
+TEST(SceneWidgetPaintTest, OnlyABackgroundThatLetsThroughHasTheParentPaintedUnderIt)
+{
+    struct Case {
+        QBrush brush;
+        bool parentPaintedUnder;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {QBrush(Qt::white), false, qRgb(255, 255, 255)},
+        {QBrush(), true, qRgb(255, 0, 0)},
+        {QBrush(QColor(0, 0, 255, 0)), true, qRgb(255, 0, 0)},
+        {QBrush(QColor(0, 0, 255, 128)), true, qRgb(127, 0, 128)},
+        {QBrush(QColor(0, 128, 0)), false, qRgb(0, 128, 0)},
+    };
+    QGraphicsScene scene;
+    RedParent parent;
+    parent.resize(100, 80);
+    SceneWidget widget(scene, &parent);
+    widget.setGeometry(20, 10, 60, 50);
+    widget.SetSceneRect(QRectF(0, 0, 60, 50));
+    parent.setAttribute(Qt::WA_DontShowOnScreen);
+    parent.show();
+    QApplication::processEvents();
+    // One brush after another on the same widget: each must undo what the last one set.
+    for (const Case& test : cases) {
+        widget.SetBackgroundBrush(test.brush);
+        parent.painted = QRegion();
+        QImage image(parent.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        parent.render(&image);
+        EXPECT_EQ(parent.painted.intersects(widget.geometry()), test.parentPaintedUnder) << test.brush.color().name(QColor::HexArgb).toStdString();
+        const QRgb pixel = image.pixel(50, 35);
+        EXPECT_NEAR(qRed(pixel), qRed(test.expected), 1) << test.brush.color().name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(qGreen(pixel), qGreen(test.expected), 1) << test.brush.color().name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(qBlue(pixel), qBlue(test.expected), 1) << test.brush.color().name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(image.pixel(5, 5), qRgb(255, 0, 0));
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui
