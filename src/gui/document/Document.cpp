@@ -468,8 +468,8 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
     }
 
     m_project->SetNameGenerator([](const domain::Object& object) {
-        // Within a name batch each object's automatic name is worked out once: a view's
-        // rebuild reads it for the cell, the row height and the bar. Only names read from
+        // Within a name batch that keeps whole names each object's automatic name is worked
+        // out once: a view's rebuild reads it for the cell, the row height and the bar. Only names read from
         // outside any name are remembered: a template that reads names (its own among them)
         // reads them at its depth, as without a batch.
         static thread_local int depth = 0;
@@ -477,7 +477,7 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
             const utils::ScopedValueRollback deeper(depth, depth + 1);
             return GetObjectLabel(object, MakeObjectDescription(object));
         };
-        if (depth > 0) {
+        if (depth > 0 || !NameReadBatch::KeepsWholeNames()) {
             return make().toStdString();
         }
         static const char nameKey = 0;

@@ -370,6 +370,7 @@ struct NameReadBatch::Memo {
         }
     };
     std::unordered_map<std::pair<const void*, const void*>, QString, KeyHash> texts;
+    bool wholeNames = true;
 };
 
 namespace {
@@ -378,10 +379,11 @@ thread_local NameReadBatch::Memo* t_nameMemo = nullptr;
 
 }  // namespace
 
-NameReadBatch::NameReadBatch()
+NameReadBatch::NameReadBatch(Keep keep)
 {
     if (!t_nameMemo) {
         m_memo = std::make_unique<Memo>();
+        m_memo->wholeNames = keep == Keep::WholeNames;
         t_nameMemo = m_memo.get();
     }
 }
@@ -406,6 +408,11 @@ QString NameReadBatch::Remember(const void* owner, const void* key, const std::f
     QString text = make();
     memo->texts.emplace(std::pair{owner, key}, text);
     return text;
+}
+
+bool NameReadBatch::KeepsWholeNames()
+{
+    return t_nameMemo != nullptr && t_nameMemo->wholeNames;
 }
 
 domain::Object* CreateObjectFromClassId(const serialization::ClassIdType& classId, const ObjectSet& context)

@@ -151,12 +151,20 @@ QString GetObjectName(const domain::Object& object);
 QString MakeTaskMaterialName(const domain::Task& task);
 
 /// While one is open on this thread, what the automatic names of many objects share (a
-/// material's name for each of its tasks, a class's name template) is worked out once.
-/// Open one only around reads: nothing may change the project while it is open. One
-/// opened inside another keeps the outer one's memory.
+/// material's name for each of its tasks, a class's name template) is worked out once, and
+/// by default each object's whole name too. Open one only around reads: nothing may change
+/// the project while it is open. One opened inside another keeps the outer one's memory
+/// and what it keeps.
 class NameReadBatch {
 public:
-    NameReadBatch();
+    enum class Keep {
+        /// For reads that may ask an object's name more than once (a cell, its row height, a bar).
+        WholeNames,
+        /// For reads that ask each name once: remembering whole names would only cost.
+        SharedParts,
+    };
+
+    explicit NameReadBatch(Keep keep = Keep::WholeNames);
     ~NameReadBatch();
     NameReadBatch(const NameReadBatch&) = delete;
     NameReadBatch& operator=(const NameReadBatch&) = delete;
@@ -164,6 +172,8 @@ public:
     struct Memo;
     /// The remembered text for the key, else `make()`'s, remembered. Without a batch, `make()`.
     static QString Remember(const void* owner, const void* key, const std::function<QString()>& make);
+    /// Whether a batch open on this thread remembers whole names.
+    static bool KeepsWholeNames();
 
 private:
     std::unique_ptr<Memo> m_memo;

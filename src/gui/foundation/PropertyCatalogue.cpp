@@ -637,9 +637,13 @@ private:
         if (!project) {
             return;
         }
-        const NameReadBatch names;
+        // Each name is read once: only what the names share is worth remembering.
+        const NameReadBatch names(NameReadBatch::Keep::SharedParts);
         for (const auto& [id, object] : project->GetManager().GetObjectManager().GetObjects()) {
-            if (auto* candidate = dynamic_cast<T*>(object)) {
+            // A class-id test: a failing dynamic_cast compares type names along the whole
+            // hierarchy, and most objects of a project are of other classes.
+            if (object->IsKindOf(T::GetStaticClassId())) {
+                auto* candidate = static_cast<T*>(object);
                 m_entries.push_back(
                     {m_collator.sortKey(QString::fromStdString(candidate->GetName())), m_entries.size(), candidate});
             }

@@ -582,6 +582,33 @@ TEST_F(ObjectCreationTest, ANameTemplateThatNamesItselfReadsAlikeInABatch)
     EXPECT_EQ(task.GetName(), single);
 }
 
+/// A batch that keeps only the shared parts works each whole name out again at every read;
+/// the default one answers a second read from its memory (which is why a batch is opened
+/// around reads only).
+TEST_F(ObjectCreationTest, ABatchOfSharedPartsWorksOutEachWholeNameAgain)
+{
+    auto& task = MakeTask(nullptr);
+    InTransaction([&] {
+        Project().SetProperty("defaultTaskName", std::string("x[name]"));
+        task.SetProperty("autoname", true);
+        Project().name.Set("Ring");
+    });
+    {
+        const NameReadBatch batch;
+        const std::string first = task.GetName();
+        InTransaction([&] { Project().name.Set("Road"); });
+        EXPECT_EQ(task.GetName(), first);
+    }
+    const NameReadBatch batch(NameReadBatch::Keep::SharedParts);
+    EXPECT_EQ(task.GetName(), "xxxxxxRoad");
+    InTransaction([&] { Project().name.Set("Lane"); });
+    EXPECT_EQ(task.GetName(), "xxxxxxLane");
+    // One opened inside keeps what the outer one keeps.
+    const NameReadBatch inner;
+    InTransaction([&] { Project().name.Set("Path"); });
+    EXPECT_EQ(task.GetName(), "xxxxxxPath");
+}
+
 }  // namespace
 }  // namespace mw::gui
 
