@@ -469,9 +469,9 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
 
     m_project->SetNameGenerator([](const domain::Object& object) {
         // Within a name batch that keeps whole names each object's automatic name is worked
-        // out once: a view's rebuild reads it for the cell, the row height and the bar. Only names read from
-        // outside any name are remembered: a template that reads names (its own among them)
-        // reads them at its depth, as without a batch.
+        // out once: a view's rebuild reads it for the cell, the row height and the bar. Only
+        // names read from outside any name are remembered: a template that reads names (its
+        // own among them) reads them at its depth, as without a batch.
         static thread_local int depth = 0;
         const auto make = [&object] {
             const utils::ScopedValueRollback deeper(depth, depth + 1);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -412,11 +413,12 @@ TEST(SceneWidgetPaintTest, OnlyABackgroundThatLetsThroughHasTheParentPaintedUnde
         QImage image(parent.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::green);
         parent.render(&image);
-        EXPECT_EQ(parent.painted.intersects(widget.geometry()), test.parentPaintedUnder) << test.brush.color().name(QColor::HexArgb).toStdString();
+        const std::string brush = test.brush.color().name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(parent.painted.intersects(widget.geometry()), test.parentPaintedUnder) << brush;
         const QRgb pixel = image.pixel(50, 35);
-        EXPECT_NEAR(qRed(pixel), qRed(test.expected), 1) << test.brush.color().name(QColor::HexArgb).toStdString();
-        EXPECT_NEAR(qGreen(pixel), qGreen(test.expected), 1) << test.brush.color().name(QColor::HexArgb).toStdString();
-        EXPECT_NEAR(qBlue(pixel), qBlue(test.expected), 1) << test.brush.color().name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(qRed(pixel), qRed(test.expected), 1) << brush;
+        EXPECT_NEAR(qGreen(pixel), qGreen(test.expected), 1) << brush;
+        EXPECT_NEAR(qBlue(pixel), qBlue(test.expected), 1) << brush;
         EXPECT_EQ(image.pixel(5, 5), qRgb(255, 0, 0));
     }
 }
