@@ -19,6 +19,9 @@ function(mw_add_module name)
   target_link_libraries(mw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+option(MW_UNITY_TESTS "Compile the test programs in batches of sources" ON)
+set(MW_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test program's unity build")
+
 # mw_add_test(<folder> [OWN_MAIN] SOURCES ... DEPS ...)
 # One test executable per folder. It runs twice: once in the environment as
 # it is, and once under a German locale, which the test main installs the way
@@ -35,6 +38,11 @@ function(mw_add_test folder)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} mw_testmain GTest::gtest GTest::gmock)
+  endif()
+  # The test programs compile in batches of sources (a unity build): their sources are many and
+  # small, and each one parses the same heavy headers and instantiates the same templates again.
+  if(MW_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MW_UNITY_TEST_BATCH_SIZE})
   endif()
   add_test(NAME ${folder} COMMAND ${target})
   add_test(NAME ${folder}_de_DE COMMAND ${target})

@@ -16,7 +16,7 @@
 namespace mw::charts {
 namespace {
 
-constexpr QSize kSize(120, 80);
+constexpr QSize kRasterSize(120, 80);
 /// The largest difference of a channel from the reference drawing.
 constexpr int kTolerance = 8;
 
@@ -36,7 +36,7 @@ const QColor kBackground(250, 240, 200);
 
 QImage MakeBackground()
 {
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kRasterSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(kBackground);
     return image;
 }
@@ -53,7 +53,7 @@ QPainterPath MakePath(const std::vector<QPointF>& corners)
 
 /// The largest difference of a channel between the images, and how many pixels differ by more
 /// than `small`.
-std::pair<int, int> Compare(const QImage& a, const QImage& b, int small)
+std::pair<int, int> CompareRasters(const QImage& a, const QImage& b, int small)
 {
     int largest = 0;
     int count = 0;
@@ -91,14 +91,14 @@ TEST(StepRasterTest, AStaircaseStrokeCoversWhatQtsRoundJoinedStrokeCovers)
     for (const auto& c : cases) {
         const QPen pen(QBrush(c.color), c.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         const QPainterPath path = MakePath(c.corners);
-        const QImage expected = test::RenderSupersampled(kSize, kBackground, 32, [&](QPainter& painter, double scale) {
+        const QImage expected = test::RenderSupersampled(kRasterSize, kBackground, 32, [&](QPainter& painter, double scale) {
             QPen large = pen;
             large.setWidthF(pen.widthF() * scale);
             painter.strokePath(QTransform::fromScale(scale, scale).map(path), large);
         });
         QImage drawn = MakeBackground();
         StepRaster(drawn).StrokeSteps(c.corners, c.width / 2.0, qPremultiply(c.color.rgba()));
-        const auto [largest, count] = Compare(drawn, expected, 2);
+        const auto [largest, count] = CompareRasters(drawn, expected, 2);
         EXPECT_LE(largest, kTolerance) << c.name << ", " << count << " pixels differ by more than 2";
     }
 }
@@ -132,12 +132,12 @@ TEST(StepRasterTest, PiecesSharingEdgesFillTheirUnionOnce)
         for (const StepRaster::Piece& piece : c.pieces) {
             path.addRect(QRectF(QPointF(piece.x0, piece.y0), QPointF(piece.x1, piece.y1)).normalized());
         }
-        const QImage expected = test::RenderSupersampled(kSize, kBackground, 32, [&](QPainter& painter, double scale) {
+        const QImage expected = test::RenderSupersampled(kRasterSize, kBackground, 32, [&](QPainter& painter, double scale) {
             painter.fillPath(QTransform::fromScale(scale, scale).map(path), c.color);
         });
         QImage drawn = MakeBackground();
         StepRaster(drawn).FillPieces(c.pieces, qPremultiply(c.color.rgba()));
-        const auto [largest, count] = Compare(drawn, expected, 2);
+        const auto [largest, count] = CompareRasters(drawn, expected, 2);
         EXPECT_LE(largest, kTolerance) << c.name << ", " << count << " pixels differ by more than 2";
     }
 }

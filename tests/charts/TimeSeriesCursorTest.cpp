@@ -28,7 +28,7 @@ namespace {
 
 using test::MakeSeries;
 
-constexpr int kSize = 400;
+constexpr int kViewSize = 400;
 
 /// A flat line at `value` between x 0.1 and 0.9, rising from 0 at x 0 and falling to 0 at 1.
 std::unique_ptr<TimeSeries> MakeLine(const QString& name, double value, const QColor& color = Qt::black)
@@ -51,7 +51,7 @@ struct CursorFixture : ::testing::Test {
     void MoveTo(const QPointF& point)
     {
         test::Hover(scene, Cursor(), point);
-        test::Render(scene, kSize);
+        test::Render(scene, kViewSize);
         test::Hover(scene, Cursor(), point);
     }
 };
@@ -86,7 +86,7 @@ TEST_F(CursorFixture, ModeNearestShowsTheNearSeriesAloneAndForgetsItFarAway)
         bool near;
     } cases[] = {{0, true}, {29, true}, {-29, true}, {31, false}, {60, false}};
     for (const auto& c : cases) {
-        MoveTo(QPointF(0.5, lowY + c.pixels / kSize));
+        MoveTo(QPointF(0.5, lowY + c.pixels / kViewSize));
         const TimeSeries& low = *chart->GetSeries()[0];
         EXPECT_EQ(low.GetHighlight().has_value(), c.near) << c.pixels;
         EXPECT_FALSE(chart->GetSeries()[1]->GetHighlight()) << c.pixels;
@@ -192,8 +192,8 @@ TEST_F(CursorFixture, TheBoxOpensRightAndBelowAndFlipsAtTheEdges)
     };
     for (const auto& c : cases) {
         MoveTo(c.pointer);
-        const QImage image = test::Render(scene, kSize, Qt::green);
-        const QPoint p = (c.pointer * kSize).toPoint();
+        const QImage image = test::Render(scene, kViewSize, Qt::green);
+        const QPoint p = (c.pointer * kViewSize).toPoint();
         // Inside the box's margin on its side, the background elsewhere.
         EXPECT_EQ(image.pixelColor(p + QPoint(12 * c.dx, 12 * c.dy)), QColor(Qt::white)) << c.pointer.x();
         EXPECT_EQ(image.pixelColor(p + QPoint(-12 * c.dx, -12 * c.dy)), QColor(Qt::green)) << c.pointer.x();
@@ -223,7 +223,7 @@ TEST_F(CursorFixture, CrossOnlyMovesTheCrossAlone)
     EXPECT_TRUE(Text().isEmpty());
     EXPECT_FALSE(chart->GetSeries()[0]->GetHighlight());
     // The dashed cross passes through the pointer; nothing else is drawn there.
-    const QImage image = test::Render(scene, kSize);
+    const QImage image = test::Render(scene, kViewSize);
     int crossPixels = 0;
     for (int y = 100; y < 300; ++y) {
         for (int x = 199; x <= 201; ++x) {
@@ -301,7 +301,7 @@ TEST_F(CursorFixture, TheBoxShowsTheDocumentOfItsTextAfterEveryMove)
         for (std::size_t i = 0; i < std::size(moves); ++i) {
             chart->SetCursorMode(moves[i].mode);
             test::Hover(caseScene, Cursor(), moves[i].pointer);
-            test::Render(caseScene, kSize);
+            test::Render(caseScene, kViewSize);
             test::Hover(caseScene, Cursor(), moves[i].pointer);
             ToolTip fresh(nullptr);
             fresh.SetText(Text());
@@ -310,12 +310,12 @@ TEST_F(CursorFixture, TheBoxShowsTheDocumentOfItsTextAfterEveryMove)
             EXPECT_TRUE(GetRuns(Cursor().GetToolTip().GetDocument()) == GetRuns(fresh.GetDocument())) << where;
             // Painted at the same place.
             fresh.SetPosition(Cursor().GetToolTip().GetPosition());
-            QImage shown(kSize, kSize, QImage::Format_ARGB32);
+            QImage shown(kViewSize, kViewSize, QImage::Format_ARGB32);
             QImage expected = shown;
             for (auto [image, tip] : {std::pair(&shown, &Cursor().GetToolTip()), std::pair(&expected, &fresh)}) {
                 image->fill(Qt::white);
                 QPainter painter(image);
-                painter.scale(kSize, kSize);
+                painter.scale(kViewSize, kViewSize);
                 tip->paint(&painter, nullptr, nullptr);
             }
             EXPECT_TRUE(shown == expected) << where;

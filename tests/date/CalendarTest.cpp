@@ -20,10 +20,7 @@ namespace {
 
 using Spans = std::vector<std::pair<Date, Date>>;
 
-Date WithMicroseconds(Date date, long long microseconds)
-{
-    return date += TimeDuration(boost::posix_time::microseconds(microseconds));
-}
+using test::WithMicroseconds;
 
 std::unique_ptr<ExceptionGenerator> MakeHoliday(const Date& day)
 {

@@ -25,10 +25,7 @@ using test::GetDateErrorCode;
 constexpr auto OUT_OF_RANGE = ExceptionCode::DATE_OUT_OF_RANGE;
 constexpr auto BAD_DAY = ExceptionCode::BAD_DAY_OF_MONTH;
 
-Date WithMicroseconds(Date date, long long microseconds)
-{
-    return date += TimeDuration(pt::microseconds(microseconds));
-}
+using test::WithMicroseconds;
 
 TEST(DateTest, ExceptionMessagesAreTheCodeNames)
 {

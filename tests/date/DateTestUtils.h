@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "date/Date.h"
+#include "date/TimeDuration.h"
 #include "date/Exception.h"
 #include "date/WorkWeekGenerator.h"
 
@@ -24,6 +25,12 @@ std::optional<ExceptionCode> GetDateErrorCode(Action&& action)
         return e.GetCode();
     }
     return std::nullopt;
+}
+
+/// `date` moved on by a number of microseconds, below the resolution of the date's text.
+inline Date WithMicroseconds(Date date, long long microseconds)
+{
+    return date += TimeDuration(boost::posix_time::microseconds(microseconds));
 }
 
 /// Numbers with "." grouping and "," decimals, so that text following the stream's locale

@@ -11,7 +11,6 @@
 namespace mw::date {
 namespace {
 
-using Spans = WorkWeekGenerator::WorkTimeSpans;
 using Set = Generator::ASIntervals;
 using test::GetDateErrorCode;
 

@@ -14,7 +14,7 @@
 namespace mw::domain::test {
 namespace {
 
-const date::Date kStart(2024, 1, 8, 8, 0, 0);
+const date::Date kValidationStart(2024, 1, 8, 8, 0, 0);
 const date::TimeDuration kHour = date::Seconds(3600);
 
 /// The archive text with `from` replaced by `to` inside the element of the object `id`.
@@ -78,7 +78,7 @@ protected:
             second = &Create<Material>(GetProject());
             location = &Create<Location>(GetProject());
             task = &Create<Task>(*GetProject().rootTask(), first, location);
-            task->startTime.Set(kStart);
+            task->startTime.Set(kValidationStart);
             task->duration.Set(kHour);
         });
     }
@@ -193,8 +193,8 @@ TEST_F(TaskValidationTest, ValidationCompletesAMissingTimingValue)
         Project& reopened = OpenXml(EditObjectElement(xml, id, c.from, c.to));
         const Task* restored = FindTask(reopened, id);
         ASSERT_NE(restored, nullptr);
-        EXPECT_EQ(restored->startTime(), kStart);
-        EXPECT_EQ(restored->finishTime(), kStart + kHour);
+        EXPECT_EQ(restored->startTime(), kValidationStart);
+        EXPECT_EQ(restored->finishTime(), kValidationStart + kHour);
         EXPECT_EQ(restored->duration(), kHour);
     }
 }
@@ -321,7 +321,7 @@ TEST_F(TaskValidationTest, CheckObjectNamesTheFirstBrokenRule)
         serialization::Transaction transaction(Transactions());
         Task* sum = &CreateTopTask(GetProject());
         Task* leaf = &Create<Task>(*sum, first, location);
-        leaf->startTime.Set(kStart);
+        leaf->startTime.Set(kValidationStart);
         leaf->duration.Set(kHour);
         c.damage(*leaf, *sum);
         if (c.error == nullptr) {
@@ -342,11 +342,11 @@ TEST_F(TaskValidationTest, CheckObjectOfASumTaskWantsTheChildrensSpan)
     InTransaction([&] {
         Task& sum = CreateTopTask(GetProject());
         Task& leaf = Create<Task>(sum, first, location);
-        leaf.startTime.Set(kStart);
+        leaf.startTime.Set(kValidationStart);
         leaf.duration.Set(kHour);
         EXPECT_NO_THROW(sum.CheckObject());
         // Wider than its child but consistent in itself: only the span check catches it.
-        sum.startTime.Assign(kStart - kHour);
+        sum.startTime.Assign(kValidationStart - kHour);
         sum.duration.Assign(kHour + kHour);
         try {
             sum.CheckObject();
@@ -354,7 +354,7 @@ TEST_F(TaskValidationTest, CheckObjectOfASumTaskWantsTheChildrensSpan)
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "startTime() == timing.first");
         }
-        sum.startTime.Assign(kStart);
+        sum.startTime.Assign(kValidationStart);
         sum.duration.Assign(kHour);
     });
 }

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QGraphicsItem>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -84,5 +92,42 @@ private:
 /// `QTest::mouseDClick` on a widget leaves the button held, so every later `QTest::mouseMove`
 /// of the run would be a drag.
 void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
+
+/// The text of the runtime error that `action` throws, or "no error".
+inline std::string CheckText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+/// The text of the exception that `action` throws, or "" when it throws none.
+inline std::string What(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+/// Sends a mouse event at `pos` (widget coordinates) straight to `widget`.
+inline void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+/// The opacity that an item's opacity effect gives it; 1 without one.
+inline double Opacity(const QGraphicsItem& item)
+{
+    const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(item.graphicsEffect());
+    return effect != nullptr ? effect->opacity() : 1.0;
+}
 
 }  // namespace mw::gui::test

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "DomainTestUtils.h"
 
@@ -18,6 +19,15 @@ struct PresentationClassesRegistered {
     PresentationClassesRegistered();
 };
 }  // namespace detail
+
+/// Makes an object of class `T` and tells it that it was created, as the object factory does.
+template <class T, class... A>
+T* Create(A&&... arguments)
+{
+    auto* object = new T(std::forward<A>(arguments)...);
+    object->NotifyCreated();
+    return object;
+}
 
 /// The domain fixture with every presentation class registered and the project's
 /// presentation settings created (with all their owned objects) in a committed

@@ -34,14 +34,6 @@ using mw::test::ErrorOf;
 
 using serialization::StateObject;
 
-template <class T, class... A>
-T* Create(A&&... arguments)
-{
-    auto* object = new T(std::forward<A>(arguments)...);
-    object->NotifyCreated();
-    return object;
-}
-
 class ViewSettingsKindsTest : public PresentationTest {};
 
 TEST_F(ViewSettingsKindsTest, NewSettingsHoldTheirDefaults)

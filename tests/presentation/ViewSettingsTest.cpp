@@ -42,14 +42,6 @@ using ObjectVector = ViewSettings::ObjectVector;
 
 const std::string kNoTransaction = "no active transaction during NotifyChange";
 
-template <class T, class... A>
-T* Create(A&&... arguments)
-{
-    auto* object = new T(std::forward<A>(arguments)...);
-    object->NotifyCreated();
-    return object;
-}
-
 /// A plain view settings object and three plain objects A, B, C (materials: neither
 /// drawn objects, images, locations nor map layers) plus an unlisted D.
 class ViewSettingsTest : public PresentationTest {

@@ -97,10 +97,10 @@ inline std::string WriteXml(const Snapshot& snapshot)
     return stream.str();
 }
 
-inline std::unique_ptr<Snapshot> ReadXml(const std::string& document)
+inline std::unique_ptr<Snapshot> ReadXml(const std::string& document, const XmlReadLimits& limits = {})
 {
     std::istringstream stream(document);
-    XmlInputArchive reader(stream);
+    XmlInputArchive reader(stream, limits);
     return reader.ReadSnapshot(document.size());
 }
 

@@ -515,13 +515,6 @@ TEST(XmlInputArchiveTest, ReadBytesReturnsWhatTheStreamHas)
                  boost::numeric::positive_overflow);
 }
 
-std::unique_ptr<Snapshot> ReadXml(const std::string& document, const XmlReadLimits& limits)
-{
-    std::istringstream stream(document);
-    XmlInputArchive reader(stream, limits);
-    return reader.ReadSnapshot(document.size());
-}
-
 TEST(XmlReadLimitsTest, ForFileBoundsTheDocumentByTheFile)
 {
     constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;

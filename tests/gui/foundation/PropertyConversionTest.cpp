@@ -52,15 +52,7 @@ NumberItem Number(const QVariant& variant)
     return variant.value<NumberItem>();
 }
 
-std::string What(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using test::What;
 
 class PropertyConversionTest : public test::GuiTest {};
 

@@ -52,15 +52,7 @@ const PropertyManager& Manager()
     return PropertyManager::GetInstance();
 }
 
-std::string What(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+using test::What;
 
 class PropertyManagerTest : public test::GuiTest {};
 

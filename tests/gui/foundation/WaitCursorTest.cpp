@@ -87,7 +87,7 @@ TEST_F(WaitCursorTest, OlderInstanceEndingEarlyChangesNothingUntilTheNewerEnds)
 TEST_F(WaitCursorTest, ForeignOverrideCursorFailsTheCheck)
 {
     QApplication::setOverrideCursor(Qt::ForbiddenCursor);
-    EXPECT_EQ(test::ErrorOf([] { WaitCursor busy; }), "!QApplication::overrideCursor()");
+    EXPECT_EQ(mw::test::ErrorOf([] { WaitCursor busy; }), "!QApplication::overrideCursor()");
     EXPECT_EQ(OverrideShape(), Qt::ForbiddenCursor);
 }
 

@@ -21,12 +21,7 @@ namespace {
 using Kind = CalendarAxis::IntervalKind;
 using date::Date;
 
-void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), widget.mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
+using test::SendMouse;
 
 class CalendarAxisTest : public test::GuiTest {
 protected:

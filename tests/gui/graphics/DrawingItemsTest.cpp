@@ -31,22 +31,9 @@ namespace {
 
 using test::TestGraphicalView;
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
-void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
+using test::SendMouse;
 
 /// The figures of a path that enclose an area (the flat ends of a line are bare strokes).
 QList<QPolygonF> AreaFigures(const QPainterPath& path)

@@ -23,15 +23,7 @@ namespace {
 using Mode = GraphicalView::InputMode;
 using test::TestGraphicalView;
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
 class GraphicalViewCommandsTest : public test::GuiTest {
 protected:

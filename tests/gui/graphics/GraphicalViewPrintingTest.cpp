@@ -37,15 +37,7 @@ using test::TestGraphicalView;
 
 const QColor kBlue(100, 150, 220);
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
 class Opener : public QObject {
     Q_OBJECT

@@ -38,15 +38,7 @@ namespace {
 using test::TestAxis;
 using test::TestGraphicalView;
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
 /// A mouse move with buttons and modifiers held, which QTest::mouseMove does not send.
 void Move(QWidget& widget, const QPoint& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)

@@ -60,7 +60,7 @@ TEST_F(OpenImageTest, ChosenFileComesBackOpenForReadingAndCancelGivesNoBytes)
     EXPECT_TRUE(none->readAll().isEmpty());
 }
 
-QByteArray MakePng()
+QByteArray MakeMarkersPng()
 {
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::yellow);
@@ -76,7 +76,7 @@ class ImageMarkersWidgetTest : public test::GuiTest {
 protected:
     ImageMarkersWidgetTest()
     {
-        const QByteArray png = MakePng();
+        const QByteArray png = MakeMarkersPng();
         InTransaction([&] {
             auto* view = new presentation::ViewSettings(*GetSettings());
             view->NotifyCreated();
@@ -182,7 +182,7 @@ TEST_F(ImageMarkersWidgetTest, ExportWritesTheStoredBytesUnderTheirOwnFilter)
     EXPECT_EQ(filters, QStringList{QStringLiteral("(*.png)")});
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), MakePng());
+    EXPECT_EQ(file.readAll(), MakeMarkersPng());
 }
 
 }  // namespace

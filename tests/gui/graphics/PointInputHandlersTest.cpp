@@ -37,12 +37,7 @@ namespace {
 
 using test::TestGraphicalView;
 
-void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
+using test::SendMouse;
 
 /// Chooses the file (or cancels, for an empty name) in the next file dialog that opens.
 void AnswerFileDialog(const QString& fileName)

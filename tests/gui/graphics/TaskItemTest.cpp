@@ -34,15 +34,7 @@ using test::TestTaskItem;
 using test::TestTaskView;
 using test::ToTimeCoordinate;
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
 class TaskItemTest : public test::GuiTest {
     /// The dialogs that the views and their items open, as in the program.

@@ -73,12 +73,7 @@ void AnswerNextMessageBox(QMessageBox::StandardButton button, int* asked, QStrin
     });
 }
 
-void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, pos, widget.mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
+using test::SendMouse;
 
 class TextBoxGraphicsItemTest : public test::GuiTest {
 protected:

@@ -20,15 +20,7 @@
 namespace mw::gui {
 namespace {
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
 class ValueAxisTest : public test::GuiTest {
 protected:

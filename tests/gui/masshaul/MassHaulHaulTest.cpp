@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../graphics/TestTaskView.h"
+#include "GuiTestUtils.h"
 #include "HaulArcsFixture.h"
 #include "gui/document/Document.h"
 #include "gui/properties/ObjectHelpers.h"
@@ -19,21 +20,9 @@ namespace {
 using test::HaulArcsTest;
 using test::TestHaulEnd;
 
-std::string CheckText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::CheckText;
 
-double Opacity(const QGraphicsItem& item)
-{
-    const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(item.graphicsEffect());
-    return effect != nullptr ? effect->opacity() : 1.0;
-}
+using test::Opacity;
 
 class MassHaulHaulTest : public HaulArcsTest {
 protected:

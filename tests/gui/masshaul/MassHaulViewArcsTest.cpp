@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../graphics/TestTaskView.h"
+#include "GuiTestUtils.h"
 #include "MassHaulTestFixture.h"
 #include "gui/document/Document.h"
 #include "gui/masshaul/MassHaulHaul.h"
@@ -16,11 +17,7 @@ namespace {
 
 using presentation::ViewSettings;
 
-double Opacity(const QGraphicsItem& item)
-{
-    const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(item.graphicsEffect());
-    return effect != nullptr ? effect->opacity() : 1.0;
-}
+using test::Opacity;
 
 class MassHaulViewArcsTest : public test::MassHaulTest {
 protected:

@@ -22,7 +22,7 @@ void WriteFile(const QString& path, const QByteArray& content)
     ASSERT_EQ(file.write(content), content.size());
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray ReadFileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -131,14 +131,14 @@ TEST_F(MigrationTest, FilesAreAddedButNeverOverwritten)
     ASSERT_TRUE(Migrate());
 
     const QString data = DataFolder();
-    EXPECT_EQ(ReadFile(data + QStringLiteral("/layouts/both.xml")), "current");
-    EXPECT_EQ(ReadFile(data + QStringLiteral("/layouts/only.xml")), "only");
-    EXPECT_EQ(ReadFile(data + QStringLiteral("/layouts/sub/deeper/nested.xml")), "nested");
-    EXPECT_EQ(ReadFile(data + QStringLiteral("/autosave/%2Fhome%2Fp.mwp.autosave")), "backup");
-    EXPECT_EQ(ReadFile(data + QStringLiteral("/autosave/.autosave")), "unnamed");
+    EXPECT_EQ(ReadFileBytes(data + QStringLiteral("/layouts/both.xml")), "current");
+    EXPECT_EQ(ReadFileBytes(data + QStringLiteral("/layouts/only.xml")), "only");
+    EXPECT_EQ(ReadFileBytes(data + QStringLiteral("/layouts/sub/deeper/nested.xml")), "nested");
+    EXPECT_EQ(ReadFileBytes(data + QStringLiteral("/autosave/%2Fhome%2Fp.mwp.autosave")), "backup");
+    EXPECT_EQ(ReadFileBytes(data + QStringLiteral("/autosave/.autosave")), "unnamed");
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/other")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/layouts/link.xml")));
-    EXPECT_EQ(ReadFile(LegacyFolder(0) + QStringLiteral("/layouts/both.xml")), "legacy");
+    EXPECT_EQ(ReadFileBytes(LegacyFolder(0) + QStringLiteral("/layouts/both.xml")), "legacy");
 }
 
 TEST_F(MigrationTest, CopyFailureLeavesTheMarkerUnsetAndTheRestCopied)
@@ -153,15 +153,15 @@ TEST_F(MigrationTest, CopyFailureLeavesTheMarkerUnsetAndTheRestCopied)
     EXPECT_FALSE(Migrate());
 
     EXPECT_FALSE(IsMarked());
-    EXPECT_EQ(ReadFile(DataFolder() + QStringLiteral("/layouts/plain.xml")), "plain");
-    EXPECT_EQ(ReadFile(DataFolder() + QStringLiteral("/autosave/b.autosave")), "backup");
+    EXPECT_EQ(ReadFileBytes(DataFolder() + QStringLiteral("/layouts/plain.xml")), "plain");
+    EXPECT_EQ(ReadFileBytes(DataFolder() + QStringLiteral("/autosave/b.autosave")), "backup");
     EXPECT_TRUE(m_current->contains(QStringLiteral("last")));
 
     // The next start copies what is still missing and completes.
     ASSERT_TRUE(QFile::remove(DataFolder() + QStringLiteral("/layouts/sub")));
     EXPECT_TRUE(Migrate());
     EXPECT_TRUE(IsMarked());
-    EXPECT_EQ(ReadFile(DataFolder() + QStringLiteral("/layouts/sub/blocked.xml")), "blocked");
+    EXPECT_EQ(ReadFileBytes(DataFolder() + QStringLiteral("/layouts/sub/blocked.xml")), "blocked");
 }
 
 TEST_F(MigrationTest, UnreadableStoreIsSkippedWhole)
@@ -179,7 +179,7 @@ TEST_F(MigrationTest, UnreadableStoreIsSkippedWhole)
     EXPECT_FALSE(IsMarked());
     EXPECT_FALSE(QFile::exists(DataFolder() + QStringLiteral("/layouts/skipped.xml")));
     EXPECT_TRUE(m_current->contains(QStringLiteral("after")));
-    EXPECT_EQ(ReadFile(DataFolder() + QStringLiteral("/layouts/after.xml")), "after");
+    EXPECT_EQ(ReadFileBytes(DataFolder() + QStringLiteral("/layouts/after.xml")), "after");
 }
 
 /// The program's own stores: the current one and the five legacy ones by their names.
@@ -220,7 +220,7 @@ TEST(MigrateLegacyDataTest, LastReleaseStoreCountsOnlyWithItsGeometry)
     current.sync();
     EXPECT_TRUE(current.value(marker).toBool());
     EXPECT_EQ(current.value(QStringLiteral("fifthReleaseKey")).toInt(), 5);
-    EXPECT_EQ(ReadFile(layout), "fifth");
+    EXPECT_EQ(ReadFileBytes(layout), "fifth");
 
     current.remove(QStringLiteral("firstReleaseKey"));
     current.remove(QStringLiteral("fifthReleaseKey"));

@@ -25,7 +25,7 @@ namespace mw::gui {
 namespace {
 
 /// A document view on the Gantt settings, so that "[filter]" has settings to read.
-class SettingsView : public test::TestDocumentView {
+class FormatSettingsView : public test::TestDocumentView {
 public:
     using TestDocumentView::TestDocumentView;
     const presentation::ViewSettings* GetViewSettings() const override { return GetSettings()->ganttViewSettings(); }
@@ -53,7 +53,7 @@ protected:
     }
 
     DocumentViewManager manager;
-    SettingsView view;
+    FormatSettingsView view;
 };
 
 TEST_F(FormatTextEditTest, DocumentKeysNeedAViewAndMatchInAnyCase)

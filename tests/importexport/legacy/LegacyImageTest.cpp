@@ -18,16 +18,6 @@ namespace {
 using V = LegacyValue;
 
 constexpr std::int64_t k2000 = 946684800;
-constexpr std::int64_t k2024_05_01 = 1714521600;
-
-LegacyValue Refs(const std::vector<std::uint64_t>& ids)
-{
-    std::vector<LegacyValue> refs;
-    for (const std::uint64_t id : ids) {
-        refs.push_back(V::Ref(id));
-    }
-    return V::List(std::move(refs));
-}
 
 void AddImage(LegacyArchiveBuilder& builder, std::uint64_t id, const std::string& name, std::int64_t start,
               std::int64_t finish, bool visible = true)

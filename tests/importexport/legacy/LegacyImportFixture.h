@@ -16,6 +16,20 @@
 
 namespace mw::importexport::test {
 
+/// 2024-05-01 00:00 UTC, and one day, in the archives' seconds.
+constexpr std::int64_t k2024_05_01 = 1714521600;
+constexpr std::int64_t kDay = 86400;
+
+/// A list value of references to the records `ids`.
+inline LegacyValue Refs(const std::vector<std::uint64_t>& ids)
+{
+    std::vector<LegacyValue> refs;
+    for (const std::uint64_t id : ids) {
+        refs.push_back(LegacyValue::Ref(id));
+    }
+    return LegacyValue::List(std::move(refs));
+}
+
 /// A Gantt column record of the legacy project.
 struct LegacyColumn {
     int code;

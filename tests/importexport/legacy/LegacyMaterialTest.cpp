@@ -25,7 +25,7 @@ LegacyValue FactorMap(const Factors& factors)
 }
 
 /// Units, a style and its font that every material record refers to.
-void AddCommon(LegacyArchiveBuilder& builder)
+void AddMaterialBasics(LegacyArchiveBuilder& builder)
 {
     AddNamedRecord(builder, kCubic, 1, "m3");
     AddNamedRecord(builder, kTon, 1, "t");
@@ -67,7 +67,7 @@ class LegacyMaterialTest : public LegacyImportTest {};
 TEST_F(LegacyMaterialTest, DestinationsTakeTheFactorOfTheirUnit)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddMaterialBasics(builder);
     AddMaterial(builder, 10, "Sand", kCubic, {{kTon, 1.8}, {kCubicAgain, 1.1}}, {20, 21, 20});
     AddDestination(builder, 20, "Fill", kTon, 0);
     AddDestination(builder, 21, "Embankment", kCubic, 0);
@@ -92,7 +92,7 @@ TEST_F(LegacyMaterialTest, DestinationsTakeTheFactorOfTheirUnit)
 TEST_F(LegacyMaterialTest, FacilitiesRefineTheirInputs)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddMaterialBasics(builder);
     AddMaterial(builder, 10, "Rock", kCubic, {{kTon, 2.0}}, {20, 30}, {40, 41, 42});
     AddDestination(builder, 20, "Crusher", kTon, 4);
     AddDestination(builder, 30, "Stockpile", kCubic, 3);
@@ -117,7 +117,7 @@ TEST_F(LegacyMaterialTest, PlainMaterialsTakeUnitAndStyleOnly)
 {
     for (const std::uint32_t classCode : {46U, 52U}) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddMaterialBasics(builder);
         AddNamedRecord(builder, 10, classCode, "Topsoil").Add(210, V::Ref(kTon)).Add(201, V::Ref(8));
         Import(builder);
         auto* topsoil = Find<domain::Material>(10);
@@ -133,7 +133,7 @@ TEST_F(LegacyMaterialTest, NilAndNegativeLinksFail)
 {
     const auto error = [this](const Factors& factors, std::vector<std::uint64_t> destinations) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddMaterialBasics(builder);
         AddMaterial(builder, 10, "Sand", kCubic, factors, std::move(destinations));
         AddDestination(builder, 20, "Fill", kTon, 0);
         return ImportError(builder);

@@ -18,8 +18,6 @@ namespace {
 
 using V = LegacyValue;
 
-constexpr std::int64_t k2024_05_01 = 1714521600;
-
 struct NoteOptions {
     std::string text = "Check the culvert";
     std::string link;

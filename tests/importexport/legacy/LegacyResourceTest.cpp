@@ -19,18 +19,9 @@ namespace {
 
 using V = LegacyValue;
 
-LegacyValue Refs(const std::vector<std::uint64_t>& ids)
-{
-    std::vector<LegacyValue> refs;
-    for (const std::uint64_t id : ids) {
-        refs.push_back(V::Ref(id));
-    }
-    return V::List(std::move(refs));
-}
-
 /// Style 9 with font 11; top-level task 1 (met by reference only), its child 2 and
 /// grandchild 3 (task groups).
-void AddCommon(LegacyArchiveBuilder& builder)
+void AddResourceBasics(LegacyArchiveBuilder& builder)
 {
     AddStyle(builder, 9, 0x00FF00, 11);
     AddFont(builder, 11);
@@ -80,7 +71,7 @@ TEST_F(LegacyResourceTest, AResourceTakesItsLimitFromTopTasksAndTheirChildren)
     };
     for (const auto& item : cases) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddResourceBasics(builder);
         std::vector<std::pair<LegacyValue, LegacyValue>> counts;
         for (const auto& [task, count] : item.counts) {
             counts.emplace_back(V::Ref(task), V::Int32(count));
@@ -93,7 +84,7 @@ TEST_F(LegacyResourceTest, AResourceTakesItsLimitFromTopTasksAndTheirChildren)
         EXPECT_EQ(resource->GetPropertyValue<int>("lineWidth", 0), 3);
     }
     LegacyArchiveBuilder noStyle;
-    AddCommon(noStyle);
+    AddResourceBasics(noStyle);
     AddNamedRecord(noStyle, 20, 38, "Excavator").Add(200, V::Map({})).Add(203, V::Ref(0));
     EXPECT_EQ(ImportError(noStyle), "!objectId.is_nil()");
 }
@@ -101,7 +92,7 @@ TEST_F(LegacyResourceTest, AResourceTakesItsLimitFromTopTasksAndTheirChildren)
 TEST_F(LegacyResourceTest, AResourceGroupTakesMembersRatesAndHaulResource)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddResourceBasics(builder);
     AddMaterials(builder);
     AddNamedRecord(builder, 21, 1, "Driver");
     AddNamedRecord(builder, 22, 1, "Helper");
@@ -128,7 +119,7 @@ TEST_F(LegacyResourceTest, AMassCurveTakesItsMaterialsAndTheProjectsUnit)
     LegacyArchiveBuilder builder;
     LegacyProjectOptions options;
     AddProject(builder, options);
-    AddCommon(builder);
+    AddResourceBasics(builder);
     AddMaterials(builder);
     AddNamedRecord(builder, 30, 145, "Balance", "of the whole road")
         .Add(202, V::Ref(9))
@@ -150,7 +141,7 @@ TEST_F(LegacyResourceTest, AMassCurveTakesItsMaterialsAndTheProjectsUnit)
 TEST_F(LegacyResourceTest, MaterialLinksOrderTheMassHaulDrawing)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddResourceBasics(builder);
     AddMaterials(builder);
     AddNamedRecord(builder, 40, 50, "").Add(200, V::Ref(5)).Add(201, V::Ref(6)).Add(202, V::Int32(3));
     AddNamedRecord(builder, 41, 50, "").Add(200, V::Ref(0)).Add(201, V::Ref(6)).Add(202, V::Int32(1));
@@ -164,7 +155,7 @@ TEST_F(LegacyResourceTest, MaterialLinksOrderTheMassHaulDrawing)
     EXPECT_LT(fillOrder, sandOrder);
 
     LegacyArchiveBuilder cycle;
-    AddCommon(cycle);
+    AddResourceBasics(cycle);
     AddMaterials(cycle);
     AddNamedRecord(cycle, 40, 50, "").Add(200, V::Ref(5)).Add(201, V::Ref(6)).Add(202, V::Int32(3));
     AddNamedRecord(cycle, 41, 50, "").Add(200, V::Ref(6)).Add(201, V::Ref(5)).Add(202, V::Int32(1));
@@ -174,7 +165,7 @@ TEST_F(LegacyResourceTest, MaterialLinksOrderTheMassHaulDrawing)
 TEST_F(LegacyResourceTest, WithoutLinksMaterialsAreDrawnInChildOrder)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddResourceBasics(builder);
     AddMaterials(builder);
     domain::Project& project = Import(builder);
     int index = 0;
@@ -192,7 +183,7 @@ TEST_F(LegacyResourceTest, TheMapLayersFollowTheProjectsOrder)
     // The project's own layer list names the second shape before everything else.
     options.mapLayers = {51};
     AddProject(builder, options);
-    AddCommon(builder);
+    AddResourceBasics(builder);
     AddNamedRecord(builder, 60, 1, "Road");
     AddNamedRecord(builder, 61, 1, "Ramp");
     for (const std::uint64_t id : {50, 51}) {
@@ -233,7 +224,7 @@ TEST_F(LegacyResourceTest, GanttRowsExpansionAndEmptyRowsReachTheirTasks)
     options.ganttExpanded = {6, 98};
     options.ganttEmptyRows = {{5, 2}, {97, 1}};
     AddProject(builder, options);
-    AddCommon(builder);
+    AddResourceBasics(builder);
     // Tasks 5 and 6 exist through a link between them; 97 to 99 name nothing.
     AddNamedRecord(builder, 5, 1, "Cut");
     AddNamedRecord(builder, 6, 1, "Fill");

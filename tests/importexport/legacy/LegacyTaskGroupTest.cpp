@@ -16,21 +16,9 @@ namespace {
 
 using V = LegacyValue;
 
-constexpr std::int64_t k2024_05_01 = 1714521600;
-constexpr std::int64_t kDay = 86400;
-
-LegacyValue Refs(const std::vector<std::uint64_t>& ids)
-{
-    std::vector<LegacyValue> refs;
-    for (const std::uint64_t id : ids) {
-        refs.push_back(V::Ref(id));
-    }
-    return V::List(std::move(refs));
-}
-
 /// Tasks 1 to 3 (class 1 records), calendar 4 of 8 hours a day, materials 5 and 6,
 /// locations 7 and 8, a style 9 with its font 11.
-void AddCommon(LegacyArchiveBuilder& builder)
+void AddTaskGroupBasics(LegacyArchiveBuilder& builder)
 {
     for (std::uint64_t id : {1, 2, 3}) {
         AddNamedRecord(builder, id, 1, "Task " + std::to_string(id));
@@ -100,7 +88,7 @@ TEST_F(LegacyTaskGroupTest, ATaskGroupTakesParentCommentStyleAndHaulConstraint)
                  {true, true, domain::TaskHaulConstraint::OnlyInternal}};
     for (const auto& item : cases) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddTaskGroupBasics(builder);
         AddNamedRecord(builder, 20, 9, "Earthworks")
             .Add(206, V::Ref(1))
             .Add(211, V::String("phase 1"))
@@ -121,7 +109,7 @@ TEST_F(LegacyTaskGroupTest, ATaskGroupTakesParentCommentStyleAndHaulConstraint)
 TEST_F(LegacyTaskGroupTest, DependenciesTakeTheirTypeDelayAndCalendar)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddTaskGroupBasics(builder);
     AddDependency(builder, 30, 2, false, true, true);
     Import(builder);
     auto* predecessor = Find<domain::Task>(1);
@@ -149,7 +137,7 @@ TEST_F(LegacyTaskGroupTest, DependenciesTakeTheirTypeDelayAndCalendar)
 TEST_F(LegacyTaskGroupTest, WorkDayDelaysFollowThePredecessorsCalendar)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddTaskGroupBasics(builder);
     AddDependency(builder, 30, 3, true, true, false);
     // The predecessor is a work site on calendar 4; its record may come before or after.
     AddNamedRecord(builder, 1, 7, "Cut")
@@ -176,7 +164,7 @@ TEST_F(LegacyTaskGroupTest, WorkDayDelaysFollowThePredecessorsCalendar)
 TEST_F(LegacyTaskGroupTest, SomeDependencyRecordsMakeNothing)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddTaskGroupBasics(builder);
     AddDependency(builder, 30, 4, false, true, true);
     AddDependency(builder, 31, 2, false, false, false);
     AddDependency(builder, 32, 2, false, true, true, 0, 2);
@@ -186,12 +174,12 @@ TEST_F(LegacyTaskGroupTest, SomeDependencyRecordsMakeNothing)
     EXPECT_TRUE(m_manager->GetObjectManager().GetObject(m_archive->MakeObjectId(3)) != nullptr);
 
     LegacyArchiveBuilder badType;
-    AddCommon(badType);
+    AddTaskGroupBasics(badType);
     AddDependency(badType, 30, 9, false, true, true);
     EXPECT_EQ(ImportError(badType), "invalid file format");
 
     LegacyArchiveBuilder cycle;
-    AddCommon(cycle);
+    AddTaskGroupBasics(cycle);
     AddDependency(cycle, 30, 2, false, true, false, 1, 2);
     AddDependency(cycle, 31, 2, false, true, false, 2, 1);
     EXPECT_EQ(ImportError(cycle), "CIRCULAR_DEPENDENCY");
@@ -200,7 +188,7 @@ TEST_F(LegacyTaskGroupTest, SomeDependencyRecordsMakeNothing)
 TEST_F(LegacyTaskGroupTest, FiltersPickTheirMaterialsLocationsAndTasks)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddTaskGroupBasics(builder);
     AddFilter(builder, 40, 82, true, {5, 0}, true, {8}, {2, 0}, {1, 2});
     AddFilter(builder, 41, 82, false, {5}, false, {7}, {}, {});
     Import(builder);
@@ -227,7 +215,7 @@ TEST_F(LegacyTaskGroupTest, FiltersPickTheirMaterialsLocationsAndTasks)
 TEST_F(LegacyTaskGroupTest, MilestoneFiltersBecomeLinkedMilestones)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddTaskGroupBasics(builder);
     AddFilter(builder, 40, 93, false, {}, false, {}, {}, {1, 2})
         .Add(301, V::Time(k2024_05_01))
         .Add(302, V::Time(k2024_05_01 + kDay));
@@ -265,7 +253,7 @@ TEST_F(LegacyTaskGroupTest, MilestoneFiltersBecomeLinkedMilestones)
 TEST_F(LegacyTaskGroupTest, ActualsMoveToTheSecondTaskOfATransferUnlessKept)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddTaskGroupBasics(builder);
     builder.AddRecord(12, 1).Add(200, V::Map({}));
     AddNamedRecord(builder, 50, 14, "Transfer")
         .Add(217, V::Ref(0))

@@ -14,9 +14,6 @@ namespace {
 using V = LegacyValue;
 using Access = MarlowenInputArchiveTestAccess;
 
-constexpr std::int64_t kDay = 86400;
-constexpr std::int64_t k2024_05_01 = 1714521600;
-
 struct WorkPlace {
     std::int64_t start;
     std::int64_t finish;
@@ -28,7 +25,7 @@ struct WorkPlace {
 
 /// Shared records: parent task 3, calendar 4 (8 hours a day), locations 20 and 21,
 /// materials 30 and 31, resources 40 (class 38) and 41 (class 124), style 50, font 51.
-void AddCommon(LegacyArchiveBuilder& builder)
+void AddWorkSiteBasics(LegacyArchiveBuilder& builder)
 {
     AddNamedRecord(builder, 3, 1, "Section 1");
     CalendarBlobBuilder blob;
@@ -97,7 +94,7 @@ protected:
 TEST_F(LegacyWorkSiteTest, AnExcavationBecomesATaskWithItsWorkPlaces)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddWorkSiteBasics(builder);
     AddWorkSite(builder, 5,
                 {{k2024_05_01 + 2 * kDay, k2024_05_01 + 5 * kDay, 0, 100, 500},
                  {k2024_05_01, k2024_05_01 + 3 * kDay, 100, 150, 100}},
@@ -140,7 +137,7 @@ TEST_F(LegacyWorkSiteTest, AnExcavationBecomesATaskWithItsWorkPlaces)
 TEST_F(LegacyWorkSiteTest, OverlappingWorkPlacesAddTheirDensities)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddWorkSiteBasics(builder);
     AddWorkSite(builder, 8, {{k2024_05_01, k2024_05_01 + kDay, 0, 100, 100}, {k2024_05_01, k2024_05_01 + kDay, 50, 150, 50}},
                 {}, 0.0)
         .Add(400, V::Ref(31));
@@ -157,7 +154,7 @@ TEST_F(LegacyWorkSiteTest, OverlappingWorkPlacesAddTheirDensities)
 TEST_F(LegacyWorkSiteTest, AWorkSiteWithoutWorkPlacesKeepsItsTimes)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddWorkSiteBasics(builder);
     AddWorkSite(builder, 7, {}).Add(301, V::Ref(30));
     Import(builder);
     auto* task = Find<domain::Task>(10);
@@ -171,7 +168,7 @@ TEST_F(LegacyWorkSiteTest, AWorkSiteWithoutWorkPlacesKeepsItsTimes)
 TEST_F(LegacyWorkSiteTest, ATransferBecomesASupplierAndAReceiver)
 {
     LegacyArchiveBuilder builder;
-    AddCommon(builder);
+    AddWorkSiteBasics(builder);
     AddWorkSite(builder, 14, {{k2024_05_01, k2024_05_01 + kDay, 0, 10, 20}})
         .Add(401, V::Ref(30))
         .Add(400, V::Ref(31));
@@ -212,7 +209,7 @@ TEST_F(LegacyWorkSiteTest, StockpilesLastTheirDaysOfTheCalendar)
     };
     for (const auto& item : cases) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddWorkSiteBasics(builder);
         AddWorkSite(builder, item.classCode, {{k2024_05_01, k2024_05_01 + kDay, 0, 10, 20}})
             .Add(item.materialField, V::Ref(30))
             .Add(item.flagField, V::Bool(true))
@@ -236,7 +233,7 @@ TEST_F(LegacyWorkSiteTest, MustHaulFollowsTheClass)
     } cases[] = {{5, 402, 404, true}, {5, 402, 404, false}, {10, 401, 402, false}, {10, 401, 402, true}};
     for (const auto& item : cases) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddWorkSiteBasics(builder);
         AddWorkSite(builder, item.classCode, {})
             .Add(item.materialField, V::Ref(30))
             .Add(item.flagField, V::Bool(item.mustHaul));
@@ -249,7 +246,7 @@ TEST_F(LegacyWorkSiteTest, BadWorkSitesFail)
 {
     const auto error = [this](const std::vector<WorkPlace>& places, std::uint64_t material) {
         LegacyArchiveBuilder builder;
-        AddCommon(builder);
+        AddWorkSiteBasics(builder);
         AddWorkSite(builder, 8, places).Add(400, V::Ref(material));
         return ImportError(builder);
     };

@@ -14,7 +14,7 @@ namespace {
 
 using domain::Task;
 
-domain::QuantityIntervalMap MakeMap(const std::vector<std::tuple<double, double, double>>& segments)
+domain::QuantityIntervalMap MakeActualsMap(const std::vector<std::tuple<double, double, double>>& segments)
 {
     domain::QuantityIntervalMap map;
     for (const auto& [from, to, amount] : segments) {
@@ -41,7 +41,7 @@ protected:
     Task* MakeTask(double from, double to)
     {
         return m_document.InTransaction([&] {
-            return domain::AnnounceCreated(new Task(m_document.RootTask(), m_rock, m_road, MakeMap({{from, to, 10}})));
+            return domain::AnnounceCreated(new Task(m_document.RootTask(), m_rock, m_road, MakeActualsMap({{from, to, 10}})));
         });
     }
 
@@ -62,7 +62,7 @@ protected:
 TEST_F(ActualsImporterTest, ATaskTakesTheQuantitiesWithinItsMarginAndANewTaskTheRest)
 {
     Task* task = MakeTask(1000, 1200);
-    Import(MakeMap({{1250, 1300, 50}, {1350, 1400, 70}}), At(8), At(9));
+    Import(MakeActualsMap({{1250, 1300, 50}, {1350, 1400, 70}}), At(8), At(9));
     ASSERT_EQ(task->GetActuals().size(), 1u);
     EXPECT_EQ(std::get<0>(task->GetActuals()[0]), 1250.0);
     EXPECT_EQ(std::get<2>(task->GetActuals()[0]), 50.0);
@@ -81,7 +81,7 @@ TEST_F(ActualsImporterTest, ATaskTakesTheQuantitiesWithinItsMarginAndANewTaskThe
 TEST_F(ActualsImporterTest, QuantitiesThatAmountToNothingMakeNoTask)
 {
     MakeTask(0, 100);
-    Import(MakeMap({{50, 60, 5}, {500, 600, 0}}), At(8), At(9));
+    Import(MakeActualsMap({{50, 60, 5}, {500, 600, 0}}), At(8), At(9));
     EXPECT_EQ(Tasks().size(), 1u);
 }
 
@@ -136,7 +136,7 @@ TEST_P(ActualsTimingTest, ActualsShareTheWindowByAmountInTheTasksOrder)
         task->actuals.Set({{0.0, 10.0, 1.0, At(6), At(7)}});
     });
     ASSERT_EQ(task->GetOrder(), row.order);
-    Import(MakeMap({{0, 100, 100}, {100, 200, 100}, {200, 300, 100}}), At(row.startHour), At(row.finishHour));
+    Import(MakeActualsMap({{0, 100, 100}, {100, 200, 100}, {200, 300, 100}}), At(row.startHour), At(row.finishHour));
     const Task::ActualList actuals = task->GetActuals();
     ASSERT_EQ(actuals.size(), row.expected.size() + 1);
     // Existing actuals stay in front.

@@ -29,7 +29,7 @@ std::vector<Segment> Segments(const domain::QuantityIntervalMap& map)
     return segments;
 }
 
-domain::QuantityIntervalMap MakeMap(const std::vector<Segment>& segments)
+domain::QuantityIntervalMap MakeAmountMap(const std::vector<Segment>& segments)
 {
     domain::QuantityIntervalMap map;
     for (const Segment& segment : segments) {
@@ -65,7 +65,7 @@ protected:
     {
         return m_document.InTransaction([&] {
             return domain::AnnounceCreated(
-                new domain::Task(m_document.RootTask(), material, location, MakeMap(segments)));
+                new domain::Task(m_document.RootTask(), material, location, MakeAmountMap(segments)));
         });
     }
 
@@ -109,7 +109,7 @@ TEST_P(AmountUpdaterCaseTest, ImportedRangesTakeTheirAmountsSharedByTheTasksCove
         tasks.push_back(MakeTask(m_road, m_rock, segments));
         ids.push_back(tasks.back()->GetObjectId());
     }
-    m_document.InTransaction([&] { UpdateAmounts(m_document.Project(), {{{m_road, m_rock}, MakeMap(row.imported)}}); });
+    m_document.InTransaction([&] { UpdateAmounts(m_document.Project(), {{{m_road, m_rock}, MakeAmountMap(row.imported)}}); });
     std::vector<domain::Task*> survivors;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto* task = m_document.Find<domain::Task>(ids[i]);
@@ -170,12 +170,12 @@ TEST_F(AmountUpdaterTest, PairsThatWereNotImportedAndSumTasksStayAsTheyAre)
     domain::Task* rampSand = MakeTask(m_ramp, m_sand, {{0, 100, 100}});
     domain::Task* sum = m_document.InTransaction([&] {
         auto* parent = domain::AnnounceCreated(new domain::Task(m_document.RootTask()));
-        domain::AnnounceCreated(new domain::Task(*parent, m_rock, m_road, MakeMap({{0, 100, 5}})));
+        domain::AnnounceCreated(new domain::Task(*parent, m_rock, m_road, MakeAmountMap({{0, 100, 5}})));
         return parent;
     });
     m_document.InTransaction([&] {
         UpdateAmounts(m_document.Project(),
-                      {{{m_road, m_rock}, MakeMap({{0, 100, 40}})}, {{m_ramp, m_sand}, MakeMap({{0, 100, 60}})}});
+                      {{{m_road, m_rock}, MakeAmountMap({{0, 100, 40}})}, {{m_ramp, m_sand}, MakeAmountMap({{0, 100, 60}})}});
     });
     EXPECT_DOUBLE_EQ(*roadRock->GetQuantity(), 20.0);  // shared with the sum task's child
     EXPECT_DOUBLE_EQ(*rampSand->GetQuantity(), 60.0);
@@ -189,7 +189,7 @@ TEST_F(AmountUpdaterTest, SetIntervalsRefusesARangeOutsideTheSpan)
 {
     AmountUpdater updater(m_document.Project(), {});
     TaskSet tasks;
-    EXPECT_THROW(updater.SetIntervals(m_road, m_rock, tasks, MakeMap({{0, 1, 1}})), std::exception);
+    EXPECT_THROW(updater.SetIntervals(m_road, m_rock, tasks, MakeAmountMap({{0, 1, 1}})), std::exception);
     tasks.insert(nullptr);
     EXPECT_THROW(updater.SetIntervals(m_road, m_rock, tasks, {}), std::exception);
 }

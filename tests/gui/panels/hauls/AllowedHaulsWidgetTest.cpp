@@ -29,7 +29,7 @@
 namespace mw::gui {
 namespace {
 
-using Rows = std::vector<std::string>;
+using RowTexts = std::vector<std::string>;
 using domain::HaulStatus;
 
 /// A cut of sand on road A with fills of two materials that take sand, on A (routable) and
@@ -62,9 +62,9 @@ protected:
     }
 
     /// Each row as "material | task | allowed | distance"; partner rows indented.
-    static Rows ReadRows(const CherryTable& table)
+    static RowTexts ReadRows(const CherryTable& table)
     {
-        Rows rows;
+        RowTexts rows;
         for (int row = 0; row < table.GetRowCount(); ++row) {
             const QVariant material = table.GetData(row, 0);
             const QVariant allowed = table.GetData(row, 2);
@@ -105,7 +105,7 @@ TEST_F(AllowedHaulsWidgetTest, ACutListsItsRoutablePartnersByMaterialInNaturalOr
     const CherryTable& table = *widget.GetTable();
     // Distances between the tasks' near ends along road A; clay has no partner on offer, loam
     // takes no sand, and the fill on road B has no route.
-    EXPECT_EQ(ReadRows(table), (Rows{"fill |  |  | ", "   | Fill 1 | on | 800 m", "   | fill 2 | on | 400 m",
+    EXPECT_EQ(ReadRows(table), (RowTexts{"fill |  |  | ", "   | Fill 1 | on | 800 m", "   | fill 2 | on | 400 m",
                                      "   | Fill 10 | on | 200 m"}));
     EXPECT_EQ(table.GetOffered(), (CherryTable::TaskSet{fill1, fill2, fill10}));
     // The groups keep what failed, under every material tried.
@@ -162,7 +162,7 @@ TEST_F(AllowedHaulsWidgetTest, DenyAllBlocksEveryPartnerOnOfferAndKeepsOtherBloc
     widget.GetDenyAllAction()->trigger();
     EXPECT_EQ(cut->haulExceptions(), (domain::Task::TaskExceptionSet{fill1, fill2, fill10, fillFar}));
     EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Deny all hauls"));
-    EXPECT_EQ(ReadRows(*widget.GetTable()), (Rows{"fill |  |  | ", "   | Fill 1 | off | 800 m",
+    EXPECT_EQ(ReadRows(*widget.GetTable()), (RowTexts{"fill |  |  | ", "   | Fill 1 | off | 800 m",
                                                   "   | fill 2 | off | 400 m", "   | Fill 10 | off | 200 m"}));
 
     widget.GetAllowAllAction()->trigger();

@@ -25,7 +25,7 @@ namespace {
 
 using RoadClassSet = std::unordered_set<std::string>;
 
-QStringList Texts(const QListWidget& list)
+QStringList ListTexts(const QListWidget& list)
 {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row) {
@@ -77,7 +77,7 @@ TEST_F(RoadClassWidgetTest, ListsTheProjectsRoadClassesInNaturalOrderAndTicksThe
 {
     InTransaction([this] { m_criterion->roadClasses.Set({"A10"}); });
     RouteCriterionRoadClassWidget widget(*m_criterion, nullptr);
-    EXPECT_EQ(Texts(widget.GetList()), (QStringList{"a2", "A10", "B1"}));
+    EXPECT_EQ(ListTexts(widget.GetList()), (QStringList{"a2", "A10", "B1"}));
     EXPECT_EQ(Ticked(widget.GetList()), QStringList{"A10"});
     EXPECT_TRUE(widget.GetFirstButton().isChecked());
     EXPECT_FALSE(widget.GetSecondButton().isChecked());
@@ -126,7 +126,7 @@ TEST_F(RoadClassWidgetTest, ARoadClassThatNothingElseUsesIsListedAndKeptThroughA
 {
     InTransaction([this] { m_criterion->roadClasses.Set({"Gravel", "a2"}); });
     RouteCriterionRoadClassWidget widget(*m_criterion, nullptr);
-    EXPECT_EQ(Texts(widget.GetList()), (QStringList{"a2", "A10", "B1", "Gravel"}));
+    EXPECT_EQ(ListTexts(widget.GetList()), (QStringList{"a2", "A10", "B1", "Gravel"}));
     Tick(widget.GetList(), "B1", true);
     EXPECT_EQ(m_criterion->roadClasses.Get(), (RoadClassSet{"Gravel", "a2", "B1"}));
 }
