@@ -10,17 +10,37 @@
 # -Wshadow also flags members and globals, so clang builds go without it.
 set(MW_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
+# Libraries and test programs compile in batches of sources (a unity build): most sources
+# spend their time parsing the same heavy headers and instantiating the same templates, which a
+# batch does once. File-local names (in an unnamed namespace) must therefore differ between the
+# sources of one target.
+option(MW_UNITY_BUILD "Compile libraries and test programs in batches of sources" ON)
+set(MW_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
 # mw_add_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(mw_add_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(mw_${name} STATIC ${ARG_SOURCES})
+  if(MW_UNITY_BUILD)
+    set_target_properties(mw_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MW_UNITY_BATCH_SIZE})
+    # A source with a translation helper of its own (Tr or Translate) compiles alone: each such
+    # helper names its own context, and the translation tools know them by that one name. So
+    # does a table's source with its own unscoped Column enumeration, whose short column names
+    # would meet those of the other tables.
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(path "${source}" ABSOLUTE)
+      if(path MATCHES "\\.cpp$" AND EXISTS "${path}")
+        file(STRINGS "${path}" own_tr REGEX "^(QString (Tr|Translate)\\(const char\\* text\\)|enum Column( : int)? {.*)$" LIMIT_COUNT 1)
+        if(own_tr)
+          set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
   target_include_directories(mw_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(mw_${name} PRIVATE ${MW_WARNING_FLAGS})
   target_link_libraries(mw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
-
-option(MW_UNITY_TESTS "Compile the test programs in batches of sources" ON)
-set(MW_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test program's unity build")
 
 # mw_add_test(<folder> [OWN_MAIN] SOURCES ... DEPS ...)
 # One test executable per folder. It runs twice: once in the environment as
@@ -39,10 +59,8 @@ function(mw_add_test folder)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} mw_testmain GTest::gtest GTest::gmock)
   endif()
-  # The test programs compile in batches of sources (a unity build): their sources are many and
-  # small, and each one parses the same heavy headers and instantiates the same templates again.
-  if(MW_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MW_UNITY_TEST_BATCH_SIZE})
+  if(MW_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MW_UNITY_BATCH_SIZE})
   endif()
   add_test(NAME ${folder} COMMAND ${target})
   add_test(NAME ${folder}_de_DE COMMAND ${target})

@@ -13,7 +13,7 @@
 namespace mw::date {
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 1'000'000;
+constexpr std::int64_t kDurationTicksPerSecond = 1'000'000;
 
 boost::posix_time::time_duration FromMilliseconds(double milliseconds)
 {
@@ -42,12 +42,12 @@ TimeDuration::TimeDuration() : m_duration(boost::posix_time::not_a_date_time) {}
 
 long long TimeDuration::GetTotalSeconds() const
 {
-    return m_duration.ticks() / kTicksPerSecond;
+    return m_duration.ticks() / kDurationTicksPerSecond;
 }
 
 int TimeDuration::GetHours() const
 {
-    return boost::numeric_cast<int>(m_duration.ticks() / (3600 * kTicksPerSecond));
+    return boost::numeric_cast<int>(m_duration.ticks() / (3600 * kDurationTicksPerSecond));
 }
 
 int TimeDuration::GetMinutes() const
@@ -102,7 +102,7 @@ TimeDuration& TimeDuration::operator/=(double divisor)
 TimeDuration SecondsFromCount(long long seconds)
 {
     // Counts that do not fit in microseconds saturate instead of wrapping around.
-    constexpr long long limit = std::numeric_limits<std::int64_t>::max() / kTicksPerSecond;
+    constexpr long long limit = std::numeric_limits<std::int64_t>::max() / kDurationTicksPerSecond;
     if (seconds > limit) {
         return TimeDuration(boost::posix_time::time_duration(boost::posix_time::pos_infin));
     }

@@ -37,14 +37,6 @@ constexpr std::array<std::int8_t, 256> kBase64Values = [] {
     return values;
 }();
 
-template <class T>
-void AppendInteger(std::string& out, T value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
-    out.append(digits, end);
-}
-
 template <class Output>
 void DecodeBase64(std::string_view text, Output& out)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,15 @@
 #include "serialization/Types.h"
 
 namespace mw::serialization {
+
+/// Appends the integer's decimal digits to `out`, in no locale.
+template <class T>
+void AppendInteger(std::string& out, T value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, end);
+}
 
 // Text forms of field values, as the archive writes and reads them. Nothing here follows
 // the user's locale: numbers are written with std::to_chars and read in the classic locale.

@@ -21,14 +21,6 @@ namespace {
 /// Pending text is handed to the stream once it is this long (checked between objects).
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-template <class T>
-void AppendInteger(std::string& out, T value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
-    out.append(digits, end);
-}
-
 /// Raises the indentation level for a scope.
 class IndentScope {
 public:

@@ -63,8 +63,6 @@ struct PairHash {
     }
 };
 
-}  // namespace
-
 TEST_F(MementoReferenceTest, ReferencesReadAsLiveObjects)
 {
     Item& target = doc.Create<Item>();
@@ -181,3 +179,5 @@ TEST_F(MementoReferenceTest, EntriesKeyedByAVanishedObjectAreSkipped)
     EXPECT_TRUE(Make(Memento::RESTORE, Objects()).Get("map", read));
     EXPECT_EQ(read, (std::map<Item*, int>{{&kept, 1}}));
 }
+
+}  // namespace

@@ -102,8 +102,6 @@ bool FailsWithInvalidFormat(F&& function)
     return false;
 }
 
-}  // namespace
-
 TEST_F(MementoTest, OperationChecks)
 {
     EXPECT_EQ(mw::test::ErrorOf([&] { Make(Memento::RESTORE).Set("a", 1); }), "m_operation == STORE");
@@ -557,3 +555,5 @@ TEST_F(MementoTest, NumbersOutsideAnEnumerationAreRefusedAndNotedWithTheObject)
     EXPECT_EQ(shade, Shade::Light);
     EXPECT_EQ(objects.GetRepairs().size(), 2u);
 }
+
+}  // namespace

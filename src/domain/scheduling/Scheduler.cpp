@@ -40,11 +40,6 @@ bool HasFlag(SchedulerFlags flags, SchedulerFlags flag)
     return (static_cast<std::uint32_t>(flags) & static_cast<std::uint32_t>(flag)) != 0;
 }
 
-bool IsRootTask(const Task& task)
-{
-    return task.parent() == nullptr || task.parent()->parent() == nullptr;
-}
-
 /// The task's duration, zero when it has none.
 TimeDuration GetDur(const Task& task)
 {

@@ -18,14 +18,10 @@
 
 namespace mw::domain {
 
-namespace {
-
 bool IsRootTask(const Task& task)
 {
     return task.parent() == nullptr || task.parent()->parent() == nullptr;
 }
-
-}  // namespace
 
 TaskGraph::TaskGraph(const Project& project, const Task* extraParent, const Task* extraChild,
                      const Task* extraPredecessor, const Task* extraSuccessor)

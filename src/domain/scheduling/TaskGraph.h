@@ -17,6 +17,9 @@ class Dependency;
 class Project;
 class Task;
 
+/// Whether the task hangs directly below the project (or in no tree at all): a top-level task.
+bool IsRootTask(const Task& task);
+
 /// A directed graph over all tasks of a project: child-to-parent edges of the task tree
 /// and edges from each hard dependency's predecessor to the leaf tasks of its successor.
 /// Built for one operation (a scheduling run or a what-if test); it does not follow later

@@ -21,12 +21,6 @@ namespace mw::domain {
 namespace {
 
 /// The root task is the task whose parent is the project (or a task without a parent).
-bool IsRootTask(const Task& task)
-{
-    const Object* parentObject = task.parent();
-    return parentObject == nullptr || parentObject->parent() == nullptr;
-}
-
 /// The top of the object tree this object hangs in (the project while it lives).
 const Object& GetTreeTop(const Object& object)
 {

@@ -53,7 +53,7 @@ namespace mw::gui {
 
 namespace {
 
-constexpr const char* kContext = "mw::gui::ClassIdTranslator";
+constexpr const char* kClassIdContext = "mw::gui::ClassIdTranslator";
 
 #define MW_CLASS_TEXT(text) QT_TRANSLATE_NOOP("mw::gui::ClassIdTranslator", text)
 
@@ -152,8 +152,8 @@ ClassIdTranslator::ClassIdTranslator()
     m_entries.reserve(rows.size());
     for (const Row& row : rows) {
         Entry entry;
-        entry.name = QCoreApplication::translate(kContext, row.name);
-        entry.pluralName = QCoreApplication::translate(kContext, row.pluralName);
+        entry.name = QCoreApplication::translate(kClassIdContext, row.name);
+        entry.pluralName = QCoreApplication::translate(kClassIdContext, row.pluralName);
         if (row.iconFile != nullptr) {
             entry.icon = MakeIcon(QString::fromLatin1(row.iconFile));
         }

@@ -18,7 +18,7 @@ namespace mw::gui {
 
 namespace {
 
-const char* const kContext = "mw::gui::ExceptionCodeTranslator";
+const char* const kExceptionCodeContext = "mw::gui::ExceptionCodeTranslator";
 
 /// The translated text of `code` in `texts`, which starts at code `first`.
 template <class Code, std::size_t N>
@@ -28,7 +28,7 @@ QString Translate(Code code, int first, const char* const (&texts)[N])
     if (index < 0 || index >= static_cast<int>(N)) {
         ASSERT(false);
     }
-    return QCoreApplication::translate(kContext, texts[index]);
+    return QCoreApplication::translate(kExceptionCodeContext, texts[index]);
 }
 
 void ShowMessageBox(QMessageBox::Icon icon, const QString& text)

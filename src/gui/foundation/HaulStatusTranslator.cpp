@@ -11,7 +11,7 @@ namespace mw::gui {
 
 namespace {
 
-constexpr const char* kContext = "mw::gui::HaulStatusTranslator";
+constexpr const char* kHaulStatusContext = "mw::gui::HaulStatusTranslator";
 
 using domain::HaulStatus;
 
@@ -45,7 +45,7 @@ HaulStatusTranslator::HaulStatusTranslator()
 {
     m_strings.reserve(std::size(kTexts));
     for (const auto& [status, text] : kTexts) {
-        m_strings.emplace(status, QCoreApplication::translate(kContext, text));
+        m_strings.emplace(status, QCoreApplication::translate(kHaulStatusContext, text));
     }
 }
 

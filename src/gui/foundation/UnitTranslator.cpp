@@ -10,7 +10,7 @@ namespace mw::gui {
 
 namespace {
 
-constexpr const char* kContext = "mw::gui::UnitTranslator";
+constexpr const char* kUnitContext = "mw::gui::UnitTranslator";
 
 /// Indexed by the unit's value plus one, so that Unknown (-1) comes first.
 constexpr const char* kNames[] = {
@@ -66,7 +66,7 @@ QString UnitTranslator::GetString(utils::Unit unit) const
     if (index < 0 || index >= static_cast<int>(std::size(kNames))) {
         ASSERT(false);
     }
-    return QCoreApplication::translate(kContext, kNames[index]);
+    return QCoreApplication::translate(kUnitContext, kNames[index]);
 }
 
 std::map<int, QString> UnitTranslator::GetStrings() const

@@ -27,7 +27,7 @@ namespace mw::gui {
 
 namespace {
 
-const QString kGridContext = QStringLiteral("Grid");
+const QString kGridLabelContext = QStringLiteral("Grid");
 
 /// The match kinds of the low four bits of Qt::MatchFlags that find and replace know.
 enum class MatchKind { Exact, Contains, StartsWith, EndsWith, None };
@@ -108,7 +108,7 @@ void GraphicalView::Table::EndUpdate()
 
 void GraphicalView::Table::focusInEvent(QFocusEvent* event)
 {
-    ContextManager::Instance().AddContext(kGridContext);
+    ContextManager::Instance().AddContext(kGridLabelContext);
     KernelTableWidget::focusInEvent(event);
 }
 
@@ -178,7 +178,7 @@ void GraphicalView::SetGridFillColor(const QColor&) {}
 
 bool GraphicalView::IsGridActive() const
 {
-    return m_grid != nullptr && ContextManager::Instance().GetActiveContexts().count(kGridContext) != 0;
+    return m_grid != nullptr && ContextManager::Instance().GetActiveContexts().count(kGridLabelContext) != 0;
 }
 
 // --- font and clipboard redirection ---

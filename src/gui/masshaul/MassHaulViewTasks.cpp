@@ -35,7 +35,7 @@ namespace {
 
 using Interval = DensityMap::interval_type;
 
-bool IsZero(double value)
+bool IsZeroQuantity(double value)
 {
     return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
 }
@@ -124,7 +124,7 @@ DensityMap MakeHauledStations(const DensityMap& stations, const std::vector<doma
         const double from = std::min(first, second);
         const double to = std::max(first, second);
         const double amount = GetAmountWithin(stations, from, to);
-        if (!(to > from) || IsZero(amount)) {
+        if (!(to > from) || IsZeroQuantity(amount)) {
             continue;
         }
         const double quantity = source ? haul->quantity() : haul->destinationQuantity();
@@ -133,7 +133,7 @@ DensityMap MakeHauledStations(const DensityMap& stations, const std::vector<doma
     DensityMap hauled;
     for (const auto& [interval, fraction] : fractions) {
         const double share = std::min(1.0, fraction);
-        if (IsZero(share)) {
+        if (IsZeroQuantity(share)) {
             continue;
         }
         for (const auto& [part, value] : GetMapPart(stations, interval)) {
@@ -164,7 +164,7 @@ DensityMap ClipToRoom(const DensityMap& amounts, const DensityMap& room)
             continue;
         }
         const double value = std::min(space->second, amount->second);
-        if (!IsZero(value)) {
+        if (!IsZeroQuantity(value)) {
             clipped += std::make_pair(Interval::right_open(b, *std::next(it)), value);
         }
     }
@@ -333,7 +333,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
                 for (const domain::Chunk& segment : segments) {
                     total += segment.amount;
                 }
-                if (IsZero(total)) {
+                if (IsZeroQuantity(total)) {
                     if (plan) {
                         for (const auto& [interval, amount] : task->GetIntervals()) {
                             AddSpecial(*task, location, interval.lower(), interval.upper(), true, specials);
@@ -387,7 +387,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
 
     const double maximum = std::max(GetMaximumValue(sourceBase), GetMaximumValue(destinationBase));
     m_amountScale = 2.0 * maximum;
-    const double factor = IsZero(maximum) ? 0.0 : 0.5 / maximum;
+    const double factor = IsZeroQuantity(maximum) ? 0.0 : 0.5 / maximum;
     for (Bar& bar : bars) {
         auto* item = new MassHaulTask(*this, *bar.task, Scale(bar.base, factor), Scale(bar.hauled, factor),
                                       Scale(bar.amounts, factor));

@@ -17,7 +17,7 @@ namespace mw::gui {
 
 namespace {
 
-constexpr double kBarHeight = 8.0;
+constexpr double kInputBarHeight = 8.0;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void GanttTaskInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& st
     const int top = grid->rowViewportPosition(row);
     const double y = m_view.GetSceneWidget().MapToScene(QPoint(0, top)).y() + grid->rowHeight(row) * 0.5 - 4.0;
     static_cast<RectangleGraphicsItem&>(item).SetRect(
-        QRectF(QPointF(start.x(), y), QPointF(current.x(), y + kBarHeight)).normalized());
+        QRectF(QPointF(start.x(), y), QPointF(current.x(), y + kInputBarHeight)).normalized());
 }
 
 domain::Object* GanttTaskInputHandler::MakeObject(const GraphicsObjectItem&, const QPointF& start, const QPointF& end)

@@ -17,7 +17,7 @@ namespace {
 
 /// Device pixels of a bar end whose date is not known.
 constexpr double kOpenEndLength = 50.0;
-constexpr double kBarHeight = 4.0;
+constexpr double kActualBarHeight = 4.0;
 
 }  // namespace
 
@@ -41,11 +41,11 @@ GanttViewTaskActual::GanttViewTaskActual(const GanttView& view, const domain::Ta
 void GanttViewTaskActual::UpdateGeometry(const QTransform& transform)
 {
     if (m_hasStart && m_hasFinish) {
-        m_rect = QRectF(m_startX, m_y, m_finishX - m_startX, kBarHeight);
+        m_rect = QRectF(m_startX, m_y, m_finishX - m_startX, kActualBarHeight);
     } else if (m_hasStart) {
-        m_rect = QRectF(m_startX, m_y, 0.0, kBarHeight);
+        m_rect = QRectF(m_startX, m_y, 0.0, kActualBarHeight);
     } else {
-        m_rect = QRectF(m_finishX, m_y, 0.0, kBarHeight);
+        m_rect = QRectF(m_finishX, m_y, 0.0, kActualBarHeight);
     }
     m_deviceRect = transform.mapRect(m_rect);
     if (!m_hasStart) {

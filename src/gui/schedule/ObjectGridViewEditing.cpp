@@ -23,7 +23,7 @@ namespace mw::gui {
 
 namespace {
 
-constexpr int kObjectRole = Qt::UserRole + 2;
+constexpr int kEditObjectRole = Qt::UserRole + 2;
 
 /// Levels below the class's root: 0 for an object directly under the root task, the root
 /// location or the project.
@@ -73,7 +73,7 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
                 }
                 object = CreateObjectFromClassId(m_classId, parents);
                 object->SetProperty(m_rowProperty.GetName(), row);
-                grid.SetObject(row, 0, object, kObjectRole);
+                grid.SetObject(row, 0, object, kEditObjectRole);
                 SplitEmptyRows(row, object);
             }
             QVariant value = grid.GetData(row, column);

@@ -49,7 +49,7 @@ bool Is(int type)
     return type == qMetaTypeId<T>();
 }
 
-bool IsBoolType(int type)
+bool IsBoolValueType(int type)
 {
     return type == QMetaType::Bool || Is<std::optional<bool>>(type);
 }
@@ -428,7 +428,7 @@ void ItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         option->decorationSize = QSize(16, 16);
         option->icon = QIcon(MakeColorPixmap(QSize(16, 16), value.value<QColor>()));
         option->features |= QStyleOptionViewItem::HasDecoration;
-    } else if (IsBoolType(type)) {
+    } else if (IsBoolValueType(type)) {
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->features &= ~QStyleOptionViewItem::HasDisplay;
         option->text.clear();
@@ -479,7 +479,7 @@ bool ItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     if (!flags.testFlag(Qt::ItemIsEnabled) || !flags.testFlag(Qt::ItemIsUserCheckable)) {
         return false;
     }
-    if (!IsBoolType(GetValueType(index))) {
+    if (!IsBoolValueType(GetValueType(index))) {
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
     switch (event->type()) {
@@ -554,7 +554,7 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const int type = GetValueType(index);
     const QVariant value = index.data(Qt::EditRole);
     QWidget* editor = nullptr;
-    if (IsBoolType(type)) {
+    if (IsBoolValueType(type)) {
         return nullptr;
     }
     if (Is<ObjectItem>(type)) {
@@ -641,7 +641,7 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 {
     const int type = GetValueType(index);
     const QVariant value = index.data(Qt::EditRole);
-    if (IsBoolType(type)) {
+    if (IsBoolValueType(type)) {
         // Bool cells are toggled in place and never get an editor.
         ASSERT(false);
     }
@@ -751,7 +751,7 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const int type = GetValueType(index);
-    if (IsBoolType(type)) {
+    if (IsBoolValueType(type)) {
         return;
     }
     if (!WriteEditorValue(editor, model, index, type)) {

@@ -36,7 +36,7 @@ constexpr int kWheelStep = 120;
 constexpr double kWheelZoomFactor = 1.3;
 constexpr double kWheelPanFraction = 0.1;
 
-bool HasPositiveSize(const QRectF& rect)
+bool HasPositiveArea(const QRectF& rect)
 {
     return rect.width() > 0.0 && rect.height() > 0.0;
 }
@@ -258,7 +258,7 @@ SceneWidget::SceneWidget(QGraphicsScene& scene, QWidget* parent) : QWidget(paren
 
 void SceneWidget::SetViewRect(const QRectF& rect)
 {
-    if (!HasPositiveSize(rect)) {
+    if (!HasPositiveArea(rect)) {
         return;
     }
     QRectF result = rect;
@@ -282,7 +282,7 @@ void SceneWidget::SetViewRect(const QRectF& rect)
     if (m_keepAspectRatio) {
         result = AdjustToAspectRatio(result, width(), height());
     }
-    if (HasPositiveSize(m_maximumRect)) {
+    if (HasPositiveArea(m_maximumRect)) {
         result = ConstrainRect(result, m_maximumRect, m_keepAspectRatio);
     }
     if (result == m_viewRect) {
@@ -305,7 +305,7 @@ void SceneWidget::SetSceneRect(const QRectF& rect)
 
 void SceneWidget::ZoomToRect(const QRectF& rect)
 {
-    if (!HasPositiveSize(rect)) {
+    if (!HasPositiveArea(rect)) {
         return;
     }
     QRectF result = m_viewRect;
@@ -361,7 +361,7 @@ void SceneWidget::ZoomAbout(const QPointF& anchor, double horizontalFactor, doub
 
 double SceneWidget::GetZoom() const
 {
-    if (!HasPositiveSize(m_sceneRect) || !HasPositiveSize(m_viewRect)) {
+    if (!HasPositiveArea(m_sceneRect) || !HasPositiveArea(m_viewRect)) {
         return 1.0;
     }
     if (m_horizontallyZoomable && m_verticallyZoomable) {
@@ -415,7 +415,7 @@ void SceneWidget::SetVerticallyFlipped(bool flipped)
 
 void SceneWidget::UpdateTransform()
 {
-    if (!HasPositiveSize(m_viewRect)) {
+    if (!HasPositiveArea(m_viewRect)) {
         return;
     }
     const double x = m_viewRect.x();
@@ -789,9 +789,9 @@ void SceneWidget::Render(QPainter& painter, const QRect& area)
     flip.scale(m_horizontallyFlipped ? -1.0 : 1.0, m_verticallyFlipped ? -1.0 : 1.0);
     painter.setTransform(flip, true);
     const QRect shown = area.intersected(bounds);
-    if (HasPositiveSize(m_viewRect) && shown == bounds) {
+    if (HasPositiveArea(m_viewRect) && shown == bounds) {
         m_scene.render(&painter, QRectF(0.0, 0.0, width(), height()), m_viewRect, Qt::IgnoreAspectRatio);
-    } else if (HasPositiveSize(m_viewRect) && !shown.isEmpty()) {
+    } else if (HasPositiveArea(m_viewRect) && !shown.isEmpty()) {
         // The area in the flipped frame, and the part of the view rectangle that maps onto it
         // as the whole view rectangle maps onto the whole widget.
         const QRectF target = flip.mapRect(QRectF(shown));
