@@ -11,6 +11,7 @@
 #include <QGraphicsItem>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QWidget>
 
@@ -128,6 +129,16 @@ inline double Opacity(const QGraphicsItem& item)
 {
     const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(item.graphicsEffect());
     return effect != nullptr ? effect->opacity() : 1.0;
+}
+
+/// This process's environment for a run of the test program as a child process: the child runs
+/// the whole of its filter, not the shard of the tests that this process runs.
+inline QProcessEnvironment ChildTestEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    return environment;
 }
 
 }  // namespace mw::gui::test

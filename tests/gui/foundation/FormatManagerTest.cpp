@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestUtils.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/FormatManager.h"
 
@@ -266,7 +267,7 @@ TEST_F(RegisterFileTypesTest, ProgramPathWithShellCharactersIsQuoted)
     const QString program = folder + QStringLiteral("/test_gui");
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test::ChildTestEnvironment();
     environment.insert(QStringLiteral("MW_TEST_REGISTER_FILE_TYPES"), m_dir.path());
     process.setProcessEnvironment(environment);
     process.start(program, {QStringLiteral("--gtest_filter=FormatManagerRegisterHelper.*")});

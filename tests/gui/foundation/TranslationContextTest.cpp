@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestUtils.h"
 #include "domain/locations/HaulChecker.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/FormatManager.h"
@@ -45,7 +46,7 @@ TEST(TranslationContextHelper, TextsInTheInstalledLanguage)
 TEST(TranslationContextTest, CatalogueTranslatesEveryContext)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test::ChildTestEnvironment();
     environment.insert(QStringLiteral("MW_TEST_TRANSLATION_CATALOGUE"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationFilePath(),

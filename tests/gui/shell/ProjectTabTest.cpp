@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Preferences.h"
@@ -259,7 +260,7 @@ TEST(ProjectTabTranslationHelper, TitlesInTheInstalledLanguage)
 TEST(ProjectTabTranslationTest, GroupTitlesFollowTheClassNames)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test::ChildTestEnvironment();
     environment.insert(QStringLiteral("MW_TEST_PROJECT_TAB_CATALOGUE"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationFilePath(),
