@@ -17,12 +17,18 @@ set(MW_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor $<$<CXX_COMPILE
 option(MW_UNITY_BUILD "Compile libraries and test programs in batches of sources" ON)
 set(MW_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
-# mw_add_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# mw_add_module(<name> SOURCES ... [ALONE ...] [DEPS ...] [PRIVATE_DEPS ...])
+# ALONE: sources that compile by themselves in a unity build, because a class of theirs with
+# external linkage (an implementation class, a reader) holds members or bases of file-local types:
+# GCC warns about that (-Wsubobject-linkage) in a source that is not the main file it compiles.
 function(mw_add_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;ALONE;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(mw_${name} STATIC ${ARG_SOURCES})
   if(MW_UNITY_BUILD)
     set_target_properties(mw_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MW_UNITY_BATCH_SIZE})
+    if(ARG_ALONE)
+      set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     # A source with a translation helper of its own (Tr or Translate) compiles alone: each such
     # helper names its own context, and the translation tools know them by that one name. So
     # does a table's source with its own unscoped Column enumeration, whose short column names

@@ -74,8 +74,6 @@ std::string Printed(const T& value)
     return stream.str();
 }
 
-}  // namespace
-
 TEST_F(PropertyTest, SettingTheCurrentValueChangesNothing)
 {
     item.ratio.Set(-0.0);
@@ -390,3 +388,5 @@ TEST(PropertyChangedSignalTest, DroppingOneSignalLeavesTheOthersInPlace)
         EXPECT_EQ(calls, expected);
     }
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ protected:
     std::size_t steps = 0;
 };
 
-}  // namespace
-
 TEST_F(TransactionTest, AnEmptyTransactionLeavesNoStep)
 {
     EndCounter counter(doc.Transactions());
@@ -257,8 +255,6 @@ TEST_F(TransactionTest, AFailedConstructorGivesTheCountBack)
     item.failStore = false;
 }
 
-namespace {
-
 /// Every live object stored as a snapshot would store it.
 std::unique_ptr<Snapshot> StoreLive(Document& doc)
 {
@@ -377,8 +373,6 @@ void ForEachRollbackScene(
     }
 }
 
-}  // namespace
-
 TEST(TransactionRollbackTest, PutsBackExactlyWhatChangedAndRestoresNothingElse)
 {
     ForEachRollbackScene([](Document& doc, RollbackScene& scene, const RollbackCase& test, bool opened) {
@@ -449,3 +443,5 @@ TEST(TransactionRollbackTest, UndoAndRedoOfACommittedStepRestoreOnlyWhatItChange
         EXPECT_EQ(doc.Find<Item>(untouchedId)->validations, untouchedValidations);
     });
 }
+
+}  // namespace

@@ -152,8 +152,6 @@ protected:
 
 using RootElementFileTest = TemporaryFolder;
 
-}  // namespace
-
 TEST_F(RootElementFileTest, ReadsFileAtUtf8Path)
 {
     const std::string name = "Gr\xC3\xB6\xC3\x9F" "e.xml";
@@ -234,3 +232,5 @@ TEST(StringConversionTest, ScopedValueRollbackRestoresOnEveryExit)
     }
     EXPECT_EQ(value, 1.5);
 }
+
+}  // namespace

@@ -20,11 +20,6 @@ namespace {
 using Interval = DensityMap::interval_type;
 using Run = std::vector<std::reference_wrapper<const QRectF>>;
 
-bool IsZero(double value)
-{
-    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
-}
-
 /// Rectangles that touch at x join when their y ranges overlap or touch; overlapping x
 /// ranges mean the amounts were not in order.
 bool CanCombine(const QRectF& left, const QRectF& right)
@@ -131,7 +126,7 @@ DensityMap MakeSceneDensityMap(const LocationAxis& axis, const domain::Location&
             total += x1 - x0;
         }
         // Stretches squeezed to nothing show no amount (and must not divide by zero).
-        if (!(total > 0.0) || IsZero(total)) {
+        if (!(total > 0.0) || utils::AreEqual(total, 0.0)) {
             continue;
         }
         const double value = (s1 - s0) * density / total * factor;
@@ -189,7 +184,7 @@ DensityMap GetPositivePart(const DensityMap& map)
 {
     DensityMap positive;
     for (const auto& [interval, value] : map) {
-        if (value >= 0.0 && !IsZero(value)) {
+        if (value >= 0.0 && !utils::AreEqual(value, 0.0)) {
             positive.add(std::make_pair(interval, value));
         }
     }

@@ -41,11 +41,6 @@ namespace {
 /// The half height of the start line, in scene units.
 constexpr double kStartLineHalfHeight = 0.3;
 
-bool IsZeroAmount(double value)
-{
-    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
-}
-
 /// One stretch of the summed density along x.
 struct Piece {
     double start;
@@ -202,12 +197,12 @@ std::pair<double, double> MassCurveView::GetMassRange() const
 
 double MassCurveView::ValueToScene(double value) const
 {
-    return IsZeroAmount(m_range) ? 0.0 : utils::MapRange(value, -m_range, m_range, 1.0, -1.0);
+    return utils::AreEqual(m_range, 0.0) ? 0.0 : utils::MapRange(value, -m_range, m_range, 1.0, -1.0);
 }
 
 double MassCurveView::SceneToValue(double y) const
 {
-    return IsZeroAmount(m_range) ? 0.0 : utils::MapRange(y, 1.0, -1.0, -m_range, m_range);
+    return utils::AreEqual(m_range, 0.0) ? 0.0 : utils::MapRange(y, 1.0, -1.0, -m_range, m_range);
 }
 
 void MassCurveView::UpdateScene(QGraphicsScene& scene)
@@ -308,7 +303,7 @@ void MassCurveView::AddMassCurve(QGraphicsScene& scene)
     }
     m_range = std::max(-m_minimum, m_maximum);
     for (QPointF& point : points) {
-        point.setY(IsZeroAmount(m_range) ? 0.0 : -point.y() / m_range);
+        point.setY(utils::AreEqual(m_range, 0.0) ? 0.0 : -point.y() / m_range);
     }
 
     m_curveItem = new MassCurveItem(*this, *curve, points);

@@ -35,11 +35,6 @@ namespace {
 
 using Interval = DensityMap::interval_type;
 
-bool IsZeroQuantity(double value)
-{
-    return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
-}
-
 /// A number stored on an object or registered as its class's default; none for other values.
 std::optional<double> GetNumber(const domain::Object& object, const QString& name)
 {
@@ -124,7 +119,7 @@ DensityMap MakeHauledStations(const DensityMap& stations, const std::vector<doma
         const double from = std::min(first, second);
         const double to = std::max(first, second);
         const double amount = GetAmountWithin(stations, from, to);
-        if (!(to > from) || IsZeroQuantity(amount)) {
+        if (!(to > from) || utils::AreEqual(amount, 0.0)) {
             continue;
         }
         const double quantity = source ? haul->quantity() : haul->destinationQuantity();
@@ -133,7 +128,7 @@ DensityMap MakeHauledStations(const DensityMap& stations, const std::vector<doma
     DensityMap hauled;
     for (const auto& [interval, fraction] : fractions) {
         const double share = std::min(1.0, fraction);
-        if (IsZeroQuantity(share)) {
+        if (utils::AreEqual(share, 0.0)) {
             continue;
         }
         for (const auto& [part, value] : GetMapPart(stations, interval)) {
@@ -164,7 +159,7 @@ DensityMap ClipToRoom(const DensityMap& amounts, const DensityMap& room)
             continue;
         }
         const double value = std::min(space->second, amount->second);
-        if (!IsZeroQuantity(value)) {
+        if (!utils::AreEqual(value, 0.0)) {
             clipped += std::make_pair(Interval::right_open(b, *std::next(it)), value);
         }
     }
@@ -333,7 +328,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
                 for (const domain::Chunk& segment : segments) {
                     total += segment.amount;
                 }
-                if (IsZeroQuantity(total)) {
+                if (utils::AreEqual(total, 0.0)) {
                     if (plan) {
                         for (const auto& [interval, amount] : task->GetIntervals()) {
                             AddSpecial(*task, location, interval.lower(), interval.upper(), true, specials);
@@ -387,7 +382,7 @@ void MassHaulView::AddTasks(QGraphicsScene& scene, SpecialVector& specials)
 
     const double maximum = std::max(GetMaximumValue(sourceBase), GetMaximumValue(destinationBase));
     m_amountScale = 2.0 * maximum;
-    const double factor = IsZeroQuantity(maximum) ? 0.0 : 0.5 / maximum;
+    const double factor = utils::AreEqual(maximum, 0.0) ? 0.0 : 0.5 / maximum;
     for (Bar& bar : bars) {
         auto* item = new MassHaulTask(*this, *bar.task, Scale(bar.base, factor), Scale(bar.hauled, factor),
                                       Scale(bar.amounts, factor));

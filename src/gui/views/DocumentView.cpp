@@ -39,11 +39,6 @@ const QString kDocumentViewContext = QStringLiteral("DocumentView");
 /// Keeps export names well below the file-name limits of every file system.
 constexpr int kMaximumExportNameLength = 180;
 
-bool HasPositiveSize(const QRectF& rect)
-{
-    return rect.width() > 0.0 && rect.height() > 0.0;
-}
-
 }  // namespace
 
 QString MakeSafeFileName(const QString& name, int maximumLength)
@@ -234,7 +229,7 @@ int DocumentView::Print(QPrinter& printer) const
         Printout& operator=(const Printout&) = delete;
     } printout(*this);
     for (int pageNumber = first; pageNumber <= last; ++pageNumber) {
-        if (HasPositiveSize(viewContent)) {
+        if (viewContent.isValid()) {
             painter.save();
             painter.scale(magnification, magnification);
             painter.setClipRect(viewContent, Qt::ReplaceClip);
@@ -254,7 +249,7 @@ int DocumentView::Print(QPrinter& printer) const
         const std::pair<const QRectF*, presentation::PrintSettings::HeaderType> bands[] = {
             {&header, presentation::PrintSettings::HEADER}, {&footer, presentation::PrintSettings::FOOTER}};
         for (const auto& [band, type] : bands) {
-            if (settings == nullptr || !HasPositiveSize(*band)) {
+            if (settings == nullptr || !band->isValid()) {
                 continue;
             }
             painter.save();

@@ -36,11 +36,6 @@ constexpr int kWheelStep = 120;
 constexpr double kWheelZoomFactor = 1.3;
 constexpr double kWheelPanFraction = 0.1;
 
-bool HasPositiveArea(const QRectF& rect)
-{
-    return rect.width() > 0.0 && rect.height() > 0.0;
-}
-
 int RoundHalfAway(double value)
 {
     return static_cast<int>(std::round(value));
@@ -258,7 +253,7 @@ SceneWidget::SceneWidget(QGraphicsScene& scene, QWidget* parent) : QWidget(paren
 
 void SceneWidget::SetViewRect(const QRectF& rect)
 {
-    if (!HasPositiveArea(rect)) {
+    if (!rect.isValid()) {
         return;
     }
     QRectF result = rect;
@@ -282,7 +277,7 @@ void SceneWidget::SetViewRect(const QRectF& rect)
     if (m_keepAspectRatio) {
         result = AdjustToAspectRatio(result, width(), height());
     }
-    if (HasPositiveArea(m_maximumRect)) {
+    if (m_maximumRect.isValid()) {
         result = ConstrainRect(result, m_maximumRect, m_keepAspectRatio);
     }
     if (result == m_viewRect) {
@@ -305,7 +300,7 @@ void SceneWidget::SetSceneRect(const QRectF& rect)
 
 void SceneWidget::ZoomToRect(const QRectF& rect)
 {
-    if (!HasPositiveArea(rect)) {
+    if (!rect.isValid()) {
         return;
     }
     QRectF result = m_viewRect;
@@ -361,7 +356,7 @@ void SceneWidget::ZoomAbout(const QPointF& anchor, double horizontalFactor, doub
 
 double SceneWidget::GetZoom() const
 {
-    if (!HasPositiveArea(m_sceneRect) || !HasPositiveArea(m_viewRect)) {
+    if (!m_sceneRect.isValid() || !m_viewRect.isValid()) {
         return 1.0;
     }
     if (m_horizontallyZoomable && m_verticallyZoomable) {
@@ -415,7 +410,7 @@ void SceneWidget::SetVerticallyFlipped(bool flipped)
 
 void SceneWidget::UpdateTransform()
 {
-    if (!HasPositiveArea(m_viewRect)) {
+    if (!m_viewRect.isValid()) {
         return;
     }
     const double x = m_viewRect.x();
@@ -789,9 +784,9 @@ void SceneWidget::Render(QPainter& painter, const QRect& area)
     flip.scale(m_horizontallyFlipped ? -1.0 : 1.0, m_verticallyFlipped ? -1.0 : 1.0);
     painter.setTransform(flip, true);
     const QRect shown = area.intersected(bounds);
-    if (HasPositiveArea(m_viewRect) && shown == bounds) {
+    if (m_viewRect.isValid() && shown == bounds) {
         m_scene.render(&painter, QRectF(0.0, 0.0, width(), height()), m_viewRect, Qt::IgnoreAspectRatio);
-    } else if (HasPositiveArea(m_viewRect) && !shown.isEmpty()) {
+    } else if (m_viewRect.isValid() && !shown.isEmpty()) {
         // The area in the flipped frame, and the part of the view rectangle that maps onto it
         // as the whole view rectangle maps onto the whole widget.
         const QRectF target = flip.mapRect(QRectF(shown));
