@@ -423,15 +423,15 @@ TEST_F(CriterionTest, OperatorChoicesFollowThePropertyType)
     for (const Case& c : cases) {
         const auto info = serialization::StateObject::GetPropertyInfo(Task::GetStaticClassId(), c.path, nullptr);
         ASSERT_TRUE(info.has_value()) << c.path;
-        EXPECT_EQ(Criterion::GetValueChoices(*info), c.expected) << c.path;
+        EXPECT_EQ(Criterion::GetOperatorChoices(*info), c.expected) << c.path;
     }
     const auto direction =
         serialization::StateObject::GetPropertyInfo(domain::Location::GetStaticClassId(), "haulDirection", nullptr);
     ASSERT_TRUE(direction.has_value());
-    EXPECT_EQ(Criterion::GetValueChoices(*direction), equality);
+    EXPECT_EQ(Criterion::GetOperatorChoices(*direction), equality);
     serialization::PropertyInfo empty;
     empty.type = &typeid(std::monostate);
-    EXPECT_TRUE(Criterion::GetValueChoices(empty).empty());
+    EXPECT_TRUE(Criterion::GetOperatorChoices(empty).empty());
 }
 
 }  // namespace

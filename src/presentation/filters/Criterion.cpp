@@ -423,7 +423,7 @@ void Criterion::SetValue(const domain::Variant& newValue)
     value.Assign(newValue);
 }
 
-std::vector<Criterion::Operator> Criterion::GetValueChoices(const serialization::PropertyInfo& info)
+std::vector<Criterion::Operator> Criterion::GetOperatorChoices(const serialization::PropertyInfo& info)
 {
     const std::type_info& type = *info.type;
     const std::vector<Operator> ordered{Operator::EQUAL, Operator::NOT_EQUAL,  Operator::LESS,

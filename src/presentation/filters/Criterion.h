@@ -140,7 +140,7 @@ public:
 
     /// The operators offered for comparisons of a property, by its value type; never "is in"
     /// nor "is not in".
-    static std::vector<Operator> GetValueChoices(const serialization::PropertyInfo& info);
+    static std::vector<Operator> GetOperatorChoices(const serialization::PropertyInfo& info);
 
     static bool IsBooleanOperator(Operator op) noexcept { return op < Operator::MAX_BOOLEAN_OPERATORS; }
 

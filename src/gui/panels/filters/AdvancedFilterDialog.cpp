@@ -165,7 +165,7 @@ AdvancedFilterDialog::AdvancedFilterDialog(presentation::ObjectFilter& filter, c
     domain::Project* project = GetProject();
     ASSERT(project);
     for (const serialization::PropertyInfo& info : GetObjectProperties(m_classId, &project->GetManager(), kListReferences)) {
-        if (Criterion::GetValueChoices(info).empty()) {
+        if (Criterion::GetOperatorChoices(info).empty()) {
             continue;
         }
         const QString text = GetPropertyPathText(QString::fromStdString(info.name));
@@ -269,7 +269,7 @@ void AdvancedFilterDialog::AddCriterionItem(QTreeWidgetItem* parent, const Crite
         } else {
             const int index = static_cast<int>(entry - m_properties.begin());
             item->setData(0, Qt::EditRole, kFirstPropertyChoice + index);
-            const std::vector<Operator> offered = Criterion::GetValueChoices(entry->first);
+            const std::vector<Operator> offered = Criterion::GetOperatorChoices(entry->first);
             OptionItem choice;
             for (std::size_t position = 0; position < offered.size(); ++position) {
                 choice.options[static_cast<qint32>(position)] = m_operatorTexts[static_cast<int>(offered[position])];

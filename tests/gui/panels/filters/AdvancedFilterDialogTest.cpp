@@ -114,7 +114,7 @@ TEST_F(AdvancedFilterDialogTest, ListsOnlyPropertiesWithOperatorsSortedByTheirTe
     ASSERT_FALSE(properties.empty());
     const Collator collator;
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        EXPECT_FALSE(Criterion::GetValueChoices(properties[i].first).empty()) << properties[i].first.name;
+        EXPECT_FALSE(Criterion::GetOperatorChoices(properties[i].first).empty()) << properties[i].first.name;
         EXPECT_FALSE(properties[i].second.isEmpty());
         if (i > 0) {
             EXPECT_LE(collator.Compare(properties[i - 1].second, properties[i].second), 0);
