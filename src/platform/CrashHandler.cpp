@@ -1,15 +1,18 @@
 #include "platform/CrashHandler.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -26,7 +29,6 @@ namespace mw::platform {
 namespace {
 
 constexpr std::array kSignals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
-constexpr std::size_t kAltStackSize = 256 * 1024;
 constexpr std::size_t kMaxFrames = 128;
 constexpr std::size_t kMapsSize = 1024 * 1024;
 constexpr std::size_t kDumpSize = 1024 * 1024;
@@ -39,17 +41,18 @@ struct HandlerState {
     std::string envelopeHeader;  ///< the first line, with its LF
     std::string eventPrefix;  ///< the event up to the time stamp's text
     std::string systemInfo;  ///< the system information stream
-    std::string home;  ///< the home folder, whose paths are written as "~/…"
+    std::vector<std::string> homes;  ///< the home folder's forms, whose paths are written as "~/…"
     std::array<struct sigaction, kSignals.size()> previous{};
-    std::array<void*, kMaxFrames> frames{};
-    std::vector<char> altStack;
+    std::array<std::uint64_t, kMaxFrames> frames{};
     std::vector<char> maps;
     std::vector<char> dump;
     std::vector<char> event;
 };
 
 HandlerState* g_state = nullptr;
-volatile sig_atomic_t g_entered = 0;
+/// The thread that writes the report of the first crash; 0 before any.
+std::atomic<pid_t> g_crashingThread{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the crash handler needs a lock-free thread id");
 
 // ---- async-signal-safe pieces: no allocation, locks or stdio below this line until the
 // ---- installation code.
@@ -100,13 +103,16 @@ private:
     std::size_t m_size = 0;
 };
 
-/// Appends a path with the home folder written as "~".
-void AppendPath(Writer& out, std::string_view path, std::string_view home)
+/// Appends a path with the home folder written as "~"; `homes` are the folder's forms,
+/// longest first.
+void AppendPath(Writer& out, std::string_view path, const std::vector<std::string>& homes)
 {
-    if (!home.empty() && path.size() > home.size() && path.substr(0, home.size()) == home &&
-        path[home.size()] == '/') {
-        out.Text("~");
-        path.remove_prefix(home.size());
+    for (const std::string& home : homes) {
+        if (path.size() > home.size() && path.substr(0, home.size()) == home && path[home.size()] == '/') {
+            out.Text("~");
+            path.remove_prefix(home.size());
+            break;
+        }
     }
     out.Text(path);
 }
@@ -230,6 +236,32 @@ void WriteAll(int fd, const char* data, std::size_t size)
     }
 }
 
+struct FrameCollector {
+    std::uint64_t* addresses;
+    std::size_t capacity;
+    std::size_t count = 0;
+};
+
+_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* data)
+{
+    auto& frames = *static_cast<FrameCollector*>(data);
+    if (frames.count == frames.capacity) {
+        return _URC_END_OF_STACK;
+    }
+    frames.addresses[frames.count++] = static_cast<std::uint64_t>(_Unwind_GetIP(context));
+    return _URC_NO_REASON;
+}
+
+/// The return addresses of the calling thread's stack, through the signal frame into the
+/// interrupted code. The unwinder reads the frame tables the loader already mapped; it was
+/// run once when the handler was installed, so nothing is loaded or allocated here.
+std::size_t UnwindStack(std::uint64_t* addresses, std::size_t capacity)
+{
+    FrameCollector frames{addresses, capacity};
+    _Unwind_Backtrace(&CollectFrame, &frames);
+    return frames.count;
+}
+
 std::uint64_t ProgramCounter(void* context)
 {
 #if defined(__x86_64__)
@@ -282,15 +314,12 @@ std::size_t WriteDump(HandlerState& state, int signal, const siginfo_t* info, vo
     finish(start);
 
     // The frames: the faulting instruction first, then the return addresses of the stack.
-    const int count = backtrace(state.frames.data(), static_cast<int>(state.frames.size()) - 1);
-    std::uint64_t addresses[kMaxFrames];
+    std::uint64_t* const addresses = state.frames.data();
     std::uint32_t frameCount = 0;
     if (const std::uint64_t pc = ProgramCounter(context); pc != 0) {
         addresses[frameCount++] = pc;
     }
-    for (int i = 0; i < count && frameCount < kMaxFrames; ++i) {
-        addresses[frameCount++] = reinterpret_cast<std::uintptr_t>(state.frames[static_cast<std::size_t>(i)]);
-    }
+    frameCount += static_cast<std::uint32_t>(UnwindStack(addresses + frameCount, kMaxFrames - frameCount));
     start = begin(MinidumpStream::ThreadFrames);
     out.Value(frameCount);
     for (std::uint32_t i = 0; i < frameCount; ++i) {
@@ -320,7 +349,7 @@ std::size_t WriteDump(HandlerState& state, int signal, const siginfo_t* info, vo
         const std::size_t lengthAt = out.Size();
         out.Value<std::uint32_t>(0);
         const std::size_t textStart = out.Size();
-        AppendPath(out, mapping.path, state.home);
+        AppendPath(out, mapping.path, state.homes);
         out.Patch(lengthAt, static_cast<std::uint32_t>(out.Size() - textStart));
         ++modules;
     });
@@ -363,10 +392,18 @@ void WriteEnvelope(HandlerState& state, int signal, const siginfo_t* info, void*
 
 void OnCrash(int signal, siginfo_t* info, void* context)
 {
-    if (g_entered == 0) {
-        g_entered = 1;
+    const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t first = 0;
+    if (g_crashingThread.compare_exchange_strong(first, self)) {
         if (g_state != nullptr) {
             WriteEnvelope(*g_state, signal, info, context);
+        }
+    } else if (first != self) {
+        // Another thread writes the report of the first crash and then ends the process:
+        // wait for it, a bounded time, rather than end the process under its writing.
+        const timespec pause{0, 10 * 1000 * 1000};
+        for (int i = 0; i < 500; ++i) {
+            nanosleep(&pause, nullptr);
         }
     }
     struct sigaction defaults {};
@@ -445,14 +482,48 @@ std::string MakeSystemInfo()
     return info;
 }
 
-std::string HomeFolder()
+/// A folder's text without trailing slashes; empty for the root.
+std::string TrimFolder(std::string text)
 {
-    const char* home = std::getenv("HOME");
-    std::string text = home != nullptr ? home : "";
     while (text.size() > 1 && text.back() == '/') {
         text.pop_back();
     }
     return text == "/" ? std::string() : text;
+}
+
+/// Every text under which the process can meet its home folder: $HOME as written, the
+/// password database's entry, and the real folders both resolve to (the kernel writes
+/// module paths resolved). Longest first, so that the longest match is taken.
+std::vector<std::string> HomeFolders()
+{
+    std::vector<std::string> written;
+    if (const char* home = std::getenv("HOME"); home != nullptr) {
+        written.emplace_back(home);
+    }
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 16384> buffer{};
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr) {
+        written.emplace_back(found->pw_dir);
+    }
+    std::vector<std::string> homes;
+    for (const std::string& home : written) {
+        if (home.empty() || home.front() != '/') {
+            continue;
+        }
+        homes.push_back(TrimFolder(home));
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(home, error);
+        if (!error) {
+            homes.push_back(TrimFolder(real.string()));
+        }
+    }
+    std::erase(homes, std::string());
+    std::sort(homes.begin(), homes.end(),
+              [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
+    homes.erase(std::unique(homes.begin(), homes.end()), homes.end());
+    return homes;
 }
 
 }  // namespace
@@ -484,18 +555,14 @@ bool InstallCrashHandler(const CrashHandlerSettings& settings)
     }
     state->eventPrefix += ",\"timestamp\":\"";
     state->systemInfo = MakeSystemInfo();
-    state->home = HomeFolder();
-    state->altStack.resize(kAltStackSize);
+    state->homes = HomeFolders();
     state->maps.resize(kMapsSize);
     state->dump.resize(kDumpSize);
     state->event.resize(kEventSize);
-    // The first call of backtrace loads the unwinder, which allocates: never in the handler.
-    backtrace(state->frames.data(), static_cast<int>(state->frames.size()));
+    // The unwinder's first run sets up what it keeps: never in the handler.
+    UnwindStack(state->frames.data(), state->frames.size());
 
-    stack_t stack{};
-    stack.ss_sp = state->altStack.data();
-    stack.ss_size = state->altStack.size();
-    if (sigaltstack(&stack, nullptr) != 0) {
+    if (!InstallSignalStack()) {
         return false;
     }
     g_state = state.release();
@@ -523,9 +590,6 @@ void RemoveCrashHandler()
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         sigaction(kSignals[i], &g_state->previous[i], nullptr);
     }
-    stack_t stack{};
-    stack.ss_flags = SS_DISABLE;
-    sigaltstack(&stack, nullptr);
     delete g_state;
     g_state = nullptr;
 }
@@ -558,21 +622,32 @@ void TakeCrashEnvelopes(const std::string& databaseFolder, const std::function<v
 std::string RedactText(std::string_view text)
 {
     std::string result;
-    const std::string home = HomeFolder();
-    // Paths under the home folder.
+    const std::vector<std::string> homes = HomeFolders();
+    // Paths under the home folder, in any of its forms: at the first place one of them
+    // starts, the longest that stands as a whole path there becomes "~".
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t found = home.empty() ? std::string_view::npos : text.find(home, pos);
+        std::size_t found = std::string_view::npos;
+        for (const std::string& home : homes) {
+            found = std::min(found, text.find(home, pos));
+        }
         if (found == std::string_view::npos) {
             result.append(text.substr(pos));
             break;
         }
         result.append(text.substr(pos, found - pos));
-        const std::size_t after = found + home.size();
-        const bool boundary = after == text.size() || text[after] == '/';
         const unsigned char before = found == 0 ? ' ' : static_cast<unsigned char>(text[found - 1]);
         const bool starts = std::isalnum(before) == 0 && std::strchr("/._-~", before) == nullptr;
-        result.append(boundary && starts ? "~" : home);
-        pos = after;
+        const auto whole = std::find_if(homes.begin(), homes.end(), [&](const std::string& home) {
+            const std::size_t after = found + home.size();
+            return text.compare(found, home.size(), home) == 0 && (after == text.size() || text[after] == '/');
+        });
+        if (starts && whole != homes.end()) {
+            result.append("~");
+            pos = found + whole->size();
+        } else {
+            result.push_back(text[found]);
+            pos = found + 1;
+        }
     }
     static const std::regex kUserInfo(R"(([A-Za-z][A-Za-z0-9+.-]*://)[^/@\s?#]*@)");
     // A name like a key, token, password or secret, then "=" or ":", then its value.

@@ -18,12 +18,17 @@ struct CrashHandlerSettings {
 };
 
 /// Installs the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT and SIGTRAP on an
-/// alternate stack. On a crash they write one envelope (the event and a minidump) into the
-/// database folder, then let the signal end the process. False when the folder cannot be
-/// made or a handler cannot be installed; then nothing stays installed.
+/// alternate stack. On a crash of any thread they write one envelope (the event and a
+/// minidump) into the database folder, then let the signal end the process. False when the
+/// folder cannot be made or a handler cannot be installed; then nothing stays installed.
 bool InstallCrashHandler(const CrashHandlerSettings& settings);
 /// Restores the handlers that were in place before; does nothing when none is installed.
 void RemoveCrashHandler();
+
+/// Gives the calling thread an alternate signal stack unless it has one, for as long as the
+/// thread runs. Every thread that pthread_create starts in a program linked with this library
+/// does this first, so that a thread that overflows its stack still reaches the crash handler.
+bool InstallSignalStack();
 
 /// Hands each envelope file of the database folder to the consumer once and deletes it,
 /// whether the consumer could use it or not.

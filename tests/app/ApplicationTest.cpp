@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSharedMemory>
 #include <QStandardPaths>
@@ -169,6 +171,31 @@ TEST(ApplicationTest, TheInstanceGuardAdmitsOneProcessAndSurvivesACrash)
     EXPECT_TRUE(Application::AcquireInstanceGuard(afterCrash));
 }
 
+/// What git says in the source folder, or nothing when git or the checkout is not there.
+std::optional<QString> AskGit(const QStringList& arguments)
+{
+    QProcess git;
+    git.start(QStringLiteral("git"), QStringList{QStringLiteral("-C"), QStringLiteral(MW_SOURCE_DIR)} + arguments);
+    if (!git.waitForFinished(30000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+}
+
+TEST(ApplicationTest, TheVersionIsTheReleaseAndTheRevisionOfThisBuild)
+{
+    const QRegularExpression form(QStringLiteral("^(\\d+\\.\\d+\\.\\d+)(\\+g([0-9a-f]{12}))?$"));
+    const QRegularExpressionMatch version = form.match(QCoreApplication::applicationVersion());
+    ASSERT_TRUE(version.hasMatch()) << QCoreApplication::applicationVersion().toStdString();
+    EXPECT_EQ(version.captured(1), QStringLiteral(MW_RELEASE));
+    // Built from a checkout, the version names a revision of it; from a tarball, none.
+    if (AskGit({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")})) {
+        ASSERT_TRUE(version.hasCaptured(3));
+        EXPECT_TRUE(AskGit({QStringLiteral("cat-file"), QStringLiteral("-e"), version.captured(3) + QStringLiteral("^{commit}")}))
+            << version.captured(3).toStdString();
+    }
+}
+
 TEST(LoggingTest, LevelNamesAreTakenExactly)
 {
     const int before = utils::GetLogLevel();
@@ -213,7 +240,7 @@ TEST(LoggingTest, TheLogFileOfTheRunHoldsTheFirstRecordsInItsFormat)
         EXPECT_TRUE(line.match(lines[i]).hasMatch()) << lines[i].toStdString();
         EXPECT_EQ(line.match(lines[i]).captured(1), QStringLiteral("info"));
     }
-    EXPECT_EQ(line.match(lines[0]).captured(2), QStringLiteral("Marlowen 8.1.0+ga62a297c00a6"));
+    EXPECT_EQ(line.match(lines[0]).captured(2), QStringLiteral("Marlowen ") + QCoreApplication::applicationVersion());
     EXPECT_TRUE(line.match(lines[1]).captured(2).startsWith(QStringLiteral("OS: ")));
     EXPECT_EQ(line.match(lines[2]).captured(2), QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()));
     EXPECT_TRUE(line.match(lines[3]).captured(2).startsWith(QStringLiteral("Arguments: ")));

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -148,7 +149,9 @@ TEST_F(ProgramTest, TheDefaultLevelShowsTheWindowAndNamesTheArguments)
     Program program(m_home.path(), GuardFolder());
     ASSERT_TRUE(program.StartAsOnlyInstance({})) << program.Log().toStdString();
     const QString log = program.Log();
-    EXPECT_TRUE(log.contains(QStringLiteral("] [info] Marlowen 8.1.0+ga62a297c00a6\n")));
+    // The program's version is this build's, as the test program's own application object has it.
+    EXPECT_TRUE(log.contains(QStringLiteral("] [info] Marlowen ") + QCoreApplication::applicationVersion() + u'\n'))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("] [info] Arguments: " MW_MARLOWEN_PROGRAM "\n")));
     EXPECT_FALSE(log.contains(QStringLiteral("[debug]")));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/CrashHandler.h"
@@ -53,6 +56,34 @@ TEST_F(RedactTextTest, TakesOutHomePathsUserInformationAndSecrets)
     for (const auto& entry : cases) {
         EXPECT_EQ(RedactText(entry.text), entry.redacted) << entry.text;
     }
+}
+
+TEST_F(RedactTextTest, PathsUnderAnyFormOfTheHomeFolderAreTakenOut)
+{
+    // The kernel gives module paths resolved, so a home folder reached through a link is
+    // met under its real path as well.
+    std::string base = (std::filesystem::temp_directory_path() / "redact-XXXXXX").string();
+    ASSERT_NE(mkdtemp(base.data()), nullptr);
+    const std::filesystem::path real = std::filesystem::canonical(base) / "real";
+    const std::filesystem::path link = std::filesystem::path(base) / "link";
+    std::filesystem::create_directories(real / "sub");
+    std::filesystem::create_directory_symlink(real, link);
+    const struct {
+        std::string home;
+        std::string text;
+        std::string redacted;
+    } cases[] = {
+        {link.string(), real.string() + "/a.so", "~/a.so"},
+        {link.string(), "at " + link.string() + "/a and " + real.string() + "/b", "at ~/a and ~/b"},
+        {link.string() + "/", real.string(), "~"},
+        {(real / "sub" / "..").string(), real.string() + "/a.so", "~/a.so"},
+        {link.string(), real.string() + "x/a.so", real.string() + "x/a.so"},
+    };
+    for (const auto& entry : cases) {
+        setenv("HOME", entry.home.c_str(), 1);
+        EXPECT_EQ(RedactText(entry.text), entry.redacted) << entry.home << ": " << entry.text;
+    }
+    std::filesystem::remove_all(base);
 }
 
 }  // namespace

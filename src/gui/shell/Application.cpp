@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include "BuildVersion.h"
 #include "date/Exception.h"
 #include "domain/core/Exception.h"
 #include "gui/foundation/Exception.h"
@@ -43,7 +44,7 @@ Application::Application(int& argc, char** argv, bool migrate) : QApplication(ar
     setOrganizationName(QStringLiteral("Tellvarin Oy Ab"));
     setOrganizationDomain(QStringLiteral("tellvarin.fi"));
     setApplicationName(QStringLiteral("Marlowen"));
-    setApplicationVersion(QStringLiteral("8.1.0+ga62a297c00a6"));
+    setApplicationVersion(QStringLiteral(MW_VERSION));
     setEffectEnabled(Qt::UI_AnimateTooltip, false);
     if (migrate) {
         MigrateLegacyData();

@@ -1,6 +1,7 @@
 // The table widget written as an Excel workbook.
 
 #include <clocale>
+#include <cmath>
 #include <locale.h>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "gui/tables/ExcelExport.h"
 #include "gui/tables/TableWidget.h"
 #include "utils/Exception.h"
+#include "utils/Log.h"
 #include "utils/Progress.h"
 
 namespace mw::gui {
@@ -31,6 +33,8 @@ namespace {
 
 /// The number format of date-time cells; the library writes dates as plain numbers otherwise.
 const char* const kDateTimeFormat = "yyyy-mm-dd hh:mm:ss";
+/// The most characters (UTF-16 code units, as the spreadsheet counts them) a cell holds.
+constexpr std::size_t kMaxCellText = 32767;
 
 void Check(lxw_error error)
 {
@@ -166,6 +170,42 @@ std::string ToUtf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+/// Whether a value is a number by its type. A text is never one, however it reads.
+bool IsNumber(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
+/// The UTF-8 text cut to the cell's limit, at a character's start; the text itself when it fits.
+std::string_view CutToCellLimit(std::string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0U) == 0x80U) {
+            continue;
+        }
+        // A character beyond the basic plane takes two units (four bytes in UTF-8).
+        units += byte >= 0xF0U ? 2 : 1;
+        if (units > kMaxCellText) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 void SetWorkbookProperties(lxw_workbook& workbook)
@@ -294,17 +334,17 @@ ExcelSheetSnapshot TableWidget::MakeExcelSnapshot(unsigned flags, int decimals) 
                 }
                 cell.kind = number.value ? Kind::Number : Kind::Blank;
                 cell.number = number.value.value_or(0.0);
+            } else if (IsNumber(value)) {
+                cell.kind = Kind::Number;
+                cell.number = value.toDouble();
+                cell.numberFormat = defaultNumberFormat;
             } else {
-                bool isNumber = false;
-                const double x = value.toDouble(&isNumber);
-                if (isNumber) {
-                    cell.kind = Kind::Number;
-                    cell.number = x;
-                    cell.numberFormat = defaultNumberFormat;
-                } else {
-                    cell.kind = Kind::Text;
-                    cell.text = ToUtf8(ToString(value, QLocale(), {}, nullptr, QString()));
-                }
+                cell.kind = Kind::Text;
+            }
+            // A workbook has no infinite numbers nor NaN: those cells hold the text shown.
+            if (cell.kind == Kind::Text || (cell.kind == Kind::Number && !std::isfinite(cell.number))) {
+                cell.kind = Kind::Text;
+                cell.text = ToUtf8(ToString(value, QLocale(), {}, nullptr, QString()));
             }
             snapshot.cells.push_back(std::move(cell));
         }
@@ -375,11 +415,27 @@ void WriteExcelWorkbook(const ExcelSheetSnapshot& snapshot, const QString& fileN
             break;
         }
         case Kind::Number:
-            Check(worksheet_write_number(sheet, row, column, cell.number, format));
+            // The library would write "INF" or "NAN", which no reader opens.
+            if (std::isfinite(cell.number)) {
+                Check(worksheet_write_number(sheet, row, column, cell.number, format));
+            } else if (format != nullptr) {
+                Check(worksheet_write_blank(sheet, row, column, format));
+            }
             break;
-        case Kind::Text:
-            Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), format));
+        case Kind::Text: {
+            const std::string_view text = CutToCellLimit(cell.text);
+            if (text.size() == cell.text.size()) {
+                Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), format));
+                break;
+            }
+            char reference[LXW_MAX_CELL_NAME_LENGTH];
+            lxw_rowcol_to_cell(reference, row, column);
+            MW_LOG(utils::Severity::Warning) << "Excel export: the text of cell " << reference << " is cut to "
+                                             << kMaxCellText << " characters";
+            const std::string kept(text);
+            Check(worksheet_write_string(sheet, row, column, kept.c_str(), format));
             break;
+        }
         }
     }
     progress.Advance();

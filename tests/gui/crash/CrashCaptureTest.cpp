@@ -78,17 +78,58 @@ std::uint32_t ReadU32(const QByteArray& bytes, qsizetype offset)
     return value;
 }
 
-/// The signal number in the exception stream of our minidump.
-std::uint32_t DumpSignal(const QByteArray& dump)
+/// The offset of a stream of our minidump; -1 when it has none of that type.
+qsizetype FindStream(const QByteArray& dump, std::uint32_t type)
 {
     const std::uint32_t streams = ReadU32(dump, 8);
     const std::uint32_t directory = ReadU32(dump, 12);
     for (std::uint32_t i = 0; i < streams; ++i) {
-        if (ReadU32(dump, directory + i * 12) == 6) {
-            return ReadU32(dump, ReadU32(dump, directory + i * 12 + 8));
+        if (ReadU32(dump, directory + i * 12) == type) {
+            return ReadU32(dump, directory + i * 12 + 8);
         }
     }
-    return 0;
+    return -1;
+}
+
+/// The signal number in the exception stream of our minidump.
+std::uint32_t DumpSignal(const QByteArray& dump)
+{
+    return ReadU32(dump, FindStream(dump, 6));
+}
+
+/// The paths of the dump's module list.
+QList<QByteArray> DumpModules(const QByteArray& dump)
+{
+    QList<QByteArray> modules;
+    qsizetype at = FindStream(dump, 4);
+    if (at < 0) {
+        return modules;
+    }
+    const std::uint32_t count = ReadU32(dump, at);
+    at += 4;
+    for (std::uint32_t i = 0; i < count && at + 28 <= dump.size(); ++i) {
+        const std::uint32_t length = ReadU32(dump, at + 24);
+        modules.append(dump.mid(at + 28, length));
+        at += 28 + length;
+    }
+    return modules;
+}
+
+/// How many frames of the dump's stack lie in the module whose path ends with `name`.
+int CountFramesIn(const QByteArray& dump, const QByteArray& name)
+{
+    const QList<QByteArray> modules = DumpModules(dump);
+    const qsizetype at = FindStream(dump, 0x4d570001);
+    if (at < 0) {
+        return 0;
+    }
+    int found = 0;
+    const std::uint32_t count = ReadU32(dump, at);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t module = ReadU32(dump, at + 4 + i * 12);
+        found += module < modules.size() && modules[module].endsWith(name) ? 1 : 0;
+    }
+    return found;
 }
 
 class CrashCaptureTest : public ::testing::Test {
@@ -98,12 +139,13 @@ protected:
     std::vector<CrashReport> Reports() const { return GetCrashReports(Folder(), QDateTime::currentDateTimeUtc()); }
 
     /// Runs the crash child with capture in the crash folder and returns its exit status and
-    /// code (the signal number after a crash).
-    std::pair<QProcess::ExitStatus, int> RunChild(const char* how) const
+    /// code (the signal number after a crash). Its home folder is the child's own folder
+    /// unless another is given.
+    std::pair<QProcess::ExitStatus, int> RunChild(const char* how, const QString& home = QString()) const
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", QFileInfo(MW_CRASH_CHILD).absolutePath());
+        environment.insert("HOME", home.isEmpty() ? QFileInfo(MW_CRASH_CHILD).absolutePath() : home);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(MW_CRASH_CHILD, {Folder(), how});
@@ -211,8 +253,17 @@ TEST_F(CrashCaptureTest, ACrashByEachSignalIsAReportAtTheNextStart)
         const char* how;
         int signal;
     } cases[] = {
-        {"segv", SIGSEGV}, {"bus", SIGBUS},  {"ill", SIGILL},        {"fpe", SIGFPE},
-        {"abrt", SIGABRT}, {"trap", SIGTRAP}, {"exception", SIGABRT},
+        {"segv", SIGSEGV},
+        {"bus", SIGBUS},
+        {"ill", SIGILL},
+        {"fpe", SIGFPE},
+        {"abrt", SIGABRT},
+        {"trap", SIGTRAP},
+        {"exception", SIGABRT},
+        // A thread other than the main one has a signal stack of its own.
+        {"thread-overflow", SIGSEGV},
+        {"qthread-overflow", SIGSEGV},
+        {"pool-overflow", SIGSEGV},
     };
     for (const auto& entry : cases) {
         const auto [status, code] = RunChild(entry.how);
@@ -230,7 +281,11 @@ TEST_F(CrashCaptureTest, ACrashByEachSignalIsAReportAtTheNextStart)
         EXPECT_EQ(event.value("environment").toString(), "stable") << entry.how;
         EXPECT_EQ(event.value("event_id").toString().size(), 32) << entry.how;
         EXPECT_TRUE(QDateTime::fromString(event.value("timestamp").toString(), Qt::ISODateWithMs).isValid()) << entry.how;
-        EXPECT_EQ(DumpSignal(ReadAll(GetCrashDumpPath(reports[0].folder))), static_cast<std::uint32_t>(entry.signal))
+        const QByteArray dump = ReadAll(GetCrashDumpPath(reports[0].folder));
+        EXPECT_EQ(DumpSignal(dump), static_cast<std::uint32_t>(entry.signal)) << entry.how;
+        // The stack is unwound into the child's own code: for an overflow, through many
+        // frames of the recursion.
+        EXPECT_GE(CountFramesIn(dump, "/crash_child"), std::strstr(entry.how, "overflow") != nullptr ? 8 : 1)
             << entry.how;
         ASSERT_TRUE(RemoveCrashReport(reports[0].folder));
     }
@@ -272,19 +327,28 @@ TEST_F(CrashCaptureTest, ATornEnvelopeIsLoggedAndDeleted)
 
 TEST_F(CrashCaptureTest, ReportsHoldNoPlantedSecrets)
 {
-    const QString childFolder = QFileInfo(MW_CRASH_CHILD).absolutePath();
-    const auto [status, code] = RunChild("segv");
-    ASSERT_EQ(status, QProcess::CrashExit);
-    {
-        const CrashCapture capture = InitializeCrashCapture(Folder(), MakeCrashEventDefaults());
-    }
-    ASSERT_EQ(Reports().size(), 1U);
-    const QByteArray stored = ReadTree(Folder());
-    EXPECT_TRUE(stored.contains("~/crash_child"));
-    EXPECT_TRUE(stored.contains("https://example.com/?token=<redacted>"));
-    for (const QByteArray& secret : {QFile::encodeName(childFolder + "/crash_child"), QByteArray("t0psecret"),
-                                     QByteArray("user:pw")}) {
-        EXPECT_FALSE(stored.contains(secret)) << secret.constData();
+    // The module paths of the dump are the kernel's, resolved: whatever form the home folder
+    // is given in, they must not name it.
+    const QString childFolder = QFileInfo(MW_CRASH_CHILD).canonicalPath();
+    const QString link = m_dir.filePath("home");
+    ASSERT_TRUE(QFile::link(childFolder, link));
+    const QString dotted = childFolder + "/../" + QFileInfo(childFolder).fileName();
+    for (const QString& home : {childFolder, link, link + "/", dotted}) {
+        const auto [status, code] = RunChild("segv", home);
+        ASSERT_EQ(status, QProcess::CrashExit) << home.toStdString();
+        {
+            const CrashCapture capture = InitializeCrashCapture(Folder(), MakeCrashEventDefaults());
+        }
+        const std::vector<CrashReport> reports = Reports();
+        ASSERT_EQ(reports.size(), 1U) << home.toStdString();
+        const QByteArray stored = ReadTree(Folder());
+        EXPECT_TRUE(stored.contains("~/crash_child")) << home.toStdString();
+        EXPECT_TRUE(stored.contains("https://example.com/?token=<redacted>")) << home.toStdString();
+        for (const QByteArray& secret : {QFile::encodeName(childFolder + "/crash_child"), QByteArray("t0psecret"),
+                                         QByteArray("user:pw")}) {
+            EXPECT_FALSE(stored.contains(secret)) << home.toStdString() << ": " << secret.constData();
+        }
+        ASSERT_TRUE(RemoveCrashReport(reports[0].folder));
     }
 }
 

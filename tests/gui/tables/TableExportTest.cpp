@@ -1,4 +1,7 @@
+#include <limits>
+
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QTemporaryDir>
@@ -14,6 +17,8 @@
 #include "gui/foundation/CustomTypes.h"
 #include "gui/tables/ExcelExport.h"
 #include "gui/tables/TableWidget.h"
+#include "importexport/excel/XlsxWorkbook.h"
+#include "utils/Log.h"
 
 namespace mw::gui {
 namespace {
@@ -92,7 +97,7 @@ TEST_F(TableExportTest, ValuesAndFormatsByType)
     EXPECT_EQ(workbook.GetFormat(QStringLiteral("A2")), QStringLiteral("0%"));
     EXPECT_EQ(workbook.GetFormat(QStringLiteral("B2")), QStringLiteral("0.000\" m³\""));
     EXPECT_EQ(workbook.GetFormat(QStringLiteral("C2")), QStringLiteral("0"));
-    EXPECT_EQ(workbook.Find(QStringLiteral("A3"))->type, QString());
+    EXPECT_EQ(workbook.Find(QStringLiteral("A3"))->type, QStringLiteral("s"));
     EXPECT_EQ(workbook.Find(QStringLiteral("A3"))->value, QStringLiteral("12"));
     EXPECT_EQ(workbook.Find(QStringLiteral("B3"))->type, QStringLiteral("s"));
     EXPECT_EQ(workbook.Find(QStringLiteral("B3"))->value, QStringLiteral("12a"));
@@ -107,6 +112,89 @@ TEST_F(TableExportTest, ValuesAndFormatsByType)
     EXPECT_TRUE(cleared->value.isEmpty());
     EXPECT_TRUE(workbook.GetFont(QStringLiteral("B4")).bold);
     EXPECT_EQ(workbook.GetFormat(QStringLiteral("B4")), QStringLiteral("0.00"));
+}
+
+TEST_F(TableExportTest, ACellsKindFollowsItsValuesTypeNeverItsText)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const struct {
+        QVariant value;
+        const char* type;  ///< the cell's type attribute: "s" text, "" a number
+        const char* written;
+    } cases[] = {
+        {QStringLiteral("007"), "s", "007"},
+        {QStringLiteral("1e3"), "s", "1e3"},
+        {QStringLiteral(" 12.50 "), "s", " 12.50 "},
+        {QStringLiteral("-0"), "s", "-0"},
+        {7, "", "7"},
+        {qlonglong(1) << 40, "", "1099511627776"},
+        {2.5, "", "2.5"},
+        // A workbook holds no infinite numbers nor NaN: the cell holds the text shown.
+        {kInfinity, "s", "inf"},
+        {-kInfinity, "s", "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "s", "nan"},
+        {QVariant::fromValue(NumberItem{kInfinity, 0, 2, false, {}}), "s", nullptr},
+    };
+    m_table.SetRowCount(0);
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        m_table.SetItemData(row, 0, cases[row].value);
+    }
+    const Workbook workbook = Export(TableWidget::ExportLastRow | TableWidget::ExportLastColumn);
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const test::WorkbookCell* cell = workbook.Find(QStringLiteral("A%1").arg(row + 1));
+        ASSERT_NE(cell, nullptr) << row;
+        EXPECT_EQ(cell->type, QString::fromLatin1(cases[row].type)) << row;
+        if (cases[row].written != nullptr) {
+            EXPECT_EQ(cell->value, QString::fromUtf8(cases[row].written)) << row;
+        }
+    }
+    // The program's own reader refuses a number it cannot read, as spreadsheets do.
+    const QString fileName = m_folder.filePath(QStringLiteral("table%1.xlsx").arg(m_exports));
+    EXPECT_NO_THROW(importexport::XlsxWorkbook(QFile::encodeName(fileName).toStdString()));
+}
+
+TEST_F(TableExportTest, EveryWriterLeavesNumbersThatAreNotFiniteEmptyAndCutsTooLongTexts)
+{
+    ExcelSheetSnapshot sheet;
+    const auto add = [&sheet](unsigned row, ExcelSheetSnapshot::Kind kind) -> ExcelSheetSnapshot::Cell& {
+        ExcelSheetSnapshot::Cell& cell = sheet.cells.emplace_back();
+        cell.row = row;
+        cell.kind = kind;
+        return cell;
+    };
+    add(0, ExcelSheetSnapshot::Kind::Number).number = std::numeric_limits<double>::infinity();
+    add(1, ExcelSheetSnapshot::Kind::Number).number = std::numeric_limits<double>::quiet_NaN();
+    // Characters beyond the basic plane count twice, as the spreadsheet counts them.
+    const QString wide = QString::fromUtf8("\U0001F600");
+    const struct {
+        QString text;
+        qsizetype kept;
+    } texts[] = {
+        {QString(32767, QLatin1Char('a')), 32767},
+        {QString(32768, QLatin1Char('a')), 32767},
+        {QString(40000, QChar(0xE9)), 32767},
+        {wide.repeated(16384), 32766},
+    };
+    for (unsigned i = 0; i < std::size(texts); ++i) {
+        add(2 + i, ExcelSheetSnapshot::Kind::Text).text = texts[i].text.toStdString();
+    }
+    add(2 + std::size(texts), ExcelSheetSnapshot::Kind::Number).number = 1.5;
+    const QString fileName = m_folder.filePath(QStringLiteral("written.xlsx"));
+    utils::LogCapture log;
+    WriteExcelWorkbook(sheet, fileName);
+    const Workbook workbook = ReadWorkbook(fileName);
+    EXPECT_EQ(workbook.Find(QStringLiteral("A1")), nullptr);
+    EXPECT_EQ(workbook.Find(QStringLiteral("A2")), nullptr);
+    for (unsigned i = 0; i < std::size(texts); ++i) {
+        const QString reference = QStringLiteral("A%1").arg(3 + i);
+        ASSERT_NE(workbook.Find(reference), nullptr) << i;
+        EXPECT_EQ(workbook.Find(reference)->value, texts[i].text.left(texts[i].kept)) << i;
+        EXPECT_EQ(log.GetText().find(("cell " + reference + " is cut").toStdString()) != std::string::npos,
+                  texts[i].kept < texts[i].text.size())
+            << i;
+    }
+    EXPECT_EQ(workbook.Find(QStringLiteral("A7"))->value, QStringLiteral("1.5"));
+    EXPECT_NO_THROW(importexport::XlsxWorkbook(QFile::encodeName(fileName).toStdString()));
 }
 
 TEST_F(TableExportTest, FontsColoursAndFills)
