@@ -1,5 +1,7 @@
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -81,6 +83,27 @@ TEST_F(EntryTest, VerificationMode)
     EXPECT_EQ(Run({"--verify-installer", application, "--version", "8.1.1"}), 1);
     EXPECT_EQ(Run({"--verify-installer", Bin("readme.txt"), "--version", "8.1.0"}), 1);
     EXPECT_TRUE(StagingFolders().isEmpty());
+}
+
+TEST_F(EntryTest, NamedPipesAreRefusedWithoutWaitingForAWriter)
+{
+    // Nothing ever writes into the pipe: a check that waited for a writer would not end.
+    const QString pipe = m_dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const QProcessEnvironment pipeKey = test::MakeProgramEnvironment(m_dir.filePath("pipe-home"), pipe);
+    struct Case {
+        const char* name;
+        QString file;
+        const QProcessEnvironment& environment;
+    };
+    const Case cases[] = {
+        {"the file to verify", pipe, m_environment},
+        {"the trusted key", Bin(kApplicationFileName), pipeKey},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::RunProgram(m_updater, {"--verify-installer", c.file, "--version", "8.1.0"}, c.environment), 1)
+            << c.name;
+    }
 }
 
 TEST_F(EntryTest, ArgumentChecks)

@@ -113,6 +113,15 @@ TEST_F(InstallModeTest, UnsignedPackageOrAnotherDescriptorIsRefused)
     ExpectOldTree();
 }
 
+TEST_F(InstallModeTest, TrustedKeyThatIsANamedPipeRefusesAtOnce)
+{
+    const QString pipe = m_dir.filePath("key.pem");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    m_environment = test::MakeProgramEnvironment(m_dir.filePath("home"), pipe);
+    EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallRefused));
+    ExpectOldTree();
+}
+
 TEST_F(InstallModeTest, LeftoversOfAKilledRunGoWithTheNextOne)
 {
     // A run killed while unpacking leaves a half tree; one killed after the swap, the old one.
