@@ -90,6 +90,7 @@ TEST_F(InstallModeTest, RefusedPackagesLeaveTheInstallationAsItWas)
         {"traversal", {{"bin/marlowen", "new"}, {"../escaped", "x"}}, "8.2.0"},
         {"link", {{"bin/marlowen", "new"}, {"bin/lib", "/etc", S_IFLNK | 0777}}, "8.2.0"},
         {"set-user-id", {{"bin/marlowen", "new", S_IFREG | 04755}}, "8.2.0"},
+        {"inflates past its declared size", {{"bin/marlowen", QByteArray(8 << 20, 'x'), S_IFREG | 0755, 11}}, "8.2.0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Install(c.entries, c.signedVersion), int(kInstallRefused)) << c.name;
