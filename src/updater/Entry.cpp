@@ -109,8 +109,10 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
     // second: under the dialog's file name it would empty the dialog's log.
     const bool installMode = QCoreApplication::arguments().contains(QStringLiteral("--install-package")) ||
                              QCoreApplication::arguments().contains(QStringLiteral("--install-package-file"));
-    const QString logName = installMode ? QStringLiteral("updater_install_%Y%m%d_%H%M%S_%N.log")
-                                        : QStringLiteral("updater_%Y%m%d_%H%M%S_%N.log");
+    // The process id keeps apart the files of updaters that start within the same second.
+    const QString logName = (installMode ? QStringLiteral("updater_install_%Y%m%d_%H%M%S_%1_%N.log")
+                                         : QStringLiteral("updater_%Y%m%d_%H%M%S_%1_%N.log"))
+                                .arg(QCoreApplication::applicationPid());
     if (QDir().mkpath(logFolder)) {
         initLogging(QDir(logFolder).filePath(logName).toStdString());
     }

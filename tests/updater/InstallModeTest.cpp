@@ -123,6 +123,31 @@ TEST_F(InstallModeTest, TrustedKeyThatIsANamedPipeRefusesAtOnce)
     ExpectOldTree();
 }
 
+TEST_F(InstallModeTest, UpdatersStartedTogetherKeepALogEach)
+{
+    const QString archive = m_dir.filePath("package.zip");
+    test::WriteZip(archive, {{"bin/marlowen", "new"}});
+    const int package = open(archive.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    QProcess installs[2];
+    qint64 pids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        installs[i].setProcessEnvironment(m_environment);
+        installs[i].setChildProcessModifier([package] { dup2(package, 3); });
+        installs[i].start(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"});
+        ASSERT_TRUE(installs[i].waitForStarted());
+        pids[i] = installs[i].processId();
+    }
+    const QDir logs(m_dir.filePath("home/data/Tellvarin Oy Ab/Marlowen/logs"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(installs[i].waitForFinished(120000));
+        EXPECT_EQ(installs[i].exitCode(), int(kInstallRefused));
+        const QStringList own = logs.entryList({QStringLiteral("updater_install_*_%1_*.log").arg(pids[i])}, QDir::Files);
+        ASSERT_EQ(own.size(), 1) << logs.entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(test::ReadFile(logs.filePath(own.front())).count("the package failed verification"), 1);
+    }
+    close(package);
+}
+
 TEST_F(InstallModeTest, LeftoversOfAKilledRunGoWithTheNextOne)
 {
     // A run killed while unpacking leaves a half tree; one killed after the swap, the old one.
