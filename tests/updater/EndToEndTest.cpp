@@ -98,8 +98,9 @@ TEST(EndToEndTest, UpdateRunsFromTheApplicationToItsRelaunch)
 
     EXPECT_TRUE(VerifySignedFile(application, "8.2.0", keys.GetPublicKeyFile()));
     EXPECT_EQ(test::ReadFile(dir.filePath("opt/Marlowen/share/release.txt")), "8.2.0");
+    // Beside the installation only its lock stays.
     EXPECT_EQ(QDir(dir.filePath("opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"Marlowen"});
+              (QStringList{".Marlowen.lock", "Marlowen"}));
     EXPECT_EQ(server.GetRequests(),
               (QStringList{"/updates/stable/" + QLatin1String(kPlatformWord) + ".json", packagePath}));
     // The dialog's log keeps the whole run; the install mode writes a log of its own.
