@@ -1,6 +1,7 @@
 // libFuzzer target for the update package reader: whatever the bytes, unpacking either
 // succeeds or throws, and never creates anything outside the folder it unpacks into, nor a
-// link, a special file or a set-id file inside it.
+// link, a special file or a set-id file inside it. What it unpacks without an error has the
+// sizes the archive declares.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <zip.h>
 
 #include "updater/Package.h"
 
@@ -36,6 +39,29 @@ void CheckTree(const std::filesystem::path& folder)
     }
 }
 
+/// Each file entry of the archive in `data` lies below `folder` with the size it declares.
+void CheckDeclaredSizes(const std::uint8_t* data, std::size_t size, const std::filesystem::path& folder)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    Check(archive != nullptr);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t entry;
+        Check(zip_stat_index(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &entry) == 0);
+        const std::string name(entry.name);
+        if (!name.ends_with('/')) {
+            struct stat status {};
+            Check(lstat((folder / name).c_str(), &status) == 0);
+            Check(static_cast<zip_uint64_t>(status.st_size) == entry.size);
+        }
+    }
+    zip_discard(archive);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maximumEntries = 64;
     limits.maximumEntrySize = 1 << 20;
     limits.maximumTotalSize = 4 << 20;
+    bool unpacked = false;
     try {
         mw::updater::ExtractPackage(package, size, target, limits);
+        unpacked = true;
     } catch (const std::exception&) {
     }
     close(target);
@@ -68,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(besideCount == 1);
     CheckTree(folder);
+    if (unpacked) {
+        CheckDeclaredSizes(data, size, folder);
+    }
     std::filesystem::remove_all(parent);
     return 0;
 }

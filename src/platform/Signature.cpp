@@ -141,13 +141,15 @@ std::optional<VerifiedFile> VerifySignedDescriptor(int descriptor, const Signatu
 
 bool VerifySignedPath(const std::string& path, const SignatureExpectation& expectation)
 {
-    const Descriptor descriptor(OpenWithoutLinks(path));
+    // Non-blocking, so that a named pipe is opened without a writer and then refused as no
+    // regular file.
+    const Descriptor descriptor(OpenWithoutLinks(path, O_NONBLOCK));
     return descriptor.Get() >= 0 && VerifySignedDescriptor(descriptor.Get(), expectation).has_value();
 }
 
 std::optional<std::string> ReadKeyFile(const std::string& path)
 {
-    const Descriptor descriptor(OpenWithoutLinks(path));
+    const Descriptor descriptor(OpenWithoutLinks(path, O_NONBLOCK));
     const auto size = descriptor.Get() >= 0 ? GetRegularFileSize(descriptor.Get()) : std::nullopt;
     if (!size || *size == 0 || *size > kMaximumKeyFileSize) {
         return std::nullopt;

@@ -1,13 +1,15 @@
 #include "updater/Entry.h"
 
 #include <memory>
+#include <optional>
+
+#include <fcntl.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,37 +18,17 @@
 #include "updater/BuildSettings.h"
 #include "updater/Installer.h"
 #include "updater/Signature.h"
+#include "updater/StagingFolder.h"
 #include "updater/UpdateDialog.h"
 
 namespace mw::updater {
 
 namespace {
 
-constexpr char kStagingPrefix[] = "marlowen-updater-";
-constexpr char kStagingLockName[] = "staging.lock";
-
 /// A library or a file of a plug-in folder that the updater needs beside it.
 bool IsLibrary(const QString& name)
 {
     return name.endsWith(QLatin1String(".so")) || name.contains(QLatin1String(".so."));
-}
-
-/// Removes the staging folders whose copy no longer runs: a running copy holds the lock in
-/// its folder.
-void RemoveStaleStagingFolders()
-{
-    const QDir temp(QDir::tempPath());
-    const QStringList names =
-        temp.entryList({QLatin1String(kStagingPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : names) {
-        QDir folder(temp.filePath(name));
-        QLockFile lock(folder.filePath(QLatin1String(kStagingLockName)));
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0)) {
-            lock.unlock();
-            folder.removeRecursively();
-        }
-    }
 }
 
 /// Copies the updater and the libraries below its folder into `staging`, at the same relative
@@ -74,19 +56,22 @@ int Stage(const QString& appPath)
     if (QFileInfo(appPath).canonicalPath() != ownFolder) {
         return 1;
     }
-    RemoveStaleStagingFolders();
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kStagingPrefix)) + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    const QString base = GetStagingBase();
+    RemoveStaleStagingFolders(base);
+    const std::optional<StagingFolder> folder = MakeStagingFolder(base);
+    if (!folder) {
         return 1;
     }
-    QDir staging(QFile::decodeName(pattern));
+    QDir staging(folder->path);
     if (!CopyUpdater(QDir(ownFolder), staging)) {
         staging.removeRecursively();
         return 1;
     }
     QStringList arguments = QCoreApplication::arguments().mid(1);
     arguments.append(QStringLiteral("--staged"));
-    if (!QProcess::startDetached(staging.filePath(QLatin1String(kUpdaterFileName)), arguments)) {
+    // The staged copy inherits the hold, so that the folder is held until it holds it itself.
+    if (fcntl(folder->hold.Get(), F_SETFD, 0) != 0 ||
+        !QProcess::startDetached(staging.filePath(QLatin1String(kUpdaterFileName)), arguments)) {
         staging.removeRecursively();
         return 1;
     }
@@ -109,8 +94,10 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
     // second: under the dialog's file name it would empty the dialog's log.
     const bool installMode = QCoreApplication::arguments().contains(QStringLiteral("--install-package")) ||
                              QCoreApplication::arguments().contains(QStringLiteral("--install-package-file"));
-    const QString logName = installMode ? QStringLiteral("updater_install_%Y%m%d_%H%M%S_%N.log")
-                                        : QStringLiteral("updater_%Y%m%d_%H%M%S_%N.log");
+    // The process id keeps apart the files of updaters that start within the same second.
+    const QString logName = (installMode ? QStringLiteral("updater_install_%Y%m%d_%H%M%S_%1_%N.log")
+                                         : QStringLiteral("updater_%Y%m%d_%H%M%S_%1_%N.log"))
+                                .arg(QCoreApplication::applicationPid());
     if (QDir().mkpath(logFolder)) {
         initLogging(QDir(logFolder).filePath(logName).toStdString());
     }
@@ -164,9 +151,8 @@ int RunUpdater(int argc, char** argv, const InitLoggingFunction& initLogging)
         return Stage(application_.absoluteFilePath());
     }
     // Held for the whole run: the clean-up of a later staging leaves this folder alone.
-    QLockFile lock(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kStagingLockName)));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    const platform::Descriptor hold = HoldStagingFolder(QCoreApplication::applicationDirPath());
+    if (hold.Get() < 0) {
         return 1;
     }
     bool numeric = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,41 @@ namespace {
 std::string GetLeftoverPrefix(const std::string& targetName)
 {
     return "." + targetName + ".new-";
+}
+
+/// The lock file beside the target, ".<target>.lock"; it stays when the run ends.
+std::string GetLockName(const std::string& targetName)
+{
+    return "." + targetName + ".lock";
+}
+
+/// Takes the lock of the installation `targetName` in the folder `parent` without waiting;
+/// -1 with errno EWOULDBLOCK while another run holds it. The lock goes with the descriptor,
+/// also when the run is killed.
+int LockInstallation(int parent, const std::string& targetName)
+{
+    const int descriptor = openat(parent, GetLockName(targetName).c_str(),
+                                  O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    int result = 0;
+    do {
+        result = flock(descriptor, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
 }
 
 /// The installation's trusted key: a process with more rights than its user trusts only the
@@ -157,7 +193,9 @@ void RemoveInstallLeftovers(const QString& target)
     const std::string prefix = GetLeftoverPrefix(targetPath.filename().string());
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(targetPath.parent_path(), error)) {
-        if (entry.path().filename().string().starts_with(prefix)) {
+        std::error_code typeError;
+        if (entry.path().filename().string().starts_with(prefix) && entry.is_directory(typeError) &&
+            !entry.is_symlink(typeError)) {
             std::error_code ignored;
             std::filesystem::remove_all(entry.path(), ignored);
         }
@@ -225,10 +263,21 @@ int RunInstallMode(int package, const QString& target, const QString& version, b
     if (targetName.empty() || targetName == "." || targetName == "..") {
         return static_cast<int>(kInstallFailed);
     }
-    RemoveInstallLeftovers(QString::fromStdString(targetPath.string()));
     const platform::Descriptor parent(open(targetPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.Get() < 0) {
+        return static_cast<int>(kInstallFailed);
+    }
+    const platform::Descriptor lock(LockInstallation(parent.Get(), targetName));
+    if (lock.Get() < 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        MW_LOG(utils::Severity::Error) << "Install mode: "
+                                       << (busy ? "another installation is running into " : "cannot lock ")
+                                       << targetPath.string();
+        return static_cast<int>(busy ? kInstallBusy : kInstallFailed);
+    }
+    RemoveInstallLeftovers(QString::fromStdString(targetPath.string()));
     std::string folderTemplate = (targetPath.parent_path() / (GetLeftoverPrefix(targetName) + "XXXXXX")).string();
-    if (parent.Get() < 0 || mkdtemp(folderTemplate.data()) == nullptr) {
+    if (mkdtemp(folderTemplate.data()) == nullptr) {
         return static_cast<int>(kInstallFailed);
     }
     const std::string newName = std::filesystem::path(folderTemplate).filename().string();

@@ -14,6 +14,8 @@ inline constexpr quint32 kInstallDone = 0;
 inline constexpr quint32 kInstallCancelled = 2;
 inline constexpr quint32 kInstallRefused = 3;
 inline constexpr quint32 kInstallFailed = 4;
+/// Another installation into the same folder holds its lock.
+inline constexpr quint32 kInstallBusy = 5;
 /// Added to the signal number of an install mode that was killed.
 inline constexpr quint32 kInstallKilledBase = 128;
 
@@ -41,10 +43,11 @@ QStringList MakeElevatedInstallCommand(const QString& packagePath, const QString
 /// dismisses its prompt and 127 when the user may not elevate: both count as cancelled.
 quint32 GetInstallStatus(const QProcess& process, int exitCode, QProcess::ExitStatus exitStatus);
 
-/// The install mode: verifies the package open as `package` again, unpacks it into a new
-/// folder beside `target`, syncs it, swaps the two folders in one step and removes the old
-/// tree. A kill at any point leaves one whole tree at `target`; what lies beside it goes with
-/// the next run. Returns the exit status.
+/// The install mode: verifies the package open as `package` again, takes the lock beside
+/// `target` (".<name>.lock", held to the end; while another run holds it the status is
+/// kInstallBusy), unpacks into a new folder beside `target`, syncs it, swaps the two folders
+/// in one step and removes the old tree. A kill at any point leaves one whole tree at
+/// `target`; what lies beside it goes with the next run. Returns the exit status.
 /// With `builtInKeyOnly` only the key built into the program is trusted, never a setting.
 int RunInstallMode(int package, const QString& target, const QString& version, bool builtInKeyOnly = false);
 
@@ -54,7 +57,8 @@ int RunInstallMode(int package, const QString& target, const QString& version, b
 /// trusting only the built-in key.
 int RunInstallModeFromFile(const QString& path, const QString& target, const QString& version);
 
-/// Removes what earlier runs left beside `target`: half-unpacked and replaced trees.
+/// Removes what earlier runs left beside `target`: the folders of half-unpacked and replaced
+/// trees. Only a run that holds the lock beside `target` calls it, so no live run owns them.
 void RemoveInstallLeftovers(const QString& target);
 
 }  // namespace mw::updater

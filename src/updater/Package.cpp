@@ -1,6 +1,7 @@
 #include "updater/Package.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -146,6 +147,15 @@ void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLi
         if (isFolder) {
             continue;
         }
+        // The reader does not stop an entry at the size its headers declare, so the size is
+        // held here: one byte past it refuses the entry, and so does a short one.
+        zip_stat_t status;
+        zip_stat_init(&status);
+        if (zip_stat_index(archive.get(), index, 0, &status) != 0 || (status.valid & ZIP_STAT_SIZE) == 0 ||
+            status.size > limits.maximumEntrySize || status.size > limits.maximumTotalSize - total) {
+            Refuse();
+        }
+        const std::uint64_t declared = status.size;
         const platform::Descriptor file(openat(parent, std::string(components.back()).c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions));
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), index, 0));
@@ -154,7 +164,8 @@ void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLi
         }
         std::uint64_t written = 0;
         for (;;) {
-            const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
+            const std::uint64_t wanted = std::min<std::uint64_t>(buffer.size(), declared + 1 - written);
+            const zip_int64_t got = zip_fread(entry.get(), buffer.data(), wanted);
             if (got < 0) {
                 Refuse();
             }
@@ -163,7 +174,7 @@ void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLi
             }
             written += static_cast<std::uint64_t>(got);
             total += static_cast<std::uint64_t>(got);
-            if (written > limits.maximumEntrySize || total > limits.maximumTotalSize) {
+            if (written > declared || written > limits.maximumEntrySize || total > limits.maximumTotalSize) {
                 Refuse();
             }
             for (zip_int64_t done = 0; done < got;) {
@@ -176,6 +187,9 @@ void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLi
                 }
                 done += put;
             }
+        }
+        if (written != declared) {
+            Refuse();
         }
         // The permissions asked for at creation are narrowed by the umask; the package's stand.
         if (fchmod(file.Get(), permissions) != 0 || fsync(file.Get()) != 0) {

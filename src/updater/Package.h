@@ -14,7 +14,8 @@ struct PackageLimits {
 /// Unpacks the zip archive in the first `size` bytes of `package` into the empty folder
 /// open as `folder`. Refuses, with PACKAGE_REFUSED, absolute names, "." and ".." components,
 /// backslashes, links, devices and every other special file, set-id and sticky bits, an
-/// entry that would land on or below an existing file, and anything beyond `limits`; what
+/// entry that would land on or below an existing file, an entry that unpacks to more or fewer
+/// bytes than it declares (reading stops one byte past), and anything beyond `limits`; what
 /// was unpacked before the refusal stays for the caller to remove. Every file is synced.
 void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLimits& limits = {});
 

@@ -1,5 +1,3 @@
-#include <csignal>
-
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -7,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,20 +22,10 @@ namespace {
 /// The whole road on loopback: the signed fake application 8.1.0 starts the tests' updater,
 /// which stages itself, checks, downloads and verifies 8.2.0, has the application close,
 /// installs the package and starts the new application with the file to reopen.
-/// Ends a staged copy that is still running when the test ends, with its lock's holder.
+/// Ends a staged copy that is still running when the test ends.
 struct StagedCopyReaper {
-    QString temp;
-    ~StagedCopyReaper()
-    {
-        for (const QString& folder : QDir(temp).entryList({"marlowen-updater-*"}, QDir::Dirs)) {
-            qint64 pid = 0;
-            QString host;
-            QString application;
-            if (QLockFile(temp + "/" + folder + "/staging.lock").getLockInfo(&pid, &host, &application) && pid > 0) {
-                ::kill(static_cast<pid_t>(pid), SIGKILL);
-            }
-        }
-    }
+    QString runtime;
+    ~StagedCopyReaper() { test::KillProgramsBelow(runtime); }
 };
 
 TEST(EndToEndTest, UpdateRunsFromTheApplicationToItsRelaunch)
@@ -81,7 +68,7 @@ TEST(EndToEndTest, UpdateRunsFromTheApplicationToItsRelaunch)
                        {200, QJsonDocument(manifest).toJson()});
     server.SetResponse(packagePath, {200, package});
 
-    const StagedCopyReaper reaper{dir.filePath("home/temp")};
+    const StagedCopyReaper reaper{dir.filePath("home/runtime")};
     QProcess running;
     running.setProcessEnvironment(environment);
     running.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -98,8 +85,9 @@ TEST(EndToEndTest, UpdateRunsFromTheApplicationToItsRelaunch)
 
     EXPECT_TRUE(VerifySignedFile(application, "8.2.0", keys.GetPublicKeyFile()));
     EXPECT_EQ(test::ReadFile(dir.filePath("opt/Marlowen/share/release.txt")), "8.2.0");
+    // Beside the installation only its lock stays.
     EXPECT_EQ(QDir(dir.filePath("opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"Marlowen"});
+              (QStringList{".Marlowen.lock", "Marlowen"}));
     EXPECT_EQ(server.GetRequests(),
               (QStringList{"/updates/stable/" + QLatin1String(kPlatformWord) + ".json", packagePath}));
     // The dialog's log keeps the whole run; the install mode writes a log of its own.
@@ -116,10 +104,10 @@ TEST(EndToEndTest, UpdateRunsFromTheApplicationToItsRelaunch)
     }
     EXPECT_TRUE(dialogLogged) << dialogLogs.join(' ').toStdString();
     // The staged copy ran from its own folder and has ended.
-    const QStringList staging = QDir(dir.filePath("home/temp")).entryList({"marlowen-updater-*"}, QDir::Dirs);
+    const QStringList staging = QDir(dir.filePath("home/runtime")).entryList({"marlowen-updater-*"}, QDir::Dirs);
     ASSERT_EQ(staging.size(), 1);
-    QLockFile lock(dir.filePath("home/temp/") + staging.front() + "/staging.lock");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lock.tryLock(0); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !test::IsStagingFolderHeld(dir.filePath("home/runtime/") + staging.front()); }, 20000));
 }
 
 }  // namespace

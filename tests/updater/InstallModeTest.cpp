@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,11 +53,43 @@ protected:
         return status;
     }
 
-    /// What lies beside the installation.
+    /// The bytes of a signed archive of `entries`, open for reading.
+    int OpenSignedPackage(const std::vector<test::ZipEntry>& entries)
+    {
+        const QString archive = m_dir.filePath("package.zip");
+        test::WriteZip(archive, entries);
+        test::Sign(m_keys, archive, m_dir.filePath("signed.zip"), "8.2.0");
+        return open(m_dir.filePath("signed.zip").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    }
+
+    /// A package that takes the install mode a while to unpack, sync and swap.
+    static std::vector<test::ZipEntry> LargeEntries()
+    {
+        std::vector<test::ZipEntry> entries{{"bin/marlowen", "new program", S_IFREG | 0755}};
+        for (int i = 0; i < 40; ++i) {
+            entries.push_back({"lib/part" + std::to_string(i), QByteArray(1 << 20, static_cast<char>('a' + i % 26))});
+        }
+        return entries;
+    }
+
+    /// Starts the install mode for 8.2.0 on `package` without waiting for it.
+    void StartInstall(QProcess& install, int package) const
+    {
+        install.setProcessEnvironment(m_environment);
+        install.setChildProcessModifier([package] { dup2(package, 3); });
+        install.start(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"});
+    }
+
+    /// What lies beside the installation, but for its lock file, which stays.
     QStringList Beside() const
     {
-        return QDir(m_dir.filePath("opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(m_dir.filePath("opt")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeOne(kLockName);
+        return names;
     }
+
+    static constexpr char kLockName[] = ".Marlowen.lock";
 
     void ExpectOldTree() const
     {
@@ -90,6 +126,7 @@ TEST_F(InstallModeTest, RefusedPackagesLeaveTheInstallationAsItWas)
         {"traversal", {{"bin/marlowen", "new"}, {"../escaped", "x"}}, "8.2.0"},
         {"link", {{"bin/marlowen", "new"}, {"bin/lib", "/etc", S_IFLNK | 0777}}, "8.2.0"},
         {"set-user-id", {{"bin/marlowen", "new", S_IFREG | 04755}}, "8.2.0"},
+        {"inflates past its declared size", {{"bin/marlowen", QByteArray(8 << 20, 'x'), S_IFREG | 0755, 11}}, "8.2.0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Install(c.entries, c.signedVersion), int(kInstallRefused)) << c.name;
@@ -113,6 +150,92 @@ TEST_F(InstallModeTest, UnsignedPackageOrAnotherDescriptorIsRefused)
     ExpectOldTree();
 }
 
+TEST_F(InstallModeTest, TrustedKeyThatIsANamedPipeRefusesAtOnce)
+{
+    const QString pipe = m_dir.filePath("key.pem");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    m_environment = test::MakeProgramEnvironment(m_dir.filePath("home"), pipe);
+    EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallRefused));
+    ExpectOldTree();
+}
+
+TEST_F(InstallModeTest, UpdatersStartedTogetherKeepALogEach)
+{
+    const QString archive = m_dir.filePath("package.zip");
+    test::WriteZip(archive, {{"bin/marlowen", "new"}});
+    const int package = open(archive.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    QProcess installs[2];
+    qint64 pids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        installs[i].setProcessEnvironment(m_environment);
+        installs[i].setChildProcessModifier([package] { dup2(package, 3); });
+        installs[i].start(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"});
+        ASSERT_TRUE(installs[i].waitForStarted());
+        pids[i] = installs[i].processId();
+    }
+    const QDir logs(m_dir.filePath("home/data/Tellvarin Oy Ab/Marlowen/logs"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(installs[i].waitForFinished(120000));
+        EXPECT_EQ(installs[i].exitCode(), int(kInstallRefused));
+        const QStringList own = logs.entryList({QStringLiteral("updater_install_*_%1_*.log").arg(pids[i])}, QDir::Files);
+        ASSERT_EQ(own.size(), 1) << logs.entryList(QDir::Files).join(' ').toStdString();
+        EXPECT_EQ(test::ReadFile(logs.filePath(own.front())).count("the package failed verification"), 1);
+    }
+    close(package);
+}
+
+TEST_F(InstallModeTest, SecondInstallIntoTheSameFolderIsRefusedWhileTheFirstRuns)
+{
+    const int package = OpenSignedPackage(LargeEntries());
+    QProcess first;
+    StartInstall(first, package);
+    ASSERT_TRUE(first.waitForStarted());
+    // The first run is stopped as soon as its new tree appears beside the installation.
+    const auto unpacking = [this] {
+        const QStringList names = Beside();
+        return std::find_if(names.begin(), names.end(), [](const QString& name) {
+            return name.startsWith(".Marlowen.new-");
+        }) != names.end();
+    };
+    for (int i = 0; i < 20000 && !unpacking(); ++i) {
+        usleep(1000);
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(unpacking());
+    const QStringList unpackingFolder = Beside();
+
+    EXPECT_EQ(test::RunProgram(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"},
+                               m_environment, package),
+              int(kInstallBusy));
+    EXPECT_EQ(Beside(), unpackingFolder) << "the first run's folder is no leftover";
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), int(kInstallDone));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
+    EXPECT_EQ(Beside(), QStringList{"Marlowen"});
+    close(package);
+}
+
+TEST_F(InstallModeTest, LeftoversAreOnlyFoldersThatNoRunningInstallHolds)
+{
+    // A run that holds the lock beside the installation, with its half-unpacked tree.
+    QDir(m_dir.path()).mkpath("opt/.Marlowen.new-Live01/bin");
+    test::WriteFile(m_dir.filePath("opt/.Marlowen.new-Live01/bin/marlowen"), "half");
+    test::WriteFile(m_dir.filePath("opt/.Marlowen.new-file"), "not a folder");
+    const int lock = open(m_dir.filePath(QString("opt/") + kLockName).toLocal8Bit().constData(),
+                          O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallBusy));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "old program");
+    EXPECT_EQ(test::ReadFile(m_dir.filePath("opt/.Marlowen.new-Live01/bin/marlowen")), "half");
+    // Once that run has ended, its folder is a leftover.
+    close(lock);
+    EXPECT_EQ(Install({{"bin/marlowen", "new program"}}), int(kInstallDone));
+    EXPECT_EQ(test::ReadFile(Target() + "/bin/marlowen"), "new program");
+    EXPECT_EQ(Beside(), (QStringList{".Marlowen.new-file", "Marlowen"}));
+}
+
 TEST_F(InstallModeTest, LeftoversOfAKilledRunGoWithTheNextOne)
 {
     // A run killed while unpacking leaves a half tree; one killed after the swap, the old one.
@@ -128,19 +251,11 @@ TEST_F(InstallModeTest, LeftoversOfAKilledRunGoWithTheNextOne)
 TEST_F(InstallModeTest, KillAtAnyMomentLeavesOneWholeTree)
 {
     // Large enough that the kill lands while it unpacks, syncs, swaps or removes.
-    std::vector<test::ZipEntry> entries{{"bin/marlowen", "new program", S_IFREG | 0755}};
-    for (int i = 0; i < 40; ++i) {
-        entries.push_back({"lib/part" + std::to_string(i), QByteArray(1 << 20, static_cast<char>('a' + i % 26))});
-    }
-    const QString archive = m_dir.filePath("package.zip");
-    test::WriteZip(archive, entries);
-    test::Sign(m_keys, archive, m_dir.filePath("signed.zip"), "8.2.0");
-    const int package = open(m_dir.filePath("signed.zip").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    const std::vector<test::ZipEntry> entries = LargeEntries();
+    const int package = OpenSignedPackage(entries);
     for (const int delay : {0, 20, 60, 150}) {
         QProcess install;
-        install.setProcessEnvironment(m_environment);
-        install.setChildProcessModifier([package] { dup2(package, 3); });
-        install.start(MW_TEST_UPDATER, {"--install-package", "3", "--target", Target(), "--version", "8.2.0"});
+        StartInstall(install, package);
         ASSERT_TRUE(install.waitForStarted());
         QTest::qWait(delay);
         install.kill();

@@ -96,6 +96,29 @@ TEST_F(PackageTest, HostileEntriesAreRefused)
     }
 }
 
+TEST_F(PackageTest, EntriesAreHeldToTheirDeclaredSize)
+{
+    // Eight mebibytes of one byte pack into a few kibibytes; the headers claim five bytes.
+    struct Case {
+        const char* name;
+        ZipEntry entry;
+    };
+    const Case cases[] = {
+        {"more than declared", {"bin/marlowen", QByteArray(8 << 20, 'a'), S_IFREG | 0755, 5}},
+        {"fewer than declared", {"bin/marlowen", "abc", S_IFREG | 0755, 10}},
+    };
+    for (const Case& c : cases) {
+        QDir(Out()).removeRecursively();
+        QDir(m_dir.path()).mkdir("out");
+        EXPECT_FALSE(Extract({c.entry})) << c.name;
+        // Nothing past the declared size reached the disk.
+        EXPECT_LE(QFileInfo(Out() + "/bin/marlowen").size(), 10) << c.name;
+    }
+    QDir(Out()).removeRecursively();
+    QDir(m_dir.path()).mkdir("out");
+    EXPECT_TRUE(Extract({{"bin/marlowen", "abcde", S_IFREG | 0755, 5}})) << "the size it has";
+}
+
 TEST_F(PackageTest, BoundsCountTheUnpackedBytes)
 {
     const QByteArray megabyte(1 << 20, '\0');

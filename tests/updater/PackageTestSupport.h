@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,12 @@
 namespace mw::updater::test {
 
 /// One entry of a zip archive made for a test; `mode` 0 records no Unix attributes.
+/// `declaredSize`, when set, replaces the unpacked size that the archive's headers record.
 struct ZipEntry {
     std::string name;
     QByteArray data;
     mode_t mode = S_IFREG | 0644;
+    std::optional<std::uint32_t> declaredSize = std::nullopt;
 };
 
 /// Writes the archive `path` with `entries` in their order; a name ending in "/" is a folder.
