@@ -628,6 +628,46 @@ BENCHMARK(BM_RoadProject)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+/// The commit of the road project of `state.range(0)` tasks (with locations and hauls in the
+/// proportions of BM_RoadProject), built in one transaction: `state.range(1)` 0 on a fresh
+/// state manager, whose first commit holds the project too; 1 into a document that is open
+/// already (its project and calendar committed, the history reset as a document's is on
+/// opening), the way large imports, haul calculations and pastes commit. Only the commit is
+/// timed; both should grow linearly with the road.
+void BM_CommitRoad(benchmark::State& state)
+{
+    const auto tasks = static_cast<int>(state.range(0));
+    const bool open = state.range(1) != 0;
+    RowMemory memory;
+    for (auto _ : state) {
+        auto plan = OpenPlan(false);
+        if (open) {
+            plan->Commit("New project");
+            serialization::HistoryManager& history = plan->manager->GetHistoryManager();
+            history.MergeInto(history.GetRoot(), history.GetHead());
+            history.Commit("New project", serialization::HistoryManager::AllowEmpty |
+                                              serialization::HistoryManager::Amend);
+            plan->Begin();
+        }
+        bench::RoadProject road;
+        bench::BuildRoadProject(*plan->project, road, tasks, tasks * 3 / 20, tasks * 5 / 2, kTasksPerSummary,
+                                plan->calendar);
+        memory.Start();
+        const Clock::time_point start = Clock::now();
+        plan->Commit("generate");
+        state.SetIterationTime(Seconds(start));
+        memory.Report(state);
+        state.counters["objects"] = static_cast<double>(plan->manager->GetObjectManager().GetObjects().size());
+    }
+    state.counters["tasks"] = tasks;
+}
+BENCHMARK(BM_CommitRoad)
+    ->ArgNames({"tasks", "open"})
+    ->ArgsProduct({{5000, 10000, 20000, 40000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 // ---- opening at scale ----
 
 /// The gzip bytes of a saved plan, as a document file holds them.

@@ -223,19 +223,21 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             head.m_destroyed.reserve(head.m_destroyed.size() + m_createdSinceCommit.size());
         }
 
-        if (!withDestructions) {
-            // Nothing stored yet (the first commit stores every object): the states are read
-            // side by side first, and the loop below finds each record stored.
-            full.StoreNewObjects(std::vector<const StateObject*>(created.begin(), created.end()));
+        if (withDestructions) {
+            // An id created again after its destruction replaces the old record.
+            for (const ObjectIdType& id : m_createdSinceCommit) {
+                fullJournal.Save(id, true);
+            }
         }
+        // None of the created objects is stored now: their states are read side by side
+        // first, and the loop below finds each record stored.
+        full.StoreNewObjects(std::vector<const StateObject*>(created.begin(), created.end()));
         // The step shares its records with the full snapshot, which outlives every step.
         {
             utils::ProgressScope scope(m_createdSinceCommit.size());
             auto next = created.begin();
             for (const ObjectIdType& id : m_createdSinceCommit) {
                 StateObject& object = **next++;
-                // An id created again after its destruction replaces the old record.
-                fullJournal.Save(id, true);
                 const SnapshotObject& record = full.StoreObject(object);
                 full.MarkCreated(id, false);
                 headJournal.Save(id, false);

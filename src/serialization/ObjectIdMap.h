@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,24 @@ struct FlatSlot<Key, void> {
 /// no test for a table that never allocated.
 inline constexpr std::uint8_t kEmptyFlatControl[1] = {0};
 
+/// The finaliser of MurmurHash3: every bit of the result depends on every bit of `x`.
+constexpr std::uint64_t MixBits(std::uint64_t x) noexcept
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+/// A salt for each table that allocates, different from those of the tables before it.
+inline std::uint64_t NextFlatTableSalt() noexcept
+{
+    static std::atomic<std::uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) * 0x9e3779b97f4a7c15ULL;
+}
+
 }  // namespace detail
 
 /// A hash table that keeps keys and values inline, in one array of slots, with linear
@@ -46,9 +65,12 @@ inline constexpr std::uint8_t kEmptyFlatControl[1] = {0};
 /// an insert or an erase, and erasing while iterating is not supported (erase by iterator
 /// returns nothing for that reason).
 ///
-/// `Mapped` void makes a set. The slot index is taken from a multiplicative fold of the
-/// hash, so a hash that differs only in some bits still spreads, and a hash that does not
-/// spread at all only makes probing slow.
+/// `Mapped` void makes a set. The slot index is taken from a mix of the hash with a salt of
+/// the table's own, so a hash that differs only in some bits still spreads, and a hash that
+/// does not spread at all only makes probing slow. The salt gives each table its own order of
+/// slots: filled in the iteration order of another table, a table that shared that order
+/// would get its keys sorted by home slot, which packs the first ones into one long probe
+/// chain while the table is small and makes filling it quadratic.
 template <class Key, class Mapped, class Hash>
 class FlatIdTable {
     using Slot = detail::FlatSlot<Key, Mapped>;
@@ -162,6 +184,7 @@ public:
         std::swap(m_control, other.m_control);
         std::swap(m_capacity, other.m_capacity);
         std::swap(m_size, other.m_size);
+        std::swap(m_salt, other.m_salt);
     }
     friend void swap(FlatIdTable& a, FlatIdTable& b) noexcept { a.swap(b); }
 
@@ -387,10 +410,8 @@ private:
     /// Capacity() of an empty table is 0 too, so that end() and "not found" agree.
     std::size_t Capacity() const noexcept { return capacity(); }
 
-    static std::uint64_t Fold(std::size_t hash) noexcept
-    {
-        return std::uint64_t(hash) * 0x9e3779b97f4a7c15ULL;
-    }
+    /// The top bits choose the home slot, the low seven the control byte.
+    std::uint64_t Fold(std::size_t hash) const noexcept { return detail::MixBits(std::uint64_t(hash) ^ m_salt); }
     /// The top 32 bits of the fold scaled to the capacity (below 2^32 slots).
     std::size_t HomeOf(std::uint64_t folded) const noexcept
     {
@@ -434,17 +455,20 @@ private:
     template <class... Args>
     std::pair<iterator, bool> Emplace(const Key& key, Args&&... args)
     {
-        std::uint64_t folded = Fold(Hash()(key));
+        const std::size_t hash = Hash()(key);
+        if (m_slots == nullptr) {
+            // The first block comes with the salt that the fold below uses.
+            Rehash(CapacityFor(1));
+        }
+        std::uint64_t folded = Fold(hash);
         const std::uint8_t control = ControlOf(folded);
-        std::size_t index = 0;
-        if (m_slots != nullptr) {
-            for (index = HomeOf(folded); m_control[index] != kEmpty; index = Next(index)) {
-                if (m_control[index] == control && Slot::KeyOf(m_slots[index]) == key) {
-                    return {iterator(this, index), false};
-                }
+        std::size_t index = HomeOf(folded);
+        for (; m_control[index] != kEmpty; index = Next(index)) {
+            if (m_control[index] == control && Slot::KeyOf(m_slots[index]) == key) {
+                return {iterator(this, index), false};
             }
         }
-        if (m_slots == nullptr || IsOverloaded(m_size + 1, Capacity())) {
+        if (IsOverloaded(m_size + 1, Capacity())) {
             const std::size_t doubled = Capacity() * 2;
             const std::size_t needed = CapacityFor(m_size + 1);
             Rehash(needed > doubled ? needed : doubled);
@@ -516,6 +540,9 @@ private:
         fresh.m_slots = slots;
         fresh.m_control = control;
         fresh.m_capacity = capacity;
+        // A table keeps its salt as it grows (its entries then move in the new order of
+        // their homes, which spreads them), and takes a new one with its first block.
+        fresh.m_salt = m_slots != nullptr ? m_salt : detail::NextFlatTableSalt();
         for (std::size_t index = 0, end = Capacity(); index < end; ++index) {
             if (m_control[index] == kEmpty) {
                 continue;
@@ -567,6 +594,7 @@ private:
         m_control = other.m_control;
         m_capacity = other.m_capacity;
         m_size = other.m_size;
+        m_salt = other.m_salt;
         other.ResetEmpty();
     }
 
@@ -582,6 +610,7 @@ private:
         copy.m_slots = static_cast<Stored*>(block);
         copy.m_control = static_cast<std::uint8_t*>(block) + SlotBytes(capacity);
         copy.m_capacity = other.m_capacity;
+        copy.m_salt = other.m_salt;
         std::memset(copy.m_control, 0, capacity);
         // A throwing copy leaves `copy` with the entries made so far, which it destroys.
         for (std::size_t index = 0; index < capacity; ++index) {
@@ -598,6 +627,8 @@ private:
     std::uint8_t* m_control = const_cast<std::uint8_t*>(detail::kEmptyFlatControl);
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
+    /// Mixed into every hash; chosen with the first block (see Rehash).
+    std::uint64_t m_salt = 0;
 };
 
 }  // namespace mw::serialization

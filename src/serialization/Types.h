@@ -24,16 +24,6 @@ using DurationType = boost::posix_time::time_duration;
 namespace detail {
 /// Two random keys drawn once per process for the id hash.
 const std::uint64_t* GetIdHashKeys() noexcept;
-
-constexpr std::uint64_t MixBits(std::uint64_t x) noexcept
-{
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
-}
 }  // namespace detail
 
 /// Hash of object and class ids. Ids come from files of other people, so the hash is keyed

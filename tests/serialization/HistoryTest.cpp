@@ -503,3 +503,83 @@ TEST(HistoryTest, AFirstCommitOfManyObjectsStoresEachAsStoringItAloneDoes)
         ExpectSameObjects(history.GetFullSnapshot(), *expected);
     }
 }
+
+TEST(HistoryTest, ACommitOfManyObjectsIntoACommittedDocumentStoresEachAsStoringItAloneDoes)
+{
+    // As a large import into an open document: the new objects are read side by side, while
+    // a committed object changes and another is destroyed. A refusal leaves the snapshots as
+    // they were, at the first object, inside the runs and at the last one.
+    constexpr int kItems = 9000;
+    for (const int refusing : {-1, 0, kItems / 2 + 17, kItems - 1}) {
+        SCOPED_TRACE(refusing);
+        Document doc;
+        HistoryManager& history = doc.History();
+        Item& kept = doc.Create<Item>();
+        Item& replaced = doc.Create<Item>();
+        replaced.count.Set(-5);
+        replaced.name.Set("replaced");
+        history.Commit("open");
+        const Snapshot headBefore(history.GetHead());
+        const ObjectIdType replacedId = replaced.GetObjectId();
+        doc.manager.GetObjectManager().DestroyObject(replaced);
+        std::vector<Item*> items;
+        for (int i = 0; i < kItems; ++i) {
+            Item& item = doc.Create<Item>();
+            item.count.Set(i);
+            item.name.Set("item " + std::to_string(i) + std::string(std::size_t(i % 40), 'x'));
+            item.link.Set(i % 2 == 0 ? &kept : items.empty() ? nullptr : items.back());
+            items.push_back(&item);
+        }
+        kept.count.Set(1);
+        const ObjectIdSet created = history.GetCreatedSinceCommit();
+        ASSERT_EQ(created.size(), std::size_t(kItems));
+
+        if (refusing >= 0) {
+            items[std::size_t(refusing)]->failStore = true;
+            EXPECT_EQ(ErrorOf([&] { history.Commit("import"); }), "store refused");
+            // The full snapshot cannot be read while changes are pending; the commit below
+            // stores into it, which refuses a record that is there already.
+            ExpectSameContent(history.GetHead(), headBefore);
+            EXPECT_EQ(history.GetCreatedSinceCommit(), created);
+            EXPECT_EQ(history.GetChangedSinceCommit(), ObjectIdSet{kept.GetObjectId()});
+            EXPECT_EQ(history.GetDestroyedSinceCommit(), ObjectIdSet{replacedId});
+            items[std::size_t(refusing)]->failStore = false;
+        }
+        const DiffStats diff = history.Commit("import");
+        EXPECT_EQ(diff.created, created);
+        EXPECT_EQ(diff.changed, ObjectIdSet{kept.GetObjectId()});
+        EXPECT_EQ(diff.destroyed, ObjectIdSet{replacedId});
+
+        // Each new object stored on its own, into a snapshot of its own.
+        auto expected = SnapshotTestAccess::MakeRoot();
+        for (const Item* item : items) {
+            expected->StoreObject(*item);
+        }
+        const Snapshot& full = history.GetFullSnapshot();
+        EXPECT_EQ(full.GetObjects().size(), std::size_t(kItems + 1));
+        EXPECT_EQ(full.GetObjects().count(replacedId), 0u);
+        for (const auto& [id, record] : expected->GetObjects()) {
+            const auto it = full.GetObjects().find(id);
+            ASSERT_NE(it, full.GetObjects().end());
+            EXPECT_TRUE(it->second == record);
+        }
+
+        // The items go with the undo: only their ids are kept.
+        const ObjectIdType lastId = items[kItems - 1]->GetObjectId();
+        const ObjectIdType linkedId = items[kItems - 2]->GetObjectId();
+        history.Undo();
+        EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), 2u);
+        EXPECT_EQ(kept.count.Get(), 0);
+        const auto* back = doc.Find<Item>(replacedId);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->name.Get(), "replaced");
+        EXPECT_EQ(back->count.Get(), -5);
+        history.Redo();
+        EXPECT_EQ(doc.Find<Item>(replacedId), nullptr);
+        const auto* last = doc.Find<Item>(lastId);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->count.Get(), kItems - 1);
+        EXPECT_EQ(last->link.Get(), doc.Find<Item>(linkedId));
+        EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), std::size_t(kItems + 1));
+    }
+}
