@@ -439,8 +439,13 @@ void MainWindow::CreateQuickAccessToolbar()
     actions.Register(QStringLiteral("Undo"), m_undoAction, kDocumentContext);
 
     m_redoAction = makeHistoryAction(0, QStringLiteral("arrow_redo.png"), Tr("Redo"), &MainWindow::RedoSteps);
-    // On X11 Redo is also Ctrl+Shift+Z, the Zoom mode's key; Ctrl+Y stays.
-    m_redoAction->setShortcuts(MakeStandardShortcuts(QKeySequence::Redo));
+    // On X11 the platform's Redo is Ctrl+Shift+Z alone, the Zoom mode's key: Ctrl+Y, Redo on
+    // the other platforms, answers everywhere, first so that the tooltip names it.
+    QList<QKeySequence> redoKeys = MakeStandardShortcuts(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    redoKeys.removeAll(ctrlY);
+    redoKeys.prepend(ctrlY);
+    m_redoAction->setShortcuts(redoKeys);
     actions.Register(QStringLiteral("Redo"), m_redoAction, kDocumentContext);
 
     m_repeatAction = new QAction(this);

@@ -179,11 +179,8 @@ TEST_F(MainWindowTest, NoKeyIsBoundTwice)
         claim(shortcut->key(), frameKey ? QStringLiteral("the dock frames")
                                         : QStringLiteral("window key %1").arg(++windowKeys));
     }
-    // The platform's Redo keeps its other key where the Zoom mode took Ctrl+Shift+Z.
-    const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
-    if (redo.contains(QKeySequence(QStringLiteral("Ctrl+Y")))) {
-        EXPECT_EQ(owners[QStringLiteral("Ctrl+Y")], QStringLiteral("Redo"));
-    }
+    // Redo keeps Ctrl+Y on every platform where the Zoom mode took Ctrl+Shift+Z.
+    EXPECT_EQ(owners[QStringLiteral("Ctrl+Y")], QStringLiteral("Redo"));
     EXPECT_EQ(owners[QStringLiteral("Ctrl+Shift+Z")], QStringLiteral("ZoomMode"));
     EXPECT_EQ(owners[QStringLiteral("Ctrl+Shift+S")], QStringLiteral("SplitMode"));
     EXPECT_EQ(owners[QStringLiteral("Ctrl+G")], QStringLiteral("GoTo"));
@@ -195,6 +192,20 @@ TEST_F(MainWindowTest, GoToShowsItsKeyInTheToolTipAndDuplicateOnlyItsText)
               QStringLiteral("Go to (Ctrl+G)"));
     EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Duplicate"))->toolTip(),
               QStringLiteral("Duplicate"));
+}
+
+TEST_F(MainWindowTest, CtrlYRedoesAndRedoNamesItInItsToolTip)
+{
+    EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Redo"))->toolTip(),
+              QStringLiteral("Redo (Ctrl+Y)"));
+    Window().NewDocument();
+    Modify(*Window().GetDocument(), "Changed");
+    QCoreApplication::processEvents();
+    QTest::keyClick(&Window(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Window().GetDocument()->GetProject()->GetName(), "Changed");
+    QTest::keyClick(&Window(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Window().GetDocument()->GetProject()->GetName(), "Changed");
 }
 
 TEST_F(MainWindowTest, TitleNamesTheDocument)
