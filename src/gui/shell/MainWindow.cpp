@@ -1166,6 +1166,7 @@ void MainWindow::UpdateWindowTitle()
 
 void MainWindow::AddRecentFile(const QString& path)
 {
+    const QStringList before = m_recentFiles;
     if (!path.isEmpty()) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (!canonical.isEmpty()) {
@@ -1176,6 +1177,10 @@ void MainWindow::AddRecentFile(const QString& path)
     const int count = std::max(0, GetPreferences().recentFileCount);
     while (m_recentFiles.size() > count) {
         m_recentFiles.removeLast();
+    }
+    // Stored as it changes, so that a crash does not lose it with the rest of the settings.
+    if (m_programWindow && m_recentFiles != before) {
+        MakeSettings().setValue(QStringLiteral("recentFiles"), m_recentFiles);
     }
     if (m_openRecentAction == nullptr) {
         return;

@@ -668,7 +668,7 @@ TEST(MainWindowCloseTest, CancelKeepsTheWindowAndWritesNoSettings)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(window.isVisible());
     EXPECT_NE(window.GetDocument(), nullptr);
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles")));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("geometry")));
 
     asked = false;
     AnswerSaveQuestion(QMessageBox::Discard, asked);
@@ -678,6 +678,31 @@ TEST(MainWindowCloseTest, CancelKeepsTheWindowAndWritesNoSettings)
     EXPECT_EQ(QSettings().value(QStringLiteral("recentFiles")).toStringList(),
               QStringList{QFileInfo(path).canonicalFilePath()});
     EXPECT_TRUE(QSettings().contains(QStringLiteral("geometry")));
+    QSettings().clear();
+    for (const char* name : {"Document", "Object"}) {
+        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+    }
+}
+
+TEST(MainWindowCloseTest, TheRecentFilesOutliveAWindowThatNeverClosed)
+{
+    QTemporaryDir folder;
+    QSettings().clear();
+    StartOptions options;
+    options.noDialog = true;
+    options.noUpdate = true;
+    options.noConfirm = true;
+    const QString path = folder.filePath(QStringLiteral("Plan.mwproj"));
+    {
+        auto window = std::make_unique<MainWindow>(options);
+        window->NewDocument();
+        window->Save(path, QString());
+        // Gone without a close, as in a crash.
+        window->SetCurrentView(nullptr);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindow next(options);
+    EXPECT_EQ(next.GetRecentFiles(), QStringList{QFileInfo(path).canonicalFilePath()});
     QSettings().clear();
     for (const char* name : {"Document", "Object"}) {
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
