@@ -21,6 +21,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/masshaul/ChangedTasks.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/ExceptionBarrier.h"
@@ -192,7 +193,7 @@ void MassHaulView::AddContextMenuActions(QMenu& menu, gui::Table* table)
         QAction* action = menu.addAction(tr("Go to opposite location"));
         menu.setDefaultAction(action);
         menu.addSeparator();
-        connect(action, &QAction::triggered, this, [this, intersection, active] {
+        ConnectCommand(action, this, [this, intersection, active] {
             RunBehindBarrier([&] {
                 SetActiveLocation(&const_cast<domain::Intersection*>(intersection)->GetOtherLocation(*active));
             });

@@ -39,6 +39,7 @@
 #include "domain/core/Quantity.h"
 #include "domain/core/Variant.h"
 #include "domain/scheduling/Calendar.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Exception.h"
@@ -698,14 +699,14 @@ PropertyWidget::PropertyWidget(const QString& stateKey, QWidget* parent) : Kerne
     auto* toolBar = new QToolBar(this);
     toolBar->addWidget(m_filter);
     QAction* collapse = toolBar->addAction(MakeIcon(QStringLiteral("collapse_all.png")), tr("Collapse all"));
-    connect(collapse, &QAction::triggered, this, [this] { RunCommand([this] { OnCollapseAll(); }); });
+    ConnectCommand(collapse, this, [this] { OnCollapseAll(); });
     m_modifyAction = toolBar->addAction(MakeIcon(QStringLiteral("table_edit.png")), tr("Modify object"));
-    connect(m_modifyAction, &QAction::triggered, this, [this] { RunCommand([this] { OnModifyObject(); }); });
+    ConnectCommand(m_modifyAction, this, [this] { OnModifyObject(); });
     m_createAction = toolBar->addAction(MakeIcon(QStringLiteral("add.png")), tr("Create custom property"));
-    connect(m_createAction, &QAction::triggered, this, [this] { RunCommand([this] { OnCreateCustomProperty(); }); });
+    ConnectCommand(m_createAction, this, [this] { OnCreateCustomProperty(); });
     m_createAction->setEnabled(false);
     m_deleteAction = toolBar->addAction(MakeIcon(QStringLiteral("delete.png")), tr("Delete custom property"));
-    connect(m_deleteAction, &QAction::triggered, this, [this] { RunCommand([this] { OnDeleteCustomProperty(); }); });
+    ConnectCommand(m_deleteAction, this, [this] { OnDeleteCustomProperty(); });
     m_deleteAction->setEnabled(false);
 
     const bool inMainWindow = parent && parent == GetMainWindowWidget();

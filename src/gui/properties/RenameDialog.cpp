@@ -1,9 +1,11 @@
 #include "gui/properties/RenameDialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "domain/core/Object.h"
@@ -19,6 +21,15 @@ RenameDialog::RenameDialog(const ObjectSet& objects, QWidget* parent)
       m_nameEdit(new TextEdit(TextEdit::SingleLine,
                               objects.empty() ? serialization::ClassIdType() : (*objects.begin())->GetClassId(), this))
 {
+    // The objects' name, when they share one, to be edited rather than typed anew.
+    if (!objects.empty()) {
+        const std::string name = (*objects.begin())->GetName();
+        if (std::all_of(objects.begin(), objects.end(),
+                        [&name](const domain::Object* object) { return object->GetName() == name; })) {
+            m_nameEdit->SetText(QString::fromStdString(name));
+            m_nameEdit->GetLineEdit()->selectAll();
+        }
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &RenameDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &RenameDialog::reject);

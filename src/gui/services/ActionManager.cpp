@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMainWindow>
 
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/MainWindowServices.h"
 #include "ribbon/Ribbon.h"
@@ -42,7 +43,9 @@ void ActionManager::Register(const QString& id, QAction* action, const ContextSe
                                                         action->shortcut().toString(QKeySequence::PortableText)));
     }
     ActionEntry entry{id, action, contexts, action->isEnabled(), {}, {}};
-    entry.triggered = connect(action, &QAction::triggered, this, [this, id] {
+    // Registered before the command's own handler, so that a cell editor still open is closed
+    // before any of them runs.
+    entry.triggered = ConnectCommand(action, this, [this, id] {
         MW_LOG(utils::Severity::Info) << "Action: " << id.toStdString();
         Q_EMIT Triggered(id);
     });

@@ -51,6 +51,7 @@
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/document/Document.h"
 #include "gui/document/HistoryToolButton.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
@@ -430,7 +431,7 @@ void MainWindow::CreateQuickAccessToolbar()
             });
             return button;
         });
-        connect(action, &QAction::triggered, this, [this, steps] { (this->*steps)(1); });
+        ConnectCommand(action, this, [this, steps] { (this->*steps)(1); });
         return action;
     };
     m_undoAction = makeHistoryAction(1, QStringLiteral("arrow_undo.png"), Tr("Undo"), &MainWindow::UndoSteps);
@@ -438,13 +439,18 @@ void MainWindow::CreateQuickAccessToolbar()
     actions.Register(QStringLiteral("Undo"), m_undoAction, kDocumentContext);
 
     m_redoAction = makeHistoryAction(0, QStringLiteral("arrow_redo.png"), Tr("Redo"), &MainWindow::RedoSteps);
-    // On X11 Redo is also Ctrl+Shift+Z, the Zoom mode's key; Ctrl+Y stays.
-    m_redoAction->setShortcuts(MakeStandardShortcuts(QKeySequence::Redo));
+    // On X11 the platform's Redo is Ctrl+Shift+Z alone, the Zoom mode's key: Ctrl+Y, Redo on
+    // the other platforms, answers everywhere, first so that the tooltip names it.
+    QList<QKeySequence> redoKeys = MakeStandardShortcuts(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    redoKeys.removeAll(ctrlY);
+    redoKeys.prepend(ctrlY);
+    m_redoAction->setShortcuts(redoKeys);
     actions.Register(QStringLiteral("Redo"), m_redoAction, kDocumentContext);
 
     m_repeatAction = new QAction(this);
     m_repeatAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
-    connect(m_repeatAction, &QAction::triggered, this, [this] { Repeat(); });
+    ConnectCommand(m_repeatAction, this, [this] { Repeat(); });
     UpdateRepeatAction(m_lastCommand);
     actions.Register(QStringLiteral("Repeat"), m_repeatAction, kDocumentContext);
 
@@ -500,7 +506,7 @@ void MainWindow::CreateFileMenu(QMenu* menu)
                          const QString& context, auto handler, QMenu* target) {
         auto* action = new QAction(MakeIcon(icon), text, target);
         target->addAction(action);
-        connect(action, &QAction::triggered, this, handler);
+        ConnectCommand(action, this, handler);
         if (key != QKeySequence::UnknownKey) {
             action->setShortcuts(MakeStandardShortcuts(key));
         }
@@ -595,15 +601,15 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     ribbon::RibbonGroup& clipboard = *tab.AddGroup(QStringLiteral("clipboard"), Tr("Clipboard"), false);
     QAction* paste = MakeCommand(clipboard, QStringLiteral("Paste"), Tr("Paste"), QStringLiteral("page_white_paste.png"),
                                  standard(QKeySequence::Paste), kDocumentContext);
-    connect(paste, &QAction::triggered, paste, onView(&View::OnPaste));
+    ConnectCommand(paste, paste, onView(&View::OnPaste));
     // Paste waits until a view with something on its clipboard asks for it.
     actions.SetEnabled(paste, false);
     QAction* cut = MakeCommand(clipboard, QStringLiteral("Cut"), Tr("Cut"), QStringLiteral("cut.png"),
                                standard(QKeySequence::Cut), kObjectContext);
-    connect(cut, &QAction::triggered, cut, onView(&View::OnCut));
+    ConnectCommand(cut, cut, onView(&View::OnCut));
     QAction* copy = MakeCommand(clipboard, QStringLiteral("Copy"), Tr("Copy"), QStringLiteral("page_white_copy.png"),
                                 standard(QKeySequence::Copy), kObjectContext);
-    connect(copy, &QAction::triggered, copy, onView(&View::OnCopy));
+    ConnectCommand(copy, copy, onView(&View::OnCopy));
 
     const ContextSet fontContexts{QStringLiteral("Grid"), kObjectContext};
     ribbon::RibbonGroup& font = *tab.AddGroup(QStringLiteral("font"), Tr("Font"), true);
@@ -660,7 +666,7 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
                                Style{"Underline", "Underline", "text_underline.png", QKeySequence::Underline,
                                      &View::SetFontUnderline}}) {
         auto* action = new QAction(MakeIcon(QLatin1String(style.icon)), Tr(style.text), &font);
-        connect(action, &QAction::triggered, action, [this, set = style.set](bool checked) {
+        ConnectCommand(action, action, [this, set = style.set](bool checked) {
             if (m_currentView != nullptr) {
                 (m_currentView->*set)(checked);
             }
@@ -685,7 +691,7 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
                 (m_currentView->*set)(color);
             }
         });
-        connect(proxy, &QAction::triggered, this, [this, button, set] {
+        ConnectCommand(proxy, this, [this, button, set] {
             if (m_currentView != nullptr) {
                 (m_currentView->*set)(button->GetColor());
             }
@@ -699,13 +705,13 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     ribbon::RibbonGroup& editing = *tab.AddGroup(QStringLiteral("editing"), Tr("Editing"), false);
     QAction* find = MakeCommand(editing, QStringLiteral("Find"), Tr("Find"), QStringLiteral("find.png"),
                                 standard(QKeySequence::Find), documentView);
-    connect(find, &QAction::triggered, this, [this] { ShowFindPane(0); });
+    ConnectCommand(find, this, [this] { ShowFindPane(0); });
     QAction* replace = MakeCommand(editing, QStringLiteral("Replace"), Tr("Replace"), QStringLiteral("text_replace.png"),
                                    standard(QKeySequence::Replace), documentView);
-    connect(replace, &QAction::triggered, this, [this] { ShowFindPane(1); });
+    ConnectCommand(replace, this, [this] { ShowFindPane(1); });
     QAction* goTo = MakeCommand(editing, QStringLiteral("GoTo"), Tr("Go to"), QStringLiteral("brick_go.png"),
                                 fixed(QKeySequence(Qt::CTRL | Qt::Key_G)), QStringLiteral("View"));
-    connect(goTo, &QAction::triggered, goTo, onView(&View::ShowObjectSelectionDialog));
+    ConnectCommand(goTo, goTo, onView(&View::ShowObjectSelectionDialog));
     MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"), QStringLiteral("select_restangular.png"),
                 standard(QKeySequence::SelectAll), documentView);
     MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
@@ -725,7 +731,7 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
         QAction* action = MakeCommand(
             editing, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
             command.key == QKeySequence::UnknownKey ? QList<QKeySequence>() : standard(command.key), kObjectContext);
-        connect(action, &QAction::triggered, action, onView(command.run));
+        ConnectCommand(action, action, onView(command.run));
     }
     // Not commands of their own: they work while the find pane is hidden.
     for (const auto& [key, run] : {std::pair{QKeySequence::FindNext, &MainWindow::FindNext},
@@ -757,14 +763,14 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     for (const ClassIdType& classId : GetViewKinds()) {
         const QString identifier = GetClassIdentifier(classId);
         auto* action = new QAction(GetClassIcon(classId, true), GetClassName(classId, false), &views);
-        connect(action, &QAction::triggered, this, [this, classId] { NewView(classId); });
+        ConnectCommand(action, this, [this, classId] { NewView(classId); });
         views.AddAction(action, -1);
         action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + digit++)));
         actions.Register(identifier.left(identifier.size() - 8), action, kDocumentContext);
     }
     QAction* viewSettings = MakeCommand(views, QStringLiteral("ViewSettings"), Tr("View settings"),
                                         QStringLiteral("application_edit.png"), {}, graphical);
-    connect(viewSettings, &QAction::triggered, viewSettings, onView(&View::ShowViewSettingsDialog));
+    ConnectCommand(viewSettings, viewSettings, onView(&View::ShowViewSettingsDialog));
 
     ribbon::RibbonGroup& dates = *tab.AddGroup(QStringLiteral("dates"), Tr("Dates"), false);
     m_dateSpanWidget = new DateSpanWidget(this);
@@ -782,15 +788,15 @@ void MainWindow::CreateViewTab(ribbon::RibbonTab& tab)
     ribbon::RibbonGroup& layout = *tab.AddGroup(QStringLiteral("layout"), Tr("Layout"), false);
     QAction* save = MakeCommand(layout, QStringLiteral("SaveWindowLayout"), Tr("Save window layout"),
                                 QStringLiteral("layout_add.png"), {}, kGlobalContext);
-    connect(save, &QAction::triggered, this, [this] { SaveWindowLayout(); });
+    ConnectCommand(save, this, [this] { SaveWindowLayout(); });
     QAction* apply = layout.AddMenuAction(MakeIcon(QStringLiteral("layout.png")), Tr("Apply window layout"), -1);
     ActionManager::GetInstance()->Register(QStringLiteral("ApplyWindowLayout"), apply, kGlobalContext);
     QAction* manage = MakeCommand(layout, QStringLiteral("ManageWindowLayouts"), Tr("Manage window layouts"),
                                   QStringLiteral("layout_edit.png"), {}, kGlobalContext);
-    connect(manage, &QAction::triggered, this, [this] { ManageWindowLayouts(); });
+    ConnectCommand(manage, this, [this] { ManageWindowLayouts(); });
     QAction* reset = MakeCommand(layout, QStringLiteral("ResetWindowLayout"), Tr("Reset window layout"),
                                  QStringLiteral("reset_windows_position.png"), {}, kGlobalContext);
-    connect(reset, &QAction::triggered, this, [this] { ResetWindowLayout(); });
+    ConnectCommand(reset, this, [this] { ResetWindowLayout(); });
     UpdateWindowLayoutsMenu();
     CreateShowHideGroup(tab);
 }
@@ -1160,6 +1166,7 @@ void MainWindow::UpdateWindowTitle()
 
 void MainWindow::AddRecentFile(const QString& path)
 {
+    const QStringList before = m_recentFiles;
     if (!path.isEmpty()) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (!canonical.isEmpty()) {
@@ -1171,6 +1178,10 @@ void MainWindow::AddRecentFile(const QString& path)
     while (m_recentFiles.size() > count) {
         m_recentFiles.removeLast();
     }
+    // Stored as it changes, so that a crash does not lose it with the rest of the settings.
+    if (m_programWindow && m_recentFiles != before) {
+        MakeSettings().setValue(QStringLiteral("recentFiles"), m_recentFiles);
+    }
     if (m_openRecentAction == nullptr) {
         return;
     }
@@ -1180,7 +1191,7 @@ void MainWindow::AddRecentFile(const QString& path)
         const QFileInfo info(file);
         QAction* action = menu->addAction(icons.icon(info), info.fileName());
         action->setToolTip(info.canonicalFilePath());
-        connect(action, &QAction::triggered, this, [this, file] { Open(file); });
+        ConnectCommand(action, this, [this, file] { Open(file); });
     }
     if (QMenu* old = m_openRecentAction->menu()) {
         old->deleteLater();
@@ -1786,7 +1797,7 @@ void MainWindow::UpdateWindowLayoutsMenu()
         for (const QFileInfo& entry : entries) {
             QAction* action = menu->addAction(entry.baseName());
             const QString path = entry.canonicalFilePath();
-            connect(action, &QAction::triggered, this, [this, path] { ApplyWindowLayout(path); });
+            ConnectCommand(action, this, [this, path] { ApplyWindowLayout(path); });
             if (digit <= 9) {
                 action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | static_cast<Qt::Key>(Qt::Key_0 + digit)));
                 action->setShortcutContext(Qt::ApplicationShortcut);

@@ -14,6 +14,7 @@
 
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/DebugOptions.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/FormatManager.h"
@@ -49,7 +50,7 @@ void AddDebugCommand(ribbon::RibbonGroup& group, const QString& text, std::funct
 {
     auto* action = new QAction(MakeIcon(QStringLiteral("missing.png")), text, &group);
     group.AddAction(action, -1);
-    QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] { RunCommand(run); });
+    ConnectCommand(action, action, std::move(run));
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ void MainWindow::CreateDebugTab(ribbon::RibbonTab& tab)
     });
     QAction* exportHauls = MakeCommand(hacks, QStringLiteral("ExportHauls3D"), Tr("Export Hauls 3D"),
                                        QStringLiteral("missing.png"), {}, QStringLiteral("Document"));
-    connect(exportHauls, &QAction::triggered, this, [this] { ExportHauls3D(); });
+    ConnectCommand(exportHauls, this, [this] { ExportHauls3D(); });
 }
 
 void MainWindow::ExportHauls3D()

@@ -19,6 +19,7 @@
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -138,14 +139,14 @@ void MainWindow::CreateInsertActions(const ClassIdType& classId, ribbon::RibbonG
 
     const QString insertId = QStringLiteral("Insert%1").arg(identifier);
     auto* insert = new QAction(icon, Tr("Insert %1").arg(name), &group);
-    connect(insert, &QAction::triggered, this,
+    ConnectCommand(insert, this,
             [this, classId, insertId](bool checked) { OnInsertAction(classId, insertId, checked); });
     group.AddAction(insert, -1);
     insert->setIconText(name);
     ActionManager::GetInstance()->Register(insertId, insert, context);
 
     auto* create = new QAction(icon, Tr("New %1").arg(name), this);
-    connect(create, &QAction::triggered, this, [this, classId] { NewObject(classId, true); });
+    ConnectCommand(create, this, [this, classId] { NewObject(classId, true); });
     ActionManager::GetInstance()->Register(QStringLiteral("New%1").arg(identifier), create, context);
 }
 
@@ -158,7 +159,7 @@ void MainWindow::CreateShowHideActions(const ClassIdType& classId, ribbon::Ribbo
     const auto make = [&](const char* id, const char* text, const char* overlay, bool show) {
         auto* action = new QAction(MakeOverlayIcon(base, MakeIcon(QLatin1String(overlay)), 0.5),
                                    Tr(text).arg(names), &group);
-        connect(action, &QAction::triggered, this, [this, classId, show] {
+        ConnectCommand(action, this, [this, classId, show] {
             GraphicalView* view = GetActiveGraphicalView();
             if (view == nullptr) {
                 return;

@@ -19,6 +19,7 @@
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskSplit.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
@@ -241,7 +242,7 @@ void SetProjectBaseline(MainWindow& window)
 void MainWindow::CreateProjectTab(ribbon::RibbonTab& tab)
 {
     const auto on = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([&] { handler(*this); }); });
+        ConnectCommand(action, this, [this, handler] { handler(*this); });
     };
 
     ribbon::RibbonGroup& project =
@@ -251,7 +252,7 @@ void MainWindow::CreateProjectTab(ribbon::RibbonTab& tab)
        EditProjectProperties);
     QAction* analyze = MakeCommand(project, QStringLiteral("Analyze"), Tr("Analyze"),
                                    QStringLiteral("error_checking.png"), {}, ContextSet{QStringLiteral("Global")});
-    connect(analyze, &QAction::triggered, this, [this] {
+    ConnectCommand(analyze, this, [this] {
         m_analysisDock->show();
         m_messageWidget->Analyze();
     });
@@ -263,7 +264,7 @@ void MainWindow::CreateProjectTab(ribbon::RibbonTab& tab)
         *tab.AddGroup(QStringLiteral("task"), GetClassName(domain::Task::GetStaticClassId(), true), false);
     m_calculateTimingsAction = MakeCommand(tasks, QStringLiteral("CalculateTimings"), Tr("Calculate timings"),
                                            QStringLiteral("calculate_timings.png"), {}, kDocumentContext);
-    connect(m_calculateTimingsAction, &QAction::triggered, this, [] { CalculateTimings(); });
+    ConnectCommand(m_calculateTimingsAction, this, [] { CalculateTimings(); });
     on(MakeCommand(tasks, QStringLiteral("SplitTasksByStation"), Tr("Split tasks by station"),
                    QStringLiteral("layouts_split.png"), {}, kObjectContext),
        RunSplitDialog<SplitByStationDialog>);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Icons.h"
@@ -53,7 +54,7 @@ void MainWindow::CreateDataTab(ribbon::RibbonTab& tab)
     for (const ClassIdType& classId : presentation::Settings::GetGridViewClassIds()) {
         auto* action = new QAction(GetClassIcon(classId, true), GetClassName(classId, true), &sheets);
         sheets.AddAction(action, -1);
-        connect(action, &QAction::triggered, this, [this, classId] { NewView(classId); });
+        ConnectCommand(action, this, [this, classId] { NewView(classId); });
         ActionManager::GetInstance()->Register(GetClassIdentifier(classId) + QStringLiteral("View"), action,
                                                QStringLiteral("Document"));
     }
@@ -62,7 +63,7 @@ void MainWindow::CreateDataTab(ribbon::RibbonTab& tab)
     const QString grid = QStringLiteral("Grid");
     QAction* exportAction = MakeCommand(cells, QStringLiteral("ExportToExcel"), Tr("Export to Excel"),
                                         QStringLiteral("excel_exports.png"), {}, ContextSet{grid});
-    connect(exportAction, &QAction::triggered, this, [this] {
+    ConnectCommand(exportAction, this, [this] {
         RunCommandBehindBarrier(Tr("Unable to export Excel file"), [this] {
             if (GraphicalView* view = GetActiveGraphicalView()) {
                 view->OnExportToExcel();
@@ -83,7 +84,7 @@ void MainWindow::CreateDataTab(ribbon::RibbonTab& tab)
     for (const Forward<View>& command : treeCommands) {
         QAction* action = MakeCommand(cells, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
                                       command.shortcuts, ContextSet{grid, QStringLiteral("ProjectView")});
-        connect(action, &QAction::triggered, this, [this, operation = command.operation] {
+        ConnectCommand(action, this, [this, operation = command.operation] {
             if (m_currentView != nullptr) {
                 (m_currentView.data()->*operation)();
             }
@@ -119,7 +120,7 @@ void MainWindow::CreateDataTab(ribbon::RibbonTab& tab)
                                       command.shortcuts, ContextSet{grid});
         // The grid sets the wrap command's checked state itself.
         action->setCheckable(std::string_view(command.id) == "WrapText");
-        connect(action, &QAction::triggered, this, [this, operation = command.operation] {
+        ConnectCommand(action, this, [this, operation = command.operation] {
             if (DocumentView* view = GetActiveDocumentView()) {
                 (view->*operation)();
             }
@@ -157,7 +158,7 @@ void MainWindow::CreateGraphicalCommands(ribbon::RibbonGroup& group, bool zoom)
     const auto make = [&](const Forward<GraphicalView>& command) {
         QAction* action = MakeCommand(group, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
                                       command.shortcuts, ContextSet{QStringLiteral("GraphicalView")});
-        connect(action, &QAction::triggered, this, [this, operation = command.operation] {
+        ConnectCommand(action, this, [this, operation = command.operation] {
             if (GraphicalView* view = GetActiveGraphicalView()) {
                 (view->*operation)();
             }

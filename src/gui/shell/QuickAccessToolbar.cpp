@@ -5,6 +5,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Icons.h"
 #include "gui/services/ActionManager.h"
 #include "gui/widgets/ActionSelectionWidget.h"
@@ -75,7 +76,7 @@ void QuickAccessToolbar::Rebuild()
     chooser->setAutoRaise(true);
     auto* menu = new QMenu(chooser);
     QAction* more = menu->addAction(tr("More commands..."));
-    connect(more, &QAction::triggered, this, [this] { ChooseCommands(); });
+    ConnectCommand(more, this, [this] { ChooseCommands(); });
     chooser->setMenu(menu);
     m_chooserAction = addWidget(chooser);
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QStringListModel>
 #include <QTableView>
@@ -754,9 +755,20 @@ void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (IsBoolValueType(type)) {
         return;
     }
-    if (!WriteEditorValue(editor, model, index, type)) {
-        QStyledItemDelegate::setModelData(editor, model, index);
+    if (WriteEditorValue(editor, model, index, type)) {
+        return;
     }
+    // Text from an editor of another type is read as the cell reads typed text: text that the
+    // cell cannot read leaves it as it is instead of emptying it.
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    const QVariant edited = user.isValid() ? user.read(editor) : QVariant();
+    if (type != QMetaType::UnknownType && edited.userType() == QMetaType::QString && type != QMetaType::QString) {
+        if (const QVariant value = FromText(edited.toString(), index); value.isValid()) {
+            model->setData(index, value, Qt::EditRole);
+        }
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index,

@@ -13,6 +13,7 @@
 #include "date/Exception.h"
 #include "domain/core/Exception.h"
 #include "domain/project/Project.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExcelFileDialog.h"
 #include "gui/foundation/ExceptionBarrier.h"
@@ -161,18 +162,18 @@ void KernelTableWidget::contextMenuEvent(QContextMenuEvent* event)
     if (CanInsert()) {
         QAction* insert = menu.addAction(MakeIcon(QStringLiteral("table-insert-row.png")), tr("Insert"));
         insert->setShortcut(QKeySequence(Qt::Key_Insert));
-        connect(insert, &QAction::triggered, this, &TableWidget::InsertPressed);
+        ConnectCommand(insert, this, [this] { Q_EMIT InsertPressed(); });
     }
     if (CanDelete()) {
         QAction* remove = menu.addAction(MakeIcon(QStringLiteral("table-delete-row.png")), tr("Delete"));
         remove->setShortcut(QKeySequence(Qt::Key_Delete));
-        connect(remove, &QAction::triggered, this, &TableWidget::DeletePressed);
+        ConnectCommand(remove, this, [this] { Q_EMIT DeletePressed(); });
     }
     if (CanInsert() || CanDelete()) {
         menu.addSeparator();
     }
     QAction* exportAction = menu.addAction(MakeIcon(QStringLiteral("excel_exports.png")), tr("Export to Excel"));
-    connect(exportAction, &QAction::triggered, this, [this] { ExportToExcel(); });
+    ConnectCommand(exportAction, this, [this] { ExportToExcel(); });
     menu.exec(event->globalPos());
 }
 

@@ -40,6 +40,13 @@ struct Block {
     int lastColumn = -1;
 };
 
+/// The type of value a cell holds as its own delegate reads it.
+int GetCellValueType(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const auto* delegate = qobject_cast<const ItemDelegate*>(view.itemDelegateForIndex(index));
+    return delegate != nullptr ? delegate->GetValueType(index) : index.data(Qt::EditRole).userType();
+}
+
 bool IsEmptyCell(const QModelIndex& index)
 {
     return ToString(index.data(Qt::EditRole), QLocale(), {}, nullptr, QString()).isEmpty();
@@ -162,11 +169,31 @@ void TableWidget::commitData(QWidget* editor)
     if (editor == nullptr) {
         return;
     }
+    const QModelIndexList selected = selectedIndexes();
+    QModelIndex own = currentIndex();
+    if (indexWidget(own) != editor) {
+        const auto found = std::find_if(selected.begin(), selected.end(), [this, editor](const QModelIndex& index) {
+            return indexWidget(index) == editor;
+        });
+        own = found != selected.end() ? *found : QModelIndex();
+    }
+    if (!own.isValid()) {
+        // An editor outside the selection writes its own cell alone.
+        QAbstractItemView::commitData(editor);
+        return;
+    }
+    // The value goes to the selected cells that can take it: those of the editor's column,
+    // and those of its value type in other columns; a name never lands in a quantity.
+    const int ownType = GetCellValueType(*this, own);
     Block block;
     {
         const utils::ScopedValueRollback committing(m_committing, true);
-        for (const QModelIndex& index : selectedIndexes()) {
+        for (const QModelIndex& index : selected) {
             if (!index.isValid() || !index.model()->flags(index).testFlag(Qt::ItemIsEditable)) {
+                continue;
+            }
+            if (index.column() != own.column() &&
+                (ownType == QMetaType::UnknownType || GetCellValueType(*this, index) != ownType)) {
                 continue;
             }
             block.Add(index);

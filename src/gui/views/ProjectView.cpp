@@ -24,6 +24,7 @@
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -159,7 +160,7 @@ ProjectView::ProjectView(QWidget* parent)
     layout->addWidget(m_tree);
 
     connect(m_filterEdit, &QLineEdit::textChanged, this, &ProjectView::OnFilterChanged);
-    connect(m_showInViewAction, &QAction::triggered, this, &ProjectView::OnShowInView);
+    ConnectCommand(m_showInViewAction, this, [this] { OnShowInView(); });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ProjectView::OnItemSelectionChanged);
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this] {
         RefreshShownNames();

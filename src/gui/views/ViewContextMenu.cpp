@@ -16,6 +16,7 @@
 
 #include "domain/core/Object.h"
 #include "domain/core/Variant.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ExceptionBarrier.h"
@@ -123,7 +124,7 @@ QAction* AddOpenAction(QMenu& menu, domain::Object& object)
     }
     QAction* action = menu.addAction(GetClassIcon(classId, true), Tr("Open %1").arg(GetClassName(classId, false)));
     const serialization::ObjectIdType id = object.GetObjectId();
-    QObject::connect(action, &QAction::triggered, &menu, [id] {
+    ConnectCommand(action, &menu, [id] {
         RunBehindBarrier([&] {
             if (GetViewDialogs().newView) {
                 GetViewDialogs().newView(id);
@@ -170,7 +171,7 @@ void AddPropertyActions(View& view, QMenu& menu, const serialization::ClassIdTyp
                 action->setChecked(checked);
                 action->setEnabled(editable);
                 // A mixed state sets true.
-                QObject::connect(action, &QAction::triggered, &menu, [guarded, classId, name, checked] {
+                ConnectCommand(action, &menu, [guarded, classId, name, checked] {
                     SetFromMenu(guarded, classId, name, std::any(!checked));
                 });
             } else if (info->isEnum) {
@@ -196,7 +197,7 @@ void AddPropertyActions(View& view, QMenu& menu, const serialization::ClassIdTyp
                     QAction* action = submenu->addAction(text);
                     action->setCheckable(true);
                     action->setChecked(current && *current == value);
-                    QObject::connect(action, &QAction::triggered, &menu, [guarded, classId, name, value = value] {
+                    ConnectCommand(action, &menu, [guarded, classId, name, value = value] {
                         SetFromMenu(guarded, classId, name, std::any(int(value)));
                     });
                 }
@@ -315,7 +316,7 @@ void View::AddShowInMenu(QMenu& menu)
                 action->setEnabled(showsAll);
             }
             const QPointer<View> self(this);
-            connect(action, &QAction::triggered, &menu, [self, target] {
+            ConnectCommand(action, &menu, [self, target] {
                 RunBehindBarrier([&] {
                     if (!self || !GetViewDialogs().newView) {
                         return;

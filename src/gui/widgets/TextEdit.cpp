@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "domain/project/Project.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/FormatManager.h"
@@ -129,22 +130,22 @@ void TextEdit::BuildToolBar()
             MergeFormat(format);
         }
     });
-    connect(m_boldAction, &QAction::triggered, this, [this](bool checked) {
+    ConnectCommand(m_boldAction, this, [this](bool checked) {
         QTextCharFormat format;
         format.setFontWeight(checked ? 700 : 400);
         MergeFormat(format);
     });
-    connect(m_italicAction, &QAction::triggered, this, [this](bool checked) {
+    ConnectCommand(m_italicAction, this, [this](bool checked) {
         QTextCharFormat format;
         format.setFontItalic(checked);
         MergeFormat(format);
     });
-    connect(m_underlineAction, &QAction::triggered, this, [this](bool checked) {
+    ConnectCommand(m_underlineAction, this, [this](bool checked) {
         QTextCharFormat format;
         format.setUnderlineStyle(checked ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline);
         MergeFormat(format);
     });
-    connect(m_strikeoutAction, &QAction::triggered, this, [this](bool checked) {
+    ConnectCommand(m_strikeoutAction, this, [this](bool checked) {
         QTextCharFormat format;
         format.setFontStrikeOut(checked);
         MergeFormat(format);
@@ -156,8 +157,8 @@ void TextEdit::BuildToolBar()
     };
     connect(m_colorButton, &ColorToolButton::CurrentColorChanged, this, applyColor);
     connect(m_colorButton, &QToolButton::clicked, this, [this, applyColor] { applyColor(m_colorButton->GetColor()); });
-    connect(m_insertLinkAction, &QAction::triggered, this, &TextEdit::InsertLink);
-    connect(m_insertImageAction, &QAction::triggered, this, &TextEdit::InsertImage);
+    ConnectCommand(m_insertLinkAction, this, [this] { InsertLink(); });
+    ConnectCommand(m_insertImageAction, this, [this] { InsertImage(); });
     connect(m_textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::OnCurrentCharFormatChanged);
 
     const Preferences& preferences = GetPreferences();

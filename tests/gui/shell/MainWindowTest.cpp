@@ -179,11 +179,8 @@ TEST_F(MainWindowTest, NoKeyIsBoundTwice)
         claim(shortcut->key(), frameKey ? QStringLiteral("the dock frames")
                                         : QStringLiteral("window key %1").arg(++windowKeys));
     }
-    // The platform's Redo keeps its other key where the Zoom mode took Ctrl+Shift+Z.
-    const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
-    if (redo.contains(QKeySequence(QStringLiteral("Ctrl+Y")))) {
-        EXPECT_EQ(owners[QStringLiteral("Ctrl+Y")], QStringLiteral("Redo"));
-    }
+    // Redo keeps Ctrl+Y on every platform where the Zoom mode took Ctrl+Shift+Z.
+    EXPECT_EQ(owners[QStringLiteral("Ctrl+Y")], QStringLiteral("Redo"));
     EXPECT_EQ(owners[QStringLiteral("Ctrl+Shift+Z")], QStringLiteral("ZoomMode"));
     EXPECT_EQ(owners[QStringLiteral("Ctrl+Shift+S")], QStringLiteral("SplitMode"));
     EXPECT_EQ(owners[QStringLiteral("Ctrl+G")], QStringLiteral("GoTo"));
@@ -195,6 +192,20 @@ TEST_F(MainWindowTest, GoToShowsItsKeyInTheToolTipAndDuplicateOnlyItsText)
               QStringLiteral("Go to (Ctrl+G)"));
     EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Duplicate"))->toolTip(),
               QStringLiteral("Duplicate"));
+}
+
+TEST_F(MainWindowTest, CtrlYRedoesAndRedoNamesItInItsToolTip)
+{
+    EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Redo"))->toolTip(),
+              QStringLiteral("Redo (Ctrl+Y)"));
+    Window().NewDocument();
+    Modify(*Window().GetDocument(), "Changed");
+    QCoreApplication::processEvents();
+    QTest::keyClick(&Window(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Window().GetDocument()->GetProject()->GetName(), "Changed");
+    QTest::keyClick(&Window(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Window().GetDocument()->GetProject()->GetName(), "Changed");
 }
 
 TEST_F(MainWindowTest, TitleNamesTheDocument)
@@ -657,7 +668,7 @@ TEST(MainWindowCloseTest, CancelKeepsTheWindowAndWritesNoSettings)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(window.isVisible());
     EXPECT_NE(window.GetDocument(), nullptr);
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles")));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("geometry")));
 
     asked = false;
     AnswerSaveQuestion(QMessageBox::Discard, asked);
@@ -667,6 +678,31 @@ TEST(MainWindowCloseTest, CancelKeepsTheWindowAndWritesNoSettings)
     EXPECT_EQ(QSettings().value(QStringLiteral("recentFiles")).toStringList(),
               QStringList{QFileInfo(path).canonicalFilePath()});
     EXPECT_TRUE(QSettings().contains(QStringLiteral("geometry")));
+    QSettings().clear();
+    for (const char* name : {"Document", "Object"}) {
+        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+    }
+}
+
+TEST(MainWindowCloseTest, TheRecentFilesOutliveAWindowThatNeverClosed)
+{
+    QTemporaryDir folder;
+    QSettings().clear();
+    StartOptions options;
+    options.noDialog = true;
+    options.noUpdate = true;
+    options.noConfirm = true;
+    const QString path = folder.filePath(QStringLiteral("Plan.mwproj"));
+    {
+        auto window = std::make_unique<MainWindow>(options);
+        window->NewDocument();
+        window->Save(path, QString());
+        // Gone without a close, as in a crash.
+        window->SetCurrentView(nullptr);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindow next(options);
+    EXPECT_EQ(next.GetRecentFiles(), QStringList{QFileInfo(path).canonicalFilePath()});
     QSettings().clear();
     for (const char* name : {"Document", "Object"}) {
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));

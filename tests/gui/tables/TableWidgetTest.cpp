@@ -592,6 +592,30 @@ TEST_F(TableWidgetTest, AnEditGoesToEverySelectedEditableCell)
     EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 2, 0, 1}));
 }
 
+TEST_F(TableWidgetTest, AnEditGoesOnlyToTheSelectedCellsThatTakeItsValue)
+{
+    // Text, numbers, text: a name typed over a selection of whole rows stays out of the numbers.
+    FillTexts(2, 3);
+    m_table.SetColumnType(1, QMetaType::Double);
+    m_table.SetData(0, 1, 1.5);
+    m_table.SetData(1, 1, 2.5);
+    m_table.show();
+    m_table.setCurrentIndex(m_table.GetModel().index(0, 0));
+    m_table.SelectRange(0, 0, 1, 2, true);
+    m_table.edit(m_table.GetModel().index(0, 0));
+    auto* editor = qobject_cast<QLineEdit*>(m_table.indexWidget(m_table.GetModel().index(0, 0)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("name"));
+    QSignalSpy ranges(&m_table, &TableWidget::ItemRangeChanged);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Cells(m_table, 0), QStringLiteral("name,name"));
+    EXPECT_EQ(m_table.GetData(0, 1), QVariant(1.5));
+    EXPECT_EQ(m_table.GetData(1, 1), QVariant(2.5));
+    EXPECT_EQ(Cells(m_table, 2), QStringLiteral("name,name"));
+    ASSERT_EQ(ranges.count(), 1);
+    EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 1, 0, 2}));
+}
+
 TEST_F(TableWidgetTest, TheFirstCellShowsItsMessageAndTheUserCannotEditItsRow)
 {
     // A table of editable numbers gets its message: column 0 turns to text, row 0 read-only.

@@ -24,6 +24,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Drawing.h"
@@ -138,8 +139,8 @@ ImportMappingPage::ImportMappingPage(domain::Project& project, QWidget* parent)
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_checkAll = toolBar->addAction(MakeIcon(QStringLiteral("check_box.png")), tr("Check all"));
     m_uncheckAll = toolBar->addAction(MakeIcon(QStringLiteral("check_box_uncheck.png")), tr("Uncheck all"));
-    connect(m_checkAll, &QAction::triggered, this, &ImportMappingPage::CheckAll);
-    connect(m_uncheckAll, &QAction::triggered, this, &ImportMappingPage::UncheckAll);
+    ConnectCommand(m_checkAll, this, [this] { CheckAll(); });
+    ConnectCommand(m_uncheckAll, this, [this] { UncheckAll(); });
     layout->addWidget(toolBar);
 
     m_tree = new QTreeWidget(this);

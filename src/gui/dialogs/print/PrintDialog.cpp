@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include "gui/dialogs/print/PrintPageTab.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
@@ -254,27 +255,27 @@ PrintDialog::PrintDialog(presentation::PrintSettings& settings, DocumentView* vi
         const bool ranged = m_printer.printRange() == QPrinter::PageRange;
         m_preview->setCurrentPage(ranged ? page - m_printer.fromPage() + 1 : page);
     });
-    connect(m_fitInViewAction, &QAction::triggered, this, [this] {
+    ConnectCommand(m_fitInViewAction, this, [this] {
         m_preview->fitInView();
         UpdateZoom(true);
     });
-    connect(m_fitToWidthAction, &QAction::triggered, this, [this] {
+    ConnectCommand(m_fitToWidthAction, this, [this] {
         m_preview->fitToWidth();
         UpdateZoom(true);
     });
-    connect(zoomOut, &QAction::triggered, this, [this] {
+    ConnectCommand(zoomOut, this, [this] {
         m_preview->zoomOut(1.1);
         UpdateZoom(true);
     });
-    connect(zoomIn, &QAction::triggered, this, [this] {
+    ConnectCommand(zoomIn, this, [this] {
         m_preview->zoomIn(1.1);
         UpdateZoom(true);
     });
     connect(m_zoomComboBox, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { OnZoomTextChanged(text); });
-    connect(modeActions[0], &QAction::triggered, m_preview, &QPrintPreviewWidget::setSinglePageViewMode);
-    connect(modeActions[1], &QAction::triggered, m_preview, &QPrintPreviewWidget::setFacingPagesViewMode);
-    connect(modeActions[2], &QAction::triggered, m_preview, &QPrintPreviewWidget::setAllPagesViewMode);
+    ConnectCommand(modeActions[0], m_preview, [this] { m_preview->setSinglePageViewMode(); });
+    ConnectCommand(modeActions[1], m_preview, [this] { m_preview->setFacingPagesViewMode(); });
+    ConnectCommand(modeActions[2], m_preview, [this] { m_preview->setAllPagesViewMode(); });
 }
 
 PrintDialog::~PrintDialog() = default;

@@ -13,6 +13,7 @@
 #include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/panels/calendars/ExceptionGeneratorDialog.h"
@@ -188,8 +189,8 @@ CalendarGeneratorsWidget::CalendarGeneratorsWidget(domain::Calendar& calendar, Q
     auto* buttons = new QVBoxLayout;
     auto* add = new QPushButton(tr("Add"));
     auto* addMenu = new QMenu(add);
-    connect(addMenu->addAction(tr("Work week")), &QAction::triggered, this, &CalendarGeneratorsWidget::OnAddWorkWeek);
-    connect(addMenu->addAction(tr("Exception")), &QAction::triggered, this, &CalendarGeneratorsWidget::OnAddException);
+    ConnectCommand(addMenu->addAction(tr("Work week")), this, [this] { OnAddWorkWeek(); });
+    ConnectCommand(addMenu->addAction(tr("Exception")), this, [this] { OnAddException(); });
     add->setMenu(addMenu);
     buttons->addWidget(add);
     const std::pair<QString, void (CalendarGeneratorsWidget::*)()> actions[] = {

@@ -10,6 +10,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -39,9 +40,9 @@ ChartMaterialsWidget::ChartMaterialsWidget(presentation::Chart& chart, QWidget* 
          {}},
         this);
     MakePanelToolBar(*this, *m_table, m_addAction, m_removeAction);
-    connect(m_addAction, &QAction::triggered, this, [this] { Add(); });
+    ConnectCommand(m_addAction, this, [this] { Add(); });
     // The table's own delete command: its barrier, then its rebuild.
-    connect(m_removeAction, &QAction::triggered, m_table, [this] { Q_EMIT m_table->DeletePressed(); });
+    ConnectCommand(m_removeAction, m_table, [this] { Q_EMIT m_table->DeletePressed(); });
 }
 
 void ChartMaterialsWidget::Update()
@@ -117,9 +118,9 @@ ChartLocationsWidget::ChartLocationsWidget(presentation::Chart& chart, QWidget* 
     });
     QToolBar* toolBar = MakePanelToolBar(*this, *m_table, m_addAction, m_removeAction);
     m_removeAllAction = toolBar->addAction(MakeIcon(QStringLiteral("remove_all.png")), tr("Remove all"));
-    connect(m_addAction, &QAction::triggered, this, [this] { Add(); });
-    connect(m_removeAction, &QAction::triggered, m_table, [this] { Q_EMIT m_table->DeletePressed(); });
-    connect(m_removeAllAction, &QAction::triggered, this, [this] { RemoveAll(); });
+    ConnectCommand(m_addAction, this, [this] { Add(); });
+    ConnectCommand(m_removeAction, m_table, [this] { Q_EMIT m_table->DeletePressed(); });
+    ConnectCommand(m_removeAllAction, this, [this] { RemoveAll(); });
 }
 
 void ChartLocationsWidget::Update()

@@ -7,6 +7,7 @@
 
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Global.h"
 #include "gui/panels/charts/MaterialCoefficientsTable.h"
 #include "presentation/charts/MassCurve.h"
@@ -38,8 +39,8 @@ MassCurveWidget::Impl::Impl(presentation::MassCurve& massCurve, int source, QWid
          [usage](const domain::Material& material) { return material.massUsage.Get() == usage; }},
         this);
     MakePanelToolBar(*this, *m_table, m_addAction, m_removeAction);
-    connect(m_addAction, &QAction::triggered, this, [this] { Add(); });
-    connect(m_removeAction, &QAction::triggered, this, [this] { Remove(); });
+    ConnectCommand(m_addAction, this, [this] { Add(); });
+    ConnectCommand(m_removeAction, this, [this] { Remove(); });
 }
 
 void MassCurveWidget::Impl::Add()

@@ -13,6 +13,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/HaulStatusTranslator.h"
@@ -245,8 +246,8 @@ AllowedHaulsWidget::AllowedHaulsWidget(domain::Task& task, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_table);
-    connect(m_allowAllAction, &QAction::triggered, this, &AllowedHaulsWidget::OnAllowAll);
-    connect(m_denyAllAction, &QAction::triggered, this, &AllowedHaulsWidget::OnDenyAll);
+    ConnectCommand(m_allowAllAction, this, [this] { OnAllowAll(); });
+    ConnectCommand(m_denyAllAction, this, [this] { OnDenyAll(); });
 }
 
 AllowedHaulsWidget::~AllowedHaulsWidget() = default;

@@ -22,6 +22,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ItemTypes.h"
@@ -145,7 +146,7 @@ HaulWidget::HaulWidget(domain::Object* object, bool standalone, QWidget* parent)
     m_tree->setSortingEnabled(true);
 
     m_deleteAction = new QAction(MakeIcon(QStringLiteral("delete.png")), tr("Delete"), this);
-    connect(m_deleteAction, &QAction::triggered, this, &HaulWidget::OnDelete);
+    ConnectCommand(m_deleteAction, this, [this] { OnDelete(); });
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &HaulWidget::OnContextMenu);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &HaulWidget::OnSelectionChanged);
     if (m_standalone) {

@@ -20,6 +20,7 @@
 #include "domain/locations/HaulChecker.h"
 #include "domain/project/Project.h"
 #include "domain/project/ProjectAnalysis.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ExcelFileDialog.h"
@@ -118,7 +119,7 @@ MessageWidget::MessageWidget(QWidget* parent)
     m_stateManager = new ItemViewStateManager(m_tree, QStringLiteral("MessageWidget"), this);
     m_stateManager->Restore();
 
-    connect(m_analyzeAction, &QAction::triggered, this, [this] { RunCommand([this] { Analyze(); }); });
+    ConnectCommand(m_analyzeAction, this, [this] { Analyze(); });
     connect(m_warningsAction, &QAction::toggled, this, [this](bool on) {
         GetPreferences().showWarnings = on;
         GetPreferences().Save();
@@ -129,9 +130,9 @@ MessageWidget::MessageWidget(QWidget* parent)
         GetPreferences().Save();
         FilterMessages();
     });
-    connect(m_showInViewAction, &QAction::triggered, this, [this] { RunCommand([this] { ShowInView(); }); });
+    ConnectCommand(m_showInViewAction, this, [this] { ShowInView(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { RunCommand([this] { ShowInView(); }); });
-    connect(exportAction, &QAction::triggered, this, [this] { ExportToExcel(); });
+    ConnectCommand(exportAction, this, [this] { ExportToExcel(); });
     UpdateCounts();
 }
 

@@ -11,6 +11,7 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -73,9 +74,9 @@ BaselineTasksWidget::BaselineTasksWidget(domain::Baseline& baseline, QWidget* pa
     layout->addWidget(toolBar);
     layout->addWidget(m_tree);
 
-    connect(m_addAction, &QAction::triggered, this, &BaselineTasksWidget::OnAdd);
-    connect(m_removeAction, &QAction::triggered, this, &BaselineTasksWidget::OnRemove);
-    connect(m_updateAction, &QAction::triggered, this, &BaselineTasksWidget::OnUpdate);
+    ConnectCommand(m_addAction, this, [this] { OnAdd(); });
+    ConnectCommand(m_removeAction, this, [this] { OnRemove(); });
+    ConnectCommand(m_updateAction, this, [this] { OnUpdate(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &BaselineTasksWidget::OnItemDoubleClicked);
     connect(m_tree, &QTreeWidget::itemChanged, this, &BaselineTasksWidget::OnItemChanged);
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &BaselineTasksWidget::OnContextMenu);
