@@ -105,7 +105,7 @@ void RemoveStaleStagingFolders(const QString& base)
         if (folder.Get() < 0 || fstat(folder.Get(), &status) != 0 || status.st_uid != geteuid() ||
             (status.st_mode & 07777) != kStagingMode) {
             MW_LOG(utils::Severity::Warning) << "Staging clean-up: left " << QDir(base).filePath(name).toStdString()
-                                             << ", which is no private folder of this user";
+                                             << " alone, it is not a private folder of this user";
             continue;
         }
         // A staging run or its staged copy holds the folder while it lives.

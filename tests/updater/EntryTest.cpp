@@ -275,14 +275,17 @@ TEST_F(EntryTest, CopyBeingStagedKeepsItsFolderWhileAnotherStagingCleansUp)
     first.setProcessEnvironment(m_environment);
     first.start();
     ASSERT_TRUE(first.waitForStarted());
-    // The first run is stopped as soon as its folder appears, while it copies.
-    for (int i = 0; i < 20000 && StagingFolders(Runtime()).isEmpty(); ++i) {
+    // The first run is stopped as soon as its copy has begun.
+    const auto copying = [this] {
+        const QStringList folders = StagingFolders(Runtime());
+        return folders.size() == 1 && !QDir(Runtime() + "/" + folders.front()).isEmpty();
+    };
+    for (int i = 0; i < 20000 && !copying(); ++i) {
         usleep(1000);
     }
     ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
-    const QStringList copying = StagingFolders(Runtime());
-    ASSERT_EQ(copying.size(), 1);
-    const QString folder = Runtime() + "/" + copying.front();
+    ASSERT_TRUE(copying());
+    const QString folder = Runtime() + "/" + StagingFolders(Runtime()).front();
     EXPECT_TRUE(test::IsStagingFolderHeld(folder));
 
     EXPECT_EQ(Run(SessionArguments(Bin(kApplicationFileName))), 0);
