@@ -27,7 +27,8 @@ void RemoveCrashHandler();
 
 /// Gives the calling thread an alternate signal stack unless it has one, for as long as the
 /// thread runs. Every thread that pthread_create starts in a program linked with this library
-/// does this first, so that a thread that overflows its stack still reaches the crash handler.
+/// does this first (under a sanitizer, the sanitizer gives it one), so that a thread that
+/// overflows its stack still reaches the crash handler.
 bool InstallSignalStack();
 
 /// Hands each envelope file of the database folder to the consumer once and deletes it,

@@ -1,7 +1,8 @@
 // Alternate signal stacks for every thread of the program. A thread that overflows its stack
 // can only run the crash handler on a stack of its own, and new threads start without one:
 // pthread_create is wrapped here, so that each thread std::thread, QThread, the thread pools or
-// OpenMP start gives itself one first and frees it when it ends.
+// OpenMP start gives itself one first and frees it when it ends. Under a sanitizer, whose own
+// wrapper of pthread_create gives each thread such a stack, the sanitizer's stays alone.
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -15,6 +16,14 @@
 
 #include "platform/CrashHandler.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MW_SANITIZER_WRAPS_THREADS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MW_SANITIZER_WRAPS_THREADS 1
+#endif
+#endif
+
 namespace mw::platform {
 
 namespace {
@@ -23,9 +32,6 @@ namespace {
 /// when touched.
 constexpr std::size_t kSignalStackSize = 128 * 1024;
 
-using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-
-CreateThread g_createThread = nullptr;
 pthread_key_t g_signalStackKey;
 bool g_haveSignalStackKey = false;
 pthread_once_t g_signalStackOnce = PTHREAD_ONCE_INIT;
@@ -54,21 +60,7 @@ void FreeSignalStack(void* mapping)
 
 void InitializeSignalStacks()
 {
-    g_createThread = reinterpret_cast<CreateThread>(dlsym(RTLD_NEXT, "pthread_create"));
     g_haveSignalStackKey = pthread_key_create(&g_signalStackKey, &FreeSignalStack) == 0;
-}
-
-struct ThreadStart {
-    void* (*routine)(void*);
-    void* argument;
-};
-
-void* StartWithSignalStack(void* argument)
-{
-    const ThreadStart start = *static_cast<ThreadStart*>(argument);
-    std::free(argument);
-    InstallSignalStack();
-    return start.routine(start.argument);
 }
 
 }  // namespace
@@ -108,11 +100,39 @@ bool InstallSignalStack()
 
 }  // namespace mw::platform
 
+#ifndef MW_SANITIZER_WRAPS_THREADS
+
+namespace {
+
+using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+CreateThread g_createThread = nullptr;
+pthread_once_t g_createThreadOnce = PTHREAD_ONCE_INIT;
+
+void FindCreateThread()
+{
+    g_createThread = reinterpret_cast<CreateThread>(dlsym(RTLD_NEXT, "pthread_create"));
+}
+
+struct ThreadStart {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* StartWithSignalStack(void* argument)
+{
+    const ThreadStart start = *static_cast<ThreadStart*>(argument);
+    std::free(argument);
+    mw::platform::InstallSignalStack();
+    return start.routine(start.argument);
+}
+
+}  // namespace
+
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument) noexcept
 {
-    using namespace mw::platform;
-    pthread_once(&g_signalStackOnce, &InitializeSignalStacks);
+    pthread_once(&g_createThreadOnce, &FindCreateThread);
     if (g_createThread == nullptr) {
         return EAGAIN;
     }
@@ -128,3 +148,5 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     }
     return result;
 }
+
+#endif

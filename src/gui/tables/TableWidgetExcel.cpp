@@ -191,6 +191,10 @@ bool IsNumber(const QVariant& value)
 /// The UTF-8 text cut to the cell's limit, at a character's start; the text itself when it fits.
 std::string_view CutToCellLimit(std::string_view text)
 {
+    // No character takes more units than bytes.
+    if (text.size() <= kMaxCellText) {
+        return text;
+    }
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);

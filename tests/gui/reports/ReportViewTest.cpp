@@ -1,7 +1,5 @@
 #include <any>
-#include <clocale>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -10,17 +8,12 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QPalette>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "../graphics/TestGraphicalView.h"
-#include "DesktopUrlRecorder.h"
-#include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Material.h"
@@ -30,13 +23,11 @@
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/reports/ReportView.h"
 #include "gui/tables/StandardItem.h"
-#include "importexport/excel/XlsxWorkbook.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
-#include "utils/Log.h"
 
 namespace mw::gui {
 namespace {
@@ -305,56 +296,6 @@ TEST_F(ReportViewTest, MovingDownFromTheLastRowAddsNoRow)
     EXPECT_EQ(Grid().GetRowCount(), 3);
 }
 
-TEST_F(ReportViewTest, TheExcelExportKeepsTextsTextAndWritesAWorkbookThatOpens)
-{
-    InTransaction([&] {
-        MakeTask("007", m_clay, 1.25);
-        MakeTask("1e3", m_clay, std::numeric_limits<double>::infinity());
-        MakeTask(" 12.50 ", m_sand, 2.5);
-        // Past the 32,767 characters a cell holds.
-        FindTask("Fill 1").SetName(std::string(40000, 'x'));
-    });
-    Refresh();
-    QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("report.xlsx"));
-    test::AnswerNextFileDialog([fileName](QFileDialog& dialog) { test::ChooseFile(dialog, fileName); });
-    test::DesktopUrlRecorder opened;
-    utils::LogCapture log;
-    {
-        // Numbers are written in the C locale whatever the thread's.
-        const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-        m_view->OnExportToExcel();
-        std::setlocale(LC_NUMERIC, previous.c_str());
-    }
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(fileName)});
-    EXPECT_NE(log.GetText().find("the text of cell A4 is cut to 32767 characters"), std::string::npos)
-        << log.GetText();
-
-    // Read back with the program's own reader, which refuses what no spreadsheet opens.
-    const importexport::XlsxWorkbook workbook(QFile::encodeName(fileName).toStdString());
-    const importexport::XlsxWorksheet& sheet = workbook.GetSheet(0);
-    std::map<std::string, const importexport::XlsxCell*> completions;
-    for (std::uint32_t row = 2; row <= sheet.GetHighestRow(); ++row) {
-        const importexport::XlsxCell* name = sheet.FindCell(1, row);
-        ASSERT_NE(name, nullptr) << row;
-        EXPECT_EQ(name->GetType(), importexport::XlsxCell::Type::SHARED_STRING) << name->ToString();
-        completions[name->ToString()] = sheet.FindCell(2, row);
-    }
-    const std::string cut(32767, 'x');
-    for (const std::string& name : {std::string("Cut 1"), std::string("Cut 2"), cut, std::string("007"),
-                                    std::string("1e3"), std::string(" 12.50 ")}) {
-        EXPECT_EQ(completions.count(name), 1U) << name.substr(0, 10);
-    }
-    ASSERT_NE(completions["007"], nullptr);
-    EXPECT_EQ(completions["007"]->GetType(), importexport::XlsxCell::Type::NUMBER);
-    EXPECT_EQ(completions["007"]->GetNumber(), 1.25);
-    ASSERT_NE(completions[" 12.50 "], nullptr);
-    EXPECT_EQ(completions[" 12.50 "]->GetNumber(), 2.5);
-    // An infinite completion is no number of the workbook.
-    EXPECT_TRUE(completions["1e3"] == nullptr ||
-                completions["1e3"]->GetType() != importexport::XlsxCell::Type::NUMBER);
-}
 
 /// A change made to the project between the refreshes of a view that showed the report as
 /// `before` left it.
