@@ -97,6 +97,8 @@ bool KernelTableWidget::CanDelete() const
     return true;
 }
 
+void KernelTableWidget::FillEntryRow(int) {}
+
 template <class Hook>
 void KernelTableWidget::RunHook(Hook&& hook)
 {
@@ -132,6 +134,7 @@ void KernelTableWidget::RunUpdate()
     if (m_newRow) {
         InsertRow(-1);
         SetRowEditable(GetRowCount() - 1, true);
+        FillEntryRow(GetRowCount() - 1);
     }
 }
 
