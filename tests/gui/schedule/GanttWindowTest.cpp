@@ -128,6 +128,50 @@ TEST(GanttWindowTest, TheMainWindowOpensTheGanttView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(GanttWindowTest, TheSuccessorsCellNamesTheSuccessorTasks)
+{
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    gui::Document& document = *window->GetDocument();
+    domain::Project& project = *document.GetProject();
+    domain::Task* cut = nullptr;
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        presentation::FindSettings(project)->ganttViewSettings()->columns.Set({"name", "successors"});
+        cut = new domain::Task(*project.rootTask());
+        cut->NotifyCreated();
+        cut->name.Set("Cut");
+        for (const auto& [name, type] : {std::pair{"Fill 1", domain::DependencyType::FinishStart},
+                                         std::pair{"Fill 2", domain::DependencyType::StartStart}}) {
+            auto* fill = new domain::Task(*project.rootTask());
+            fill->NotifyCreated();
+            fill->name.Set(name);
+            CreateDependency(*cut, *fill, type);
+        }
+        transaction.Commit(QStringLiteral("test"));
+    }
+    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    const int column = static_cast<int>(view->GetColumns().indexOf(QStringLiteral("successors")));
+    ASSERT_GE(column, 0);
+    QString shown;
+    for (int row = 0; row < view->GetGrid()->GetRowCount(); ++row) {
+        if (view->GetObjectOfRow(row) == cut) {
+            shown = ToString(view->GetGrid()->GetData(row, column), QLocale());
+        }
+    }
+    EXPECT_EQ(shown, QStringLiteral("Fill 1; Fill 2"));
+
+    window.reset();
+    for (const char* name : {"Document", "Object", "View", "DocumentView", "Grid", "TaskView", "GanttView"}) {
+        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(GanttWindowTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDefaultCalendar)
 {
     auto window = test::MakeQuietMainWindow();
