@@ -128,61 +128,76 @@ TEST(GanttWindowTest, TheMainWindowOpensTheGanttView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(GanttWindowTest, TheSuccessorsCellNamesTheSuccessorTasks)
+/// The program's window with a new document, whose Gantt view the tests open and read.
+class GanttWindowCellsTest : public ::testing::Test {
+protected:
+    GanttWindowCellsTest() : m_window(test::MakeQuietMainWindow())
+    {
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+    }
+    ~GanttWindowCellsTest() override
+    {
+        m_window.reset();
+        for (const char* name : {"Document", "Object", "View", "DocumentView", "Grid", "TaskView", "GanttView"}) {
+            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    gui::Document& Doc() const { return *m_window->GetDocument(); }
+    domain::Project& Project() const { return *Doc().GetProject(); }
+    GanttView* OpenGantt() const
+    {
+        dock::DockWidget* pane = m_window->NewView(presentation::GanttViewSettings::GetStaticClassId());
+        return pane != nullptr ? dynamic_cast<GanttView*>(pane->GetWidget()) : nullptr;
+    }
+    /// The text the grid shows for `object` in the column of the property path; empty when
+    /// the grid has no such row or column.
+    static QString CellText(const GanttView& view, const domain::Object* object, const QString& path)
+    {
+        const int column = static_cast<int>(view.GetColumns().indexOf(path));
+        for (int row = 0; column >= 0 && row < view.GetGrid()->GetRowCount(); ++row) {
+            if (view.GetObjectOfRow(row) == object) {
+                return ToString(view.GetGrid()->GetData(row, column), QLocale());
+            }
+        }
+        return {};
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(GanttWindowCellsTest, TheSuccessorsCellNamesTheSuccessorTasks)
 {
-    auto window = test::MakeQuietMainWindow();
-    QApplication::setActiveWindow(window.get());
-    window->NewDocument();
-    gui::Document& document = *window->GetDocument();
-    domain::Project& project = *document.GetProject();
     domain::Task* cut = nullptr;
     {
-        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
-        presentation::FindSettings(project)->ganttViewSettings()->columns.Set({"name", "successors"});
-        cut = new domain::Task(*project.rootTask());
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        presentation::FindSettings(Project())->ganttViewSettings()->columns.Set({"name", "successors"});
+        cut = new domain::Task(*Project().rootTask());
         cut->NotifyCreated();
         cut->name.Set("Cut");
         for (const auto& [name, type] : {std::pair{"Fill 1", domain::DependencyType::FinishStart},
                                          std::pair{"Fill 2", domain::DependencyType::StartStart}}) {
-            auto* fill = new domain::Task(*project.rootTask());
+            auto* fill = new domain::Task(*Project().rootTask());
             fill->NotifyCreated();
             fill->name.Set(name);
             CreateDependency(*cut, *fill, type);
         }
         transaction.Commit(QStringLiteral("test"));
     }
-    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    GanttView* view = OpenGantt();
     ASSERT_NE(view, nullptr);
-    const int column = static_cast<int>(view->GetColumns().indexOf(QStringLiteral("successors")));
-    ASSERT_GE(column, 0);
-    QString shown;
-    for (int row = 0; row < view->GetGrid()->GetRowCount(); ++row) {
-        if (view->GetObjectOfRow(row) == cut) {
-            shown = ToString(view->GetGrid()->GetData(row, column), QLocale());
-        }
-    }
-    EXPECT_EQ(shown, QStringLiteral("Fill 1; Fill 2"));
-
-    window.reset();
-    for (const char* name : {"Document", "Object", "View", "DocumentView", "Grid", "TaskView", "GanttView"}) {
-        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CellText(*view, cut, QStringLiteral("successors")), QStringLiteral("Fill 1; Fill 2"));
 }
 
-TEST(GanttWindowTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDefaultCalendar)
+TEST_F(GanttWindowCellsTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDefaultCalendar)
 {
-    auto window = test::MakeQuietMainWindow();
-    QApplication::setActiveWindow(window.get());
-    window->NewDocument();
-    gui::Document& document = *window->GetDocument();
-    domain::Project& project = *document.GetProject();
+    domain::Project& project = Project();
     domain::Task* cut = nullptr;
     domain::Calendar* office = nullptr;
     {
-        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
         // Ten days of the project's 24-hour calendar.
         cut = new domain::Task(*project.rootTask());
         cut->NotifyCreated();
@@ -205,9 +220,7 @@ TEST(GanttWindowTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDef
         transaction.Commit(QStringLiteral("test"));
     }
     const domain::Calendar* own = cut->calendar.Get();
-    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    GanttView* view = OpenGantt();
     ASSERT_NE(view, nullptr);
 
     // Project > Set default calendar, the office calendar chosen in the dialog it opens.
@@ -240,16 +253,7 @@ TEST(GanttWindowTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDef
     view->SetSelection({cut});
     QApplication::processEvents();
 
-    const int column = static_cast<int>(view->GetColumns().indexOf(QStringLiteral("duration")));
-    ASSERT_GE(column, 0);
-    int row = -1;
-    for (int r = 0; r < view->GetGrid()->GetRowCount(); ++r) {
-        if (view->GetObjectOfRow(r) == cut) {
-            row = r;
-        }
-    }
-    ASSERT_GE(row, 0);
-    const QString grid = ToString(view->GetGrid()->GetData(row, column), QLocale());
+    const QString grid = CellText(*view, cut, QStringLiteral("duration"));
 
     auto& properties = dynamic_cast<PropertyWidget&>(
         *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
@@ -265,12 +269,6 @@ TEST(GanttWindowTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDef
     }
     EXPECT_EQ(shown, QStringLiteral("10 days"));
     EXPECT_EQ(grid, shown);
-
-    window.reset();
-    for (const char* name : {"Document", "Object", "View", "DocumentView", "Grid", "TaskView", "GanttView"}) {
-        ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
