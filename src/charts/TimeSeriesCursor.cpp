@@ -16,6 +16,7 @@
 #include "charts/TimeSeriesChart.h"
 #include "charts/ToolTip.h"
 #include "utils/Numeric.h"
+#include "utils/StringConversion.h"
 
 namespace mw::charts {
 
@@ -181,9 +182,16 @@ void TimeSeriesCursor::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         m_collator->setCaseSensitivity(Qt::CaseInsensitive);
         m_collator->setNumericMode(true);
     }
-    // Equal names keep the series' order.
-    std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
-        return a.name != b.name && m_collator->compare(a.name, b.name) < 0;
+    // Equal names keep the series' order. The C locale's collation ignores numeric mode:
+    // names then sort in natural order.
+    const bool natural = m_collator->locale().language() == QLocale::C;
+    std::stable_sort(rows.begin(), rows.end(), [this, natural](const Row& a, const Row& b) {
+        if (a.name == b.name) {
+            return false;
+        }
+        return natural ? utils::NaturalCompare(reinterpret_cast<const char16_t*>(a.name.utf16()),
+                                               reinterpret_cast<const char16_t*>(b.name.utf16()), true) < 0
+                       : m_collator->compare(a.name, b.name) < 0;
     });
     // Names and values come from the project: escaped, so that the swatches are the only
     // markup.

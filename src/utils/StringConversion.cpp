@@ -17,18 +17,21 @@
 namespace mw::utils {
 namespace {
 
-bool IsAsciiSpace(char c)
+template <class Char>
+bool IsAsciiSpace(Char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsAsciiDigit(char c)
+template <class Char>
+bool IsAsciiDigit(Char c)
 {
     return c >= '0' && c <= '9';
 }
 
 /// Runs that start with a zero compare as decimal fractions: digit by digit from the left.
-int CompareLeftAligned(const char* a, const char* b)
+template <class Char>
+int CompareLeftAligned(const Char* a, const Char* b)
 {
     for (;; ++a, ++b) {
         const bool aDigit = IsAsciiDigit(*a);
@@ -49,7 +52,8 @@ int CompareLeftAligned(const char* a, const char* b)
 }
 
 /// Other runs compare as whole numbers: the longer is greater, else the first difference.
-int CompareRightAligned(const char* a, const char* b)
+template <class Char>
+int CompareRightAligned(const Char* a, const Char* b)
 {
     int bias = 0;
     for (;; ++a, ++b) {
@@ -70,9 +74,55 @@ int CompareRightAligned(const char* a, const char* b)
     }
 }
 
-char ToUpperAscii(char c)
+template <class Char>
+Char ToUpperAscii(Char c)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 32) : c;
+}
+
+/// The rank of a code unit in natural order: text beyond ASCII sorts before every ASCII
+/// character, as UTF-8 bytes do when read as signed.
+int NaturalRank(char c)
+{
+    return static_cast<signed char>(c);
+}
+
+int NaturalRank(char16_t c)
+{
+    return c < 0x80 ? static_cast<int>(c) : static_cast<int>(c) - 0x10000;
+}
+
+template <class Char>
+int NaturalCompareUnits(const Char* a, const Char* b, bool foldCase)
+{
+    for (;; ++a, ++b) {
+        while (IsAsciiSpace(*a)) {
+            ++a;
+        }
+        while (IsAsciiSpace(*b)) {
+            ++b;
+        }
+        Char ca = *a;
+        Char cb = *b;
+        if (IsAsciiDigit(ca) && IsAsciiDigit(cb)) {
+            const int result = (ca == '0' || cb == '0') ? CompareLeftAligned(a, b) : CompareRightAligned(a, b);
+            if (result != 0) {
+                return result;
+            }
+        }
+        if (ca == 0 && cb == 0) {
+            return 0;
+        }
+        if (foldCase) {
+            ca = ToUpperAscii(ca);
+            cb = ToUpperAscii(cb);
+        }
+        const int ra = NaturalRank(ca);
+        const int rb = NaturalRank(cb);
+        if (ra != rb) {
+            return ra < rb ? -1 : 1;
+        }
+    }
 }
 
 struct RootElementReader {
@@ -189,35 +239,12 @@ std::string ReadXMLRootElement(const std::string& path)
 
 int NaturalCompare(const char* a, const char* b, bool foldCase)
 {
-    for (;; ++a, ++b) {
-        while (IsAsciiSpace(*a)) {
-            ++a;
-        }
-        while (IsAsciiSpace(*b)) {
-            ++b;
-        }
-        char ca = *a;
-        char cb = *b;
-        if (IsAsciiDigit(ca) && IsAsciiDigit(cb)) {
-            const int result = (ca == '0' || cb == '0') ? CompareLeftAligned(a, b) : CompareRightAligned(a, b);
-            if (result != 0) {
-                return result;
-            }
-        }
-        if (ca == '\0' && cb == '\0') {
-            return 0;
-        }
-        if (foldCase) {
-            ca = ToUpperAscii(ca);
-            cb = ToUpperAscii(cb);
-        }
-        // Signed bytes: text beyond ASCII sorts before every ASCII character.
-        const auto sa = static_cast<signed char>(ca);
-        const auto sb = static_cast<signed char>(cb);
-        if (sa != sb) {
-            return sa < sb ? -1 : 1;
-        }
-    }
+    return NaturalCompareUnits(a, b, foldCase);
+}
+
+int NaturalCompare(const char16_t* a, const char16_t* b, bool foldCase)
+{
+    return NaturalCompareUnits(a, b, foldCase);
 }
 
 }  // namespace mw::utils

@@ -31,5 +31,7 @@ std::string ReadXMLRootElement(const std::string& path);
 /// White space is ignored; runs of digits compare as numbers, or digit by digit when
 /// either starts with 0. Character classes are ASCII only.
 int NaturalCompare(const char* a, const char* b, bool foldCase);
+/// The same order for NUL-terminated UTF-16 texts, without converting them.
+int NaturalCompare(const char16_t* a, const char16_t* b, bool foldCase);
 
 }  // namespace mw::utils

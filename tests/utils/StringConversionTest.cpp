@@ -205,6 +205,9 @@ TEST(StringConversionTest, NaturalCompare)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NaturalCompare(c.a, c.b, c.foldCase), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
+        // UTF-16 texts sort as their UTF-8 forms do.
+        EXPECT_EQ(NaturalCompare(ConvertToWide(c.a).c_str(), ConvertToWide(c.b).c_str(), c.foldCase), c.expected)
+            << "UTF-16 \"" << c.a << "\" vs \"" << c.b << '"';
     }
 }
 

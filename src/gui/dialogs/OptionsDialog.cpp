@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -166,7 +167,8 @@ void OptionsDialog::AddWorkDatesPage()
     QWidget* page = AddPage(tr("Work dates"), MakeIcon(QStringLiteral("date.png")));
     auto* layout = new QVBoxLayout(page);
     m_dateTimeFormatWidget = new DateTimeFormatWidget(page);
-    m_dateTimeFormatWidget->SetFormat(GetPreferences().dateTimeFormat);
+    m_shownDateTimeFormat = GetPreferences().dateTimeFormat;
+    m_dateTimeFormatWidget->SetFormat(m_shownDateTimeFormat);
     layout->addWidget(m_dateTimeFormatWidget);
 }
 
@@ -281,7 +283,12 @@ void OptionsDialog::accept()
         return;
     }
     preferences.showStartupDialog = m_startupCheckBox->isChecked();
-    preferences.dateTimeFormat = m_dateTimeFormatWidget->GetFormat();
+    // The format as shown, and only when the user changed it: the choices cannot spell every
+    // stored format, so rebuilding it from them would rewrite one the user never touched.
+    const QString format = m_dateTimeFormatWidget->GetFormatEdit().text();
+    if (format != m_shownDateTimeFormat) {
+        preferences.dateTimeFormat = format;
+    }
     preferences.autoSave = m_autoSaveCheckBox->isChecked();
     preferences.autoSaveTime = m_autoSaveTimeSpinBox->value() * 60;
     preferences.actualsColor = m_actualsColorButton->GetColor();

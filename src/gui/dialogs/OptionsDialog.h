@@ -71,6 +71,8 @@ private:
     QStackedWidget* m_pageStack;
     QCheckBox* m_startupCheckBox = nullptr;
     DateTimeFormatWidget* m_dateTimeFormatWidget = nullptr;
+    /// The stored format the Work dates page opened with.
+    QString m_shownDateTimeFormat;
     QComboBox* m_languageBox = nullptr;
     QCheckBox* m_autoSaveCheckBox = nullptr;
     QSpinBox* m_autoSaveTimeSpinBox = nullptr;

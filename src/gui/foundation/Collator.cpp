@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QLocale>
 #include <QString>
 
 #include "domain/core/Object.h"
@@ -11,7 +12,7 @@
 
 namespace mw::gui {
 
-Collator::Collator()
+Collator::Collator() : m_plain(locale().language() == QLocale::C)
 {
     setNumericMode(true);
     setCaseSensitivity(Qt::CaseInsensitive);
@@ -96,11 +97,16 @@ void Collator::Sort(std::vector<const domain::Object*>& objects) const
 
 int Collator::Compare(const std::string& a, const std::string& b) const
 {
-    return compare(QString::fromStdString(a), QString::fromStdString(b));
+    return Compare(QString::fromStdString(a), QString::fromStdString(b));
 }
 
 int Collator::Compare(const QString& a, const QString& b) const
 {
+    // QCollator drops numeric mode in the C locale: texts then sort in natural order.
+    if (m_plain) {
+        return utils::NaturalCompare(reinterpret_cast<const char16_t*>(a.utf16()),
+                                     reinterpret_cast<const char16_t*>(b.utf16()), true);
+    }
     return compare(a, b);
 }
 

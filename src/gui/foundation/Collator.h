@@ -18,7 +18,7 @@ class Object;
 namespace mw::gui {
 
 /// The order of sorted lists: texts by the default locale's numeric, case-insensitive
-/// collation; objects by name in natural order with fixed tie-breaks, so that a sort is
+/// collation (natural order in the C locale, which has no numeric collation); objects by name in natural order with fixed tie-breaks, so that a sort is
 /// total and repeatable. Made for one sort: each object's name is fetched once and kept
 /// for the collator's life. One thread at a time.
 class Collator : public QCollator {
@@ -48,6 +48,8 @@ private:
     /// Flat storage: a sort looks names up at every comparison, and node maps miss the cache.
     mutable boost::unordered_flat_map<const domain::Object*, std::size_t> m_labelIndex;
     mutable std::vector<std::string> m_labels;
+    /// The locale is C, whose collation ignores numeric mode.
+    bool m_plain;
 };
 
 /// The non-null keys of a map keyed by object pointers, in Compare's order by `collator`.

@@ -314,6 +314,12 @@ bool IsCreatableClassId(const serialization::ClassIdType& classId)
     return std::find(std::begin(kCreatable), std::end(kCreatable), classId) != std::end(kCreatable);
 }
 
+const domain::Calendar* GetObjectCalendar(const serialization::StateObject& object)
+{
+    // References come out of a property as the persistent base class, never as a calendar.
+    return dynamic_cast<const domain::Calendar*>(object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr));
+}
+
 QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title)
 {
     // Names, values and comments come from shared project files: none of them may bring markup.
@@ -321,8 +327,7 @@ QString MakeToolTip(const domain::Object& object, const QStringList& propertyNam
     QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(heading.toHtmlEscaped());
     if (!propertyNames.isEmpty()) {
         const PropertyManager& manager = PropertyManager::GetInstance();
-        auto* calendarObject = object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr);
-        const auto* calendar = dynamic_cast<const domain::Calendar*>(calendarObject);
+        const domain::Calendar* calendar = GetObjectCalendar(object);
         QStringList lines;
         for (const QString& name : propertyNames) {
             const PropertyManager::PropertyData* data = manager.FindPropertyText(name);

@@ -27,6 +27,7 @@ class Property;
 class StateObject;
 }
 namespace mw::domain {
+class Calendar;
 class Object;
 class Project;
 class Task;
@@ -149,6 +150,9 @@ QString MakeToolTip(const domain::Object& object, const QStringList& propertyNam
 QString GetObjectName(const domain::Object& object);
 /// The material's name, or the task class's name for a task without a real material.
 QString MakeTaskMaterialName(const domain::Task& task);
+/// The calendar in which the object's dates and durations count: its "calendar" property;
+/// null for an object without one.
+const domain::Calendar* GetObjectCalendar(const serialization::StateObject& object);
 
 /// While one is open on this thread, what the automatic names of many objects share (a
 /// material's name for each of its tasks, a class's name template) is worked out once, and

@@ -421,8 +421,7 @@ QStringList DependencyLines(const domain::Task::DependencyList& dependencies, bo
     return MakeLines(
         dependencies, [&](const domain::Dependency* a, const domain::Dependency* b) { return collator.Compare(a, b) < 0; },
         [predecessors](const domain::Dependency* dependency) {
-            return NameOf(predecessors ? dependency->GetPredecessor()
-                                       : dependency->GetPropertyValue<domain::Task*>("successor", nullptr));
+            return NameOf(predecessors ? dependency->GetPredecessor() : dependency->successor());
         });
 }
 

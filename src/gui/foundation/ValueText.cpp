@@ -876,8 +876,9 @@ QPageLayout ToQPageLayout(const presentation::PrintSettings& settings)
                             settings.layoutPageMarginsRight(), settings.layoutPageMarginsBottom());
     QPageLayout layout(size, settings.layoutPageOrientation() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                        margins, QPageLayout::Point, QMarginsF());
-    layout.setUnits(QLocale().measurementSystem() == QLocale::MetricSystem ? QPageLayout::Millimeter
-                                                                             : QPageLayout::Inch);
+    // Paper units are a property of the machine, not of the language the program speaks.
+    layout.setUnits(QLocale::system().measurementSystem() == QLocale::MetricSystem ? QPageLayout::Millimeter
+                                                                                     : QPageLayout::Inch);
     return layout;
 }
 

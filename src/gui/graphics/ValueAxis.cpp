@@ -25,6 +25,18 @@ bool IsZero(double value)
     return utils::AreEqual(value, 0.0, 1e-9, 1e-9);
 }
 
+/// The number of whole steps at or below `value` (`up`: at or above). A quotient within
+/// rounding of a whole number counts as that number, so 0.3 is twelve steps of 0.025.
+double CountAxisSteps(double value, double step, bool up)
+{
+    const double quotient = value / step;
+    const double nearest = std::round(quotient);
+    if (utils::AreEqual(quotient, nearest)) {
+        return nearest;
+    }
+    return up ? std::ceil(quotient) : std::floor(quotient);
+}
+
 }  // namespace
 
 ValueAxis::ValueAxis(GraphicalView& view) : Axis(view) {}
@@ -152,14 +164,17 @@ std::vector<double> ValueAxis::GetTicks() const
     }
     const double f = ToValue(IsReversed() ? GetVisibleEnd() : GetVisibleStart()).toDouble();
     const double l = ToValue(IsReversed() ? GetVisibleStart() : GetVisibleEnd()).toDouble();
-    const double first = utils::FloorToMultiple(std::max(f, m_minimum), m_step);
-    const double last = utils::CeilToMultiple(std::min(l, m_maximum), m_step);
+    // Rounded to the step itself, not to whole numbers: a step below 1 has ticks between them.
+    const double first = CountAxisSteps(std::max(f, m_minimum), m_step, false);
+    const double last = CountAxisSteps(std::min(l, m_maximum), m_step, true);
     // A step left from an earlier range must not walk millions of ticks.
-    if ((last - first) / m_step > kMaximumTicks) {
+    if (last - first > kMaximumTicks) {
         return ticks;
     }
-    for (double t = first; t < last + m_step; t += m_step) {
-        ticks.push_back(t);
+    // Each tick from its own count of steps, so that no sum drifts off the grid.
+    ticks.reserve(static_cast<std::size_t>(std::max(0.0, last - first)) + 1);
+    for (double k = first; k <= last; ++k) {
+        ticks.push_back(k * m_step);
     }
     return ticks;
 }

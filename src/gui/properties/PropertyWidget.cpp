@@ -110,12 +110,6 @@ struct SimpleProperty {
     serialization::ClassIdType defaultClassId{};
 };
 
-const domain::Calendar* GetCalendar(const domain::Object& object)
-{
-    auto* stateObject = object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr);
-    return dynamic_cast<const domain::Calendar*>(stateObject);
-}
-
 /// What ReadValue and FindSecret tell of one object, from a single lookup of the name.
 struct ReadResult {
     std::any value;
@@ -826,7 +820,7 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
                 continue;
             }
             entry.data = manager.FindPropertyText(entry.name);
-            entry.calendar = GetCalendar(*first);
+            entry.calendar = GetObjectCalendar(*first);
             entry.classId = classId;
             ReadResult read = ReadValue(*first, entry);
             // Only an exact name: a path leads to another object's property.
@@ -864,7 +858,7 @@ void PropertyWidget::SetObjects(View* view, const std::unordered_set<domain::Obj
             if (other == first) {
                 continue;
             }
-            const domain::Calendar* calendar = GetCalendar(*other);
+            const domain::Calendar* calendar = GetObjectCalendar(*other);
             // Which rows there are and whether they take an edit; the values are merged per
             // row when it shows (CreateItem). False: the row goes.
             const auto probe = [&](SimpleProperty& entry) {

@@ -564,11 +564,8 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
         return;
     }
     StandardItemModel& model = grid.GetModel();
-    const std::any calendarValue = object.GetPropertyValue("calendar");
-    const domain::Calendar* calendar = nullptr;
-    if (const auto* held = std::any_cast<const domain::Calendar*>(&calendarValue)) {
-        calendar = *held;
-    }
+    // Each row's dates and durations count in its own object's calendar.
+    const domain::Calendar* calendar = GetObjectCalendar(object);
     // Most objects carry no cell format of this view: then every format has its default
     // and the seven lookups per cell are left out.
     bool formatted = false;

@@ -98,6 +98,8 @@ bool KernelTableWidget::CanDelete() const
     return true;
 }
 
+void KernelTableWidget::FillEntryRow(int) {}
+
 template <class Hook>
 void KernelTableWidget::RunHook(Hook&& hook)
 {
@@ -133,6 +135,7 @@ void KernelTableWidget::RunUpdate()
     if (m_newRow) {
         InsertRow(-1);
         SetRowEditable(GetRowCount() - 1, true);
+        FillEntryRow(GetRowCount() - 1);
     }
 }
 

@@ -44,6 +44,9 @@ protected:
     virtual void OnInsertPressed(int row);
     virtual bool CanInsert() const;
     virtual bool CanDelete() const;
+    /// Refills the blank entry row just appended by a rebuild, for a table that keeps what
+    /// was typed there before the entry is complete.
+    virtual void FillEntryRow(int row);
 
     void OnInsertPressed() { OnInsertPressed(GetCurrentRow()); }
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -254,7 +254,7 @@ QString FindObjectValue(const Field& field, const domain::Object& object)
         return MakeTaskMaterialName(*task);
     }
     const std::optional<serialization::PropertyInfo>& info = ResolveCached(object.GetClassId(), field.name);
-    const QVariant variant = info ? PropertyValueToQVariant(*info, property->GetValue(), nullptr, &object) : QVariant();
+    const QVariant variant = info ? PropertyValueToQVariant(*info, property->GetValue(), GetObjectCalendar(object), &object) : QVariant();
     // Only an object reference needs the project, and finding it walks up the parents.
     const domain::Project* project = variant.userType() == qMetaTypeId<ObjectItem>() ? &object.GetProject() : nullptr;
     return ToString(variant, QLocale(), {}, project, QString());

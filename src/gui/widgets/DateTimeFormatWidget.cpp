@@ -36,10 +36,15 @@ QString GetPiece(const QComboBox& combo, const QStringList& pieces)
     return pieces[index];
 }
 
-/// The separator of a combo whose first item is "Don't show" and the others the characters.
+/// The separator of a combo whose first item is "Don't show" and the others the characters,
+/// or a name with the character as the item's data.
 QString GetSeparator(const QComboBox& combo)
 {
-    return combo.currentIndex() > 0 ? combo.currentText() : QString();
+    if (combo.currentIndex() <= 0) {
+        return QString();
+    }
+    const QVariant character = combo.currentData();
+    return character.isValid() ? character.toString() : combo.currentText();
 }
 
 QString JoinPieces(const QStringList& pieces, const QString& separator)
@@ -92,6 +97,8 @@ DateTimeFormatWidget::DateTimeFormatWidget(QWidget* parent)
     m_monthCombo->addItems({none, tr("Number (1-12)"), tr("Number (01-12)"), tr("Short name"), tr("Long name")});
     m_dayCombo->addItems({none, tr("Number (1-31)"), tr("Number (01-31)"), tr("Short name"), tr("Long name")});
     m_dateSeparatorCombo->addItems({none, QStringLiteral("-"), QStringLiteral("."), QStringLiteral("/")});
+    // A blank separates the parts of the default format ("d MMM yyyy").
+    m_dateSeparatorCombo->addItem(tr("Space"), QStringLiteral(" "));
     m_hourCombo->addItems({none, tr("Number (0-23 or 1-12)"), tr("Number (00-23 or 01-12)")});
     m_minuteCombo->addItems({none, tr("Number (0-59)"), tr("Number (00-59)")});
     m_secondCombo->addItems({none, tr("Number (0-59)"), tr("Number (00-59)")});
@@ -220,10 +227,11 @@ void DateTimeFormatWidget::OnFormatTextChanged(const QString& text)
     } else if (Contains(text, "y.*M.*d")) {
         m_orderCombo->setCurrentIndex(YMD);
     }
-    m_dateSeparatorCombo->setCurrentIndex(Contains(text, "[yMd]\\.")  ? 2
-                                          : Contains(text, "[yMd]-")  ? 1
-                                          : Contains(text, "[yMd]/")  ? 3
-                                                                      : 0);
+    m_dateSeparatorCombo->setCurrentIndex(Contains(text, "[yMd]\\.")       ? 2
+                                          : Contains(text, "[yMd]-")       ? 1
+                                          : Contains(text, "[yMd]/")       ? 3
+                                          : Contains(text, "[yMd] +[yMd]") ? 4
+                                                                           : 0);
     m_yearCombo->setCurrentIndex(FindPiece(text, kYearPieces));
     m_monthCombo->setCurrentIndex(FindPiece(text, kMonthPieces));
     m_dayCombo->setCurrentIndex(FindPiece(text, kDayPieces));

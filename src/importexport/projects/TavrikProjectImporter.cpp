@@ -269,6 +269,7 @@ void TavrikProjectImporter::Import(const std::function<void()>& poll)
     std::vector<const Object*> order(m_objects.begin(), m_objects.end());
     std::stable_sort(order.begin(), order.end(), Object::Less());
     m_leftOut.clear();
+    m_created.clear();
     m_quantityTasks.clear();
     m_calendarSources.clear();
     // Summary tasks and statuses are rolled up once for the whole copy rather than once per
@@ -336,6 +337,7 @@ bool TavrikProjectImporter::ImportObject(const Object& source)
             return true;
         }
         target = Create(source);
+        m_created.insert(target);
         const serialization::ObjectManager& objects = m_project.GetManager().GetObjectManager();
         if (objects.GetObject(source.GetObjectId()) == nullptr) {
             target->SetObjectId(source.GetObjectId());
@@ -402,9 +404,23 @@ void TavrikProjectImporter::ImportDependencies(const std::vector<const Object*>&
         if (target == nullptr) {
             continue;
         }
+        // The links the target task has already, so that importing a file again adds none
+        // twice: one pass over its successors, not one per imported link.
+        std::vector<std::pair<const domain::Task*, domain::DependencyType>> existing;
+        if (m_created.find(target) == m_created.end()) {
+            for (const domain::Dependency* dependency : target->successors()) {
+                existing.emplace_back(dependency->successor(), dependency->type());
+            }
+            std::sort(existing.begin(), existing.end());
+        }
         for (const domain::Dependency* dependency : source->successors()) {
             auto* successor = Mapped<domain::Task>(dependency->successor());
             if (successor == nullptr) {
+                continue;
+            }
+            if (std::binary_search(existing.begin(), existing.end(),
+                                   std::pair<const domain::Task*, domain::DependencyType>(successor,
+                                                                                          dependency->type()))) {
                 continue;
             }
             try {

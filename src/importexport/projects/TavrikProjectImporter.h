@@ -37,6 +37,12 @@ enum class TaskImportPolicy : int {
 };
 BOOST_DESCRIBE_ENUM(TaskImportPolicy, NORMAL, UPDATE_QUANTITIES, IMPORT_AS_ACTUALS)
 
+/// A dynamic bool property of a source project whose tasks came from a file that carries
+/// only their schedule (Microsoft Project XML): dates, calendar, constraints, milestone,
+/// WBS, notes, outline and links. A task of the target that such a task matches keeps
+/// everything else (location, material, quantities, resources, colour).
+inline constexpr const char* kScheduleOnlySource = "import/scheduleOnly";
+
 /// Copies objects of other projects of this program (the sources) into a target project.
 /// Every registered source object maps to nothing (left out), to null (a new target object)
 /// or to an existing target object of its class; construction makes the default mapping,
@@ -93,6 +99,8 @@ public:
     /// Copies the editable simple properties by name and, per class, the references (re-
     /// pointed to the imported objects) and containers.
     void CopyAllProperties(const domain::Object& source, domain::Object& target);
+    /// Whether the pair is a task of a schedule-only source over a task the target had.
+    bool IsScheduleOnly(const domain::Object& source, const domain::Object& target) const;
     /// A new object filter under `parent` with the source's cherries and criteria, re-pointed;
     /// null for a null source.
     presentation::ObjectFilter* CopyObjectFilter(domain::Object& parent, const presentation::ObjectFilter* source);
@@ -135,6 +143,8 @@ private:
     /// are handed over.
     std::unordered_map<const domain::Object*, domain::Object*> m_imported;
     std::unordered_set<domain::Object*> m_copied;
+    /// The target objects this run created; the others stood in the target before it.
+    std::unordered_set<const domain::Object*> m_created;
     /// The source calendar whose generators each target calendar took last in this run: a
     /// task copies its calendar's only when they differ, since every copy reschedules every
     /// task on that calendar.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,16 @@ bool IsTimingProperty(const std::string& name)
     return name == "startTime" || name == "finishTime" || name == "duration";
 }
 
+/// The task properties that a schedule-only file carries (the rest are Marlowen's own).
+bool IsScheduleProperty(const std::string& name)
+{
+    static const std::unordered_set<std::string> kNames{
+        "startTime",        "finishTime", "duration", "actualStartTime", "actualFinishTime",
+        "milestone",        "WBS",        "comment",  "constraintType",  "constraintDate",
+    };
+    return kNames.find(name) != kNames.end();
+}
+
 bool IsMaterialQuantity(const std::any& value)
 {
     const auto* quantity = std::any_cast<domain::Quantity>(&value);
@@ -61,6 +72,13 @@ void TryStep(F&& step)
 }
 
 }  // namespace
+
+bool TavrikProjectImporter::IsScheduleOnly(const Object& source, const Object& target) const
+{
+    // A task made by this run takes all there is; one that stood before keeps its own.
+    return dynamic_cast<const domain::Task*>(&source) != nullptr && m_created.find(&target) == m_created.end() &&
+           domain::GetPropertyValueOr(source.GetProject(), kScheduleOnlySource, false);
+}
 
 template <class T>
 void TavrikProjectImporter::CopyProperties(const Object& source, Object& target)
@@ -216,6 +234,16 @@ void TavrikProjectImporter::CopyClassProperties<domain::Task>(const domain::Task
     if (!(domain::GetPropertyValueOr(source.GetProject(), kUseDefaultCalendar, false) && projectCalendar)) {
         target.calendar.Set(calendar);
     }
+    if (IsScheduleOnly(source, target)) {
+        // The file has no place for the rest: the task keeps its own.
+        if (!target.IsSumTask()) {
+            target.startTime.Set(source.startTime());
+            target.finishTime.Set(source.finishTime());
+            target.duration.Set(source.duration());
+        }
+        TryStep([&] { target.taskParent.Set(Mapped<domain::Task>(source.GetTaskParent())); });
+        return;
+    }
     auto* location = Mapped<domain::Location>(source.location());
     if (!target.IsSumTask()) {
         target.startTime.Set(source.startTime());
@@ -285,8 +313,10 @@ void TavrikProjectImporter::CopyAllProperties(const Object& source, Object& targ
     const serialization::StateObject::PropertyMap properties = source.GetProperties();
     std::vector<std::pair<std::string, const serialization::Property*>> sorted(properties.begin(), properties.end());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool scheduleOnly = IsScheduleOnly(source, target);
     for (const auto& [name, property] : sorted) {
-        if (name == "name" || (sumTask && IsTimingProperty(name)) || !property->IsEditable()) {
+        if (name == "name" || (sumTask && IsTimingProperty(name)) || !property->IsEditable() ||
+            (scheduleOnly && !IsScheduleProperty(name))) {
             continue;
         }
         const std::any value = property->GetValue();
@@ -309,7 +339,9 @@ void TavrikProjectImporter::CopyAllProperties(const Object& source, Object& targ
     CopyProperties<domain::Task>(source, target);
     CopyProperties<presentation::MassCurve>(source, target);
     CopyProperties<presentation::Chart>(source, target);
-    target.autoname.Set(source.autoname());
+    if (!scheduleOnly) {
+        target.autoname.Set(source.autoname());
+    }
     m_copied.insert(&target);
 }
 

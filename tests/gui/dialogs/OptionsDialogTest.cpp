@@ -415,5 +415,33 @@ TEST_F(OptionsDialogTest, TheOptionsCommandCutsTheRecentFilesAfterOk)
     }
 }
 
+TEST_F(OptionsDialogTest, OkAfterAnotherPageKeepsTheStoredDateFormatAsItIs)
+{
+    // The C locale's short date, the default where the system names no language.
+    GetPreferences().dateTimeFormat = QStringLiteral("d MMM yyyy");
+    const int autoSaveTime = GetPreferences().autoSaveTime;
+    QString separator;
+    test::ModalAnswerer answerer([&separator](QWidget& modal) {
+        auto* dialog = qobject_cast<OptionsDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        const DateTimeFormatWidget& dates = dialog->GetDateTimeFormatWidget();
+        separator = dates.GetDateSeparatorCombo().currentText();
+        auto* minutes = dialog->findChild<QSpinBox*>(QStringLiteral("autoSaveTimeSpinBox"));
+        minutes->setValue(minutes->value() == 7 ? 8 : 7);
+        ClickOk(*dialog);
+        return true;
+    });
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Options"))->trigger();
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_NE(GetPreferences().autoSaveTime, autoSaveTime);
+    EXPECT_EQ(separator, QStringLiteral("Space"));
+    EXPECT_EQ(GetPreferences().dateTimeFormat, QStringLiteral("d MMM yyyy"));
+    // Dates show with their blanks, not as "18Jan2027".
+    const QDateTime day(QDate(2027, 1, 18), QTime(0, 0));
+    EXPECT_EQ(ToString(day, GetPreferences().dateTimeFormat), QLocale().toString(day, QStringLiteral("d MMM yyyy")));
+}
+
 }  // namespace
 }  // namespace mw::gui

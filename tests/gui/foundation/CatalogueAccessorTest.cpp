@@ -14,6 +14,7 @@
 #include "domain/project/Project.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
+#include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "geometry/Point.h"
 #include "gui/foundation/Global.h"
@@ -77,6 +78,28 @@ TEST_F(CatalogueAccessorTest, CoefficientListsFollowTheNaturalOrderOfTheMaterial
     const domain::Task::MaterialList materials{&ten, &nine};
     EXPECT_EQ(Data("predecessorMaterials").textListGetter(nullptr, std::any(materials)),
               (QStringList{QStringLiteral("clay 9"), QStringLiteral("Clay 10")}));
+}
+
+TEST_F(CatalogueAccessorTest, DependencyListsNameTheTaskAtTheOtherEnd)
+{
+    domain::Task& cut = MakeTask("Cut");
+    domain::Task& fill = MakeTask("Fill");
+    domain::Task& topsoil = MakeTask("Topsoil");
+    InTransaction([&] {
+        (new domain::Dependency(cut, fill, domain::DependencyType::FinishStart, date::Hours(0.0), true, false))
+            ->NotifyCreated();
+        (new domain::Dependency(cut, topsoil, domain::DependencyType::StartStart, date::Hours(0.0), true, false))
+            ->NotifyCreated();
+    });
+    const auto lines = [](const char* name, const domain::Task& task) {
+        return Data(name).textListGetter(&task, task.GetPropertyValue(name));
+    };
+    QStringList successors = lines("successors", cut);
+    successors.sort();
+    EXPECT_EQ(successors, (QStringList{QStringLiteral("Fill"), QStringLiteral("Topsoil")}));
+    EXPECT_EQ(lines("predecessors", fill), QStringList{QStringLiteral("Cut")});
+    EXPECT_EQ(lines("predecessors", topsoil), QStringList{QStringLiteral("Cut")});
+    EXPECT_TRUE(lines("successors", fill).isEmpty());
 }
 
 TEST_F(CatalogueAccessorTest, ImageDataShowsItsSize)

@@ -11,6 +11,7 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Collator.h"
+#include "gui/foundation/ItemTypes.h"
 
 namespace mw::gui {
 namespace {
@@ -157,6 +158,24 @@ TEST_F(CollatorTest, TextsByTheLocalesNumericCaseInsensitiveCollation)
     EXPECT_LT(collator.Compare(QStringLiteral("cut 2"), QStringLiteral("Cut 10")), 0);
     EXPECT_EQ(collator.Compare(std::string("ÄÖ"), std::string("äö")), 0);
     EXPECT_GT(collator.Compare(QStringLiteral("b"), QStringLiteral("A")), 0);
+}
+
+TEST_F(CollatorTest, TextsSortInNaturalOrderInTheCLocaleToo)
+{
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        const Collator collator;
+        EXPECT_LT(collator.Compare(QStringLiteral("crew 2"), QStringLiteral("Crew 10")), 0);
+        EXPECT_GT(collator.Compare(QStringLiteral("Crew 10"), QStringLiteral("crew 2")), 0);
+        EXPECT_EQ(collator.Compare(std::string("Crew 7"), std::string("crew 7")), 0);
+        // Table rows compare their objects' names through the same order.
+        domain::Task& ten = MakeTask("Crew 10");
+        domain::Task& two = MakeTask("crew 2");
+        const auto item = [](const domain::Task& task) { return MakeObjectItemVariant(&task).value<ObjectItem>(); };
+        EXPECT_TRUE(item(two) < item(ten));
+        EXPECT_FALSE(item(ten) < item(two));
+    }
 }
 
 }  // namespace

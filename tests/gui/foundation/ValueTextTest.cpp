@@ -419,7 +419,9 @@ TEST_F(ValueTextTest, PageLayoutOfThePrintSettings)
     const QPageLayout layout = ToQPageLayout(print);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     EXPECT_EQ(layout.pageSize().sizePoints(), QSize(612, 792));
-    EXPECT_EQ(layout.units(), QPageLayout::Inch);
+    // The unit is the system's, whatever the default locale (en_US here) measures in.
+    EXPECT_EQ(layout.units(), QLocale::system().measurementSystem() == QLocale::MetricSystem ? QPageLayout::Millimeter
+                                                                                              : QPageLayout::Inch);
     EXPECT_NEAR(layout.margins(QPageLayout::Point).left(), 72.0, 1e-9);
 }
 

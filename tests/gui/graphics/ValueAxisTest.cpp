@@ -121,6 +121,26 @@ TEST_F(ValueAxisTest, TicksRunOverTheVisibleRangeUnlessHidden)
     EXPECT_TRUE(axis.GetTicks().empty());
 }
 
+TEST_F(ValueAxisTest, TicksOfAStepBelowOneStayOnTheStep)
+{
+    ValueAxis& axis = ShowValueAxis(0, 1);
+    // 1000 pixels a unit give the step 0.025; the view starts at 0.3, twelve steps up.
+    const double span = axis.height() / 1000.0;
+    ShowValues(axis, 0.3, 0.3 + span);
+    ASSERT_DOUBLE_EQ(axis.GetStep(), 0.025);
+    const std::vector<double> ticks = axis.GetTicks();
+    ASSERT_GE(ticks.size(), 3u);
+    EXPECT_NEAR(ticks.front(), 0.3, 1e-12);
+    // The last tick is the first multiple of the step at or above the visible end.
+    const double end = std::min(0.3 + span, 1.0);
+    EXPECT_GE(ticks.back(), end - 1e-9);
+    EXPECT_LT(ticks.back() - 0.025, end);
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.025, 1e-12) << i;
+    }
+    EXPECT_EQ(axis.MakeLabel(ticks[1]), QStringLiteral("0.325"));
+}
+
 TEST_F(ValueAxisTest, LabelsShortenKnownUnitsAndAbbreviateBareNumbers)
 {
     ValueAxis& axis = ShowValueAxis(0, 1000);

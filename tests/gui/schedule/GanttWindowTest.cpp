@@ -25,6 +25,18 @@
 #include "gui/shell/MainWindow.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "serialization/StateManager.h"
+#include "date/WorkWeekGenerator.h"
+#include "dock/DockManager.h"
+#include "domain/scheduling/Calendar.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/properties/PropertyWidget.h"
+#include "gui/services/ActionManager.h"
+#include "gui/tables/TableWidget.h"
+#include "shell/ModalAnswerer.h"
+
+#include <QAction>
+#include <QTreeWidget>
 
 namespace mw::gui {
 namespace {
@@ -114,6 +126,149 @@ TEST(GanttWindowTest, TheMainWindowOpensTheGanttView)
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// The program's window with a new document, whose Gantt view the tests open and read.
+class GanttWindowCellsTest : public ::testing::Test {
+protected:
+    GanttWindowCellsTest() : m_window(test::MakeQuietMainWindow())
+    {
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+    }
+    ~GanttWindowCellsTest() override
+    {
+        m_window.reset();
+        for (const char* name : {"Document", "Object", "View", "DocumentView", "Grid", "TaskView", "GanttView"}) {
+            ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    gui::Document& Doc() const { return *m_window->GetDocument(); }
+    domain::Project& Project() const { return *Doc().GetProject(); }
+    GanttView* OpenGantt() const
+    {
+        dock::DockWidget* pane = m_window->NewView(presentation::GanttViewSettings::GetStaticClassId());
+        return pane != nullptr ? dynamic_cast<GanttView*>(pane->GetWidget()) : nullptr;
+    }
+    /// The text the grid shows for `object` in the column of the property path; empty when
+    /// the grid has no such row or column.
+    static QString CellText(const GanttView& view, const domain::Object* object, const QString& path)
+    {
+        const int column = static_cast<int>(view.GetColumns().indexOf(path));
+        for (int row = 0; column >= 0 && row < view.GetGrid()->GetRowCount(); ++row) {
+            if (view.GetObjectOfRow(row) == object) {
+                return ToString(view.GetGrid()->GetData(row, column), QLocale());
+            }
+        }
+        return {};
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(GanttWindowCellsTest, TheSuccessorsCellNamesTheSuccessorTasks)
+{
+    domain::Task* cut = nullptr;
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        presentation::FindSettings(Project())->ganttViewSettings()->columns.Set({"name", "successors"});
+        cut = new domain::Task(*Project().rootTask());
+        cut->NotifyCreated();
+        cut->name.Set("Cut");
+        for (const auto& [name, type] : {std::pair{"Fill 1", domain::DependencyType::FinishStart},
+                                         std::pair{"Fill 2", domain::DependencyType::StartStart}}) {
+            auto* fill = new domain::Task(*Project().rootTask());
+            fill->NotifyCreated();
+            fill->name.Set(name);
+            CreateDependency(*cut, *fill, type);
+        }
+        transaction.Commit(QStringLiteral("test"));
+    }
+    GanttView* view = OpenGantt();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(CellText(*view, cut, QStringLiteral("successors")), QStringLiteral("Fill 1; Fill 2"));
+}
+
+TEST_F(GanttWindowCellsTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfterANewDefaultCalendar)
+{
+    domain::Project& project = Project();
+    domain::Task* cut = nullptr;
+    domain::Calendar* office = nullptr;
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        // Ten days of the project's 24-hour calendar.
+        cut = new domain::Task(*project.rootTask());
+        cut->NotifyCreated();
+        cut->name.Set("Cut");
+        cut->startTime.Set(date::Date(2024, 3, 4));
+        cut->duration.Set(date::Hours(240.0));
+        // Monday to Friday, 7:00 to 17:00: ten work hours a day.
+        office = domain::CreateCalendar(project);
+        office->name.Set("Office");
+        auto week = std::make_unique<date::WorkWeekGenerator>();
+        for (int day = 0; day < 7; ++day) {
+            week->SetNonWorkDay(static_cast<date::WeekDay>(day));
+        }
+        for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
+            week->AddWorkTimeSpan(day, 7 * 3600, 17 * 3600);
+        }
+        office->ResetGenerators(std::move(week));
+        office->SetHoursPerWorkDay(10.0);
+        office->SetHoursPerWorkWeek(50.0);
+        transaction.Commit(QStringLiteral("test"));
+    }
+    const domain::Calendar* own = cut->calendar.Get();
+    GanttView* view = OpenGantt();
+    ASSERT_NE(view, nullptr);
+
+    // Project > Set default calendar, the office calendar chosen in the dialog it opens.
+    {
+        test::ModalAnswerer answer([office](QWidget& modal) {
+            auto* dialog = qobject_cast<ObjectSelectionDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            QTreeWidget& tree = *dialog->GetTree();
+            for (int row = 0; row < tree.topLevelItemCount(); ++row) {
+                if (ToObject(tree.topLevelItem(row)->data(0, Qt::UserRole)) == office) {
+                    tree.setCurrentItem(tree.topLevelItem(row));
+                }
+            }
+            dialog->accept();
+            return true;
+        });
+        view->SetSelection({});
+        QAction* command = ActionManager::GetInstance()->GetAction(QStringLiteral("SetDefaultCalendar"));
+        ASSERT_NE(command, nullptr);
+        command->setEnabled(true);
+        command->trigger();
+        EXPECT_EQ(answer.answered, 1);
+    }
+    ASSERT_EQ(project.defaultCalendar.Get(), office);
+    // Nothing is recalculated: the task keeps its calendar.
+    EXPECT_EQ(cut->calendar.Get(), own);
+    view->Refresh();
+    view->SetSelection({cut});
+    QApplication::processEvents();
+
+    const QString grid = CellText(*view, cut, QStringLiteral("duration"));
+
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    QString shown;
+    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+    for (int c = 0; c < tree.topLevelItemCount(); ++c) {
+        for (int r = 0; r < tree.topLevelItem(c)->childCount(); ++r) {
+            QTreeWidgetItem* item = tree.topLevelItem(c)->child(r);
+            if (item->data(0, Qt::UserRole + 1).toString() == QStringLiteral("duration")) {
+                shown = ToString(item->data(1, Qt::EditRole), QLocale());
+            }
+        }
+    }
+    EXPECT_EQ(shown, QStringLiteral("10 days"));
+    EXPECT_EQ(grid, shown);
 }
 
 }  // namespace

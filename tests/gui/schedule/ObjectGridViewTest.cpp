@@ -159,8 +159,9 @@ TEST_F(ObjectGridViewTest, CellsReadAsTheirObjectsPropertiesReadOneByOne)
                 const int cell = static_cast<int>(column);
                 EXPECT_EQ(grid.IsEditable(row, cell), editable);
                 if (info) {
+                    // In the object's own calendar, as the Properties pane shows it.
                     EXPECT_EQ(grid.GetData(row, cell, Qt::UserRole + 1),
-                              PropertyValueToQVariant(*info, value, nullptr, object));
+                              PropertyValueToQVariant(*info, value, GetObjectCalendar(*object), object));
                 }
             }
         }

@@ -65,8 +65,9 @@ TEST_F(DateTimeFormatWidgetTest, ChoicesAndFormatsGoBothWays)
         {"yyyy-MM-dd HH:mm:ss", {2, 1, 2, 2, 2, 1, 2, 2, 2, true}, "yyyy-MM-dd hh:mm:ss"},
         {"M/d/yy h:mm AP", {0, 3, 1, 1, 1, 1, 1, 2, 0, false}, "M/d/yy h:mm AP"},
         {"dddd/MMMM/yyyy", {1, 3, 2, 4, 4, 0, 0, 0, 0, true}, "dddd/MMMM/yyyy"},
-        // Blanks are no separator the choices offer: the nearest format has none.
-        {"ddd MMM yyyy", {1, 0, 2, 3, 3, 0, 0, 0, 0, true}, "dddMMMyyyy"},
+        // A blank between the parts of the date is the space separator, as in the default.
+        {"ddd MMM yyyy", {1, 4, 2, 3, 3, 0, 0, 0, 0, true}, "ddd MMM yyyy"},
+        {"d MMM yyyy hh:mm", {1, 4, 2, 3, 1, 1, 2, 2, 0, true}, "d MMM yyyy hh:mm"},
         {"h.m.s", {0, 0, 0, 0, 0, 2, 1, 1, 1, true}, "h.m.s"},
         // A literal word with an "a" means a 12-hour clock.
         {"d.M.yy 'at' hh:mm", {1, 2, 1, 1, 1, 1, 2, 2, 0, false}, "d.M.yy hh:mm AP"},

@@ -105,7 +105,7 @@ TEST_F(ImportRunTest, ANormalRunCopiesTheObjectsWithTheirIdsPropertiesAndLinks)
     EXPECT_EQ(link->min(), original->min());
 }
 
-TEST_F(ImportRunTest, ASecondRunFindsTheObjectsOfTheFirstAndLinksThemAgain)
+TEST_F(ImportRunTest, ASecondRunFindsTheObjectsOfTheFirstAndAddsNoLinkTwice)
 {
     ImportInto();
     const std::size_t tasks = m_target.Project().GetTasks(true).size();
@@ -115,7 +115,8 @@ TEST_F(ImportRunTest, ASecondRunFindsTheObjectsOfTheFirstAndLinksThemAgain)
     EXPECT_EQ(m_target.Project().GetTasks(true).size(), tasks);
     EXPECT_EQ(m_target.All<domain::Location>().size(), locations);
     EXPECT_EQ(m_target.All<domain::Material>().size(), materials);
-    EXPECT_EQ(Target<Task>(m_cut)->successors().size(), 2u);
+    // The link of the first run stands already: the same two tasks, the same type.
+    EXPECT_EQ(Target<Task>(m_cut)->successors().size(), 1u);
 }
 
 TEST_F(ImportRunTest, ObjectsWhosePrerequisitesAreLeftOutStayBehind)

@@ -151,10 +151,16 @@ void ImportWizard::ImportProjectFile(const QString& fileName)
         }
     }
     ASSERT(otherProject);
+    // Tasks read from Microsoft Project XML have nothing but their schedule: the tasks of the
+    // open project that they match keep the rest.
+    const bool scheduleOnly = IsMsProjectXml(fileName);
     ProgressDialog progress(Tr("Importing project..."), parentWidget());
-    progress.RunTask([this, otherProject](std::atomic<bool>& cancelled) {
+    progress.RunTask([this, otherProject, scheduleOnly](std::atomic<bool>& cancelled) {
         importexport::TavrikProjectImporter importer(*m_project, *otherProject);
         importer.Import(&cancelled);
+        if (scheduleOnly) {
+            m_project->SetProperty(importexport::kScheduleOnlySource, true);
+        }
     });
 }
 

@@ -62,12 +62,19 @@ void HaulResourceCapacityWidget::Update()
 
 void HaulResourceCapacityWidget::OnItemChanged(int row, int)
 {
+    const domain::Material* loaded = ToMaterial(GetData(row, MaterialColumn, Qt::UserRole + 1));
+    const domain::Material* material = ToMaterial(GetData(row, MaterialColumn));
+    if (loaded == nullptr && material == nullptr) {
+        // The empty row without a material stores nothing yet.
+        m_entryCapacity = GetData(row, Capacity);
+        return;
+    }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     domain::HaulResource::CapacityMap capacities = m_haulResource->capacities.Get();
-    if (const domain::Material* loaded = ToMaterial(GetData(row, MaterialColumn, Qt::UserRole + 1))) {
+    if (loaded != nullptr) {
         capacities.erase(loaded);
     }
-    if (const domain::Material* material = ToMaterial(GetData(row, MaterialColumn))) {
+    if (material != nullptr) {
         const QVariant value = GetData(row, Capacity);
         bool number = false;
         const double capacity = value.toDouble(&number);
@@ -75,6 +82,16 @@ void HaulResourceCapacityWidget::OnItemChanged(int row, int)
     }
     m_haulResource->capacities.Set(capacities);
     transaction.Commit(tr("Set capacity"));
+    if (loaded == nullptr) {
+        m_entryCapacity = QVariant();
+    }
+}
+
+void HaulResourceCapacityWidget::FillEntryRow(int row)
+{
+    if (m_entryCapacity.isValid()) {
+        SetData(row, Capacity, m_entryCapacity);
+    }
 }
 
 void HaulResourceCapacityWidget::OnDeletePressed()

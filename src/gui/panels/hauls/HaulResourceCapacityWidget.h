@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include "gui/tables/KernelTableWidget.h"
 
 namespace mw::domain {
@@ -26,9 +28,13 @@ protected:
     void Update() override;
     void OnDeletePressed() override;
     void OnItemChanged(int row, int column) override;
+    void FillEntryRow(int row) override;
 
 private:
     domain::HaulResource* m_haulResource;
+    /// The capacity typed into the empty row before its material: no entry yet, so it
+    /// lives here until a material takes it.
+    QVariant m_entryCapacity;
 };
 
 }  // namespace mw::gui

@@ -306,9 +306,9 @@ TEST_F(PrintDialogTest, ThePreviewTakesThePageLayoutOfTheSettings)
     const QPageLayout layout = Printer(*dialog).pageLayout();
     EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(layout.units(), QPageLayout::Inch);
-    EXPECT_NEAR(layout.margins().left(), 1.0, 1e-9);
-    EXPECT_NEAR(layout.margins().top(), 0.5, 1e-9);
+    EXPECT_EQ(layout.units(), IsMetric() ? QPageLayout::Millimeter : QPageLayout::Inch);
+    EXPECT_NEAR(layout.margins().left(), Shown(1.0), 1e-9);
+    EXPECT_NEAR(layout.margins().top(), Shown(0.5), 1e-9);
     EXPECT_EQ(Field<QComboBox>(*dialog, QStringLiteral("Size:"))->currentText(), QPageSize(QPageSize::Letter).name());
 
     // Back to portrait A4 through the tab: the PDF has its pages in that size.

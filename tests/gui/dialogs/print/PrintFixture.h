@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
@@ -60,6 +61,11 @@ protected:
     }
 
     presentation::PrintSettings& Print() const { return *presentation::FindSettings(Project())->printSettings(); }
+
+    /// Whether the page fields show millimetres: they follow the system's measurement system.
+    static bool IsMetric() { return QLocale::system().measurementSystem() == QLocale::MetricSystem; }
+    /// A length given in inches as the page fields show it.
+    static double Shown(double inches) { return IsMetric() ? inches * 25.4 : inches; }
 
     GanttView& Gantt()
     {

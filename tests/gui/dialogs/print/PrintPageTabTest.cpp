@@ -87,52 +87,50 @@ TEST(UnitToTextTest, EachUnitHasItsShortNameAndAnyOtherFails)
     }
 }
 
-TEST_F(PrintPageTabTest, MarginsShowInTheLocaleUnitAndAreStoredInWholePoints)
+TEST_F(PrintPageTabTest, MarginsShowInTheSystemUnitWhateverTheDefaultLocaleAndAreStoredInWholePoints)
 {
-    struct Case {
-        QLocale locale;
-        QString title;
-        double shown;
-        double typed;
-        double stored;
-    };
-    const Case cases[] = {
-        // 10 mm is 28.35 points.
-        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("Margins (mm)"), 12.70, 10.0, 28.0},
-        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Margins (in)"), 0.50, 0.3, 22.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title.toStdString());
-        QLocale::setDefault(c.locale);
+    // 36 points are 12.70 mm or 0.50 in; 10 mm is 28.35 points, 0.3 in 21.6.
+    const bool metric = QLocale::system().measurementSystem() == QLocale::MetricSystem;
+    const QString title = metric ? QStringLiteral("Margins (mm)") : QStringLiteral("Margins (in)");
+    const double shown = metric ? 12.70 : 0.50;
+    const double typed = metric ? 10.0 : 0.3;
+    const double stored = metric ? 28.0 : 22.0;
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
         PrintPageTab tab(Print(), QPrinterInfo(), &Gantt(), nullptr);
         QGroupBox* margins = MarginGroup(tab);
         ASSERT_NE(margins, nullptr);
-        EXPECT_EQ(margins->title(), c.title);
+        EXPECT_EQ(margins->title(), title);
         auto* left = Field<QDoubleSpinBox>(tab, QStringLiteral("Left:"));
         ASSERT_NE(left, nullptr);
-        EXPECT_DOUBLE_EQ(left->value(), c.shown);
+        EXPECT_DOUBLE_EQ(left->value(), shown);
         EXPECT_EQ(left->decimals(), 2);
         EXPECT_DOUBLE_EQ(left->maximum(), 99.99);
-        left->setValue(c.typed);
-        EXPECT_DOUBLE_EQ(Print().layoutPageMarginsLeft(), c.stored);
+        left->setValue(typed);
+        EXPECT_DOUBLE_EQ(Print().layoutPageMarginsLeft(), stored);
         EXPECT_EQ(Head(), "Change page left margin");
-        EXPECT_DOUBLE_EQ(left->value(), c.typed);
+        EXPECT_DOUBLE_EQ(left->value(), typed);
         EXPECT_TRUE(UndoesTo("Start"));
     }
 }
 
 TEST_F(PrintPageTabTest, AMarginBeyondThePageKeepsTheOldOneButIsStillAStep)
 {
+    // A page 200 points wide, narrower than the largest margin either unit's field takes.
+    InTransaction([this] { Print().layoutPageSizeWidth.Set(200); }, QStringLiteral("Narrow"));
     PrintPageTab tab(Print(), QPrinterInfo(), &Gantt(), nullptr);
     auto* right = Field<QDoubleSpinBox>(tab, QStringLiteral("Right:"));
     ASSERT_NE(right, nullptr);
-    // 20 inches is wider than A4: the step changes nothing, so the history keeps none.
-    right->setValue(20.0);
+    // Wider than the page: the step changes nothing, so the history keeps none.
+    const double wide = IsMetric() ? 99.0 : 20.0;
+    right->setValue(wide);
     EXPECT_DOUBLE_EQ(Print().layoutPageMarginsRight(), 36.0);
-    EXPECT_EQ(Head(), "Start");
-    EXPECT_DOUBLE_EQ(right->value(), 20.0);
+    EXPECT_EQ(Head(), "Narrow");
+    EXPECT_DOUBLE_EQ(right->value(), wide);
     // A margin within the page is taken after it.
-    right->setValue(1.0);
+    right->setValue(Shown(1.0));
     EXPECT_DOUBLE_EQ(Print().layoutPageMarginsRight(), 72.0);
     EXPECT_EQ(Head(), "Change page right margin");
 }
@@ -166,11 +164,11 @@ TEST_F(PrintPageTabTest, EachEditIsOneStepWithItsTextAndOneChanged)
          [](const PrintSettings& print) { return print.layoutPageSizeWidth() == 612 && print.layoutPageSizeHeight() == 792; }},
         {"orientation", combo("Orientation:", 1), "Change page orientation",
          [](const PrintSettings& print) { return print.layoutPageOrientation() == 1; }},
-        {"left", margin("Left:", 1.0), "Change page left margin", [](const PrintSettings& print) { return print.layoutPageMarginsLeft() == 72.0; }},
-        {"top", margin("Top:", 0.25), "Change page top margin", [](const PrintSettings& print) { return print.layoutPageMarginsTop() == 18.0; }},
-        {"right", margin("Right:", 2.0), "Change page right margin",
+        {"left", margin("Left:", Shown(1.0)), "Change page left margin", [](const PrintSettings& print) { return print.layoutPageMarginsLeft() == 72.0; }},
+        {"top", margin("Top:", Shown(0.25)), "Change page top margin", [](const PrintSettings& print) { return print.layoutPageMarginsTop() == 18.0; }},
+        {"right", margin("Right:", Shown(2.0)), "Change page right margin",
          [](const PrintSettings& print) { return print.layoutPageMarginsRight() == 144.0; }},
-        {"bottom", margin("Bottom:", 1.5), "Change page bottom margin",
+        {"bottom", margin("Bottom:", Shown(1.5)), "Change page bottom margin",
          [](const PrintSettings& print) { return print.layoutPageMarginsBottom() == 108.0; }},
         {"horizontal", combo("Horizontal:", 2), "Change page horizontal scaling",
          [](const PrintSettings& print) { return print.horizontalScaling() == 3; }},

@@ -99,14 +99,30 @@ TEST_F(HaulResourceCapacityWidgetTest, RowsByMaterialAndTheEmptyRowDefaultsToTen
     Edit(table, 2, 0, MakeObjectItemVariant(m_clay));
     EXPECT_EQ(m_trucks->GetCapacity(m_clay), 10.0);
     EXPECT_EQ(Head(), "Set capacity");
-    // A capacity typed before the material stores nothing; the rows show what is stored.
+    // A capacity typed before the material stores nothing yet, but stays in the empty row
+    // through the rebuilds of other edits, and the material chosen then takes it.
+    const std::string head = Head();
     Edit(table, 3, 1, 4.5);
     EXPECT_EQ(m_trucks->capacities.Get().size(), 3U);
-    EXPECT_FALSE(table.GetData(3, 1).isValid());
-    Edit(table, 2, 1, 4.5);
-    EXPECT_EQ(m_trucks->GetCapacity(m_rock), 4.5);
+    EXPECT_EQ(Head(), head);
+    EXPECT_EQ(table.GetData(3, 1).toDouble(), 4.5);
+    Edit(table, 2, 1, 6.0);
+    EXPECT_EQ(m_trucks->GetCapacity(m_rock), 6.0);
+    ASSERT_EQ(table.GetRowCount(), 4);
+    EXPECT_EQ(table.GetData(3, 1).toDouble(), 4.5);
+    domain::Material* gravel = nullptr;
+    InTransaction([&] {
+        gravel = MakeMaterial("Gravel", "m3");
+        gravel->AddOrUpdateDestination(*m_fill, 1.0);
+    });
+    Edit(table, 3, 0, MakeObjectItemVariant(gravel));
+    EXPECT_EQ(m_trucks->GetCapacity(gravel), 4.5);
+    EXPECT_EQ(Head(), "Set capacity");
+    // The next empty row starts blank again.
+    ASSERT_EQ(table.GetRowCount(), 5);
+    EXPECT_FALSE(table.GetData(4, 1).isValid());
     // A cleared capacity cell stores the default.
-    Edit(table, 2, 1, QVariant());
+    Edit(table, 3, 1, QVariant());
     EXPECT_EQ(m_trucks->GetCapacity(m_rock), 10.0);
 }
 
