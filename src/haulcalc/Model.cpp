@@ -15,10 +15,16 @@ Model::Model() = default;
 
 Model::~Model()
 {
+    Clear();
+}
+
+void Model::Clear() noexcept
+{
     // Facilities and fills first: the hauls go with their sources.
     m_facilities.clear();
     m_fills.clear();
     m_cuts.clear();
+    m_closureCount = 0;
 }
 
 Cut& Model::AddCut(const domain::Material& material, int rows, int firstTimeSlot, int timeSlotCount)

@@ -49,6 +49,8 @@ public:
     double GetObjective() const;
     /// Reduces the maxima by the solved amounts, then drops all hauls, rows and closures.
     void Reset();
+    /// Destroys every task with its hauls and rows: the model is empty again.
+    void Clear() noexcept;
 
     /// All tasks in model order (cuts, fills, facilities), or those of one closure.
     std::vector<Task*> GetTasks(std::optional<int> closure = std::nullopt) const;
