@@ -42,7 +42,7 @@ using namespace mw;
 double g_clpSeconds = 0.0;
 double g_wholeOneThreadSeconds = 0.0;
 double g_solveOneThreadSeconds = 0.0;
-/// Seconds of the candidate search, the rows and closures, and the programmes on one thread.
+/// Seconds of the candidate search, the closures, and the rows and programmes on one thread.
 double g_stepOneThreadSeconds[3] = {0.0, 0.0, 0.0};
 
 double MeanSeconds(const std::chrono::steady_clock::duration& total, const benchmark::State& state)
@@ -188,8 +188,8 @@ void BM_ModelSolve(benchmark::State& state)
     }
 }
 
-/// The steps of Solve, group by group: the candidate hauls, the rows and closures, and the
-/// programmes solved and reset (their hauls handed to a callback that only counts them).
+/// The steps of Solve, group by group: the candidate hauls, the closures, and the rows and
+/// programmes built, solved and reset (their hauls handed to a callback that only counts them).
 void BM_SolveSteps(benchmark::State& state)
 {
     Document& document = GetDocument();
@@ -314,7 +314,7 @@ BENCHMARK(BM_ModelSolve)->RangeMultiplier(2)->Range(1, 8)->Unit(benchmark::kMill
 BENCHMARK(BM_SolveSteps)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CalculationMemory)
     ->ArgNames({"resolution", "cancel"})
-    ->ArgsProduct({{25, 10}, {0, 25, 50}})
+    ->ArgsProduct({{50, 25}, {0, 25, 50}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
