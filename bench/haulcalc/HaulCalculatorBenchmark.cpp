@@ -5,18 +5,23 @@
 // and 8 threads (x_clp: its time over Clp's), and the model's solve on 1, 2, 4 and 8
 // threads (speedup: the one-thread time over the time on that many threads), and the steps
 // of the solve on 1 and 8 threads, each with its own speedup, to show which step holds the
-// whole run back.
+// whole run back. Last, the memory of the whole calculation at finer station resolutions,
+// finished and cancelled.
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include "common/HaulRoad.h"
+#include "common/ProcessMemory.h"
 #include "domain/RegisterClasses.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -26,6 +31,8 @@
 #include "haulcalc/SimplexRunner.h"
 #include "serialization/StateManager.h"
 #include "serialization/Transaction.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace {
 
@@ -35,7 +42,7 @@ using namespace mw;
 double g_clpSeconds = 0.0;
 double g_wholeOneThreadSeconds = 0.0;
 double g_solveOneThreadSeconds = 0.0;
-/// Seconds of the candidate search, the rows and closures, and the programmes on one thread.
+/// Seconds of the candidate search, the closures, and the rows and programmes on one thread.
 double g_stepOneThreadSeconds[3] = {0.0, 0.0, 0.0};
 
 double MeanSeconds(const std::chrono::steady_clock::duration& total, const benchmark::State& state)
@@ -181,8 +188,8 @@ void BM_ModelSolve(benchmark::State& state)
     }
 }
 
-/// The steps of Solve, group by group: the candidate hauls, the rows and closures, and the
-/// programmes solved and reset (their hauls handed to a callback that only counts them).
+/// The steps of Solve, group by group: the candidate hauls, the closures, and the rows and
+/// programmes built, solved and reset (their hauls handed to a callback that only counts them).
 void BM_SolveSteps(benchmark::State& state)
 {
     Document& document = GetDocument();
@@ -232,6 +239,68 @@ void BM_SolveSteps(benchmark::State& state)
     state.counters["hauls"] = static_cast<double>(solved);
 }
 
+/// Sets the cancel flag once the reported fraction reaches `at`, as a user's Cancel would.
+class CancelAt : public utils::ProgressObserver {
+public:
+    CancelAt(std::atomic<bool>& cancel, double at) : m_cancel(cancel), m_at(at) {}
+    ~CancelAt() override { Unregister(); }
+    void OnReport(double fraction) override
+    {
+        if (fraction >= m_at) {
+            m_cancel = true;
+        }
+    }
+
+private:
+    std::atomic<bool>& m_cancel;
+    double m_at;
+};
+
+/// The whole calculation at the station resolution `state.range(0)` (m), which cuts every
+/// task into that many more chunks and multiplies the candidate hauls; `state.range(1)` above
+/// 0 cancels it once its progress reaches that percentage (the candidate hauls are all in the
+/// model at 50 %, at 25 % before the model building reported its progress). Counters, in MB over the memory before the
+/// calculator was made: peak_MB the peak of the run, kept_MB what the calculator still holds
+/// when it has finished or been cancelled, left_MB what remains once it is gone.
+void BM_CalculationMemory(benchmark::State& state)
+{
+    Document& document = GetDocument();
+    const double cancelAt = static_cast<double>(state.range(1)) / 100.0;
+    std::pair<double, int> result{0.0, 0};
+    bool sawCancel = false;
+    for (auto _ : state) {
+        auto transaction = std::make_unique<serialization::Transaction>(document.manager->GetTransactionManager());
+        document.project->stationResolution.Set(static_cast<double>(state.range(0)));
+        malloc_trim(0);
+        const double base = bench::ReadProcessMemory().rss;
+        state.counters["peak_reset"] = bench::ResetPeakMemory() ? 1.0 : 0.0;
+        std::atomic<bool> cancel{false};
+        auto calculator = MakeCalculator(document);
+        try {
+            std::unique_ptr<CancelAt> observer;
+            if (cancelAt > 0) {
+                observer = std::make_unique<CancelAt>(cancel, cancelAt);
+            }
+            result = calculator->Calculate(cancel);
+        } catch (const utils::UserCancelledException&) {
+            sawCancel = true;
+        }
+        malloc_trim(0);
+        const bench::ProcessMemory finished = bench::ReadProcessMemory();
+        calculator.reset();
+        transaction.reset();
+        malloc_trim(0);
+        const double left = bench::ReadProcessMemory().rss;
+        constexpr double kMiB = 1024.0 * 1024.0;
+        state.counters["peak_MB"] = (finished.peak - base) / kMiB;
+        state.counters["kept_MB"] = (finished.rss - base) / kMiB;
+        state.counters["left_MB"] = (left - base) / kMiB;
+    }
+    state.counters["hauls"] = result.second;
+    state.counters["objective"] = result.first;
+    state.counters["cancelled"] = sawCancel ? 1.0 : 0.0;
+}
+
 // Clp first: the later runs report their ratios to it and to their one-thread run.
 BENCHMARK(BM_ClpAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // Threads 1, 2, 4 and 8.
@@ -243,6 +312,12 @@ BENCHMARK(BM_WholeCalculation)
     ->UseRealTime();
 BENCHMARK(BM_ModelSolve)->RangeMultiplier(2)->Range(1, 8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SolveSteps)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CalculationMemory)
+    ->ArgNames({"resolution", "cancel"})
+    ->ArgsProduct({{50, 25}, {0, 25, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -45,6 +45,7 @@
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 
+#include "common/ProcessMemory.h"
 #include "common/RoadProject.h"
 #include "common/WorkCalendar.h"
 #include "date/Date.h"
@@ -89,27 +90,11 @@ double Seconds(Clock::time_point since)
 
 // ---- memory ----
 
-/// VmRSS and VmHWM in bytes (0 when /proc is not there).
-struct Memory {
-    double rss = 0.0;
-    double peak = 0.0;
-};
+using Memory = bench::ProcessMemory;
 
 Memory ReadMemory()
 {
-    Memory memory;
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        double kilobytes = 0.0;
-        if (key == "VmRSS:" && status >> kilobytes) {
-            memory.rss = kilobytes * 1024.0;
-        } else if (key == "VmHWM:" && status >> kilobytes) {
-            memory.peak = kilobytes * 1024.0;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return memory;
+    return bench::ReadProcessMemory();
 }
 
 /// The memory figures of one row: freed memory is returned and the peak reset when the row
@@ -119,10 +104,7 @@ public:
     RowMemory()
     {
         malloc_trim(0);
-        std::ofstream clearRefs("/proc/self/clear_refs");
-        clearRefs << "5";
-        clearRefs.flush();
-        m_peakReset = clearRefs.good();
+        m_peakReset = bench::ResetPeakMemory();
     }
 
     void Start() { m_start = ReadMemory().rss; }

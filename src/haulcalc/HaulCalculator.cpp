@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -68,6 +69,30 @@ std::vector<const domain::Material*> GetRefinedMaterials(const domain::Material&
     });
     return refined;
 }
+
+/// A progress level over work that the OpenMP team shares. Levels belong to a thread, so the
+/// thread that opened it reports what the whole team has done whenever it finishes a unit.
+class TeamProgress {
+public:
+    explicit TeamProgress(std::size_t total) : m_scope(total), m_reporter(std::this_thread::get_id()) {}
+
+    /// One unit done, on any thread of the team.
+    void Done()
+    {
+        const std::size_t done = ++m_done;
+        if (std::this_thread::get_id() == m_reporter && done > m_reported) {
+            m_scope.Advance(done - m_reported);
+            m_reported = done;
+        }
+    }
+
+private:
+    utils::ProgressScope m_scope;
+    std::thread::id m_reporter;
+    std::atomic<std::size_t> m_done{0};
+    /// Read and written by the reporter alone.
+    std::size_t m_reported = 0;
+};
 
 }  // namespace
 
@@ -182,24 +207,42 @@ void HaulCalculator::CheckCancel() const
 
 std::pair<double, int> HaulCalculator::Calculate(const std::atomic<bool>& cancel)
 {
-    // Solving, then writing the hauls; the end of the scope reports the whole run done.
-    utils::ProgressScope progress(2);
+    // The model tasks, the groups solved, then the hauls written; the end of the scope
+    // reports the whole run done.
+    utils::ProgressScope progress(3);
     Prepare(cancel);
+    progress.Advance();
     Solve(cancel);
     progress.Advance();
     CheckCancel();
     return Apply();
 }
 
+void HaulCalculator::Release() noexcept
+{
+    // The model with the candidate hauls and rows, the chunks and the route caches are what
+    // a large calculation holds; none of them is needed once the groups are solved.
+    m_model->Clear();
+    m_timeSlotTasks.clear();
+    m_chunks.clear();
+    m_domainTasks.clear();
+    m_routerCaches.clear();
+}
+
 void HaulCalculator::Prepare(const std::atomic<bool>& cancel)
 {
     ASSERT(m_stage == Stage::Constructed);
     m_cancel = &cancel;
-    CheckCancel();
-    if (m_useSchedule) {
-        CreateScheduleModelTasks();
-    } else {
-        CreatePlanModelTasks();
+    try {
+        CheckCancel();
+        if (m_useSchedule) {
+            CreateScheduleModelTasks();
+        } else {
+            CreatePlanModelTasks();
+        }
+    } catch (...) {
+        Release();
+        throw;
     }
     m_stage = Stage::Prepared;
 }
@@ -208,9 +251,21 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
 {
     ASSERT(m_stage == Stage::Prepared);
     m_cancel = &cancel;
+    try {
+        SolveGroups();
+    } catch (...) {
+        // A cancelled or failed run keeps nothing of its model.
+        Release();
+        throw;
+    }
+    Release();
+    m_stage = Stage::Solved;
+}
+
+void HaulCalculator::SolveGroups()
+{
     const auto groups = domain::Task::GetHaulCalculationScopes(m_task);
     utils::ProgressScope groupProgress(groups.size());
-    const std::thread::id reporter = std::this_thread::get_id();
     for (const domain::Task* group : groups) {
         CheckCancel();
         {
@@ -221,21 +276,14 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
             // Each closure's results are made on the thread that solved it and kept in closure
             // order.
             std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
-            utils::ProgressScope closureProgress(byClosure.size());
-            // Progress levels belong to a thread: this one reports what the whole team solved.
-            std::atomic<std::size_t> solved{0};
-            std::size_t reported = 0;
+            TeamProgress closureProgress(byClosure.size());
             const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
                 std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
                 results.reserve(hauls.size());
                 for (const Haul* haul : hauls) {
                     results.push_back(MakeSolvedHaul(*haul));
                 }
-                const std::size_t done = ++solved;
-                if (std::this_thread::get_id() == reporter && done > reported) {
-                    closureProgress.Advance(done - reported);
-                    reported = done;
-                }
+                closureProgress.Done();
             });
             CheckCancel();
             for (std::vector<SolvedHaul>& results : byClosure) {
@@ -246,18 +294,22 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
         }
         groupProgress.Advance();
     }
-    m_stage = Stage::Solved;
 }
 
 std::pair<double, int> HaulCalculator::Apply()
 {
     ASSERT(m_stage == Stage::Solved);
     m_task.DeleteHauls(6);
+    utils::ProgressScope progress(m_solvedHauls.size());
     for (const SolvedHaul& haul : m_solvedHauls) {
         CreateDomainHaul(haul);
+        progress.Advance();
     }
     m_stage = Stage::Applied;
-    return {m_objective, static_cast<int>(m_solvedHauls.size())};
+    const int count = static_cast<int>(m_solvedHauls.size());
+    // The project holds the hauls now.
+    std::vector<SolvedHaul>().swap(m_solvedHauls);
+    return {m_objective, count};
 }
 
 Task& HaulCalculator::AddModelTask(domain::Task& task, domain::ChunkVector chunks, int firstSlot, int slotCount)
@@ -299,8 +351,10 @@ void HaulCalculator::CreatePlanModelTasks()
     if (domain::GetTaskHaulStatus(m_task, false) == domain::HaulStatus::Ok) {
         eligible.push_back(&m_task);
     }
+    utils::ProgressScope progress(eligible.size());
     for (domain::Task* task : eligible) {
         CheckCancel();
+        progress.Advance();
         domain::ChunkVector chunks = domain::GetChunks(*task, m_precision, true);
         SetManualHauledAmounts(*task, chunks);
         chunks = domain::GetUnhauledChunks(chunks);
@@ -333,7 +387,12 @@ void HaulCalculator::CreateScheduleModelTasks()
     std::set<date::Date> boundaries = m_routerCaches.front()->GetChangeDates();
     boundaries.insert(date::Date::GetMinimum());
     boundaries.insert(date::Date::GetMaximum());
+    // The chunks of every task, then the model tasks.
+    utils::ProgressScope progress(2);
+    std::optional<utils::ProgressScope> chunkProgress(std::in_place, candidates.size());
     for (domain::Task* task : candidates) {
+        CheckCancel();
+        chunkProgress->Advance();
         if (domain::GetTaskHaulStatus(*task, true) != domain::HaulStatus::Ok) {
             continue;
         }
@@ -351,13 +410,17 @@ void HaulCalculator::CreateScheduleModelTasks()
         }
         staying.emplace_back(task, std::move(chunks));
     }
+    chunkProgress.reset();
+    progress.Advance();
     m_timeSlotDates.assign(boundaries.begin(), boundaries.end());
     m_timeSlots = static_cast<int>(m_timeSlotDates.size()) - 1;
     ASSERT(m_timeSlots > 0);
     ASSERT(static_cast<int>(m_timeSlotDates.size()) == m_timeSlots + 1);
 
+    utils::ProgressScope taskProgress(staying.size());
     for (auto& [task, chunks] : staying) {
         CheckCancel();
+        taskProgress.Advance();
         const domain::Material& qt = *task->GetMaterial();
         const std::unordered_map<const domain::Material*, double> rates = task->GetResourceProductionRates();
         if (!task->IsMustHaul()) {
@@ -582,14 +645,18 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         m_routerCaches.resize(threads);
     }
     std::vector<Found> found(items.size());
-    ParallelFor(static_cast<int>(items.size()), [&](int index) {
-        const auto position = static_cast<std::size_t>(index);
-        // Filled apart and moved in whole: neighbouring items run on different threads, and
-        // their entries in `found` share cache lines.
-        Found local;
-        search(items[position], GetRouterCache(omp_get_thread_num()), local);
-        found[position] = std::move(local);
-    });
+    {
+        TeamProgress progress(items.size());
+        ParallelFor(static_cast<int>(items.size()), [&](int index) {
+            const auto position = static_cast<std::size_t>(index);
+            // Filled apart and moved in whole: neighbouring items run on different threads,
+            // and their entries in `found` share cache lines.
+            Found local;
+            search(items[position], GetRouterCache(omp_get_thread_num()), local);
+            found[position] = std::move(local);
+            progress.Done();
+        });
+    }
 
     // Each task's lists are filled by one thread of the team, in item order and within an
     // item in the order found: the lists that linking the hauls one after another gives.

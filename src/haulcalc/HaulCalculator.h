@@ -67,9 +67,12 @@ public:
     /// counted as already deleted. Read-only on the domain.
     void Prepare(const std::atomic<bool>& cancel);
     /// Solves the groups one after another and keeps the results. Read-only on the domain.
+    /// Afterwards, and when it fails or is cancelled, the model, its chunks and the route
+    /// caches are gone: only the results are kept.
     void Solve(const std::atomic<bool>& cancel);
     /// Deletes the calculated hauls of the tree and creates the solved ones; returns the
-    /// total objective and the number of hauls created. Needs an open transaction.
+    /// total objective and the number of hauls created, and lets go of the results. Needs an
+    /// open transaction.
     std::pair<double, int> Apply();
     /// Prepare, Solve and Apply on the calling thread. A set cancel flag raises
     /// UserCancelledException before anything in the project has changed.
@@ -97,6 +100,10 @@ public:
     const domain::Chunk& GetChunk(const Task& task, int row) const;
 
 private:
+    /// The loop of Solve over the groups.
+    void SolveGroups();
+    /// Frees what the model building made (the model's tasks, the chunks, the route caches).
+    void Release() noexcept;
     /// Where solved hauls go and at what times.
     SolvedHaul MakeSolvedHaul(const Haul& haul) const;
     /// Creates one calculated domain haul and announces it.

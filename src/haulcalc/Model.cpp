@@ -15,10 +15,16 @@ Model::Model() = default;
 
 Model::~Model()
 {
+    Clear();
+}
+
+void Model::Clear() noexcept
+{
     // Facilities and fills first: the hauls go with their sources.
     m_facilities.clear();
     m_fills.clear();
     m_cuts.clear();
+    m_closureCount = 0;
 }
 
 Cut& Model::AddCut(const domain::Material& material, int rows, int firstTimeSlot, int timeSlotCount)
@@ -131,8 +137,6 @@ int Model::MakeClosures(const std::atomic<bool>* cancel)
 {
     m_cancel = cancel;
     CheckCancel();
-    MakeConstraints();
-    CheckCancel();
     FindClosures();
     CheckCancel();
     return m_closureCount;
@@ -156,6 +160,9 @@ std::vector<int> Model::GetSolveOrder(const std::vector<Task*>& tasks) const
 
 std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
 {
+    m_cancel = cancel;
+    CheckCancel();
+    MakeConstraints();
     MakeClosures(cancel);
     const std::vector<int> order = GetSolveOrder(GetTasks());
     std::vector<std::vector<const Haul*>> solved(static_cast<std::size_t>(m_closureCount));
@@ -191,7 +198,14 @@ double Model::SolveAndReset(const SolvedCallback& solved)
                 positions.push_back(position);
             }
         }
+        // Each task's rows come from its own hauls alone, whenever they are built.
+        for (Task* task : members) {
+            task->MakeConstraints();
+        }
         SimplexRunner runner(members);
+        for (Task* task : members) {
+            task->ReleaseConstraints();
+        }
         solved(closure, runner.Run());
         for (std::size_t member = 0; member < members.size(); ++member) {
             for (const auto& haul : members[member]->GetOutgoingHauls()) {

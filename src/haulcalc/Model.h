@@ -39,16 +39,20 @@ public:
     std::vector<const Haul*> Solve(const std::atomic<bool>* cancel);
     /// Receives the hauls of one closure that carry an amount, in column order.
     using SolvedCallback = std::function<void(int closure, const std::vector<const Haul*>& hauls)>;
-    /// Builds the rows and numbers the closures (the first steps of Solve); their number.
+    /// Numbers the closures; their number. The rows are left to SolveAndReset.
     int MakeClosures(const std::atomic<bool>* cancel);
     /// After MakeClosures: Solve, GetObjective and Reset in one, each closure reduced and
     /// dropped by the thread that solved it as soon as `solved` has seen its hauls (on that
-    /// thread, closures at the same time). Returns what GetObjective would have returned.
+    /// thread, closures at the same time). A closure's rows are built by that thread too, and
+    /// dropped once the solver holds them, so that only the closures being solved hold rows.
+    /// Returns what GetObjective would have returned.
     double SolveAndReset(const SolvedCallback& solved);
     /// Cost coefficient times amount summed over all hauls (slack costs not included).
     double GetObjective() const;
     /// Reduces the maxima by the solved amounts, then drops all hauls, rows and closures.
     void Reset();
+    /// Destroys every task with its hauls and rows: the model is empty again.
+    void Clear() noexcept;
 
     /// All tasks in model order (cuts, fills, facilities), or those of one closure.
     std::vector<Task*> GetTasks(std::optional<int> closure = std::nullopt) const;

@@ -70,11 +70,17 @@ void Task::GetConstraints(std::vector<Constraint*>& constraints) const
 
 void Task::Reset()
 {
+    // The rows refer to the hauls: they go first.
+    ReleaseConstraints();
     m_incoming.clear();
     m_outgoing.clear();
+    m_closure.reset();
+}
+
+void Task::ReleaseConstraints()
+{
     m_rowConstraints.clear();
     m_timeSlotConstraints.clear();
-    m_closure.reset();
 }
 
 void Task::SetRowMaximum(int row, double maximum)
@@ -545,11 +551,11 @@ void Facility::UpdateMaximums()
     }
 }
 
-void Facility::Reset()
+void Facility::ReleaseConstraints()
 {
     m_outputConstraints.clear();
     m_balanceConstraints.clear();
-    Task::Reset();
+    Task::ReleaseConstraints();
 }
 
 }  // namespace mw::haulcalc

@@ -32,7 +32,9 @@ public:
     /// Subtracts the solved amounts from the maxima.
     virtual void UpdateMaximums() = 0;
     /// Drops the hauls, the constraints and the closure; maxima and settings stay.
-    virtual void Reset();
+    void Reset();
+    /// Drops the constraints alone (a solver that holds the rows needs them no longer).
+    virtual void ReleaseConstraints();
 
     /// A maximum of 0 is refused: a row without capacity is expressed by its absence of hauls.
     void SetRowMaximum(int row, double maximum);
@@ -168,7 +170,7 @@ public:
     void MakeConstraints() override;
     void GetConstraints(std::vector<Constraint*>& constraints) const override;
     void UpdateMaximums() override;
-    void Reset() override;
+    void ReleaseConstraints() override;
 
 private:
     void AddHaulToOutputConstraint(Haul& haul);

@@ -25,6 +25,8 @@ SimplexRunner::SimplexRunner(const std::vector<Task*>& tasks) : m_model(std::mak
     // Leaving a unit of a must-haul amount unhauled costs more than any haul of it.
     SetCostCoefficientsAndBounds(5 * largestCost + 1);
     AddConstraints();
+    // The rows are the solver's now: the tasks may drop theirs.
+    std::vector<Constraint*>().swap(m_constraints);
 }
 
 SimplexRunner::~SimplexRunner() = default;

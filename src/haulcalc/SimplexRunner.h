@@ -18,7 +18,7 @@ class SimplexRunner {
 public:
     /// Builds the whole problem: the hauls of the tasks as columns (tasks in the given
     /// order, each task's outgoing hauls in order), one slack column per soft row, single
-    /// term rows folded into column bounds.
+    /// term rows folded into column bounds. The tasks' rows are not needed afterwards.
     explicit SimplexRunner(const std::vector<Task*>& tasks);
     ~SimplexRunner();
     SimplexRunner(const SimplexRunner&) = delete;

@@ -513,15 +513,25 @@ TEST_F(HaulCalculatorTest, NegativeStationResolutionIsRefused)
 /// The fractions that the progress reports of the process carry, in order.
 class ProgressRecorder : public utils::ProgressObserver {
 public:
+    ProgressRecorder() = default;
+    /// Also sets `cancel` at the first report of at least `cancelAt`, as the progress
+    /// dialog's Cancel would while the run goes on.
+    ProgressRecorder(std::atomic<bool>& cancel, double cancelAt) : m_cancel(&cancel), m_cancelAt(cancelAt) {}
+
     void OnReport(double fraction) override
     {
         std::lock_guard lock(m_mutex);
         fractions.push_back(fraction);
+        if (m_cancel != nullptr && fraction >= m_cancelAt) {
+            *m_cancel = true;
+        }
     }
     std::vector<double> fractions;
 
 private:
     std::mutex m_mutex;
+    std::atomic<bool>* m_cancel = nullptr;
+    double m_cancelAt = 1.0;
 };
 
 TEST_F(HaulCalculatorTest, ARunReportsItsProgressUpToTheEnd)
@@ -542,6 +552,73 @@ TEST_F(HaulCalculatorTest, ARunReportsItsProgressUpToTheEnd)
     // closures and the writing of the hauls.
     const auto between = std::count_if(fractions.begin(), fractions.end(), [](double f) { return f > 0 && f < 1; });
     EXPECT_GE(between, 3);
+}
+
+TEST_F(HaulCalculatorTest, BuildingTheModelReportsItsProgress)
+{
+    // Twelve cuts and twelve fills along one road, each cut into chunks of 10: the model
+    // tasks and the candidate search each report as they go, not only at their end. On one
+    // thread, so that the thread that reports is the one that searches every source.
+    const RestoreThreadCount restore;
+    omp_set_num_threads(1);
+    InTransaction([this] {
+        GetProject().stationResolution.Set(10.0);
+        road = &NewLocation("road");
+        for (int i = 0; i < 12; ++i) {
+            NewTask(*sand, *road, 200.0 * i, 200.0 * i + 50, 100);
+            NewTask(*embankment, *road, 200.0 * i + 100, 200.0 * i + 150, 100);
+        }
+    });
+    struct Case {
+        const char* phase;
+        std::function<void(HaulCalculator&, std::atomic<bool>&)> prepare;
+        std::function<void(HaulCalculator&, std::atomic<bool>&)> run;
+        /// Reports strictly between 0 and 1 at least: one per task, one per cut but the last.
+        long reports;
+    };
+    const auto prepare = [](HaulCalculator& c, std::atomic<bool>& cancel) { c.Prepare(cancel); };
+    const Case cases[] = {
+        {"model tasks", [](HaulCalculator&, std::atomic<bool>&) {}, prepare, 23},
+        {"candidate hauls", prepare,
+         [this](HaulCalculator& c, std::atomic<bool>&) { c.CreateCandidateHauls(*GetProject().rootTask.Get()); },
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        std::atomic<bool> cancel{false};
+        c.prepare(calculator, cancel);
+        ProgressRecorder recorder;
+        c.run(calculator, cancel);
+        std::vector<double> fractions = recorder.fractions;
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        fractions.erase(std::unique(fractions.begin(), fractions.end()), fractions.end());
+        const auto between = std::count_if(fractions.begin(), fractions.end(), [](double f) { return f > 0 && f < 1; });
+        EXPECT_GE(between, c.reports);
+    }
+}
+
+TEST_F(HaulCalculatorTest, ARunKeepsNoModelOnceItEndsOrIsCancelled)
+{
+    // Cancelled once the candidate hauls are in the model (half way through the run's
+    // progress), and run to its end: either way the calculator holds no model task, haul or
+    // result afterwards, only the hauls written into the project.
+    MakeRoad();
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled);
+        serialization::Transaction transaction(Manager().GetTransactionManager());
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        std::atomic<bool> cancel{false};
+        if (cancelled) {
+            ProgressRecorder canceller(cancel, 0.5);
+            EXPECT_THROW(calculator.Calculate(cancel), utils::UserCancelledException);
+        } else {
+            EXPECT_EQ(calculator.Calculate(cancel).second, 3);
+            EXPECT_EQ(GetAllHauls().size(), 3u);
+        }
+        EXPECT_TRUE(calculator.GetModel().GetTasks().empty());
+        EXPECT_TRUE(calculator.GetSolvedHauls().empty());
+    }
 }
 
 }  // namespace

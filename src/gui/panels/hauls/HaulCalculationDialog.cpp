@@ -76,12 +76,6 @@ HaulCalculationDialog::HaulCalculationDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &HaulCalculationDialog::reject);
 }
 
-HaulCalculationDialog::~HaulCalculationDialog()
-{
-    // The calculator goes before the transaction that the base rolls back.
-    m_calculator.reset();
-}
-
 void HaulCalculationDialog::accept()
 {
     // A failed or cancelled run is reported here and leaves the dialog open with its
@@ -99,14 +93,15 @@ void HaulCalculationDialog::Calculate()
     project.stationResolution_u.Set(m_stationResolutionEdit->GetQuantity());
     project.timeResolution.Set(static_cast<date::Interval>(m_timeResolutionBox->GetCurrentValue()));
 
-    // The calculator reads the settings when it is built, so they are written first.
-    m_calculator.reset();
-    m_calculator = std::make_unique<haulcalc::HaulCalculator>(project, *project.rootTask());
+    // The calculator reads the settings when it is built, so they are written first. It
+    // lives for this run alone: what a large model holds is given back when the run ends,
+    // is cancelled or fails.
     int created = 0;
     {
+        haulcalc::HaulCalculator calculator(project, *project.rootTask());
         ProgressDialog progress(tr("Calculating hauls..."), this);
-        progress.RunTask([this, &created](std::atomic<bool>& cancelled) {
-            created = m_calculator->Calculate(cancelled).second;
+        progress.RunTask([&calculator, &created](std::atomic<bool>& cancelled) {
+            created = calculator.Calculate(cancelled).second;
         });
     }
 

@@ -1,16 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include <QDialog>
 
 #include "gui/services/DialogBase.h"
 
 class QCheckBox;
-
-namespace mw::haulcalc {
-class HaulCalculator;
-}
 
 namespace mw::gui {
 
@@ -26,7 +20,6 @@ class HaulCalculationDialog : public KernelDialogBase<QDialog> {
 
 public:
     explicit HaulCalculationDialog(QWidget* parent);
-    ~HaulCalculationDialog() override;
 
     void accept() override;
 
@@ -38,8 +31,6 @@ private:
     NumberEdit* m_maximumHaulDistanceEdit = nullptr;
     QCheckBox* m_useScheduleBox = nullptr;
     OptionComboBox* m_timeResolutionBox = nullptr;
-    /// The calculator of the last run.
-    std::unique_ptr<haulcalc::HaulCalculator> m_calculator;
 };
 
 }  // namespace mw::gui
