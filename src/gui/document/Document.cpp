@@ -47,6 +47,7 @@
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
@@ -460,6 +461,14 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
         auto* settings = new presentation::Settings(*m_project);
         settings->NotifyCreated();
         m_settings = settings;
+        // A project file written before the project kept its view settings, or one that lost
+        // them; another program's file never has them.
+        if (!fileName.isEmpty() && !IsMsProjectXml(fileName)) {
+            auto& objects = m_stateManager->GetObjectManager();
+            objects.RecordRepair("View settings missing: new ones made, with the project's " +
+                                 std::to_string(m_project->GetLocations(true).size()) + " locations in the map view");
+            m_repairs = objects.GetRepairs();
+        }
         // Only settings made here take the page size of the locale; read ones keep theirs.
         presentation::PrintSettings* print = settings->printSettings();
         const bool imperial = QLocale().measurementSystem() != QLocale::MetricSystem;
@@ -891,7 +900,7 @@ void Document::WaitForWrite()
 {
     try {
         m_future.waitForFinished();
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         // The failure of the previous write belongs to that write; an auto-save's is
         // counted from m_autoSaveFuture.
     }
@@ -910,12 +919,19 @@ void Document::CheckAutoSaveResult()
         m_autoSaveFailures = 0;
         // The recovered work has a newer backup now.
         ReleaseRecoveredBackup(m_autoSaveTarget);
-    } catch (const Exception& error) {
-        ++m_autoSaveFailures;
-        MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
-        if (m_autoSaveFailures == kReportedAutoSaveFailures) {
-            Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
-        }
+    } catch (const std::exception& error) {
+        // Whatever stopped the write (an object's check among them) counts as a failure.
+        CountAutoSaveFailure(error);
+    }
+}
+
+void Document::CountAutoSaveFailure(const std::exception& error)
+{
+    ++m_autoSaveFailures;
+    MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.what();
+    if (m_autoSaveFailures == kReportedAutoSaveFailures) {
+        const QString reason = MakeReasonText(error);
+        Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(reason.isEmpty() ? QString::fromUtf8(error.what()) : reason));
     }
 }
 
@@ -991,12 +1007,9 @@ void Document::AutoSave()
             m_autoSaveFuture = m_future;
             m_autoSaveWatcher->setFuture(m_future);
         }
-    } catch (const Exception& error) {
-        ++m_autoSaveFailures;
-        MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
-        if (m_autoSaveFailures == kReportedAutoSaveFailures) {
-            Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
-        }
+    } catch (const std::exception& error) {
+        // Whatever stopped the write (an object's check among them) counts as a failure.
+        CountAutoSaveFailure(error);
     }
 }
 
