@@ -636,6 +636,26 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
                 *readOnly = true;
             }
         } else {
+            // The program-wide bounds: a file from someone else may hold, or inflate to, far
+            // more than the memory it would take to open it.
+            const Preferences& preferences = GetPreferences();
+            const auto maxBytes = static_cast<std::uint64_t>(preferences.maxProjectSize) << 20;
+            const auto maxObjects = static_cast<std::uint64_t>(preferences.maxProjectObjects);
+            const QString sizeBound =
+                Tr("The project is larger than %1 MiB of XML text, the bound that the preference "
+                   "\"maxProjectSize\" sets.")
+                    .arg(preferences.maxProjectSize);
+            // A plain file is its text; a gzip file's trailer gives its text's length modulo
+            // 4 GiB, which a truthful trailer never gives as more than it is, and an untruthful
+            // one makes the file fail at its end: either is refused here, unread.
+            const bool gzip = head.startsWith("\x1F\x8B");
+            if ((!compressed && static_cast<std::uint64_t>(file.size()) > maxBytes) ||
+                (gzip && static_cast<std::uint64_t>(expectedSize) > maxBytes)) {
+                MW_THROW(Exception(sizeBound));
+            }
+            serialization::XmlReadLimits limits =
+                serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed);
+            limits.Cap(maxBytes, maxObjects);
             ProgressDialog dialog(Tr("Opening project..."), GetMainWindowWidget());
             dialog.RunTask([&](const std::atomic<bool>& cancelled) {
                 // Cancel stops the reading at its next block, or the opening before the
@@ -649,10 +669,24 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
                 utils::ProgressScope scope(2);
                 try {
                     stream.push(Device(file, &cancelled), kStreamBufferSize);
-                    serialization::XmlInputArchive archive(
-                        stream,
-                        serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
+                    serialization::XmlInputArchive archive(stream, limits);
+                    archive.SetCancelFlag(&cancelled);
                     snapshot = archive.ReadSnapshot(static_cast<std::size_t>(expectedSize));
+                } catch (const serialization::XmlBoundError& error) {
+                    stopIfCancelled();
+                    // A bound of the preferences says which preference sets it.
+                    using Bound = serialization::XmlReadLimits::Bound;
+                    if (error.GetBound() == Bound::DocumentBytes && limits.maxDocumentBytes == maxBytes) {
+                        MW_LOG(utils::Severity::Warning) << "Document: " << error.what();
+                        MW_THROW(Exception(sizeBound));
+                    }
+                    if (error.GetBound() == Bound::Objects && limits.maxObjects == maxObjects) {
+                        MW_LOG(utils::Severity::Warning) << "Document: " << error.what();
+                        MW_THROW(Exception(Tr("The project holds more than %1 objects, the bound that the "
+                                              "preference \"maxProjectObjects\" sets.")
+                                               .arg(static_cast<qulonglong>(maxObjects))));
+                    }
+                    throw;
                 } catch (const std::exception&) {
                     // A read that failed because of the cancel is no error of the file.
                     stopIfCancelled();
