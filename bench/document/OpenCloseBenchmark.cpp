@@ -5,10 +5,13 @@
 // it and reports both times on its standard output.
 //
 //   open_s / close_s   the child's times of Document(file) and of its destruction;
-//   child_peak_MB      the child's peak resident memory.
+//   child_peak_MB      the child's peak resident memory;
+//   file_MB, xml_MB    the saved file's size, and its size unpacked (the gzip trailer's);
+//   objects            the objects the file holds.
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -19,6 +22,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +32,7 @@
 #include "common/WorkCalendar.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
+#include "serialization/ObjectManager.h"
 #include "gui/foundation/Transaction.h"
 #include "presentation/RegisterClasses.h"
 #include "serialization/StateManager.h"
@@ -44,7 +50,25 @@ const char* const kChildOption = "--open-close";
 struct Data {
     QTemporaryDir folder;
     QString file;
+    double fileBytes = 0;
+    double xmlBytes = 0;
+    double objects = 0;
 };
+
+/// The unpacked size a gzip file's trailer gives (modulo 4 GiB).
+double ReadInflatedSize(const QString& file)
+{
+    QFile gzip(file);
+    if (!gzip.open(QIODevice::ReadOnly) || gzip.size() < 4 || !gzip.seek(gzip.size() - 4)) {
+        return 0;
+    }
+    const QByteArray trailer = gzip.read(4);
+    std::uint32_t size = 0;
+    for (int i = trailer.size() - 1; i >= 0; --i) {
+        size = (size << 8) | static_cast<unsigned char>(trailer[i]);
+    }
+    return static_cast<double>(size);
+}
 
 /// The road project saved once as a document file.
 const Data& GetData()
@@ -64,6 +88,9 @@ const Data& GetData()
         }
         data.file = data.folder.filePath("road.mwproj");
         document.Save(data.file);
+        data.fileBytes = static_cast<double>(QFileInfo(data.file).size());
+        data.xmlBytes = ReadInflatedSize(data.file);
+        data.objects = static_cast<double>(document.GetStateManager().GetObjectManager().GetObjects().size());
     });
     return data;
 }
@@ -125,6 +152,9 @@ void BM_FreshProcess(benchmark::State& state)
         }
         state.SetIterationTime(state.range(0) == 0 ? times.open : times.close);
         SetChildCounters(state, times);
+        state.counters["file_MB"] = data.fileBytes / 1e6;
+        state.counters["xml_MB"] = data.xmlBytes / 1e6;
+        state.counters["objects"] = data.objects;
     }
 }
 

@@ -29,6 +29,17 @@ constexpr std::size_t kConcurrentCheckFrom = 4096;
 
 using CheckOrder = std::vector<const StateObject*>;
 
+/// CheckObject, whose failure names the object that failed.
+void CheckOne(const StateObject& object)
+{
+    try {
+        object.CheckObject();
+    } catch (boost::exception& error) {
+        error << CheckedObjectInfo(object.GetObjectId());
+        throw;
+    }
+}
+
 /// The failure of a check that runs on several threads that comes first in the order.
 class FirstFailure {
 public:
@@ -77,7 +88,7 @@ void CheckConcurrently(const CheckOrder& order, unsigned threads)
                     continue;
                 }
                 try {
-                    object.CheckObject();
+                    CheckOne(object);
                 } catch (...) {
                     failure.Record(i, std::current_exception());
                     break;
@@ -103,7 +114,7 @@ void CheckConcurrently(const CheckOrder& order, unsigned threads)
             break;
         }
         try {
-            order[i]->CheckObject();
+            CheckOne(*order[i]);
         } catch (...) {
             failure.Record(i, std::current_exception());
             break;
@@ -311,7 +322,7 @@ void ObjectManager::CheckObjects(unsigned threads) const
         return;
     }
     for (const StateObject* object : order) {
-        object->CheckObject();
+        CheckOne(*object);
     }
 }
 

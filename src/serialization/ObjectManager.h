@@ -8,10 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include <boost/exception/info.hpp>
+
 #include "serialization/Types.h"
 #include "signals/Signal.h"
 
 namespace mw::serialization {
+
+/// Carried by the exception of a failed CheckObjects: the id of the object whose check failed.
+using CheckedObjectInfo = boost::error_info<struct tag_checked_object, ObjectIdType>;
 
 class Snapshot;
 class StateManager;
@@ -66,7 +71,7 @@ public:
     /// A new random id for every live object.
     void RenewObjectIds();
     /// CheckObject of every live object; the failure of the first object in address order
-    /// propagates. On a large project the objects that are checked concurrently are checked
+    /// propagates, with the object's id (CheckedObjectInfo) when it is a boost::exception. On a large project the objects that are checked concurrently are checked
     /// on up to `threads` threads (0: as many as the machine has, at most 8); the others on
     /// the calling thread, which waits for all.
     void CheckObjects(unsigned threads = 0) const;

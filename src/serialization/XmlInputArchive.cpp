@@ -139,11 +139,22 @@ struct ParserDeleter {
 };
 using ParserPtr = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
 
-[[noreturn]] void ThrowParseError(std::string_view what, XML_Parser parser)
+std::string MakeParseErrorText(std::string_view what, XML_Parser parser)
 {
     std::string message = "XML parse error (";
     message.append(what).append(" at line ").append(std::to_string(XML_GetCurrentLineNumber(parser))).append(")");
-    MW_THROW(std::runtime_error(message));
+    return message;
+}
+
+[[noreturn]] void ThrowParseError(std::string_view what, XML_Parser parser)
+{
+    MW_THROW(std::runtime_error(MakeParseErrorText(what, parser)));
+}
+
+/// The parse error of a document that passed `bound`.
+[[noreturn]] void ThrowBoundError(XmlReadLimits::Bound bound, std::string_view what, XML_Parser parser)
+{
+    MW_THROW(XmlBoundError(bound, MakeParseErrorText(what, parser)));
 }
 
 }  // namespace
@@ -290,7 +301,8 @@ struct XmlInputArchive::ParseData {
             fieldNames[id->index] = true;
             fieldNameIndexes.push_back(id->index);
             if (++fieldNameCount > limits.maxFieldNames) {
-                ThrowParseError("more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
+                ThrowBoundError(XmlReadLimits::Bound::FieldNames,
+                                "more than " + std::to_string(limits.maxFieldNames) + " field names", parser);
             }
         }
         if (position >= ids.size()) {
@@ -424,8 +436,9 @@ struct XmlInputArchive::ParseData {
     /// The container whose element ids were looked up last, and their entry.
     const detail::InternedFieldId* lastContainer = nullptr;
     std::vector<const detail::InternedFieldId*>* lastIds = nullptr;
-    /// The elements started so far.
+    /// The elements started so far, and the objects among them.
     std::uint64_t elements = 0;
+    std::uint64_t objects = 0;
 
     /// The ids this read has made so far.
     std::uint64_t newIds = 0;
@@ -449,7 +462,8 @@ struct XmlInputArchive::ParseData {
     }
     [[noreturn]] void ThrowTooManyIds() const
     {
-        ThrowParseError("more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
+        ThrowBoundError(XmlReadLimits::Bound::FieldIds,
+                        "more than " + std::to_string(fieldIds.GetMaxNewIds()) + " field ids", parser);
     }
 
     /// The elements of a container whose element ids are new to the process wait here, with
@@ -941,7 +955,8 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadInParts(std::size_t totalBytes, s
         std::sort(fieldNames.begin(), fieldNames.end());
         const auto distinctNames = std::uint64_t(std::unique(fieldNames.begin(), fieldNames.end()) - fieldNames.begin());
         const bool withinBounds = parts.empty() || (elements - (parts.size() - 1) <= m_limits.maxElements &&
-                                                    distinctNames <= m_limits.maxFieldNames);
+                                                    distinctNames <= m_limits.maxFieldNames &&
+                                                    records <= m_limits.maxObjects);
         if (readError && withinBounds) {
             // The stream failed (a broken disk, a corrupt gzip stream, a cancelled open) after
             // parts that read well: a read in one piece fails there too, unless the bytes not
@@ -1088,7 +1103,8 @@ std::unique_ptr<Snapshot> XmlInputArchive::ReadWhole(std::size_t totalBytes, mw:
         // Counted before Expat sees the block, so an inflating stream stops within one block.
         documentBytes += count;
         if (documentBytes > m_limits.maxDocumentBytes) {
-            ThrowParseError("document larger than " + MakeSizeText(m_limits.maxDocumentBytes), data.parser);
+            ThrowBoundError(XmlReadLimits::Bound::DocumentBytes,
+                            "document larger than " + MakeSizeText(m_limits.maxDocumentBytes), data.parser);
         }
         // Bytes that a read in parts counted already are not counted again.
         if (documentBytes > countedBytes) {
@@ -1125,6 +1141,10 @@ SnapshotField::SizeType XmlInputArchive::ReadBytes(SnapshotField::DataType* buff
     }
     SnapshotField::SizeType done = 0;
     if (m_replay) {
+        // Bytes that are read again come from memory, past any check of the stream.
+        if (m_cancelled != nullptr && m_cancelled->load(std::memory_order_relaxed)) {
+            MW_THROW(utils::UserCancelledException());
+        }
         Replay& replay = *m_replay;
         while (done < count && !replay.blocks.empty()) {
             Replay::Bytes& bytes = replay.blocks.front();
@@ -1182,7 +1202,8 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
     }
     try {
         if (++data.elements > data.limits.maxElements) {
-            ThrowParseError("more than " + std::to_string(data.limits.maxElements) + " elements", data.parser);
+            ThrowBoundError(XmlReadLimits::Bound::Elements,
+                            "more than " + std::to_string(data.limits.maxElements) + " elements", data.parser);
         }
         // The state stack holds START and one state per open element.
         if (data.stateStack.size() > std::size_t(kMaxXmlElementDepth)) {
@@ -1203,6 +1224,10 @@ void XmlInputArchive::StartElement(void* userData, const char* name, const char*
             break;
         }
         case ParseData::ARCHIVE: {
+            if (++data.objects > data.limits.maxObjects) {
+                ThrowBoundError(XmlReadLimits::Bound::Objects,
+                                "more than " + std::to_string(data.limits.maxObjects) + " objects", data.parser);
+            }
             ClassIdType classId{};
             ObjectIdType objectId{};
             VersionType version = -1;
@@ -1354,7 +1379,8 @@ void XmlInputArchive::CharacterData(void* userData, const char* text, int length
         const std::uint64_t limit = data.limits.maxFieldTextBytes;
         const std::size_t size = data.TextSize() + std::size_t(length);
         if (size > limit) {
-            ThrowParseError("field text larger than " + MakeSizeText(limit), data.parser);
+            ThrowBoundError(XmlReadLimits::Bound::FieldTextBytes, "field text larger than " + MakeSizeText(limit),
+                            data.parser);
         }
         if (size == std::size_t(length) && data.IsInParserBuffer(text, length)) {
             data.view = text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -55,6 +56,11 @@ public:
         m_partBytes = bytes;
         m_partBytesSet = true;
     }
+    /// Once `cancelled` (when not null; not owned) is set, reading the bytes that a read in parts
+    /// kept fails with utils::UserCancelledException; the stream's own reads are the stream's
+    /// to stop.
+    void SetCancelFlag(const std::atomic<bool>* cancelled) noexcept { m_cancelled = cancelled; }
+
     /// How many parts the last successful read was parsed in (1: in one piece).
     std::size_t GetPartCount() const noexcept { return m_partCount; }
 
@@ -98,6 +104,7 @@ private:
     /// Bytes that a read in parts took from the stream, read again before the stream, and the
     /// error that ended that read, thrown where the stream would have thrown it.
     std::unique_ptr<Replay> m_replay;
+    const std::atomic<bool>* m_cancelled = nullptr;
 };
 
 }  // namespace mw::serialization

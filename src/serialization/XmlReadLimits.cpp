@@ -19,6 +19,15 @@ XmlReadLimits XmlReadLimits::ForFile(std::uint64_t fileBytes, bool compressed)
     return limits;
 }
 
+void XmlReadLimits::Cap(std::uint64_t documentBytes, std::uint64_t objects) noexcept
+{
+    if (documentBytes < maxDocumentBytes) {
+        maxDocumentBytes = documentBytes;
+        maxElements = std::min(maxElements, maxDocumentBytes / kMinBytesPerElement);
+    }
+    maxObjects = std::min(maxObjects, objects);
+}
+
 std::string MakeSizeText(std::uint64_t bytes)
 {
     constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "serialization/SnapshotField.h"
@@ -37,12 +38,31 @@ struct XmlReadLimits {
     /// Distinct names of the fields of objects (element names, which the parser keeps in a
     /// table of its own). Projects have some hundreds, one per property of each class.
     std::uint64_t maxFieldNames = std::uint64_t(1) << 16;
+    /// Objects of the document (elements of the root).
+    std::uint64_t maxObjects = maxElements;
+
+    /// The bounds a read passes, each named by the error it fails with.
+    enum class Bound { DocumentBytes, FieldTextBytes, Elements, FieldIds, FieldNames, Objects };
 
     /// The limits for a file of `fileBytes` bytes on disk: a compressed file may inflate to
     /// kInflationRatio times that (at least kMinInflatedBytes), a plain file is its own
     /// document. The element bound follows from the document bound, the field and field-id
     /// bounds are the default ones.
     static XmlReadLimits ForFile(std::uint64_t fileBytes, bool compressed);
+    /// Lowers the document bound to at most `documentBytes` and the object bound to at most
+    /// `objects`, whatever the file's own size allows; the element bound follows.
+    void Cap(std::uint64_t documentBytes, std::uint64_t objects) noexcept;
+};
+
+/// The parse error of a read that passed one of its bounds: "XML parse error (<what> at line
+/// <n>)", with the bound it passed.
+class XmlBoundError : public std::runtime_error {
+public:
+    XmlBoundError(XmlReadLimits::Bound bound, const std::string& message) : std::runtime_error(message), m_bound(bound) {}
+    XmlReadLimits::Bound GetBound() const noexcept { return m_bound; }
+
+private:
+    XmlReadLimits::Bound m_bound;
 };
 
 /// A limit in bytes for an error text: whole MiB where it is ("8 MiB"), else exact

@@ -1,5 +1,6 @@
 #include "utils/Exception.h"
 
+#include <boost/exception/get_error_info.hpp>
 #include <boost/throw_exception.hpp>
 
 #include "utils/Log.h"
@@ -15,3 +16,14 @@ void AttachThrowInfo(const boost::exception& exception, const char* function, co
 }
 
 }  // namespace mw::utils::detail
+
+namespace mw::utils {
+
+bool IsInternalCheck(const std::exception& exception) noexcept
+{
+    const auto* info = dynamic_cast<const boost::exception*>(&exception);
+    const bool* marked = info != nullptr ? boost::get_error_info<InternalCheckInfo>(*info) : nullptr;
+    return marked != nullptr && *marked;
+}
+
+}  // namespace mw::utils

@@ -12,6 +12,10 @@ namespace mw::utils {
 
 /// Tag of the error_info item that carries the stack trace of a throw site.
 struct tag_stacktrace;
+/// Tag of the error_info item that marks a failed internal check: its text is an expression
+/// for the log, not a message for the user.
+struct tag_internal_check;
+using InternalCheckInfo = boost::error_info<tag_internal_check, bool>;
 
 namespace detail {
 /// Logs the throw site and attaches function, file, line and the stack trace.
@@ -51,6 +55,19 @@ template <class E>
     throw copy;
 }
 
+/// ThrowException for a failed internal check, which it marks as one.
+template <class E>
+[[noreturn]] void ThrowInternalCheck(const E& exception, const char* function, const char* file, int line)
+{
+    auto copy = boost::enable_error_info(exception);
+    detail::AttachThrowInfo(copy, function, file, line);
+    copy << InternalCheckInfo(true);
+    throw copy;
+}
+
+/// Whether `exception` is a failed internal check (ASSERT, ASSERT_MSG).
+bool IsInternalCheck(const std::exception& exception) noexcept;
+
 }  // namespace mw::utils
 
 /// Throws `exception` through the throw helper with the position of the site.
@@ -59,8 +76,8 @@ template <class E>
 #define MW_ASSERT_TEXT(condition)                                                                       \
     do {                                                                                                \
         if (!(condition)) {                                                                             \
-            ::mw::utils::ThrowException(std::runtime_error(#condition), __PRETTY_FUNCTION__, __FILE__, \
-                                        __LINE__);                                                      \
+            ::mw::utils::ThrowInternalCheck(std::runtime_error(#condition), __PRETTY_FUNCTION__, __FILE__, \
+                                            __LINE__);                                                      \
         }                                                                                               \
     } while (false)
 
@@ -71,7 +88,7 @@ template <class E>
 #define ASSERT_MSG(condition, message)                                                              \
     do {                                                                                            \
         if (!(condition)) {                                                                         \
-            ::mw::utils::ThrowException(std::runtime_error(message), __PRETTY_FUNCTION__, __FILE__, \
-                                        __LINE__);                                                  \
+            ::mw::utils::ThrowInternalCheck(std::runtime_error(message), __PRETTY_FUNCTION__, __FILE__, \
+                                            __LINE__);                                                  \
         }                                                                                           \
     } while (false)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include <boost/iostreams/filtering_stream.hpp>
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <boost/numeric/conversion/converter_policies.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "serialization/Exception.h"
@@ -28,6 +31,7 @@
 #include "serialization/XmlInputArchive.h"
 #include "serialization/XmlReadLimits.h"
 #include "serialization/XmlText.h"
+#include "utils/Exception.h"
 #include "XmlArchiveTestUtils.h"
 
 namespace mw::serialization::test {
@@ -584,6 +588,8 @@ TEST(XmlInputArchiveTest, ReadsUpToEachLimitAndFailsOnePast)
          "XML parse error (more than 4 elements at line 1)"},
         {Fields("<c type=\"container\"><e/><e/></c>"), &XmlReadLimits::maxElements, 5,
          "XML parse error (more than 4 elements at line 1)"},
+        // One object.
+        {Fields("<a/>"), &XmlReadLimits::maxObjects, 1, "XML parse error (more than 0 objects at line 1)"},
     };
     for (const auto& c : cases) {
         EXPECT_NO_THROW(ReadXml(c.document, Only(c.bound, c.size))) << c.document.substr(0, 200);
@@ -1125,6 +1131,8 @@ TEST(XmlInputArchiveTest, PartsFailAsOnePieceFails)
         {"new field ids past the bound", Changed([](WriterForm& f) { f.container = "boundList"; }).Make(),
          Bound(&XmlReadLimits::maxFieldIds, 3), true},
         {"a document past the bound", good, Bound(&XmlReadLimits::maxDocumentBytes, good.size() - 1), true},
+        {"objects up to the bound", good, Bound(&XmlReadLimits::maxObjects, WriterForm{}.objects), false},
+        {"one object past the bound", good, Bound(&XmlReadLimits::maxObjects, WriterForm{}.objects - 1), true},
     };
     for (const auto& c : cases) {
         const std::size_t idsBefore = detail::CountFieldIds();
@@ -1140,6 +1148,78 @@ TEST(XmlInputArchiveTest, PartsFailAsOnePieceFails)
         }
         if (c.fails) {
             EXPECT_EQ(detail::CountFieldIds(), idsBefore) << c.name;
+        }
+    }
+}
+
+/// Serves a text and raises `cancelled` once the reader has taken all of it, as the user's
+/// Cancel can come while the bytes a read in parts kept are read again.
+class CancellingBuffer : public std::streambuf {
+public:
+    CancellingBuffer(std::string text, std::atomic<bool>& cancelled) : m_text(std::move(text)), m_cancelled(cancelled)
+    {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        m_cancelled = true;
+        return traits_type::eof();
+    }
+
+private:
+    std::string m_text;
+    std::atomic<bool>& m_cancelled;
+};
+
+/// A document whose parts together pass a bound is read again from the bytes the parts
+/// kept: a cancel that came meanwhile stops that read too, before it parses them.
+TEST(XmlInputArchiveTest, ACancelStopsTheReadOfTheBytesThatPartsKept)
+{
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one core: every read is in one piece";
+    }
+    const std::string document = WriterForm{}.Make();
+    for (const bool cancel : {false, true}) {
+        std::atomic<bool> cancelled{false};
+        CancellingBuffer buffer(document, cancelled);
+        std::istream stream(&buffer);
+        // No part holds more objects than the bound, all of them together do.
+        XmlInputArchive reader(stream, Bound(&XmlReadLimits::maxObjects, WriterForm{}.objects - 1));
+        reader.SetPartBytes(700);
+        std::atomic<bool> none{false};
+        reader.SetCancelFlag(cancel ? &cancelled : &none);
+        if (cancel) {
+            EXPECT_THROW(reader.ReadSnapshot(document.size()), utils::UserCancelledException);
+        } else {
+            EXPECT_THAT(ErrorOf([&] { reader.ReadSnapshot(document.size()); }),
+                        testing::StartsWith("XML parse error (more than " +
+                                            std::to_string(WriterForm{}.objects - 1) + " objects at line "));
+        }
+        EXPECT_TRUE(cancelled);
+    }
+}
+
+/// A bound that a read passes is named by its error, whether the read was in one piece or
+/// in parts.
+TEST(XmlInputArchiveTest, ABoundErrorNamesItsBound)
+{
+    const std::string document = WriterForm{}.Make();
+    for (const std::size_t partBytes : {std::size_t(0), std::size_t(700)}) {
+        for (const auto& [bound, value, named] :
+             {std::tuple{&XmlReadLimits::maxObjects, std::uint64_t(3), XmlReadLimits::Bound::Objects},
+              std::tuple{&XmlReadLimits::maxDocumentBytes, std::uint64_t(2000), XmlReadLimits::Bound::DocumentBytes},
+              std::tuple{&XmlReadLimits::maxElements, std::uint64_t(10), XmlReadLimits::Bound::Elements}}) {
+            std::istringstream stream(document);
+            XmlInputArchive reader(stream, Bound(bound, value));
+            reader.SetPartBytes(partBytes);
+            try {
+                reader.ReadSnapshot(document.size());
+                ADD_FAILURE() << "read past its bound";
+            } catch (const XmlBoundError& error) {
+                EXPECT_EQ(error.GetBound(), named) << error.what();
+            }
         }
     }
 }

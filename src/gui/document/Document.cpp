@@ -47,6 +47,7 @@
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
@@ -460,6 +461,14 @@ Document::Document(const QString& requested, bool readOnly) : m_fileName(MakeAbs
         auto* settings = new presentation::Settings(*m_project);
         settings->NotifyCreated();
         m_settings = settings;
+        // A project file written before the project kept its view settings, or one that lost
+        // them; another program's file never has them.
+        if (!fileName.isEmpty() && !IsMsProjectXml(fileName)) {
+            auto& objects = m_stateManager->GetObjectManager();
+            objects.RecordRepair("View settings missing: new ones made, with the project's " +
+                                 std::to_string(m_project->GetLocations(true).size()) + " locations in the map view");
+            m_repairs = objects.GetRepairs();
+        }
         // Only settings made here take the page size of the locale; read ones keep theirs.
         presentation::PrintSettings* print = settings->printSettings();
         const bool imperial = QLocale().measurementSystem() != QLocale::MetricSystem;
@@ -627,6 +636,26 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
                 *readOnly = true;
             }
         } else {
+            // The program-wide bounds: a file from someone else may hold, or inflate to, far
+            // more than the memory it would take to open it.
+            const Preferences& preferences = GetPreferences();
+            const auto maxBytes = static_cast<std::uint64_t>(preferences.maxProjectSize) << 20;
+            const auto maxObjects = static_cast<std::uint64_t>(preferences.maxProjectObjects);
+            const QString sizeBound =
+                Tr("The project is larger than %1 MiB of XML text, the bound that the preference "
+                   "\"maxProjectSize\" sets.")
+                    .arg(preferences.maxProjectSize);
+            // A plain file is its text; a gzip file's trailer gives its text's length modulo
+            // 4 GiB, which a truthful trailer never gives as more than it is, and an untruthful
+            // one makes the file fail at its end: either is refused here, unread.
+            const bool gzip = head.startsWith("\x1F\x8B");
+            if ((!compressed && static_cast<std::uint64_t>(file.size()) > maxBytes) ||
+                (gzip && static_cast<std::uint64_t>(expectedSize) > maxBytes)) {
+                MW_THROW(Exception(sizeBound));
+            }
+            serialization::XmlReadLimits limits =
+                serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed);
+            limits.Cap(maxBytes, maxObjects);
             ProgressDialog dialog(Tr("Opening project..."), GetMainWindowWidget());
             dialog.RunTask([&](const std::atomic<bool>& cancelled) {
                 // Cancel stops the reading at its next block, or the opening before the
@@ -640,10 +669,24 @@ std::unique_ptr<serialization::StateManager> Document::MakeStateManager(const QS
                 utils::ProgressScope scope(2);
                 try {
                     stream.push(Device(file, &cancelled), kStreamBufferSize);
-                    serialization::XmlInputArchive archive(
-                        stream,
-                        serialization::XmlReadLimits::ForFile(static_cast<std::uint64_t>(file.size()), compressed));
+                    serialization::XmlInputArchive archive(stream, limits);
+                    archive.SetCancelFlag(&cancelled);
                     snapshot = archive.ReadSnapshot(static_cast<std::size_t>(expectedSize));
+                } catch (const serialization::XmlBoundError& error) {
+                    stopIfCancelled();
+                    // A bound of the preferences says which preference sets it.
+                    using Bound = serialization::XmlReadLimits::Bound;
+                    if (error.GetBound() == Bound::DocumentBytes && limits.maxDocumentBytes == maxBytes) {
+                        MW_LOG(utils::Severity::Warning) << "Document: " << error.what();
+                        MW_THROW(Exception(sizeBound));
+                    }
+                    if (error.GetBound() == Bound::Objects && limits.maxObjects == maxObjects) {
+                        MW_LOG(utils::Severity::Warning) << "Document: " << error.what();
+                        MW_THROW(Exception(Tr("The project holds more than %1 objects, the bound that the "
+                                              "preference \"maxProjectObjects\" sets.")
+                                               .arg(static_cast<qulonglong>(maxObjects))));
+                    }
+                    throw;
                 } catch (const std::exception&) {
                     // A read that failed because of the cancel is no error of the file.
                     stopIfCancelled();
@@ -891,7 +934,7 @@ void Document::WaitForWrite()
 {
     try {
         m_future.waitForFinished();
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         // The failure of the previous write belongs to that write; an auto-save's is
         // counted from m_autoSaveFuture.
     }
@@ -910,12 +953,19 @@ void Document::CheckAutoSaveResult()
         m_autoSaveFailures = 0;
         // The recovered work has a newer backup now.
         ReleaseRecoveredBackup(m_autoSaveTarget);
-    } catch (const Exception& error) {
-        ++m_autoSaveFailures;
-        MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
-        if (m_autoSaveFailures == kReportedAutoSaveFailures) {
-            Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
-        }
+    } catch (const std::exception& error) {
+        // Whatever stopped the write (an object's check among them) counts as a failure.
+        CountAutoSaveFailure(error);
+    }
+}
+
+void Document::CountAutoSaveFailure(const std::exception& error)
+{
+    ++m_autoSaveFailures;
+    MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.what();
+    if (m_autoSaveFailures == kReportedAutoSaveFailures) {
+        const QString reason = MakeReasonText(error);
+        Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(reason.isEmpty() ? QString::fromUtf8(error.what()) : reason));
     }
 }
 
@@ -991,12 +1041,9 @@ void Document::AutoSave()
             m_autoSaveFuture = m_future;
             m_autoSaveWatcher->setFuture(m_future);
         }
-    } catch (const Exception& error) {
-        ++m_autoSaveFailures;
-        MW_LOG(utils::Severity::Warning) << "Document: auto-save failed: " << error.GetMessage().toStdString();
-        if (m_autoSaveFailures == kReportedAutoSaveFailures) {
-            Q_EMIT AutoSaveFailed(Tr("Auto-save failed: %1").arg(error.GetMessage()));
-        }
+    } catch (const std::exception& error) {
+        // Whatever stopped the write (an object's check among them) counts as a failure.
+        CountAutoSaveFailure(error);
     }
 }
 

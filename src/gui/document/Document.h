@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -160,6 +161,8 @@ private:
     bool SaveImpl(const QString& fileName);
     void WaitForWrite();
     void CheckAutoSaveResult();
+    /// Counts a failed auto-save; the user hears of the failures that come in a row.
+    void CountAutoSaveFailure(const std::exception& error);
     /// Removes the backup a recovered document was read from, unless `replacement` (an
     /// auto-save just written) is that file; the document stops tracking it either way.
     void ReleaseRecoveredBackup(const QString& replacement);

@@ -18,12 +18,19 @@ void ReportException(const std::exception_ptr& error);
 /// other exception, which the caller reports in its own way.
 bool ReportProgramException(const std::exception_ptr& error);
 
+/// Why an operation failed, in the user's words: a GUI or module exception's message; for a
+/// failed internal check, whose expression belongs in the log, a sentence naming the object
+/// whose check failed where that is known; else the exception's own text, empty when it has
+/// none.
+QString MakeReasonText(const std::exception& error);
+
 /// Runs `action` behind the barrier; false when it ended with an exception.
 bool RunBehindBarrier(const std::function<void()>& action);
 
 /// The barrier of the program's event delivery: the program's own exceptions as
 /// ReportProgramException; any other is an internal error, logged with its details (an
-/// internal check's expression and throw site) and shown as "Internal error".
+/// internal check's expression and throw site) and shown as "Internal error", with the object
+/// whose check failed below it where the check names one.
 void ReportEventException(const std::exception_ptr& error);
 
 /// Runs a command behind the barrier of event delivery. A command reports its failure
@@ -35,8 +42,9 @@ bool RunCommand(const std::function<void()>& action);
 enum class CommandFailureText {
     /// The command's text alone.
     CommandOnly,
-    /// Below the command's text, the exception's own text where it has one: a file that
-    /// is refused says why (a bound of the reader, a repair that failed).
+    /// Below the command's text, the reason of MakeReasonText where there is one: a file
+    /// that is refused or cannot be written says why (a bound of the reader, a repair that
+    /// failed, the object whose check stopped a save).
     WithReason,
 };
 

@@ -137,6 +137,9 @@ void Preferences::Load()
     diskCacheSize = read("diskCacheSize", defaults.diskCacheSize).toInt();
     invertZoomModifier = read("invertZoomModifier", defaults.invertZoomModifier).toBool();
     updateChannel = read("updateChannel", defaults.updateChannel).toInt();
+    // A bound below one would refuse every file.
+    maxProjectSize = std::max(1, read("maxProjectSize", defaults.maxProjectSize).toInt());
+    maxProjectObjects = std::max(1, read("maxProjectObjects", defaults.maxProjectObjects).toInt());
 
     // An empty stored property map means the defaults; an empty command map means no
     // commands at all, as the user chose.
@@ -172,6 +175,8 @@ void Preferences::Save() const
     write("diskCacheSize", diskCacheSize);
     write("invertZoomModifier", invertZoomModifier);
     write("updateChannel", updateChannel);
+    write("maxProjectSize", maxProjectSize);
+    write("maxProjectObjects", maxProjectObjects);
     SaveContextMenuMap(settings, kContextMenuProperties, contextMenuProperties, MakeDefaultContextMenuProperties());
     SaveContextMenuMap(settings, kContextMenuActions, contextMenuActions, MakeDefaultContextMenuActions());
 }

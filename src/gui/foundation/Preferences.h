@@ -52,6 +52,12 @@ struct Preferences {
     bool invertZoomModifier = false;
     /// 0 alpha, 1 beta, 2 release candidate, 3 stable.
     int updateChannel = 3;
+    /// The largest project file that opens, in MiB of XML text (after unpacking a compressed
+    /// file), and the most objects it may hold: a file past either is refused before it is
+    /// read to its end. A road project of 20,000 tasks, 3,000 locations and 50,000 hauls has
+    /// 164 MB of text (14 MB saved) and 76,000 objects.
+    int maxProjectSize = 1024;
+    int maxProjectObjects = 1'000'000;
     ContextMenuMap contextMenuProperties;
     ContextMenuMap contextMenuActions;
 

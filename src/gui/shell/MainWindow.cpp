@@ -1145,7 +1145,7 @@ void MainWindow::Save(const QString& path, const QString& selectedFilter)
         UpdateWindowTitle();
         AddRecentFile(path);
         ActionManager::GetInstance()->SetEnabled(QStringLiteral("Save"), false);
-    });
+    }, CommandFailureText::WithReason);
 }
 
 void MainWindow::UpdateWindowTitle()

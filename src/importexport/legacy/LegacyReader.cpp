@@ -801,12 +801,10 @@ void MarlowenInputArchive::Open()
     m_bodyBytes = 0;
     m_recordLeft = std::numeric_limits<std::uint64_t>::max();
 
+    // A body that ends or fails before its signature is whole fails as any read of the body
+    // does ("eof", "read error"): only other bytes make it another format.
     std::array<char, kBodySignature.size()> bodySignature{};
-    try {
-        ReadBody(bodySignature.data(), bodySignature.size());
-    } catch (const std::runtime_error&) {
-        Fail("invalid format");
-    }
+    ReadBody(bodySignature.data(), bodySignature.size());
     if (std::string_view(bodySignature.data(), bodySignature.size()) != kBodySignature) {
         Fail("invalid format");
     }

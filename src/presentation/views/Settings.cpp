@@ -173,6 +173,7 @@ void Settings::Initialize()
     create(massHaulViewSettings, [this] { return MakeChild<MassHaulViewSettings>(*this); });
     create(timeLocationViewSettings, [this] { return MakeChild<TimeLocationViewSettings>(*this); });
     create(massCurveViewSettings, [this] { return MakeChild<MassCurveViewSettings>(*this); });
+    const bool newMap = mapViewSettings() == nullptr;
     create(mapViewSettings, [this] { return MakeChild<MapViewSettings>(*this); });
     create(resourceGraphViewSettings, [this] { return MakeChild<ResourceGraphViewSettings>(*this); });
     create(taskGridViewSettings,
@@ -191,6 +192,11 @@ void Settings::Initialize()
            [this] { return MakeChild<ObjectGridViewSettings>(*this, domain::UsageBreak::GetStaticClassId()); });
     create(printSettings, [this] { return MakeChild<PrintSettings>(*this); });
     create(chartViewSettings, [this] { return MakeChild<ChartViewSettings>(*this); });
+    // A map view made for a project that has locations already (settings made for a file
+    // that had none) shows them, as the restored one does after its validation.
+    if (newMap && FindProject() != nullptr) {
+        AddMissingLocations();
+    }
 }
 
 std::vector<serialization::ClassIdType> Settings::GetGridViewClassIds()

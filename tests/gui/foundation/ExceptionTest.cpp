@@ -169,7 +169,11 @@ TEST_F(ExceptionTest, BarrierLogsAndShowsEachKind)
          "mw::serialization::Exception: Invalid field ID", QMessageBox::Warning, "Invalid field ID"},
         {[] { throw Exception(QStringLiteral("No Project object in file")); },
          "mw::gui::Exception: No Project object in file", QMessageBox::Warning, "No Project object in file"},
-        {[] { ASSERT(1 + 1 == 3); }, "1 + 1 == 3", QMessageBox::Critical, "1 + 1 == 3"},
+        // An internal check's expression goes to the log, its words to the box; another error
+        // keeps its text.
+        {[] { ASSERT(1 + 1 == 3); }, "1 + 1 == 3", QMessageBox::Critical,
+         "An internal check of the program failed. The details are in the log."},
+        {[] { MW_THROW(std::runtime_error("read error")); }, "read error", QMessageBox::Critical, "read error"},
     };
     for (const auto& c : cases) {
         utils::LogCapture log;

@@ -127,6 +127,23 @@ TEST_F(PreferencesStoreTest, EmptyStoredMenusDiffer)
     EXPECT_EQ(preferences.autoSaveTime, 300);
 }
 
+TEST_F(PreferencesStoreTest, TheProjectFileBoundsAreStoredUnderTheirNamesAndNeverBelowOne)
+{
+    QSettings().setValue(QStringLiteral("maxProjectSize"), 0);
+    QSettings().setValue(QStringLiteral("maxProjectObjects"), 250);
+    Preferences preferences;
+    preferences.Load();
+    EXPECT_EQ(preferences.maxProjectSize, 1);
+    EXPECT_EQ(preferences.maxProjectObjects, 250);
+    preferences.maxProjectSize = 77;
+    preferences.Save();
+    EXPECT_EQ(QSettings().value(QStringLiteral("maxProjectSize")).toInt(), 77);
+    QSettings().clear();
+    preferences.Load();
+    EXPECT_EQ(preferences.maxProjectSize, Preferences().maxProjectSize);
+    EXPECT_EQ(preferences.maxProjectObjects, Preferences().maxProjectObjects);
+}
+
 TEST_F(PreferencesStoreTest, ResetRemovesEveryKeyOfTheStore)
 {
     QSettings settings;

@@ -41,6 +41,7 @@
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/shell/MainWindow.h"
+#include "utils/Log.h"
 #include "gui/tables/KernelTableWidget.h"
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectTextEdit.h"
@@ -417,12 +418,16 @@ TEST_F(ObjectDialogTabsTest, GridSettingsWithoutAGridViewFailOnceAndChangeNothin
         }
         return false;
     });
+    utils::LogCapture log;
     gantt.SetSelection({gantt.GetViewSettings()});
     gantt.OnProperties();
     QApplication::processEvents();
+    // The check's expression goes to the log, its words to the box.
+    EXPECT_NE(log.GetText().find("objectGridView"), std::string::npos) << log.GetText();
+    const QString words = QStringLiteral("An internal check of the program failed. The details are in the log.");
     int boxes = 0;
     for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
-        if (box->isVisible() && box->text().contains("objectGridView")) {
+        if (box->isVisible() && box->text() == words) {
             ++boxes;
             box->close();
         }

@@ -2,6 +2,8 @@
 #include <atomic>
 
 #include <QFile>
+#include <QMessageBox>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Exception.h"
+#include "gui/shell/MainWindow.h"
 #include "legacy/LegacyImportFixture.h"
 #include "presentation/views/Settings.h"
 #include "utils/Exception.h"
@@ -233,6 +236,27 @@ TEST_F(LegacyImportTest, TheDocumentOpensNoDamagedArchive)
     } catch (const gui::Exception& error) {
         EXPECT_EQ(error.GetMessage(),
                   "The file version is too old.\n\nPlease open and save it with the latest version of Marlowen.");
+    }
+}
+
+TEST_F(LegacyImportTest, AnArchiveCutShortInItsBodyFailsAsAFailingStreamInTheWindow)
+{
+    LegacyArchiveBuilder builder;
+    AddProject(builder);
+    const std::string whole = builder.MakeFile();
+    // Cut inside the compressed body: in its first inflated block, and near its end.
+    for (const std::size_t keep : {std::size_t(36), whole.size() - 10}) {
+        SCOPED_TRACE(keep);
+        const QString path = QString::fromStdString(WriteFile(whole.substr(0, keep), "cut.mw5"));
+        gui::MainWindow window;
+        window.Open(path);
+        EXPECT_EQ(window.GetDocument(), nullptr);
+        QStringList texts;
+        for (QMessageBox* box : window.findChildren<QMessageBox*>()) {
+            texts.append(box->text());
+            delete box;
+        }
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Unable to open file\nread error")});
     }
 }
 

@@ -96,6 +96,8 @@ TEST_F(LegacyReaderTest, HeaderDamageFailsWithItsMessage)
         {"format 2050", oldFormat.MakeFile(), "INVALID_FILE_VERSION"},
         {"version 81004", oldVersion.MakeFile(), "INVALID_FILE_VERSION"},
         {"version 81006", newVersion.MakeFile(), "INVALID_FILE_VERSION"},
+        {"body ends inside its signature", MakeLegacyFile(headerOnlyBody.substr(0, 5)), "eof"},
+        {"empty body", MakeLegacyFile(""), "eof"},
         {"body ends after its signature", MakeLegacyFile(headerOnlyBody), "eof"},
         {"body ends inside the version word", MakeLegacyFile(bodyWithoutVersion), "eof"},
         {"no end marker", MakeLegacyFile(builder.MakeBody().substr(0, 21)), "eof"},
@@ -544,7 +546,8 @@ TEST_F(LegacyReaderTest, ADamagedDeflateStreamFails)
 TEST_F(LegacyReaderTest, ACutOrFalseDeflateStreamFailsReadErrorAndBytesAfterItAreNotRead)
 {
     // Payloads that deflate cannot shrink, in bodies of one block of the inflated body and of
-    // several. A body read in its first block fails as a damaged header does.
+    // several. A stream cut anywhere, its first block or the body's signature included, fails
+    // as a failing stream does, and so does a false checksum.
     const auto noise = [](std::size_t length) {
         std::string bytes(length, '\0');
         std::uint32_t state = 12345;
@@ -561,7 +564,7 @@ TEST_F(LegacyReaderTest, ACutOrFalseDeflateStreamFailsReadErrorAndBytesAfterItAr
         builder.AddRecord(1, 1).Add(5, V::Binary(noise(payload))).Add(6, V::Int32(7));
         const std::string body = builder.MakeBody();
         const std::string stream = Deflate(body);
-        const char* const cutFails = body.size() <= 4096 ? "invalid format" : "read error";
+        const char* const cutFails = "read error";
         std::string falseChecksum = stream;
         falseChecksum.back() = static_cast<char>(falseChecksum.back() ^ 1);
         const struct {
@@ -569,8 +572,8 @@ TEST_F(LegacyReaderTest, ACutOrFalseDeflateStreamFailsReadErrorAndBytesAfterItAr
             std::string file;
             const char* message;
         } cases[] = {
-            {"no stream", header, "invalid format"},
-            {"cut after two bytes", header + stream.substr(0, 2), "invalid format"},
+            {"no stream", header, cutFails},
+            {"cut after two bytes", header + stream.substr(0, 2), cutFails},
             {"cut in the middle", header + stream.substr(0, stream.size() / 2), cutFails},
             {"cut before the checksum", header + stream.substr(0, stream.size() - 4), cutFails},
             {"cut inside the checksum", header + stream.substr(0, stream.size() - 1), cutFails},
