@@ -1459,7 +1459,13 @@ void MainWindow::UpdateCommands()
     SetCommandEnabled(QStringLiteral("Undo"), m_document && m_document->CanUndo());
     SetCommandEnabled(QStringLiteral("Redo"), m_document && m_document->CanRedo());
     UpdateRepeatAction(m_lastCommand);
-    statusBar()->showMessage(m_document ? m_document->GetUndoText() : QString());
+    // The last step that can be undone: not the start of an opened file's history, nor the
+    // unnamed step of a transaction that a dialog holds open.
+    if (m_document == nullptr) {
+        statusBar()->showMessage(QString());
+    } else if (m_document->GetStateManager().GetTransactionManager().GetTransactionCount() == 0) {
+        statusBar()->showMessage(m_document->CanUndo() ? m_document->GetUndoText() : QString());
+    }
     setWindowModified(m_document && m_document->IsModified());
 }
 

@@ -680,7 +680,11 @@ QString View::MakeStatusInfo(const ObjectSet& objects) const
     Accumulator averages;
     for (const auto& [key, quantity] : hauls) {
         const double total = distance[key];
-        averages[lengthUnit + " (" + key + ")"] = utils::AreEqual(quantity, 0.0, 1e-9, 1e-9) ? 0.0 : total / quantity;
+        // Without a length unit the material's unit alone would read as the distance's.
+        const std::string averageKey = lengthUnit.empty()
+                                           ? tr("(%1 hauls)").arg(QString::fromStdString(key)).toStdString()
+                                           : lengthUnit + " (" + key + ")";
+        averages[averageKey] = utils::AreEqual(quantity, 0.0, 1e-9, 1e-9) ? 0.0 : total / quantity;
     }
 
     const QLocale locale;

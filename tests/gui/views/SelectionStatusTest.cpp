@@ -101,6 +101,12 @@ TEST_F(SelectionStatusTest, TheSummaryAddsCutsFillsAndHaulsPerUnit)
     }
 }
 
+TEST_F(SelectionStatusTest, WithoutALengthUnitTheDistanceIsNotWrittenInTheMaterialsUnit)
+{
+    InTransaction([&] { Project().lengthUnit.Set(std::string()); });
+    EXPECT_EQ(view.MakeStatusInfo({haul}), QStringLiteral("Count: 1\tHauls: 40 m3\tDistance: 250 (m3 hauls)"));
+}
+
 TEST_F(SelectionStatusTest, TheCurrentViewSetsStatusAndTaskCommands)
 {
     Window().SetCurrentView(&view);
