@@ -111,7 +111,10 @@ UpdateDialog::UpdateDialog(const QString& channel, const QString& version, const
         return;
     }
     if (!VerifySignedFile(m_appPath, m_version)) {
-        ShowError(Tr("Automatic installation requires a signed Marlowen build. Install the signed version manually."));
+        // Not a failure: such a build is installed by hand, and the check says so.
+        ShowError(Tr("This build of Marlowen is not signed and cannot update itself. Install new versions "
+                     "manually."),
+                  Tr("<b>Updates are installed manually</b>"));
         return;
     }
     m_socket = new QLocalSocket(this);

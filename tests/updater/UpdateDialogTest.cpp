@@ -189,16 +189,21 @@ TEST_F(UpdateDialogTest, UnsignedApplicationIsRefusedAlsoInSilentRuns)
     QFile::copy("/usr/bin/sleep", m_appPath);
     m_application.start(m_appPath, {"600"});
     ASSERT_TRUE(m_application.waitForStarted());
-    Open("8.1.0", true);
-    EXPECT_EQ(Detail(),
-              "Automatic installation requires a signed Marlowen build. Install the signed version manually.");
-    EXPECT_TRUE(m_dialog->isVisible());
-    Shoot("error");
-    QTest::qWait(200);
-    EXPECT_TRUE(m_server.GetTunnels().isEmpty());
-    // "Close updater" ends the run.
-    QTest::mouseClick(Get<QPushButton>("cancel"), Qt::LeftButton);
-    EXPECT_TRUE(IsDismissed());
+    // A plain check as well as a silent one: no error, the build is one that is updated by hand.
+    for (const bool silent : {false, true}) {
+        Open("8.1.0", silent);
+        EXPECT_EQ(Title(), "<b>Updates are installed manually</b>") << silent;
+        EXPECT_EQ(Detail(),
+                  "This build of Marlowen is not signed and cannot update itself. Install new versions manually.")
+            << silent;
+        EXPECT_TRUE(m_dialog->isVisible());
+        Shoot(silent ? "unsigned-silent" : "unsigned");
+        QTest::qWait(200);
+        EXPECT_TRUE(m_server.GetTunnels().isEmpty());
+        // "Close updater" ends the run.
+        QTest::mouseClick(Get<QPushButton>("cancel"), Qt::LeftButton);
+        EXPECT_TRUE(IsDismissed());
+    }
 }
 
 TEST_F(UpdateDialogTest, CheckingScreenThenUpToDate)

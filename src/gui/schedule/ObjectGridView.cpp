@@ -917,6 +917,7 @@ void ObjectGridView::LocateObject(const ObjectSet& objects)
 {
     SetSelection(ObjectSet());
     Table& grid = *GetGrid();
+    grid.clearSelection();
     bool scrolled = false;
     for (domain::Object* object : objects) {
         const auto it = m_rowOfObject.find(object);
@@ -929,6 +930,11 @@ void ObjectGridView::LocateObject(const ObjectSet& objects)
             scrolled = true;
         }
     }
+}
+
+bool ObjectGridView::CanShowObject(const domain::Object& object) const
+{
+    return m_rowOfObject.count(&object) != 0 || GraphicalView::CanShowObject(object);
 }
 
 void ObjectGridView::OnSelectionChanged(const ObjectSet& newSelection, const ObjectSet& oldSelection)

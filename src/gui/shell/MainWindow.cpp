@@ -274,6 +274,18 @@ QList<QKeySequence> MainWindow::MakeStandardShortcuts(QKeySequence::StandardKey 
     return keys;
 }
 
+QList<QKeySequence> MainWindow::MakeRedoShortcuts(QList<QKeySequence> platformKeys)
+{
+    // On X11 the platform's Redo is Ctrl+Shift+Z alone, the Zoom mode's key: Ctrl+Y, Redo on
+    // the other platforms, answers everywhere, first so that the tooltip names it.
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    platformKeys.removeIf([&ctrlY](const QKeySequence& sequence) {
+        return sequence == ctrlY || GetRibbonKeys().contains(sequence);
+    });
+    platformKeys.prepend(ctrlY);
+    return platformKeys;
+}
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     SetMainWindow(this);
@@ -439,13 +451,7 @@ void MainWindow::CreateQuickAccessToolbar()
     actions.Register(QStringLiteral("Undo"), m_undoAction, kDocumentContext);
 
     m_redoAction = makeHistoryAction(0, QStringLiteral("arrow_redo.png"), Tr("Redo"), &MainWindow::RedoSteps);
-    // On X11 the platform's Redo is Ctrl+Shift+Z alone, the Zoom mode's key: Ctrl+Y, Redo on
-    // the other platforms, answers everywhere, first so that the tooltip names it.
-    QList<QKeySequence> redoKeys = MakeStandardShortcuts(QKeySequence::Redo);
-    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
-    redoKeys.removeAll(ctrlY);
-    redoKeys.prepend(ctrlY);
-    m_redoAction->setShortcuts(redoKeys);
+    m_redoAction->setShortcuts(MakeRedoShortcuts(QKeySequence::keyBindings(QKeySequence::Redo)));
     actions.Register(QStringLiteral("Redo"), m_redoAction, kDocumentContext);
 
     m_repeatAction = new QAction(this);
@@ -1459,7 +1465,13 @@ void MainWindow::UpdateCommands()
     SetCommandEnabled(QStringLiteral("Undo"), m_document && m_document->CanUndo());
     SetCommandEnabled(QStringLiteral("Redo"), m_document && m_document->CanRedo());
     UpdateRepeatAction(m_lastCommand);
-    statusBar()->showMessage(m_document ? m_document->GetUndoText() : QString());
+    // The last step that can be undone: not the start of an opened file's history, nor the
+    // unnamed step of a transaction that a dialog holds open.
+    if (m_document == nullptr) {
+        statusBar()->showMessage(QString());
+    } else if (m_document->GetStateManager().GetTransactionManager().GetTransactionCount() == 0) {
+        statusBar()->showMessage(m_document->CanUndo() ? m_document->GetUndoText() : QString());
+    }
     setWindowModified(m_document && m_document->IsModified());
 }
 

@@ -232,6 +232,8 @@ public:
 
     /// The keys of `key` on this platform less those the ribbon binds to its own commands.
     static QList<QKeySequence> MakeStandardShortcuts(QKeySequence::StandardKey key);
+    /// Redo's keys from the platform's: Ctrl+Y first, then those the ribbon leaves.
+    static QList<QKeySequence> MakeRedoShortcuts(QList<QKeySequence> platformKeys);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

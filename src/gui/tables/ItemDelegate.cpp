@@ -186,6 +186,18 @@ std::optional<NumberItem> ReadNumberItem(NumberEdit& edit, NumberItem item)
     }
 }
 
+/// Whether `text`, read into `value` of the cell's `type`, was text the cell can read: the
+/// readers give 0 or an empty value for text they cannot.
+bool IsReadableCellText(const QString& text, const QVariant& value, int type)
+{
+    if (type == QMetaType::Int || type == QMetaType::Double || Is<NumberItem>(type)) {
+        bool ok = false;
+        ToDouble(text.trimmed(), QLocale(), &ok);
+        return ok;
+    }
+    return value.isValid() && !ToString(value).isEmpty();
+}
+
 }  // namespace
 
 ItemDelegate::ItemDelegate(QObject* parent)
@@ -763,7 +775,8 @@ void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     const QMetaProperty user = editor->metaObject()->userProperty();
     const QVariant edited = user.isValid() ? user.read(editor) : QVariant();
     if (type != QMetaType::UnknownType && edited.userType() == QMetaType::QString && type != QMetaType::QString) {
-        if (const QVariant value = FromText(edited.toString(), index); value.isValid()) {
+        const QString text = edited.toString();
+        if (const QVariant value = FromText(text, index); IsReadableCellText(text, value, type)) {
             model->setData(index, value, Qt::EditRole);
         }
         return;

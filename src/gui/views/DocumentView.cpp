@@ -307,8 +307,13 @@ void DocumentView::ReplaceAll(const QString&, const QString&, Qt::MatchFlags) {}
 
 QString DocumentView::MakeExportFileName(const QString& extension) const
 {
-    const QString fileBase = QFileInfo(GetDocumentFileName()).baseName();
-    const QString name = QStringLiteral("%1 - %2 - %3").arg(fileBase, windowTitle(), MakeTimestamp());
+    // An unsaved document is named by its project; a view without one by its own name alone.
+    QString fileBase = QFileInfo(GetDocumentFileName()).baseName();
+    if (const domain::Project* project = GetProject(); fileBase.isEmpty() && project != nullptr) {
+        fileBase = QString::fromStdString(project->GetName());
+    }
+    const QString name = fileBase.isEmpty() ? QStringLiteral("%1 - %2").arg(windowTitle(), MakeTimestamp())
+                                            : QStringLiteral("%1 - %2 - %3").arg(fileBase, windowTitle(), MakeTimestamp());
     const QString safeExtension = MakeSafeFileName(extension, 16);
     return MakeSafeFileName(name, kMaximumExportNameLength) + QLatin1Char('.') + safeExtension;
 }

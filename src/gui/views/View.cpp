@@ -680,7 +680,12 @@ QString View::MakeStatusInfo(const ObjectSet& objects) const
     Accumulator averages;
     for (const auto& [key, quantity] : hauls) {
         const double total = distance[key];
-        averages[lengthUnit + " (" + key + ")"] = utils::AreEqual(quantity, 0.0, 1e-9, 1e-9) ? 0.0 : total / quantity;
+        // Without a length unit the material's unit alone would read as the distance's.
+        std::string averageKey = lengthUnit + " (" + key + ")";
+        if (lengthUnit.empty()) {
+            averageKey = key.empty() ? key : tr("(%1 hauls)").arg(QString::fromStdString(key)).toStdString();
+        }
+        averages[averageKey] = utils::AreEqual(quantity, 0.0, 1e-9, 1e-9) ? 0.0 : total / quantity;
     }
 
     const QLocale locale;
@@ -705,7 +710,8 @@ QString View::MakeStatusInfo(const ObjectSet& objects) const
         }
         QStringList entries;
         for (const auto& [key, value] : values) {
-            entries.append(QStringLiteral("%1 %2").arg(number(value), QString::fromStdString(key)));
+            // A value without a unit stands alone.
+            entries.append(QStringLiteral("%1 %2").arg(number(value), QString::fromStdString(key)).trimmed());
         }
         lines.append(label + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
     };

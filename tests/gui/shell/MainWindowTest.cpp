@@ -194,6 +194,27 @@ TEST_F(MainWindowTest, GoToShowsItsKeyInTheToolTipAndDuplicateOnlyItsText)
               QStringLiteral("Duplicate"));
 }
 
+TEST_F(MainWindowTest, RedoTakesCtrlYWhateverKeysThePlatformGivesIt)
+{
+    const QKeySequence ctrlY(QStringLiteral("Ctrl+Y"));
+    const QKeySequence ctrlShiftZ(QStringLiteral("Ctrl+Shift+Z"));
+    const QKeySequence alt(QStringLiteral("Alt+Shift+Backspace"));
+    struct Case {
+        const char* platform;
+        QList<QKeySequence> keys;
+        QList<QKeySequence> expected;
+    };
+    const Case cases[] = {
+        {"X11: the Zoom mode's key alone", {ctrlShiftZ}, {ctrlY}},
+        {"Windows", {ctrlY, ctrlShiftZ}, {ctrlY}},
+        {"another key the ribbon leaves", {ctrlShiftZ, alt, ctrlY}, {ctrlY, alt}},
+        {"none", {}, {ctrlY}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainWindow::MakeRedoShortcuts(c.keys), c.expected) << c.platform;
+    }
+}
+
 TEST_F(MainWindowTest, CtrlYRedoesAndRedoNamesItInItsToolTip)
 {
     EXPECT_EQ(ActionManager::GetInstance()->GetAction(QStringLiteral("Redo"))->toolTip(),

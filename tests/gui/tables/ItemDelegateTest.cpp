@@ -297,6 +297,24 @@ TEST_F(ItemDelegateTest, TextTypesRoundTripThroughTheirEditors)
     EXPECT_THROW(m_delegate->setEditorData(listEditor.get(), Cell(1, 1)), std::runtime_error);
 }
 
+TEST_F(ItemDelegateTest, TextFromAnEditorOfAnotherTypeIsReadAsTheCellReadsTypedText)
+{
+    // A number cell given a text editor's value: text it reads, or the cell kept, never emptied.
+    struct Case {
+        const char* typed;
+        QVariant expected;
+    };
+    const Case cases[] = {{"2.5", QVariant(2.5)}, {"Cut", QVariant(1.5)}};
+    QWidget parent;
+    for (const Case& c : cases) {
+        Set(0, 0, 1.5);
+        QLineEdit editor(&parent);
+        editor.setText(QString::fromUtf8(c.typed));
+        m_delegate->setModelData(&editor, &m_model, Cell(0, 0));
+        EXPECT_EQ(m_model.data(Cell(0, 0)), c.expected) << c.typed;
+    }
+}
+
 TEST_F(ItemDelegateTest, ChoosingAFontEndsTheEditAtOnce)
 {
     Set(0, 0, QFont(QStringLiteral("DejaVu Sans")));

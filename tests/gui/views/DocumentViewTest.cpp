@@ -201,7 +201,8 @@ TEST_F(DocumentViewTest, ExportNamesCannotLeaveTheChosenFolder)
     TestDocumentView& view = MakeDockedView(QStringLiteral("gantt"));
     view.SetActiveLocation(&MakeLocation("../../etc/passwd\\x:y"));
     const QString name = view.MakeExportFileName(QStringLiteral("pdf"));
-    EXPECT_TRUE(name.startsWith(QStringLiteral("- Gantt View_ .._.._etc_passwd_x_y - "))) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("Unnamed project - Gantt View_ .._.._etc_passwd_x_y - ")))
+        << name.toStdString();
     EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf")));
     for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')}) {
         EXPECT_FALSE(name.contains(c)) << name.toStdString();

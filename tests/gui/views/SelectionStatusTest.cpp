@@ -101,6 +101,15 @@ TEST_F(SelectionStatusTest, TheSummaryAddsCutsFillsAndHaulsPerUnit)
     }
 }
 
+TEST_F(SelectionStatusTest, WithoutALengthUnitTheDistanceIsNotWrittenInTheMaterialsUnit)
+{
+    InTransaction([&] { Project().lengthUnit.Set(std::string()); });
+    EXPECT_EQ(view.MakeStatusInfo({haul}), QStringLiteral("Count: 1\tHauls: 40 m3\tDistance: 250 (m3 hauls)"));
+    // Nor a unit at all: the numbers alone.
+    InTransaction([&] { earth->SetUnit(std::string()); });
+    EXPECT_EQ(view.MakeStatusInfo({haul}), QStringLiteral("Count: 1\tHauls: 40\tDistance: 250"));
+}
+
 TEST_F(SelectionStatusTest, TheCurrentViewSetsStatusAndTaskCommands)
 {
     Window().SetCurrentView(&view);

@@ -341,6 +341,16 @@ void PrintDialog::OnZoomTextChanged(const QString& text)
 
 void PrintDialog::OnPrint(DocumentView& view)
 {
+    // The view would print its last page in place of pages it does not have.
+    if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > m_pageCount) {
+        const int first = m_printer.fromPage();
+        const int last = m_printer.toPage();
+        const QString range = first == last ? Tr("Page %1 is not in the printout.").arg(first)
+                                            : Tr("Pages %1 to %2 are not in the printout.").arg(first).arg(last);
+        const QString count = m_pageCount == 1 ? Tr("It has 1 page.") : Tr("It has %1 pages.").arg(m_pageCount);
+        QMessageBox::warning(this, windowTitle(), range + QLatin1Char(' ') + count);
+        return;
+    }
     const QString exportName = view.MakeExportFileName(QStringLiteral("pdf"));
     m_printer.setDocName(exportName);
     if (!m_printer.printerName().isEmpty()) {

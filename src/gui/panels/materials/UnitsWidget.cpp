@@ -61,8 +61,10 @@ UnitsWidget::UnitsWidget(domain::Material& material, QWidget* parent)
 void UnitsWidget::Update()
 {
     const std::string& unit = m_material.unit.Get();
-    SetHorizontalHeaderLabels(
-        {tr("Unit name"), tr("%1 (→ %2)").arg(tr("Coefficient"), QString::fromStdString(unit))});
+    // Without a unit of its own the material has nothing to convert to.
+    SetHorizontalHeaderLabels({tr("Unit name"), unit.empty() ? tr("Coefficient")
+                                                             : tr("%1 (→ %2)").arg(tr("Coefficient"),
+                                                                                   QString::fromStdString(unit))});
     const domain::Material::UnitConversions& conversions = m_material.unitConversions.Get();
     std::vector<std::string> names;
     names.reserve(conversions.size() + 1);

@@ -145,6 +145,9 @@ QSize MessageWidget::sizeHint() const
 void MessageWidget::Update()
 {
     setEnabled(GetProject() != nullptr);
+    if (GetProject() != m_project && m_tree->topLevelItemCount() > 0) {
+        ShowMessages({});
+    }
 }
 
 void MessageWidget::Analyze()
@@ -171,6 +174,7 @@ void MessageWidget::Analyze()
 void MessageWidget::ShowMessages(std::vector<domain::Message> messages)
 {
     std::sort(messages.begin(), messages.end());
+    m_project = GetProject();
     m_stateManager->Store();
     m_tree->clear();
     // Filled unsorted and sorted once: each insertion into a sorted tree would sort again.

@@ -39,7 +39,8 @@ public:
     void ShowMessages(std::vector<domain::Message> messages);
     /// Hides or shows each row by its severity and the two toggles.
     void FilterMessages();
-    /// Enabled exactly while a project is open.
+    /// Enabled exactly while a project is open; the messages of a project that is no longer
+    /// the open one are dropped, counts and all.
     void Update() override;
     /// Asks for a file and writes every row (hidden ones too) to it.
     void ExportToExcel();
@@ -71,6 +72,8 @@ private:
     QAction* m_showInViewAction;
     int m_warnings = 0;
     int m_infos = 0;
+    /// The project the shown messages are about; compared only, never read.
+    const void* m_project = nullptr;
     /// Set while an analysis runs, so that a second request waits for no nested one.
     bool m_analyzing = false;
 };

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -411,7 +412,9 @@ TEST_F(PrintDialogTest, PrintingToPdfWritesTheFileOpensItAndKeepsTheDialog)
     });
     Child<QToolButton>(*dialog, QStringLiteral("Print"))->click();
     EXPECT_EQ(caption, QStringLiteral("Print to file"));
-    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("- Gantt View - "))) << proposed.toStdString();
+    // An unsaved document is named by its project.
+    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("Unnamed project - Gantt View - ")))
+        << proposed.toStdString();
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".pdf"))) << proposed.toStdString();
     EXPECT_EQ(filters, QStringList{FormatManager::GetFilter(FormatManager::Pdf)});
     // Cancelled: nothing is written nor opened.
@@ -517,6 +520,86 @@ TEST(PrintCommandTest, TheMainWindowsPrintCommandOpensTheDialogOnTheActiveView)
     EXPECT_EQ(suffix, QStringLiteral(" of 1"));
     EXPECT_EQ(presentation::FindSettings(*window->GetDocument()->GetProject())->printSettings()->layoutPageOrientation(),
               1);
+    test::CloseQuietMainWindow(window);
+}
+
+TEST(PrintCommandTest, ARangePastTheLastPageIsRefusedAndNothingIsPrinted)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("PrintDialog"));
+    auto window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        window->GetDocument()->GetProject()->SetName("Ring road");
+        test::NewPlannedTask(*window->GetDocument()->GetProject()->rootTask(), "Layer 1", date::Date(2024, 3, 4),
+                             date::Date(2024, 3, 9));
+        transaction.Commit(QStringLiteral("Plan"));
+    }
+    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    view->GetDocumentViewManager().SetActiveView(view);
+    window->resize(1200, 800);
+    window->show();
+    QApplication::processEvents();
+    QString suffix;
+    QString refusal;
+    QString proposed;
+    int fileDialogs = 0;
+    int step = 0;
+    const QByteArray pictures = qgetenv("MW_SCREENSHOT_DIR");
+    ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            refusal = box->text();
+            if (!pictures.isEmpty()) {
+                box->grab().save(QDir(QString::fromLocal8Bit(pictures)).filePath(QStringLiteral("print-refusal.png")));
+            }
+            box->accept();
+            return true;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(&modal)) {
+            ++fileDialogs;
+            proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+            files->reject();
+            return true;
+        }
+        auto* dialog = dynamic_cast<PrintDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        // Print is clicked from the event loop, where the answerer meets the boxes it opens.
+        const auto clickPrint = [dialog] {
+            QTimer::singleShot(0, dialog, [dialog] {
+                PrintDialogTest::Child<QToolButton>(*dialog, QStringLiteral("Print"))->click();
+            });
+        };
+        if (step == 0) {
+            PrintDialogTest::RangeEdit(*dialog)->setText(QStringLiteral("2-3"));
+            suffix = PrintDialogTest::PageSpinBox(*dialog)->suffix();
+            clickPrint();
+            step = 1;
+        } else if (step == 1 && !refusal.isEmpty()) {
+            // A range the printout has goes on to the file dialog, which proposes the project's name.
+            PrintDialogTest::RangeEdit(*dialog)->setText(QStringLiteral("1"));
+            clickPrint();
+            step = 2;
+        } else if ((step == 1 || step == 2) && fileDialogs > 0) {
+            // Done, or a range that went on to the file dialog unrefused.
+            dialog->reject();
+            step = 3;
+        } else {
+            return false;
+        }
+        return true;
+    });
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Print"))->trigger();
+    EXPECT_EQ(suffix, QStringLiteral(" of 1"));
+    EXPECT_EQ(refusal, QStringLiteral("Pages 2 to 3 are not in the printout. It has 1 page."));
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Ring road - Gantt View - "))) << proposed.toStdString();
     test::CloseQuietMainWindow(window);
 }
 

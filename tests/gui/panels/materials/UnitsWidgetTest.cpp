@@ -80,6 +80,8 @@ TEST_F(UnitsWidgetTest, TheMaterialsOwnUnitComesFirstInBoldWithAFixedCoefficient
     UnitsWidget unnamed(none, nullptr);
     Spin();
     ASSERT_EQ(unnamed.GetRowCount(), 3);
+    // Nothing to convert to: the header names no target.
+    EXPECT_EQ(unnamed.GetModel().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Coefficient"));
     EXPECT_EQ(Shown(unnamed, 0), QStringLiteral("(None)"));
     EXPECT_EQ(Shown(unnamed, 1), QStringLiteral("bag"));
     EXPECT_FALSE(unnamed.IsBold(1, 0));
