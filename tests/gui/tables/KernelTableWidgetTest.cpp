@@ -32,9 +32,9 @@ namespace mw::gui {
 namespace {
 
 /// A kernel table of two text columns whose rows are `m_rows`, with its hook calls counted.
-class Table : public KernelTableWidget {
+class SampleTable : public KernelTableWidget {
 public:
-    explicit Table(bool newRow = false) : KernelTableWidget({QStringLiteral("a"), QStringLiteral("b")})
+    explicit SampleTable(bool newRow = false) : KernelTableWidget({QStringLiteral("a"), QStringLiteral("b")})
     {
         SetColumnType(0, QMetaType::QString);
         SetColumnType(1, QMetaType::QString);
@@ -164,7 +164,7 @@ protected:
 
     /// Exports through the context menu, answering the file dialog with `fileName` (empty:
     /// cancel).
-    void ExportThroughMenu(Table& table, const QString& fileName)
+    void ExportThroughMenu(SampleTable& table, const QString& fileName)
     {
         OnNext<QMenu>([fileName](QMenu* menu) {
             OnNext<QFileDialog>([fileName](QFileDialog* fileDialog) {
@@ -188,7 +188,7 @@ protected:
 
 TEST_F(KernelTableWidgetTest, FillsItselfOnceAfterConstruction)
 {
-    Table table;
+    SampleTable table;
     EXPECT_EQ(table.updates, 0);
     table.ScheduleUpdate();
     table.ScheduleUpdate();
@@ -196,7 +196,7 @@ TEST_F(KernelTableWidgetTest, FillsItselfOnceAfterConstruction)
     EXPECT_EQ(table.updates, 1);
     EXPECT_EQ(table.GetRowCount(), 2);
     EXPECT_EQ(table.editTriggers(), QAbstractItemView::EditTriggers(30));
-    Table manual;
+    SampleTable manual;
     manual.m_autoUpdate = false;
     Spin();
     EXPECT_EQ(manual.updates, 0);
@@ -204,7 +204,7 @@ TEST_F(KernelTableWidgetTest, FillsItselfOnceAfterConstruction)
 
 TEST_F(KernelTableWidgetTest, AFailingHookIsShownLoggedAndFollowedByARebuild)
 {
-    Table table;
+    SampleTable table;
     Spin();
     table.onChange = [] { throw domain::Exception(domain::ExceptionCode::IS_NULL); };
     utils::LogCapture log;
@@ -222,7 +222,7 @@ TEST_F(KernelTableWidgetTest, AFailingHookIsShownLoggedAndFollowedByARebuild)
 
 TEST_F(KernelTableWidgetTest, ACancelledHookIsSilentAndRebuilds)
 {
-    Table table;
+    SampleTable table;
     Spin();
     table.onChange = [] { throw utils::UserCancelledException(); };
     utils::LogCapture log;
@@ -235,7 +235,7 @@ TEST_F(KernelTableWidgetTest, ACancelledHookIsSilentAndRebuilds)
 
 TEST_F(KernelTableWidgetTest, PasteRunsInOneTransaction)
 {
-    Table table;
+    SampleTable table;
     Spin();
     table.onChange = [this] { Project().SetName("Pasted"); };
     table.SelectRange(0, 1, 0, 1, true);
@@ -250,7 +250,7 @@ TEST_F(KernelTableWidgetTest, PasteRunsInOneTransaction)
 
 TEST_F(KernelTableWidgetTest, AFailingUpdateLeavesTheTableAttached)
 {
-    Table table;
+    SampleTable table;
     table.failUpdate = true;
     Spin();
     EXPECT_EQ(table.model(), &table.GetModel());
@@ -265,7 +265,7 @@ TEST_F(KernelTableWidgetTest, AFailingUpdateLeavesTheTableAttached)
 
 TEST_F(KernelTableWidgetTest, TheEntryRowStaysBlankAndGrowsOnReturn)
 {
-    Table table(true);
+    SampleTable table(true);
     Spin();
     ASSERT_EQ(table.GetRowCount(), 3);
     EXPECT_FALSE(table.GetData(2, 0).isValid());
@@ -282,7 +282,7 @@ TEST_F(KernelTableWidgetTest, TheEntryRowStaysBlankAndGrowsOnReturn)
 
 TEST_F(KernelTableWidgetTest, MenuWithoutInsertAndDeleteOffersOnlyTheExport)
 {
-    Table table;
+    SampleTable table;
     table.canInsert = false;
     table.canDelete = false;
     QStringList entries;
@@ -300,7 +300,7 @@ TEST_F(KernelTableWidgetTest, MenuWithoutInsertAndDeleteOffersOnlyTheExport)
 TEST_F(KernelTableWidgetTest, ExportWritesAnXlsxFileAndOpensOnlyThat)
 {
     QTemporaryDir folder;
-    Table table;
+    SampleTable table;
     Spin();
     // The rebuild after the hook of this edit would empty the cell again.
     table.m_autoUpdate = false;
@@ -321,7 +321,7 @@ TEST_F(KernelTableWidgetTest, ExportWritesAnXlsxFileAndOpensOnlyThat)
 TEST_F(KernelTableWidgetTest, AFailingExportIsLoggedAndShownWithItsMessage)
 {
     QTemporaryDir folder;
-    Table table;
+    SampleTable table;
     Spin();
     utils::LogCapture log;
     ExportThroughMenu(table, folder.filePath(QStringLiteral("missing/t.xlsx")));
