@@ -1,13 +1,13 @@
 // The Gantt view's rebuild after an edit (grid rows, cells, bars and dependency lines) over
 // the generated road: 300 stretches, 8,000 tasks, 15,000 dependencies, 20 grid columns and
 // a calendar with holidays across four years. Then its frames: a wheel scroll step and a
-// wheel zoom step of the view with 10,000 tasks at 1920 x 1080, each repainted into an image.
+// wheel zoom step of the view with 10,000 tasks at 1920 x 1080, each repainted into an image,
+// each followed by a frame of the Qt floor (common/QtFloor.h): "ratio" is the mean over the
+// floor's, and the floor's own rows stand beside them.
 // Beside the rebuilds, the update of the Gantt view and of the task grid after a commit that
 // renames one task.
 
-#include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -17,21 +17,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/GanttRoad.h"
+#include "common/QtFloor.h"
 #include "common/RoadProject.h"
 #include "common/WindowBenchmarkMain.h"
 #include "common/WorkCalendar.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
-#include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalViewTable.h"
-#include "gui/graphics/TaskItem.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
-#include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/StateManager.h"
@@ -50,23 +49,6 @@ bench::RoadProject g_road;
 domain::Calendar* g_calendar = nullptr;
 domain::Material* g_earth = nullptr;
 
-/// Four-hour steps from 2024, five days each; each task leads to the next two.
-void PlanTasks(std::size_t first, int dependencies)
-{
-    const std::size_t count = g_road.tasks.size();
-    for (std::size_t i = first; i < count; ++i) {
-        g_road.tasks[i]->startTime.Set(date::Date(2024, 1, 1) + date::Seconds(static_cast<long long>(i) * 4 * 3600));
-        g_road.tasks[i]->finishTime.Set(date::Date(2024, 1, 1) +
-                                        date::Seconds(static_cast<long long>(i) * 4 * 3600 + 5 * 86400));
-    }
-    int made = 0;
-    for (std::size_t step = 1; made < dependencies && step <= 2; ++step) {
-        for (std::size_t i = first; i + step < count && made < dependencies; ++i, ++made) {
-            gui::CreateDependency(*g_road.tasks[i], *g_road.tasks[i + step], domain::DependencyType::FinishStart);
-        }
-    }
-}
-
 void BuildRoad()
 {
     domain::Project& project = *gui::GetProject();
@@ -78,13 +60,8 @@ void BuildRoad()
     g_earth->name.Set("Earth");
     bench::BuildRoadLocations(project, g_road, kLocations);
     bench::BuildRoadTasks(project, g_road, kTasks, 50, *g_earth, *g_earth, g_calendar);
-    PlanTasks(0, kDependencies);
-    presentation::GanttViewSettings& settings = *presentation::FindSettings(project)->ganttViewSettings();
-    settings.columns.Set({"name", "startTime", "finishTime", "duration", "comment", "material", "quantity_u",
-                          "location", "actualStartTime", "actualFinishTime", "completion", "calendar", "milestone",
-                          "baselineStart", "baselineFinish", "totalFloat", "freeFloat", "earlyStart", "lateStart",
-                          "lateFinish"});
-    settings.calendar.Set(g_calendar);
+    bench::PlanRoadTasks(g_road, 0, kDependencies);
+    bench::SetGanttColumns(project, g_calendar);
     transaction.Commit(QStringLiteral("Build road"));
 }
 
@@ -105,7 +82,7 @@ void EnsureFrameRoad()
                                      gui::TransactionFlags::None);
         const std::size_t first = g_road.tasks.size();
         bench::BuildRoadTasks(*gui::GetProject(), g_road, kFrameTasks - kTasks, 50, *g_earth, *g_earth, g_calendar);
-        PlanTasks(first, 2 * (kFrameTasks - kTasks));
+        bench::PlanRoadTasks(g_road, first, 2 * (kFrameTasks - kTasks));
         transaction.Commit(QStringLiteral("More tasks"));
         return true;
     }();
@@ -255,7 +232,9 @@ void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
     chart.SetViewRect(QRectF(left, shown.top(), view.GetDateCoordinate(date::Date(2025, 7, 1)) - left, shown.height()));
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     view.render(&image);
+    bench::QtFloorFrames floor;
     std::vector<double> frames;
+    std::vector<double> floorFrames;
     int delta = -120;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -265,12 +244,14 @@ void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         frames.push_back(elapsed.count() * 1000.0);
+        floorFrames.push_back(floor.Frame(modifiers.testFlag(Qt::ControlModifier)));
         delta = -delta;
     }
-    std::sort(frames.begin(), frames.end());
+    const bench::FrameFigures figures = bench::MakeFrameFigures(std::move(frames));
     state.counters["tasks"] = double(g_road.tasks.size());
-    state.counters["meanMs"] = std::accumulate(frames.begin(), frames.end(), 0.0) / double(frames.size());
-    state.counters["p95Ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+    state.counters["meanMs"] = figures.mean;
+    state.counters["p95Ms"] = figures.p95;
+    bench::ReportFloor(state, figures.mean, floorFrames);
 }
 
 void BM_GanttFrameScroll(benchmark::State& state)

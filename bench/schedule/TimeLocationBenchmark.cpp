@@ -8,7 +8,10 @@
 //                               or up (a tenth of the view) and the whole view repainted into
 //   TimeLocationZoomFrame       a 1920 x 1080 image; likewise one Ctrl+wheel zoom step in or
 //                               out about the view's centre. Counters "mean" and "p95" are
-//                               milliseconds per frame; target under 16 ms for both.
+//                               milliseconds per frame; target under 16 ms for both. Each
+//                               frame is followed by one of the Qt floor (common/QtFloor.h):
+//                               "floor" is its mean, "ratio" the row's mean over it.
+//   QtFloorScrollFrame, QtFloorZoomFrame   the floor's frames on their own.
 //   TimeLocationRenameUpdateChanged   with 10,000 tasks: the update after one commit that
 //   TimeLocationDatesUpdateChanged    renames a task, or moves the dates of one that waits for
 //                               no other, against the full update of the same view (counter
@@ -24,12 +27,12 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QPainter>
-#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
+#include "common/QtFloor.h"
 #include "common/RoadProject.h"
+#include "common/WheelFrame.h"
 #include "common/WindowBenchmarkMain.h"
 #include "common/WorkCalendar.h"
 #include "date/Date.h"
@@ -124,35 +127,18 @@ struct FrameFixture {
         image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
     }
 
-    /// One wheel notch over the scene's centre, then the frame: what the event brings about
-    /// and the whole view painted.
     double Frame(int delta, Qt::KeyboardModifiers modifiers)
     {
-        SceneWidget& scene = view->GetSceneWidget();
-        const QPointF centre(scene.width() * 0.5, scene.height() * 0.5);
-        const auto begin = std::chrono::steady_clock::now();
-        QWheelEvent wheel(centre, scene.mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&scene, &wheel);
-        // The scene's own queued work (dirty items, change notices); the window's paint
-        // requests stay queued, the frame is painted below.
-        QCoreApplication::sendPostedEvents(&view->GetScene(), QEvent::MetaCall);
-        QPainter painter(&image);
-        view->render(&painter);
-        painter.end();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        return bench::PaintWheelFrame(*view, view->GetSceneWidget(), image, delta, modifiers);
     }
 
-    void Report(benchmark::State& state, std::vector<double> frames) const
+    void Report(benchmark::State& state, std::vector<double> frames, const std::vector<double>& floorFrames) const
     {
-        std::sort(frames.begin(), frames.end());
-        double sum = 0.0;
-        for (const double frame : frames) {
-            sum += frame;
-        }
-        state.counters["mean"] = frames.empty() ? 0.0 : sum / static_cast<double>(frames.size());
-        state.counters["p95"] = frames.empty() ? 0.0 : frames[(frames.size() * 95 + 99) / 100 - 1];
+        const bench::FrameFigures figures = bench::MakeFrameFigures(std::move(frames));
+        state.counters["mean"] = figures.mean;
+        state.counters["p95"] = figures.p95;
         state.counters["items"] = static_cast<double>(view->GetScene().items().size());
+        bench::ReportFloor(state, figures.mean, floorFrames);
     }
 
     DocumentViewManager manager;
@@ -163,24 +149,34 @@ struct FrameFixture {
 void TimeLocationScrollFrame(benchmark::State& state)
 {
     FrameFixture fixture;
+    bench::QtFloorFrames floor;
     std::vector<double> frames;
+    std::vector<double> floorFrames;
     int step = 0;
     for (auto _ : state) {
         // Down and back up, so that every frame shows as much of the plan.
         frames.push_back(fixture.Frame(step++ % 2 == 0 ? -120 : 120, Qt::NoModifier));
+        state.PauseTiming();
+        floorFrames.push_back(floor.Frame(false));
+        state.ResumeTiming();
     }
-    fixture.Report(state, std::move(frames));
+    fixture.Report(state, std::move(frames), floorFrames);
 }
 
 void TimeLocationZoomFrame(benchmark::State& state)
 {
     FrameFixture fixture;
+    bench::QtFloorFrames floor;
     std::vector<double> frames;
+    std::vector<double> floorFrames;
     int step = 0;
     for (auto _ : state) {
         frames.push_back(fixture.Frame(step++ % 2 == 0 ? 120 : -120, Qt::ControlModifier));
+        state.PauseTiming();
+        floorFrames.push_back(floor.Frame(true));
+        state.ResumeTiming();
     }
-    fixture.Report(state, std::move(frames));
+    fixture.Report(state, std::move(frames), floorFrames);
 }
 
 void TimeLocationUpdateContents(benchmark::State& state)

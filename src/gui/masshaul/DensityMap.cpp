@@ -49,17 +49,16 @@ QPolygonF MakeRunPolygon(const Run& run)
 
 }  // namespace
 
-std::vector<QPolygonF> MakePolygons(const DensityMap& amounts, const DensityMap& base)
+std::vector<QRectF> MakeBandRects(const DensityMap& amounts, const DensityMap& base)
 {
-    std::vector<QPolygonF> polygons;
+    std::vector<QRectF> rects;
     if (amounts.empty()) {
-        return polygons;
+        return rects;
     }
     // The first check names the empty base in GetIntervalContainerStart's own words.
     ASSERT(mw::utils::GetIntervalContainerStart(base) <= mw::utils::GetIntervalContainerStart(amounts));
     ASSERT(mw::utils::GetIntervalContainerEnd(base) >= mw::utils::GetIntervalContainerEnd(amounts));
 
-    std::vector<QRectF> rects;
     auto iBase = base.find(amounts.begin()->first.lower());
     ASSERT(iBase != base.end());
     for (const auto& [amountInterval, value] : amounts) {
@@ -84,7 +83,12 @@ std::vector<QPolygonF> MakePolygons(const DensityMap& amounts, const DensityMap&
             ASSERT(iBase != base.end());
         }
     }
+    return rects;
+}
 
+std::vector<QPolygonF> JoinBandRects(const std::vector<QRectF>& rects)
+{
+    std::vector<QPolygonF> polygons;
     Run run;
     for (const QRectF& rect : rects) {
         if (!run.empty() && !CanCombine(run.back(), rect)) {
@@ -97,6 +101,11 @@ std::vector<QPolygonF> MakePolygons(const DensityMap& amounts, const DensityMap&
         polygons.push_back(MakeRunPolygon(run));
     }
     return polygons;
+}
+
+std::vector<QPolygonF> MakePolygons(const DensityMap& amounts, const DensityMap& base)
+{
+    return JoinBandRects(MakeBandRects(amounts, base));
 }
 
 DensityMap MakeDensityMap(const domain::ChunkVector& segments)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QPolygonF>
+#include <QRectF>
 
 #include <boost/icl/interval_map.hpp>
 
@@ -43,6 +44,10 @@ Map GetMapPart(const Map& map, const typename Map::interval_type& range)
 /// base interval, neighbours that touch joined into one polygon. The base must cover the
 /// amounts (internal checks otherwise); empty amounts give no polygons.
 std::vector<QPolygonF> MakePolygons(const DensityMap& amounts, const DensityMap& base);
+/// The rectangles of MakePolygons before they are joined, in the order of x.
+std::vector<QRectF> MakeBandRects(const DensityMap& amounts, const DensityMap& base);
+/// Joins the rectangles of MakeBandRects into the polygons of MakePolygons.
+std::vector<QPolygonF> JoinBandRects(const std::vector<QRectF>& rects);
 
 /// The station density of a task's segments: each adds its amount over its station range.
 /// Segments without length carry nothing.

@@ -6,7 +6,11 @@
 
 namespace mw::gui {
 
-MassHaulCenterLine::MassHaulCenterLine(GraphicalView& view) : GraphicsItem(&view.GetSceneWidget(), nullptr) {}
+MassHaulCenterLine::MassHaulCenterLine(GraphicalView& view) : GraphicsItem(&view.GetSceneWidget(), nullptr)
+{
+    // Its height in pixels follows the scale alone.
+    SetScrollInvariant(true);
+}
 
 MassHaulCenterLine::~MassHaulCenterLine() = default;
 

@@ -36,6 +36,11 @@ MassHaulRect::MassHaulRect(GraphicalView& view, const domain::Object& object, co
     setFlag(ItemIsSelectable);
     m_rectPath.addRect(m_rect);
     setAcceptHoverEvents(true);
+    // A rectangle of the scene, its label fitted in pixels at paint time: off screen it
+    // waits, and a scroll keeps it.
+    SetGeometryDeferred(true);
+    SetParkingAllowed(true);
+    SetScrollInvariant(true);
 
     if (intersection != nullptr) {
         const domain::Location* from = intersection->GetLocationFrom();
@@ -63,6 +68,11 @@ MassHaulRect::MassHaulRect(GraphicalView& view, const domain::Object& object, co
 MassHaulRect::~MassHaulRect() = default;
 
 void MassHaulRect::UpdateGeometry(const QTransform&) {}
+
+bool MassHaulRect::IsGeometryFixed() const
+{
+    return true;
+}
 
 QRectF MassHaulRect::GetRect() const
 {

@@ -40,6 +40,7 @@ public:
 
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& viewTransform) override;
+    bool IsGeometryFixed() const override;
     QRectF GetRect() const override;
 
     QPointF GetHaulPoint(double x, bool upper) const override;

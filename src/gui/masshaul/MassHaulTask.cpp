@@ -1,5 +1,8 @@
 #include "gui/masshaul/MassHaulTask.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGraphicsSceneHoverEvent>
 #include <QPainter>
 #include <QStringList>
@@ -20,6 +23,57 @@
 namespace mw::gui {
 
 namespace {
+
+/// The raster engine fills a span of more rows than this on several threads, which costs
+/// more than it saves for a band: bands are filled in strips of no more rows.
+constexpr int kStripRows = 64;
+
+/// The two map alike within rounding, which a pixel cannot show.
+bool ScaleAlike(const QTransform& a, const QTransform& b)
+{
+    const auto alike = [](double x, double y) { return std::abs(x - y) <= 1e-9 * std::max(std::abs(x), std::abs(y)); };
+    return a.type() <= QTransform::TxScale && b.type() <= QTransform::TxScale && alike(a.m11(), b.m11()) &&
+           alike(a.m22(), b.m22());
+}
+
+/// The pixels that the raster engine's aliased fill covers of the rectangle between the two
+/// points: it takes coordinates to 1/64 of a pixel and fills the pixels whose centres lie
+/// inside.
+QRect ToFilledPixels(const QPointF& a, const QPointF& b)
+{
+    const auto edge = [](double v) { return qRound(std::round(v * 64.0) / 64.0); };
+    const int x1 = edge(a.x());
+    const int x2 = edge(b.x());
+    const int y1 = edge(a.y());
+    const int y2 = edge(b.y());
+    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+}
+
+/// The pixels of the rectangle, as the raster engine fills the rectangle's polygon mapped
+/// by the two transforms one after the other.
+QRect ToFilledPixels(const QRectF& rect, const QTransform& first, const QTransform& second)
+{
+    return ToFilledPixels(second.map(first.map(rect.topLeft())), second.map(first.map(rect.bottomRight())));
+}
+
+/// The pixels in strips of at most kStripRows rows.
+void AppendStrips(std::vector<QRect>& strips, const QRect& pixels)
+{
+    if (pixels.isEmpty()) {
+        return;
+    }
+    for (int top = pixels.top(); top <= pixels.bottom(); top += kStripRows) {
+        strips.emplace_back(pixels.left(), top, pixels.width(), std::min(kStripRows, pixels.bottom() + 1 - top));
+    }
+}
+
+void FillStrips(QPainter& painter, const std::vector<QRect>& strips, const QBrush& brush)
+{
+    if (!strips.empty()) {
+        painter.setBrush(brush);
+        painter.drawRects(strips.data(), static_cast<int>(strips.size()));
+    }
+}
 
 QPainterPath MakePath(const std::vector<QPolygonF>& polygons, const QTransform& transform)
 {
@@ -51,8 +105,10 @@ MassHaulTask::MassHaulTask(MassHaulView& view, const domain::Task& task, Density
       m_filledAmounts(std::move(filledAmounts)),
       m_amounts(std::move(amounts))
 {
-    m_amountPolygons = MakePolygons(m_amounts, m_base);
-    m_filledPolygons = MakePolygons(m_filledAmounts, m_base);
+    m_amountRects = MakeBandRects(m_amounts, m_base);
+    m_filledRects = MakeBandRects(m_filledAmounts, m_base);
+    m_amountPolygons = JoinBandRects(m_amountRects);
+    m_filledPolygons = JoinBandRects(m_filledRects);
     // A task's material is looked up through its children each time: once is enough.
     const domain::Material* material = task.GetMaterial();
     m_sourceSide = material != nullptr && domain::CanBeHaulSource(*material);
@@ -64,6 +120,10 @@ MassHaulTask::MassHaulTask(MassHaulView& view, const domain::Task& task, Density
     setFlag(ItemIsSelectable);
     // The bands sit 2 pixels off the centre line, outside the rect below.
     SetMargin(3);
+    // Scene polygons 2 pixels off the line: off screen they wait, and a scroll keeps them.
+    SetGeometryDeferred(true);
+    SetParkingAllowed(true);
+    SetScrollInvariant(true);
 
     QPainterPath all;
     for (const QPolygonF& polygon : m_amountPolygons) {
@@ -114,6 +174,11 @@ void MassHaulTask::UpdateGeometry(const QTransform& viewTransform)
     m_filledPath = MakePath(m_filledPolygons, drawing);
     // The hatching keeps its pixel size at every zoom.
     m_patternBrush.setTransform(inverse);
+}
+
+void MassHaulTask::OnGeometryKept(const QTransform&, const QTransform& transform)
+{
+    m_patternBrush.setTransform(transform.inverted());
 }
 
 bool MassHaulTask::IsGeometryFixed() const
@@ -168,7 +233,9 @@ const domain::Object* MassHaulTask::GetObject() const
 
 double MassHaulTask::GetHaulOffset() const
 {
-    return m_haulOffset;
+    // From the view's transform: off screen the geometry may lag behind it.
+    const double offset = GetViewTransform().inverted().mapRect(QRectF(0.0, 0.0, 2.0, 2.0)).height();
+    return m_sourceSide ? -offset : offset;
 }
 
 QPointF MassHaulTask::GetHaulEndPoint() const
@@ -183,36 +250,88 @@ QPainterPath MassHaulTask::shape() const
 
 void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    const bool printing = GetSceneWidget() != nullptr && GetSceneWidget()->IsPrinting();
+    const QTransform transform = painter->transform();
     painter->save();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(m_patternBrush);
-    if (GetSceneWidget() != nullptr && GetSceneWidget()->IsPrinting()) {
-        // Printer drivers scale brush patterns with the page; hatch lines stay thin.
-        FillPathWithPattern(*painter, m_amountPath, 1.0);
+    // Pixels of the device are pixels of the painter's coordinates only at ratio 1.
+    if (!printing && painter->device()->devicePixelRatioF() == 1.0 && ScaleAlike(transform, GetGeometryTransform())) {
+        FillInDevice(*painter, transform);
     } else {
-        painter->drawPath(m_amountPath);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_patternBrush);
+        if (printing) {
+            // Printer drivers scale brush patterns with the page; hatch lines stay thin.
+            FillPathWithPattern(*painter, m_amountPath, 1.0);
+        } else {
+            painter->drawPath(m_amountPath);
+        }
+        painter->setBrush(m_solidBrush);
+        painter->drawPath(m_filledPath);
     }
-    painter->setBrush(m_solidBrush);
-    painter->drawPath(m_filledPath);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(m_outlinePen);
     painter->drawPath(m_amountPath);
     painter->restore();
+    DrawLabels(*painter);
+}
 
+void MassHaulTask::FillInDevice(QPainter& painter, const QTransform& transform) const
+{
+    // The hatch lies where the scene's drawing would put it: the brush's own transform
+    // followed by the painter's.
+    QBrush hatch = m_patternBrush;
+    hatch.setTransform(m_patternBrush.transform() * transform);
+    const QTransform drawing = MakeDrawingTransform();
+    painter.resetTransform();
+    QRect bounds(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    if (painter.hasClipping()) {
+        bounds &= painter.clipBoundingRect().toAlignedRect();
+    }
+    // One call per brush: the engine sets a brush up for each fill.
+    std::vector<QRect> strips;
+    strips.reserve(4 * m_amountRects.size());
+    for (const QRectF& rect : m_amountRects) {
+        AppendStrips(strips, ToFilledPixels(rect, drawing, transform) & bounds);
+    }
+    painter.setPen(Qt::NoPen);
+    FillStrips(painter, strips, hatch);
+    strips.clear();
+    for (const QRectF& rect : m_filledRects) {
+        AppendStrips(strips, ToFilledPixels(rect, drawing, transform) & bounds);
+    }
+    FillStrips(painter, strips, m_solidBrush);
+    painter.setTransform(transform);
+}
+
+void MassHaulTask::DrawLabels(QPainter& painter) const
+{
     if (m_label.isEmpty()) {
         return;
     }
-    painter->save();
-    const QTransform transform = painter->transform();
-    painter->resetTransform();
-    painter->setFont(m_labelFont);
-    painter->setPen(m_labelColor);
+    const QTransform transform = painter.transform();
     const QTransform drawing = MakeDrawingTransform();
+    bool prepared = false;
     for (const QPolygonF& polygon : m_amountPolygons) {
+        // DrawFittedText leaves out boxes without 2 pixels to spare on each side: so does a
+        // guess from the bounds, before the font is set up.
+        constexpr double kNoRoom = 4.0 - 1e-6;
+        const QRectF guess = transform.mapRect(drawing.mapRect(polygon.boundingRect()));
+        if (guess.width() <= kNoRoom || guess.height() <= kNoRoom) {
+            continue;
+        }
+        if (!prepared) {
+            painter.save();
+            painter.resetTransform();
+            painter.setFont(m_labelFont);
+            painter.setPen(m_labelColor);
+            prepared = true;
+        }
         const QPolygonF mapped = transform.map(drawing.map(polygon));
-        DrawFittedText(*painter, mapped.boundingRect(), m_label, Qt::transparent, Qt::white);
+        DrawFittedText(painter, mapped.boundingRect(), m_label, Qt::transparent, Qt::white);
     }
-    painter->restore();
+    if (prepared) {
+        painter.restore();
+    }
 }
 
 void MassHaulTask::ReadLook(const MassHaulView& view, const domain::Material* material)

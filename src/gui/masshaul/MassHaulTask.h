@@ -68,18 +68,25 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
+    void OnGeometryKept(const QTransform& last, const QTransform& transform) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     /// The offset and the mirror of the side.
     QTransform MakeDrawingTransform() const;
+    /// The fills as rectangles in device pixels, which the painter fills without the path
+    /// rasterizer; for a painter whose transform scales as the view's does.
+    void FillInDevice(QPainter& painter, const QTransform& transform) const;
+    void DrawLabels(QPainter& painter) const;
     void ReadLook(const MassHaulView& view, const domain::Material* material);
 
     const domain::Task* m_task;
     DensityMap m_base;
     DensityMap m_filledAmounts;
     DensityMap m_amounts;
+    std::vector<QRectF> m_amountRects;
+    std::vector<QRectF> m_filledRects;
     std::vector<QPolygonF> m_amountPolygons;
     std::vector<QPolygonF> m_filledPolygons;
     bool m_sourceSide = false;

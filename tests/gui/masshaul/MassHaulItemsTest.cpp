@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
 #include "MassHaulTestFixture.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/masshaul/DensityMap.h"
 
 namespace mw::gui::test {
@@ -107,6 +112,62 @@ TEST_F(MassHaulItemsTest, EachSideKeepsTwoPixelsOffTheLineAtEveryZoom)
         EXPECT_NEAR(line - top.bottom(), transform.mapRect(QRectF(0, 0, 1, 0.1)).height() + 2.0, 1e-6);
         EXPECT_NEAR(bottom.top() - line, transform.mapRect(QRectF(0, 0, 1, 0.1)).height() + 2.0, 1e-6);
     }
+}
+
+TEST_F(MassHaulItemsTest, BandsFillThePixelsThatTheirOutlinesFillAtEveryZoomAndOffset)
+{
+    // Pieces of several widths on a stepped base, partly hauled, above and below the line;
+    // without labels, so that only the fills and the outline are drawn.
+    InTransaction([&] { Settings().showTaskLabels.Set(false); });
+    ShowView();
+    const DensityMap base = MakeMap({{0.0, 0.3, 0.02}, {0.3, 0.31, 0.11}, {0.31, 1.0, 0.057}});
+    const DensityMap amounts = MakeMap({{0.1, 0.2, 0.13}, {0.2, 0.3003, 0.3}, {0.3003, 0.45, 0.071}, {0.6, 0.61, 0.2}});
+    const DensityMap filled = MakeMap({{0.1, 0.2, 0.05}, {0.2, 0.3003, 0.3}, {0.3003, 0.45, 0.02}});
+    std::vector<MassHaulTask*> bands;
+    for (const domain::Task* task : {source, destination}) {
+        bands.push_back(new MassHaulTask(*m_view, *task, DensityMap(base), DensityMap(filled), DensityMap(amounts)));
+        m_view->GetScene().addItem(bands.back());
+    }
+    SceneWidget& scene = m_view->GetSceneWidget();
+    QImage drawn(scene.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage expected(drawn.size(), drawn.format());
+    int compared = 0;
+    // Zooms and offsets of no round size, so that edges fall on every fraction of a pixel.
+    for (int k = 0; k < 24; ++k) {
+        const double width = 0.9 / (1.0 + 0.37 * k);
+        scene.SetViewRect(QRectF(0.05 + 0.0131 * k, -0.6 - 0.0077 * k, width, 1.2 - 0.013 * k));
+        const QTransform& transform = scene.GetTransform();
+        for (MassHaulTask* band : bands) {
+            band->EnsureGeometry();
+            drawn.fill(Qt::white);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&drawn);
+                painter.setTransform(transform);
+                const QStyleOptionGraphicsItem option;
+                band->paint(&painter, &option, nullptr);
+            }
+            {
+                // What the raster engine makes of the band's outlines filled as paths.
+                QPainter painter(&expected);
+                painter.setTransform(transform);
+                painter.setPen(Qt::NoPen);
+                const QColor color = GetObjectBrush(*band->GetTask().GetMaterial(), 1.0).color();
+                QBrush hatch(color, Qt::DiagCrossPattern);
+                hatch.setTransform(transform.inverted());
+                painter.setBrush(hatch);
+                painter.drawPath(band->GetAmountPath());
+                painter.setBrush(color);
+                painter.drawPath(band->GetFilledPath());
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(QColor(100, 100, 100), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                painter.drawPath(band->GetAmountPath());
+            }
+            ASSERT_EQ(drawn, expected) << "view " << k << (band->IsSourceSide() ? " above" : " below");
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 48);
 }
 
 TEST_F(MassHaulItemsTest, LabelsAndToolTipsCarryEscapedNames)
