@@ -2,7 +2,9 @@
 // file: a zip package. Whatever its bytes, the reader builds a workbook or refuses it with
 // UNKNOWN_FORMAT, within the bounds of its size; what it read goes through the importer as
 // the import page takes it (the layout guess and the trial status of every sheet, the
-// sheet's texts) and is imported into a project that passes its checks, or throws.
+// sheet's texts, its preview and the roles of its cells, the status again once the amount
+// rows reach the last row as "Automatic" sets them) and is imported into a project that
+// passes its checks, or throws.
 
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "domain/project/Project.h"
 #include "importexport/excel/ExcelQuantityImporter.h"
@@ -49,7 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mw::importexport::ExcelQuantityImporter importer({g_path});
         for (const auto& [sheet, settings] : importer.GetSheets()) {
             importer.GetSheetData(sheet);
-            importer.GetRowCount(sheet);
+            importer.GetSheetPreview(sheet);
+            importer.GetCellRoles(sheet);
+        }
+        std::vector<mw::importexport::ExcelQuantityImporter::SheetId> sheets;
+        for (const auto& [sheet, settings] : importer.GetSheets()) {
+            sheets.push_back(sheet);
+        }
+        for (const auto& sheet : sheets) {
+            importer.GetSettings(sheet).lastAmountRow = importer.GetRowCount(sheet);
+            importer.UpdateStatus(sheet);
+            importer.GetCellRoles(sheet);
         }
         mw::serialization::StateManager manager(mw::domain::Project::GetStaticClassId(), 0);
         mw::serialization::Transaction transaction(manager.GetTransactionManager());

@@ -11,6 +11,10 @@
 //   BM_UpdateStatusWide a sparse sheet that a workbook from anywhere may be: 2,000 quantity
 //                      columns over 50,000 rows with one amount each, as areas (0) and as
 //                      points (1). Its cost should follow the cells, not columns x rows.
+//   BM_ImportWide      the import into a project of a sheet of 2,048 to 16,384 quantity
+//                      columns, each of its own material, with one amount in each of two rows of
+//                      one area: a task per column, all of one location, under one summary.
+//                      Its time per column should stay flat.
 // The importer rows report `x_read`, their time over the reader's of the same run.
 
 #include <unistd.h>
@@ -26,9 +30,13 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
 #include "importexport/excel/ExcelQuantityImporter.h"
 #include "importexport/excel/XlsxWorkbook.h"
 #include "presentation/RegisterClasses.h"
+#include "serialization/StateManager.h"
+#include "serialization/Transaction.h"
 #include "utils/Log.h"
 
 namespace {
@@ -124,6 +132,30 @@ const std::string& GetWideWorkbook(bool points)
     return path;
 }
 
+/// A sheet of `columns` materials, one column each, with an amount in both rows of one area.
+std::string WriteMaterialColumnsWorkbook(int columns)
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/bench_excel_columns_" +
+                       std::to_string(columns) + "." + std::to_string(getpid()) + ".xlsx";
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Columns");
+    worksheet_write_string(sheet, 0, 0, "Area", nullptr);
+    worksheet_write_string(sheet, 2, 0, "North", nullptr);
+    worksheet_write_string(sheet, 3, 0, "North", nullptr);
+    for (int c = 1; c <= columns; ++c) {
+        const std::string material = "Material " + std::to_string(c);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), material.c_str(), nullptr);
+        worksheet_write_string(sheet, 1, lxw_col_t(c), "m3", nullptr);
+        worksheet_write_number(sheet, 2, lxw_col_t(c), 10.0 + c % 7, nullptr);
+        worksheet_write_number(sheet, 3, lxw_col_t(c), 20.0 + c % 5, nullptr);
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return path;
+}
+
 double g_readSeconds = 0;
 
 void BM_ReadWorkbook(benchmark::State& state)
@@ -200,10 +232,40 @@ void BM_UpdateStatusWide(benchmark::State& state)
     }
 }
 
+void BM_ImportWide(benchmark::State& state)
+{
+    const int columns = int(state.range(0));
+    const std::string path = WriteMaterialColumnsWorkbook(columns);
+    {
+        Importer importer({path});
+        const Importer::SheetId sheet{path, 0};
+        if (importer.GetStatus(sheet) != Importer::READY) {
+            state.SkipWithError("the sheet cannot be imported");
+        }
+        for (auto _ : state) {
+            auto manager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
+            auto transaction = std::make_unique<serialization::Transaction>(manager->GetTransactionManager());
+            auto* project = domain::AnnounceCreated(new domain::Project(*manager));
+            importer.Import(*project);
+            state.PauseTiming();
+            state.counters["tasks"] = double(project->GetTasks(true).size());
+            // The project goes with its manager, outside the measured import.
+            transaction.reset();
+            manager.reset();
+            state.ResumeTiming();
+        }
+        state.counters["us_per_column"] =
+            benchmark::Counter(double(columns) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                                benchmark::Counter::kInvert);
+    }
+    std::remove(path.c_str());
+}
+
 BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndDetect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateStatus)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateStatusWide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportWide)->Arg(2048)->Arg(4096)->Arg(8192)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

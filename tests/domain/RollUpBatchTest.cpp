@@ -11,6 +11,7 @@
 #include "TaskTestUtils.h"
 #include "TaskTimingTestUtils.h"
 #include "date/WorkWeekGenerator.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/tasks/TaskStatus.h"
 #include "serialization/HistoryManager.h"
 
@@ -118,6 +119,52 @@ TEST_F(RollUpBatchTest, DeferredCascadesEndAsTheImmediateOnesAndUndoRestoresThem
     EXPECT_EQ(a->status(), S::Downtime);
     EXPECT_EQ(b->status(), S::NotStarted);
     EXPECT_EQ(outer->finishTime(), At(2024, 6, 11, 16));
+}
+
+TEST_F(RollUpBatchTest, ASummaryTakesTheLocationOfItsChildrenAtTheBatchsEnd)
+{
+    Project& project = GetProject();
+    Task* summary = nullptr;
+    InTransaction([&] {
+        const RollUpBatch batch(project);
+        summary = &Create<Task>(*project.rootTask());
+        for (int i = 0; i < 3; ++i) {
+            Create<Task>(*summary).location.Set(a);
+        }
+    });
+    EXPECT_EQ(summary->location(), a);
+    EXPECT_EQ(inner->location(), a);
+
+    // A child elsewhere gives the summary the root location, and its parent after it.
+    InTransaction([&] {
+        const RollUpBatch batch(project);
+        Create<Task>(*summary).location.Set(b);
+        second->location.Set(b);
+    });
+    EXPECT_EQ(summary->location(), project.rootLocation());
+    EXPECT_EQ(inner->location(), project.rootLocation());
+    EXPECT_EQ(outer->location(), project.rootLocation());
+    Undo();
+    EXPECT_EQ(summary->location(), a);
+    EXPECT_EQ(inner->location(), a);
+}
+
+TEST_F(RollUpBatchTest, AResourceMadeWithinABatchEquipsTheTasksMadeAfterIt)
+{
+    Project& project = GetProject();
+    InTransaction([&] {
+        Material& clay = NewMaterial("Clay");
+        Material& sand = NewMaterial("Sand");
+        const RollUpBatch batch(project);
+        // The batch remembers the resources it was asked for (none yet) until one is made.
+        const Task& before = Create<Task>(*inner, &sand, a);
+        EXPECT_TRUE(before.GetResourceUnitsMap(false).empty());
+        Resource& digger = Create<Resource>(project);
+        digger.SetProductionRate(&clay, 10.0);
+        const Task& after = Create<Task>(*inner, &clay, a);
+        EXPECT_EQ(after.GetResourceUnits(&digger), 1.0);
+        EXPECT_EQ(project.GetResources(), std::vector<Resource*>{&digger});
+    });
 }
 
 /// The first line where two texts differ, with the line before it.

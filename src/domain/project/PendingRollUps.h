@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 namespace mw::domain {
 
 class Location;
+class Resource;
 class Task;
 
 /// Objects marked for one recomputation, in marking order. An object stays marked from
@@ -38,26 +40,31 @@ private:
 struct PendingRollUps {
     PendingObjects<Task> calendars;
     PendingObjects<Task> timing;
+    PendingObjects<Task> locations;
     PendingObjects<Task> actualTimings;
     PendingObjects<Task> floats;
     PendingObjects<Task> taskStatus;
     PendingObjects<Location> locationStatus;
     bool projectStatus = false;
+    /// The project's resources, once asked for; forgotten when its children change.
+    std::optional<std::vector<Resource*>> resources;
 
     bool IsEmpty() const noexcept
     {
-        return calendars.IsEmpty() && timing.IsEmpty() && actualTimings.IsEmpty() && floats.IsEmpty() && taskStatus.IsEmpty() && locationStatus.IsEmpty() &&
-               !projectStatus;
+        return calendars.IsEmpty() && timing.IsEmpty() && locations.IsEmpty() && actualTimings.IsEmpty() &&
+               floats.IsEmpty() && taskStatus.IsEmpty() && locationStatus.IsEmpty() && !projectStatus;
     }
     void Clear() noexcept
     {
         calendars.Clear();
         timing.Clear();
+        locations.Clear();
         actualTimings.Clear();
         floats.Clear();
         taskStatus.Clear();
         locationStatus.Clear();
         projectStatus = false;
+        resources.reset();
     }
 };
 

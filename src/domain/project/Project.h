@@ -74,6 +74,10 @@ public:
     /// The project contains every object.
     bool IsPresent(const Object& object) const override;
     bool IsCopyable() const override;
+    /// Each change of the children list forgets the resources a roll-up batch remembers.
+    void AddChild(Object* child) override;
+    void RemoveChild(ObjectList::iterator position) override;
+    void MoveChild(Object& child, Object* position) override;
 
     // ---- members beside the properties ----
 
@@ -100,6 +104,7 @@ public:
     /// outside they answer false and the caller recomputes at once.
     bool DeferCalendarRollUp(Task& task);
     bool DeferTimingRollUp(Task& task);
+    bool DeferLocationRollUp(Task& task);
     bool DeferActualTimingRollUp(Task& task);
     bool DeferFloatRollUp(Task& task);
     bool DeferStatusUpdate(Task& task);
@@ -124,6 +129,8 @@ public:
     std::vector<Task*> GetTasks(bool recursive = false) const;
     std::vector<Location*> GetLocations(bool recursive = false) const;
     std::vector<Material*> GetMaterials() const;
+    /// Within a roll-up batch the list is found once and kept until the project's children
+    /// change: a batch gives many tasks their materials, each of which looks at every resource.
     std::vector<Resource*> GetResources() const;
     std::vector<Baseline*> GetBaselines() const;
     std::vector<Calendar*> GetCalendars() const;
@@ -190,6 +197,8 @@ private:
     void RepairRestoredTree();
     void ConnectCommitHook();
     void CreateNullMaterial();
+    /// Drops the resources a roll-up batch remembers.
+    void ForgetBatchResources() noexcept;
 
     friend class RollUpBatch;
 

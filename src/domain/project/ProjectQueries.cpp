@@ -181,7 +181,14 @@ std::vector<Material*> Project::GetMaterials() const
 
 std::vector<Resource*> Project::GetResources() const
 {
-    return GetChildrenOfType<Resource>(*this);
+    if (!IsBatchingRollUps()) {
+        return GetChildrenOfType<Resource>(*this);
+    }
+    std::optional<std::vector<Resource*>>& resources = m_pendingRollUps->resources;
+    if (!resources) {
+        resources = GetChildrenOfType<Resource>(*this);
+    }
+    return *resources;
 }
 
 std::vector<Baseline*> Project::GetBaselines() const

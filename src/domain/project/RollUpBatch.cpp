@@ -65,6 +65,15 @@ bool Project::DeferActualTimingRollUp(Task& task)
     return true;
 }
 
+bool Project::DeferLocationRollUp(Task& task)
+{
+    if (m_rollUpBatches == 0) {
+        return false;
+    }
+    m_pendingRollUps->locations.Add(task);
+    return true;
+}
+
 bool Project::DeferTimingRollUp(Task& task)
 {
     if (m_rollUpBatches == 0) {
@@ -142,11 +151,17 @@ void Project::FlushRollUps()
     }
     PendingRollUps& pending = *m_pendingRollUps;
     // Calendars and timing first (they mark statuses, and the float roll-up measures from the
-    // rolled-up start), then actual timing, floats, task statuses, locations and last the
-    // project.
+    // rolled-up start), then the sum tasks' locations, actual timing, floats, task statuses,
+    // locations and last the project.
     while (!pending.IsEmpty()) {
         if (!pending.calendars.IsEmpty() || !pending.timing.IsEmpty()) {
             FlushTimingRollUps();
+        } else if (!pending.locations.IsEmpty()) {
+            RunDeepestFirst(pending.locations, [](Task& task) {
+                if (task.IsSumTask()) {
+                    task.ApplyLocationRollUp();
+                }
+            });
         } else if (!pending.actualTimings.IsEmpty()) {
             RunDeepestFirst(pending.actualTimings, [](Task& task) {
                 if (task.IsSumTask()) {
@@ -206,6 +221,31 @@ RollUpBatch::~RollUpBatch()
 void RollUpBatch::Flush()
 {
     m_project.FlushRollUps();
+}
+
+void Project::ForgetBatchResources() noexcept
+{
+    if (m_pendingRollUps) {
+        m_pendingRollUps->resources.reset();
+    }
+}
+
+void Project::AddChild(Object* child)
+{
+    Object::AddChild(child);
+    ForgetBatchResources();
+}
+
+void Project::RemoveChild(ObjectList::iterator position)
+{
+    Object::RemoveChild(position);
+    ForgetBatchResources();
+}
+
+void Project::MoveChild(Object& child, Object* position)
+{
+    Object::MoveChild(child, position);
+    ForgetBatchResources();
 }
 
 }  // namespace mw::domain

@@ -191,8 +191,21 @@ void Task::UpdateLocationFromChildren()
         location.Set(GetProject().rootLocation.Get());
         return;
     }
-    // A walk that stops at the first child elsewhere, without collecting the children: a
-    // summary task is rolled up again for each child it gets, one by one.
+    // A batch rolls a summary task up once for all the children it got, not once per child.
+    if (Project* project = FindBatchingProject(*this); project != nullptr && project->DeferLocationRollUp(*this)) {
+        return;
+    }
+    ApplyLocationRollUp();
+}
+
+void Task::ApplyLocationRollUp()
+{
+    ASSERT(IsSumTask());
+    if (IsRootOrDetached(*this)) {
+        location.Set(GetProject().rootLocation.Get());
+        return;
+    }
+    // A walk that stops at the first child elsewhere, without collecting the children.
     Location* common = nullptr;
     bool first = true;
     for (Object* child : children()) {

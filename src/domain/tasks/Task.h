@@ -163,10 +163,11 @@ public:
     void UpdateLocationFromChildren();
     void UpdateActualTimingFromChildren();
     void UpdateFloatFromChildren();
-    /// The calendar, timing, actual timing and float roll-ups themselves; the Update calls
-    /// above only mark the task while the project holds a roll-up batch.
+    /// The calendar, timing, location, actual timing and float roll-ups themselves; the
+    /// Update calls above only mark the task while the project holds a roll-up batch.
     void ApplyCalendarRollUp();
     void ApplyTimingRollUp();
+    void ApplyLocationRollUp();
     void ApplyActualTimingRollUp();
     void ApplyFloatRollUp();
     /// The five roll-ups in order, then the status update.

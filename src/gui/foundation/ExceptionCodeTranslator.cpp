@@ -108,6 +108,18 @@ QString ExceptionCodeTranslator::GetString(const importexport::Exception& except
     return Translate(exception.GetCode(), 0, texts);
 }
 
+QString ExceptionCodeTranslator::GetStringWithReason(const importexport::Exception& exception)
+{
+    const QString text = GetString(exception);
+    // A refused file carries why (a bound of the reader, a malformed cell reference); an
+    // exception without a message of its own holds only its code's name.
+    const std::string reason = exception.what();
+    if (reason.empty() || reason == importexport::Exception::MakeMessage(exception.GetCode())) {
+        return text;
+    }
+    return text + QLatin1Char('\n') + QString::fromStdString(reason);
+}
+
 QString ExceptionCodeTranslator::GetString(const serialization::Exception& exception)
 {
     static const char* const texts[] = {
@@ -132,7 +144,7 @@ void ShowException(const date::Exception& exception)
 
 void ShowException(const importexport::Exception& exception)
 {
-    ShowMessageBox(QMessageBox::Warning, ExceptionCodeTranslator::GetString(exception));
+    ShowMessageBox(QMessageBox::Warning, ExceptionCodeTranslator::GetStringWithReason(exception));
 }
 
 void ShowException(const serialization::Exception& exception)

@@ -27,11 +27,14 @@ public:
     static QString GetString(const domain::Exception& exception);
     static QString GetString(const date::Exception& exception);
     static QString GetString(const importexport::Exception& exception);
+    /// The sentence of the code and, on a line of its own, the reason the exception carries
+    /// when it has one (the file's refusal as the reader words it).
+    static QString GetStringWithReason(const importexport::Exception& exception);
     static QString GetString(const serialization::Exception& exception);
 };
 
-/// A warning box over the main window with the exception's sentence, opened without
-/// waiting; nothing off the GUI thread.
+/// A warning box over the main window with the exception's sentence (and, for a refused
+/// file, its reason), opened without waiting; nothing off the GUI thread.
 void ShowException(const domain::Exception& exception);
 void ShowException(const date::Exception& exception);
 void ShowException(const importexport::Exception& exception);

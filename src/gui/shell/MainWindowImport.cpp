@@ -37,8 +37,9 @@ void MainWindow::RunImportWizard(const std::function<std::unique_ptr<ImportWizar
         return;
     }
     // The wizard applies the import itself when the user finishes it; it goes when the
-    // command ends, also by an exception.
-    RunCommandBehindBarrier(Tr("Unable to import file"), [&makeWizard] { makeWizard()->exec(); });
+    // command ends, also by an exception. A failure says why below the command's text.
+    RunCommandBehindBarrier(
+        Tr("Unable to import file"), [&makeWizard] { makeWizard()->exec(); }, CommandFailureText::WithReason);
 }
 
 }  // namespace mw::gui

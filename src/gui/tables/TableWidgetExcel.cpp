@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 
 #include <boost/date_time/posix_time/conversion.hpp>
@@ -219,7 +220,9 @@ void SetWorkbookProperties(lxw_workbook& workbook)
     std::string title;
     if (const domain::Project* project = GetProject()) {
         QString text = QString::fromStdString(project->GetName());
-        const QString fileName = GetDocumentFileName();
+        // The file's name without its folder: the workbook goes to others, and its title
+        // becomes a task's name when it is imported again.
+        const QString fileName = QFileInfo(GetDocumentFileName()).fileName();
         if (!fileName.isEmpty()) {
             text += QStringLiteral(" (%1)").arg(fileName);
         }

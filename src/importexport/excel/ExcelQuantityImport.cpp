@@ -2,9 +2,11 @@
 // mode, the trial import behind a sheet's status, and the import itself.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -129,6 +131,36 @@ void ForEachCell(const XlsxWorksheet& worksheet, int first, int last, Visit visi
         visit(cell, cell.GetRow() != previous);
         previous = cell.GetRow();
     }
+}
+
+bool IsAbsolutePath(std::string_view text)
+{
+    const bool drive = text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) != 0 &&
+                       text[1] == ':' && (text[2] == '/' || text[2] == '\\');
+    return drive || (!text.empty() && (text[0] == '/' || text[0] == '\\'));
+}
+
+/// The summary task's name: the workbook's title, else the file's stem. Workbooks exported
+/// by earlier builds end their title with the project file's whole path in parentheses; a
+/// path of someone's disk is no name for a task, so only its file name is kept.
+std::string MakeSummaryName(const XlsxWorkbook& workbook, const std::string& fileName)
+{
+    if (!workbook.HasTitle()) {
+        return std::filesystem::path(fileName).stem().string();
+    }
+    std::string title = workbook.GetTitle();
+    const std::size_t open = title.rfind(" (");
+    if (title.back() != ')' || open == std::string::npos) {
+        return title;
+    }
+    const std::size_t begin = open + 2;
+    const std::string_view inner = std::string_view(title).substr(begin, title.size() - 1 - begin);
+    if (!IsAbsolutePath(inner)) {
+        return title;
+    }
+    const std::size_t separator = inner.find_last_of("/\\");
+    title.erase(begin, separator + 1);
+    return title;
 }
 
 }  // namespace
@@ -481,10 +513,7 @@ void ExcelQuantityImporter::Import(domain::Project& project, const std::atomic<b
         const auto itWorkBook = m_workBooks.find(settings.fileName);
         ASSERT_MSG(itWorkBook != m_workBooks.end(), "itWorkBook != m_workBooks.end()");
         const XlsxWorkbook& workbook = *itWorkBook->second;
-        const std::string summaryName = workbook.HasTitle()
-                                            ? workbook.GetTitle()
-                                            : std::filesystem::path(settings.fileName).stem().string();
-        domain::Task& parent = *FindOrCreate<domain::Task>(project, summaryName);
+        domain::Task& parent = *FindOrCreate<domain::Task>(project, MakeSummaryName(workbook, settings.fileName));
         const XlsxWorksheet& worksheet = workbook.GetSheet(sheet.index);
         const ColumnLayout layout = AnalyzeColumns(worksheet, settings, project);
         if (layout.locationColumn != -1 || layout.endStationColumn != -1) {

@@ -193,25 +193,55 @@ int ExcelQuantityImporter::GetColumnType(const SheetId& sheet, int column) const
     return it != settings.columnTypes.end() ? int(it->second) : -1;
 }
 
+ExcelQuantityImporter::SheetPreview ExcelQuantityImporter::GetSheetPreview(const SheetId& sheet) const
+{
+    const std::vector<XlsxCell>& cells = GetWorksheet(sheet.fileName, sheet.index).GetCells();
+    SheetPreview preview;
+    std::vector<bool> used(XlsxReadLimits::kMaxColumn + 1, false);
+    std::size_t rows = 0;
+    std::uint32_t previous = 0;
+    for (const XlsxCell& cell : cells) {
+        used[cell.GetColumn()] = true;
+        if (cell.GetRow() != previous) {
+            previous = cell.GetRow();
+            ++rows;
+        }
+    }
+    for (std::uint32_t column = 1; column <= XlsxReadLimits::kMaxColumn; ++column) {
+        if (used[column]) {
+            preview.columns.push_back(int(column));
+        }
+    }
+    const std::size_t wide = kPreviewCells / std::max<std::size_t>(preview.columns.size(), 1);
+    const std::size_t shown = std::min({rows, kPreviewRows, wide});
+    preview.moreRows = rows - shown;
+    for (const XlsxCell& cell : cells) {
+        if (preview.rows.empty() || preview.rows.back() != int(cell.GetRow())) {
+            if (preview.rows.size() == shown) {
+                break;
+            }
+            preview.rows.push_back(int(cell.GetRow()));
+        }
+        preview.cells.emplace_hint(preview.cells.end(), std::make_pair(int(cell.GetRow()), int(cell.GetColumn())),
+                                   cell.ToString());
+    }
+    return preview;
+}
+
 ExcelQuantityImporter::CellRoleMap ExcelQuantityImporter::GetCellRoles(const SheetId& sheet) const
 {
     const Settings& settings = GetSettings(sheet);
     CellRoleMap roles;
-    const auto add = [&](int row, int column, ColumnType type) {
-        if (const std::optional<CellRole> role = GetCellRole(settings, type, row)) {
-            roles[{row, column}] = *role;
+    if (settings.columnTypes.empty()) {
+        return roles;
+    }
+    for (const XlsxCell& cell : GetWorksheet(sheet.fileName, sheet.index).GetCells()) {
+        const auto type = settings.columnTypes.find(int(cell.GetColumn()));
+        if (type == settings.columnTypes.end()) {
+            continue;
         }
-    };
-    for (const auto& [column, type] : settings.columnTypes) {
-        for (const int row : {settings.materialRow, settings.unitRow, settings.nameRow}) {
-            if (row != -1) {
-                add(row, column, type);
-            }
-        }
-        if (settings.firstAmountRow != -1 && settings.lastAmountRow != -1) {
-            for (int row = settings.firstAmountRow; row <= settings.lastAmountRow; ++row) {
-                add(row, column, type);
-            }
+        if (const std::optional<CellRole> role = GetCellRole(settings, type->second, int(cell.GetRow()))) {
+            roles.emplace_hint(roles.end(), std::make_pair(int(cell.GetRow()), int(cell.GetColumn())), *role);
         }
     }
     return roles;

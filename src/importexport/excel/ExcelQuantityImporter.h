@@ -86,6 +86,25 @@ public:
     /// (row, column) to the cell's text.
     using CellMap = std::map<std::pair<int, int>, std::string>;
 
+    /// The first rows of a sheet that hold cells, for a preview that costs what it shows:
+    /// rows and columns without a cell are left out, so that a cell in the sheet's last
+    /// row or column is one cell of the preview and not the corner of a table.
+    struct SheetPreview {
+        /// The sheet's rows shown, ascending.
+        std::vector<int> rows;
+        /// The sheet's columns that hold a cell in any row, ascending.
+        std::vector<int> columns;
+        /// The untrimmed texts of the cells of the shown rows.
+        CellMap cells;
+        /// The rows with cells beyond the shown ones.
+        std::size_t moreRows = 0;
+    };
+    /// The rows of a preview: the first 1,000 rows with cells, and fewer of a wide sheet, so
+    /// that its rows times its columns stay within kPreviewCells (64 rows of the format's
+    /// 16,384 columns).
+    static constexpr std::size_t kPreviewRows = 1000;
+    static constexpr std::size_t kPreviewCells = std::size_t(1) << 20;
+
     /// The role of a cell in the preview of a sheet.
     enum class CellRole : int {
         QUANTITY_CELL = 0,
@@ -147,11 +166,14 @@ public:
     int GetStatus(const SheetId& sheet) const;
     /// The untrimmed texts of every cell with a value.
     CellMap GetSheetData(const SheetId& sheet) const;
+    /// The preview of the sheet's first rows with cells (see SheetPreview).
+    SheetPreview GetSheetPreview(const SheetId& sheet) const;
     /// The sheet's highest row, at least 1.
     int GetRowCount(const SheetId& sheet) const;
     /// The column's type as an int; -1 when it has no entry.
     int GetColumnType(const SheetId& sheet, int column) const;
-    /// The roles of the preview's cells, from the settings alone.
+    /// The role of each cell the sheet holds, by the settings; a cell without a value has
+    /// none, so that the map costs what the sheet holds and not its rows times its columns.
     CellRoleMap GetCellRoles(const SheetId& sheet) const;
     /// The role of the cell in `row` of a column of `type` (IGNORE for a column without an
     /// entry), as GetCellRoles gives it; none for a cell without a role.

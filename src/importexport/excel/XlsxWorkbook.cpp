@@ -433,8 +433,8 @@ std::pair<std::uint32_t, std::uint32_t> ParseReference(std::string_view text)
 class XlsxSheetReader : public XmlPartHandler {
 public:
     XlsxSheetReader(XlsxWorksheet& sheet, std::deque<std::string>& texts, std::size_t sharedStrings,
-                    std::size_t& cellsLeft)
-        : m_sheet(sheet), m_texts(texts), m_sharedStrings(sharedStrings), m_cellsLeft(cellsLeft)
+                    std::size_t maxCells, std::size_t& cellsLeft)
+        : m_sheet(sheet), m_texts(texts), m_sharedStrings(sharedStrings), m_maxCells(maxCells), m_cellsLeft(cellsLeft)
     {
     }
 
@@ -538,7 +538,7 @@ private:
             return;  // formatting alone, or a formula never calculated
         }
         if (m_cellsLeft == 0) {
-            throw Refusal("too many cells");
+            throw Refusal("too many cells: more than " + std::to_string(m_maxCells) + " cells with a value");
         }
         --m_cellsLeft;
         std::vector<XlsxCell>& cells = m_sheet.m_cells;
@@ -599,6 +599,7 @@ private:
     XlsxWorksheet& m_sheet;
     std::deque<std::string>& m_texts;
     std::size_t m_sharedStrings;
+    std::size_t m_maxCells;
     std::size_t& m_cellsLeft;
     bool m_inData = false;
     bool m_inCell = false;
@@ -772,7 +773,7 @@ public:
                 continue;  // a chart sheet or another kind without cells
             }
             auto sheet = std::make_unique<XlsxWorksheet>(title);
-            XlsxSheetReader reader(*sheet, m_workbook.m_texts, sharedStrings, cellsLeft);
+            XlsxSheetReader reader(*sheet, m_workbook.m_texts, sharedStrings, m_limits.maxCells, cellsLeft);
             Parse(ResolveTarget(workbookFolder, *relationship), reader);
             sheet->Finish();
             m_workbook.m_sheets.push_back(std::move(sheet));
@@ -900,7 +901,8 @@ XlsxWorkbook::XlsxWorkbook(const std::string& path, const XlsxReadLimits& limits
         XlsxPackageReader(path, limits, *this).Read();
     } catch (const Refusal& refusal) {
         MW_LOG(utils::Severity::Warning) << "Not a readable workbook: " << path << ": " << refusal.what();
-        MW_THROW(Exception(ExceptionCode::UNKNOWN_FORMAT));
+        // The reason goes with the exception, so that the message box can say it too.
+        MW_THROW(Exception(ExceptionCode::UNKNOWN_FORMAT, refusal.what()));
     }
 }
 

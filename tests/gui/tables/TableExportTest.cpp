@@ -292,5 +292,17 @@ TEST_F(TableExportProjectTest, TheTitleOfAnUnsavedDocumentIsTheProjectName)
     EXPECT_EQ(workbook.creator, QGuiApplication::applicationDisplayName() + QStringLiteral(" 9.8"));
 }
 
+TEST_F(TableExportProjectTest, TheTitleOfASavedDocumentNamesItsFileWithoutTheFolder)
+{
+    InTransaction([this] { Project().SetName("Ring road"); });
+    QTemporaryDir folder;
+    Doc().Save(folder.filePath(QStringLiteral("ring.mwproj")));
+    TableWidget table;
+    table.SetData(0, 0, 1.0);
+    const QString fileName = folder.filePath(QStringLiteral("t.xlsx"));
+    table.ExportToExcel(fileName, 255, 0);
+    EXPECT_EQ(ReadWorkbook(fileName).title, QStringLiteral("Ring road (ring.mwproj)"));
+}
+
 }  // namespace
 }  // namespace mw::gui

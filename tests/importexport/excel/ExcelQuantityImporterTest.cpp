@@ -216,7 +216,16 @@ TEST_F(ExcelImportTest, FailsOnAFileThatIsNoWorkbook)
 
 TEST_F(ExcelImportTest, GivesColumnTypesAndCellRolesFromTheSettings)
 {
-    OpenSheet(SheetSpec().Set(1, 1, Text("x")));
+    // Every cell of rows 1 to 5 and columns 1 to 7 holds a value but (4, 6).
+    SheetSpec sheet;
+    for (int row = 1; row <= 5; ++row) {
+        for (int column = 1; column <= 7; ++column) {
+            if (row != 4 || column != 6) {
+                sheet.Set(row, column, double(row * 10 + column));
+            }
+        }
+    }
+    OpenSheet(sheet);
     Configure(1, 2, 3, 3, 4,
               {{1, ColumnType::STATION},
                {2, ColumnType::QUANTITY},
@@ -240,11 +249,67 @@ TEST_F(ExcelImportTest, GivesColumnTypesAndCellRolesFromTheSettings)
         expected[{row, 6}] = CellRole::LENGTH_CELL;
         expected[{row, 7}] = CellRole::INTERSECTION_CELL;
     }
+    // A cell without a value has no role.
+    expected.erase({4, 6});
     EXPECT_EQ(m_importer->GetCellRoles(Sheet()), expected);
 
     Configure(1, -1, 5, 3, -1, {{2, ColumnType::QUANTITY}});
     const Importer::CellRoleMap headersOnly = {{{1, 2}, CellRole::MATERIAL_CELL}, {{5, 2}, CellRole::NAME_CELL}};
     EXPECT_EQ(m_importer->GetCellRoles(Sheet()), headersOnly);
+}
+
+TEST_F(ExcelImportTest, CellRolesAndThePreviewCostWhatTheSheetHolds)
+{
+    constexpr int last = 1048576;
+    // Two cells at the corners of the format and a station sheet's amount rows to the end:
+    // the roles are those of the cells, the preview shows their rows and columns only.
+    OpenSheet(SheetSpec().Set(1, 1, 0.0).Set(last, 16384, 7.0).Set(last, 2000, Text("far")));
+    Configure(1, 2, -1, 1, last,
+              {{1, ColumnType::STATION}, {2000, ColumnType::QUANTITY}, {16384, ColumnType::QUANTITY}});
+    const Importer::CellRoleMap roles = {{{1, 1}, CellRole::STATION_CELL},
+                                         {{last, 2000}, CellRole::QUANTITY_CELL},
+                                         {{last, 16384}, CellRole::QUANTITY_CELL}};
+    EXPECT_EQ(m_importer->GetCellRoles(Sheet()), roles);
+
+    const Importer::SheetPreview preview = m_importer->GetSheetPreview(Sheet());
+    EXPECT_EQ(preview.rows, (std::vector<int>{1, last}));
+    EXPECT_EQ(preview.columns, (std::vector<int>{1, 2000, 16384}));
+    EXPECT_EQ(preview.cells.size(), 3U);
+    EXPECT_EQ(preview.cells.at({last, 2000}), "far");
+    EXPECT_EQ(preview.moreRows, 0U);
+}
+
+TEST_F(ExcelImportTest, ThePreviewShowsTheFirstRowsWithCellsAndCountsTheRest)
+{
+    const struct {
+        const char* what;
+        int rows;
+        int columns;
+        std::size_t shown;
+    } cases[] = {
+        {"a long sheet", 1500, 2, Importer::kPreviewRows},
+        {"a wide sheet", 100, 16384, Importer::kPreviewCells / 16384},
+        {"one that fits", 30, 3, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SheetSpec sheet;
+        // Every second row is empty: rows without cells are left out.
+        for (int row = 1; row <= c.rows; ++row) {
+            sheet.Set(2 * row, 1, double(row));
+        }
+        for (int column = 2; column <= c.columns; ++column) {
+            sheet.Set(2, column, Text("right"));
+        }
+        OpenSheet(sheet);
+        const Importer::SheetPreview preview = m_importer->GetSheetPreview(Sheet());
+        ASSERT_EQ(preview.rows.size(), c.shown);
+        EXPECT_EQ(preview.rows.front(), 2);
+        EXPECT_EQ(preview.rows.back(), int(2 * c.shown));
+        EXPECT_EQ(preview.moreRows, std::size_t(c.rows) - c.shown);
+        EXPECT_EQ(preview.columns.size(), std::size_t(c.columns));
+        EXPECT_EQ(preview.cells.rbegin()->first, std::make_pair(int(2 * c.shown), 1));
+    }
 }
 
 }  // namespace

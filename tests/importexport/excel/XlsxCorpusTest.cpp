@@ -15,6 +15,7 @@
 #include "excel/ExcelImportFixture.h"
 #include "importexport/Exception.h"
 #include "serialization/ObjectManager.h"
+#include "utils/StringConversion.h"
 
 namespace mw::importexport::test {
 namespace {
@@ -76,6 +77,19 @@ std::vector<std::pair<std::string, Entries>> MakeSeeds()
     // The farthest cell of the format: the used range is the whole sheet.
     seeds.emplace_back("far-corner.xlsx", MakePackage(Row(1, Text("A1", "Area") + Text("B1", "Clay")) +
                                                       Row(1048576, Number("XFD1048576", "1"))));
+    // One cell in the last row, far right: the sheet's whole range for a single cell.
+    seeds.emplace_back("far-cell.xlsx", MakePackage(Row(1048576, Number("BXX1048576", "1"))));
+    // A quantity sheet whose second station is in the last row: amount rows 3 to 1,048,576.
+    seeds.emplace_back("far-station.xlsx",
+                       MakePackage(Row(1, Text("A1", "Station") + Text("B1", "Clay")) + Row(2, Text("B2", "m3")) +
+                                   Row(3, Number("A3", "0") + Number("B3", "10")) +
+                                   Row(1048576, Number("A1048576", "100") + Number("B1048576", "20"))));
+    // 99 material names and a single number, in the last row of column A.
+    std::string names;
+    for (int column = 2; column <= 100; ++column) {
+        names += Text(utils::MakeLetterNumber(column) + "1", "Material " + std::to_string(column));
+    }
+    seeds.emplace_back("far-amount.xlsx", MakePackage(Row(1, names) + Row(1048576, Number("A1048576", "5"))));
 
     const Entries base = MakePackage(Row(1, Number("A1", "1")), "<si><t>one</t></si>");
     seeds.emplace_back("refused-doctype.xlsx",
@@ -112,7 +126,18 @@ TEST_F(ExcelImportTest, FuzzSeedsAreCommittedAndImportOrAreRefused)
         try {
             Importer importer({file.path().string()});
             for (const auto& [sheet, settings] : importer.GetSheets()) {
-                importer.GetSheetData(sheet);
+                const std::size_t cells = importer.GetSheetData(sheet).size();
+                // What the import page shows of the sheet, which costs what the sheet holds.
+                const Importer::SheetPreview preview = importer.GetSheetPreview(sheet);
+                EXPECT_LE(preview.rows.size(), Importer::kPreviewRows) << name;
+                EXPECT_LE(preview.cells.size(), cells) << name;
+                EXPECT_LE(importer.GetCellRoles(sheet).size(), cells) << name;
+            }
+            // The page keeps Next off for a sheet without a station or location column, which
+            // Import refuses.
+            for (const auto& [sheet, settings] : importer.GetSheets()) {
+                importer.GetSettings(sheet).skip =
+                    (importer.GetStatus(sheet) & Importer::NO_STATION_OR_LOCATION_COLUMN) != 0;
             }
             importer.Import(*m_project);
             EXPECT_NE(name.rfind("refused-", 0), 0U) << name << " was read";

@@ -277,5 +277,34 @@ TEST_F(XlsxWorkbookTest, RefusesPackagesBeyondItsBounds)
     EXPECT_EQ(Refusal(twoSheets, limits), "refused");
 }
 
+TEST_F(XlsxWorkbookTest, ARefusalCarriesItsReason)
+{
+    const auto base = MakePackage("<row><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>");
+    auto outside = base;
+    std::string& sheet = outside["xl/worksheets/sheet1.xml"];
+    sheet.replace(sheet.find("B1"), 2, "XFE1");
+    XlsxReadLimits oneCell;
+    oneCell.maxCells = 1;
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> package;
+        XlsxReadLimits limits;
+        std::string reason;
+    } cases[] = {
+        {"past the cell bound", base, oneCell, "too many cells: more than 1 cells with a value"},
+        {"a reference past the last column", outside, {}, "the cell reference \"XFE1\" lies outside the sheet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadPackage(c.package, c.limits);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.GetCode(), ExceptionCode::UNKNOWN_FORMAT);
+            EXPECT_EQ(error.what(), c.reason);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mw::importexport::test

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -33,6 +34,7 @@
 #include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "utils/Exception.h"
+#include "utils/StringConversion.h"
 
 namespace mw::gui {
 namespace {
@@ -214,6 +216,10 @@ ExcelQuantityImportPage::ExcelQuantityImportPage(domain::Project& project, const
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_table->SetColumnsResizable(true);
     rightLayout->addWidget(m_table, 1);
+    m_moreRows = new QLabel(right);
+    m_moreRows->setObjectName(QStringLiteral("moreRows"));
+    m_moreRows->hide();
+    rightLayout->addWidget(m_moreRows);
     auto* lowerRow = new QHBoxLayout;
     lowerRow->addStretch();
     m_lower = new QFormLayout;
@@ -406,12 +412,14 @@ void ExcelQuantityImportPage::OnTypeChanged(int row, int column)
 {
     ASSERT(row == 0);
     const int option = m_table->GetValue<OptionItem>(0, column, OptionItem{}).value;
-    ChangeSelectedSheets([column, option](Importer::Settings& s) {
+    ASSERT(column >= 0 && std::size_t(column) < m_previewColumns.size());
+    const int sheetColumn = m_previewColumns[std::size_t(column)];
+    ChangeSelectedSheets([sheetColumn, option](Importer::Settings& s) {
         const int type = option - 1;
         if (type < 0) {
-            s.columnTypes.erase(column + 1);
+            s.columnTypes.erase(sheetColumn);
         } else {
-            s.columnTypes[column + 1] = static_cast<ColumnType>(type);
+            s.columnTypes[sheetColumn] = static_cast<ColumnType>(type);
         }
     });
 }
@@ -426,22 +434,40 @@ void ExcelQuantityImportPage::UpdatePreview()
 {
     const QSignalBlocker blocker(m_table);
     m_shownRoles.clear();
+    m_previewCells.clear();
     m_table->Clear();
     m_table->SetRowCount(0);
     m_table->SetColumnCount(0);
-    int columnCount = 0;
-    const Importer::CellMap cells = m_importer->GetSheetData(m_current);
-    for (const auto& [cell, text] : cells) {
-        columnCount = std::max(columnCount, cell.second);
-    }
-    m_table->SetRowCount(m_importer->GetRowCount(m_current) + 1);
+    // Rows and columns without cells are left out, and only the first rows are shown: a
+    // single cell far down or far right costs one cell here.
+    Importer::SheetPreview preview = m_importer->GetSheetPreview(m_current);
+    m_previewRows = std::move(preview.rows);
+    m_previewColumns = std::move(preview.columns);
+    const int columnCount = int(m_previewColumns.size());
+    m_table->SetRowCount(int(m_previewRows.size()) + 1);
     m_table->SetColumnCount(columnCount);
-    for (const auto& [cell, text] : cells) {
-        m_table->SetData(cell.first, cell.second - 1, QString::fromStdString(text));
+    m_previewCells.reserve(preview.cells.size());
+    std::size_t tableRow = 0;
+    for (const auto& [cell, text] : preview.cells) {
+        while (m_previewRows[tableRow] != cell.first) {
+            ++tableRow;
+        }
+        const auto column = std::lower_bound(m_previewColumns.begin(), m_previewColumns.end(), cell.second);
+        const PreviewCell shown{int(tableRow) + 1, int(column - m_previewColumns.begin())};
+        m_table->SetData(shown.tableRow, shown.tableColumn, QString::fromStdString(text));
+        m_previewCells.push_back(shown);
     }
     m_table->SetData(0, -1, tr("Type"));
-    m_table->NumberRows(1);
-    m_table->LetterColumns(0);
+    for (std::size_t row = 0; row < m_previewRows.size(); ++row) {
+        m_table->SetData(int(row) + 1, -1, m_previewRows[row]);
+    }
+    for (int column = 0; column < columnCount; ++column) {
+        m_table->SetData(-1, column,
+                         QString::fromStdString(utils::MakeLetterNumber(m_previewColumns[std::size_t(column)], true)));
+    }
+    m_moreRows->setVisible(preview.moreRows > 0);
+    m_moreRows->setText(preview.moreRows == 1 ? tr("1 more row")
+                                              : tr("%1 more rows").arg(QLocale().toString(qulonglong(preview.moreRows))));
     const QStringList texts = GetTypeTexts();
     OptionItem::StringMap options;
     for (int i = 0; i < texts.size(); ++i) {
@@ -450,7 +476,7 @@ void ExcelQuantityImportPage::UpdatePreview()
     m_table->SetRowType(0, qMetaTypeId<OptionItem>());
     m_table->SetAllEditable(false);
     for (int column = 0; column < columnCount; ++column) {
-        const int type = m_importer->GetColumnType(m_current, column + 1);
+        const int type = m_importer->GetColumnType(m_current, m_previewColumns[std::size_t(column)]);
         m_table->SetItemData(0, column, OptionItem{type + 1, options, 0, {}});
         m_table->SetEditable(0, column, true);
         m_table->SetBold(0, column, true);
@@ -502,35 +528,32 @@ void ExcelQuantityImportPage::UpdateStatusView()
 void ExcelQuantityImportPage::ColorPreview()
 {
     const QSignalBlocker blocker(m_table);
-    const int rows = m_table->GetRowCount();
-    const int columns = m_table->GetColumnCount();
     const Importer::Settings& settings = m_importer->GetSettings(m_current);
-    std::vector<ColumnType> types(static_cast<std::size_t>(std::max(columns, 0)), ColumnType::IGNORE);
-    for (const auto& [column, type] : settings.columnTypes) {
-        if (column >= 1 && column <= columns) {
-            types[static_cast<std::size_t>(column - 1)] = type;
+    std::vector<ColumnType> types(m_previewColumns.size(), ColumnType::IGNORE);
+    for (std::size_t column = 0; column < m_previewColumns.size(); ++column) {
+        const auto it = settings.columnTypes.find(m_previewColumns[column]);
+        if (it != settings.columnTypes.end()) {
+            types[column] = it->second;
         }
     }
-    // Only the cells whose colour changes are set: a setting moves a few rows or columns
-    // of a sheet of many thousand cells.
-    const std::size_t cells = static_cast<std::size_t>(std::max(rows - 1, 0)) * types.size();
-    if (m_shownRoles.size() != cells) {
-        m_shownRoles.assign(cells, kRoleUnknown);
+    // The cells with values, as the importer gives roles; only those whose colour changes
+    // are set: a setting moves a few rows or columns of a sheet of many thousand cells.
+    if (m_shownRoles.size() != m_previewCells.size()) {
+        m_shownRoles.assign(m_previewCells.size(), kRoleUnknown);
     }
-    std::size_t i = 0;
-    for (int row = 1; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column, ++i) {
-            const std::optional<CellRole> role =
-                Importer::GetCellRole(settings, types[static_cast<std::size_t>(column)], row);
-            const int shown = role ? static_cast<int>(*role) : kRoleNone;
-            if (m_shownRoles[i] != shown) {
-                m_shownRoles[i] = static_cast<signed char>(shown);
-                m_table->SetBackground(row, column, QBrush(role ? GetRoleColor(*role) : QColor(Qt::white)));
-            }
+    for (std::size_t i = 0; i < m_previewCells.size(); ++i) {
+        const PreviewCell& cell = m_previewCells[i];
+        const std::optional<CellRole> role = Importer::GetCellRole(
+            settings, types[std::size_t(cell.tableColumn)], m_previewRows[std::size_t(cell.tableRow - 1)]);
+        const int shown = role ? static_cast<int>(*role) : kRoleNone;
+        if (m_shownRoles[i] != shown) {
+            m_shownRoles[i] = static_cast<signed char>(shown);
+            m_table->SetBackground(cell.tableRow, cell.tableColumn,
+                                   QBrush(role ? GetRoleColor(*role) : QColor(Qt::white)));
         }
     }
-    for (int column = 0; column < columns; ++column) {
-        m_table->SetBackground(0, column, QBrush(GetTypeColor(m_importer->GetColumnType(m_current, column + 1))));
+    for (std::size_t column = 0; column < types.size(); ++column) {
+        m_table->SetBackground(0, int(column), QBrush(GetTypeColor(static_cast<int>(types[column]))));
     }
 }
 

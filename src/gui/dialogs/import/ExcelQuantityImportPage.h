@@ -10,6 +10,7 @@
 #include "importexport/excel/ExcelQuantityImporter.h"
 
 class QFormLayout;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QSpinBox;
@@ -81,8 +82,18 @@ private:
     QFormLayout* m_upper = nullptr;
     QFormLayout* m_lower = nullptr;
     QSplitter* m_splitter = nullptr;
-    /// The role each preview cell below the type row was last coloured for, row by row;
-    /// emptied when the preview is refilled.
+    /// Below the table: how many rows with cells the preview leaves out.
+    QLabel* m_moreRows = nullptr;
+    /// The sheet's columns by table column, and its rows by table row from row 1 on.
+    std::vector<int> m_previewColumns;
+    std::vector<int> m_previewRows;
+    /// The cells of the preview that hold a value: only these are coloured.
+    struct PreviewCell {
+        int tableRow;
+        int tableColumn;
+    };
+    std::vector<PreviewCell> m_previewCells;
+    /// The role each of those was last coloured for; emptied when the preview is refilled.
     std::vector<signed char> m_shownRoles;
     QPixmap m_criticalPixmap;
     QPixmap m_filePixmap;

@@ -36,6 +36,7 @@
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/tables/TableWidget.h"
 #include "gui/widgets/ProgressDialog.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/ObjectManager.h"
@@ -43,6 +44,7 @@
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
 #include "utils/Progress.h"
+#include "utils/StringConversion.h"
 
 namespace mw::gui {
 namespace {
@@ -343,6 +345,191 @@ TEST_F(ImportWizardTest, TheFirstShowIsWideEnoughForTheTreeAndAStoredSizeStays)
         wizard.hide();
     }
     QSettings().remove(key);
+}
+
+/// What File > Import showed of a workbook: the preview's sheet rows and column letters, the
+/// line below it and whether Next could be pressed.
+struct ShownPreview {
+    std::vector<int> rows;
+    QStringList columns;
+    QString moreRows;
+    bool complete = false;
+};
+
+/// Answers the import wizard once: notes its preview and, when the sheet can be imported and
+/// `finish` is set, goes Next and finishes it (Import); else it cancels it.
+class WizardAnswer {
+public:
+    explicit WizardAnswer(bool finish)
+        : m_answerer([this, finish](QWidget& modal) {
+              auto* wizard = dynamic_cast<ImportWizard*>(&modal);
+              if (wizard == nullptr || std::exchange(m_done, true)) {
+                  return false;
+              }
+              ExcelQuantityImportPage* page = wizard->GetExcelPage();
+              if (page == nullptr) {
+                  ADD_FAILURE() << "no workbook page";
+                  wizard->reject();
+                  return true;
+              }
+              const auto& table = *page->findChild<TableWidget*>(QStringLiteral("preview"));
+              for (int row = 1; row < table.GetRowCount(); ++row) {
+                  shown.rows.push_back(table.GetData(row, -1, Qt::DisplayRole).toInt());
+              }
+              for (int column = 0; column < table.GetColumnCount(); ++column) {
+                  shown.columns.append(table.GetData(-1, column, Qt::DisplayRole).toString());
+              }
+              const auto* more = page->findChild<QLabel*>(QStringLiteral("moreRows"));
+              shown.moreRows = more != nullptr && more->isVisibleTo(page) ? more->text() : QString();
+              shown.complete = page->isComplete();
+              if (finish && shown.complete) {
+                  wizard->next();
+                  tasks = wizard->GetSourceProject().GetTasks(true).size();
+                  wizard->button(QWizard::FinishButton)->click();
+              } else {
+                  wizard->reject();
+              }
+              return true;
+          })
+    {
+    }
+
+    ShownPreview shown;
+    std::size_t tasks = 0;
+
+private:
+    bool m_done = false;
+    test::ModalAnswerer m_answerer;
+};
+
+/// The first `count` rows from `first` on, every `step`.
+std::vector<int> Rows(int first, int count, int step = 1)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(first + i * step);
+    }
+    return rows;
+}
+
+TEST_F(ImportWizardTest, HostileWorkbooksOpenOnAPreviewOfWhatTheSheetHolds)
+{
+    using importexport::test::SheetSpec;
+    constexpr int last = 1048576;
+    const auto text = [](const char* value) { return std::string(value); };
+    SheetSpec materials;
+    QStringList materialColumns{QStringLiteral("A")};
+    for (int column = 2; column <= 100; ++column) {
+        materials.Set(1, column, "Material " + std::to_string(column));
+        materialColumns.append(QString::fromStdString(utils::MakeLetterNumber(column)));
+    }
+    materials.Set(last, 1, 5.0);
+    // A material per column in every column of the format, one area.
+    SheetSpec wide;
+    wide.SetRow(1, 1, {text("Area")}).SetRow(3, 1, {text("North")});
+    for (int column = 2; column <= 16384; ++column) {
+        wide.Set(1, column, "Material " + std::to_string(column)).Set(2, column, text("m3")).Set(3, column, 1.0);
+    }
+    SheetSpec longSheet;
+    longSheet.SetRow(1, 1, {text("Station"), text("Clay")}).Set(2, 2, text("m3"));
+    for (int row = 3; row < 1503; ++row) {
+        longSheet.SetRow(row, 1, {double(row) * 10.0, 1.0});
+    }
+    const struct {
+        const char* what;
+        SheetSpec sheet;
+        std::vector<int> rows;
+        QStringList columns;
+        QString moreRows;
+        bool complete;
+        std::size_t tasks;
+        /// Through to the end, or cancelled on the first page.
+        bool finish = true;
+    } cases[] = {
+        {"one cell far right in the last row", SheetSpec().Set(last, 2000, 1.0), {last}, {QStringLiteral("BXX")}, {},
+         false, 0},
+        {"the first and the last cell of the format", SheetSpec().Set(1, 1, text("x")).Set(last, 16384, 1.0),
+         {1, last}, {QStringLiteral("A"), QStringLiteral("XFD")}, {}, false, 0},
+        {"the second station in the last row",
+         SheetSpec()
+             .SetRow(1, 1, {text("Station"), text("Clay")})
+             .Set(2, 2, text("m3"))
+             .SetRow(3, 1, {0.0, 10.0})
+             .SetRow(last, 1, {100.0, 20.0}),
+         {1, 2, 3, last}, {QStringLiteral("A"), QStringLiteral("B")}, {}, true, 2},
+        {"99 material names and one number in the last row", materials, {1, last}, materialColumns, {}, false, 0},
+        {"a material in each column of the format", wide, {1, 2, 3}, {}, {}, true, 0, false},
+        {"more rows than the preview shows", longSheet, Rows(1, 1000), {QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("502 more rows"), true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = m_folder.filePath(QStringLiteral("hostile.xlsx"));
+        importexport::test::WriteWorkbook(path.toStdString(), {c.sheet});
+        WizardAnswer answer(c.finish);
+        Window().Import(QStringList{path});
+        EXPECT_EQ(answer.shown.rows, c.rows);
+        if (!c.columns.isEmpty()) {
+            EXPECT_EQ(answer.shown.columns, c.columns);
+        } else {
+            EXPECT_EQ(answer.shown.columns.size(), 16384);
+        }
+        EXPECT_EQ(answer.shown.moreRows, c.moreRows);
+        EXPECT_EQ(answer.shown.complete, c.complete);
+        // A sheet that can be imported is, with its summary task.
+        EXPECT_EQ(answer.tasks, c.tasks);
+        EXPECT_TRUE(test::TakeMessageBoxTexts(Window()).empty());
+        if (c.tasks > 0 && c.finish) {
+            EXPECT_EQ(Head(), "Import");
+            Doc().Undo();
+        }
+        EXPECT_TRUE(Project().GetTasks(true).empty());
+    }
+}
+
+TEST_F(ImportWizardTest, ARefusedWorkbookSaysWhyInTheBox)
+{
+    // A cell reference one column past the format's last.
+    auto package = importexport::test::MakePackage("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>");
+    const QString path = m_folder.filePath(QStringLiteral("refused.xlsx"));
+    importexport::test::WritePackage(path.toStdString(), package);
+    Window().Import(QStringList{path});
+    EXPECT_EQ(test::TakeMessageBoxTexts(Window()),
+              std::vector<QString>{QStringLiteral("Unknown format\nthe cell reference \"XFE1\" lies outside the sheet")});
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(ImportWizardTest, TheSummaryTaskTakesTheTitleWithoutAPathOfTheDisk)
+{
+    const struct {
+        const char* title;
+        const char* summary;
+    } cases[] = {
+        // The title this program's exports had, with the project file's whole path.
+        {"Unnamed project (/home/planner/roads/ring.mwproj)", "Unnamed project (ring.mwproj)"},
+        {"Ring road (C:\\Plans\\ring.mwproj)", "Ring road (ring.mwproj)"},
+        {"Cut/Fill (phase 2)", "Cut/Fill (phase 2)"},
+        {"", "quantities"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = m_folder.filePath(QStringLiteral("quantities.xlsx"));
+        importexport::test::SheetSpec sheet("Quantities");
+        sheet.SetRow(1, 1, {std::string("Station"), std::string("Sand")})
+            .Set(2, 2, std::string("m3"))
+            .SetRow(3, 1, {0.0, 10.0})
+            .SetRow(4, 1, {100.0, 20.0});
+        importexport::test::WriteWorkbook(path.toStdString(), {sheet}, c.title);
+        WizardAnswer answer(true);
+        Window().Import(QStringList{path});
+        ASSERT_EQ(Head(), "Import");
+        std::vector<std::string> summaries;
+        for (const domain::Task* task : Project().GetTasks(false)) {
+            summaries.push_back(task->GetName());
+        }
+        EXPECT_EQ(summaries, std::vector<std::string>{c.summary});
+        Doc().Undo();
+    }
 }
 
 TEST_F(ImportWizardTest, TheMainWindowsImportRunsTheWizardOverTheGivenFiles)
