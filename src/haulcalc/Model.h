@@ -80,8 +80,8 @@ private:
     std::vector<std::unique_ptr<Fill>> m_fills;
     std::vector<std::unique_ptr<Facility>> m_facilities;
     int m_closureCount = 0;
-    // About 0.5 GB of solver problems and rows in flight, and room for eight closures of a
-    // 60 km road at station resolution 25.
+    // A solver problem with its rows takes some 250 bytes a column: about half a gigabyte
+    // in flight, yet several closures of a long road at a fine resolution at once.
     std::size_t m_columnBudget = 2'000'000;
     std::size_t m_peakColumnsInFlight = 0;
     const std::atomic<bool>* m_cancel = nullptr;
