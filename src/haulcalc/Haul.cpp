@@ -14,14 +14,14 @@ Haul::Haul(Task& source, int sourceRow, int timeSlot, Task& destination, int des
            double distance, const Route& route)
     : m_source(source),
       m_destination(destination),
+      m_sourceMaterial(sourceMaterial),
+      m_destinationMaterial(destinationMaterial),
       m_sourceRow(sourceRow),
       m_destinationRow(destinationRow),
       m_timeSlot(timeSlot),
-      m_sourceMaterial(sourceMaterial),
-      m_destinationMaterial(destinationMaterial),
       m_costCoefficient(costCoefficient),
       m_distance(distance),
-      m_route(route)
+      m_route(route.empty() ? nullptr : std::make_unique<const Route>(route))
 {
     m_source.CheckRow(m_sourceRow);
     m_destination.CheckRow(m_destinationRow);

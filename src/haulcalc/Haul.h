@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,7 @@ public:
     double GetSimplexMinimum() const { return m_simplexMinimum; }
     double GetAmount() const { return m_amount; }
     double GetDistance() const { return m_distance; }
-    Route GetRoute() const { return m_route; }
+    Route GetRoute() const { return m_route ? *m_route : Route(); }
 
     void SetColumn(int column) { m_column = column; }
     void SetAmount(double amount) { m_amount = amount; }
@@ -52,20 +53,22 @@ public:
     void UpdateSimplexMinimum(double value);
 
 private:
+    // Millions of candidates are held at once: the members are packed without padding, and
+    // the route, almost always empty, is held only when it has stops.
     Task& m_source;
     Task& m_destination;
+    const domain::Material& m_sourceMaterial;
+    const domain::Material* m_destinationMaterial;
     int m_sourceRow;
     int m_destinationRow;
     int m_timeSlot;
-    const domain::Material& m_sourceMaterial;
-    const domain::Material* m_destinationMaterial;
-    double m_costCoefficient;
     int m_column = -1;
+    double m_costCoefficient;
     double m_simplexMaximum = DBL_MAX;
     double m_simplexMinimum = 0;
     double m_amount = 0;
     double m_distance;
-    Route m_route;
+    std::unique_ptr<const Route> m_route;
 };
 
 /// One row of the linear programme: minimum <= sum of coefficient x amount (+ slack when

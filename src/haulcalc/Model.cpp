@@ -1,6 +1,8 @@
 #include "haulcalc/Model.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -10,6 +12,63 @@
 #include "utils/Exception.h"
 
 namespace mw::haulcalc {
+
+namespace {
+
+/// Lets closures into the solve while the candidate hauls of those in flight stay within
+/// a budget. One closure is always let in, so that one over the budget is solved alone.
+class ColumnBudget {
+public:
+    explicit ColumnBudget(std::size_t budget) : m_budget(budget) {}
+
+    void Acquire(std::size_t columns)
+    {
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [&] { return m_inFlight == 0 || m_inFlight + columns <= m_budget; });
+        m_inFlight += columns;
+        m_peak = std::max(m_peak, m_inFlight);
+    }
+
+    void Release(std::size_t columns)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_inFlight -= columns;
+        }
+        m_released.notify_all();
+    }
+
+    std::size_t GetPeak() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_peak;
+    }
+
+private:
+    const std::size_t m_budget;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::size_t m_inFlight = 0;
+    std::size_t m_peak = 0;
+};
+
+/// One closure's share of the budget, given back however its solve ends.
+class ColumnBudgetShare {
+public:
+    ColumnBudgetShare(ColumnBudget& budget, std::size_t columns) : m_budget(budget), m_columns(columns)
+    {
+        m_budget.Acquire(m_columns);
+    }
+    ~ColumnBudgetShare() { m_budget.Release(m_columns); }
+    ColumnBudgetShare(const ColumnBudgetShare&) = delete;
+    ColumnBudgetShare& operator=(const ColumnBudgetShare&) = delete;
+
+private:
+    ColumnBudget& m_budget;
+    const std::size_t m_columns;
+};
+
+}  // namespace
 
 Model::Model() = default;
 
@@ -142,7 +201,7 @@ int Model::MakeClosures(const std::atomic<bool>* cancel)
     return m_closureCount;
 }
 
-std::vector<int> Model::GetSolveOrder(const std::vector<Task*>& tasks) const
+std::vector<std::size_t> Model::GetClosureSizes(const std::vector<Task*>& tasks) const
 {
     std::vector<std::size_t> sizes(static_cast<std::size_t>(m_closureCount), 0);
     for (const Task* task : tasks) {
@@ -150,6 +209,11 @@ std::vector<int> Model::GetSolveOrder(const std::vector<Task*>& tasks) const
             sizes[static_cast<std::size_t>(*task->GetClosure())] += task->GetOutgoingHauls().size();
         }
     }
+    return sizes;
+}
+
+std::vector<int> Model::GetSolveOrder(const std::vector<std::size_t>& sizes) const
+{
     std::vector<int> order(static_cast<std::size_t>(m_closureCount));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&sizes](int a, int b) {
@@ -164,7 +228,7 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     CheckCancel();
     MakeConstraints();
     MakeClosures(cancel);
-    const std::vector<int> order = GetSolveOrder(GetTasks());
+    const std::vector<int> order = GetSolveOrder(GetClosureSizes(GetTasks()));
     std::vector<std::vector<const Haul*>> solved(static_cast<std::size_t>(m_closureCount));
     ParallelFor(m_closureCount, [&](int index) {
         CheckCancel();
@@ -183,13 +247,18 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
 double Model::SolveAndReset(const SolvedCallback& solved)
 {
     const std::vector<Task*> tasks = GetTasks();
-    const std::vector<int> order = GetSolveOrder(tasks);
+    const std::vector<std::size_t> sizes = GetClosureSizes(tasks);
+    const std::vector<int> order = GetSolveOrder(sizes);
+    ColumnBudget budget(m_columnBudget);
     // The objective's terms of each task (model order), summed at the end in the order in
     // which GetObjective sums them; hauls without an amount add exactly nothing there.
     std::vector<std::vector<double>> terms(tasks.size());
     ParallelFor(m_closureCount, [&](int index) {
         CheckCancel();
         const int closure = order[static_cast<std::size_t>(index)];
+        // The solver problems in flight are bounded by their columns, not by the team.
+        const ColumnBudgetShare share(budget, sizes[static_cast<std::size_t>(closure)]);
+        CheckCancel();
         std::vector<Task*> members;
         std::vector<std::size_t> positions;
         for (std::size_t position = 0; position < tasks.size(); ++position) {
@@ -222,6 +291,7 @@ double Model::SolveAndReset(const SolvedCallback& solved)
             task->Reset();
         }
     });
+    m_peakColumnsInFlight = budget.GetPeak();
     CheckCancel();
     for (Task* task : tasks) {
         task->Reset();

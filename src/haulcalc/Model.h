@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,8 +46,16 @@ public:
     /// dropped by the thread that solved it as soon as `solved` has seen its hauls (on that
     /// thread, closures at the same time). A closure's rows are built by that thread too, and
     /// dropped once the solver holds them, so that only the closures being solved hold rows.
-    /// Returns what GetObjective would have returned.
+    /// The closures solved at once hold together at most the column budget of candidate
+    /// hauls; a closure over the budget is solved alone. Returns what GetObjective would
+    /// have returned.
     double SolveAndReset(const SolvedCallback& solved);
+    /// The candidate hauls that the closures solved at once by SolveAndReset may hold
+    /// together: it bounds the solver problems in flight.
+    void SetColumnBudget(std::size_t columns) { m_columnBudget = columns; }
+    /// The most candidate hauls that closures being solved at once held together during
+    /// the last SolveAndReset.
+    std::size_t GetPeakColumnsInFlight() const { return m_peakColumnsInFlight; }
     /// Cost coefficient times amount summed over all hauls (slack costs not included).
     double GetObjective() const;
     /// Reduces the maxima by the solved amounts, then drops all hauls, rows and closures.
@@ -63,12 +72,18 @@ public:
 
 private:
     /// The closures, the largest first, so that no thread is left with a big one at the end.
-    std::vector<int> GetSolveOrder(const std::vector<Task*>& tasks) const;
+    std::vector<int> GetSolveOrder(const std::vector<std::size_t>& sizes) const;
+    /// The candidate hauls of each closure.
+    std::vector<std::size_t> GetClosureSizes(const std::vector<Task*>& tasks) const;
 
     std::vector<std::unique_ptr<Cut>> m_cuts;
     std::vector<std::unique_ptr<Fill>> m_fills;
     std::vector<std::unique_ptr<Facility>> m_facilities;
     int m_closureCount = 0;
+    // A solver problem with its rows takes some 250 bytes a column: about half a gigabyte
+    // in flight, yet several closures of a long road at a fine resolution at once.
+    std::size_t m_columnBudget = 2'000'000;
+    std::size_t m_peakColumnsInFlight = 0;
     const std::atomic<bool>* m_cancel = nullptr;
 };
 

@@ -262,6 +262,50 @@ TEST_F(HaulModelTest, SolveAndResetIsSolveObjectiveAndResetInOne)
     EXPECT_EQ(together.rowMaxima, apart.rowMaxima);
 }
 
+TEST_F(HaulModelTest, ClosuresSolvedAtOnceStayWithinTheColumnBudget)
+{
+    // Twelve closures of four candidate hauls each on eight threads: the budget bounds the
+    // hauls of the closures in flight, a closure over it is solved alone, and the hauls and
+    // the objective are those of an unbounded solve.
+    struct Outcome {
+        std::vector<std::vector<std::pair<int, double>>> hauls;  // by closure: (source row, amount)
+        double objective = 0;
+        std::size_t peak = 0;
+    };
+    auto solve = [this](std::size_t budget) {
+        Model model;
+        BuildGroups(model, *sand, *sandFill, 12);
+        model.SetColumnBudget(budget);
+        Outcome outcome;
+        outcome.hauls.resize(static_cast<std::size_t>(model.MakeClosures(nullptr)));
+        outcome.objective = model.SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
+            for (const Haul* haul : hauls) {
+                outcome.hauls[static_cast<std::size_t>(closure)].emplace_back(haul->GetSourceRow(), haul->GetAmount());
+            }
+        });
+        outcome.peak = model.GetPeakColumnsInFlight();
+        return outcome;
+    };
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(8);
+    const Outcome unbounded = solve(1000);
+    struct Case {
+        std::size_t budget;
+        std::size_t lowest;
+        std::size_t highest;
+    };
+    for (const Case& test : {Case{8, 4, 8}, Case{11, 4, 8}, Case{4, 4, 4}, Case{3, 4, 4}}) {
+        SCOPED_TRACE(test.budget);
+        const Outcome bounded = solve(test.budget);
+        EXPECT_GE(bounded.peak, test.lowest);
+        EXPECT_LE(bounded.peak, test.highest);
+        EXPECT_EQ(bounded.hauls, unbounded.hauls);
+        EXPECT_EQ(bounded.objective, unbounded.objective);
+    }
+    omp_set_num_threads(threads);
+    EXPECT_GT(unbounded.objective, 0);
+}
+
 TEST_F(HaulModelTest, CancelBeforeSolveBuildsNoRows)
 {
     Model model;
