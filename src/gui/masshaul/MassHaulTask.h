@@ -78,6 +78,9 @@ private:
     /// The fills as rectangles in device pixels, which the painter fills without the path
     /// rasterizer; for a painter whose transform scales as the view's does.
     void FillInDevice(QPainter& painter, const QTransform& transform) const;
+    /// The outline as rectangles in device pixels, for the same painters as FillInDevice
+    /// that are aliased and opaque.
+    void OutlineInDevice(QPainter& painter, const QTransform& transform) const;
     void DrawLabels(QPainter& painter) const;
     void ReadLook(const MassHaulView& view, const domain::Material* material);
 

@@ -14,6 +14,7 @@
 #include "GuiTestUtils.h"
 #include "WorkbookReader.h"
 #include "domain/project/Project.h"
+#include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/tables/ExcelExport.h"
 #include "gui/tables/TableWidget.h"
