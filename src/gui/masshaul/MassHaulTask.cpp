@@ -238,11 +238,33 @@ void MassHaulTask::UpdateGeometry(const QTransform& viewTransform)
     const QTransform inverse = viewTransform.inverted();
     const double offset = inverse.mapRect(QRectF(0.0, 0.0, 2.0, 2.0)).height();
     m_haulOffset = m_sourceSide ? -offset : offset;
+    // The paths wait until a hit test or a drawing that is not in device pixels asks.
+    m_pathsMade = false;
+    // The hatching keeps its pixel size at every zoom.
+    m_patternBrush.setTransform(inverse);
+}
+
+void MassHaulTask::MakePaths() const
+{
+    if (m_pathsMade) {
+        return;
+    }
     const QTransform drawing = MakeDrawingTransform();
     m_amountPath = MakePath(m_amountPolygons, drawing);
     m_filledPath = MakePath(m_filledPolygons, drawing);
-    // The hatching keeps its pixel size at every zoom.
-    m_patternBrush.setTransform(inverse);
+    m_pathsMade = true;
+}
+
+const QPainterPath& MassHaulTask::GetAmountPath() const
+{
+    MakePaths();
+    return m_amountPath;
+}
+
+const QPainterPath& MassHaulTask::GetFilledPath() const
+{
+    MakePaths();
+    return m_filledPath;
 }
 
 void MassHaulTask::OnGeometryKept(const QTransform&, const QTransform& transform)
@@ -314,7 +336,7 @@ QPointF MassHaulTask::GetHaulEndPoint() const
 
 QPainterPath MassHaulTask::shape() const
 {
-    return m_amountPath;
+    return GetAmountPath();
 }
 
 void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -328,6 +350,7 @@ void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     if (inDevice) {
         FillInDevice(*painter, transform);
     } else {
+        MakePaths();
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_patternBrush);
         if (printing) {
@@ -347,7 +370,7 @@ void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     } else {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(m_outlinePen);
-        painter->drawPath(m_amountPath);
+        painter->drawPath(GetAmountPath());
     }
     painter->restore();
     DrawLabels(*painter);
