@@ -75,6 +75,75 @@ void FillStrips(QPainter& painter, const std::vector<QRect>& strips, const QBrus
     }
 }
 
+/// The device pixels that the painter, without transform, may paint.
+QRect GetPaintBounds(const QPainter& painter)
+{
+    QRect bounds(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    if (painter.hasClipping()) {
+        bounds &= painter.clipBoundingRect().toAlignedRect();
+    }
+    return bounds;
+}
+
+/// Appends the rectangle, or joins it to the last one where the two are one rectangle
+/// together; an outline's next edge often lies in the last one's pixels.
+void AppendJoined(std::vector<QRect>& rects, const QRect& rect)
+{
+    if (!rects.empty()) {
+        QRect& last = rects.back();
+        const bool rows = last.top() == rect.top() && last.bottom() == rect.bottom() &&
+                          rect.left() <= last.right() + 1 && last.left() <= rect.right() + 1;
+        const bool columns = last.left() == rect.left() && last.right() == rect.right() &&
+                             rect.top() <= last.bottom() + 1 && last.top() <= rect.bottom() + 1;
+        if (rows || columns || last.contains(rect) || rect.contains(last)) {
+            last |= rect;
+            return;
+        }
+    }
+    rects.push_back(rect);
+}
+
+/// The 1-pixel rectangles of a closed polygon of horizontal and vertical edges mapped by
+/// the two transforms one after the other, as the cosmetic stroker places them: it takes
+/// coordinates to 1/64 of a pixel, cut towards zero, and draws an edge on the row or column
+/// its coordinate falls in. Each edge reaches the rows or columns of the edges at its ends,
+/// so that every corner is closed; the stroker leaves some open.
+void AppendOutlineEdges(std::vector<QRect>& edges, const QPolygonF& polygon, const QTransform& first,
+                        const QTransform& second, const QRect& bounds)
+{
+    if (polygon.size() < 2) {
+        return;
+    }
+    // Kept a little outside the bounds, so that the cut and the pixel's index fit an int
+    // and an edge along the bounds' side stays outside.
+    const QRectF keep = QRectF(bounds).adjusted(-2.0, -2.0, 2.0, 2.0);
+    const auto toFixed = [&](const QPointF& point) {
+        const QPointF device = second.map(first.map(point));
+        return QPoint(static_cast<int>(std::clamp(device.x(), keep.left(), keep.right()) * 64.0),
+                      static_cast<int>(std::clamp(device.y(), keep.top(), keep.bottom()) * 64.0));
+    };
+    QPoint from = toFixed(polygon.front());
+    for (qsizetype i = 1; i < polygon.size(); ++i) {
+        const QPoint to = toFixed(polygon[i]);
+        const int dx = std::abs(to.x() - from.x());
+        const int dy = std::abs(to.y() - from.y());
+        // The fixed-point values floor to their pixel with a shift, negative ones too.
+        QRect edge;
+        if (dx >= dy && dx > 0) {
+            edge = QRect(QPoint(std::min(from.x(), to.x()) >> 6, from.y() >> 6),
+                         QPoint(std::max(from.x(), to.x()) >> 6, from.y() >> 6));
+        } else if (dy > 0) {
+            edge = QRect(QPoint(from.x() >> 6, std::min(from.y(), to.y()) >> 6),
+                         QPoint(from.x() >> 6, std::max(from.y(), to.y()) >> 6));
+        }
+        edge &= bounds;
+        if (!edge.isEmpty()) {
+            AppendJoined(edges, edge);
+        }
+        from = to;
+    }
+}
+
 QPainterPath MakePath(const std::vector<QPolygonF>& polygons, const QTransform& transform)
 {
     QPainterPath path;
@@ -169,11 +238,33 @@ void MassHaulTask::UpdateGeometry(const QTransform& viewTransform)
     const QTransform inverse = viewTransform.inverted();
     const double offset = inverse.mapRect(QRectF(0.0, 0.0, 2.0, 2.0)).height();
     m_haulOffset = m_sourceSide ? -offset : offset;
+    // The paths wait until a hit test or a drawing that is not in device pixels asks.
+    m_pathsMade = false;
+    // The hatching keeps its pixel size at every zoom.
+    m_patternBrush.setTransform(inverse);
+}
+
+void MassHaulTask::MakePaths() const
+{
+    if (m_pathsMade) {
+        return;
+    }
     const QTransform drawing = MakeDrawingTransform();
     m_amountPath = MakePath(m_amountPolygons, drawing);
     m_filledPath = MakePath(m_filledPolygons, drawing);
-    // The hatching keeps its pixel size at every zoom.
-    m_patternBrush.setTransform(inverse);
+    m_pathsMade = true;
+}
+
+const QPainterPath& MassHaulTask::GetAmountPath() const
+{
+    MakePaths();
+    return m_amountPath;
+}
+
+const QPainterPath& MassHaulTask::GetFilledPath() const
+{
+    MakePaths();
+    return m_filledPath;
 }
 
 void MassHaulTask::OnGeometryKept(const QTransform&, const QTransform& transform)
@@ -245,7 +336,7 @@ QPointF MassHaulTask::GetHaulEndPoint() const
 
 QPainterPath MassHaulTask::shape() const
 {
-    return m_amountPath;
+    return GetAmountPath();
 }
 
 void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -254,9 +345,12 @@ void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     const QTransform transform = painter->transform();
     painter->save();
     // Pixels of the device are pixels of the painter's coordinates only at ratio 1.
-    if (!printing && painter->device()->devicePixelRatioF() == 1.0 && ScaleAlike(transform, GetGeometryTransform())) {
+    const bool inDevice =
+        !printing && painter->device()->devicePixelRatioF() == 1.0 && ScaleAlike(transform, GetGeometryTransform());
+    if (inDevice) {
         FillInDevice(*painter, transform);
     } else {
+        MakePaths();
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_patternBrush);
         if (printing) {
@@ -268,9 +362,16 @@ void MassHaulTask::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
         painter->setBrush(m_solidBrush);
         painter->drawPath(m_filledPath);
     }
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(m_outlinePen);
-    painter->drawPath(m_amountPath);
+    // Outline pixels that two edges share are drawn twice, which only an opaque, aliased
+    // outline can afford.
+    if (inDevice && painter->opacity() == 1.0 && m_outlinePen.color().alpha() == 255 &&
+        !painter->testRenderHint(QPainter::Antialiasing)) {
+        OutlineInDevice(*painter, transform);
+    } else {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(m_outlinePen);
+        painter->drawPath(GetAmountPath());
+    }
     painter->restore();
     DrawLabels(*painter);
 }
@@ -283,10 +384,7 @@ void MassHaulTask::FillInDevice(QPainter& painter, const QTransform& transform) 
     hatch.setTransform(m_patternBrush.transform() * transform);
     const QTransform drawing = MakeDrawingTransform();
     painter.resetTransform();
-    QRect bounds(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
-    if (painter.hasClipping()) {
-        bounds &= painter.clipBoundingRect().toAlignedRect();
-    }
+    const QRect bounds = GetPaintBounds(painter);
     // One call per brush: the engine sets a brush up for each fill.
     std::vector<QRect> strips;
     strips.reserve(4 * m_amountRects.size());
@@ -300,6 +398,27 @@ void MassHaulTask::FillInDevice(QPainter& painter, const QTransform& transform) 
         AppendStrips(strips, ToFilledPixels(rect, drawing, transform) & bounds);
     }
     FillStrips(painter, strips, m_solidBrush);
+    painter.setTransform(transform);
+}
+
+void MassHaulTask::OutlineInDevice(QPainter& painter, const QTransform& transform) const
+{
+    const QTransform drawing = MakeDrawingTransform();
+    painter.resetTransform();
+    const QRect bounds = GetPaintBounds(painter);
+    if (bounds.isEmpty()) {
+        painter.setTransform(transform);
+        return;
+    }
+    std::vector<QRect> edges;
+    for (const QPolygonF& polygon : m_amountPolygons) {
+        AppendOutlineEdges(edges, polygon, drawing, transform, bounds);
+    }
+    if (!edges.empty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_outlinePen.brush());
+        painter.drawRects(edges.data(), static_cast<int>(edges.size()));
+    }
     painter.setTransform(transform);
 }
 

@@ -40,8 +40,8 @@ public:
     const DensityMap& GetBase() const { return m_base; }
     const DensityMap& GetFilledAmounts() const { return m_filledAmounts; }
     const DensityMap& GetAmounts() const { return m_amounts; }
-    const QPainterPath& GetAmountPath() const { return m_amountPath; }
-    const QPainterPath& GetFilledPath() const { return m_filledPath; }
+    const QPainterPath& GetAmountPath() const;
+    const QPainterPath& GetFilledPath() const;
     const QString& GetLabel() const { return m_label; }
     const QFont& GetLabelFont() const { return m_labelFont; }
     /// Made on first use: a rebuild makes thousands of bands and few are hovered.
@@ -78,6 +78,11 @@ private:
     /// The fills as rectangles in device pixels, which the painter fills without the path
     /// rasterizer; for a painter whose transform scales as the view's does.
     void FillInDevice(QPainter& painter, const QTransform& transform) const;
+    /// The outline as rectangles in device pixels, for the same painters as FillInDevice
+    /// that are aliased and opaque.
+    void OutlineInDevice(QPainter& painter, const QTransform& transform) const;
+    /// The paths of the last geometry, made when first asked for.
+    void MakePaths() const;
     void DrawLabels(QPainter& painter) const;
     void ReadLook(const MassHaulView& view, const domain::Material* material);
 
@@ -94,8 +99,9 @@ private:
     QBrush m_patternBrush;
     QBrush m_solidBrush;
     double m_haulOffset = 0.0;
-    QPainterPath m_amountPath;
-    QPainterPath m_filledPath;
+    mutable QPainterPath m_amountPath;
+    mutable QPainterPath m_filledPath;
+    mutable bool m_pathsMade = false;
     QRectF m_rect;
     mutable std::optional<QString> m_toolTip;
     QString m_label;

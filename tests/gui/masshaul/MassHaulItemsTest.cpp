@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -20,6 +22,20 @@ DensityMap MakeMap(std::initializer_list<std::tuple<double, double, double>> seg
         map += std::make_pair(Interval::right_open(from, to), value);
     }
     return map;
+}
+
+constexpr QRgb kOutline = qRgb(100, 100, 100);
+
+/// The pixels of the path's vertices, where the cosmetic stroker puts them: at coordinates
+/// cut to 1/64 of a pixel towards zero.
+std::set<std::pair<int, int>> FindCornerPixels(const QPainterPath& path, const QTransform& transform)
+{
+    std::set<std::pair<int, int>> corners;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPointF point = transform.map(QPointF(path.elementAt(i).x, path.elementAt(i).y));
+        corners.emplace(static_cast<int>(point.x() * 64.0) >> 6, static_cast<int>(point.y() * 64.0) >> 6);
+    }
+    return corners;
 }
 
 class MassHaulItemsTest : public MassHaulTest {
@@ -132,6 +148,8 @@ TEST_F(MassHaulItemsTest, BandsFillThePixelsThatTheirOutlinesFillAtEveryZoomAndO
     QImage drawn(scene.size(), QImage::Format_ARGB32_Premultiplied);
     QImage expected(drawn.size(), drawn.format());
     int compared = 0;
+    int differingPixels = 0;
+    int cornerPixels = 0;
     // Zooms and offsets of no round size, so that edges fall on every fraction of a pixel.
     for (int k = 0; k < 24; ++k) {
         const double width = 0.9 / (1.0 + 0.37 * k);
@@ -163,11 +181,43 @@ TEST_F(MassHaulItemsTest, BandsFillThePixelsThatTheirOutlinesFillAtEveryZoomAndO
                 painter.setPen(QPen(QColor(100, 100, 100), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
                 painter.drawPath(band->GetAmountPath());
             }
-            ASSERT_EQ(drawn, expected) << "view " << k << (band->IsSourceSide() ? " above" : " below");
+            const char* side = band->IsSourceSide() ? " above" : " below";
+            const std::set<std::pair<int, int>> corners = FindCornerPixels(band->GetAmountPath(), transform);
+            // The stroker's pixels, but for some next to a corner: it leaves corners open and
+            // runs a pixel past others where the outline turns back.
+            const auto nearCorner = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (corners.contains({x + dx, y + dy})) {
+                            return true;
+                        }
+                    }
+                }
+                return false;
+            };
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (drawn.pixel(x, y) != expected.pixel(x, y)) {
+                        ASSERT_TRUE(nearCorner(x, y)) << "view " << k << side << " at " << x << ", " << y;
+                        ++differing;
+                    }
+                }
+            }
+            for (const auto& [x, y] : corners) {
+                if (drawn.rect().contains(x, y)) {
+                    ASSERT_EQ(drawn.pixel(x, y), kOutline) << "open corner in view " << k << side << " at " << x << ", " << y;
+                }
+            }
+            EXPECT_LE(differing, static_cast<int>(corners.size()) / 4) << "view " << k << side;
+            differingPixels += differing;
+            cornerPixels += static_cast<int>(corners.size());
             ++compared;
         }
     }
     EXPECT_EQ(compared, 48);
+    // Nearly every corner is drawn as the stroker draws it.
+    EXPECT_LE(20 * differingPixels, cornerPixels);
 }
 
 TEST_F(MassHaulItemsTest, LabelsAndToolTipsCarryEscapedNames)
