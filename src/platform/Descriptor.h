@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <utility>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace mw::platform {
@@ -26,5 +28,16 @@ public:
 private:
     int m_descriptor;
 };
+
+/// Takes the lock `operation` (LOCK_SH or LOCK_EX) on `descriptor` without waiting; false
+/// with errno EWOULDBLOCK while another open file description holds a conflicting one.
+inline bool TryLock(int descriptor, int operation)
+{
+    int result = 0;
+    do {
+        result = flock(descriptor, operation | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 
 }  // namespace mw::platform

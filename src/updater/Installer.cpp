@@ -56,11 +56,7 @@ int LockInstallation(int parent, const std::string& targetName)
         errno = EINVAL;
         return -1;
     }
-    int result = 0;
-    do {
-        result = flock(descriptor, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    if (!platform::TryLock(descriptor, LOCK_EX)) {
         const int error = errno;
         close(descriptor);
         errno = error;

@@ -34,16 +34,6 @@ bool IsOwnFolder(const QString& path)
            status.st_uid == geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-/// Takes the lock `operation` (LOCK_SH or LOCK_EX) on `descriptor` without waiting.
-bool TryLock(int descriptor, int operation)
-{
-    int result = 0;
-    do {
-        result = flock(descriptor, operation | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 int OpenFolderWithoutLink(int parent, const char* name)
 {
     return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -109,7 +99,7 @@ void RemoveStaleStagingFolders(const QString& base)
             continue;
         }
         // A staging run or its staged copy holds the folder while it lives.
-        if (!TryLock(folder.Get(), LOCK_EX)) {
+        if (!platform::TryLock(folder.Get(), LOCK_EX)) {
             continue;
         }
         if (!RemoveContents(folder.Get()) || unlinkat(baseFolder.Get(), encoded.constData(), AT_REMOVEDIR) != 0) {
@@ -130,7 +120,7 @@ std::optional<StagingFolder> MakeStagingFolder(const QString& base)
         struct stat status {};
         // A clean-up that locked the new folder first removes it; one that has removed it
         // leaves no link to it.
-        if (hold.Get() >= 0 && TryLock(hold.Get(), LOCK_SH) && fstat(hold.Get(), &status) == 0 &&
+        if (hold.Get() >= 0 && platform::TryLock(hold.Get(), LOCK_SH) && fstat(hold.Get(), &status) == 0 &&
             status.st_nlink > 0) {
             return StagingFolder{QFile::decodeName(pattern), std::move(hold)};
         }
@@ -142,7 +132,7 @@ platform::Descriptor HoldStagingFolder(const QString& path)
 {
     platform::Descriptor hold(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat own {};
-    if (hold.Get() < 0 || !TryLock(hold.Get(), LOCK_SH) || fstat(hold.Get(), &own) != 0) {
+    if (hold.Get() < 0 || !platform::TryLock(hold.Get(), LOCK_SH) || fstat(hold.Get(), &own) != 0) {
         return platform::Descriptor();
     }
     const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System);
