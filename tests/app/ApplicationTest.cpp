@@ -146,7 +146,8 @@ TEST(ApplicationTest, DialogsAndMainWindowsAreLoggedWhenShownAndClosed)
 
 TEST(ApplicationTest, TheInstanceGuardAdmitsOneProcessAndSurvivesACrash)
 {
-    const QString key = QStringLiteral("mw-test-guard");
+    // The key is the process's own: the suite runs in several processes at once (one per locale).
+    const QString key = QStringLiteral("mw-test-guard-%1").arg(QCoreApplication::applicationPid());
     {
         QSharedMemory first(key);
         ASSERT_TRUE(Application::AcquireInstanceGuard(first));
