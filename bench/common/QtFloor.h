@@ -1,12 +1,20 @@
 #pragma once
 
 // The floor of the views' frames: what Qt itself takes for one wheel step of a plain scene.
-// A frame row runs one floor frame after each of its own, so that both meet the same load,
-// and reports its mean against the floor's as "ratio".
+// The floor runs in rows of its own, QtFloorScrollFrame/before and QtFloorZoomFrame/before
+// ahead of the program's rows and QtFloorScrollFrame/after and QtFloorZoomFrame/after behind
+// them, so that the view's frames run back to back, untouched by the floor's (a floor frame
+// between two of a view's slows the view's next one). A frame row records its mean with
+// RecordFrameRow; the last row, QtFloorRatios, divides each by the mean of the floor's runs
+// of the same kind before and after it ("floorScroll", "floorZoom"; "driftScroll" and
+// "driftZoom" the later run's mean over the earlier one's, which shows how far the machine's
+// load moved meanwhile). A filter keeps the ratios only with the floor's rows, for example
+// --benchmark_filter='QtFloor|Frame'.
 
 #include <algorithm>
 #include <chrono>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include <QBrush>
@@ -117,17 +125,36 @@ inline FrameFigures MakeFrameFigures(std::vector<double> frames)
     return {mean, frames[(frames.size() * 95 + 99) / 100 - 1]};
 }
 
-/// The floor's counters beside a frame row's: "floor" the floor's mean, "ratio" the row's
-/// mean over it.
-inline void ReportFloor(benchmark::State& state, double mean, const std::vector<double>& floorFrames)
+/// What the floor's runs and the frame rows measured, for the ratios of the last row.
+struct FloorLedger {
+    struct Row {
+        std::string name;
+        bool zoom = false;
+        double mean = 0.0;
+    };
+    /// Indexed by kind (0 scroll, 1 zoom): the mean of each of the floor's runs before and
+    /// after the frame rows.
+    std::vector<double> before[2];
+    std::vector<double> after[2];
+    std::vector<Row> rows;
+};
+
+inline FloorLedger& GetFloorLedger()
 {
-    const double floor = MakeFrameFigures(floorFrames).mean;
-    state.counters["floor"] = floor;
-    state.counters["ratio"] = floor > 0.0 ? mean / floor : 0.0;
+    static FloorLedger ledger;
+    return ledger;
 }
 
-/// The floor on its own: "mean" and "p95" in milliseconds.
-inline void RunQtFloorFrames(benchmark::State& state, bool zoom)
+/// Records the mean frame time of the frame row `name` of a scroll or a zoom (`zoom`), whose
+/// ratio to the floor the last row reports.
+inline void RecordFrameRow(const std::string& name, bool zoom, double mean)
+{
+    GetFloorLedger().rows.push_back({name, zoom, mean});
+}
+
+/// The floor on its own: "mean" and "p95" in milliseconds; the mean is kept for the ratios,
+/// as a run before the frame rows or after them (`after`).
+inline void RunQtFloorFrames(benchmark::State& state, bool zoom, bool after)
 {
     QtFloorFrames floor;
     std::vector<double> frames;
@@ -140,19 +167,62 @@ inline void RunQtFloorFrames(benchmark::State& state, bool zoom)
     state.counters["mean"] = figures.mean;
     state.counters["p95"] = figures.p95;
     state.counters["items"] = floor.GetItemCount();
+    (after ? GetFloorLedger().after : GetFloorLedger().before)[zoom].push_back(figures.mean);
 }
 
-/// The floor's own rows, QtFloorScrollFrame and QtFloorZoomFrame, in every program that
-/// measures frames beside it.
-inline const bool g_qtFloorRows = [] {
+inline void RegisterQtFloorRows(bool after)
+{
     for (const bool zoom : {false, true}) {
-        benchmark::RegisterBenchmark(zoom ? "QtFloorZoomFrame" : "QtFloorScrollFrame",
-                                     [zoom](benchmark::State& state) { RunQtFloorFrames(state, zoom); })
+        const std::string name =
+            std::string(zoom ? "QtFloorZoomFrame" : "QtFloorScrollFrame") + (after ? "/after" : "/before");
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [zoom, after](benchmark::State& state) { RunQtFloorFrames(state, zoom, after); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(40);
     }
+}
+
+/// The mean of the floor's runs of one kind before and after the frame rows; 0 without any.
+inline double GetFloorMean(bool zoom)
+{
+    FloorLedger& ledger = GetFloorLedger();
+    std::vector<double> runs = ledger.before[zoom];
+    runs.insert(runs.end(), ledger.after[zoom].begin(), ledger.after[zoom].end());
+    return MakeFrameFigures(std::move(runs)).mean;
+}
+
+/// The last row: each frame row's mean over the floor's of its kind, under the row's name.
+inline void ReportFloorRatios(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    FloorLedger& ledger = GetFloorLedger();
+    for (const bool zoom : {false, true}) {
+        const double floor = GetFloorMean(zoom);
+        state.counters[zoom ? "floorZoom" : "floorScroll"] = floor;
+        const double before = MakeFrameFigures(ledger.before[zoom]).mean;
+        const double after = MakeFrameFigures(ledger.after[zoom]).mean;
+        state.counters[zoom ? "driftZoom" : "driftScroll"] = before > 0.0 ? after / before : 0.0;
+    }
+    for (const FloorLedger::Row& row : ledger.rows) {
+        const double floor = GetFloorMean(row.zoom);
+        state.counters[row.name] = floor > 0.0 ? row.mean / floor : 0.0;
+    }
+}
+
+/// The floor's rows ahead of the program's rows, which register after this header's.
+inline const bool g_qtFloorRows = [] {
+    RegisterQtFloorRows(false);
     return true;
 }();
+
+/// The floor's rows behind the program's and the ratios; the program's main calls it before
+/// it runs the rows.
+inline void RegisterClosingQtFloorRows()
+{
+    RegisterQtFloorRows(true);
+    benchmark::RegisterBenchmark("QtFloorRatios", &ReportFloorRatios)->Iterations(1);
+}
 
 }  // namespace mw::bench

@@ -7,10 +7,13 @@
 //                          and S = 1 the whole road across (10,000 bands on screen), S = 10 a
 //                          tenth of it (1,000), as a planner looks at a stretch.
 //   MassHaulZoomFrame/S    likewise one Ctrl+wheel zoom step in or out about the centre.
-//                          Counters "mean" and "p95" are milliseconds per frame; each frame
-//                          is followed by one of the Qt floor (common/QtFloor.h), "floor" is
-//                          its mean and "ratio" the row's over it. Target: ratio at most 2.
-//   QtFloorScrollFrame, QtFloorZoomFrame   the floor's frames on their own.
+//                          Counters "mean" and "p95" are milliseconds per frame; the frames
+//                          run back to back.
+//   QtFloorScrollFrame, QtFloorZoomFrame   the Qt floor's frames (common/QtFloor.h) in rows of
+//                          their own, /before and /after all other rows.
+//   QtFloorRatios          the last row: each frame row's mean over the floor's mean of the
+//                          same kind ("MassHaulScrollFrame/share:1" and so on). Target: ratio
+//                          at most 2.
 //   MassHaulUpdateContents the view's rebuild in plan mode: every band, marker and arc made
 //                          anew. Each is followed by a rebuild of the Gantt view of the same
 //                          document (not timed): "gantt" is its mean in milliseconds, "ratio"
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -121,23 +125,22 @@ struct FrameFixture {
 void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
 {
     FrameFixture fixture(static_cast<int>(state.range(0)));
-    bench::QtFloorFrames floor;
     const bool zoom = modifiers.testFlag(Qt::ControlModifier);
     std::vector<double> frames;
-    std::vector<double> floorFrames;
     int step = 0;
     for (auto _ : state) {
         // One way and back, so that every frame shows as much of the road.
         const double frame = fixture.Frame(step++ % 2 == 0 ? (zoom ? 120 : -120) : (zoom ? -120 : 120), modifiers);
         state.SetIterationTime(frame / 1000.0);
         frames.push_back(frame);
-        floorFrames.push_back(floor.Frame(zoom));
     }
     const bench::FrameFigures figures = bench::MakeFrameFigures(std::move(frames));
     state.counters["mean"] = figures.mean;
     state.counters["p95"] = figures.p95;
     state.counters["items"] = static_cast<double>(fixture.view->GetScene().items().size());
-    bench::ReportFloor(state, figures.mean, floorFrames);
+    bench::RecordFrameRow(std::string(zoom ? "MassHaulZoomFrame" : "MassHaulScrollFrame") +
+                              "/share:" + std::to_string(state.range(0)),
+                          zoom, figures.mean);
 }
 
 void MassHaulScrollFrame(benchmark::State& state)
@@ -204,5 +207,6 @@ BENCHMARK(GanttUpdateContents)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
+    mw::bench::RegisterClosingQtFloorRows();
     return mw::bench::RunWindowBenchmarks(argc, argv);
 }

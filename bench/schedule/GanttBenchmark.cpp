@@ -2,8 +2,9 @@
 // the generated road: 300 stretches, 8,000 tasks, 15,000 dependencies, 20 grid columns and
 // a calendar with holidays across four years. Then its frames: a wheel scroll step and a
 // wheel zoom step of the view with 10,000 tasks at 1920 x 1080, each repainted into an image,
-// each followed by a frame of the Qt floor (common/QtFloor.h): "ratio" is the mean over the
-// floor's, and the floor's own rows stand beside them.
+// back to back. The Qt floor (common/QtFloor.h) runs in rows of its own before and after all
+// of them; the last row, QtFloorRatios, gives each frame row's mean over the floor's mean of
+// the same kind ("BM_GanttFrameScroll", "BM_GanttFrameZoom").
 // Beside the rebuilds, the update of the Gantt view and of the task grid after a commit that
 // renames one task.
 
@@ -214,7 +215,7 @@ void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers)
 /// One frame per iteration: a wheel step over the chart (alternately one way and back, so
 /// that the view stays where it was set up), the events it leaves, and the whole view
 /// painted into a 1920 x 1080 image. Mean and 95th percentile in milliseconds.
-void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
+void RunFrames(benchmark::State& state, const char* name, Qt::KeyboardModifiers modifiers)
 {
     EnsureFrameRoad();
     gui::DocumentViewManager manager(nullptr);
@@ -232,9 +233,7 @@ void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
     chart.SetViewRect(QRectF(left, shown.top(), view.GetDateCoordinate(date::Date(2025, 7, 1)) - left, shown.height()));
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     view.render(&image);
-    bench::QtFloorFrames floor;
     std::vector<double> frames;
-    std::vector<double> floorFrames;
     int delta = -120;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -244,25 +243,24 @@ void RunFrames(benchmark::State& state, Qt::KeyboardModifiers modifiers)
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         frames.push_back(elapsed.count() * 1000.0);
-        floorFrames.push_back(floor.Frame(modifiers.testFlag(Qt::ControlModifier)));
         delta = -delta;
     }
     const bench::FrameFigures figures = bench::MakeFrameFigures(std::move(frames));
     state.counters["tasks"] = double(g_road.tasks.size());
     state.counters["meanMs"] = figures.mean;
     state.counters["p95Ms"] = figures.p95;
-    bench::ReportFloor(state, figures.mean, floorFrames);
+    bench::RecordFrameRow(name, modifiers.testFlag(Qt::ControlModifier), figures.mean);
 }
 
 void BM_GanttFrameScroll(benchmark::State& state)
 {
-    RunFrames(state, Qt::NoModifier);
+    RunFrames(state, "BM_GanttFrameScroll", Qt::NoModifier);
 }
 BENCHMARK(BM_GanttFrameScroll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 void BM_GanttFrameZoom(benchmark::State& state)
 {
-    RunFrames(state, Qt::ControlModifier);
+    RunFrames(state, "BM_GanttFrameZoom", Qt::ControlModifier);
 }
 BENCHMARK(BM_GanttFrameZoom)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
@@ -270,5 +268,6 @@ BENCHMARK(BM_GanttFrameZoom)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 int main(int argc, char** argv)
 {
+    mw::bench::RegisterClosingQtFloorRows();
     return mw::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -8,10 +8,13 @@
 //                               or up (a tenth of the view) and the whole view repainted into
 //   TimeLocationZoomFrame       a 1920 x 1080 image; likewise one Ctrl+wheel zoom step in or
 //                               out about the view's centre. Counters "mean" and "p95" are
-//                               milliseconds per frame; target under 16 ms for both. Each
-//                               frame is followed by one of the Qt floor (common/QtFloor.h):
-//                               "floor" is its mean, "ratio" the row's mean over it.
-//   QtFloorScrollFrame, QtFloorZoomFrame   the floor's frames on their own.
+//                               milliseconds per frame; target under 16 ms for both. The
+//                               frames run back to back.
+//   QtFloorScrollFrame, QtFloorZoomFrame   the Qt floor's frames (common/QtFloor.h) in rows
+//                               of their own, /before and /after all other rows.
+//   QtFloorRatios               the last row: each frame row's mean over the floor's mean of
+//                               the same kind ("TimeLocationScrollFrame",
+//                               "TimeLocationZoomFrame").
 //   TimeLocationRenameUpdateChanged   with 10,000 tasks: the update after one commit that
 //   TimeLocationDatesUpdateChanged    renames a task, or moves the dates of one that waits for
 //                               no other, against the full update of the same view (counter
@@ -132,13 +135,13 @@ struct FrameFixture {
         return bench::PaintWheelFrame(*view, view->GetSceneWidget(), image, delta, modifiers);
     }
 
-    void Report(benchmark::State& state, std::vector<double> frames, const std::vector<double>& floorFrames) const
+    void Report(benchmark::State& state, const char* name, bool zoom, std::vector<double> frames) const
     {
         const bench::FrameFigures figures = bench::MakeFrameFigures(std::move(frames));
         state.counters["mean"] = figures.mean;
         state.counters["p95"] = figures.p95;
         state.counters["items"] = static_cast<double>(view->GetScene().items().size());
-        bench::ReportFloor(state, figures.mean, floorFrames);
+        bench::RecordFrameRow(name, zoom, figures.mean);
     }
 
     DocumentViewManager manager;
@@ -149,34 +152,24 @@ struct FrameFixture {
 void TimeLocationScrollFrame(benchmark::State& state)
 {
     FrameFixture fixture;
-    bench::QtFloorFrames floor;
     std::vector<double> frames;
-    std::vector<double> floorFrames;
     int step = 0;
     for (auto _ : state) {
         // Down and back up, so that every frame shows as much of the plan.
         frames.push_back(fixture.Frame(step++ % 2 == 0 ? -120 : 120, Qt::NoModifier));
-        state.PauseTiming();
-        floorFrames.push_back(floor.Frame(false));
-        state.ResumeTiming();
     }
-    fixture.Report(state, std::move(frames), floorFrames);
+    fixture.Report(state, "TimeLocationScrollFrame", false, std::move(frames));
 }
 
 void TimeLocationZoomFrame(benchmark::State& state)
 {
     FrameFixture fixture;
-    bench::QtFloorFrames floor;
     std::vector<double> frames;
-    std::vector<double> floorFrames;
     int step = 0;
     for (auto _ : state) {
         frames.push_back(fixture.Frame(step++ % 2 == 0 ? 120 : -120, Qt::ControlModifier));
-        state.PauseTiming();
-        floorFrames.push_back(floor.Frame(true));
-        state.ResumeTiming();
     }
-    fixture.Report(state, std::move(frames), floorFrames);
+    fixture.Report(state, "TimeLocationZoomFrame", true, std::move(frames));
 }
 
 void TimeLocationUpdateContents(benchmark::State& state)
@@ -298,5 +291,6 @@ BENCHMARK(TimeLocationDatesUpdateChanged)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
+    mw::bench::RegisterClosingQtFloorRows();
     return mw::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -15,6 +15,9 @@ inline constexpr char kPackageSuffix[] = ".zip";
 /// The file names of the application and of the updater in the installation folder.
 inline constexpr char kApplicationFileName[] = "marlowen";
 inline constexpr char kUpdaterFileName[] = "Updater";
+/// The folder of the installation, and so of a package, that holds the application: the
+/// installation that the install mode replaces is the folder above the application's.
+inline constexpr char kApplicationFolderName[] = "bin";
 /// The trusted public key (a PEM file) used when no setting names one; empty when the build
 /// names none, and then nothing verifies.
 inline constexpr char kDefaultTrustedKeyFile[] = MW_UPDATE_TRUSTED_KEY;

@@ -285,6 +285,15 @@ int RunInstallMode(int package, const QString& target, const QString& version, b
             }
             fchmod(folder.Get(), 0755);
             ExtractPackage(package, verified->contentSize, folder.Get());
+            // A tree without the program would leave nothing to relaunch.
+            const std::string program = std::string(kApplicationFolderName) + '/' + kApplicationFileName;
+            struct stat status {};
+            if (fstatat(folder.Get(), program.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+                MW_LOG(utils::Severity::Error) << "Install mode: the package holds no " << program;
+                std::error_code ignored;
+                std::filesystem::remove_all(folderTemplate, ignored);
+                return static_cast<int>(kInstallRefused);
+            }
             if (syncfs(folder.Get()) != 0) {
                 return static_cast<int>(kInstallFailed);
             }

@@ -45,7 +45,8 @@ quint32 GetInstallStatus(const QProcess& process, int exitCode, QProcess::ExitSt
 
 /// The install mode: verifies the package open as `package` again, takes the lock beside
 /// `target` (".<name>.lock", held to the end; while another run holds it the status is
-/// kInstallBusy), unpacks into a new folder beside `target`, syncs it, swaps the two folders
+/// kInstallBusy), unpacks into a new folder beside `target`, refuses a tree without the
+/// application as a regular file in its folder ("bin/marlowen"), syncs it, swaps the two folders
 /// in one step and removes the old tree. A kill at any point leaves one whole tree at
 /// `target`; what lies beside it goes with the next run. Returns the exit status.
 /// With `builtInKeyOnly` only the key built into the program is trusted, never a setting.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <boost/endian/conversion.hpp>
 #include <zip.h>
 
 #include "platform/Descriptor.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr std::size_t kMaximumNameLength = 4096;
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr mode_t kFolderMode = 0755;
+/// The end-of-central-directory record without its comment, and the longest comment.
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kMaximumCommentLength = 0xffff;
 
 [[noreturn]] void Refuse()
 {
@@ -97,9 +101,53 @@ mode_t GetPermissions(zip_t* archive, zip_uint64_t index, bool folder)
     return (mode & 0755) | 0600;
 }
 
-}  // namespace
+/// Whether the first `size` bytes of `package` end with exactly one end-of-central-directory
+/// record and its comment. Readers disagree on which of several records holds, or on what
+/// follows the last one: one may see entries where another sees none. A record counts where
+/// a whole one with its comment fits and its directory would lie before it; zip64 markers
+/// leave the directory to the zip64 record.
+bool EndsWithOneEndRecord(int package, std::uint64_t size)
+{
+    const std::uint64_t tailSize = std::min<std::uint64_t>(size, kEndRecordSize + kMaximumCommentLength);
+    if (tailSize < kEndRecordSize) {
+        return false;
+    }
+    std::vector<unsigned char> tail(tailSize);
+    const std::uint64_t tailStart = size - tailSize;
+    for (std::size_t done = 0; done < tail.size();) {
+        const ssize_t got = pread(package, tail.data() + done, tail.size() - done,
+                                  static_cast<off_t>(tailStart + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    int records = 0;
+    bool last = false;
+    for (std::size_t at = 0; at + kEndRecordSize <= tail.size(); ++at) {
+        const unsigned char* record = tail.data() + at;
+        if (boost::endian::load_little_u32(record) != 0x06054b50) {
+            continue;
+        }
+        const std::size_t end = at + kEndRecordSize + boost::endian::load_little_u16(record + 20);
+        const std::uint64_t directorySize = boost::endian::load_little_u32(record + 12);
+        const std::uint64_t directoryOffset = boost::endian::load_little_u32(record + 16);
+        const bool zip64 = directorySize == 0xffffffff || directoryOffset == 0xffffffff;
+        if (end > tail.size() || (!zip64 && directoryOffset + directorySize > tailStart + at)) {
+            continue;
+        }
+        ++records;
+        last = end == tail.size();
+    }
+    return records == 1 && last;
+}
 
-void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLimits& limits)
+/// The archive in the first `size` bytes of `package`, read with libzip's `flags`; refuses one
+/// that does not open.
+std::unique_ptr<zip_t, ArchiveCloser> OpenArchive(int package, std::uint64_t size, int flags)
 {
     const int copy = fcntl(package, F_DUPFD_CLOEXEC, 0);
     FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
@@ -117,14 +165,27 @@ void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLi
         zip_error_fini(&error);
         Refuse();
     }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | flags, &error));
     zip_error_fini(&error);
     if (!archive) {
         zip_source_free(source);
         Refuse();
     }
+    return archive;
+}
+
+}  // namespace
+
+void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLimits& limits)
+{
+    if (!EndsWithOneEndRecord(package, size)) {
+        Refuse();
+    }
+    const std::unique_ptr<zip_t, ArchiveCloser> archive = OpenArchive(package, size, ZIP_CHECKCONS);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > limits.maximumEntries) {
+    // A second reading without the consistency checks must see the same entries.
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits.maximumEntries ||
+        zip_get_num_entries(OpenArchive(package, size, 0).get(), 0) != count) {
         Refuse();
     }
     std::uint64_t total = 0;

@@ -15,7 +15,9 @@ struct PackageLimits {
 /// open as `folder`. Refuses, with PACKAGE_REFUSED, absolute names, "." and ".." components,
 /// backslashes, links, devices and every other special file, set-id and sticky bits, an
 /// entry that would land on or below an existing file, an entry that unpacks to more or fewer
-/// bytes than it declares (reading stops one byte past), and anything beyond `limits`; what
+/// bytes than it declares (reading stops one byte past), an archive with more than one
+/// end-of-central-directory record or bytes after it, or whose entries a reading without
+/// libzip's consistency checks counts differently, and anything beyond `limits`; what
 /// was unpacked before the refusal stays for the caller to remove. Every file is synced.
 void ExtractPackage(int package, std::uint64_t size, int folder, const PackageLimits& limits = {});
 

@@ -172,6 +172,34 @@ TEST(ApplicationTest, TheInstanceGuardAdmitsOneProcessAndSurvivesACrash)
     EXPECT_TRUE(Application::AcquireInstanceGuard(afterCrash));
 }
 
+TEST(ApplicationTest, TheInstanceGuardIsOnePerUser)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running a process as another user needs root";
+    }
+    const passwd* other = test::GetOtherUser();
+    ASSERT_NE(other, nullptr) << "no user nobody";
+    // The key files of both users lie in one temporary folder that everybody writes, as /tmp.
+    const test::SharedTemporaryFolder shared;
+    {
+        QSharedMemory running(Application::GetInstanceGuardKey());
+        ASSERT_TRUE(Application::AcquireInstanceGuard(running));
+        EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 1) << "the same user is refused";
+        EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "another user is admitted";
+    }
+
+    // The first user's instance crashes: it ends holding its guard, which nothing detaches.
+    ASSERT_EQ(test::RunInChild(nullptr,
+                               [] {
+                                   auto* crashed = new QSharedMemory(Application::GetInstanceGuardKey());
+                                   return Application::AcquireInstanceGuard(*crashed) ? 0 : 1;
+                               }),
+              0);
+    EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "another user after the first one's crash";
+    // The crashed instance's own user takes its guard over, which also leaves nothing behind.
+    EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 0);
+}
+
 /// What git says in the source folder, or nothing when git or the checkout is not there.
 std::optional<QString> AskGit(const QStringList& arguments)
 {

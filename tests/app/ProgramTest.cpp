@@ -13,6 +13,7 @@
 #include "AppTestUtils.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
+#include "gui/shell/Application.h"
 
 namespace mw::gui {
 namespace {
@@ -53,7 +54,7 @@ public:
     {
         const QByteArray previous = qgetenv("TMPDIR");
         qputenv("TMPDIR", guardFolder.toUtf8());
-        QSharedMemory guard(QStringLiteral("TAVRIKProject_instance_guard"));
+        QSharedMemory guard(Application::GetInstanceGuardKey());
         if (guard.attach()) {
             guard.detach();
         }
@@ -187,6 +188,25 @@ TEST_F(ProgramTest, ASecondInstanceStopsAtTheGuard)
     second.Start({m_home.filePath(QStringLiteral("other.mwproj"))});
     ASSERT_TRUE(second.WaitForLog(QStringLiteral("] [fatal] Another instance is already running\n"))) << second.Log().toStdString();
     EXPECT_FALSE(second.Log().contains(kWindowShown));
+}
+
+TEST_F(ProgramTest, AnotherUserPassesTheGuardOfARunningOrKilledProgram)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running a process as another user needs root";
+    }
+    const passwd* other = test::GetOtherUser();
+    ASSERT_NE(other, nullptr) << "no user nobody";
+    // The program and the other user's start share one temporary folder, as /tmp.
+    const test::SharedTemporaryFolder shared;
+    Program first(m_home.path(), shared.Path());
+    ASSERT_TRUE(first.StartAsOnlyInstance({})) << first.Log().toStdString();
+    EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 1) << "the program's own user";
+    EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "while the program runs";
+    first.Process().kill();
+    ASSERT_TRUE(first.Process().waitForFinished());
+    EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "after the program was killed";
+    Program::ReleaseGuard(shared.Path());
 }
 
 TEST_F(ProgramTest, NoSettingsClearsTheWholeStore)

@@ -41,9 +41,16 @@ protected:
     int Install(const std::vector<test::ZipEntry>& entries, const char* signedVersion = "8.2.0",
                 const char* version = "8.2.0")
     {
+        test::WriteZip(m_dir.filePath("package.zip"), entries);
+        return InstallWritten(signedVersion, version);
+    }
+
+    /// Signs the archive "package.zip" as `signedVersion` and runs the install mode on it for
+    /// `version`.
+    int InstallWritten(const char* signedVersion, const char* version = "8.2.0")
+    {
         const QString archive = m_dir.filePath("package.zip");
         const QString signedArchive = m_dir.filePath("signed.zip");
-        test::WriteZip(archive, entries);
         test::Sign(m_keys, archive, signedArchive, signedVersion);
         const int package = open(signedArchive.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
         const int status = test::RunProgram(
@@ -120,16 +127,35 @@ TEST_F(InstallModeTest, RefusedPackagesLeaveTheInstallationAsItWas)
         const char* name;
         std::vector<test::ZipEntry> entries;
         const char* signedVersion;
+        /// The archive's bytes, where the entries do not make it.
+        const QByteArray* archive = nullptr;
     };
+    test::WriteZip(m_dir.filePath("good.zip"), {{"bin/marlowen", "new", S_IFREG | 0755}});
+    const QByteArray good = test::ReadFile(m_dir.filePath("good.zip"));
+    const QByteArray twoEndRecords = test::MakeTwoEndRecordArchive();
+    const QByteArray endRecordTwice = good + good.right(22);
+    const QByteArray byteAfterEndRecord = good + "x";
     const Case cases[] = {
         {"other version", {{"bin/marlowen", "new"}}, "8.1.9"},
         {"traversal", {{"bin/marlowen", "new"}, {"../escaped", "x"}}, "8.2.0"},
         {"link", {{"bin/marlowen", "new"}, {"bin/lib", "/etc", S_IFLNK | 0777}}, "8.2.0"},
         {"set-user-id", {{"bin/marlowen", "new", S_IFREG | 04755}}, "8.2.0"},
         {"inflates past its declared size", {{"bin/marlowen", QByteArray(8 << 20, 'x'), S_IFREG | 0755, 11}}, "8.2.0"},
+        {"a second, empty end record", {}, "8.2.0", &twoEndRecords},
+        {"its end record twice", {}, "8.2.0", &endRecordTwice},
+        {"a byte after its end record", {}, "8.2.0", &byteAfterEndRecord},
+        {"no program", {{"share/notes.txt", "notes"}}, "8.2.0"},
+        {"only its folder", {{"bin/", {}, S_IFDIR | 0755}}, "8.2.0"},
+        {"the program's name is a folder", {{"bin/marlowen/", {}, S_IFDIR | 0755}, {"bin/Updater", "new"}}, "8.2.0"},
+        {"the program outside its folder", {{"marlowen", "new", S_IFREG | 0755}}, "8.2.0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Install(c.entries, c.signedVersion), int(kInstallRefused)) << c.name;
+        if (c.archive != nullptr) {
+            test::WriteFile(m_dir.filePath("package.zip"), *c.archive);
+            EXPECT_EQ(InstallWritten(c.signedVersion), int(kInstallRefused)) << c.name;
+        } else {
+            EXPECT_EQ(Install(c.entries, c.signedVersion), int(kInstallRefused)) << c.name;
+        }
         ExpectOldTree();
         EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("opt/escaped"))) << c.name;
     }

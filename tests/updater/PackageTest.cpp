@@ -1,4 +1,7 @@
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -11,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <zip.h>
 
 #include "updater/Package.h"
 #include "updater/PackageTestSupport.h"
@@ -28,8 +33,21 @@ protected:
     /// Unpacks an archive of `entries` into the folder "out"; false when it is refused.
     bool Extract(const std::vector<ZipEntry>& entries, const PackageLimits& limits = {})
     {
+        test::WriteZip(m_dir.filePath("package.zip"), entries);
+        return ExtractWritten(limits);
+    }
+
+    /// Unpacks the archive `bytes`; false when it is refused.
+    bool ExtractBytes(const QByteArray& bytes)
+    {
+        test::WriteFile(m_dir.filePath("package.zip"), bytes);
+        return ExtractWritten({});
+    }
+
+    /// Unpacks "package.zip" into "out"; false when it is refused.
+    bool ExtractWritten(const PackageLimits& limits)
+    {
         const QString archive = m_dir.filePath("package.zip");
-        test::WriteZip(archive, entries);
         const int package = open(archive.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
         const int folder = open(Out().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         bool done = true;
@@ -136,6 +154,77 @@ TEST_F(PackageTest, BoundsCountTheUnpackedBytes)
     QDir(Out()).removeRecursively();
     QDir(m_dir.path()).mkdir("out");
     EXPECT_FALSE(Extract({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, limits)) << "entry count";
+}
+
+/// The number of entries that libzip reads in the archive `bytes` with `flags`; -1 when it
+/// does not open.
+zip_int64_t CountEntries(const QByteArray& bytes, int flags)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY | flags, &error) : nullptr;
+    zip_error_fini(&error);
+    if (archive == nullptr) {
+        zip_source_free(source);
+        return -1;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_discard(archive);
+    return count;
+}
+
+TEST_F(PackageTest, ArchivesThatReadersCountDifferentlyAreRefused)
+{
+    const QByteArray twoEndRecords = test::MakeTwoEndRecordArchive();
+    ASSERT_EQ(CountEntries(twoEndRecords, ZIP_CHECKCONS), 0);
+    ASSERT_EQ(CountEntries(twoEndRecords, 0), 1);
+    test::WriteZip(m_dir.filePath("good.zip"), {{"bin/marlowen", "program", S_IFREG | 0755}});
+    const QByteArray good = test::ReadFile(m_dir.filePath("good.zip"));
+    const qsizetype end = good.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_EQ(end, good.size() - 22);
+    QByteArray commented = good;
+    commented[end + 20] = 7;
+    commented.append("comment");
+    struct Case {
+        const char* name;
+        QByteArray archive;
+        bool unpacks;
+    };
+    const Case cases[] = {
+        {"a second, empty end record", twoEndRecords, false},
+        {"the good archive's end record twice", good + good.mid(end), false},
+        {"a byte after the end record", good + "x", false},
+        {"a comment shorter than its length", commented.chopped(1), false},
+        {"the good archive", good, true},
+        {"its end record with a comment", commented, true},
+    };
+    for (const Case& c : cases) {
+        QDir(Out()).removeRecursively();
+        QDir(m_dir.path()).mkdir("out");
+        EXPECT_EQ(ExtractBytes(c.archive), c.unpacks) << c.name;
+        EXPECT_EQ(QFileInfo::exists(Out() + "/bin/marlowen"), c.unpacks) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(Out() + "/bin/su")) << c.name;
+    }
+}
+
+// The fuzz target's seeds made here; MW_UPDATE_FUZZ_CORPUS=1 writes them again, and every run
+// checks that the committed ones are these and are refused.
+TEST_F(PackageTest, GeneratedFuzzSeedsAreCommittedAndRefused)
+{
+    const std::filesystem::path folder(MW_UPDATE_PACKAGE_FUZZ_CORPUS_DIR);
+    const std::pair<const char*, QByteArray> seeds[] = {
+        {"two-end-records.zip", test::MakeTwoEndRecordArchive()},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        const QString path = QString::fromStdString((folder / name).string());
+        if (std::getenv("MW_UPDATE_FUZZ_CORPUS") != nullptr) {
+            test::WriteFile(path, bytes);
+        }
+        ASSERT_TRUE(QFileInfo::exists(path)) << name << " is missing; run the test with MW_UPDATE_FUZZ_CORPUS=1";
+        EXPECT_EQ(test::ReadFile(path), bytes) << name << " is outdated; run the test with MW_UPDATE_FUZZ_CORPUS=1";
+        EXPECT_FALSE(ExtractBytes(test::ReadFile(path))) << name;
+    }
 }
 
 TEST_F(PackageTest, OnlyTheGivenBytesAreTheArchive)

@@ -23,6 +23,14 @@ std::uint32_t ReadLittleEndian(const QByteArray& bytes, qsizetype offset, int si
     return value;
 }
 
+/// Appends `value` in its `size` low bytes, least significant first.
+void AppendLittleEndian(QByteArray& bytes, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+}
+
 void WriteLittleEndian32(QByteArray& bytes, qsizetype offset, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i) {
@@ -60,6 +68,57 @@ void SetDeclaredSizes(const QString& path, const std::vector<ZipEntry>& entries)
 }
 
 }  // namespace
+
+QByteArray MakeTwoEndRecordArchive()
+{
+    const QByteArray name("bin/su");
+    // "a" deflated, with its CRC-32.
+    const QByteArray data("\x4b\x04\x00", 3);
+    constexpr std::uint32_t kCrc = 0xe8b7be43;
+    constexpr std::uint32_t kDosDate = 0x21;  // 1 January 1980
+    QByteArray bytes;
+    const auto appendEntryFields = [&] {
+        AppendLittleEndian(bytes, 20, 2);  // version needed
+        AppendLittleEndian(bytes, 0, 2);   // flags
+        AppendLittleEndian(bytes, 8, 2);   // deflated
+        AppendLittleEndian(bytes, 0, 2);   // time
+        AppendLittleEndian(bytes, kDosDate, 2);
+        AppendLittleEndian(bytes, kCrc, 4);
+        AppendLittleEndian(bytes, static_cast<std::uint32_t>(data.size()), 4);
+        AppendLittleEndian(bytes, 1, 4);  // unpacked size
+        AppendLittleEndian(bytes, static_cast<std::uint32_t>(name.size()), 2);
+        AppendLittleEndian(bytes, 0, 2);  // extra field
+    };
+    AppendLittleEndian(bytes, 0x04034b50, 4);
+    appendEntryFields();
+    bytes.append(name);
+    bytes.append(data);
+    const auto directory = static_cast<std::uint32_t>(bytes.size());
+    AppendLittleEndian(bytes, 0x02014b50, 4);
+    AppendLittleEndian(bytes, 0x031e, 2);  // made on Unix
+    appendEntryFields();
+    AppendLittleEndian(bytes, 0, 2);  // comment
+    AppendLittleEndian(bytes, 0, 2);  // disk
+    AppendLittleEndian(bytes, 0, 2);  // internal attributes
+    AppendLittleEndian(bytes, (S_IFREG | 0644u) << 16, 4);
+    AppendLittleEndian(bytes, 0, 4);  // local header
+    bytes.append(name);
+    const auto endRecord = [&bytes](std::uint32_t entries, std::uint32_t size, std::uint32_t offset) {
+        AppendLittleEndian(bytes, 0x06054b50, 4);
+        AppendLittleEndian(bytes, 0, 2);
+        AppendLittleEndian(bytes, 0, 2);
+        AppendLittleEndian(bytes, entries, 2);
+        AppendLittleEndian(bytes, entries, 2);
+        AppendLittleEndian(bytes, size, 4);
+        AppendLittleEndian(bytes, offset, 4);
+        AppendLittleEndian(bytes, 0, 2);
+    };
+    const auto directorySize = static_cast<std::uint32_t>(bytes.size()) - directory;
+    endRecord(1, directorySize, directory);
+    // The empty one's directory of no bytes lies right before it.
+    endRecord(0, 0, static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
 
 void WriteZip(const QString& path, const std::vector<ZipEntry>& entries)
 {

@@ -24,4 +24,9 @@ struct ZipEntry {
 /// Writes the archive `path` with `entries` in their order; a name ending in "/" is a folder.
 void WriteZip(const QString& path, const std::vector<ZipEntry>& entries);
 
+/// The archive that fuzzing found two readers counting differently: one entry "bin/su", deflated
+/// into 3 bytes declared to unpack to 1, its central directory and end record, then a second,
+/// empty end record. libzip with its consistency checks reads no entry, without them one.
+QByteArray MakeTwoEndRecordArchive();
+
 }  // namespace mw::updater::test

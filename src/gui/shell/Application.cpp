@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -15,6 +14,8 @@
 #include <QSharedMemory>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <unistd.h>
 
 #include "BuildVersion.h"
 #include "date/Exception.h"
@@ -38,6 +39,13 @@ namespace {
 const QString kInstanceGuardKey = QStringLiteral("TAVRIKProject_instance_guard");
 
 }  // namespace
+
+QString Application::GetInstanceGuardKey()
+{
+    // Segments and their key files are machine-wide: without the user's id, one user's running
+    // or crashed instance would shut out every other user of the machine.
+    return QStringLiteral("%1_%2").arg(kInstanceGuardKey).arg(::getuid());
+}
 
 Application::Application(int& argc, char** argv, bool migrate) : QApplication(argc, argv)
 {
@@ -101,7 +109,7 @@ bool Application::AcquireInstanceGuard(QSharedMemory& guard)
 
 void Application::EnsureSingleInstance()
 {
-    m_instanceGuard = new QSharedMemory(kInstanceGuardKey, this);
+    m_instanceGuard = new QSharedMemory(GetInstanceGuardKey(), this);
     if (AcquireInstanceGuard(*m_instanceGuard)) {
         return;
     }

@@ -26,6 +26,9 @@ public:
     /// routes Qt's messages into the log; "Exit" is written when the process exits.
     static void OpenLogFile();
 
+    /// The single-instance guard's key of the user who runs this process: one instance per user.
+    static QString GetInstanceGuardKey();
+
     /// Takes the process-wide guard `guard` names; false when another process holds it. A guard
     /// left by a process that crashed is released first.
     static bool AcquireInstanceGuard(QSharedMemory& guard);
