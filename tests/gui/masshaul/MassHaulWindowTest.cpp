@@ -227,14 +227,22 @@ TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
         const bool made = answer == QDialogButtonBox::Ok;
         SCOPED_TRACE(made ? "OK" : "Cancel");
         int dialogs = 0;
+        int waits = 0;
         test::ModalAnswerer answerer([&](QWidget& modal) {
             auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
             if (dialog == nullptr) {
                 return false;
             }
-            ++dialogs;
+            // OK comes on once the dialog has checked the haul; until then it is asked again.
             QPushButton* button = dialog->findChild<QDialogButtonBox*>()->button(answer);
+            if (!button->isEnabled() && ++waits < 500) {
+                return false;
+            }
             EXPECT_TRUE(button->isEnabled());
+            if (!button->isEnabled()) {
+                dialog->reject();
+            }
+            ++dialogs;
             button->click();
             return true;
         });
