@@ -209,6 +209,13 @@ QString ValueAxis::MakeLabel(double value) const
     if (shortUnit == utils::Unit::Unknown) {
         return ToString(value, QLocale(), 7, true);
     }
+    // The shorter unit only where the decimals shown hold its number: 1,000,000 m3 would
+    // read "0 km3", and 1,500 m "2 km".
+    bool read = false;
+    const double shown = ToDouble(ToString(shortened, QLocale(), -1, false), QLocale(), &read);
+    if (!read || !utils::AreEqual(shown, shortened)) {
+        return ToString(domain::Quantity(value, utils::GetUnitInfo(unit).name), QLocale(), -1, false);
+    }
     return ToString(domain::Quantity(shortened, utils::GetUnitInfo(shortUnit).name), QLocale(), -1, false);
 }
 

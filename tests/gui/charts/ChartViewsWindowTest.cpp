@@ -206,24 +206,40 @@ TEST(ChartViewsWindowTest, TheValueAxisFitsItsLabelsOnceTheUnitIsSetAndAfterMate
     EXPECT_EQ(CutLabels(axis), std::vector<QString>());
     save(QStringLiteral("chart-unit-no-materials.png"));
 
-    // Then the materials and their tasks.
-    {
+    // Then a material and its task, and a second one that takes the range to millions.
+    domain::Location* road = nullptr;
+    const struct {
+        const char* material;
+        double amount;
+        const char* picture;
+    } steps[] = {{"Rock", 86500.0, "chart-unit-materials.png"}, {"Clay", 2750000.0, "chart-unit-millions.png"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.material);
+        const int widthBefore = axis.width();
         Transaction transaction = StartTransaction(TransactionFlags::None);
-        domain::Location& road =
-            domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
-        auto& rock = domain::test::Create<domain::Material>(project);
-        rock.SetName("Rock");
-        chart->SetMaterialCoefficient(&rock, 1.0);
-        auto& task = domain::test::Create<domain::Task>(*project.rootTask(), &rock, &road, 100.0, 200.0, 86500.0);
+        if (road == nullptr) {
+            road = &domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        }
+        auto& material = domain::test::Create<domain::Material>(project);
+        material.SetName(step.material);
+        chart->SetMaterialCoefficient(&material, 1.0);
+        auto& task = domain::test::Create<domain::Task>(*project.rootTask(), &material, road, 100.0, 200.0, step.amount);
         task.mustHaul.Set(true);
         task.startTime.Set(date::Date(2024, 1, 2));
         task.finishTime.Set(date::Date(2024, 1, 12));
-        transaction.Commit(QStringLiteral("Add materials"));
+        transaction.Commit(QStringLiteral("Add material"));
+        settle();
+        ASSERT_FALSE(axis.GetTicks().empty());
+        EXPECT_GE(axis.width(), widthBefore);
+        EXPECT_EQ(CutLabels(axis), std::vector<QString>());
+        // Each tick reads its own value.
+        QStringList labels;
+        for (double tick : axis.GetTicks()) {
+            labels.append(axis.MakeLabel(tick));
+        }
+        EXPECT_EQ(QStringList(labels).removeDuplicates(), 0) << labels.join(QStringLiteral(" | ")).toStdString();
+        save(QString::fromLatin1(step.picture));
     }
-    settle();
-    ASSERT_FALSE(axis.GetTicks().empty());
-    EXPECT_EQ(CutLabels(axis), std::vector<QString>());
-    save(QStringLiteral("chart-unit-materials.png"));
     test::CloseQuietMainWindow(window);
 }
 
