@@ -352,10 +352,6 @@ void PrintDialog::OnZoomTextChanged(const QString& text)
 
 void PrintDialog::OnPrint(DocumentView& view)
 {
-    if (!m_noPagesText.isEmpty()) {
-        QMessageBox::information(this, windowTitle(), m_noPagesText);
-        return;
-    }
     // The view would print its last page in place of pages it does not have.
     if (m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > m_pageCount) {
         const int first = m_printer.fromPage();
