@@ -245,6 +245,8 @@ public:
     int CountPages(QPainter& painter, const QRectF& pageRect) const override;
     void PrintContents(QPainter& painter, const QRectF& pageRect, int page) const override;
     int CountAdditionalPages() const override;
+    /// A view with a grid prints nothing, not even its scene, without a row to print.
+    bool HasPrintableContents() const override;
     void PrintAdditionalPage(QPainter& painter, const QRectF& pageRect, int page) const override;
     void BeginPrinting() const override;
     void EndPrinting() const override;

@@ -195,6 +195,11 @@ int GraphicalView::CountAdditionalPages() const
     return m_legend != nullptr && settings != nullptr && settings->printLegendPage() ? 1 : 0;
 }
 
+bool GraphicalView::HasPrintableContents() const
+{
+    return m_grid == nullptr || m_grid->HasPrintableCells();
+}
+
 void GraphicalView::PrintAdditionalPage(QPainter& painter, const QRectF& pageRect, int) const
 {
     ASSERT_MSG(m_legend, "m_legend");

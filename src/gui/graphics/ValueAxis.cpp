@@ -98,6 +98,13 @@ void ValueAxis::UpdateScale()
         utils::AreEqual(GetVisibleStart(), GetVisibleEnd(), 1e-9, 1e-9)) {
         return;
     }
+    UpdateStep();
+    // Also at an unchanged step: the labels change with the unit and the range.
+    UpdateLabelWidth();
+}
+
+void ValueAxis::UpdateStep()
+{
     const double extent = IsHorizontal() ? width() : height();
     const double a = ToValue(GetVisibleEnd()).toDouble();
     const double b = ToValue(GetVisibleStart()).toDouble();
@@ -133,20 +140,36 @@ void ValueAxis::UpdateScale()
         }
     }
     m_step = std::max(m_minimumStep, w);
-    if (!IsHorizontal() && !IsZero(m_step)) {
-        // Labels are right-aligned at 0.8 of the width: wide ones would lose their left part.
-        const QFontMetrics metrics(font());
-        int widest = 0;
-        const double first = std::floor(m_minimum / m_step) * m_step;
-        const double last = std::ceil(m_maximum / m_step) * m_step;
-        for (double value : {first, first + m_step, last - m_step, last}) {
-            widest = std::max(widest, metrics.horizontalAdvance(MakeLabel(value)));
+}
+
+void ValueAxis::UpdateLabelWidth()
+{
+    if (IsHorizontal() || IsZero(m_step)) {
+        return;
+    }
+    // Labels are right-aligned at 0.8 of the width: wide ones would lose their left part.
+    // Every label of the range when they are few, else those of its ends, where the
+    // longest numbers and the step's decimals are.
+    constexpr double kMeasuredLabels = 64.0;
+    const QFontMetrics metrics(font());
+    const double first = CountAxisSteps(m_minimum, m_step, false);
+    const double last = CountAxisSteps(m_maximum, m_step, true);
+    std::vector<double> values;
+    if (last - first <= kMeasuredLabels) {
+        for (double k = first; k <= last; ++k) {
+            values.push_back(k * m_step);
         }
-        const int needed = static_cast<int>(std::ceil((widest + 4) / 0.8));
-        if (needed != m_labelWidth) {
-            m_labelWidth = needed;
-            updateGeometry();
-        }
+    } else {
+        values = {first * m_step, (first + 1.0) * m_step, (last - 1.0) * m_step, last * m_step};
+    }
+    int widest = 0;
+    for (double value : values) {
+        widest = std::max(widest, metrics.horizontalAdvance(MakeLabel(value)));
+    }
+    const int needed = static_cast<int>(std::ceil((widest + 4) / 0.8));
+    if (needed != m_labelWidth) {
+        m_labelWidth = needed;
+        updateGeometry();
     }
 }
 
@@ -185,6 +208,13 @@ QString ValueAxis::MakeLabel(double value) const
     const auto [shortened, shortUnit] = utils::Shorten(value, unit);
     if (shortUnit == utils::Unit::Unknown) {
         return ToString(value, QLocale(), 7, true);
+    }
+    // The shorter unit only where the decimals shown hold its number: 1,000,000 m3 would
+    // read "0 km3", and 1,500 m "2 km".
+    bool read = false;
+    const double shown = ToDouble(ToString(shortened, QLocale(), -1, false), QLocale(), &read);
+    if (!read || !utils::AreEqual(shown, shortened)) {
+        return ToString(domain::Quantity(value, utils::GetUnitInfo(unit).name), QLocale(), -1, false);
     }
     return ToString(domain::Quantity(shortened, utils::GetUnitInfo(shortUnit).name), QLocale(), -1, false);
 }

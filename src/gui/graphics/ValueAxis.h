@@ -48,6 +48,11 @@ public:
     QString MakeLabel(double value) const;
 
 private:
+    /// The step for the pixels per value unit; kept while they are the same as last time.
+    void UpdateStep();
+    /// The width that the labels of the whole range need, from their texts as drawn.
+    void UpdateLabelWidth();
+
     double m_step = 0.0;
     double m_minimum = 0.0;
     double m_maximum = 0.0;

@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <unordered_set>
 
 #include <QGraphicsScene>
 
@@ -384,16 +383,12 @@ HaulItemVector AddHaulArcs(GraphicalView& view, const HaulVector& hauls, const H
     owned.reserve(groups.groups.size());
     HaulItemVector arcs;
     arcs.reserve(groups.groups.size());
-    std::unordered_set<const GraphicsItem*> shown;
+    // The bands stay as opaque as the arcs: faded, the tasks without a shown haul would be
+    // almost invisible, and could not be told from the haul mode's passing highlight.
     for (const auto& [key, members] : groups.groups) {
         owned.push_back(std::make_unique<MassHaulHaul>(view, *key.source, *key.destination, members, key.calculated,
                                                        maxima.at(key.unit)));
         arcs.push_back(owned.back().get());
-        shown.insert(key.source);
-        shown.insert(key.destination);
-    }
-    if (!shown.empty()) {
-        view.EmphasizeItems(shown);
     }
     HaulItemVector top;
     HaulItemVector bottom;

@@ -211,6 +211,9 @@ public:
     PageList GetColumnPages(double pageWidth) const;
     /// Pages of all rows; empty when one row does not fit.
     PageList GetRowPages(double pageHeight) const;
+    /// Whether any row and any column are left to print once an unprinted last row or
+    /// column (an entry row) is left out.
+    bool HasPrintableCells() const;
     int GetColumnsWidth(int first, int last) const;
     int GetRowsHeight(int first, int last) const;
 

@@ -244,12 +244,20 @@ TableWidget::PageList TableWidget::GetRowPages(double pageHeight) const
             ++i;
         }
         const int e = i - 1;
-        if (e == d) {
+        // No row fits, also when the header alone is taller than the page.
+        if (e <= d) {
             return {};
         }
         pages.emplace_back(d, e - 1);
         d = e;
     }
+}
+
+bool TableWidget::HasPrintableCells() const
+{
+    const int rows = IsLastRowPrinted() ? GetRowCount() : GetRowCount() - 1;
+    const int columns = m_printLastColumn ? GetColumnCount() : GetColumnCount() - 1;
+    return rows > 0 && columns > 0;
 }
 
 int TableWidget::GetColumnsWidth(int first, int last) const

@@ -166,7 +166,7 @@ double DocumentView::GetHeaderHeight(const presentation::PrintSettings& settings
     return height;
 }
 
-int DocumentView::Print(QPrinter& printer) const
+int DocumentView::Print(QPrinter& printer, QString* noPagesText) const
 {
     utils::ScopedValueRollback printingRollback(m_printing, true);
     WaitCursor waitCursor;
@@ -201,8 +201,13 @@ int DocumentView::Print(QPrinter& printer) const
         painter.save();
         painter.scale(magnification, magnification);
         painter.setClipRect(viewContent, Qt::ReplaceClip);
-        DrawTextImage(painter, viewContent, tr("No printable pages. Check magnification setting."));
+        const QString text = HasPrintableContents() ? tr("No printable pages. Check magnification setting.")
+                                                     : tr("Nothing to print: the view is empty.");
+        DrawTextImage(painter, viewContent, text);
         painter.restore();
+        if (noPagesText != nullptr) {
+            *noPagesText = text;
+        }
         return 1;
     }
 
@@ -321,6 +326,11 @@ QString DocumentView::MakeExportFileName(const QString& extension) const
 int DocumentView::CountAdditionalPages() const
 {
     return 0;
+}
+
+bool DocumentView::HasPrintableContents() const
+{
+    return true;
 }
 
 bool DocumentView::IsHorizontallyZoomable() const

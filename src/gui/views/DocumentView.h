@@ -57,8 +57,10 @@ public:
                                   presentation::PrintSettings::HeaderType type);
 
     /// Prints the pages of the printer's range with frame, header and footer; the total page
-    /// count, or 0 when painting on the printer could not begin.
-    virtual int Print(QPrinter& printer) const;
+    /// count, or 0 when painting on the printer could not begin. A view without pages prints
+    /// one page that says why, counts it, and gives that text in `noPagesText` when given.
+    virtual int Print(QPrinter& printer, QString* noPagesText) const;
+    int Print(QPrinter& printer) const { return Print(printer, nullptr); }
     virtual CoordinateType GetAxisCoordinateType(Qt::Orientation orientation) const = 0;
     virtual double GetAxisCoordinate(Qt::Orientation orientation, const QVariant& value) const = 0;
     virtual QVariant GetAxisValue(Qt::Orientation orientation, double coordinate) const = 0;
@@ -83,6 +85,8 @@ public:
     /// name another folder or a device are replaced, so it can only be joined to a chosen folder.
     virtual QString MakeExportFileName(const QString& extension) const;
     virtual int CountAdditionalPages() const;
+    /// Whether the view shows anything to print at all; when not, no magnification helps.
+    virtual bool HasPrintableContents() const;
     /// Whether the printout can be spread over several pages across, or down.
     virtual bool IsHorizontallyZoomable() const;
     virtual bool IsVerticallyZoomable() const;

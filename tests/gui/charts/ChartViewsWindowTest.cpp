@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QGraphicsSceneHoverEvent>
+#include <QTest>
 
 #include "ChartViewsFixture.h"
 #include "QuietMainWindow.h"
@@ -14,6 +16,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/graphics/ValueAxis.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/views/ChartViewSettings.h"
@@ -135,6 +138,107 @@ TEST(ChartViewsWindowTest, TheMainWindowMakesTheChartAndResourceGraphViews)
             QApplication::processEvents();
         }
         graphView->grab().save(dir.filePath(QStringLiteral("resourcegraph.png")));
+    }
+    test::CloseQuietMainWindow(window);
+}
+
+/// The tick labels that do not fit the axis: each is drawn right-aligned at 0.8 of its width
+/// and must not begin left of it.
+std::vector<QString> CutLabels(const ValueAxis& axis)
+{
+    std::vector<QString> cut;
+    const QFontMetrics metrics(axis.font());
+    for (double tick : axis.GetTicks()) {
+        const QString label = axis.MakeLabel(tick);
+        if (metrics.horizontalAdvance(label) > 0.8 * axis.width()) {
+            cut.push_back(label);
+        }
+    }
+    return cut;
+}
+
+TEST(ChartViewsWindowTest, TheValueAxisFitsItsLabelsOnceTheUnitIsSetAndAfterMaterialsCome)
+{
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    presentation::Chart* chart = nullptr;
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        project.startTime.Set(date::Date(2024, 1, 1));
+        chart = &domain::test::Create<presentation::Chart>(*presentation::FindSettings(project));
+        chart->SetName("Earthworks");
+        transaction.Commit(QStringLiteral("test"));
+    }
+    window->resize(1200, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    dock::DockWidget* pane = window->NewView(presentation::ChartViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<ChartView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    ValueAxis& axis = *view->GetValueAxis();
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    ASSERT_FALSE(axis.GetTicks().empty());
+    EXPECT_EQ(CutLabels(axis), std::vector<QString>());
+    const QString picture = QString::fromLocal8Bit(qgetenv("MW_SCREENSHOT_DIR"));
+    const auto save = [&](const QString& name) {
+        if (!picture.isEmpty()) {
+            window->grab().save(QDir(picture).filePath(name));
+        }
+    };
+
+    // The unit alone: no material yet, so the range stays as it was.
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        chart->unit.Set("m3");
+        transaction.Commit(QStringLiteral("Set unit"));
+    }
+    settle();
+    ASSERT_FALSE(axis.GetTicks().empty());
+    EXPECT_TRUE(axis.MakeLabel(axis.GetTicks().back()).endsWith(QStringLiteral("m3")));
+    EXPECT_EQ(CutLabels(axis), std::vector<QString>());
+    save(QStringLiteral("chart-unit-no-materials.png"));
+
+    // Then a material and its task, and a second one that takes the range to millions.
+    domain::Location* road = nullptr;
+    const struct {
+        const char* material;
+        double amount;
+        const char* picture;
+    } steps[] = {{"Rock", 86500.0, "chart-unit-materials.png"}, {"Clay", 2750000.0, "chart-unit-millions.png"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.material);
+        const int widthBefore = axis.width();
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        if (road == nullptr) {
+            road = &domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        }
+        auto& material = domain::test::Create<domain::Material>(project);
+        material.SetName(step.material);
+        chart->SetMaterialCoefficient(&material, 1.0);
+        auto& task = domain::test::Create<domain::Task>(*project.rootTask(), &material, road, 100.0, 200.0, step.amount);
+        task.mustHaul.Set(true);
+        task.startTime.Set(date::Date(2024, 1, 2));
+        task.finishTime.Set(date::Date(2024, 1, 12));
+        transaction.Commit(QStringLiteral("Add material"));
+        settle();
+        ASSERT_FALSE(axis.GetTicks().empty());
+        EXPECT_GE(axis.width(), widthBefore);
+        EXPECT_EQ(CutLabels(axis), std::vector<QString>());
+        // Each tick reads its own value.
+        QStringList labels;
+        for (double tick : axis.GetTicks()) {
+            labels.append(axis.MakeLabel(tick));
+        }
+        EXPECT_EQ(QStringList(labels).removeDuplicates(), 0) << labels.join(QStringLiteral(" | ")).toStdString();
+        save(QString::fromLatin1(step.picture));
     }
     test::CloseQuietMainWindow(window);
 }

@@ -148,6 +148,13 @@ TEST_F(ValueAxisTest, LabelsShortenKnownUnitsAndAbbreviateBareNumbers)
     EXPECT_EQ(axis.MakeLabel(1500000), QStringLiteral("1.5 M"));
     axis.SetUnit(QStringLiteral("mm"));
     EXPECT_EQ(axis.MakeLabel(5000), ToString(domain::Quantity(5.0, "m"), QLocale(), -1, false));
+    // A shorter unit whose number the shown decimals would round stays in the axis's unit.
+    axis.SetUnit(QStringLiteral("m3"));
+    EXPECT_EQ(axis.MakeLabel(1000000), ToString(domain::Quantity(1000000.0, "m3"), QLocale(), -1, false));
+    EXPECT_EQ(axis.MakeLabel(2000000000), ToString(domain::Quantity(2.0, "km3"), QLocale(), -1, false));
+    axis.SetUnit(QStringLiteral("m"));
+    EXPECT_EQ(axis.MakeLabel(1500), ToString(domain::Quantity(1500.0, "m"), QLocale(), -1, false));
+    EXPECT_EQ(axis.MakeLabel(3000), ToString(domain::Quantity(3.0, "km"), QLocale(), -1, false));
     axis.SetUnit(QStringLiteral("bananas"));
     EXPECT_EQ(axis.MakeLabel(1500000), QStringLiteral("1.5 M"));
     EXPECT_EQ(axis.MakeToolTip(axis.ToCoordinate(250.0)),

@@ -57,7 +57,7 @@ TEST_F(MassHaulHaulTest, EndsSitAtTheQuantityWeightedStationsOnTheSidesFacingThe
     const QPointF right = Scene().GetTransform().map(QPointF(arc.GetDestinationX(), -0.7));
     EXPECT_NEAR(arc.GetLabelRect().center().x(), (left.x() + right.x()) / 2.0, 1e-6);
     EXPECT_NEAR(arc.GetLabelRect().center().y(), left.y(), 1e-6);
-    // Hauls of the arc select it; the other items fade, the ends do not.
+    // Hauls of the arc select it; its ends stay opaque.
     EXPECT_EQ(view.GetObjectItem(view.hauls[1]), &arc);
     EXPECT_EQ(Opacity(*view.items.at({cut, true})), 1.0);
 }

@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(MassHaulViewArcsTest, OnlyThePlanDrawsArcsAndFadesWhatTheyDoNotJoin)
+TEST_F(MassHaulViewArcsTest, OnlyThePlanDrawsArcsAndEveryBandStaysOpaque)
 {
     domain::Task& source = NewTask("Cut 1", cut, 0.0, 300.0, 3000.0);
     domain::Task& idle = NewTask("Cut 2", cut, 300.0, 500.0, 1000.0);
@@ -60,7 +60,8 @@ TEST_F(MassHaulViewArcsTest, OnlyThePlanDrawsArcsAndFadesWhatTheyDoNotJoin)
     // Left to right from a bar to a bar: above the line, a lone arc at 0.7.
     EXPECT_DOUBLE_EQ(arc->GetControlHeight(), -0.7);
     EXPECT_DOUBLE_EQ(arc->GetPen().widthF(), 3.0);
-    EXPECT_DOUBLE_EQ(Opacity(*m_view->GetItem(&idle, true)), 0.1);
+    // A task without a shown haul is drawn as plainly as the ends of the arc.
+    EXPECT_DOUBLE_EQ(Opacity(*m_view->GetItem(&idle, true)), 1.0);
     EXPECT_DOUBLE_EQ(Opacity(*m_view->GetItem(&source, true)), 1.0);
     EXPECT_DOUBLE_EQ(Opacity(*m_view->GetItem(&destination, false)), 1.0);
 

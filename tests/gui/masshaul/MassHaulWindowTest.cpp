@@ -1,13 +1,25 @@
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDialogButtonBox>
+#include <QGraphicsEffect>
 #include <QGraphicsScene>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
+#include "shell/ModalAnswerer.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Intersection.h"
@@ -18,7 +30,11 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/masshaul/MassHaulTask.h"
+#include "gui/masshaul/MassHaulHaul.h"
 #include "gui/masshaul/MassHaulView.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
+#include "gui/services/ActionManager.h"
+#include "gui/graphics/HaulInputHandler.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
@@ -67,18 +83,23 @@ void BuildRoad(domain::Project& project)
     presentation::FindSettings(project)->massHaulViewSettings()->activeLocation.Set(&road);
 }
 
-TEST(MassHaulWindowTest, TheMainWindowOpensTheMassHaulView)
+/// The quiet main window, active, on a new document with the road of BuildRoad, committed
+/// as "Road".
+std::unique_ptr<MainWindow> MakeRoadWindow()
 {
     auto window = test::MakeQuietMainWindow();
     QApplication::setActiveWindow(window.get());
     window->NewDocument();
+    Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    BuildRoad(*window->GetDocument()->GetProject());
+    transaction.Commit(QStringLiteral("Road"));
+    return window;
+}
+
+TEST(MassHaulWindowTest, TheMainWindowOpensTheMassHaulView)
+{
+    auto window = MakeRoadWindow();
     domain::Project& project = *window->GetDocument()->GetProject();
-    {
-        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        BuildRoad(project);
-        transaction.Commit(QStringLiteral("test"));
-    }
     const ClassIdType kind = presentation::MassHaulViewSettings::GetStaticClassId();
     dock::DockWidget* pane = window->NewView(kind);
     ASSERT_NE(pane, nullptr);
@@ -115,6 +136,174 @@ TEST(MassHaulWindowTest, TheMainWindowOpensTheMassHaulView)
         ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// The names of the objects whose items the view draws faded (an opacity effect below 1).
+std::set<std::string> FadedObjects(const MassHaulView& view)
+{
+    std::set<std::string> faded;
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(item->graphicsEffect());
+        if (effect != nullptr && effect->isEnabled() && effect->opacity() < 1.0) {
+            const domain::Object* object = view.FindObjectOfItem(item);
+            faded.insert(object != nullptr ? object->GetName() : "(no object)");
+        }
+    }
+    return faded;
+}
+
+int CountArcs(const MassHaulView& view)
+{
+    const QList<QGraphicsItem*> items = view.GetScene().items();
+    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const QGraphicsItem* item) {
+        return dynamic_cast<const MassHaulHaul*>(item) != nullptr;
+    }));
+}
+
+/// A pixel of the scene widget where the band of the task on that side is the topmost item.
+QPoint PixelOnBand(MassHaulView& view, const domain::Task& task, bool source)
+{
+    const auto* band = dynamic_cast<const MassHaulTask*>(view.GetItem(&task, source));
+    EXPECT_NE(band, nullptr) << task.GetName();
+    if (band == nullptr) {
+        return {};
+    }
+    SceneWidget& widget = view.GetSceneWidget();
+    const QRect pixels = widget.MapFromScene(band->sceneBoundingRect()).boundingRect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QList<QGraphicsItem*> under = view.GetScene().items(widget.MapToScene(QPoint(x, y)),
+                                                                      Qt::IntersectsItemShape, Qt::DescendingOrder);
+            if (!under.isEmpty() && under.front() == band) {
+                return {x, y};
+            }
+        }
+    }
+    ADD_FAILURE() << "no pixel on the band of " << task.GetName();
+    return {};
+}
+
+TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
+{
+    // The dialogs that the views open, as the program's start installs them.
+    const test::ScopedDialogHooks hooks;
+    auto window = MakeRoadWindow();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    const auto named = [&project](const char* name) {
+        for (domain::Task* task : project.GetTasks(true)) {
+            if (task->GetName() == name) {
+                return task;
+            }
+        }
+        return static_cast<domain::Task*>(nullptr);
+    };
+    domain::Task* cutB = named("Cut B");
+    domain::Task* fillC = named("Fill C");
+    ASSERT_TRUE(cutB != nullptr && fillC != nullptr);
+    const ClassIdType kind = presentation::MassHaulViewSettings::GetStaticClassId();
+    window->resize(1200, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto open = [&] {
+        dock::DockWidget* pane = window->NewView(kind);
+        auto* view = pane != nullptr ? dynamic_cast<MassHaulView*>(pane->GetWidget()) : nullptr;
+        if (view != nullptr) {
+            window->GetDocumentViewManager()->SetActiveView(view);
+            QApplication::processEvents();
+            view->GetSceneWidget().SetViewRect(view->GetContentsRect());
+            QApplication::processEvents();
+        }
+        return view;
+    };
+    MassHaulView* view = open();
+    ASSERT_NE(view, nullptr);
+    // The road's haul is not shown in the view: no arc yet.
+    EXPECT_EQ(CountArcs(*view), 0);
+    EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    const QString pictures = QString::fromLocal8Bit(qgetenv("MW_SCREENSHOT_DIR"));
+
+    // Insert > Haul and a drag from the cut onto the fill, answered Cancel, then OK.
+    for (const QDialogButtonBox::StandardButton answer : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        const bool made = answer == QDialogButtonBox::Ok;
+        SCOPED_TRACE(made ? "OK" : "Cancel");
+        int dialogs = 0;
+        int waits = 0;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            // OK comes on once the dialog has checked the haul; until then it is asked again.
+            QPushButton* button = dialog->findChild<QDialogButtonBox*>()->button(answer);
+            if (!button->isEnabled() && ++waits < 500) {
+                return false;
+            }
+            EXPECT_TRUE(button->isEnabled());
+            if (!button->isEnabled()) {
+                dialog->reject();
+            }
+            ++dialogs;
+            button->click();
+            return true;
+        });
+        ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
+        ASSERT_NE(dynamic_cast<HaulInputHandler*>(view->GetInputHandler()), nullptr);
+        // While the mode lasts, what can send stays opaque and the fills fade.
+        std::set<std::string> faded = FadedObjects(*view);
+        EXPECT_TRUE(faded.contains("Fill C") && !faded.contains("Cut A") && !faded.contains("Cut B"));
+        SceneWidget& widget = view->GetSceneWidget();
+        const QPoint from = PixelOnBand(*view, *cutB, true);
+        const QPoint to = PixelOnBand(*view, *fillC, false);
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        // Then the cut and what can take from it: the other cut fades.
+        faded = FadedObjects(*view);
+        EXPECT_TRUE(faded.contains("Cut A") && !faded.contains("Cut B") && !faded.contains("Fill C"));
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&widget, from + (to - from) * step / 4);
+        }
+        if (made && !pictures.isEmpty()) {
+            window->grab().save(QDir(pictures).filePath(QStringLiteral("masshaul-haul-drag.png")));
+        }
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(window->GetDocument()->GetUndoText(), made ? QStringLiteral("New haul") : QStringLiteral("Road"));
+        EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Select);
+        EXPECT_EQ(CountArcs(*view), made ? 1 : 0);
+        EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    }
+    if (!pictures.isEmpty()) {
+        window->grab().save(QDir(pictures).filePath(QStringLiteral("masshaul-haul-made.png")));
+    }
+
+    // Escape, Home > Select, the view closed and opened again, the project saved and opened.
+    QTest::keyClick(&view->GetSceneWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    ActionManager::GetInstance()->GetAction(QStringLiteral("SelectMode"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    QPointer<MassHaulView> closed = view;
+    view->close();
+    for (int i = 0; i < 3 && !closed.isNull(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(closed.isNull());
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(CountArcs(*view), 1);
+    EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("road.mwproj"));
+    window->GetDocument()->Save(path);
+    window->Open(path);
+    QApplication::processEvents();
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(CountArcs(*view), 1);
+    EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    test::CloseQuietMainWindow(window);
 }
 
 }  // namespace

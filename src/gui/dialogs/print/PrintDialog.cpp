@@ -111,7 +111,12 @@ PrintDialog::PrintDialog(presentation::PrintSettings& settings, DocumentView* vi
     }
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this, view](QPrinter* printer) {
         ApplyPageLayout(*printer, *m_settings);
-        m_pageCount = view != nullptr ? view->Print(*printer) : 0;
+        m_noPagesText.clear();
+        m_pageCount = view != nullptr ? view->Print(*printer, &m_noPagesText) : 0;
+        // The one page that tells why there are none is no page of the printout.
+        if (!m_noPagesText.isEmpty()) {
+            m_pageCount = 0;
+        }
     });
 
     // The settings column.
@@ -253,7 +258,7 @@ PrintDialog::PrintDialog(presentation::PrintSettings& settings, DocumentView* vi
     });
     connect(m_pageSpinBox, &QSpinBox::valueChanged, this, [this](int page) {
         const bool ranged = m_printer.printRange() == QPrinter::PageRange;
-        m_preview->setCurrentPage(ranged ? page - m_printer.fromPage() + 1 : page);
+        m_preview->setCurrentPage(ranged ? page - m_pageSpinBox->minimum() + 1 : page);
     });
     ConnectCommand(m_fitInViewAction, this, [this] {
         m_preview->fitInView();
@@ -282,16 +287,22 @@ PrintDialog::~PrintDialog() = default;
 
 void PrintDialog::Update()
 {
-    m_printButton->setEnabled(m_printer.isValid());
     const bool ranged = m_printer.printRange() == QPrinter::PageRange;
     m_allPagesButton->setChecked(m_printer.printRange() == QPrinter::AllPages);
     m_pageRangeButton->setChecked(ranged);
     m_preview->updatePreview();
+    m_printButton->setEnabled(m_printer.isValid() && m_noPagesText.isEmpty());
+    m_printButton->setToolTip(m_noPagesText);
+    // The pages that the preview shows, as the view cuts the range to its own pages: none
+    // past the last, and none at all when it has none. The range clamps the current page.
+    int first = std::min(1, m_pageCount);
+    int last = m_pageCount;
     if (ranged) {
-        m_pageSpinBox->setRange(m_printer.fromPage(), m_printer.toPage());
-    } else {
-        m_pageSpinBox->setRange(1, m_pageCount);
+        first = std::min(std::max(m_printer.fromPage(), 1), m_pageCount);
+        last = std::min(std::max(m_printer.toPage(), first), m_pageCount);
     }
+    m_pageSpinBox->setRange(first, last);
+    m_pageSpinBox->setEnabled(m_pageCount > 0);
     m_pageSpinBox->setSuffix(Tr(" of %1").arg(m_pageCount));
     m_pageTab->Update(*m_settings, QPrinterInfo(m_printer));
 }

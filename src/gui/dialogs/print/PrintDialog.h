@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPrinter>
+#include <QString>
 
 #include "gui/services/DialogBase.h"
 
@@ -53,7 +54,10 @@ private:
     QRadioButton* m_allPagesButton = nullptr;
     QRadioButton* m_pageRangeButton = nullptr;
     QToolButton* m_printButton = nullptr;
+    /// The page count of the last preview; 0 when the view has no page.
     int m_pageCount = 0;
+    /// Why the view has no page at the last preview; empty while it has pages.
+    QString m_noPagesText;
     PrintPageTab* m_pageTab = nullptr;
     presentation::PrintSettings* m_settings;
 };

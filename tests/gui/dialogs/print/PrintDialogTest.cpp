@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -235,10 +236,10 @@ TEST_F(PrintDialogTest, PageRangeTextsSetTheRangeOnlyWhenTheyMatchAndAlwaysSelec
         EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
         EXPECT_EQ(printer.fromPage(), c.from);
         EXPECT_EQ(printer.toPage(), c.to);
-        // The typed numbers, also beyond the document's one page; the suffix is its length.
-        EXPECT_EQ(page->minimum(), c.from);
-        EXPECT_EQ(page->maximum(), c.to);
-        EXPECT_EQ(page->suffix(), QStringLiteral(" of 1"));
+        // The printer keeps the typed numbers; the page box shows only the document's one page.
+        EXPECT_EQ(page->minimum(), 1);
+        EXPECT_EQ(page->maximum(), 1);
+        EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 1"));
     }
     // "All pages" keeps the text; "Pages:" takes the numbers the printer holds.
     all->click();
@@ -247,7 +248,8 @@ TEST_F(PrintDialogTest, PageRangeTextsSetTheRangeOnlyWhenTheyMatchAndAlwaysSelec
     EXPECT_EQ(page->maximum(), 1);
     pages->click();
     EXPECT_EQ(Printer(*dialog).fromPage(), 3);
-    EXPECT_EQ(page->maximum(), 4);
+    EXPECT_EQ(Printer(*dialog).toPage(), 4);
+    EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 1"));
 }
 
 TEST_F(PrintDialogTest, AZeroRangePrintsTheFirstPage)
@@ -293,6 +295,84 @@ TEST_F(PrintDialogTest, EachTabEditRegeneratesThePreviewWithTheViewsPageCount)
     Child<QRadioButton>(*dialog, QStringLiteral("All pages"))->click();
     page->setValue(3);
     EXPECT_EQ(preview->currentPage(), 3);
+}
+
+TEST_F(PrintDialogTest, ThePageBoxShowsNoPagePastTheLastAsTheCountFalls)
+{
+    auto dialog = MakeDialog();
+    QSpinBox* page = PageSpinBox(*dialog);
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    auto* horizontal = Field<QComboBox>(*dialog, QStringLiteral("Horizontal:"));
+    horizontal->setCurrentIndex(2);
+    ASSERT_EQ(page->suffix(), QStringLiteral(" of 3"));
+    // In this order: each case starts where the one before left the dialog.
+    struct Case {
+        const char* what;
+        QString range;
+        int horizontalIndex;
+        bool toLastPage;
+        QString text;
+        int previewPage;
+    };
+    const Case cases[] = {
+        {"the last of three pages", QString(), 2, true, QStringLiteral("Page 3 of 3"), 3},
+        {"the count falls under it", QString(), 1, false, QStringLiteral("Page 2 of 2"), 2},
+        {"a range past the end", QStringLiteral("3"), 1, false, QStringLiteral("Page 2 of 2"), 1},
+        {"a range running past the end", QStringLiteral("2-5"), 2, false, QStringLiteral("Page 2 of 3"), 1},
+        {"its last page", QStringLiteral("2-5"), 2, true, QStringLiteral("Page 3 of 3"), 2},
+        {"the count falls under it again", QStringLiteral("2-5"), 1, false, QStringLiteral("Page 2 of 2"), 1},
+        {"a range from 0", QStringLiteral("0"), 1, false, QStringLiteral("Page 1 of 2"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.range.isEmpty()) {
+            Child<QRadioButton>(*dialog, QStringLiteral("All pages"))->click();
+        } else {
+            RangeEdit(*dialog)->setText(c.range);
+        }
+        horizontal->setCurrentIndex(c.horizontalIndex);
+        if (c.toLastPage) {
+            page->setValue(page->maximum());
+        }
+        EXPECT_EQ(page->text(), c.text);
+        EXPECT_EQ(preview->currentPage(), c.previewPage);
+    }
+}
+
+TEST_F(PrintDialogTest, AViewWithoutPagesTellsWhyOnItsOnePage)
+{
+    struct Case {
+        const char* what;
+        bool empty;
+        double magnification;
+        QString text;
+    };
+    // In this order: the tasks go before the empty cases.
+    const Case cases[] = {
+        {"rows at 100 %", false, 1.0, QString()},
+        {"rows too tall for a page", false, 100.0, QStringLiteral("No printable pages. Check magnification setting.")},
+        {"no rows at 100 %", true, 1.0, QStringLiteral("Nothing to print: the view is empty.")},
+        {"no rows at 10 %", true, 0.1, QStringLiteral("Nothing to print: the view is empty.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InTransaction([&] {
+            Print().magnification.Set(c.magnification);
+            if (c.empty) {
+                for (domain::Task* task : Project().GetTasks(true)) {
+                    task->Destroy();
+                }
+            }
+        });
+        Gantt().Refresh();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("pages.pdf")));
+        QString text;
+        // One page either way: the grid's, or the one that says why there is none.
+        EXPECT_EQ(Gantt().Print(printer, &text), 1);
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 TEST_F(PrintDialogTest, ThePreviewTakesThePageLayoutOfTheSettings)
@@ -523,6 +603,20 @@ TEST(PrintCommandTest, TheMainWindowsPrintCommandOpensTheDialogOnTheActiveView)
     test::CloseQuietMainWindow(window);
 }
 
+/// Opens the Gantt view in the shown window and makes it the active view; null when none opened.
+GanttView* ShowActiveGantt(MainWindow& window)
+{
+    dock::DockWidget* pane = window.NewView(presentation::GanttViewSettings::GetStaticClassId());
+    auto* view = pane != nullptr ? dynamic_cast<GanttView*>(pane->GetWidget()) : nullptr;
+    if (view != nullptr) {
+        view->GetDocumentViewManager().SetActiveView(view);
+    }
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    return view;
+}
+
 TEST(PrintCommandTest, ARangePastTheLastPageIsRefusedAndNothingIsPrinted)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -537,16 +631,10 @@ TEST(PrintCommandTest, ARangePastTheLastPageIsRefusedAndNothingIsPrinted)
                              date::Date(2024, 3, 9));
         transaction.Commit(QStringLiteral("Plan"));
     }
-    dock::DockWidget* pane = window->NewView(presentation::GanttViewSettings::GetStaticClassId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
-    ASSERT_NE(view, nullptr);
-    view->GetDocumentViewManager().SetActiveView(view);
-    window->resize(1200, 800);
-    window->show();
-    QApplication::processEvents();
+    ASSERT_NE(ShowActiveGantt(*window), nullptr);
     QString suffix;
     QString refusal;
+    QString pageBox;
     QString proposed;
     int fileDialogs = 0;
     int step = 0;
@@ -582,6 +670,8 @@ TEST(PrintCommandTest, ARangePastTheLastPageIsRefusedAndNothingIsPrinted)
             clickPrint();
             step = 1;
         } else if (step == 1 && !refusal.isEmpty()) {
+            // The page box shows the page that the preview has, not one past the last.
+            pageBox = PrintDialogTest::PageSpinBox(*dialog)->text();
             // A range the printout has goes on to the file dialog, which proposes the project's name.
             PrintDialogTest::RangeEdit(*dialog)->setText(QStringLiteral("1"));
             clickPrint();
@@ -598,8 +688,72 @@ TEST(PrintCommandTest, ARangePastTheLastPageIsRefusedAndNothingIsPrinted)
     ActionManager::GetInstance()->GetAction(QStringLiteral("Print"))->trigger();
     EXPECT_EQ(suffix, QStringLiteral(" of 1"));
     EXPECT_EQ(refusal, QStringLiteral("Pages 2 to 3 are not in the printout. It has 1 page."));
+    EXPECT_EQ(pageBox, QStringLiteral("Page 1 of 1"));
     EXPECT_EQ(fileDialogs, 1);
     EXPECT_TRUE(proposed.startsWith(QStringLiteral("Ring road - Gantt View - "))) << proposed.toStdString();
+    test::CloseQuietMainWindow(window);
+}
+
+TEST(PrintCommandTest, AnEmptyGanttSaysItHasNothingToPrintAndPrintsNothing)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("PrintDialog"));
+    auto window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    ASSERT_NE(ShowActiveGantt(*window), nullptr);
+    QString pageBox;
+    QString toolTip;
+    bool printEnabled = true;
+    int fileDialogs = 0;
+    int boxes = 0;
+    int step = 0;
+    const QByteArray pictures = qgetenv("MW_SCREENSHOT_DIR");
+    ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            ++boxes;
+            box->accept();
+            return true;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(&modal)) {
+            ++fileDialogs;
+            files->reject();
+            return true;
+        }
+        auto* dialog = dynamic_cast<PrintDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        auto* print = PrintDialogTest::Child<QToolButton>(*dialog, QStringLiteral("Print"));
+        if (step == 0) {
+            pageBox = PrintDialogTest::PageSpinBox(*dialog)->text();
+            printEnabled = print->isEnabled();
+            toolTip = print->toolTip();
+            if (!pictures.isEmpty()) {
+                dialog->grab().save(
+                    QDir(QString::fromLocal8Bit(pictures)).filePath(QStringLiteral("print-empty-gantt.png")));
+            }
+            // As a user clicks it, from the event loop, and with the keyboard.
+            QTimer::singleShot(0, dialog, [print] {
+                QTest::mouseClick(print, Qt::LeftButton);
+                print->setFocus();
+                QTest::keyClick(print, Qt::Key_Space);
+            });
+            step = 1;
+        } else if (step == 1) {
+            dialog->reject();
+            step = 2;
+        } else {
+            return false;
+        }
+        return true;
+    });
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Print"))->trigger();
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(pageBox, QStringLiteral("Page 0 of 0"));
+    EXPECT_FALSE(printEnabled);
+    EXPECT_EQ(toolTip, QStringLiteral("Nothing to print: the view is empty."));
+    EXPECT_EQ(fileDialogs, 0);
+    EXPECT_EQ(boxes, 0);
     test::CloseQuietMainWindow(window);
 }
 
