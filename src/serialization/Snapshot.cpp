@@ -375,10 +375,21 @@ void Snapshot::CopyRecord(const SnapshotObject& otherObject)
     }
 }
 
+void Snapshot::CopyStepRecord(const SnapshotObject& record)
+{
+    const auto it = m_objects.find(record.GetObjectId());
+    if (it != m_objects.end() &&
+        (it->second.GetClassId() != record.GetClassId() || it->second.GetVersion() != record.GetVersion() ||
+         it->second.GetCreationTime() != record.GetCreationTime())) {
+        m_objects.erase(it);
+    }
+    CopyRecord(record);
+}
+
 void Snapshot::CopyObjects(const Snapshot& other)
 {
     for (const auto& entry : other.m_objects) {
-        CopyObject(other, entry.first);
+        CopyStepRecord(entry.second);
     }
     TakeMarks(other);
 }
@@ -424,7 +435,7 @@ void Snapshot::CopyObjectsAt(const Snapshot& other, const ObjectIdSet& ids)
     // that id alone in a snapshot without parent, so taking them id by id is the same.
     for (const ObjectIdType& id : ids) {
         if (const auto it = other.m_objects.find(id); it != other.m_objects.end()) {
-            CopyRecord(it->second);
+            CopyStepRecord(it->second);
         }
     }
     for (const ObjectIdType& id : ids) {
@@ -587,7 +598,7 @@ void Snapshot::TakeSharedObjects(Snapshot& child)
         } else if (HasSameLayout(it->second, record)) {
             it->second = std::move(record);
         } else {
-            CopyRecord(record);
+            CopyStepRecord(record);
         }
     }
 }
