@@ -197,11 +197,10 @@ private:
     /// MergeChild's general case: the child's records are copied.
     void MergeChildRecords(Snapshot& child);
     /// CopyObject from a record that need not be in a snapshot (its bytes must outlive it).
-    void CopyRecord(const SnapshotObject& record);
-    /// CopyRecord between the states of a history, where a record of another class, version
-    /// or creation time under the id is another object's (one destroyed and another made
-    /// with its id in one step): it is replaced whole.
-    void CopyStepRecord(const SnapshotObject& record);
+    /// With `replaceAnother`, as between the states of a history, a record here of another
+    /// class, version or creation time is another object's (one destroyed and another made
+    /// with its id in one step): it is replaced whole instead of refused.
+    void CopyRecord(const SnapshotObject& record, bool replaceAnother = false);
     /// ShareObject from a record that need not be in a snapshot (its bytes must outlive
     /// this snapshot's record).
     void ShareRecord(const SnapshotObject& record);

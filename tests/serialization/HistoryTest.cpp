@@ -703,9 +703,14 @@ TEST(HistoryTest, AnIdDestroyedAndMadeAgainInOneStepUndoesToTheOldObjectAndRedoe
          {}},
     };
     enum class Route { Commit, Transaction };
-    for (const Route route : {Route::Commit, Route::Transaction}) {
+    // In the same second the new object's record differs from the old one's by its fields
+    // only; seconds later, by its creation time too.
+    const std::pair<Route, int> runs[] = {{Route::Commit, 0}, {Route::Commit, 5}, {Route::Transaction, 0},
+                                          {Route::Transaction, 5}};
+    for (const auto& [route, later] : runs) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.what + (route == Route::Commit ? " by a commit" : " in a transaction"));
+            SCOPED_TRACE(c.what + (route == Route::Commit ? " by a commit" : " in a transaction") + ", " +
+                         std::to_string(later) + " s later");
             Document doc;
             HistoryManager& history = doc.History();
             Item& keeper = doc.Create<Item>();
@@ -713,8 +718,7 @@ TEST(HistoryTest, AnIdDestroyedAndMadeAgainInOneStepUndoesToTheOldObjectAndRedoe
             keeper.link.Set(&make(doc, id, "old", 1));
             history.Commit("before");
             ASSERT_EQ(Observe(doc, keeper, id), before);
-            // Later, so that the new objects' creation times differ from the old ones'.
-            doc.manager.SetCurrentTime(doc.manager.GetCurrentTime() + pt::seconds(5));
+            doc.manager.SetCurrentTime(doc.manager.GetCurrentTime() + pt::seconds(later));
 
             DiffStats diff;
             if (route == Route::Commit) {
