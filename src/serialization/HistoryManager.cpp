@@ -258,7 +258,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 const SnapshotObject* committed = fullJournal.Save(id, true);
                 const SnapshotObject& record = full.StoreObject(object);
                 // A replaced object is another one even when its record reads the same.
-                const bool replaced = m_replacedSinceCommit.count(id) != 0;
+                const bool replaced = !m_replacedSinceCommit.empty() && m_replacedSinceCommit.count(id) != 0;
                 if (committed != nullptr && *committed == record && !replaced) {
                     // Reported, but the stored state is the same: not part of the step.
                     continue;
@@ -506,7 +506,9 @@ void HistoryManager::NotifyDestroy(const ObjectIdType& id)
         m_destroyedSinceCommit.insert(id);
     }
     m_changedSinceCommit.erase(id);
-    m_replacedSinceCommit.erase(id);
+    if (!m_replacedSinceCommit.empty()) {
+        m_replacedSinceCommit.erase(id);
+    }
 }
 
 void HistoryManager::NotifyChange(const ObjectIdType& id)
