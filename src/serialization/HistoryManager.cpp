@@ -257,7 +257,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 // snapshot, which takes no other record before the next id.
                 const SnapshotObject* committed = fullJournal.Save(id, true);
                 const SnapshotObject& record = full.StoreObject(object);
-                if (committed != nullptr && *committed == record) {
+                // A replaced object is another one even when its record reads the same.
+                const bool replaced = !m_replacedSinceCommit.empty() && m_replacedSinceCommit.count(id) != 0;
+                if (committed != nullptr && *committed == record && !replaced) {
                     // Reported, but the stored state is the same: not part of the step.
                     continue;
                 }
@@ -273,7 +275,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 }
                 step->ShareRecord(record);
                 step->MarkChanged(id, true);
-                result.changed.insert(id);
+                if (!replaced) {
+                    result.changed.insert(id);
+                }
                 scope.Advance();
             }
         }
@@ -323,6 +327,8 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     if (withDestructions) {
         result.destroyed = std::move(m_destroyedSinceCommit);
     }
+    result.created.insert(m_replacedSinceCommit.begin(), m_replacedSinceCommit.end());
+    result.destroyed.insert(m_replacedSinceCommit.begin(), m_replacedSinceCommit.end());
     ClearPendingChanges();
     if ((flags & Amend) != 0) {
         MergeInto(*added.GetParent(), added);
@@ -377,7 +383,7 @@ DiffStats HistoryManager::RestoreHead(bool useFullSnapshot)
     source.RestoreAndValidateObjects(m_objectManager, m_rootClassId);
     ASSERT(m_fullSnapshot->IsComplete(m_objectManager));
     MarkFullSnapshotChecked();
-    DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
+    DiffStats result = MakePendingDiff();
     ClearPendingChanges();
     return result;
 }
@@ -464,15 +470,32 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
     }
     ASSERT_MSG(complete, "m_fullSnapshot->IsComplete(m_objectManager)");
     MarkFullSnapshotChecked();
-    DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
+    DiffStats result = MakePendingDiff();
     ClearPendingChanges();
+    return result;
+}
+
+DiffStats HistoryManager::MakePendingDiff() const
+{
+    DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
+    for (const ObjectIdType& id : m_replacedSinceCommit) {
+        result.changed.erase(id);
+        result.created.insert(id);
+        result.destroyed.insert(id);
+    }
     return result;
 }
 
 void HistoryManager::NotifyCreate(const ObjectIdType& id)
 {
-    m_destroyedSinceCommit.erase(id);
     ASSERT(m_changedSinceCommit.find(id) == m_changedSinceCommit.end());
+    if (m_destroyedSinceCommit.erase(id) != 0) {
+        // The committed object with this id is gone and another takes its id: from the
+        // committed state the id changes, so that undo brings the old object's state back.
+        m_changedSinceCommit.insert(id);
+        m_replacedSinceCommit.insert(id);
+        return;
+    }
     m_createdSinceCommit.insert(id);
 }
 
@@ -483,6 +506,9 @@ void HistoryManager::NotifyDestroy(const ObjectIdType& id)
         m_destroyedSinceCommit.insert(id);
     }
     m_changedSinceCommit.erase(id);
+    if (!m_replacedSinceCommit.empty()) {
+        m_replacedSinceCommit.erase(id);
+    }
 }
 
 void HistoryManager::NotifyChange(const ObjectIdType& id)
@@ -503,6 +529,7 @@ void HistoryManager::ClearPendingChanges() noexcept
     m_createdSinceCommit.clear();
     m_destroyedSinceCommit.clear();
     m_changedSinceCommit.clear();
+    m_replacedSinceCommit.clear();
 }
 
 void HistoryManager::SetHead(Snapshot& snapshot)

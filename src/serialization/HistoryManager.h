@@ -96,6 +96,9 @@ private:
     /// RestoreHead(false) for live objects that differ from the head step at `ids` only.
     DiffStats RestoreHeadAt(const ObjectIdSet& ids);
     DiffStats CommitPending(const std::string& message, unsigned flags);
+    /// The pending sets as the changes of a step: an id destroyed and made again is both
+    /// destroyed and created, since its live object is another one.
+    DiffStats MakePendingDiff() const;
     /// Snapshot::IsComplete of the full snapshot; after a check that held, only the ids that
     /// were pending or registered or unregistered since (and `alsoTouched`) are looked at.
     bool IsFullSnapshotComplete(const ObjectIdSet* alsoTouched = nullptr) const;
@@ -110,6 +113,9 @@ private:
     ObjectIdSet m_createdSinceCommit;
     ObjectIdSet m_destroyedSinceCommit;
     ObjectIdSet m_changedSinceCommit;
+    /// The ids of m_changedSinceCommit whose committed object was destroyed and another one
+    /// made with the same id: the step records them as changes from the old state to the new.
+    ObjectIdSet m_replacedSinceCommit;
     std::unique_ptr<Snapshot> m_fullSnapshot;
     /// Whether IsFullSnapshotComplete may follow the changed ids (both start empty).
     bool m_fullSnapshotChecked = true;

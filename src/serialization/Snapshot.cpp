@@ -347,10 +347,16 @@ void Snapshot::ShareRecord(const SnapshotObject& record)
     }
 }
 
-void Snapshot::CopyRecord(const SnapshotObject& otherObject)
+void Snapshot::CopyRecord(const SnapshotObject& otherObject, bool replaceAnother)
 {
     const ObjectIdType& id = otherObject.GetObjectId();
     auto it = m_objects.find(id);
+    if (replaceAnother && it != m_objects.end() &&
+        (it->second.GetClassId() != otherObject.GetClassId() || it->second.GetVersion() != otherObject.GetVersion() ||
+         it->second.GetCreationTime() != otherObject.GetCreationTime())) {
+        m_objects.erase(it);
+        it = m_objects.end();
+    }
     SnapshotObject& o = it != m_objects.end()
                             ? it->second
                             : AddObject(otherObject.GetClassId(), otherObject.GetObjectId(),
@@ -378,7 +384,7 @@ void Snapshot::CopyRecord(const SnapshotObject& otherObject)
 void Snapshot::CopyObjects(const Snapshot& other)
 {
     for (const auto& entry : other.m_objects) {
-        CopyObject(other, entry.first);
+        CopyRecord(entry.second, true);
     }
     TakeMarks(other);
 }
@@ -424,7 +430,7 @@ void Snapshot::CopyObjectsAt(const Snapshot& other, const ObjectIdSet& ids)
     // that id alone in a snapshot without parent, so taking them id by id is the same.
     for (const ObjectIdType& id : ids) {
         if (const auto it = other.m_objects.find(id); it != other.m_objects.end()) {
-            CopyRecord(it->second);
+            CopyRecord(it->second, true);
         }
     }
     for (const ObjectIdType& id : ids) {
@@ -587,7 +593,7 @@ void Snapshot::TakeSharedObjects(Snapshot& child)
         } else if (HasSameLayout(it->second, record)) {
             it->second = std::move(record);
         } else {
-            CopyRecord(record);
+            CopyRecord(record, true);
         }
     }
 }

@@ -99,7 +99,8 @@ public:
     /// fields and their bytes with `owner`, which must outlive this snapshot's record (the
     /// full snapshot and the steps of its history).
     void ShareObject(const Snapshot& owner, const ObjectIdType& id);
-    /// Copies every object of `other` and takes over its marks.
+    /// Copies every object of `other` and takes over its marks. A record here of another
+    /// object with the same id is replaced by the other's.
     void CopyObjects(const Snapshot& other);
     /// Folds the child step into this snapshot, which then stands for the child's state;
     /// the child's children move here and the child is destroyed.
@@ -162,6 +163,10 @@ private:
     /// only: what the marks say is done at those ids, and references are not followed
     /// beyond them. Never a whole-document restore.
     void RestoreAndValidateObjectsAt(ObjectManager& objectManager, const ObjectIdSet& ids) const;
+    /// In a step, a live object of another class than the record of its id was made in
+    /// place of the recorded one (destroyed and made again with the id): it is destroyed,
+    /// so that the restore makes the recorded one again.
+    void DestroyIfOtherClass(const ObjectIdType& id, ObjectManager& objectManager) const;
     void RestoreQueuedObjects(ObjectManager& objectManager) const;
     /// Restores the queued objects, reconciles them, validates them and destroys what the
     /// reconciliation or the validation dropped.
@@ -192,7 +197,10 @@ private:
     /// MergeChild's general case: the child's records are copied.
     void MergeChildRecords(Snapshot& child);
     /// CopyObject from a record that need not be in a snapshot (its bytes must outlive it).
-    void CopyRecord(const SnapshotObject& record);
+    /// With `replaceAnother`, as between the states of a history, a record here of another
+    /// class, version or creation time is another object's (one destroyed and another made
+    /// with its id in one step): it is replaced whole instead of refused.
+    void CopyRecord(const SnapshotObject& record, bool replaceAnother = false);
     /// ShareObject from a record that need not be in a snapshot (its bytes must outlive
     /// this snapshot's record).
     void ShareRecord(const SnapshotObject& record);

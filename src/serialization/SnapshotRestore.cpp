@@ -265,6 +265,11 @@ void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const Cla
     }
 
     if (m_parent != nullptr) {
+        for (const ObjectIdSet* ids : {&m_created, &m_changed}) {
+            for (const ObjectIdType& o : *ids) {
+                DestroyIfOtherClass(o, objectManager);
+            }
+        }
         auto queue = [&](const ObjectIdSet& ids) {
             for (const ObjectIdType& o : ids) {
                 ASSERT(m_destroyed.find(o) == m_destroyed.end());
@@ -301,6 +306,15 @@ void Snapshot::RestoreAndValidateObjects(ObjectManager& objectManager, const Cla
     }
 }
 
+void Snapshot::DestroyIfOtherClass(const ObjectIdType& id, ObjectManager& objectManager) const
+{
+    const auto stored = m_objects.find(id);
+    StateObject* object = objectManager.GetObject(id);
+    if (stored != m_objects.end() && object != nullptr && object->GetClassId() != stored->second.GetClassId()) {
+        objectManager.DestroyObject(*object);
+    }
+}
+
 void Snapshot::RestoreAndValidateObjectsAt(ObjectManager& objectManager, const ObjectIdSet& ids) const
 {
     m_queued.clear();
@@ -312,6 +326,11 @@ void Snapshot::RestoreAndValidateObjectsAt(ObjectManager& objectManager, const O
         ASSERT(m_changed.find(o) == m_changed.end() && m_created.find(o) == m_created.end());
         if (StateObject* object = objectManager.GetObject(o)) {
             objectManager.DestroyObject(*object);
+        }
+    }
+    for (const ObjectIdType& o : ids) {
+        if (m_created.count(o) != 0 || m_changed.count(o) != 0) {
+            DestroyIfOtherClass(o, objectManager);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/uuid/uuid_io.hpp>
 #include <gtest/gtest.h>
 
 #include "common/TestUtils.h"
@@ -581,5 +582,181 @@ TEST(HistoryTest, ACommitOfManyObjectsIntoACommittedDocumentStoresEachAsStoringI
         EXPECT_EQ(last->count.Get(), kItems - 1);
         EXPECT_EQ(last->link.Get(), doc.Find<Item>(linkedId));
         EXPECT_EQ(doc.manager.GetObjectManager().GetObjects().size(), std::size_t(kItems + 1));
+    }
+}
+
+namespace {
+
+/// What the history shows of one id: the number of live objects, the object with the id,
+/// whether the other item links to it, and the class of its committed record.
+struct IdState {
+    std::size_t objects = 0;
+    /// "" for no object, else "item <name> <count>" or "other <value>".
+    std::string object;
+    bool linked = false;
+    /// Nil when no record is stored.
+    ClassIdType stored{};
+
+    bool operator==(const IdState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const IdState& state)
+{
+    return out << state.objects << " objects, [" << state.object << "]" << (state.linked ? " linked" : "")
+               << ", stored as " << boost::uuids::to_string(state.stored);
+}
+
+IdState Observe(Document& doc, const Item& keeper, const ObjectIdType& id)
+{
+    IdState state;
+    state.objects = doc.manager.GetObjectManager().GetObjects().size();
+    if (const Item* item = doc.Find<Item>(id)) {
+        state.object = "item " + item->name.Get() + " " + std::to_string(item->count.Get());
+    } else if (const Other* other = doc.Find<Other>(id)) {
+        state.object = "other " + std::to_string(other->value.Get());
+    }
+    state.linked = keeper.link.Get() != nullptr && keeper.link.Get() == doc.Find<Item>(id);
+    const auto& stored = doc.History().GetFullSnapshot().GetObjects();
+    if (const auto it = stored.find(id); it != stored.end()) {
+        state.stored = it->second.GetClassId();
+    }
+    return state;
+}
+
+}  // namespace
+
+TEST(HistoryTest, AnIdDestroyedAndMadeAgainInOneStepUndoesToTheOldObjectAndRedoesToTheNew)
+{
+    const ObjectIdType id = Id("5e4d7e57-1111-4000-8000-00000000000a");
+    const ObjectIdType fresh = Id("5e4d7e57-1111-4000-8000-00000000000b");
+    const auto make = [](Document& doc, const ObjectIdType& at, const std::string& name, int count) -> Item& {
+        Item& item = doc.Create<Item>(at);
+        item.name.Set(name);
+        item.count.Set(count);
+        return item;
+    };
+    // As the program destroys: what links to the object lets go of it.
+    const auto destroy = [](Document& doc, const ObjectIdType& at) {
+        doc.manager.GetObjectManager().GetObject(at)->Destroy();
+    };
+    struct Case {
+        std::string what;
+        std::function<void(Document&, Item& keeper)> step;
+        IdState after;
+        /// The ids that the step's changes name as created and as destroyed.
+        ObjectIdSet created;
+        ObjectIdSet destroyed;
+    };
+    const IdState before{2, "item old 1", true, Item::kClassId};
+    const Case cases[] = {
+        {"destroyed and made again",
+         [&](Document& doc, [[maybe_unused]] Item& keeper) {
+             destroy(doc, id);
+             make(doc, id, "new", 2);
+         },
+         {2, "item new 2", false, Item::kClassId},
+         {id},
+         {id}},
+        {"changed, destroyed and made again",
+         [&](Document& doc, [[maybe_unused]] Item& keeper) {
+             doc.Find<Item>(id)->count.Set(5);
+             destroy(doc, id);
+             make(doc, id, "new", 3);
+         },
+         {2, "item new 3", false, Item::kClassId},
+         {id},
+         {id}},
+        {"made again, then changed and linked",
+         [&](Document& doc, [[maybe_unused]] Item& keeper) {
+             destroy(doc, id);
+             Item& made = make(doc, id, "new", 4);
+             made.count.Set(6);
+             keeper.link.Set(&made);
+         },
+         {2, "item new 6", true, Item::kClassId},
+         {id},
+         {id}},
+        {"made again and destroyed once more",
+         [&](Document& doc, [[maybe_unused]] Item& keeper) {
+             destroy(doc, id);
+             make(doc, id, "new", 4);
+             destroy(doc, id);
+         },
+         {1, "", false, {}},
+         {},
+         {id}},
+        {"made again as another class",
+         [&](Document& doc, [[maybe_unused]] Item& keeper) {
+             destroy(doc, id);
+             doc.Create<Other>(id).value.Set(8);
+         },
+         {2, "other 8", false, Other::kClassId},
+         {id},
+         {id}},
+        {"a new id made and destroyed",
+         [&](Document& doc, [[maybe_unused]] Item& keeper) {
+             make(doc, fresh, "passing", 1);
+             destroy(doc, fresh);
+         },
+         before,
+         {},
+         {}},
+    };
+    enum class Route { Commit, Transaction };
+    // In the same second the new object's record differs from the old one's by its fields
+    // only; seconds later, by its creation time too.
+    const std::pair<Route, int> runs[] = {{Route::Commit, 0}, {Route::Commit, 5}, {Route::Transaction, 0},
+                                          {Route::Transaction, 5}};
+    for (const auto& [route, later] : runs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + (route == Route::Commit ? " by a commit" : " in a transaction") + ", " +
+                         std::to_string(later) + " s later");
+            Document doc;
+            HistoryManager& history = doc.History();
+            Item& keeper = doc.Create<Item>();
+            keeper.name.Set("keeper");
+            keeper.link.Set(&make(doc, id, "old", 1));
+            history.Commit("before");
+            ASSERT_EQ(Observe(doc, keeper, id), before);
+            doc.manager.SetCurrentTime(doc.manager.GetCurrentTime() + pt::seconds(later));
+
+            DiffStats diff;
+            if (route == Route::Commit) {
+                c.step(doc, keeper);
+                diff = history.Commit("step");
+            } else {
+                mw::signals::Observer observer;
+                doc.Transactions().GetChangesSignal().Connect(observer, [&](const DiffStats& ended) { diff = ended; });
+                Transaction transaction(doc.Transactions());
+                c.step(doc, keeper);
+                transaction.Commit("step");
+            }
+            EXPECT_EQ(diff.created, c.created);
+            EXPECT_EQ(diff.destroyed, c.destroyed);
+            EXPECT_EQ(Observe(doc, keeper, id), c.after);
+            // A step that changed nothing is not made.
+            const bool made = history.GetHead().GetMessage() == "step";
+            EXPECT_EQ(made, c.after != before);
+            for (int round = 0; round < 2 && made; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                history.Undo();
+                EXPECT_EQ(Observe(doc, keeper, id), before);
+                EXPECT_EQ(history.GetHead().GetMessage(), "before");
+                history.Redo();
+                EXPECT_EQ(Observe(doc, keeper, id), c.after);
+            }
+            if (made) {
+                history.Undo();
+            }
+            EXPECT_EQ(Observe(doc, keeper, id), before);
+
+            // A transaction that does the same and is rolled back leaves the old object.
+            {
+                Transaction transaction(doc.Transactions());
+                c.step(doc, keeper);
+            }
+            EXPECT_EQ(Observe(doc, keeper, id), before);
+            EXPECT_EQ(history.GetHead().GetMessage(), "before");
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Dependency.h"
+#include "domain/tasks/DependencyKeys.h"
 #include "domain/tasks/Task.h"
 #include "importexport/projects/ActualsImporter.h"
 #include "importexport/projects/AmountUpdater.h"
@@ -398,29 +399,24 @@ Object* TavrikProjectImporter::Create(const Object& source)
 
 void TavrikProjectImporter::ImportDependencies(const std::vector<const Object*>& order)
 {
+    // The links the target tasks have already, so that importing a file again adds none
+    // twice: one pass over each target's successors, not one per imported link.
+    domain::DependencyKeys existing;
     for (const Object* object : order) {
         const auto* source = dynamic_cast<const domain::Task*>(object);
         auto* target = source != nullptr ? Mapped<domain::Task>(source) : nullptr;
         if (target == nullptr) {
             continue;
         }
-        // The links the target task has already, so that importing a file again adds none
-        // twice: one pass over its successors, not one per imported link.
-        std::vector<std::pair<const domain::Task*, domain::DependencyType>> existing;
         if (m_created.find(target) == m_created.end()) {
-            for (const domain::Dependency* dependency : target->successors()) {
-                existing.emplace_back(dependency->successor(), dependency->type());
-            }
-            std::sort(existing.begin(), existing.end());
+            existing.AddSuccessorsOf(*target);
         }
         for (const domain::Dependency* dependency : source->successors()) {
             auto* successor = Mapped<domain::Task>(dependency->successor());
             if (successor == nullptr) {
                 continue;
             }
-            if (std::binary_search(existing.begin(), existing.end(),
-                                   std::pair<const domain::Task*, domain::DependencyType>(successor,
-                                                                                          dependency->type()))) {
+            if (existing.Contains(*target, *successor, dependency->type())) {
                 continue;
             }
             try {

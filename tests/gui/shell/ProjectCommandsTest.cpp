@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,15 +8,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTreeWidget>
+#include <QToolButton>
+#include <QTest>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +49,7 @@
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Preferences.h"
+#include "gui/foundation/PropertyManager.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/panels/ObjectDialog.h"
@@ -548,6 +557,137 @@ TEST_F(ProjectCommandsTest, TaskDialogsGetTheTasksTheSelectionStandsFor)
         EXPECT_EQ(watcher.count, 1);
     }
     EXPECT_EQ(UndoText(), QStringLiteral("before"));
+}
+
+/// What Properties and the grids show of a task's links: the names at their other ends.
+QStringList LinkLines(const domain::Task& task, const char* name)
+{
+    const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(QString::fromUtf8(name));
+    EXPECT_TRUE(data != nullptr && data->textListGetter);
+    return data != nullptr && data->textListGetter ? data->textListGetter(&task, task.GetPropertyValue(name))
+                                                  : QStringList();
+}
+
+TEST_F(ProjectCommandsTest, TheDependencyCreatorLinksAChainedPairOnceAndTheFileKeepsItSo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("links.mwproj"));
+    Window().show();
+    auto& cut = Make<domain::Material>();
+    auto& fill = Make<domain::Material>();
+    Change([&] {
+        cut.name.Set("Cut");
+        fill.name.Set("Fill");
+        return 0;
+    });
+    const auto makeTask = [&](const char* name, domain::Material& material, double from) -> domain::Task& {
+        return *Change([&] {
+            auto* task = new domain::Task(*Project().rootTask(), &material, nullptr, from, from + 100.0, 50.0);
+            task->NotifyCreated();
+            task->name.Set(name);
+            return task;
+        });
+    };
+    makeTask("Cut A", cut, 0);
+    domain::Task& cutB = makeTask("Cut B", cut, 100);
+    domain::Task& fillC = makeTask("Fill C", fill, 200);
+    makeTask("Fill D", fill, 300);
+
+    const auto click = [&](const char* id) {
+        QAction* action = ActionManager::GetInstance()->GetAction(QString::fromUtf8(id));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        for (QToolButton* button : Window().findChildren<QToolButton*>()) {
+            if (button->defaultAction() == action) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no ribbon button for " << id;
+    };
+    const auto pressOk = [](QDialog& dialog) {
+        QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+
+    // Chain Cut B -> Fill C, in that order.
+    Window().SetCurrentView(&m_view);
+    m_view.SetSelection({&cutB, &fillC});
+    {
+        test::ModalAnswerer answer([&](QWidget& widget) {
+            auto* dialog = qobject_cast<ChainTasksDialog*>(&widget);
+            if (dialog == nullptr) {
+                return false;
+            }
+            std::vector<ListWidgetAdapterItem> rows = dialog->GetOrderWidget().GetItems();
+            std::sort(rows.begin(), rows.end(), [](const ListWidgetAdapterItem& a, const ListWidgetAdapterItem& b) {
+                return ToObject(a.data)->GetName() < ToObject(b.data)->GetName();
+            });
+            dialog->GetOrderWidget().SetItems(rows);
+            pressOk(*dialog);
+            return true;
+        });
+        // The test view updates no commands: the chain's command is triggered as it stands.
+        Trigger("ChainTasks");
+        ASSERT_EQ(answer.answered, 1);
+    }
+    ASSERT_EQ(LinkLines(cutB, "successors"), QStringList{QStringLiteral("Fill C")});
+
+    // Project > Dependency creator from Cut to Fill, the materials chosen by typing.
+    const auto runCreator = [&](bool accept) {
+        QString count;
+        test::ModalAnswerer answer([&](QWidget& widget) {
+            auto* dialog = qobject_cast<DependencyCreatorDialog*>(&widget);
+            if (dialog == nullptr) {
+                return false;
+            }
+            for (auto [picker, text] : {std::pair{&dialog->GetPredecessorPicker(), QStringLiteral("Cut")},
+                                        std::pair{&dialog->GetSuccessorPicker(), QStringLiteral("Fill")}}) {
+                picker->setFocus();
+                picker->lineEdit()->selectAll();
+                QTest::keyClicks(picker->lineEdit(), text);
+                QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+            }
+            count = dialog->GetCountLabel().text();
+            if (const QByteArray shots = qgetenv("MW_SCREENSHOT_DIR"); !shots.isEmpty()) {
+                dialog->grab().save(QDir(QString::fromLocal8Bit(shots))
+                                        .filePath(accept ? QStringLiteral("dependency-creator-chained.png")
+                                                         : QStringLiteral("dependency-creator-all-linked.png")));
+            }
+            if (accept) {
+                pressOk(*dialog);
+            } else {
+                dialog->reject();
+            }
+            return true;
+        });
+        click("DependencyCreator");
+        EXPECT_EQ(answer.answered, 1);
+        return count;
+    };
+    // Cut A -> Fill C, Cut A -> Fill D and Cut B -> Fill D; Cut B -> Fill C is there.
+    EXPECT_EQ(runCreator(true), QStringLiteral("3 dependencies will be created"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Dependency Creator"));
+    const auto expectLinks = [&](domain::Project& project) {
+        std::map<std::string, const domain::Task*> tasks;
+        for (const domain::Task* task : project.GetTasks(true)) {
+            tasks[task->GetName()] = task;
+        }
+        ASSERT_EQ(tasks.size(), 4u);
+        EXPECT_EQ(LinkLines(*tasks["Cut A"], "successors"), (QStringList{QStringLiteral("Fill C"), QStringLiteral("Fill D")}));
+        EXPECT_EQ(LinkLines(*tasks["Cut B"], "successors"), (QStringList{QStringLiteral("Fill C"), QStringLiteral("Fill D")}));
+        EXPECT_EQ(LinkLines(*tasks["Fill C"], "predecessors"), (QStringList{QStringLiteral("Cut A"), QStringLiteral("Cut B")}));
+        EXPECT_EQ(LinkLines(*tasks["Fill D"], "predecessors"), (QStringList{QStringLiteral("Cut A"), QStringLiteral("Cut B")}));
+    };
+    expectLinks(Project());
+
+    Window().Save(path, QString());
+    Window().SetDocument(nullptr);
+    Window().Open(path);
+    ASSERT_NE(Window().GetDocument(), nullptr);
+    expectLinks(Project());
+    // Run again on the reopened file, every pair is linked already.
+    EXPECT_EQ(runCreator(false), QStringLiteral("0 dependencies will be created"));
 }
 
 TEST_F(ProjectCommandsTest, AddToFilterPicksTasksLocationsAndMaterialsAndIgnoresTheRest)

@@ -21,6 +21,7 @@
 #include "domain/project/Project.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Dependency.h"
+#include "domain/tasks/DependencyKeys.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
@@ -109,6 +110,8 @@ DependencyCreatorDialog::DependencyCreatorDialog(QWidget* parent)
         UpdateCount();
     });
     connect(m_locationRestrictionBox, &QComboBox::currentIndexChanged, this, [this] { UpdateCount(); });
+    // A pair already linked with the chosen type is not counted.
+    connect(m_typeBox, &QComboBox::currentIndexChanged, this, [this] { UpdateCount(); });
     connect(m_minimumBox, &QCheckBox::toggled, this, [this] { UpdateCount(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &DependencyCreatorDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DependencyCreatorDialog::reject);
@@ -163,6 +166,11 @@ int DependencyCreatorDialog::GetRestriction() const
     return m_locationRestrictionBox->currentData().toInt();
 }
 
+domain::DependencyType DependencyCreatorDialog::GetType() const
+{
+    return static_cast<domain::DependencyType>(m_typeBox->currentData().toInt());
+}
+
 bool DependencyCreatorDialog::IsPairAllowed(const Candidate& predecessor, const Candidate& successor,
                                             int restriction) const
 {
@@ -197,6 +205,11 @@ bool DependencyCreatorDialog::IsPairAccepted(const domain::Task& predecessor, co
     if (!IsPairAllowed(candidate(predecessor), candidate(successor), GetRestriction())) {
         return false;
     }
+    domain::DependencyKeys links;
+    links.AddSuccessorsOf(predecessor);
+    if (links.Contains(predecessor, successor, GetType())) {
+        return false;
+    }
     return !m_minimumBox->isChecked() || domain::CanAddDependency(*GetProject(), predecessor, successor);
 }
 
@@ -205,10 +218,16 @@ void DependencyCreatorDialog::UpdateCount()
     const std::vector<Candidate> predecessors = GetCandidates(*m_predecessorList);
     const std::vector<Candidate> successors = GetCandidates(*m_successorList);
     const int restriction = GetRestriction();
+    const domain::DependencyType type = GetType();
     // One graph for the whole count, asked once per predecessor and then per successor.
     std::optional<domain::LinkReachability> reachability;
-    if (m_minimumBox->isChecked() && !predecessors.empty() && !successors.empty()) {
-        reachability.emplace(*GetProject());
+    // The links there are, and those counted: each pair of tasks is linked once per type.
+    domain::DependencyKeys links;
+    if (!predecessors.empty() && !successors.empty()) {
+        if (m_minimumBox->isChecked()) {
+            reachability.emplace(*GetProject());
+        }
+        links.AddProject(*GetProject());
     }
     long long count = 0;
     for (const Candidate& predecessor : predecessors) {
@@ -217,7 +236,9 @@ void DependencyCreatorDialog::UpdateCount()
         }
         for (const Candidate& successor : successors) {
             if (IsPairAllowed(predecessor, successor, restriction) &&
-                (!reachability || reachability->CanLink(*successor.task))) {
+                !links.Contains(*predecessor.task, *successor.task, type) &&
+                (!reachability || reachability->CanLink(*successor.task)) &&
+                links.Insert(*predecessor.task, *successor.task, type)) {
                 ++count;
             }
         }
@@ -227,7 +248,7 @@ void DependencyCreatorDialog::UpdateCount()
 
 void DependencyCreatorDialog::accept()
 {
-    const auto type = static_cast<domain::DependencyType>(m_typeBox->currentData().toInt());
+    const domain::DependencyType type = GetType();
     const date::TimeDuration delay = m_delayEdit->GetDuration();
     const bool min = m_minimumBox->isChecked();
     // A dependency without minimum is never hard.
@@ -245,6 +266,11 @@ void DependencyCreatorDialog::accept()
     if (min) {
         reachability.emplace(*GetProject());
     }
+    // A pair linked already with the type, or earlier in this run, gets no second link.
+    domain::DependencyKeys links;
+    if (!predecessors.empty() && !successors.empty()) {
+        links.AddProject(*GetProject());
+    }
     // Hard links wait for one loop check of the whole set; the graph takes them as they
     // are accepted, so each pair meets the links accepted before it.
     std::vector<domain::HardLink> hardLinks;
@@ -260,9 +286,11 @@ void DependencyCreatorDialog::accept()
             }
             for (const Candidate& successor : successors) {
                 if (!IsPairAllowed(predecessor, successor, restriction) ||
+                    links.Contains(*predecessor.task, *successor.task, type) ||
                     (reachability && !reachability->CanLink(*successor.task))) {
                     continue;
                 }
+                links.Insert(*predecessor.task, *successor.task, type);
                 if (hard) {
                     hardLinks.push_back({predecessor.task, successor.task, type, delay});
                     reachability->AddLink(*predecessor.task, *successor.task);

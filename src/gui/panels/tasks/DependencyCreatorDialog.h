@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@ class QLabel;
 class QListWidget;
 
 namespace mw::domain {
+enum class DependencyType : std::int32_t;
 class LinkReachability;
 class Object;
 class Task;
@@ -25,8 +27,8 @@ class ObjectComboBox;
 
 /// The "Dependency Creator" kernel dialog: a dependency for every pair of a predecessor
 /// set and a successor set of tasks (the tasks of a material or of a location) that the
-/// location restriction and, with "Minimum", the loop test let through; a line tells how
-/// many beforehand.
+/// location restriction and, with "Minimum", the loop test let through, and that are not
+/// linked with the chosen type already; a line tells how many beforehand.
 class DependencyCreatorDialog : public KernelDialogBase<QDialog> {
     Q_OBJECT
 
@@ -35,7 +37,7 @@ public:
     ~DependencyCreatorDialog() override;
 
     /// Whether the pair gets a dependency with the options as they stand and the project's
-    /// dependencies as they are now.
+    /// dependencies as they are now: none when the two are linked with the type already.
     bool IsPairAccepted(const domain::Task& predecessor, const domain::Task& successor) const;
     /// Counts the accepted pairs into the count line.
     void UpdateCount();
@@ -66,6 +68,7 @@ private:
     /// The same-task and location rules of the pairing, without the loop test.
     bool IsPairAllowed(const Candidate& predecessor, const Candidate& successor, int restriction) const;
     int GetRestriction() const;
+    domain::DependencyType GetType() const;
 
     QListWidget* m_predecessorList;
     QListWidget* m_successorList;

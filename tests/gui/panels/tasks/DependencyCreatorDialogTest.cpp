@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,11 +191,12 @@ TEST_F(DependencyCreatorDialogTest, TheCountLeavesOutPairsThatWouldCloseALoop)
     domain::Task& a = MakeTask("a", &material, nullptr, 0, 100, 10);
     domain::Task& b = MakeTask("b", &material, nullptr, 0, 100, 10);
     domain::Task& c = MakeTask("c", &material, nullptr, 0, 100, 10);
+    // Of another type than the dialog's, so that no pair counts as linked already.
     InTransaction([&] {
         domain::AnnounceCreated(
-            new domain::Dependency(a, b, DependencyType::FinishStart, date::Seconds(0), true, true));
+            new domain::Dependency(a, b, DependencyType::StartStart, date::Seconds(0), true, true));
         domain::AnnounceCreated(
-            new domain::Dependency(b, c, DependencyType::FinishStart, date::Seconds(0), true, true));
+            new domain::Dependency(b, c, DependencyType::StartStart, date::Seconds(0), true, true));
     });
     DependencyCreatorDialog dialog(nullptr);
     Pick(dialog, &material, &material);
@@ -246,6 +248,95 @@ TEST_F(DependencyCreatorDialogTest, CancelTakesEverythingBack)
     }
     EXPECT_EQ(CountAllLinks(), 0u);
     EXPECT_EQ(Head(), before);
+}
+
+TEST_F(DependencyCreatorDialogTest, APairLinkedWithTheTypeAlreadyIsNeitherCountedNorLinkedAgain)
+{
+    domain::Material& cut = MakeMaterial("m3", "Cut");
+    domain::Material& fill = MakeMaterial("m3", "Fill");
+    domain::Task& a = MakeTask("Cut A", &cut, nullptr, 0, 100, 10);
+    domain::Task& b = MakeTask("Cut B", &cut, nullptr, 100, 200, 10);
+    domain::Task& c = MakeTask("Fill C", &fill, nullptr, 200, 300, 10);
+    domain::Task& d = MakeTask("Fill D", &fill, nullptr, 300, 400, 10);
+    struct Link {
+        domain::Task* predecessor;
+        domain::Task* successor;
+        DependencyType type;
+        bool min;
+    };
+    const struct {
+        const char* what;
+        std::vector<Link> before;
+        DependencyType type;
+        bool min;
+        int count;
+    } cases[] = {
+        {"nothing linked yet", {}, DependencyType::FinishStart, true, 4},
+        {"one pair linked with the type", {{&b, &c, DependencyType::FinishStart, true}}, DependencyType::FinishStart,
+         true, 3},
+        {"linked soft, with the type", {{&b, &c, DependencyType::FinishStart, false}}, DependencyType::FinishStart,
+         true, 3},
+        {"linked with another type", {{&b, &c, DependencyType::StartStart, true}}, DependencyType::FinishStart, true,
+         4},
+        {"linked the other way", {{&c, &b, DependencyType::FinishStart, false}}, DependencyType::FinishStart, false,
+         4},
+        {"every pair linked",
+         {{&a, &c, DependencyType::StartFinish, true},
+          {&a, &d, DependencyType::StartFinish, true},
+          {&b, &c, DependencyType::StartFinish, true},
+          {&b, &d, DependencyType::StartFinish, true}},
+         DependencyType::StartFinish,
+         true,
+         0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        InTransaction([&] {
+            for (domain::Task* task : {&a, &b, &c, &d}) {
+                while (!task->successors().empty()) {
+                    task->successors().front()->Destroy();
+                }
+            }
+            for (const Link& link : test.before) {
+                domain::AnnounceCreated(new domain::Dependency(*link.predecessor, *link.successor, link.type,
+                                                               date::Seconds(0), link.min, link.min));
+            }
+        });
+        const std::size_t before = CountAllLinks();
+        DependencyCreatorDialog dialog(nullptr);
+        Pick(dialog, &cut, &fill);
+        Box(dialog, QStringLiteral("Minimum")).setChecked(test.min);
+        // The count follows the type: with another type every pair is new.
+        TypeBox(dialog).setCurrentIndex(TypeBox(dialog).findData(static_cast<int>(DependencyType::FinishFinish)));
+        EXPECT_EQ(dialog.GetCountLabel().text(), QStringLiteral("4 dependencies will be created"));
+        TypeBox(dialog).setCurrentIndex(TypeBox(dialog).findData(static_cast<int>(test.type)));
+        EXPECT_EQ(dialog.GetCountLabel().text(),
+                  QStringLiteral("%1 dependencies will be created").arg(test.count));
+        for (const Link& link : test.before) {
+            if (link.predecessor->GetMaterial() == &cut && link.type == test.type) {
+                EXPECT_FALSE(dialog.IsPairAccepted(*link.predecessor, *link.successor));
+            }
+        }
+        dialog.accept();
+        EXPECT_EQ(CountAllLinks(), before + std::size_t(test.count));
+        // Each pair of tasks is linked once per type.
+        for (domain::Task* task : {&a, &b, &c, &d}) {
+            std::vector<std::pair<const domain::Task*, DependencyType>> ends;
+            for (const domain::Dependency* link : task->successors()) {
+                ends.emplace_back(link->successor(), link->type());
+            }
+            std::sort(ends.begin(), ends.end());
+            EXPECT_EQ(std::adjacent_find(ends.begin(), ends.end()), ends.end()) << task->GetName();
+        }
+        // A second run finds every pair linked.
+        DependencyCreatorDialog again(nullptr);
+        Pick(again, &cut, &fill);
+        Box(again, QStringLiteral("Minimum")).setChecked(test.min);
+        TypeBox(again).setCurrentIndex(TypeBox(again).findData(static_cast<int>(test.type)));
+        EXPECT_EQ(again.GetCountLabel().text(), QStringLiteral("0 dependencies will be created"));
+        again.accept();
+        EXPECT_EQ(CountAllLinks(), before + std::size_t(test.count));
+    }
 }
 
 }  // namespace
