@@ -26,6 +26,7 @@
 #include "haulcalc/ParallelFor.h"
 #include "haulcalc/RouterCache.h"
 #include "utils/Exception.h"
+#include "utils/Memory.h"
 #include "utils/Numeric.h"
 #include "utils/Progress.h"
 
@@ -187,6 +188,9 @@ HaulCalculator::HaulCalculator(domain::Project& project, domain::Task& task)
     if (project.stationResolution() < 0) {
         MW_THROW(std::runtime_error("HaulCalculator: negative precision"));
     }
+    // The candidate hauls are millions of small blocks made on the team's threads: without
+    // this, what they took stays resident in the threads' arenas after they are freed.
+    utils::KeepHeapTrimmed();
     m_routerCaches.push_back(std::make_unique<RouterCache>(project, m_useSchedule, false, m_interval));
 }
 
@@ -227,6 +231,9 @@ void HaulCalculator::Release() noexcept
     m_chunks.clear();
     m_domainTasks.clear();
     m_routerCaches.clear();
+    // Freed on the team's threads, all this stays in their heap arenas, resident, until it is
+    // given back.
+    utils::ReleaseFreeMemory();
 }
 
 void HaulCalculator::Prepare(const std::atomic<bool>& cancel)
@@ -309,6 +316,7 @@ std::pair<double, int> HaulCalculator::Apply()
     const int count = static_cast<int>(m_solvedHauls.size());
     // The project holds the hauls now.
     std::vector<SolvedHaul>().swap(m_solvedHauls);
+    utils::ReleaseFreeMemory();
     return {m_objective, count};
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -22,6 +25,7 @@
 #include "haulcalc/ModelTask.h"
 #include "serialization/ObjectManager.h"
 #include "utils/Exception.h"
+#include "utils/Memory.h"
 #include "utils/Progress.h"
 
 namespace mw::haulcalc::test {
@@ -618,6 +622,64 @@ TEST_F(HaulCalculatorTest, ARunKeepsNoModelOnceItEndsOrIsCancelled)
         }
         EXPECT_TRUE(calculator.GetModel().GetTasks().empty());
         EXPECT_TRUE(calculator.GetSolvedHauls().empty());
+    }
+}
+
+/// The process's resident bytes.
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+/// The largest resident size at any progress report of a run.
+class ResidentPeakRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double) override
+    {
+        std::size_t held = ResidentBytes();
+        std::size_t seen = peak.load();
+        while (held > seen && !peak.compare_exchange_weak(seen, held)) {
+        }
+    }
+    std::atomic<std::size_t> peak{0};
+};
+
+TEST_F(HaulCalculatorTest, ARunGivesTheHeapItFreedBackToTheSystem)
+{
+    // A cut and a fill of 600 rows each: some 360,000 candidate hauls made on the team's
+    // threads, tens of megabytes in their arenas while the closure is solved.
+    InTransaction([this] {
+        GetProject().stationResolution.Set(5.0);
+        road = &NewLocation("road");
+        NewTask(*sand, *road, 0, 3000, 30000);
+        NewTask(*embankment, *road, 3000, 6000, 30000);
+    });
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled);
+        utils::ReleaseFreeMemory();
+        const std::size_t before = ResidentBytes();
+        ResidentPeakRecorder recorder;
+        {
+            // The hauls written go again with the transaction, as by an undo.
+            serialization::Transaction transaction(Manager().GetTransactionManager());
+            HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+            std::atomic<bool> cancel{false};
+            // Cancelled once the candidate hauls are in the model.
+            ProgressRecorder canceller(cancel, cancelled ? 0.5 : 2.0);
+            if (cancelled) {
+                EXPECT_THROW(calculator.Calculate(cancel), utils::UserCancelledException);
+            } else {
+                EXPECT_GT(calculator.Calculate(cancel).second, 0);
+            }
+        }
+        const std::size_t rise = recorder.peak - std::min(before, recorder.peak.load());
+        ASSERT_GT(rise, std::size_t{20} << 20);
+        // The arenas keep their pads and the history its records, not the model's memory.
+        EXPECT_LT(ResidentBytes(), before + rise / 4) << "rose by " << (rise >> 20) << " MiB";
     }
 }
 
