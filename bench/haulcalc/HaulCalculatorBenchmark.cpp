@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -27,6 +29,7 @@
 #include "domain/RegisterClasses.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/HaulCalculator.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
@@ -323,8 +326,9 @@ void BM_CalculationMemory(benchmark::State& state)
 
 /// The 60 km road of one cut and one fill, as the calculation dialog runs it, at the station
 /// resolution `state.range(0)` (m); `state.range(1)` above 0 cancels the run after that many
-/// milliseconds, as a user's Cancel would. Nothing here trims the heap: the figures are what
-/// the process itself holds. Counters in MB: base_MB the resident size before the run,
+/// milliseconds, as a user's Cancel would; `state.range(2)` 1 bounds it by the dialog's default
+/// memory budget, half the machine's memory (refused: 1 when the run was refused for it).
+/// Nothing here trims the heap: the figures are what the process itself holds. Counters in MB: base_MB the resident size before the run,
 /// peak_MB the peak over it, held_MB the resident size over it once the calculator is gone and
 /// its changes rolled back.
 void BM_LongRoadMemory(benchmark::State& state)
@@ -333,6 +337,7 @@ void BM_LongRoadMemory(benchmark::State& state)
     constexpr double kMiB = 1024.0 * 1024.0;
     std::pair<double, int> result{0.0, 0};
     bool sawCancel = false;
+    bool refused = false;
     for (auto _ : state) {
         auto transaction = std::make_unique<serialization::Transaction>(document.manager->GetTransactionManager());
         document.project->stationResolution.Set(static_cast<double>(state.range(0)));
@@ -349,9 +354,15 @@ void BM_LongRoadMemory(benchmark::State& state)
         }
         try {
             auto calculator = MakeCalculator(document);
+            if (state.range(2) != 0) {
+                calculator->SetMemoryBudget(static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                                            static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE)) / 2);
+            }
             result = calculator->Calculate(cancel);
         } catch (const utils::UserCancelledException&) {
             sawCancel = true;
+        } catch (const haulcalc::Exception&) {
+            refused = true;
         }
         if (canceller.joinable()) {
             canceller.join();
@@ -364,6 +375,7 @@ void BM_LongRoadMemory(benchmark::State& state)
     }
     state.counters["hauls"] = result.second;
     state.counters["cancelled"] = sawCancel ? 1.0 : 0.0;
+    state.counters["refused"] = refused ? 1.0 : 0.0;
 }
 
 // Clp first: the later runs report their ratios to it and to their one-thread run.
@@ -383,11 +395,12 @@ BENCHMARK(BM_CalculationMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
-// Resolution 1 cancelled after 3 s, resolution 20 run to its end.
+// Resolution 1 cancelled after 3 s, and refused for the budget; resolution 20 run to its end.
 BENCHMARK(BM_LongRoadMemory)
-    ->ArgNames({"resolution", "cancel_ms"})
-    ->Args({1, 3000})
-    ->Args({20, 0})
+    ->ArgNames({"resolution", "cancel_ms", "budget"})
+    ->Args({1, 3000, 0})
+    ->Args({1, 3000, 1})
+    ->Args({20, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

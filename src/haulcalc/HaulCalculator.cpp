@@ -21,6 +21,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
 #include "haulcalc/ParallelFor.h"
@@ -272,6 +273,8 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
 void HaulCalculator::SolveGroups()
 {
     const auto groups = domain::Task::GetHaulCalculationScopes(m_task);
+    // Before any search: a run past the budget is refused while it has made nothing.
+    CheckCandidateBudget(groups);
     utils::ProgressScope groupProgress(groups.size());
     for (const domain::Task* group : groups) {
         CheckCancel();
@@ -476,12 +479,9 @@ void HaulCalculator::CreateScheduleModelTasks()
     }
 }
 
-void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
-{
-    const domain::ExternalHaulChecker checker(group);
-
-    // What the search asks of every model task, worked out once before the search so that
-    // the workers only read it.
+/// What the candidate search of one group asks of every model task, worked out once before
+/// the search so that the workers only read it, and which pairs of tasks it offers.
+struct HaulCalculator::SearchPlan {
     struct Node {
         Task* task = nullptr;
         Cut* cut = nullptr;
@@ -506,14 +506,83 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         const Slot* slot = nullptr;
         const Node* source = nullptr;
     };
+
+    explicit SearchPlan(const domain::Task& group) : checker(group) {}
+
+    /// The hauls that the search offers for each pair of rows of a source and a destination
+    /// in a slot that a route joins: 0 when it offers none. `refined` receives the materials
+    /// into which a destination facility refines a cut's material.
+    std::size_t GetPairHauls(const Node& s, const Node& d, int slot,
+                             std::vector<const domain::Material*>& refined) const
+    {
+        refined.clear();
+        if (!s.domainTask->IsHaulAllowed(d.domainTask)) {
+            return 0;
+        }
+        if ((d.fill == nullptr && d.facility == nullptr) || !d.inGroup) {
+            return 0;
+        }
+        const domain::Material& sourceMaterial = s.task->GetMaterial();
+        const domain::Material& destinationMaterial = d.task->GetMaterial();
+        std::size_t hauls = 1;
+        if (s.cut != nullptr) {
+            if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
+                return 0;
+            }
+            if (d.facility != nullptr) {
+                refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
+                hauls = refined.size();
+            }
+        } else {
+            const auto outputs = GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial);
+            hauls = outputs.size();
+            if (d.facility != nullptr) {
+                hauls = 0;
+                for (const domain::Material* output : outputs) {
+                    hauls += GetRefinedMaterials(destinationMaterial, *output).size();
+                }
+            }
+        }
+        if (hauls == 0 || checker.IsHaulExternalBetween(*s.domainTask, *d.domainTask)) {
+            return 0;
+        }
+        // A pair the model tasks would refuse for want of capacity needs no route.
+        if ((s.cut != nullptr && !s.task->HasTimeSlotCapacity(slot)) || !d.task->HasTimeSlotCapacity(slot)) {
+            return 0;
+        }
+        return hauls;
+    }
+
+    /// The rows of a node that the search pairs in a slot.
+    static std::size_t CountSearchedRows(const Node& node, int slot, bool asSource)
+    {
+        std::size_t rows = 0;
+        for (int row = 0; row < node.task->GetRows(); ++row) {
+            const bool capacity = node.rowCapacity[static_cast<std::size_t>(row)] != 0;
+            if ((capacity || (asSource && node.facility != nullptr)) && node.task->IsActiveInTimeSlot(row, slot)) {
+                ++rows;
+            }
+        }
+        return rows;
+    }
+
+    const domain::ExternalHaulChecker checker;
     std::unordered_map<const Task*, Node> nodes;
     std::vector<const Node*> nodeList;
+    std::vector<Slot> slots;
+    std::vector<Item> items;
+};
+
+std::unique_ptr<HaulCalculator::SearchPlan> HaulCalculator::MakeSearchPlan(const domain::Task& group) const
+{
+    auto plan = std::make_unique<SearchPlan>(group);
+    using Node = SearchPlan::Node;
     auto getNode = [&](Task* task) -> const Node& {
-        auto [it, inserted] = nodes.try_emplace(task);
+        auto [it, inserted] = plan->nodes.try_emplace(task);
         if (inserted) {
             Node& node = it->second;
-            node.index = nodeList.size();
-            nodeList.push_back(&node);
+            node.index = plan->nodeList.size();
+            plan->nodeList.push_back(&node);
             node.task = task;
             node.cut = dynamic_cast<Cut*>(task);
             node.fill = dynamic_cast<Fill*>(task);
@@ -529,10 +598,9 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         }
         return it->second;
     };
-    std::vector<Slot> slots;
-    slots.reserve(m_timeSlotTasks.size());
+    plan->slots.reserve(m_timeSlotTasks.size());
     for (const auto& [slot, tasks] : m_timeSlotTasks) {
-        Slot& entry = slots.emplace_back();
+        SearchPlan::Slot& entry = plan->slots.emplace_back();
         entry.slot = slot;
         entry.queryDate = m_useSchedule ? GetTimeSlotBegin(slot) : date::Date();
         entry.nodes.reserve(tasks.size());
@@ -540,14 +608,116 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
             entry.nodes.push_back(&getNode(task));
         }
     }
-    std::vector<Item> items;
-    for (const Slot& slot : slots) {
+    for (const SearchPlan::Slot& slot : plan->slots) {
         for (const Node* s : slot.nodes) {
             if ((s->cut != nullptr || s->facility != nullptr) && s->inGroup) {
-                items.push_back({&slot, s});
+                plan->items.push_back({&slot, s});
             }
         }
     }
+    return plan;
+}
+
+double HaulCalculator::EstimateCandidateHauls(const SearchPlan& plan, const std::vector<double>& rowScale) const
+{
+    // Every pair of rows the search would ask a route for, as if a route joined each: no
+    // more hauls than this can come, however the routes turn out.
+    std::vector<double> byItem(plan.items.size(), 0.0);
+    ParallelFor(static_cast<int>(plan.items.size()), [&](int index) {
+        CheckCancel();
+        const SearchPlan::Item& item = plan.items[static_cast<std::size_t>(index)];
+        const int slot = item.slot->slot;
+        const SearchPlan::Node& s = *item.source;
+        std::vector<const domain::Material*> refined;
+        double destinations = 0.0;
+        for (const SearchPlan::Node* d : item.slot->nodes) {
+            if (const std::size_t hauls = plan.GetPairHauls(s, *d, slot, refined); hauls != 0) {
+                destinations += static_cast<double>(hauls) *
+                                static_cast<double>(SearchPlan::CountSearchedRows(*d, slot, false)) *
+                                rowScale[d->index];
+            }
+        }
+        byItem[static_cast<std::size_t>(index)] =
+            destinations * static_cast<double>(SearchPlan::CountSearchedRows(s, slot, true)) * rowScale[s.index];
+    });
+    double total = 0.0;
+    for (double hauls : byItem) {
+        total += hauls;
+    }
+    return total;
+}
+
+std::optional<double> HaulCalculator::FindFittingResolution(
+    const std::vector<std::unique_ptr<SearchPlan>>& plans) const
+{
+    // A task cut into rows at the resolution has about as many rows more or fewer as it
+    // has chunks at the other: its rows are scaled by that ratio.
+    auto countChunks = [this](const domain::Task& task, double resolution) {
+        return static_cast<double>(
+            (m_useSchedule ? domain::GetScheduledChunks(task, resolution, true) : domain::GetChunks(task, resolution, true))
+                .size());
+    };
+    static constexpr double kResolutions[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000};
+    for (const double resolution : kResolutions) {
+        if (resolution <= m_precision) {
+            continue;
+        }
+        bool fits = true;
+        for (const auto& plan : plans) {
+            std::vector<double> scale(plan->nodeList.size(), 1.0);
+            for (const SearchPlan::Node* node : plan->nodeList) {
+                if (node->task->GetRows() > 1) {
+                    const double now = countChunks(*node->domainTask, m_precision);
+                    scale[node->index] = now > 0 ? countChunks(*node->domainTask, resolution) / now : 1.0;
+                }
+            }
+            if (EstimateCandidateHauls(*plan, scale) > static_cast<double>(m_candidateBudget)) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) {
+            return resolution;
+        }
+    }
+    return std::nullopt;
+}
+
+void HaulCalculator::CheckCandidateBudget(const std::vector<domain::Task*>& groups) const
+{
+    if (m_candidateBudget == 0) {
+        return;
+    }
+    // The groups are searched one after another, each with what the ones before left: each
+    // is bounded by its search with all the capacity there is now.
+    std::vector<std::unique_ptr<SearchPlan>> plans;
+    double largest = 0.0;
+    for (const domain::Task* group : groups) {
+        plans.push_back(MakeSearchPlan(*group));
+        largest = std::max(largest, EstimateCandidateHauls(*plans.back(),
+                                                           std::vector<double>(plans.back()->nodeList.size(), 1.0)));
+    }
+    if (largest > static_cast<double>(m_candidateBudget)) {
+        MW_THROW(Exception(largest, m_candidateBudget, FindFittingResolution(plans)));
+    }
+}
+
+void HaulCalculator::SetMemoryBudget(std::uint64_t bytes)
+{
+    m_candidateBudget = std::max<std::uint64_t>(1, bytes / kCandidateBytes);
+}
+
+void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
+{
+    const std::unique_ptr<SearchPlan> plan = MakeSearchPlan(group);
+    using Node = SearchPlan::Node;
+    using Item = SearchPlan::Item;
+    const std::vector<Item>& items = plan->items;
+    const std::vector<const Node*>& nodeList = plan->nodeList;
+    // The hauls kept so far over all threads, counted in batches: the search stops once they
+    // pass the budget, whatever the estimate said.
+    std::atomic<std::size_t> kept{0};
+    constexpr std::size_t kCountBatch = 4096;
 
     /// What the search of one item found: its hauls, and the runs in which they go to one
     /// destination (its node index and the end of the run in `hauls`).
@@ -559,9 +729,16 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
     auto search = [&](const Item& item, RouterCache& routerCache, Found& found) {
         const int slot = item.slot->slot;
         const Node* s = item.source;
-        auto keep = [&found, s](const Node* destination, std::unique_ptr<Haul> haul) {
+        std::size_t uncounted = 0;
+        auto keep = [&found, &kept, &uncounted, s, this](const Node* destination, std::unique_ptr<Haul> haul) {
             if (!haul) {
                 return;
+            }
+            if (++uncounted == kCountBatch) {
+                uncounted = 0;
+                if (m_candidateBudget != 0 && (kept += kCountBatch) > m_candidateBudget) {
+                    MW_THROW(Exception(static_cast<double>(kept.load()), m_candidateBudget, std::nullopt));
+                }
             }
             // Checked here, while the haul is at hand: the lists take it unread.
             ASSERT(&haul->GetSource() == s->task && &haul->GetDestination() == destination->task);
@@ -573,35 +750,12 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         };
         CheckCancel();
         const domain::Material& sourceMaterial = s->task->GetMaterial();
+        std::vector<const domain::Material*> refined;
         for (const Node* d : item.slot->nodes) {
-            if (!s->domainTask->IsHaulAllowed(d->domainTask)) {
-                continue;
-            }
-            if ((d->fill == nullptr && d->facility == nullptr) || !d->inGroup) {
+            if (plan->GetPairHauls(*s, *d, slot, refined) == 0) {
                 continue;
             }
             const domain::Material& destinationMaterial = d->task->GetMaterial();
-            std::vector<const domain::Material*> refined;
-            if (s->cut != nullptr) {
-                if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
-                    continue;
-                }
-                if (d->facility != nullptr) {
-                    refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
-                    if (refined.empty()) {
-                        continue;
-                    }
-                }
-            } else if (GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial).empty()) {
-                continue;
-            }
-            if (checker.IsHaulExternalBetween(*s->domainTask, *d->domainTask)) {
-                continue;
-            }
-            // A pair the model tasks would refuse for want of capacity needs no route.
-            if ((s->cut != nullptr && !s->task->HasTimeSlotCapacity(slot)) || !d->task->HasTimeSlotCapacity(slot)) {
-                continue;
-            }
             for (int i = 0; i < s->task->GetRows(); ++i) {
                 if ((s->cut != nullptr && s->rowCapacity[static_cast<std::size_t>(i)] == 0) ||
                     !s->task->IsActiveInTimeSlot(i, slot)) {

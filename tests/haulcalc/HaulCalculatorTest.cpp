@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "TaskTimingTestUtils.h"
 #include "date/DateTypes.h"
 #include "domain/scheduling/Calendar.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/HaulCalculator.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
@@ -680,6 +682,61 @@ TEST_F(HaulCalculatorTest, ARunGivesTheHeapItFreedBackToTheSystem)
         ASSERT_GT(rise, std::size_t{20} << 20);
         // The arenas keep their pads and the history its records, not the model's memory.
         EXPECT_LT(ResidentBytes(), before + rise / 4) << "rose by " << (rise >> 20) << " MiB";
+    }
+}
+
+TEST_F(HaulCalculatorTest, ARunPastTheMemoryBudgetIsRefusedWithAResolutionThatFits)
+{
+    // A cut and a fill of 100 m each, cut into 10 rows at a station resolution of 10: 100
+    // candidate hauls, 25 at 20, 16 at 25. An earlier run's hauls stay as they are.
+    InTransaction([this] {
+        road = &NewLocation("road");
+        cut = &NewTask(*sand, *road, 0, 100, 100);
+        fill1 = &NewTask(*embankment, *road, 300, 400, 100);
+        std::atomic<bool> cancel{false};
+        HaulCalculator(GetProject(), *GetProject().rootTask.Get()).Calculate(cancel);
+        GetProject().stationResolution.Set(10.0);
+    });
+    // The hauls as (source, destination, quantity): a rolled back run brings them back as
+    // objects of their own.
+    auto hauls = [this] {
+        std::vector<std::tuple<const Task*, const Task*, double>> key;
+        for (const domain::Haul* haul : GetAllHauls()) {
+            key.emplace_back(haul->GetSource(), haul->destination(), haul->quantity());
+        }
+        return key;
+    };
+    const auto earlier = hauls();
+    ASSERT_EQ(earlier.size(), 1u);
+    struct Case {
+        std::size_t budget;
+        std::optional<double> fitting;  // none: the run goes ahead
+    };
+    const Case cases[] = {{100, std::nullopt}, {99, 20.0}, {24, 25.0}, {15, 50.0}, {0, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        serialization::Transaction transaction(Manager().GetTransactionManager());
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        if (c.budget != 0) {
+            calculator.SetMemoryBudget(c.budget * HaulCalculator::kCandidateBytes);
+        }
+        EXPECT_EQ(calculator.GetCandidateBudget(), c.budget);
+        std::atomic<bool> cancel{false};
+        if (!c.fitting) {
+            EXPECT_GT(calculator.Calculate(cancel).second, 0);
+            continue;
+        }
+        try {
+            calculator.Calculate(cancel);
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), ExceptionCode::CANDIDATE_BUDGET);
+            EXPECT_DOUBLE_EQ(e.GetCandidates(), 100.0);
+            EXPECT_EQ(e.GetBudget(), c.budget);
+            EXPECT_EQ(e.GetFittingResolution(), c.fitting);
+        }
+        EXPECT_EQ(hauls(), earlier);
+        EXPECT_TRUE(calculator.GetModel().GetTasks().empty());
     }
 }
 
