@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -94,6 +98,101 @@ private:
     std::atomic<std::size_t> m_done{0};
     /// Read and written by the reporter alone.
     std::size_t m_reported = 0;
+};
+
+/// One step of progress per closure solved, reported by the thread that owns the level while
+/// the closures are solved on a thread of their own (a closure can hold a thread of the team
+/// for as long as the whole solve takes); busy while exactly one closure is being solved.
+class ClosureProgress {
+public:
+    explicit ClosureProgress(std::size_t closures) : m_scope(closures) {}
+
+    /// A closure's solve starts or ends, on any thread.
+    void Started() { Change(1, 0); }
+    void Solved() { Change(-1, 1); }
+
+    /// Runs `solve` on a new thread with this thread's team size and reports until it ends;
+    /// raises what `solve` raised.
+    void Run(const std::function<void()>& solve)
+    {
+        const int threads = omp_get_max_threads();
+        std::exception_ptr failure;
+        std::thread solver([&] {
+            omp_set_num_threads(threads);
+            try {
+                solve();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_finished = true;
+                // A closure that failed never ends its solve.
+                if (m_inFlight == 1) {
+                    utils::ReportBusy(false);
+                }
+            }
+            m_changed.notify_all();
+        });
+        // The solver ends on its own; whatever the reports do, it is waited for.
+        struct Join {
+            std::thread& thread;
+            ~Join()
+            {
+                if (thread.joinable()) {
+                    thread.join();
+                }
+            }
+        } join{solver};
+        ReportSolved();
+        join.thread.join();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    void Change(int inFlight, std::size_t solved)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            const bool wasBusy = m_inFlight == 1;
+            m_inFlight += inFlight;
+            m_solved += solved;
+            // Under the lock, so that the observers hear the changes in their order.
+            if ((m_inFlight == 1) != wasBusy) {
+                utils::ReportBusy(!wasBusy);
+            }
+        }
+        m_changed.notify_all();
+    }
+
+    /// One report per closure solved, so that every closure moves the bar, until the end.
+    void ReportSolved()
+    {
+        std::size_t reported = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_finished || m_solved != reported; });
+            const std::size_t solved = m_solved;
+            const bool finished = m_finished;
+            lock.unlock();
+            for (; reported < solved; ++reported) {
+                m_scope.Advance();
+            }
+            if (finished) {
+                return;
+            }
+            lock.lock();
+        }
+    }
+
+    utils::ProgressScope m_scope;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_inFlight = 0;
+    std::size_t m_solved = 0;
+    bool m_finished = false;
 };
 
 }  // namespace
@@ -286,14 +385,19 @@ void HaulCalculator::SolveGroups()
             // Each closure's results are made on the thread that solved it and kept in closure
             // order.
             std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
-            TeamProgress closureProgress(byClosure.size());
-            const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
-                std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
-                results.reserve(hauls.size());
-                for (const Haul* haul : hauls) {
-                    results.push_back(MakeSolvedHaul(*haul));
-                }
-                closureProgress.Done();
+            ClosureProgress closureProgress(byClosure.size());
+            double objective = 0.0;
+            closureProgress.Run([&] {
+                objective = m_model->SolveAndReset(
+                    [&](int closure, const std::vector<const Haul*>& hauls) {
+                        std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
+                        results.reserve(hauls.size());
+                        for (const Haul* haul : hauls) {
+                            results.push_back(MakeSolvedHaul(*haul));
+                        }
+                        closureProgress.Solved();
+                    },
+                    [&](int) { closureProgress.Started(); });
             });
             CheckCancel();
             for (std::vector<SolvedHaul>& results : byClosure) {

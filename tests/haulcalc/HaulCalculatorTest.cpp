@@ -740,5 +740,65 @@ TEST_F(HaulCalculatorTest, ARunPastTheMemoryBudgetIsRefusedWithAResolutionThatFi
     }
 }
 
+/// The progress of a run in order: fractions, and 'b' busy or 'r' reporting again.
+class ProgressEventRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double fraction) override
+    {
+        const std::lock_guard lock(m_mutex);
+        events.emplace_back('f', fraction);
+    }
+    void OnBusy(bool busy) override
+    {
+        const std::lock_guard lock(m_mutex);
+        events.emplace_back(busy ? 'b' : 'r', 0.0);
+    }
+    std::vector<std::pair<char, double>> events;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST_F(HaulCalculatorTest, TheSolveReportsEveryClosureAndIsBusyWhileOneClosureSolves)
+{
+    // Six cut and fill pairs on roads of their own, six closures of 900 candidate hauls each,
+    // solved on four threads.
+    const RestoreThreadCount restore;
+    omp_set_num_threads(4);
+    InTransaction([this] {
+        GetProject().stationResolution.Set(10.0);
+        for (int i = 0; i < 6; ++i) {
+            domain::Location& location = NewLocation("road " + std::to_string(i));
+            NewTask(*sand, location, 0, 300, 300);
+            NewTask(*embankment, location, 300, 600, 300);
+        }
+    });
+    const auto events = InTransaction([this] {
+        ProgressEventRecorder recorder;
+        std::atomic<bool> cancel{false};
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        EXPECT_GT(calculator.Calculate(cancel).second, 0);
+        return recorder.events;
+    });
+    // The closures are the second half of the solve, the middle third of the run: each of the
+    // first five moves the bar by a step of its own, the sixth ends the half.
+    std::set<double> steps;
+    for (const auto& [kind, fraction] : events) {
+        if (kind == 'f' && fraction > 0.5 + 1e-9 && fraction < 2.0 / 3.0 - 1e-9) {
+            steps.insert(fraction);
+        }
+    }
+    EXPECT_EQ(steps.size(), 5u);
+    // Busy when one closure is left, reporting again once it is solved, before the hauls are
+    // written.
+    using Event = std::pair<char, double>;
+    const auto busy = std::find(events.begin(), events.end(), Event('b', 0.0));
+    ASSERT_NE(busy, events.end());
+    EXPECT_NE(std::find(busy, events.end(), Event('r', 0.0)), events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event('b', 0.0)),
+              std::count(events.begin(), events.end(), Event('r', 0.0)));
+    EXPECT_EQ(events.back(), Event('f', 1.0));
+}
+
 }  // namespace
 }  // namespace mw::haulcalc::test
