@@ -328,9 +328,9 @@ void BM_CalculationMemory(benchmark::State& state)
 /// resolution `state.range(0)` (m); `state.range(1)` above 0 cancels the run after that many
 /// milliseconds, as a user's Cancel would; `state.range(2)` 1 bounds it by the dialog's default
 /// memory budget, half the machine's memory (refused: 1 when the run was refused for it).
-/// Nothing here trims the heap: the figures are what the process itself holds. Counters in MB: base_MB the resident size before the run,
-/// peak_MB the peak over it, held_MB the resident size over it once the calculator is gone and
-/// its changes rolled back.
+/// Nothing here trims the heap: the figures are what the process itself holds. Counters in
+/// MB: base_MB the resident size before the run, peak_MB the peak over it, held_MB the resident
+/// size over it once the calculator is gone and its changes rolled back.
 void BM_LongRoadMemory(benchmark::State& state)
 {
     Document& document = GetLongRoadDocument();
@@ -395,11 +395,12 @@ BENCHMARK(BM_CalculationMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
-// Resolution 1 cancelled after 3 s, and refused for the budget; resolution 20 run to its end.
+// Resolution 1 cancelled after 3 s, and refused for the budget at once; resolution 20 run to
+// its end.
 BENCHMARK(BM_LongRoadMemory)
     ->ArgNames({"resolution", "cancel_ms", "budget"})
     ->Args({1, 3000, 0})
-    ->Args({1, 3000, 1})
+    ->Args({1, 0, 1})
     ->Args({20, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -757,9 +757,9 @@ std::optional<double> HaulCalculator::FindFittingResolution(
     // A task cut into rows at the resolution has about as many rows more or fewer as it
     // has chunks at the other: its rows are scaled by that ratio.
     auto countChunks = [this](const domain::Task& task, double resolution) {
-        return static_cast<double>(
-            (m_useSchedule ? domain::GetScheduledChunks(task, resolution, true) : domain::GetChunks(task, resolution, true))
-                .size());
+        const domain::ChunkVector chunks = m_useSchedule ? domain::GetScheduledChunks(task, resolution, true)
+                                                         : domain::GetChunks(task, resolution, true);
+        return static_cast<double>(chunks.size());
     };
     static constexpr double kResolutions[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000};
     for (const double resolution : kResolutions) {

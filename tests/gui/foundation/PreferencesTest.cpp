@@ -153,7 +153,8 @@ TEST_F(PreferencesStoreTest, TheHaulCalculationMemoryIsHalfTheMachinesByDefaultS
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     ASSERT_GT(pages, 0);
-    const auto half = static_cast<int>(static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2 >> 20);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    const auto half = static_cast<int>(bytes / 2 >> 20);
     Preferences preferences;
     preferences.Load();
     EXPECT_EQ(preferences.maxHaulCalculationMemory, half);

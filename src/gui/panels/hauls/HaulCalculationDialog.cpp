@@ -54,8 +54,8 @@ QString HaulCalculationDialog::MakeRefusalText(const haulcalc::Exception& refusa
     const double mebibytes = refusal.GetCandidates() * haulcalc::HaulCalculator::kCandidateBytes / (1024.0 * 1024.0);
     const double budget =
         static_cast<double>(refusal.GetBudget()) * haulcalc::HaulCalculator::kCandidateBytes / (1024.0 * 1024.0);
-    QString text = tr("At a station resolution of %1 the haul calculation would weigh about %2 candidate hauls, "
-                      "which take about %3 MiB: more than the %4 MiB that the preference "
+    QString text = tr("At a station resolution of %1 the haul calculation would consider about %2 candidate "
+                      "hauls, which take about %3 MiB: more than the %4 MiB that the preference "
                       "\"maxHaulCalculationMemory\" allows. Nothing was changed.")
                        .arg(ResolutionText(resolution, project), locale.toString(refusal.GetCandidates(), 'f', 0),
                             locale.toString(mebibytes, 'f', 0), locale.toString(budget, 'f', 0));

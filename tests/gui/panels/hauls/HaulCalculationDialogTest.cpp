@@ -323,6 +323,9 @@ TEST_F(HaulCalculationDialogTest, ARunPastTheMemoryBudgetIsRefusedNamingAResolut
                 result = box->text();
             } else {
                 errors.push_back(box->text());
+                if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                    box->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("haul-budget.png")));
+                }
             }
             box->accept();
             return true;
@@ -351,7 +354,7 @@ TEST_F(HaulCalculationDialogTest, ARunPastTheMemoryBudgetIsRefusedNamingAResolut
     EXPECT_EQ(calculateClicks, 2);
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_EQ(errors.front(),
-              QStringLiteral("At a station resolution of 1 m the haul calculation would weigh about 20,000 candidate "
+              QStringLiteral("At a station resolution of 1 m the haul calculation would consider about 20,000 candidate "
                              "hauls, which take about 7 MiB: more than the 1 MiB that the preference "
                              "\"maxHaulCalculationMemory\" allows. Nothing was changed.\n\n"
                              "A station resolution of 5 m fits."));
