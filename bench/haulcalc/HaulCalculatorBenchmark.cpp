@@ -327,7 +327,8 @@ void BM_CalculationMemory(benchmark::State& state)
 /// The 60 km road of one cut and one fill, as the calculation dialog runs it, at the station
 /// resolution `state.range(0)` (m); `state.range(1)` above 0 cancels the run after that many
 /// milliseconds, as a user's Cancel would; `state.range(2)` 1 bounds it by the dialog's default
-/// memory budget, half the machine's memory (refused: 1 when the run was refused for it).
+/// memory budget, half the machine's memory (refused: 1 when the run was refused for it, with
+/// the candidate hauls estimated and the station resolution that fits).
 /// Nothing here trims the heap: the figures are what the process itself holds. Counters in
 /// MB: base_MB the resident size before the run, peak_MB the peak over it, held_MB the resident
 /// size over it once the calculator is gone and its changes rolled back.
@@ -361,8 +362,10 @@ void BM_LongRoadMemory(benchmark::State& state)
             result = calculator->Calculate(cancel);
         } catch (const utils::UserCancelledException&) {
             sawCancel = true;
-        } catch (const haulcalc::Exception&) {
+        } catch (const haulcalc::Exception& refusal) {
             refused = true;
+            state.counters["estimate"] = refusal.GetCandidates();
+            state.counters["fitting_m"] = refusal.GetFittingResolution().value_or(0.0);
         }
         if (canceller.joinable()) {
             canceller.join();
