@@ -84,4 +84,25 @@ inline void BuildHaulRoad(domain::Project& project)
     }
 }
 
+/// The haul calculation's long road: 60 km of one location, a cut of 500,000 m3 from 250 to
+/// 30,000 m and a fill of 400,000 m3 from 30,000 to 60,000 m that takes the cut's rock 1:1, both
+/// must-haul: one closure whose candidate hauls grow with the square of the rows that the
+/// station resolution cuts. Needs an open transaction.
+inline void BuildLongCutFillRoad(domain::Project& project)
+{
+    auto* rock = new domain::Material(static_cast<domain::Object&>(project));
+    rock->NotifyCreated();
+    rock->name.Set("rock");
+    auto* embankment = new domain::Material(static_cast<domain::Object&>(project));
+    embankment->NotifyCreated();
+    embankment->name.Set("embankment");
+    embankment->AddOrUpdateSource(*rock, 1.0);
+    auto* road = new domain::Location(project);
+    road->NotifyCreated();
+    road->name.Set("road");
+    domain::Task& root = *project.rootTask.Get();
+    (new domain::Task(root, rock, road, 250.0, 30000.0, 500000.0))->NotifyCreated();
+    (new domain::Task(root, embankment, road, 30000.0, 60000.0, 400000.0))->NotifyCreated();
+}
+
 }  // namespace mw::bench

@@ -6,16 +6,20 @@
 // threads (speedup: the one-thread time over the time on that many threads), and the steps
 // of the solve on 1 and 8 threads, each with its own speedup, to show which step holds the
 // whole run back. Last, the memory of the whole calculation at finer station resolutions,
-// finished and cancelled.
+// finished and cancelled, and the peak and held memory of the 60 km road of one cut and one
+// fill, cancelled at station resolution 1 and finished at 20.
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -25,6 +29,7 @@
 #include "domain/RegisterClasses.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/HaulCalculator.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
@@ -55,21 +60,39 @@ struct Document {
     domain::Project* project = nullptr;
 };
 
-Document& GetDocument()
+void MakeDocument(Document& document, void (*build)(domain::Project&))
 {
-    static Document document;
-    if (document.project != nullptr) {
-        return document;
-    }
-    domain::RegisterClasses();
+    static const bool registered = [] {
+        domain::RegisterClasses();
+        return true;
+    }();
+    (void)registered;
     document.manager = std::make_unique<serialization::StateManager>(domain::Project::GetStaticClassId(), 0);
     document.manager->SetTransactionRequired(true);
     serialization::Transaction transaction(document.manager->GetTransactionManager());
     auto* project = new domain::Project(*document.manager);
     project->NotifyCreated();
     document.project = project;
-    bench::BuildHaulRoad(*project);
+    build(*project);
     transaction.Commit("generated road");
+}
+
+Document& GetDocument()
+{
+    static Document document;
+    if (document.project == nullptr) {
+        MakeDocument(document, &bench::BuildHaulRoad);
+    }
+    return document;
+}
+
+/// The 60 km road of one cut and one fill.
+Document& GetLongRoadDocument()
+{
+    static Document document;
+    if (document.project == nullptr) {
+        MakeDocument(document, &bench::BuildLongCutFillRoad);
+    }
     return document;
 }
 
@@ -301,6 +324,63 @@ void BM_CalculationMemory(benchmark::State& state)
     state.counters["cancelled"] = sawCancel ? 1.0 : 0.0;
 }
 
+/// The 60 km road of one cut and one fill, as the calculation dialog runs it, at the station
+/// resolution `state.range(0)` (m); `state.range(1)` above 0 cancels the run after that many
+/// milliseconds, as a user's Cancel would; `state.range(2)` 1 bounds it by the dialog's default
+/// memory budget, half the machine's memory (refused: 1 when the run was refused for it, with
+/// the candidate hauls estimated and the station resolution that fits).
+/// Nothing here trims the heap: the figures are what the process itself holds. Counters in
+/// MB: base_MB the resident size before the run, peak_MB the peak over it, held_MB the resident
+/// size over it once the calculator is gone and its changes rolled back.
+void BM_LongRoadMemory(benchmark::State& state)
+{
+    Document& document = GetLongRoadDocument();
+    constexpr double kMiB = 1024.0 * 1024.0;
+    std::pair<double, int> result{0.0, 0};
+    bool sawCancel = false;
+    bool refused = false;
+    for (auto _ : state) {
+        auto transaction = std::make_unique<serialization::Transaction>(document.manager->GetTransactionManager());
+        document.project->stationResolution.Set(static_cast<double>(state.range(0)));
+        malloc_trim(0);
+        const double base = bench::ReadProcessMemory().rss;
+        state.counters["peak_reset"] = bench::ResetPeakMemory() ? 1.0 : 0.0;
+        std::atomic<bool> cancel{false};
+        std::thread canceller;
+        if (state.range(1) > 0) {
+            canceller = std::thread([&cancel, ms = state.range(1)] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                cancel = true;
+            });
+        }
+        try {
+            auto calculator = MakeCalculator(document);
+            if (state.range(2) != 0) {
+                calculator->SetMemoryBudget(static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                                            static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE)) / 2);
+            }
+            result = calculator->Calculate(cancel);
+        } catch (const utils::UserCancelledException&) {
+            sawCancel = true;
+        } catch (const haulcalc::Exception& refusal) {
+            refused = true;
+            state.counters["estimate"] = refusal.GetCandidates();
+            state.counters["fitting_m"] = refusal.GetFittingResolution().value_or(0.0);
+        }
+        if (canceller.joinable()) {
+            canceller.join();
+        }
+        transaction.reset();
+        const bench::ProcessMemory after = bench::ReadProcessMemory();
+        state.counters["base_MB"] = base / kMiB;
+        state.counters["peak_MB"] = (after.peak - base) / kMiB;
+        state.counters["held_MB"] = (after.rss - base) / kMiB;
+    }
+    state.counters["hauls"] = result.second;
+    state.counters["cancelled"] = sawCancel ? 1.0 : 0.0;
+    state.counters["refused"] = refused ? 1.0 : 0.0;
+}
+
 // Clp first: the later runs report their ratios to it and to their one-thread run.
 BENCHMARK(BM_ClpAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // Threads 1, 2, 4 and 8.
@@ -315,6 +395,16 @@ BENCHMARK(BM_SolveSteps)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_CalculationMemory)
     ->ArgNames({"resolution", "cancel"})
     ->ArgsProduct({{50, 25}, {0, 25, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+// Resolution 1 cancelled after 3 s, and refused for the budget at once; resolution 20 run to
+// its end.
+BENCHMARK(BM_LongRoadMemory)
+    ->ArgNames({"resolution", "cancel_ms", "budget"})
+    ->Args({1, 3000, 0})
+    ->Args({1, 0, 1})
+    ->Args({20, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -21,11 +25,13 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
 #include "haulcalc/ParallelFor.h"
 #include "haulcalc/RouterCache.h"
 #include "utils/Exception.h"
+#include "utils/Memory.h"
 #include "utils/Numeric.h"
 #include "utils/Progress.h"
 
@@ -92,6 +98,101 @@ private:
     std::atomic<std::size_t> m_done{0};
     /// Read and written by the reporter alone.
     std::size_t m_reported = 0;
+};
+
+/// One step of progress per closure solved, reported by the thread that owns the level while
+/// the closures are solved on a thread of their own (a closure can hold a thread of the team
+/// for as long as the whole solve takes); busy while exactly one closure is being solved.
+class ClosureProgress {
+public:
+    explicit ClosureProgress(std::size_t closures) : m_scope(closures) {}
+
+    /// A closure's solve starts or ends, on any thread.
+    void Started() { Change(1, 0); }
+    void Solved() { Change(-1, 1); }
+
+    /// Runs `solve` on a new thread with this thread's team size and reports until it ends;
+    /// raises what `solve` raised.
+    void Run(const std::function<void()>& solve)
+    {
+        const int threads = omp_get_max_threads();
+        std::exception_ptr failure;
+        std::thread solver([&] {
+            omp_set_num_threads(threads);
+            try {
+                solve();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_finished = true;
+                // A closure that failed never ends its solve.
+                if (m_inFlight == 1) {
+                    utils::ReportBusy(false);
+                }
+            }
+            m_changed.notify_all();
+        });
+        // The solver ends on its own; whatever the reports do, it is waited for.
+        struct Join {
+            std::thread& thread;
+            ~Join()
+            {
+                if (thread.joinable()) {
+                    thread.join();
+                }
+            }
+        } join{solver};
+        ReportSolved();
+        join.thread.join();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    void Change(int inFlight, std::size_t solved)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            const bool wasBusy = m_inFlight == 1;
+            m_inFlight += inFlight;
+            m_solved += solved;
+            // Under the lock, so that the observers hear the changes in their order.
+            if ((m_inFlight == 1) != wasBusy) {
+                utils::ReportBusy(!wasBusy);
+            }
+        }
+        m_changed.notify_all();
+    }
+
+    /// One report per closure solved, so that every closure moves the bar, until the end.
+    void ReportSolved()
+    {
+        std::size_t reported = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_finished || m_solved != reported; });
+            const std::size_t solved = m_solved;
+            const bool finished = m_finished;
+            lock.unlock();
+            for (; reported < solved; ++reported) {
+                m_scope.Advance();
+            }
+            if (finished) {
+                return;
+            }
+            lock.lock();
+        }
+    }
+
+    utils::ProgressScope m_scope;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_inFlight = 0;
+    std::size_t m_solved = 0;
+    bool m_finished = false;
 };
 
 }  // namespace
@@ -187,6 +288,9 @@ HaulCalculator::HaulCalculator(domain::Project& project, domain::Task& task)
     if (project.stationResolution() < 0) {
         MW_THROW(std::runtime_error("HaulCalculator: negative precision"));
     }
+    // The candidate hauls are millions of small blocks made on the team's threads: without
+    // this, what they took stays resident in the threads' arenas after they are freed.
+    utils::KeepHeapTrimmed();
     m_routerCaches.push_back(std::make_unique<RouterCache>(project, m_useSchedule, false, m_interval));
 }
 
@@ -227,6 +331,9 @@ void HaulCalculator::Release() noexcept
     m_chunks.clear();
     m_domainTasks.clear();
     m_routerCaches.clear();
+    // Freed on the team's threads, all this stays in their heap arenas, resident, until it is
+    // given back.
+    utils::ReleaseFreeMemory();
 }
 
 void HaulCalculator::Prepare(const std::atomic<bool>& cancel)
@@ -265,6 +372,8 @@ void HaulCalculator::Solve(const std::atomic<bool>& cancel)
 void HaulCalculator::SolveGroups()
 {
     const auto groups = domain::Task::GetHaulCalculationScopes(m_task);
+    // Before any search: a run past the budget is refused while it has made nothing.
+    CheckCandidateBudget(groups);
     utils::ProgressScope groupProgress(groups.size());
     for (const domain::Task* group : groups) {
         CheckCancel();
@@ -276,14 +385,19 @@ void HaulCalculator::SolveGroups()
             // Each closure's results are made on the thread that solved it and kept in closure
             // order.
             std::vector<std::vector<SolvedHaul>> byClosure(static_cast<std::size_t>(m_model->MakeClosures(m_cancel)));
-            TeamProgress closureProgress(byClosure.size());
-            const double objective = m_model->SolveAndReset([&](int closure, const std::vector<const Haul*>& hauls) {
-                std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
-                results.reserve(hauls.size());
-                for (const Haul* haul : hauls) {
-                    results.push_back(MakeSolvedHaul(*haul));
-                }
-                closureProgress.Done();
+            ClosureProgress closureProgress(byClosure.size());
+            double objective = 0.0;
+            closureProgress.Run([&] {
+                objective = m_model->SolveAndReset(
+                    [&](int closure, const std::vector<const Haul*>& hauls) {
+                        std::vector<SolvedHaul>& results = byClosure[static_cast<std::size_t>(closure)];
+                        results.reserve(hauls.size());
+                        for (const Haul* haul : hauls) {
+                            results.push_back(MakeSolvedHaul(*haul));
+                        }
+                        closureProgress.Solved();
+                    },
+                    [&](int) { closureProgress.Started(); });
             });
             CheckCancel();
             for (std::vector<SolvedHaul>& results : byClosure) {
@@ -309,6 +423,7 @@ std::pair<double, int> HaulCalculator::Apply()
     const int count = static_cast<int>(m_solvedHauls.size());
     // The project holds the hauls now.
     std::vector<SolvedHaul>().swap(m_solvedHauls);
+    utils::ReleaseFreeMemory();
     return {m_objective, count};
 }
 
@@ -468,12 +583,9 @@ void HaulCalculator::CreateScheduleModelTasks()
     }
 }
 
-void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
-{
-    const domain::ExternalHaulChecker checker(group);
-
-    // What the search asks of every model task, worked out once before the search so that
-    // the workers only read it.
+/// What the candidate search of one group asks of every model task, worked out once before
+/// the search so that the workers only read it, and which pairs of tasks it offers.
+struct HaulCalculator::SearchPlan {
     struct Node {
         Task* task = nullptr;
         Cut* cut = nullptr;
@@ -498,14 +610,83 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         const Slot* slot = nullptr;
         const Node* source = nullptr;
     };
+
+    explicit SearchPlan(const domain::Task& group) : checker(group) {}
+
+    /// The hauls that the search offers for each pair of rows of a source and a destination
+    /// in a slot that a route joins: 0 when it offers none. `refined` receives the materials
+    /// into which a destination facility refines a cut's material.
+    std::size_t GetPairHauls(const Node& s, const Node& d, int slot,
+                             std::vector<const domain::Material*>& refined) const
+    {
+        refined.clear();
+        if (!s.domainTask->IsHaulAllowed(d.domainTask)) {
+            return 0;
+        }
+        if ((d.fill == nullptr && d.facility == nullptr) || !d.inGroup) {
+            return 0;
+        }
+        const domain::Material& sourceMaterial = s.task->GetMaterial();
+        const domain::Material& destinationMaterial = d.task->GetMaterial();
+        std::size_t hauls = 1;
+        if (s.cut != nullptr) {
+            if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
+                return 0;
+            }
+            if (d.facility != nullptr) {
+                refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
+                hauls = refined.size();
+            }
+        } else {
+            const auto outputs = GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial);
+            hauls = outputs.size();
+            if (d.facility != nullptr) {
+                hauls = 0;
+                for (const domain::Material* output : outputs) {
+                    hauls += GetRefinedMaterials(destinationMaterial, *output).size();
+                }
+            }
+        }
+        if (hauls == 0 || checker.IsHaulExternalBetween(*s.domainTask, *d.domainTask)) {
+            return 0;
+        }
+        // A pair the model tasks would refuse for want of capacity needs no route.
+        if ((s.cut != nullptr && !s.task->HasTimeSlotCapacity(slot)) || !d.task->HasTimeSlotCapacity(slot)) {
+            return 0;
+        }
+        return hauls;
+    }
+
+    /// The rows of a node that the search pairs in a slot.
+    static std::size_t CountSearchedRows(const Node& node, int slot, bool asSource)
+    {
+        std::size_t rows = 0;
+        for (int row = 0; row < node.task->GetRows(); ++row) {
+            const bool capacity = node.rowCapacity[static_cast<std::size_t>(row)] != 0;
+            if ((capacity || (asSource && node.facility != nullptr)) && node.task->IsActiveInTimeSlot(row, slot)) {
+                ++rows;
+            }
+        }
+        return rows;
+    }
+
+    const domain::ExternalHaulChecker checker;
     std::unordered_map<const Task*, Node> nodes;
     std::vector<const Node*> nodeList;
+    std::vector<Slot> slots;
+    std::vector<Item> items;
+};
+
+std::unique_ptr<HaulCalculator::SearchPlan> HaulCalculator::MakeSearchPlan(const domain::Task& group) const
+{
+    auto plan = std::make_unique<SearchPlan>(group);
+    using Node = SearchPlan::Node;
     auto getNode = [&](Task* task) -> const Node& {
-        auto [it, inserted] = nodes.try_emplace(task);
+        auto [it, inserted] = plan->nodes.try_emplace(task);
         if (inserted) {
             Node& node = it->second;
-            node.index = nodeList.size();
-            nodeList.push_back(&node);
+            node.index = plan->nodeList.size();
+            plan->nodeList.push_back(&node);
             node.task = task;
             node.cut = dynamic_cast<Cut*>(task);
             node.fill = dynamic_cast<Fill*>(task);
@@ -521,10 +702,9 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         }
         return it->second;
     };
-    std::vector<Slot> slots;
-    slots.reserve(m_timeSlotTasks.size());
+    plan->slots.reserve(m_timeSlotTasks.size());
     for (const auto& [slot, tasks] : m_timeSlotTasks) {
-        Slot& entry = slots.emplace_back();
+        SearchPlan::Slot& entry = plan->slots.emplace_back();
         entry.slot = slot;
         entry.queryDate = m_useSchedule ? GetTimeSlotBegin(slot) : date::Date();
         entry.nodes.reserve(tasks.size());
@@ -532,14 +712,116 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
             entry.nodes.push_back(&getNode(task));
         }
     }
-    std::vector<Item> items;
-    for (const Slot& slot : slots) {
+    for (const SearchPlan::Slot& slot : plan->slots) {
         for (const Node* s : slot.nodes) {
             if ((s->cut != nullptr || s->facility != nullptr) && s->inGroup) {
-                items.push_back({&slot, s});
+                plan->items.push_back({&slot, s});
             }
         }
     }
+    return plan;
+}
+
+double HaulCalculator::EstimateCandidateHauls(const SearchPlan& plan, const std::vector<double>& rowScale) const
+{
+    // Every pair of rows the search would ask a route for, as if a route joined each: no
+    // more hauls than this can come, however the routes turn out.
+    std::vector<double> byItem(plan.items.size(), 0.0);
+    ParallelFor(static_cast<int>(plan.items.size()), [&](int index) {
+        CheckCancel();
+        const SearchPlan::Item& item = plan.items[static_cast<std::size_t>(index)];
+        const int slot = item.slot->slot;
+        const SearchPlan::Node& s = *item.source;
+        std::vector<const domain::Material*> refined;
+        double destinations = 0.0;
+        for (const SearchPlan::Node* d : item.slot->nodes) {
+            if (const std::size_t hauls = plan.GetPairHauls(s, *d, slot, refined); hauls != 0) {
+                destinations += static_cast<double>(hauls) *
+                                static_cast<double>(SearchPlan::CountSearchedRows(*d, slot, false)) *
+                                rowScale[d->index];
+            }
+        }
+        byItem[static_cast<std::size_t>(index)] =
+            destinations * static_cast<double>(SearchPlan::CountSearchedRows(s, slot, true)) * rowScale[s.index];
+    });
+    double total = 0.0;
+    for (double hauls : byItem) {
+        total += hauls;
+    }
+    return total;
+}
+
+std::optional<double> HaulCalculator::FindFittingResolution(
+    const std::vector<std::unique_ptr<SearchPlan>>& plans) const
+{
+    // A task cut into rows at the resolution has about as many rows more or fewer as it
+    // has chunks at the other: its rows are scaled by that ratio.
+    auto countChunks = [this](const domain::Task& task, double resolution) {
+        const domain::ChunkVector chunks = m_useSchedule ? domain::GetScheduledChunks(task, resolution, true)
+                                                         : domain::GetChunks(task, resolution, true);
+        return static_cast<double>(chunks.size());
+    };
+    static constexpr double kResolutions[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000};
+    for (const double resolution : kResolutions) {
+        if (resolution <= m_precision) {
+            continue;
+        }
+        bool fits = true;
+        for (const auto& plan : plans) {
+            std::vector<double> scale(plan->nodeList.size(), 1.0);
+            for (const SearchPlan::Node* node : plan->nodeList) {
+                if (node->task->GetRows() > 1) {
+                    const double now = countChunks(*node->domainTask, m_precision);
+                    scale[node->index] = now > 0 ? countChunks(*node->domainTask, resolution) / now : 1.0;
+                }
+            }
+            if (EstimateCandidateHauls(*plan, scale) > static_cast<double>(m_candidateBudget)) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) {
+            return resolution;
+        }
+    }
+    return std::nullopt;
+}
+
+void HaulCalculator::CheckCandidateBudget(const std::vector<domain::Task*>& groups) const
+{
+    if (m_candidateBudget == 0) {
+        return;
+    }
+    // The groups are searched one after another, each with what the ones before left: each
+    // is bounded by its search with all the capacity there is now.
+    std::vector<std::unique_ptr<SearchPlan>> plans;
+    double largest = 0.0;
+    for (const domain::Task* group : groups) {
+        plans.push_back(MakeSearchPlan(*group));
+        largest = std::max(largest, EstimateCandidateHauls(*plans.back(),
+                                                           std::vector<double>(plans.back()->nodeList.size(), 1.0)));
+    }
+    if (largest > static_cast<double>(m_candidateBudget)) {
+        MW_THROW(Exception(largest, m_candidateBudget, FindFittingResolution(plans)));
+    }
+}
+
+void HaulCalculator::SetMemoryBudget(std::uint64_t bytes)
+{
+    m_candidateBudget = std::max<std::uint64_t>(1, bytes / kCandidateBytes);
+}
+
+void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
+{
+    const std::unique_ptr<SearchPlan> plan = MakeSearchPlan(group);
+    using Node = SearchPlan::Node;
+    using Item = SearchPlan::Item;
+    const std::vector<Item>& items = plan->items;
+    const std::vector<const Node*>& nodeList = plan->nodeList;
+    // The hauls kept so far over all threads, counted in batches: the search stops once they
+    // pass the budget, whatever the estimate said.
+    std::atomic<std::size_t> kept{0};
+    constexpr std::size_t kCountBatch = 4096;
 
     /// What the search of one item found: its hauls, and the runs in which they go to one
     /// destination (its node index and the end of the run in `hauls`).
@@ -551,9 +833,16 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
     auto search = [&](const Item& item, RouterCache& routerCache, Found& found) {
         const int slot = item.slot->slot;
         const Node* s = item.source;
-        auto keep = [&found, s](const Node* destination, std::unique_ptr<Haul> haul) {
+        std::size_t uncounted = 0;
+        auto keep = [&found, &kept, &uncounted, s, this](const Node* destination, std::unique_ptr<Haul> haul) {
             if (!haul) {
                 return;
+            }
+            if (++uncounted == kCountBatch) {
+                uncounted = 0;
+                if (m_candidateBudget != 0 && (kept += kCountBatch) > m_candidateBudget) {
+                    MW_THROW(Exception(static_cast<double>(kept.load()), m_candidateBudget, std::nullopt));
+                }
             }
             // Checked here, while the haul is at hand: the lists take it unread.
             ASSERT(&haul->GetSource() == s->task && &haul->GetDestination() == destination->task);
@@ -565,35 +854,12 @@ void HaulCalculator::CreateCandidateHauls(const domain::Task& group)
         };
         CheckCancel();
         const domain::Material& sourceMaterial = s->task->GetMaterial();
+        std::vector<const domain::Material*> refined;
         for (const Node* d : item.slot->nodes) {
-            if (!s->domainTask->IsHaulAllowed(d->domainTask)) {
-                continue;
-            }
-            if ((d->fill == nullptr && d->facility == nullptr) || !d->inGroup) {
+            if (plan->GetPairHauls(*s, *d, slot, refined) == 0) {
                 continue;
             }
             const domain::Material& destinationMaterial = d->task->GetMaterial();
-            std::vector<const domain::Material*> refined;
-            if (s->cut != nullptr) {
-                if (!domain::IsSuitable(sourceMaterial, destinationMaterial, false)) {
-                    continue;
-                }
-                if (d->facility != nullptr) {
-                    refined = GetRefinedMaterials(destinationMaterial, sourceMaterial);
-                    if (refined.empty()) {
-                        continue;
-                    }
-                }
-            } else if (GetSuitableFacilityOutputs(sourceMaterial, destinationMaterial).empty()) {
-                continue;
-            }
-            if (checker.IsHaulExternalBetween(*s->domainTask, *d->domainTask)) {
-                continue;
-            }
-            // A pair the model tasks would refuse for want of capacity needs no route.
-            if ((s->cut != nullptr && !s->task->HasTimeSlotCapacity(slot)) || !d->task->HasTimeSlotCapacity(slot)) {
-                continue;
-            }
             for (int i = 0; i < s->task->GetRows(); ++i) {
                 if ((s->cut != nullptr && s->rowCapacity[static_cast<std::size_t>(i)] == 0) ||
                     !s->task->IsActiveInTimeSlot(i, slot)) {

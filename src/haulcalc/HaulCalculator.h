@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -78,6 +81,17 @@ public:
     /// UserCancelledException before anything in the project has changed.
     std::pair<double, int> Calculate(const std::atomic<bool>& cancel);
 
+    /// A candidate haul's share of memory at the height of a run: some 130 bytes in the
+    /// model (the haul, its places in its tasks' lists, the heap's own) and some 250 in the
+    /// solver problem of its closure.
+    static constexpr std::size_t kCandidateBytes = 384;
+    /// Bounds the memory of Solve: past `bytes` at kCandidateBytes a candidate haul, Solve
+    /// raises Exception (CANDIDATE_BUDGET) before its search, from the estimate of the
+    /// candidates, or during it, from their count. Unbounded unless set.
+    void SetMemoryBudget(std::uint64_t bytes);
+    /// The candidate hauls that one group may have; 0 when unbounded.
+    std::size_t GetCandidateBudget() const { return m_candidateBudget; }
+
     /// The results of Solve, in the order in which the groups produced them.
     const std::vector<SolvedHaul>& GetSolvedHauls() const { return m_solvedHauls; }
     double GetObjective() const { return m_objective; }
@@ -100,6 +114,17 @@ public:
     const domain::Chunk& GetChunk(const Task& task, int row) const;
 
 private:
+    struct SearchPlan;
+    /// The model tasks, slots and sources of the candidate search of a group.
+    std::unique_ptr<SearchPlan> MakeSearchPlan(const domain::Task& group) const;
+    /// The most candidate hauls the search of `plan` can make, with each node's rows
+    /// multiplied by its `rowScale`.
+    double EstimateCandidateHauls(const SearchPlan& plan, const std::vector<double>& rowScale) const;
+    /// The finest usual station resolution coarser than the run's at which every group's
+    /// estimate fits the budget.
+    std::optional<double> FindFittingResolution(const std::vector<std::unique_ptr<SearchPlan>>& plans) const;
+    /// Raises Exception (CANDIDATE_BUDGET) when a group's estimate passes the budget.
+    void CheckCandidateBudget(const std::vector<domain::Task*>& groups) const;
     /// The loop of Solve over the groups.
     void SolveGroups();
     /// Frees what the model building made (the model's tasks, the chunks, the route caches).
@@ -134,6 +159,7 @@ private:
     Stage m_stage = Stage::Constructed;
     std::vector<SolvedHaul> m_solvedHauls;
     double m_objective = 0.0;
+    std::size_t m_candidateBudget = 0;
 };
 
 /// The outputs of a facility material that a destination material takes, in the order

@@ -244,7 +244,7 @@ std::vector<const Haul*> Model::Solve(const std::atomic<bool>* cancel)
     return result;
 }
 
-double Model::SolveAndReset(const SolvedCallback& solved)
+double Model::SolveAndReset(const SolvedCallback& solved, const std::function<void(int closure)>& started)
 {
     const std::vector<Task*> tasks = GetTasks();
     const std::vector<std::size_t> sizes = GetClosureSizes(tasks);
@@ -259,6 +259,9 @@ double Model::SolveAndReset(const SolvedCallback& solved)
         // The solver problems in flight are bounded by their columns, not by the team.
         const ColumnBudgetShare share(budget, sizes[static_cast<std::size_t>(closure)]);
         CheckCancel();
+        if (started) {
+            started(closure);
+        }
         std::vector<Task*> members;
         std::vector<std::size_t> positions;
         for (std::size_t position = 0; position < tasks.size(); ++position) {

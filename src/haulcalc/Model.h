@@ -49,7 +49,9 @@ public:
     /// The closures solved at once hold together at most the column budget of candidate
     /// hauls; a closure over the budget is solved alone. Returns what GetObjective would
     /// have returned.
-    double SolveAndReset(const SolvedCallback& solved);
+    /// `started`, when given, hears of each closure as its solve starts, on the thread that
+    /// solves it.
+    double SolveAndReset(const SolvedCallback& solved, const std::function<void(int closure)>& started = {});
     /// The candidate hauls that the closures solved at once by SolveAndReset may hold
     /// together: it bounds the solver problems in flight.
     void SetColumnBudget(std::size_t columns) { m_columnBudget = columns; }

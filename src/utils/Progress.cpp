@@ -120,6 +120,18 @@ void ProgressObserver::Unregister()
     observers.set.erase(this);
 }
 
+void ReportBusy(bool busy)
+{
+    auto& observers = GetObservers();
+    const std::lock_guard lock(observers.mutex);
+    const std::vector<ProgressObserver*> targets(observers.set.begin(), observers.set.end());
+    for (ProgressObserver* observer : targets) {
+        if (observers.set.count(observer) != 0) {
+            observer->OnBusy(busy);
+        }
+    }
+}
+
 ProgressScope::ProgressScope(std::size_t total)
 {
     t_levels.push_back({0, total});

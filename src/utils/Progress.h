@@ -16,6 +16,9 @@ public:
     virtual ~ProgressObserver();
 
     virtual void OnReport(double fraction) = 0;
+    /// True while the operation works on a step that reports nothing until it ends (a bar
+    /// then shows that it is busy), false once it reports again. Any thread, as OnReport.
+    virtual void OnBusy(bool busy) { (void)busy; }
 
 protected:
     struct DeferRegistration {};
@@ -29,6 +32,10 @@ protected:
     /// while its members still live. Calling it twice is harmless.
     void Unregister();
 };
+
+/// Tells every observer that the operation is busy with a step that reports nothing until it
+/// ends (true), or that it reports again (false).
+void ReportBusy(bool busy);
 
 /// Opens one progress level of `total` steps on the calling thread for its lifetime.
 /// Each thread has its own level stack, so scopes must end on the thread that opened them.

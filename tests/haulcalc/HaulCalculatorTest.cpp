@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -10,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -17,11 +21,13 @@
 #include "TaskTimingTestUtils.h"
 #include "date/DateTypes.h"
 #include "domain/scheduling/Calendar.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/HaulCalculator.h"
 #include "haulcalc/Model.h"
 #include "haulcalc/ModelTask.h"
 #include "serialization/ObjectManager.h"
 #include "utils/Exception.h"
+#include "utils/Memory.h"
 #include "utils/Progress.h"
 
 namespace mw::haulcalc::test {
@@ -619,6 +625,179 @@ TEST_F(HaulCalculatorTest, ARunKeepsNoModelOnceItEndsOrIsCancelled)
         EXPECT_TRUE(calculator.GetModel().GetTasks().empty());
         EXPECT_TRUE(calculator.GetSolvedHauls().empty());
     }
+}
+
+/// The process's resident bytes.
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+/// The largest resident size at any progress report of a run.
+class ResidentPeakRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double) override
+    {
+        std::size_t held = ResidentBytes();
+        std::size_t seen = peak.load();
+        while (held > seen && !peak.compare_exchange_weak(seen, held)) {
+        }
+    }
+    std::atomic<std::size_t> peak{0};
+};
+
+TEST_F(HaulCalculatorTest, ARunGivesTheHeapItFreedBackToTheSystem)
+{
+    // A cut and a fill of 600 rows each: some 360,000 candidate hauls made on the team's
+    // threads, tens of megabytes in their arenas while the closure is solved.
+    InTransaction([this] {
+        GetProject().stationResolution.Set(5.0);
+        road = &NewLocation("road");
+        NewTask(*sand, *road, 0, 3000, 30000);
+        NewTask(*embankment, *road, 3000, 6000, 30000);
+    });
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled);
+        utils::ReleaseFreeMemory();
+        const std::size_t before = ResidentBytes();
+        ResidentPeakRecorder recorder;
+        {
+            // The hauls written go again with the transaction, as by an undo.
+            serialization::Transaction transaction(Manager().GetTransactionManager());
+            HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+            std::atomic<bool> cancel{false};
+            // Cancelled once the candidate hauls are in the model.
+            ProgressRecorder canceller(cancel, cancelled ? 0.5 : 2.0);
+            if (cancelled) {
+                EXPECT_THROW(calculator.Calculate(cancel), utils::UserCancelledException);
+            } else {
+                EXPECT_GT(calculator.Calculate(cancel).second, 0);
+            }
+        }
+        const std::size_t rise = recorder.peak - std::min(before, recorder.peak.load());
+        ASSERT_GT(rise, std::size_t{20} << 20);
+        // The arenas keep their pads and the history its records, not the model's memory.
+        EXPECT_LT(ResidentBytes(), before + rise / 4) << "rose by " << (rise >> 20) << " MiB";
+    }
+}
+
+TEST_F(HaulCalculatorTest, ARunPastTheMemoryBudgetIsRefusedWithAResolutionThatFits)
+{
+    // A cut and a fill of 100 m each, cut into 10 rows at a station resolution of 10: 100
+    // candidate hauls, 25 at 20, 16 at 25. An earlier run's hauls stay as they are.
+    InTransaction([this] {
+        road = &NewLocation("road");
+        cut = &NewTask(*sand, *road, 0, 100, 100);
+        fill1 = &NewTask(*embankment, *road, 300, 400, 100);
+        std::atomic<bool> cancel{false};
+        HaulCalculator(GetProject(), *GetProject().rootTask.Get()).Calculate(cancel);
+        GetProject().stationResolution.Set(10.0);
+    });
+    // The hauls as (source, destination, quantity): a rolled back run brings them back as
+    // objects of their own.
+    auto hauls = [this] {
+        std::vector<std::tuple<const Task*, const Task*, double>> key;
+        for (const domain::Haul* haul : GetAllHauls()) {
+            key.emplace_back(haul->GetSource(), haul->destination(), haul->quantity());
+        }
+        return key;
+    };
+    const auto earlier = hauls();
+    ASSERT_EQ(earlier.size(), 1u);
+    struct Case {
+        std::size_t budget;
+        std::optional<double> fitting;  // none: the run goes ahead
+    };
+    const Case cases[] = {{100, std::nullopt}, {99, 20.0}, {24, 25.0}, {15, 50.0}, {0, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        serialization::Transaction transaction(Manager().GetTransactionManager());
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        if (c.budget != 0) {
+            calculator.SetMemoryBudget(c.budget * HaulCalculator::kCandidateBytes);
+        }
+        EXPECT_EQ(calculator.GetCandidateBudget(), c.budget);
+        std::atomic<bool> cancel{false};
+        if (!c.fitting) {
+            EXPECT_GT(calculator.Calculate(cancel).second, 0);
+            continue;
+        }
+        try {
+            calculator.Calculate(cancel);
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), ExceptionCode::CANDIDATE_BUDGET);
+            EXPECT_DOUBLE_EQ(e.GetCandidates(), 100.0);
+            EXPECT_EQ(e.GetBudget(), c.budget);
+            EXPECT_EQ(e.GetFittingResolution(), c.fitting);
+        }
+        EXPECT_EQ(hauls(), earlier);
+        EXPECT_TRUE(calculator.GetModel().GetTasks().empty());
+    }
+}
+
+/// The progress of a run in order: fractions, and 'b' busy or 'r' reporting again.
+class ProgressEventRecorder : public utils::ProgressObserver {
+public:
+    void OnReport(double fraction) override
+    {
+        const std::lock_guard lock(m_mutex);
+        events.emplace_back('f', fraction);
+    }
+    void OnBusy(bool busy) override
+    {
+        const std::lock_guard lock(m_mutex);
+        events.emplace_back(busy ? 'b' : 'r', 0.0);
+    }
+    std::vector<std::pair<char, double>> events;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST_F(HaulCalculatorTest, TheSolveReportsEveryClosureAndIsBusyWhileOneClosureSolves)
+{
+    // Six cut and fill pairs on roads of their own, six closures of 900 candidate hauls each,
+    // solved on four threads.
+    const RestoreThreadCount restore;
+    omp_set_num_threads(4);
+    InTransaction([this] {
+        GetProject().stationResolution.Set(10.0);
+        for (int i = 0; i < 6; ++i) {
+            domain::Location& location = NewLocation("road " + std::to_string(i));
+            NewTask(*sand, location, 0, 300, 300);
+            NewTask(*embankment, location, 300, 600, 300);
+        }
+    });
+    const auto events = InTransaction([this] {
+        ProgressEventRecorder recorder;
+        std::atomic<bool> cancel{false};
+        HaulCalculator calculator(GetProject(), *GetProject().rootTask.Get());
+        EXPECT_GT(calculator.Calculate(cancel).second, 0);
+        return recorder.events;
+    });
+    // The closures are the second half of the solve, the middle third of the run: each of the
+    // first five moves the bar by a step of its own, the sixth ends the half.
+    std::set<double> steps;
+    for (const auto& [kind, fraction] : events) {
+        if (kind == 'f' && fraction > 0.5 + 1e-9 && fraction < 2.0 / 3.0 - 1e-9) {
+            steps.insert(fraction);
+        }
+    }
+    EXPECT_EQ(steps.size(), 5u);
+    // Busy when one closure is left, reporting again once it is solved, before the hauls are
+    // written.
+    using Event = std::pair<char, double>;
+    const auto busy = std::find(events.begin(), events.end(), Event('b', 0.0));
+    ASSERT_NE(busy, events.end());
+    EXPECT_NE(std::find(busy, events.end(), Event('r', 0.0)), events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event('b', 0.0)),
+              std::count(events.begin(), events.end(), Event('r', 0.0)));
+    EXPECT_EQ(events.back(), Event('f', 1.0));
 }
 
 }  // namespace

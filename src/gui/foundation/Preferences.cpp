@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <utility>
+
+#include <unistd.h>
 
 #include <QLocale>
 #include <QSettings>
@@ -102,6 +106,18 @@ void SaveContextMenuMap(QSettings& settings, const QString& key, const ContextMe
 
 }  // namespace
 
+int Preferences::GetDefaultHaulCalculationMemory()
+{
+    // Half leaves the rest of the machine room for the program itself and for others.
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 4096;
+    }
+    const std::uint64_t mebibytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) >> 20;
+    return static_cast<int>(std::clamp<std::uint64_t>(mebibytes / 2, 1, std::numeric_limits<int>::max()));
+}
+
 const QStringList& Preferences::GetLanguages()
 {
     static const QStringList languages{"en", "fi", "sv", "nb", "de", "es", "it", "nl"};
@@ -140,6 +156,8 @@ void Preferences::Load()
     // A bound below one would refuse every file.
     maxProjectSize = std::max(1, read("maxProjectSize", defaults.maxProjectSize).toInt());
     maxProjectObjects = std::max(1, read("maxProjectObjects", defaults.maxProjectObjects).toInt());
+    maxHaulCalculationMemory =
+        std::max(1, read("maxHaulCalculationMemory", defaults.maxHaulCalculationMemory).toInt());
 
     // An empty stored property map means the defaults; an empty command map means no
     // commands at all, as the user chose.
@@ -177,6 +195,7 @@ void Preferences::Save() const
     write("updateChannel", updateChannel);
     write("maxProjectSize", maxProjectSize);
     write("maxProjectObjects", maxProjectObjects);
+    write("maxHaulCalculationMemory", maxHaulCalculationMemory);
     SaveContextMenuMap(settings, kContextMenuProperties, contextMenuProperties, MakeDefaultContextMenuProperties());
     SaveContextMenuMap(settings, kContextMenuActions, contextMenuActions, MakeDefaultContextMenuActions());
 }

@@ -58,9 +58,14 @@ struct Preferences {
     /// 164 MB of text (14 MB saved) and 76,000 objects.
     int maxProjectSize = 1024;
     int maxProjectObjects = 1'000'000;
+    /// The most memory a haul calculation may take, in MiB: a run whose candidate hauls would
+    /// pass it is refused before it searches them. By default half of the machine's memory.
+    int maxHaulCalculationMemory = GetDefaultHaulCalculationMemory();
     ContextMenuMap contextMenuProperties;
     ContextMenuMap contextMenuActions;
 
+    /// Half of the machine's physical memory in MiB (4096 where it cannot be read).
+    static int GetDefaultHaulCalculationMemory();
     /// The accepted language codes.
     static const QStringList& GetLanguages();
 

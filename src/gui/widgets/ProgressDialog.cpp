@@ -144,6 +144,21 @@ void ProgressDialog::OnReport(double fraction) noexcept
         m_progressBar, [this] { m_progressBar->setValue(m_previousValue.load()); }, Qt::QueuedConnection);
 }
 
+void ProgressDialog::OnBusy(bool busy) noexcept
+{
+    QMetaObject::invokeMethod(
+        m_progressBar,
+        [this, busy] {
+            if (busy) {
+                m_progressBar->setRange(0, 0);
+            } else if (m_determinate) {
+                m_progressBar->setRange(0, kBarMaximum);
+                m_progressBar->setValue(m_previousValue.load());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void ProgressDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -53,6 +53,8 @@ public:
     /// Any thread. Fractions are clamped to [0, 1]; the bar never moves back, so a smaller
     /// value (another operation's report, say) is ignored. 1.0 closes the dialog.
     void OnReport(double fraction) noexcept override;
+    /// Any thread. While busy the bar moves to and fro; afterwards it shows the last value.
+    void OnBusy(bool busy) noexcept override;
 
     bool IsCancelled() const noexcept { return m_cancelled; }
 

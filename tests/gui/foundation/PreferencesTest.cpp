@@ -1,3 +1,7 @@
+#include <cstdint>
+
+#include <unistd.h>
+
 #include <QLocale>
 #include <QSettings>
 #include <QVariantMap>
@@ -142,6 +146,24 @@ TEST_F(PreferencesStoreTest, TheProjectFileBoundsAreStoredUnderTheirNamesAndNeve
     preferences.Load();
     EXPECT_EQ(preferences.maxProjectSize, Preferences().maxProjectSize);
     EXPECT_EQ(preferences.maxProjectObjects, Preferences().maxProjectObjects);
+}
+
+TEST_F(PreferencesStoreTest, TheHaulCalculationMemoryIsHalfTheMachinesByDefaultStoredUnderItsNameAndNeverBelowOne)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    ASSERT_GT(pages, 0);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    const auto half = static_cast<int>(bytes / 2 >> 20);
+    Preferences preferences;
+    preferences.Load();
+    EXPECT_EQ(preferences.maxHaulCalculationMemory, half);
+    QSettings().setValue(QStringLiteral("maxHaulCalculationMemory"), 0);
+    preferences.Load();
+    EXPECT_EQ(preferences.maxHaulCalculationMemory, 1);
+    preferences.maxHaulCalculationMemory = 512;
+    preferences.Save();
+    EXPECT_EQ(QSettings().value(QStringLiteral("maxHaulCalculationMemory")).toInt(), 512);
 }
 
 TEST_F(PreferencesStoreTest, ResetRemovesEveryKeyOfTheStore)

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -124,6 +125,39 @@ TEST(ProgressDialogTest, ReportsFromManyThreadsNeverMoveTheBarBack)
     EXPECT_TRUE(std::is_sorted(recorder.values.begin(), recorder.values.end(), std::less_equal<int>()) &&
                 std::adjacent_find(recorder.values.begin(), recorder.values.end()) == recorder.values.end());
     EXPECT_EQ(recorder.values.back(), 1000);
+}
+
+TEST(ProgressDialogTest, ABusyStepShowsABusyBarThatTakesTheValueBackWhenItEnds)
+{
+    // A task at 40 % starts a step that reports nothing until it ends (utils::ReportBusy, as
+    // a haul calculation's last closure), then reports 60 %.
+    ProgressDialog dialog(QStringLiteral("Working..."));
+    QProgressBar* bar = dialog.findChild<QProgressBar*>();
+    std::vector<std::pair<int, int>> seen;  // (maximum, value) while the task waits
+    dialog.Run([&] {
+        const auto shown = [&](int maximum) {
+            std::pair<int, int> now;
+            const bool reached = WaitFor([&] {
+                QMetaObject::invokeMethod(bar, [&] { now = {bar->maximum(), bar->value()}; },
+                                          Qt::BlockingQueuedConnection);
+                return now.first == maximum;
+            });
+            seen.push_back(now);
+            return reached;
+        };
+        utils::ProgressScope scope(10);
+        scope.Advance(4);
+        EXPECT_TRUE(shown(1000));
+        utils::ReportBusy(true);
+        EXPECT_TRUE(shown(0));
+        utils::ReportBusy(false);
+        EXPECT_TRUE(shown(1000));
+        scope.Advance(2);
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(1000, 400));
+    EXPECT_EQ(seen[1].first, 0);
+    EXPECT_EQ(seen[2], std::make_pair(1000, 400));
 }
 
 TEST(ProgressDialogTest, RethrowsTheTasksExceptionAfterClosing)

@@ -1,24 +1,30 @@
 #include "gui/panels/hauls/HaulCalculationDialog.h"
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "date/DateTypes.h"
 #include "domain/project/Project.h"
+#include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/foundation/PropertyManager.h"
 #include "gui/services/Help.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/OptionComboBox.h"
 #include "gui/widgets/ProgressDialog.h"
+#include "haulcalc/Exception.h"
 #include "haulcalc/HaulCalculator.h"
 
 namespace mw::gui {
@@ -31,7 +37,36 @@ QString LabelOf(const PropertyManager& manager, const char* property)
     return (data ? data->text : QString::fromLatin1(property)) + QLatin1Char(':');
 }
 
+/// A resolution in the project's length unit, as the dialog's edit shows it.
+QString ResolutionText(double resolution, const domain::Project& project)
+{
+    const QString unit = QString::fromStdString(project.lengthUnit());
+    const QString number = QLocale().toString(resolution, 'g', 6);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
 }  // namespace
+
+QString HaulCalculationDialog::MakeRefusalText(const haulcalc::Exception& refusal, double resolution,
+                                               const domain::Project& project)
+{
+    const QLocale locale;
+    const double mebibytes = refusal.GetCandidates() * haulcalc::HaulCalculator::kCandidateBytes / (1024.0 * 1024.0);
+    const double budget =
+        static_cast<double>(refusal.GetBudget()) * haulcalc::HaulCalculator::kCandidateBytes / (1024.0 * 1024.0);
+    QString text = tr("At a station resolution of %1 the haul calculation would consider about %2 candidate "
+                      "hauls, which take about %3 MiB: more than the %4 MiB that the preference "
+                      "\"maxHaulCalculationMemory\" allows. Nothing was changed.")
+                       .arg(ResolutionText(resolution, project), locale.toString(refusal.GetCandidates(), 'f', 0),
+                            locale.toString(mebibytes, 'f', 0), locale.toString(budget, 'f', 0));
+    if (const std::optional<double>& fitting = refusal.GetFittingResolution()) {
+        text += QStringLiteral("\n\n") + tr("A station resolution of %1 fits.").arg(ResolutionText(*fitting, project));
+    } else {
+        text += QStringLiteral("\n\n") +
+                tr("No station resolution up to %1 fits.").arg(ResolutionText(10000, project));
+    }
+    return text;
+}
 
 HaulCalculationDialog::HaulCalculationDialog(QWidget* parent)
     : KernelDialogBase<QDialog>(tr("Calculate Hauls"), parent)
@@ -88,6 +123,11 @@ void HaulCalculationDialog::accept()
 void HaulCalculationDialog::Calculate()
 {
     domain::Project& project = *GetProject();
+    // Put back when the run is refused for its memory, so that a refusal changes nothing.
+    const bool useSchedule = project.useSchedule();
+    const std::optional<double> maximumHaulDistance = project.maximumHaulDistance();
+    const double stationResolution = project.stationResolution();
+    const date::Interval timeResolution = project.timeResolution();
     project.useSchedule.Set(m_useScheduleBox->isChecked());
     project.maximumHaulDistance_u.Set(m_maximumHaulDistanceEdit->GetQuantity());
     project.stationResolution_u.Set(m_stationResolutionEdit->GetQuantity());
@@ -97,12 +137,20 @@ void HaulCalculationDialog::Calculate()
     // lives for this run alone: what a large model holds is given back when the run ends,
     // is cancelled or fails.
     int created = 0;
-    {
+    try {
         haulcalc::HaulCalculator calculator(project, *project.rootTask());
+        calculator.SetMemoryBudget(static_cast<std::uint64_t>(GetPreferences().maxHaulCalculationMemory) << 20);
         ProgressDialog progress(tr("Calculating hauls..."), this);
         progress.RunTask([&calculator, &created](std::atomic<bool>& cancelled) {
             created = calculator.Calculate(cancelled).second;
         });
+    } catch (const haulcalc::Exception& refusal) {
+        const double refused = project.stationResolution();
+        project.useSchedule.Set(useSchedule);
+        project.maximumHaulDistance.Set(maximumHaulDistance);
+        project.stationResolution.Set(stationResolution);
+        project.timeResolution.Set(timeResolution);
+        throw Exception(MakeRefusalText(refusal, refused, project));
     }
 
     if (created != 0) {

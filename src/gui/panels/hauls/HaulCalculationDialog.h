@@ -6,6 +6,13 @@
 
 class QCheckBox;
 
+namespace mw::domain {
+class Project;
+}
+namespace mw::haulcalc {
+class Exception;
+}
+
 namespace mw::gui {
 
 class NumberEdit;
@@ -22,6 +29,11 @@ public:
     explicit HaulCalculationDialog(QWidget* parent);
 
     void accept() override;
+
+    /// What the user reads when a run at `resolution` (in the project's length unit) is
+    /// refused for the memory it would take, with the station resolution that fits.
+    static QString MakeRefusalText(const haulcalc::Exception& refusal, double resolution,
+                                   const domain::Project& project);
 
 private:
     /// Writes the settings and runs the calculation; throws what the run threw.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ModelWorkGuard.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/panels/hauls/HaulCalculationDialog.h"
 #include "gui/shell/MainWindow.h"
@@ -105,6 +107,22 @@ protected:
             dialog.findChild<QDialogButtonBox*>()->button(button)->click();
         });
         return true;
+    }
+
+    /// Calculate with the settings as they are, every message answered; exec's result.
+    int RunToItsEnd()
+    {
+        test::ModalAnswerer answerer([this](QWidget& modal) {
+            if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
+                return Click(*dialog, QDialogButtonBox::Ok);
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                box->accept();
+            }
+            return true;
+        });
+        HaulCalculationDialog dialog(&Window());
+        return dialog.exec();
     }
 
     bool m_clickPending = false;
@@ -214,19 +232,7 @@ public:
 TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestoresEverything)
 {
     MakeRoads();
-    {
-        test::ModalAnswerer answerer([this](QWidget& modal) {
-            if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
-                return Click(*dialog, QDialogButtonBox::Ok);
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
-                box->accept();
-            }
-            return true;
-        });
-        HaulCalculationDialog dialog(&Window());
-        dialog.exec();
-    }
+    RunToItsEnd();
     const Hauls before = GetHauls();
     ASSERT_EQ(before.size(), 2U);
 
@@ -284,6 +290,80 @@ TEST_F(HaulCalculationDialogTest, AStoppedRunKeepsTheDialogOpenAndCancelRestores
     EXPECT_EQ(Project().maximumHaulDistance(), std::nullopt);
     EXPECT_DOUBLE_EQ(Project().stationResolution(), 0.0);
     EXPECT_EQ(GetHauls(), before);
+    EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
+}
+
+/// A run whose candidate hauls would pass the preference's memory is refused before it
+/// searches them, with a message naming a station resolution that fits, and changes nothing:
+/// the settings typed and the hauls of the last run stay as they were. Calculate at the
+/// resolution named then runs.
+TEST_F(HaulCalculationDialogTest, ARunPastTheMemoryBudgetIsRefusedNamingAResolutionThatFits)
+{
+    struct RestorePreferences {
+        Preferences saved = GetPreferences();
+        ~RestorePreferences() { GetPreferences() = saved; }
+    } restore;
+    MakeRoads();
+    InTransaction([this] { Project().lengthUnit.Set("m"); });
+    ASSERT_EQ(RunToItsEnd(), QDialog::Accepted);
+    const Hauls before = GetHauls();
+    ASSERT_EQ(before.size(), 2U);
+
+    // 1 MiB takes 2,730 candidate hauls. The cuts and the fill are 100 m long: at 1 m,
+    // 200 cut rows meet 100 fill rows, 20,000 candidates; at 2 m 5,000; at 5 m 800.
+    GetPreferences().maxHaulCalculationMemory = 1;
+    int calculateClicks = 0;
+    std::vector<QString> errors;
+    QString result;
+    double resolutionAfterRefusal = -1;
+    Hauls haulsAfterRefusal;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            if (box->windowTitle() == QStringLiteral("Results")) {
+                result = box->text();
+            } else {
+                errors.push_back(box->text());
+                if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                    box->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("haul-budget.png")));
+                }
+            }
+            box->accept();
+            return true;
+        }
+        auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal);
+        // The dialog is met again between the end of the run and the refusal's message: the
+        // second Calculate waits for the message.
+        if (dialog == nullptr || m_clickPending || (calculateClicks == 1 && errors.empty()) || calculateClicks == 2) {
+            return false;
+        }
+        ++calculateClicks;
+        QLineEdit* resolution = Edit(*dialog, "stationResolution").lineEdit();
+        if (calculateClicks == 1) {
+            resolution->selectAll();
+            QTest::keyClicks(resolution, QStringLiteral("1"));
+        } else {
+            resolutionAfterRefusal = Project().stationResolution();
+            haulsAfterRefusal = GetHauls();
+            resolution->selectAll();
+            QTest::keyClicks(resolution, QStringLiteral("5"));
+        }
+        return Click(*dialog, QDialogButtonBox::Ok);
+    });
+    HaulCalculationDialog dialog(&Window());
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(calculateClicks, 2);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors.front(),
+              QStringLiteral("At a station resolution of 1 m the haul calculation would consider about 20,000 candidate "
+                             "hauls, which take about 7 MiB: more than the 1 MiB that the preference "
+                             "\"maxHaulCalculationMemory\" allows. Nothing was changed.\n\n"
+                             "A station resolution of 5 m fits."));
+    EXPECT_DOUBLE_EQ(resolutionAfterRefusal, 0.0);
+    EXPECT_EQ(haulsAfterRefusal, before);
+    EXPECT_TRUE(result.endsWith(QStringLiteral("hauls were created.\n\nOpen mass haul view to see the results.")))
+        << result.toStdString();
+    EXPECT_DOUBLE_EQ(Project().stationResolution(), 5.0);
+    EXPECT_GT(GetHauls().size(), before.size());
     EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
 }
 
