@@ -476,5 +476,147 @@ TEST_F(ActionCommandTest, AfterASaveSaveWaitsForAChangeOrAnOpenCellEditor)
     EXPECT_TRUE(save.isEnabled());
 }
 
+/// The texts of a grid row's cells, as the user reads them.
+QStringList GridRowTexts(const GraphicalView::Table& grid, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        texts << grid.model()->index(row, column).data(Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+TEST_F(ActionCommandTest, AFailedPasteIntoTheGanttGridLeavesItShowingThePlanAndNamesTheCell)
+{
+    domain::Task* fill = nullptr;
+    InTransaction([this, &fill] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        auto& earth = domain::test::Create<domain::Material>(project);
+        earth.SetName("Earth");
+        earth.SetUnit("m3");
+        auto& cut = domain::test::Create<domain::Task>(*project.rootTask(), &earth, road, 100.0, 300.0, 2000.0);
+        cut.SetName("Cut A");
+        cut.startTime.Set(date::Date(2024, 3, 4));
+        cut.finishTime.Set(date::Date(2024, 3, 8));
+        auto& embankment = domain::test::Create<domain::Task>(*project.rootTask(), &earth, road, 600.0, 800.0, 1500.0);
+        embankment.SetName("Fill C");
+        domain::test::CreateHaul(cut, embankment, 1000.0);
+        // No material: a quantity in m3 is nothing it can take.
+        fill = &domain::test::CreateTopTask(project);
+        fill->SetName("Fill B");
+        fill->startTime.Set(date::Date(2024, 3, 11));
+        fill->finishTime.Set(date::Date(2024, 3, 15));
+    });
+    domain::Project& project = *Window().GetDocument()->GetProject();
+    const domain::Task* cut = nullptr;
+    for (const domain::Object* child : project.rootTask()->children()) {
+        if (child->GetName() == "Cut A") {
+            cut = dynamic_cast<const domain::Task*>(child);
+        }
+    }
+    ASSERT_NE(cut, nullptr);
+    ObjectGridView& view = OpenGrid(presentation::GanttViewSettings::GetStaticClassId());
+    GraphicalView::Table& grid = *view.GetGrid();
+    grid.setFocus();
+
+    // The cut task's row goes to the clipboard and out of the plan: Ctrl+X, and Yes.
+    {
+        test::ModalAnswerer yes([](QWidget& modal) {
+            auto* buttons = modal.findChild<QDialogButtonBox*>();
+            if (buttons == nullptr || buttons->button(QDialogButtonBox::Yes) == nullptr) {
+                return false;
+            }
+            buttons->button(QDialogButtonBox::Yes)->click();
+            return true;
+        });
+        ClickRowHeader(grid, FindRow(view, cut));
+        QTest::keyClick(&grid, Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.answered == 1; }));
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(project.rootTask()->children().size(), 2u);
+    ASSERT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Cut A\t")));
+    const std::string undoText = Window().GetDocument()->GetUndoText().toStdString();
+
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    const auto shownName = [&properties] {
+        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("name")) {
+                return (*it)->data(1, Qt::DisplayRole).toString();
+            }
+        }
+        return QString();
+    };
+    auto& explorer = dynamic_cast<ProjectView&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    const auto explorerTexts = [&explorer] {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(explorer.GetTree()); *it != nullptr; ++it) {
+            texts << (*it)->text(0);
+        }
+        return texts;
+    };
+
+    struct Target {
+        const char* name;
+        /// The row the paste goes to, as the grid stands.
+        std::function<int()> row;
+        QString rowTitle;
+    };
+    const Target targets[] = {
+        {"another task's row", [&] { return FindRow(view, fill); }, QStringLiteral("2")},
+        {"the empty entry row", [&] { return grid.model()->rowCount() - 1; }, QStringLiteral("3")},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        const int rows = grid.model()->rowCount();
+        const int row = target.row();
+        ASSERT_GE(row, 0);
+        const QStringList before = GridRowTexts(grid, row);
+        const domain::Object* owner = view.GetObjectOfRow(row);
+        ClickRowHeader(grid, row);
+        QApplication::processEvents();
+        const QStringList explorerBefore = explorerTexts();
+        const QString propertiesBefore = shownName();
+
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        if (const QByteArray shots = qgetenv("MW_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            const QDir dir(QString::fromLocal8Bit(shots));
+            const QString name = QString::fromUtf8(target.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+            Window().grab().save(dir.filePath(QStringLiteral("paste-failed-%1-window.png").arg(name)));
+            for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
+                box->grab().save(dir.filePath(QStringLiteral("paste-failed-%1-message.png").arg(name)));
+            }
+        }
+
+        EXPECT_EQ(test::TakeMessageBoxTexts(Window()),
+                  std::vector<QString>{QStringLiteral("Incompatible units\nThe cell \"Quantity\" in row ") +
+                                       target.rowTitle + QStringLiteral(" cannot take \"2000 m3\".")});
+        // The plan is as it was, and the grid shows it.
+        EXPECT_EQ(project.rootTask()->children().size(), 2u);
+        EXPECT_EQ(fill->GetName(), "Fill B");
+        EXPECT_FALSE(fill->GetQuantity().has_value());
+        EXPECT_EQ(Window().GetDocument()->GetUndoText().toStdString(), undoText);
+        ASSERT_EQ(grid.model()->rowCount(), rows);
+        EXPECT_EQ(view.GetObjectOfRow(row), owner);
+        EXPECT_EQ(GridRowTexts(grid, row), before);
+        for (int i = 0; i + 1 < rows; ++i) {
+            EXPECT_NE(view.GetObjectOfRow(i), nullptr) << "row " << i;
+        }
+        EXPECT_EQ(view.GetObjectOfRow(rows - 1), nullptr);
+        // Properties and the explorer agree with the grid.
+        EXPECT_EQ(explorerTexts(), explorerBefore);
+        EXPECT_FALSE(explorerTexts().contains(QStringLiteral("Cut A")));
+        EXPECT_EQ(shownName(), propertiesBefore);
+        if (owner != nullptr) {
+            EXPECT_EQ(shownName(), QStringLiteral("Fill B"));
+            EXPECT_EQ(grid.model()->index(row, 0).data(Qt::DisplayRole).toString(), shownName());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui
