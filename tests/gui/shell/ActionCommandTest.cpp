@@ -464,6 +464,13 @@ TEST_F(ActionCommandTest, AfterASaveSaveWaitsForAChangeOrAnOpenCellEditor)
     QWidget* editor = OpenCellEditor(view, FindRow(view, &task), QStringLiteral("name"));
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(save.isEnabled());
+    if (const QByteArray shots = qgetenv("MW_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        auto* bar = Window().findChild<QuickAccessToolbar*>(QStringLiteral("qat"));
+        bar->SetActionIds({QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Save")});
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" works"));
+        QApplication::processEvents();
+        Window().grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("save-with-editor-open.png")));
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(view.GetGrid()->indexWidget(view.GetGrid()->currentIndex()), nullptr);
