@@ -58,7 +58,8 @@ bool ReportKnownException(const std::exception_ptr& error)
 /// Whether the exception is one of the GUI's or the modules' own, whose message the user reads.
 bool IsProgramError(const std::exception& error)
 {
-    return dynamic_cast<const Exception*>(&error) != nullptr || dynamic_cast<const domain::Exception*>(&error) != nullptr ||
+    return dynamic_cast<const Exception*>(&error) != nullptr ||
+           dynamic_cast<const domain::Exception*>(&error) != nullptr ||
            dynamic_cast<const date::Exception*>(&error) != nullptr ||
            dynamic_cast<const importexport::Exception*>(&error) != nullptr ||
            dynamic_cast<const serialization::Exception*>(&error) != nullptr;

@@ -313,7 +313,8 @@ TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
         };
     };
     const auto dayOf = [](const date::Date& day) {
-        return std::to_string(day.GetYear()) + "-" + std::to_string(day.GetMonth()) + "-" + std::to_string(day.GetDay());
+        return std::to_string(day.GetYear()) + "-" + std::to_string(day.GetMonth()) + "-" +
+               std::to_string(day.GetDay());
     };
     struct EditorCase {
         const char* kind;
@@ -363,7 +364,9 @@ TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
                 }
                 SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid") +
                              ", " + editor.kind + " editor, " +
-                             (way == SaveWay::Key ? "Ctrl+S" : way == SaveWay::QuickAccessButton ? "Save button" : "File > Save"));
+                             (way == SaveWay::Key                 ? "Ctrl+S"
+                              : way == SaveWay::QuickAccessButton ? "Save button"
+                                                                  : "File > Save"));
                 NewPlan();
                 domain::Task& task = NewTask();
                 const serialization::ObjectIdType id = task.GetObjectId();
