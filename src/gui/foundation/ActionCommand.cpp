@@ -8,7 +8,16 @@
 
 namespace mw::gui {
 
-void CloseOpenCellEditor()
+namespace {
+
+/// The cell editor that holds the focus, with its view and cell; a null editor when none does.
+struct FocusedCellEditor {
+    QAbstractItemView* view = nullptr;
+    QWidget* editor = nullptr;
+    QModelIndex index;
+};
+
+FocusedCellEditor FindFocusedCellEditor()
 {
     QWidget* focus = QApplication::focusWidget();
     // The editor is the child of a view's viewport that holds the focus.
@@ -21,13 +30,29 @@ void CloseOpenCellEditor()
         const QModelIndex index = view->currentIndex();
         // The view keeps a persistent editor open through closeEditor; its value is handed back.
         if (!index.isValid() || view->indexWidget(index) != editor) {
-            return;
+            return {};
         }
-        if (QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index)) {
-            Q_EMIT delegate->commitData(editor);
-            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+        return {view, editor, index};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool IsCellEditorFocused()
+{
+    return FindFocusedCellEditor().editor != nullptr;
+}
+
+void CloseOpenCellEditor()
+{
+    const FocusedCellEditor open = FindFocusedCellEditor();
+    if (open.editor == nullptr) {
         return;
+    }
+    if (QAbstractItemDelegate* delegate = open.view->itemDelegateForIndex(open.index)) {
+        Q_EMIT delegate->commitData(open.editor);
+        Q_EMIT delegate->closeEditor(open.editor, QAbstractItemDelegate::NoHint);
     }
 }
 

@@ -14,6 +14,10 @@ namespace mw::gui {
 /// a table's cells or opens a dialog over them sees the edit done, not half typed.
 void CloseOpenCellEditor();
 
+/// Whether a cell editor of a view holds the focus: the edit it holds is handed back by the
+/// next command (CloseOpenCellEditor).
+bool IsCellEditorFocused();
+
 /// Runs a user command as every action does: the open cell editor closed first, then the
 /// command behind the barrier of event delivery (RunCommand). False when it failed.
 bool RunActionCommand(const std::function<void()>& command);

@@ -145,7 +145,14 @@ void GraphicalView::Table::OnItemChanged(int row, int column)
 
 void GraphicalView::Table::OnItemRangeChanged(int top, int bottom, int left, int right)
 {
-    m_view.OnGridModify(top, bottom, left, right);
+    try {
+        m_view.OnGridModify(top, bottom, left, right);
+    } catch (...) {
+        // The failed edit went back with its transaction: the cells it wrote, and a row it
+        // began for a new object, show the objects again.
+        m_view.ScheduleRefresh();
+        throw;
+    }
 }
 
 void GraphicalView::Table::OnInsertPressed(int)

@@ -86,7 +86,7 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
                 ChangeIndent({row}, static_cast<int>(spaces / 4));
                 value = text.mid(spaces);
             }
-            SetPropertyVariant(*object, m_columns[column], value);
+            grid.RunCellEdit(row, column, [&] { SetPropertyVariant(*object, m_columns[column], value); });
         }
     }
     transaction.Commit(tr("Modify object"));

@@ -1150,7 +1150,8 @@ void MainWindow::Save(const QString& path, const QString& selectedFilter)
         setWindowModified(m_document->IsModified());
         UpdateWindowTitle();
         AddRecentFile(path);
-        ActionManager::GetInstance()->SetEnabled(QStringLiteral("Save"), false);
+        m_saveHeldBack = true;
+        UpdateSaveAction();
     }, CommandFailureText::WithReason);
 }
 
@@ -1258,6 +1259,9 @@ void MainWindow::SetAnalysisCounts(int warnings, int messages)
 
 void MainWindow::OnFocusChanged(QWidget* now)
 {
+    if (m_saveHeldBack) {
+        UpdateSaveAction();
+    }
     for (QWidget* widget = now; widget != nullptr; widget = widget->parentWidget()) {
         if (auto* view = qobject_cast<View*>(widget)) {
             SetCurrentView(view);
@@ -1415,8 +1419,17 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
     }
 }
 
+void MainWindow::UpdateSaveAction()
+{
+    // A cell editor's value is a change that Save hands back first, also to a document
+    // that was just saved.
+    ActionManager::GetInstance()->SetEnabled(QStringLiteral("Save"),
+                                             m_document != nullptr && (!m_saveHeldBack || IsCellEditorFocused()));
+}
+
 void MainWindow::UpdateFileActions()
 {
+    m_saveHeldBack = false;
     SetCommandEnabled(QStringLiteral("Save"), m_document != nullptr);
     SetCommandEnabled(QStringLiteral("SaveAs"), true);
     SetCommandEnabled(QStringLiteral("Print"), true);

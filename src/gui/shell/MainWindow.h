@@ -310,6 +310,8 @@ private:
     void OnClipboardChanged();
     void ApplyFontSize(const QString& text);
     void UpdateFileActions();
+    /// Save while it is held back after a save: enabled only while a cell editor has the focus.
+    void UpdateSaveAction();
     void SetCommandEnabled(const QString& id, bool enabled);
 
     // A view may go without telling the window first.
@@ -344,6 +346,8 @@ private:
     signals::Observer m_changesObserver;
     /// UpdateLater asked for the full refresh.
     bool m_fullUpdatePending = false;
+    /// A save disabled Save until the next refresh.
+    bool m_saveHeldBack = false;
     /// The views that a restore of the arrangement made, while it runs; null otherwise.
     std::vector<QPointer<DocumentView>>* m_restoredViews = nullptr;
     QProgressBar* m_backgroundProgress = nullptr;

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 
@@ -52,6 +53,16 @@ bool ReportKnownException(const std::exception_ptr& error)
         return false;
     }
     return true;
+}
+
+/// Whether the exception is one of the GUI's or the modules' own, whose message the user reads.
+bool IsProgramError(const std::exception& error)
+{
+    return dynamic_cast<const Exception*>(&error) != nullptr ||
+           dynamic_cast<const domain::Exception*>(&error) != nullptr ||
+           dynamic_cast<const date::Exception*>(&error) != nullptr ||
+           dynamic_cast<const importexport::Exception*>(&error) != nullptr ||
+           dynamic_cast<const serialization::Exception*>(&error) != nullptr;
 }
 
 }  // namespace
@@ -136,6 +147,31 @@ void KernelTableWidget::RunUpdate()
         InsertRow(-1);
         SetRowEditable(GetRowCount() - 1, true);
         FillEntryRow(GetRowCount() - 1);
+    }
+}
+
+void KernelTableWidget::RunCellEdit(int row, int column, const std::function<void()>& edit) const
+{
+    try {
+        edit();
+    } catch (const utils::UserCancelledException&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (!IsProgramError(error)) {
+            throw;
+        }
+        // A paste writes many cells at once: the message says which one refused what.
+        const QModelIndex index = model()->index(row, column);
+        const QVariant value = index.data(Qt::EditRole);
+        const auto* delegate = qobject_cast<const QStyledItemDelegate*>(itemDelegateForIndex(index));
+        const QString text = delegate != nullptr ? delegate->displayText(value, QLocale()) : ToString(value);
+        QString rowTitle = model()->headerData(row, Qt::Vertical).toString();
+        if (rowTitle.isEmpty()) {
+            rowTitle = QString::number(row + 1);
+        }
+        const QString columnTitle = model()->headerData(column, Qt::Horizontal).toString();
+        MW_THROW(Exception(MakeReasonText(error) + QLatin1Char('\n') +
+                           tr("The cell \"%1\" in row %2 cannot take \"%3\".").arg(columnTitle, rowTitle, text)));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QStringList>
 
 #include "gui/tables/TableWidget.h"
@@ -29,6 +31,11 @@ public:
     bool IsLastRowPrinted() const override;
     /// Return in the last row first appends a row when the table keeps an entry row.
     void MoveCurrentCell(int step) override;
+
+    /// Runs `edit`, which hands the value of the cell (row, column) to the objects. A failure
+    /// of the program's own kinds leaves as a GUI exception whose message is its sentence with
+    /// the cell below it (column title, row and the text the cell holds); others pass as they are.
+    void RunCellEdit(int row, int column, const std::function<void()>& edit) const;
 
     /// The names other tables use for a few members.
     void SetColumnOptions(int column, const ItemDelegate::ClassIdSet& classIds) { SetColumnClassIds(column, classIds); }

@@ -6,11 +6,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -19,6 +27,7 @@
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
+#include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Location.h"
@@ -28,12 +37,18 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/Exception.h"
 #include "gui/graphics/GraphicalViewTable.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/properties/RenameDialog.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/QuickAccessToolbar.h"
+#include "gui/views/ProjectView.h"
+#include "gui/widgets/DateTimeEdit.h"
 #include "gui/widgets/TextEdit.h"
+#include "ribbon/Ribbon.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 #include "views/TestView.h"
 
@@ -76,11 +91,7 @@ class ActionCommandTest : public ::testing::Test {
 protected:
     ActionCommandTest()
     {
-        m_window->NewDocument();
-        InTransaction([this] {
-            road = &domain::test::CreateStraightLocation(*m_window->GetDocument()->GetProject(), "Road",
-                                                         {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
-        });
+        NewPlan();
         QApplication::setActiveWindow(&Window());
         Window().resize(1400, 800);
         Window().show();
@@ -90,6 +101,16 @@ protected:
     ~ActionCommandTest() override { test::CloseQuietMainWindow(m_window); }
 
     MainWindow& Window() { return *m_window; }
+
+    /// A new document with a road to put tasks on.
+    void NewPlan()
+    {
+        m_window->NewDocument();
+        InTransaction([this] {
+            road = &domain::test::CreateStraightLocation(*m_window->GetDocument()->GetProject(), "Road",
+                                                         {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        });
+    }
 
     template <class F>
     void InTransaction(F&& action)
@@ -147,6 +168,44 @@ protected:
         QToolButton* button = FindCommandButton(QString::fromUtf8(id));
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    /// The grid row of the object; -1 without one.
+    static int FindRow(const ObjectGridView& view, const domain::Object* object)
+    {
+        for (int i = 0; i < view.GetGrid()->model()->rowCount(); ++i) {
+            if (view.GetObjectOfRow(i) == object) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    /// A click on the row's header, which selects the row.
+    static void ClickRowHeader(GraphicalView::Table& grid, int row)
+    {
+        QHeaderView& rows = *grid.verticalHeader();
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+    }
+
+    /// The row selected by its header, then a click on its cell in the column of `path`, which
+    /// opens the cell's editor; null when none opened.
+    static QWidget* OpenCellEditor(ObjectGridView& view, int row, const QString& path)
+    {
+        GraphicalView::Table& grid = *view.GetGrid();
+        const int column = static_cast<int>(view.GetColumns().indexOf(path));
+        if (row < 0 || column < 0) {
+            return nullptr;
+        }
+        ClickRowHeader(grid, row);
+        const QModelIndex cell = grid.model()->index(row, column);
+        grid.scrollTo(cell);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+        if (!QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; })) {
+            return nullptr;
+        }
+        return grid.indexWidget(cell);
     }
 
     test::ScopedDialogHooks hooks;
@@ -235,6 +294,338 @@ TEST_F(ActionCommandTest, AFailingCommandShowsItsMessageAndTheProgramGoesOn)
     EXPECT_EQ(view.duplicates, 1);
     EXPECT_TRUE(test::TakeMessageBoxTexts(Window()).empty());
     Window().SetCurrentView(nullptr);
+}
+
+/// How the user gives the Save command.
+enum class SaveWay { Key, QuickAccessButton, FileMenu };
+
+TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Plan.mwproj"));
+    const auto selectAllAndType = [](const QString& text) {
+        return [text](QWidget& editor) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* target = focus != nullptr ? focus : &editor;
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(target, text);
+        };
+    };
+    const auto dayOf = [](const date::Date& day) {
+        return std::to_string(day.GetYear()) + "-" + std::to_string(day.GetMonth()) + "-" +
+               std::to_string(day.GetDay());
+    };
+    struct EditorCase {
+        const char* kind;
+        QString column;
+        /// What the user does in the open editor.
+        std::function<void(QWidget& editor)> edit;
+        /// What the saved task holds of the column.
+        std::function<std::string(const domain::Task&)> read;
+        std::string expected;
+    };
+    const EditorCase editors[] = {
+        {"text", QStringLiteral("name"), selectAllAndType(QStringLiteral("Excavation")),
+         [](const domain::Task& task) { return task.GetName(); }, "Excavation"},
+        {"number", QStringLiteral("quantity_u"), selectAllAndType(QStringLiteral("3500")),
+         [](const domain::Task& task) { return std::to_string(task.GetQuantity().value_or(-1.0)); },
+         std::to_string(3500.0)},
+        {"date", QStringLiteral("startTime"),
+         [](QWidget& editor) {
+             auto* dateEdit = qobject_cast<DateTimeEdit*>(&editor);
+             ASSERT_NE(dateEdit, nullptr) << editor.metaObject()->className();
+             const QString text = QLocale().toString(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), dateEdit->GetFormat());
+             QTest::keyClick(dateEdit->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(dateEdit->lineEdit(), text);
+         },
+         [dayOf](const domain::Task& task) { return dayOf(task.startTime.Get()); }, "2024-3-1"},
+        {"duration", QStringLiteral("duration"), selectAllAndType(QStringLiteral("10 days")),
+         [](const domain::Task& task) { return std::to_string(task.duration.Get().GetTotalSeconds() / 3600); },
+         "240"},
+        {"object choice", QStringLiteral("location"),
+         [](QWidget& editor) {
+             // The location above the task's own in the list, chosen with the arrow key.
+             QTest::keyClick(&editor, Qt::Key_Up);
+         },
+         [](const domain::Task& task) { return task.location.Get() != nullptr ? task.location.Get()->GetName() : ""; },
+         "Ramp"},
+    };
+    const SaveWay ways[] = {SaveWay::Key, SaveWay::QuickAccessButton, SaveWay::FileMenu};
+    const QString& textColumn = editors[0].column;
+    for (const ClassIdType& kind :
+         {presentation::GanttViewSettings::GetStaticClassId(), domain::Task::GetStaticClassId()}) {
+        for (const EditorCase& editor : editors) {
+            for (const SaveWay way : ways) {
+                // The File menu once per grid: its button takes the focus, which hands the
+                // value back by itself.
+                if (way == SaveWay::FileMenu && editor.column != textColumn) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid") +
+                             ", " + editor.kind + " editor, " +
+                             (way == SaveWay::Key                 ? "Ctrl+S"
+                              : way == SaveWay::QuickAccessButton ? "Save button"
+                                                                  : "File > Save"));
+                NewPlan();
+                domain::Task& task = NewTask();
+                const serialization::ObjectIdType id = task.GetObjectId();
+                InTransaction([this] {
+                    domain::test::CreateStraightLocation(*Window().GetDocument()->GetProject(), "Ramp",
+                                                         {0.0, 0.0, 0.0}, {500.0, 0.0, 0.0});
+                });
+                ObjectGridView& view = OpenGrid(kind);
+                QStringList columns = view.GetColumns();
+                if (!columns.contains(editor.column)) {
+                    columns.append(editor.column);
+                    view.SetColumns(columns);
+                    view.Refresh();
+                }
+                // Saved: nothing waits to be saved but what the editor will hold.
+                Window().Save(path, QString());
+                QApplication::processEvents();
+                ASSERT_FALSE(Window().GetDocument()->IsModified());
+                ASSERT_NE(editor.read(task), editor.expected);
+
+                QWidget* open = OpenCellEditor(view, FindRow(view, &task), editor.column);
+                ASSERT_NE(open, nullptr);
+                editor.edit(*open);
+                switch (way) {
+                case SaveWay::Key:
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+                    break;
+                case SaveWay::QuickAccessButton: {
+                    auto* bar = Window().findChild<QuickAccessToolbar*>(QStringLiteral("qat"));
+                    ASSERT_NE(bar, nullptr);
+                    bar->SetActionIds({QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Save")});
+                    QWidget* button =
+                        bar->widgetForAction(ActionManager::GetInstance()->GetAction(QStringLiteral("Save")));
+                    ASSERT_NE(button, nullptr);
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    break;
+                }
+                case SaveWay::FileMenu: {
+                    QPushButton* file = nullptr;
+                    for (QPushButton* candidate : Window().findChildren<QPushButton*>()) {
+                        if (candidate->text() == QStringLiteral("File") && candidate->menu() != nullptr) {
+                            file = candidate;
+                        }
+                    }
+                    ASSERT_NE(file, nullptr);
+                    QAction* save = ActionManager::GetInstance()->GetAction(QStringLiteral("Save"));
+                    bool clicked = false;
+                    // The menu runs its own loop: the click on its Save item comes from a timer.
+                    QTimer timer;
+                    QObject::connect(&timer, &QTimer::timeout, [&] {
+                        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        if (menu == nullptr || clicked) {
+                            return;
+                        }
+                        clicked = true;
+                        if (menu->actionGeometry(save).isEmpty() || !save->isEnabled()) {
+                            menu->close();
+                            return;
+                        }
+                        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(save).center());
+                    });
+                    timer.start(10);
+                    QTest::mouseClick(file, Qt::LeftButton);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }));
+                    break;
+                }
+                }
+                QApplication::processEvents();
+
+                EXPECT_FALSE(Window().GetDocument()->IsModified());
+                EXPECT_FALSE(Window().isWindowModified());
+                EXPECT_EQ(Window().windowTitle(), QStringLiteral("Plan.mwproj[*] - Marlowen"));
+                EXPECT_EQ(editor.read(task), editor.expected);
+                // The file holds the value: opened again, the task reads it.
+                Window().Open(path);
+                ASSERT_NE(Window().GetDocument(), nullptr);
+                const auto* saved = dynamic_cast<const domain::Task*>(
+                    Window().GetDocument()->GetProject()->GetManager().GetObjectManager().GetObject(id));
+                ASSERT_NE(saved, nullptr);
+                EXPECT_EQ(editor.read(*saved), editor.expected);
+            }
+        }
+    }
+}
+
+TEST_F(ActionCommandTest, AfterASaveSaveWaitsForAChangeOrAnOpenCellEditor)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    domain::Task& task = NewTask();
+    ObjectGridView& view = OpenGrid(presentation::GanttViewSettings::GetStaticClassId());
+    QAction& save = *ActionManager::GetInstance()->GetAction(QStringLiteral("Save"));
+    Window().Save(folder.filePath(QStringLiteral("Plan.mwproj")), QString());
+    QApplication::processEvents();
+    EXPECT_FALSE(save.isEnabled());
+
+    // An editor opened holds what Save hands back; closed with Escape it holds nothing.
+    QWidget* editor = OpenCellEditor(view, FindRow(view, &task), QStringLiteral("name"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(save.isEnabled());
+    if (const QByteArray shots = qgetenv("MW_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        auto* bar = Window().findChild<QuickAccessToolbar*>(QStringLiteral("qat"));
+        bar->SetActionIds({QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Save")});
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" works"));
+        QApplication::processEvents();
+        Window().grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("save-with-editor-open.png")));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetGrid()->indexWidget(view.GetGrid()->currentIndex()), nullptr);
+    EXPECT_FALSE(save.isEnabled());
+    EXPECT_FALSE(Window().GetDocument()->IsModified());
+
+    // A change made and Save enabled as before.
+    InTransaction([&task] { task.SetName("Excavation"); });
+    QApplication::processEvents();
+    EXPECT_TRUE(save.isEnabled());
+}
+
+/// The texts of a grid row's cells, as the user reads them.
+QStringList GridRowTexts(const GraphicalView::Table& grid, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        texts << grid.model()->index(row, column).data(Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+TEST_F(ActionCommandTest, AFailedPasteIntoTheGanttGridLeavesItShowingThePlanAndNamesTheCell)
+{
+    domain::Task* fill = nullptr;
+    InTransaction([this, &fill] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        auto& earth = domain::test::Create<domain::Material>(project);
+        earth.SetName("Earth");
+        earth.SetUnit("m3");
+        auto& cut = domain::test::Create<domain::Task>(*project.rootTask(), &earth, road, 100.0, 300.0, 2000.0);
+        cut.SetName("Cut A");
+        cut.startTime.Set(date::Date(2024, 3, 4));
+        cut.finishTime.Set(date::Date(2024, 3, 8));
+        auto& embankment = domain::test::Create<domain::Task>(*project.rootTask(), &earth, road, 600.0, 800.0, 1500.0);
+        embankment.SetName("Fill C");
+        domain::test::CreateHaul(cut, embankment, 1000.0);
+        // No material: a quantity in m3 is nothing it can take.
+        fill = &domain::test::CreateTopTask(project);
+        fill->SetName("Fill B");
+        fill->startTime.Set(date::Date(2024, 3, 11));
+        fill->finishTime.Set(date::Date(2024, 3, 15));
+    });
+    domain::Project& project = *Window().GetDocument()->GetProject();
+    const domain::Task* cut = nullptr;
+    for (const domain::Object* child : project.rootTask()->children()) {
+        if (child->GetName() == "Cut A") {
+            cut = dynamic_cast<const domain::Task*>(child);
+        }
+    }
+    ASSERT_NE(cut, nullptr);
+    ObjectGridView& view = OpenGrid(presentation::GanttViewSettings::GetStaticClassId());
+    GraphicalView::Table& grid = *view.GetGrid();
+    grid.setFocus();
+
+    // The cut task's row goes to the clipboard and out of the plan: Ctrl+X, and Yes.
+    {
+        test::ModalAnswerer yes([](QWidget& modal) {
+            auto* buttons = modal.findChild<QDialogButtonBox*>();
+            if (buttons == nullptr || buttons->button(QDialogButtonBox::Yes) == nullptr) {
+                return false;
+            }
+            buttons->button(QDialogButtonBox::Yes)->click();
+            return true;
+        });
+        ClickRowHeader(grid, FindRow(view, cut));
+        QTest::keyClick(&grid, Qt::Key_X, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.answered == 1; }));
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(project.rootTask()->children().size(), 2u);
+    ASSERT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Cut A\t")));
+    const std::string undoText = Window().GetDocument()->GetUndoText().toStdString();
+
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    const auto shownName = [&properties] {
+        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("name")) {
+                return (*it)->data(1, Qt::DisplayRole).toString();
+            }
+        }
+        return QString();
+    };
+    auto& explorer = dynamic_cast<ProjectView&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    const auto explorerTexts = [&explorer] {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(explorer.GetTree()); *it != nullptr; ++it) {
+            texts << (*it)->text(0);
+        }
+        return texts;
+    };
+
+    struct Target {
+        const char* name;
+        /// The row the paste goes to, as the grid stands.
+        std::function<int()> row;
+        QString rowTitle;
+    };
+    const Target targets[] = {
+        {"another task's row", [&] { return FindRow(view, fill); }, QStringLiteral("2")},
+        {"the empty entry row", [&] { return grid.model()->rowCount() - 1; }, QStringLiteral("3")},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        const int rows = grid.model()->rowCount();
+        const int row = target.row();
+        ASSERT_GE(row, 0);
+        const QStringList before = GridRowTexts(grid, row);
+        const domain::Object* owner = view.GetObjectOfRow(row);
+        ClickRowHeader(grid, row);
+        QApplication::processEvents();
+        const QStringList explorerBefore = explorerTexts();
+        const QString propertiesBefore = shownName();
+
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        if (const QByteArray shots = qgetenv("MW_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            const QDir dir(QString::fromLocal8Bit(shots));
+            const QString name = QString::fromUtf8(target.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+            Window().grab().save(dir.filePath(QStringLiteral("paste-failed-%1-window.png").arg(name)));
+            for (QMessageBox* box : Window().findChildren<QMessageBox*>()) {
+                box->grab().save(dir.filePath(QStringLiteral("paste-failed-%1-message.png").arg(name)));
+            }
+        }
+
+        EXPECT_EQ(test::TakeMessageBoxTexts(Window()),
+                  std::vector<QString>{QStringLiteral("Incompatible units\nThe cell \"Quantity\" in row ") +
+                                       target.rowTitle + QStringLiteral(" cannot take \"2000 m3\".")});
+        // The plan is as it was, and the grid shows it.
+        EXPECT_EQ(project.rootTask()->children().size(), 2u);
+        EXPECT_EQ(fill->GetName(), "Fill B");
+        EXPECT_FALSE(fill->GetQuantity().has_value());
+        EXPECT_EQ(Window().GetDocument()->GetUndoText().toStdString(), undoText);
+        ASSERT_EQ(grid.model()->rowCount(), rows);
+        EXPECT_EQ(view.GetObjectOfRow(row), owner);
+        EXPECT_EQ(GridRowTexts(grid, row), before);
+        for (int i = 0; i + 1 < rows; ++i) {
+            EXPECT_NE(view.GetObjectOfRow(i), nullptr) << "row " << i;
+        }
+        EXPECT_EQ(view.GetObjectOfRow(rows - 1), nullptr);
+        // Properties and the explorer agree with the grid.
+        EXPECT_EQ(explorerTexts(), explorerBefore);
+        EXPECT_FALSE(explorerTexts().contains(QStringLiteral("Cut A")));
+        EXPECT_EQ(shownName(), propertiesBefore);
+        if (owner != nullptr) {
+            EXPECT_EQ(shownName(), QStringLiteral("Fill B"));
+            EXPECT_EQ(grid.model()->index(row, 0).data(Qt::DisplayRole).toString(), shownName());
+        }
+    }
 }
 
 }  // namespace
