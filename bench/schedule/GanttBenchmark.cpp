@@ -148,7 +148,8 @@ void RunRename(benchmark::State& state, View& view)
 {
     domain::Task& task = *g_road.tasks[g_road.tasks.size() / 2];
     const std::string name = task.GetName();
-    bench::RunCommitUpdates(state, view, [&task, &name](int round) { task.name.Set(name + (round % 2 == 0 ? "" : "b")); });
+    bench::RunCommitUpdates(state, view,
+                            [&task, &name](int round) { task.name.Set(name + (round % 2 == 0 ? "" : "b")); });
 }
 
 void BM_GanttRenameUpdateChanged(benchmark::State& state)

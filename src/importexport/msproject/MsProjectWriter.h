@@ -35,9 +35,6 @@ class Task;
 
 namespace mw::importexport {
 
-/// The name under which the export writes the project's null calendar, which has none.
-inline constexpr const char* kNullCalendarName = "24h";
-
 /// A time of day in seconds since midnight (0 to 86399).
 struct Time {
     int seconds = 0;

@@ -15,7 +15,6 @@
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
-#include "importexport/msproject/MsProjectWriter.h"
 #include "importexport/projects/ActualsImporter.h"
 #include "importexport/projects/AmountUpdater.h"
 #include "importexport/projects/HaulTruckImportSettings.h"
@@ -141,8 +140,9 @@ void TavrikProjectImporter::InitializeMappings()
             calendars.emplace();
             const domain::Calendar* nullCalendar = m_project.nullCalendar();
             for (domain::Calendar* calendar : m_project.GetCalendars()) {
-                calendars->emplace_back(calendar == nullCalendar ? std::string(kNullCalendarName) : calendar->GetName(),
-                                        calendar);
+                calendars->emplace_back(
+                    calendar == nullCalendar ? std::string(kScheduleOnlyNullCalendarName) : calendar->GetName(),
+                    calendar);
             }
         }
         const std::string name = source.GetName();

@@ -46,6 +46,8 @@ BOOST_DESCRIBE_ENUM(TaskImportPolicy, NORMAL, UPDATE_QUANTITIES, IMPORT_AS_ACTUA
 /// under the name the export gives it) that works as it does, and a calendar of the target
 /// that one matches keeps its hour counts, which the file does not carry.
 inline constexpr const char* kScheduleOnlySource = "import/scheduleOnly";
+/// The name under which the Microsoft Project XML export writes a project's null calendar.
+inline constexpr const char* kScheduleOnlyNullCalendarName = "24h";
 
 /// Copies objects of other projects of this program (the sources) into a target project.
 /// Every registered source object maps to nothing (left out), to null (a new target object)

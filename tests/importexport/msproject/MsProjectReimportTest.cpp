@@ -151,7 +151,8 @@ protected:
                 return false;
             }
             if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
-                wizard->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("reimport-%1.png").arg(++m_imports)));
+                const QString name = QStringLiteral("reimport-%1.png").arg(++m_imports);
+                wizard->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
             }
             wizard->button(QWizard::FinishButton)->click();
             return true;

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCalendarCase{"NullCalendar", true, "24h", false, CalendarTarget::Null},
                       FileCalendarCase{"TwentyFourHoursThatDoNot", true, "24h", true, CalendarTarget::New},
                       FileCalendarCase{"NamedByHandOtherWeek", true, "Office", false, CalendarTarget::Office}),
-    [](const ::testing::TestParamInfo<FileCalendarCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<FileCalendarCase>& caseInfo) { return std::string(caseInfo.param.label); });
 
 }  // namespace
 }  // namespace mw::importexport::test
