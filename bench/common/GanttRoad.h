@@ -1,9 +1,16 @@
 #pragma once
 
 // What the Gantt view's benchmarks add to the generated road: dates in steps of four hours,
-// links between neighbouring tasks and the Gantt view's twenty columns.
+// links between neighbouring tasks and the Gantt view's twenty columns; and a view whose
+// update after one commit the benchmarks call.
 
 #include <cstddef>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <benchmark/benchmark.h>
 
 #include "common/RoadProject.h"
 #include "date/Date.h"
@@ -11,11 +18,57 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/graphics/TaskItem.h"
+#include "gui/document/Document.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "serialization/DiffStats.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/StateManager.h"
+#include "signals/Signal.h"
 
 namespace mw::bench {
+
+/// Opens the one-commit update of a grid view to the benchmark.
+template <class View>
+class ChangedRowsView : public View {
+public:
+    using View::View;
+    using View::UpdateChanged;
+};
+
+/// Per iteration `edit(round)` in one commit of the current document (not timed); the view
+/// then takes the commit's changes, as the main window passes them after a commit. Counters:
+/// the objects the last commit changed, and whether the view took every commit in parts.
+template <class View>
+void RunCommitUpdates(benchmark::State& state, View& view, const std::function<void(int)>& edit)
+{
+    serialization::DiffStats changes;
+    signals::Observer observer;
+    gui::GetDocument()->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
+        observer, [&changes](const serialization::DiffStats& stats) { changes = stats; });
+    bool taken = true;
+    int round = 0;
+    std::size_t changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
+                                         gui::TransactionFlags::None);
+            edit(++round);
+            transaction.Commit(QStringLiteral("Edit"));
+        }
+        QCoreApplication::processEvents();
+        changed = changes.changed.size();
+        state.ResumeTiming();
+        taken = view.UpdateChanged(changes) && taken;
+        view.FinishUpdate();
+    }
+    state.counters["changed"] = double(changed);
+    state.counters["taken"] = taken ? 1.0 : 0.0;
+}
 
 /// From the road's task `first` on: four-hour steps from 2024, five days each, each task
 /// leading to the next two until `dependencies` links are made. Inside the caller's

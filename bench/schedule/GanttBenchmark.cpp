@@ -142,51 +142,22 @@ void BM_TaskGridUpdateContents(benchmark::State& state)
 }
 BENCHMARK(BM_TaskGridUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-/// Opens the one-commit update to the benchmark.
-template <class View>
-class ChangedRowsView : public View {
-public:
-    using View::View;
-    using View::UpdateChanged;
-};
-
 /// Per iteration one task of the middle of the road is renamed in one commit (not timed);
-/// the view then takes the commit's changes, as the main window passes them after a commit.
+/// the view then takes the commit's changes.
 template <class View>
 void RunRename(benchmark::State& state, View& view)
 {
-    serialization::DiffStats changes;
-    signals::Observer observer;
-    gui::GetDocument()->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
-        observer, [&changes](const serialization::DiffStats& stats) { changes = stats; });
     domain::Task& task = *g_road.tasks[g_road.tasks.size() / 2];
     const std::string name = task.GetName();
-    bool taken = true;
-    int round = 0;
-    std::size_t changed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
-                                         gui::TransactionFlags::None);
-            task.name.Set(name + (++round % 2 == 0 ? "" : "b"));
-            transaction.Commit(QStringLiteral("Rename task"));
-        }
-        QCoreApplication::processEvents();
-        changed = changes.changed.size();
-        state.ResumeTiming();
-        taken = view.UpdateChanged(changes) && taken;
-        view.FinishUpdate();
-    }
-    state.counters["changed"] = double(changed);
-    state.counters["taken"] = taken ? 1.0 : 0.0;
+    bench::RunCommitUpdates(state, view,
+                            [&task, &name](int round) { task.name.Set(name + (round % 2 == 0 ? "" : "b")); });
 }
 
 void BM_GanttRenameUpdateChanged(benchmark::State& state)
 {
     EnsureRoad();
     gui::DocumentViewManager manager(nullptr);
-    ChangedRowsView<gui::GanttView> view(manager);
+    bench::ChangedRowsView<gui::GanttView> view(manager);
     view.resize(1920, 1080);
     view.Refresh();
     RunRename(state, view);
@@ -197,7 +168,7 @@ void BM_TaskGridRenameUpdateChanged(benchmark::State& state)
 {
     EnsureTaskGridColumns();
     gui::DocumentViewManager manager(nullptr);
-    ChangedRowsView<gui::ObjectGridView> view(manager, domain::Task::GetStaticClassId(), 0);
+    bench::ChangedRowsView<gui::ObjectGridView> view(manager, domain::Task::GetStaticClassId(), 0);
     view.resize(1920, 1080);
     view.Refresh();
     RunRename(state, view);

@@ -245,6 +245,20 @@ std::optional<TimeDuration> Calendar::GetWorkStartOfDay(const Date& date) const
     return std::nullopt;
 }
 
+bool Calendar::HasSameWorkTime(const Calendar& other) const
+{
+    if (&other == this) {
+        return true;
+    }
+    // The tables join adjacent spans, so equal work times give equal tables.
+    const std::vector<SecondPair>& mine = GetSeconds();
+    const std::vector<SecondPair>& theirs = other.GetSeconds();
+    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                      [](const SecondPair& a, const SecondPair& b) {
+                          return a.absolute == b.absolute && a.work == b.work;
+                      });
+}
+
 const std::vector<Calendar::SecondPair>& Calendar::GetSeconds() const
 {
     // Worker threads query shared calendars: the first query builds the table under the

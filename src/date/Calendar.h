@@ -84,6 +84,9 @@ public:
     Date GetPreviousEndOfWorkIfHoliday(const Date& date) const;
     /// Time from 00:00 to the first work of the day, empty when the day has none.
     std::optional<TimeDuration> GetWorkStartOfDay(const Date& date) const;
+    /// Both calendars work at the same seconds over the whole supported range, whatever
+    /// generators they give it with.
+    bool HasSameWorkTime(const Calendar& other) const;
 
 private:
     friend class WorkIterator;

@@ -392,6 +392,54 @@ TEST(CalendarTest, CopiesAnswerAlikeAndStandAlone)
     EXPECT_TRUE(original.IsWorkDay(Date(2024, 3, 1)));
 }
 
+TEST(CalendarTest, SameWorkTimeWhateverGeneratorsGiveIt)
+{
+    const auto make = [](const std::vector<std::unique_ptr<Generator>>& generators) {
+        auto calendar = std::make_unique<Calendar>();
+        calendar->ClearGenerators();
+        for (const auto& generator : generators) {
+            calendar->SetGenerator(generator->Clone(), -1);
+        }
+        return calendar;
+    };
+    std::vector<std::unique_ptr<Generator>> office;
+    office.push_back(WorkWeekGenerator::MakeOfficeWeek());
+    // The same week under another name, and as two weeks of which the second adds Friday.
+    std::vector<std::unique_ptr<Generator>> renamed;
+    renamed.push_back(WorkWeekGenerator::MakeOfficeWeek());
+    renamed.front()->SetName("Default");
+    std::vector<std::unique_ptr<Generator>> split;
+    auto monToThu = WorkWeekGenerator::MakeOfficeWeek();
+    monToThu->SetNonWorkDay(FRI);
+    split.push_back(std::move(monToThu));
+    auto friday = std::make_unique<WorkWeekGenerator>();
+    friday->AddWorkTimeSpan(FRI, 8 * 3600, 12 * 3600);
+    friday->AddWorkTimeSpan(FRI, 13 * 3600, 17 * 3600);
+    split.push_back(std::move(friday));
+    // One holiday more, and a whole hour less each day.
+    std::vector<std::unique_ptr<Generator>> holiday;
+    holiday.push_back(WorkWeekGenerator::MakeOfficeWeek());
+    holiday.push_back(MakeHoliday(Date(2024, 3, 4)));
+    std::vector<std::unique_ptr<Generator>> shorter;
+    auto week = std::make_unique<WorkWeekGenerator>();
+    for (const WeekDay day : {MON, TUE, WED, THU, FRI}) {
+        week->AddWorkTimeSpan(day, 8 * 3600, 16 * 3600);
+    }
+    week->SetNonWorkDay(SAT);
+    week->SetNonWorkDay(SUN);
+    shorter.push_back(std::move(week));
+
+    const auto base = make(office);
+    EXPECT_TRUE(base->HasSameWorkTime(*base));
+    EXPECT_TRUE(base->HasSameWorkTime(*make(renamed)));
+    EXPECT_TRUE(make(split)->HasSameWorkTime(*base));
+    EXPECT_FALSE(base->HasSameWorkTime(*make(holiday)));
+    EXPECT_FALSE(make(holiday)->HasSameWorkTime(*base));
+    EXPECT_FALSE(base->HasSameWorkTime(*make(shorter)));
+    EXPECT_FALSE(base->HasSameWorkTime(Calendar()));
+    EXPECT_TRUE(Calendar().HasSameWorkTime(Calendar()));
+}
+
 /// An office week with a holiday on the first Monday of every month and on 25 December.
 void MakeBusyCalendar(Calendar& calendar)
 {

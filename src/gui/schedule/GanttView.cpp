@@ -11,6 +11,7 @@
 
 #include "domain/locations/MaterialGraph.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ExceptionBarrier.h"
@@ -235,8 +236,11 @@ GanttViewTask* GanttView::AddBar(QGraphicsItem& run, domain::Task& task, int row
 bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
 {
     const auto* settings = dynamic_cast<const presentation::GanttViewSettings*>(GetViewSettings());
-    // Material pairs follow the quantities of many tasks at once.
-    if (settings == nullptr || settings->showMaterialDependencies() || !ObjectGridView::UpdateChanged(changes)) {
+    // Material pairs follow the quantities of many tasks at once; the axis shades the non-work
+    // time of the view's calendar.
+    if (settings == nullptr || settings->showMaterialDependencies() ||
+        (settings->calendar() != nullptr && changes.changed.contains(settings->calendar()->GetObjectId())) ||
+        !ObjectGridView::UpdateChanged(changes)) {
         return false;
     }
     if (GetChangedRows().empty() && GetChangedLinks().empty()) {

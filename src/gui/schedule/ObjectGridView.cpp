@@ -217,6 +217,9 @@ struct ObjectGridView::RowBuild {
     int nextRow = 0;
     /// The rows' items of the last rebuild stay and are rewritten where they stand.
     bool inPlace = false;
+    /// The calendars whose lengths changed since the cells were written: the rows on them take
+    /// new items, whose duration cells hold what they held but read otherwise.
+    std::vector<const domain::Calendar*> relengthened;
     /// An unplaced copy of the model's item prototype: what a new cell holds before its roles.
     std::unique_ptr<StandardItem> blank;
 
@@ -425,6 +428,7 @@ void ObjectGridView::UpdateGridContents()
     RowBuild build;
     PrepareBuild(build);
     build.inPlace = m_inPlace;
+    build.relengthened = TakeChangedCalendarLengths();
     const utils::ScopedValueRollback building(m_build, &build);
 
     if (domain::Project* project = GetProject()) {
@@ -580,6 +584,8 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
     const Qt::ItemFlags baseFlags = build.blank->GetFlags();
     const QVariant idValue = id;
     const QVariant objectValue = MakeObjectItemVariant(&object, -1);
+    const bool rewrite = build.inPlace && std::find(build.relengthened.begin(), build.relengthened.end(), calendar) ==
+                                              build.relengthened.end();
     for (int column = 0; column < static_cast<int>(build.columns.size()); ++column) {
         const CellColumn& cell = build.columns[static_cast<std::size_t>(column)];
         QVariant value;
@@ -644,7 +650,7 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
             roles[count++] = {kObjectRole, &objectValue};
         }
         const std::span<const StandardItem::RoleValue> given(roles.data(), count);
-        if (StandardItem* held = build.inPlace ? model.GetItem(row, column) : nullptr) {
+        if (StandardItem* held = rewrite ? model.GetItem(row, column) : nullptr) {
             held->Rewrite(*build.blank, given);
             continue;
         }
@@ -654,6 +660,26 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
         item->Rewrite(*build.blank, given);
         model.SetItem(row, column, item);
     }
+}
+
+std::vector<const domain::Calendar*> ObjectGridView::TakeChangedCalendarLengths()
+{
+    std::vector<std::pair<const domain::Calendar*, std::array<double, 4>>> lengths;
+    std::vector<const domain::Calendar*> changed;
+    if (const domain::Project* project = GetProject()) {
+        for (const domain::Calendar* calendar : project->GetCalendars()) {
+            const std::array<double, 4> now{calendar->hoursPerWorkDay(), calendar->hoursPerWorkWeek(),
+                                            calendar->hoursPerWorkMonth(), calendar->hoursPerWorkYear()};
+            const auto was = std::find_if(m_calendarLengths.begin(), m_calendarLengths.end(),
+                                          [calendar](const auto& entry) { return entry.first == calendar; });
+            if (was == m_calendarLengths.end() || was->second != now) {
+                changed.push_back(calendar);
+            }
+            lengths.emplace_back(calendar, now);
+        }
+    }
+    m_calendarLengths = std::move(lengths);
+    return changed;
 }
 
 void ObjectGridView::ClearRow(int row)
@@ -707,6 +733,7 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         return shown;
     };
     std::vector<domain::Object*> touched;
+    std::vector<const domain::Calendar*> calendars;
     for (const serialization::ObjectIdType& id : changes.changed) {
         domain::Object* object = FindObject(id, project);
         if (object == nullptr) {
@@ -717,6 +744,16 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             m_changedLinks.push_back(link);
             touched.push_back(link->predecessor());
             touched.push_back(link->successor());
+            continue;
+        }
+        if (const auto* calendar = dynamic_cast<const domain::Calendar*>(object); calendar != nullptr && tasks) {
+            // A calendar's work time and lengths reach the rows of the tasks on it, whose
+            // durations and dates count in it and whose calendar cell names it; a filter
+            // may follow it into any row.
+            if (build.filter != nullptr && CanFilterFollowOthers(*build.filter, m_classId)) {
+                return false;
+            }
+            calendars.push_back(calendar);
             continue;
         }
         if (object->GetClassId() != m_classId) {
@@ -751,6 +788,15 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             return false;
         }
         touched.push_back(object);
+    }
+    if (!calendars.empty()) {
+        TakeChangedCalendarLengths();
+        for (domain::Object* object : m_objectOfRow) {
+            if (object != nullptr &&
+                std::find(calendars.begin(), calendars.end(), GetObjectCalendar(*object)) != calendars.end()) {
+                touched.push_back(object);
+            }
+        }
     }
     // The roll-ups of the sum rows above a changed row are read from their children.
     std::vector<std::pair<int, domain::Object*>> rows;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +16,7 @@ class QBrush;
 class QFont;
 
 namespace mw::domain {
+class Calendar;
 class Dependency;
 }
 namespace mw::presentation {
@@ -163,6 +165,9 @@ private:
     void AddObjectRows(domain::Object& object, int parentRow);
     /// Empties every cell of a kept row.
     void ClearRow(int row);
+    /// The project's calendars whose lengths (in which duration cells count) differ from those
+    /// the cells were last written with; those of now are kept for the next call.
+    std::vector<const domain::Calendar*> TakeChangedCalendarLengths();
     /// The property paths of the view settings' columns.
     QStringList ReadColumns() const;
     /// The cells of the object in `row`; `id` is the row's id.
@@ -195,6 +200,8 @@ private:
     serialization::PropertyKey m_rowHeightProperty{std::string()};
     serialization::PropertyKey m_emptyRowsProperty{std::string()};
     serialization::PropertyKey m_expandedProperty{std::string()};
+    /// Each calendar of the project with its day, week, month and year as the cells read them.
+    std::vector<std::pair<const domain::Calendar*, std::array<double, 4>>> m_calendarLengths;
     std::unordered_map<const domain::Object*, int> m_rowOfObject;
     std::vector<domain::Object*> m_objectOfRow;
     /// Per row as the last rebuild placed it: the stored order key, the number of blank

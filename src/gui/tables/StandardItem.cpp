@@ -6,6 +6,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include "gui/foundation/ItemTypes.h"
 #include "gui/tables/StandardItemModel.h"
 #include "utils/Exception.h"
 
@@ -35,6 +36,13 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
     if (const qsizetype size = a.metaType().sizeOf(); da != nullptr && db != nullptr && size > 0 &&
                                                        std::memcmp(da, db, static_cast<std::size_t>(size)) == 0) {
         return true;
+    }
+    // A duration's equality leaves out the calendar, which decides the days and weeks that
+    // its text counts: a cell whose task moved to another calendar shows another text.
+    if (a.metaType() == QMetaType::fromType<WorkTimeDurationItem>()) {
+        const auto& first = *static_cast<const WorkTimeDurationItem*>(da);
+        const auto& second = *static_cast<const WorkTimeDurationItem*>(db);
+        return first.calendar == second.calendar && first == second;
     }
     // Texts and whole numbers, the most common values, compared without the generic dispatch.
     switch (a.typeId()) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "date/WorkWeekGenerator.h"
+#include "domain/PropertyValueOr.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -132,6 +133,27 @@ void TavrikProjectImporter::InitializeMappings()
         }
     }
     serialization::ObjectManager& targets = m_project.GetManager().GetObjectManager();
+    // The target's calendars under the names an export gives them, for a schedule-only file,
+    // which names its calendars but keeps no ids of theirs; made at the first such calendar.
+    std::optional<std::vector<std::pair<std::string, domain::Calendar*>>> calendars;
+    const auto findSameCalendar = [this, &calendars](const domain::Calendar& source) -> domain::Calendar* {
+        if (!calendars) {
+            calendars.emplace();
+            const domain::Calendar* nullCalendar = m_project.nullCalendar();
+            for (domain::Calendar* calendar : m_project.GetCalendars()) {
+                calendars->emplace_back(
+                    calendar == nullCalendar ? std::string(kScheduleOnlyNullCalendarName) : calendar->GetName(),
+                    calendar);
+            }
+        }
+        const std::string name = source.GetName();
+        for (const auto& [targetName, calendar] : *calendars) {
+            if (targetName == name && calendar->HasSameWorkTime(source)) {
+                return calendar;
+            }
+        }
+        return nullptr;
+    };
     for (const Object* source : m_objects) {
         // A target object with the source's id but of another class is no match: the source
         // then becomes a new object, which the run gives a fresh id.
@@ -139,6 +161,15 @@ void TavrikProjectImporter::InitializeMappings()
         if (byId != nullptr && byId->GetClassId() == source->GetClassId()) {
             SetMapping(*source, byId);
             continue;
+        }
+        // Also a calendar whose name is generated, and the null calendar: the file's calendar
+        // of that name and work time is the one the export wrote of it.
+        if (const auto* calendar = dynamic_cast<const domain::Calendar*>(source);
+            calendar != nullptr && domain::GetPropertyValueOr(source->GetProject(), kScheduleOnlySource, false)) {
+            if (domain::Calendar* same = findSameCalendar(*calendar)) {
+                SetMapping(*source, same);
+                continue;
+            }
         }
         if (source->autoname() || dynamic_cast<const domain::Task*>(source) != nullptr) {
             SetMapping(*source, nullptr);

@@ -14,6 +14,7 @@
 #include "serialization/Types.h"
 
 namespace mw::domain {
+class Calendar;
 class Object;
 class Project;
 class Task;
@@ -40,8 +41,13 @@ BOOST_DESCRIBE_ENUM(TaskImportPolicy, NORMAL, UPDATE_QUANTITIES, IMPORT_AS_ACTUA
 /// A dynamic bool property of a source project whose tasks came from a file that carries
 /// only their schedule (Microsoft Project XML): dates, calendar, constraints, milestone,
 /// WBS, notes, outline and links. A task of the target that such a task matches keeps
-/// everything else (location, material, quantities, resources, colour).
+/// everything else (location, material, quantities, resources, colour). Such a file's
+/// calendars carry no ids: each maps to the target calendar of its name (the null calendar
+/// under the name the export gives it) that works as it does, and a calendar of the target
+/// that one matches keeps its hour counts, which the file does not carry.
 inline constexpr const char* kScheduleOnlySource = "import/scheduleOnly";
+/// The name under which the Microsoft Project XML export writes a project's null calendar.
+inline constexpr const char* kScheduleOnlyNullCalendarName = "24h";
 
 /// Copies objects of other projects of this program (the sources) into a target project.
 /// Every registered source object maps to nothing (left out), to null (a new target object)
@@ -99,7 +105,7 @@ public:
     /// Copies the editable simple properties by name and, per class, the references (re-
     /// pointed to the imported objects) and containers.
     void CopyAllProperties(const domain::Object& source, domain::Object& target);
-    /// Whether the pair is a task of a schedule-only source over a task the target had.
+    /// Whether the pair is a task or calendar of a schedule-only source over one the target had.
     bool IsScheduleOnly(const domain::Object& source, const domain::Object& target) const;
     /// A new object filter under `parent` with the source's cherries and criteria, re-pointed;
     /// null for a null source.
@@ -127,6 +133,10 @@ private:
     void CopyProperties(const domain::Object& source, domain::Object& target);
     template <class T>
     void CopyClassProperties(const T& source, T& target);
+    /// The source's generators into the target, except into the null calendar, whose work time
+    /// is fixed, and into a calendar of the target that a schedule-only source matched and
+    /// that works as the source does already (the file names its generators its own way).
+    void CopyWorkTime(const domain::Calendar& source, domain::Calendar& target);
     /// The member resources with their units and the haul resources of a resource or task.
     template <class T>
     void CopyResourceAssignments(const T& source, T& target);

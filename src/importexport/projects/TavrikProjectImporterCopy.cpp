@@ -75,9 +75,19 @@ void TryStep(F&& step)
 
 bool TavrikProjectImporter::IsScheduleOnly(const Object& source, const Object& target) const
 {
-    // A task made by this run takes all there is; one that stood before keeps its own.
-    return dynamic_cast<const domain::Task*>(&source) != nullptr && m_created.find(&target) == m_created.end() &&
+    // An object made by this run takes all there is; one that stood before keeps its own.
+    return (dynamic_cast<const domain::Task*>(&source) != nullptr ||
+            dynamic_cast<const domain::Calendar*>(&source) != nullptr) &&
+           m_created.find(&target) == m_created.end() &&
            domain::GetPropertyValueOr(source.GetProject(), kScheduleOnlySource, false);
+}
+
+void TavrikProjectImporter::CopyWorkTime(const domain::Calendar& source, domain::Calendar& target)
+{
+    if (target.IsInvisible() || (IsScheduleOnly(source, target) && target.HasSameWorkTime(source))) {
+        return;
+    }
+    target.CopyGenerators(source);
 }
 
 template <class T>
@@ -153,7 +163,7 @@ template <>
 void TavrikProjectImporter::CopyClassProperties<domain::Calendar>(const domain::Calendar& source,
                                                                   domain::Calendar& target)
 {
-    target.CopyGenerators(source);
+    CopyWorkTime(source, target);
 }
 
 template <>
@@ -225,7 +235,7 @@ void TavrikProjectImporter::CopyClassProperties<domain::Task>(const domain::Task
     if (calendar != nullptr) {
         const domain::Object*& copiedFrom = m_calendarSources[calendar];
         if (copiedFrom != sourceCalendar) {
-            calendar->CopyGenerators(*sourceCalendar);
+            CopyWorkTime(*sourceCalendar, *calendar);
             copiedFrom = sourceCalendar;
         }
     }
@@ -303,7 +313,8 @@ void TavrikProjectImporter::CopyAllProperties(const Object& source, Object& targ
     if (m_copied.find(&target) != m_copied.end()) {
         return;
     }
-    if (&source == &target || domain::GetPropertyValueOr(source, kDontCopy, false) ||
+    // The null calendar (a schedule-only file's calendars map to it) takes nothing.
+    if (&source == &target || target.IsInvisible() || domain::GetPropertyValueOr(source, kDontCopy, false) ||
         domain::GetPropertyValueOr(target, kDontCopy, false)) {
         return;
     }

@@ -29,6 +29,7 @@
 #include "dock/DockManager.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/panels/ObjectSelectionDialog.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/services/ActionManager.h"
@@ -36,10 +37,37 @@
 #include "shell/ModalAnswerer.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace mw::gui {
 namespace {
+
+/// Monday to Friday from `firstHour` to `lastHour`; the weekend does not work.
+std::unique_ptr<date::WorkWeekGenerator> MakeWeekdayHours(int firstHour, int lastHour)
+{
+    auto week = std::make_unique<date::WorkWeekGenerator>();
+    for (int day = 0; day < 7; ++day) {
+        week->SetNonWorkDay(static_cast<date::WeekDay>(day));
+    }
+    for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
+        week->AddWorkTimeSpan(day, firstHour * 3600, lastHour * 3600);
+    }
+    return week;
+}
+
+/// A task "Cut" of `hours` work from `start`, on the project's calendar.
+domain::Task* MakeCutTask(domain::Project& project, const date::Date& start, double hours)
+{
+    auto* task = new domain::Task(*project.rootTask());
+    task->NotifyCreated();
+    task->name.Set("Cut");
+    task->startTime.Set(start);
+    task->duration.Set(date::Hours(hours));
+    return task;
+}
 
 TEST(GanttWindowTest, TheMainWindowOpensTheGanttView)
 {
@@ -165,6 +193,28 @@ protected:
         return {};
     }
 
+    /// The row of the main window's Properties pane for the property; null without one.
+    static QTreeWidgetItem* PropertyRow(const QString& name)
+    {
+        auto& properties = dynamic_cast<PropertyWidget&>(
+            *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+        for (int c = 0; c < tree.topLevelItemCount(); ++c) {
+            for (int r = 0; r < tree.topLevelItem(c)->childCount(); ++r) {
+                QTreeWidgetItem* item = tree.topLevelItem(c)->child(r);
+                if (item->data(0, Qt::UserRole + 1).toString() == name) {
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+    static QString PropertyText(const QString& name)
+    {
+        const QTreeWidgetItem* row = PropertyRow(name);
+        return row != nullptr ? ToString(row->data(1, Qt::EditRole), QLocale()) : QString();
+    }
+
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -199,22 +249,11 @@ TEST_F(GanttWindowCellsTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfter
     {
         Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
         // Ten days of the project's 24-hour calendar.
-        cut = new domain::Task(*project.rootTask());
-        cut->NotifyCreated();
-        cut->name.Set("Cut");
-        cut->startTime.Set(date::Date(2024, 3, 4));
-        cut->duration.Set(date::Hours(240.0));
+        cut = MakeCutTask(project, date::Date(2024, 3, 4), 240.0);
         // Monday to Friday, 7:00 to 17:00: ten work hours a day.
         office = domain::CreateCalendar(project);
         office->name.Set("Office");
-        auto week = std::make_unique<date::WorkWeekGenerator>();
-        for (int day = 0; day < 7; ++day) {
-            week->SetNonWorkDay(static_cast<date::WeekDay>(day));
-        }
-        for (const date::WeekDay day : {date::MON, date::TUE, date::WED, date::THU, date::FRI}) {
-            week->AddWorkTimeSpan(day, 7 * 3600, 17 * 3600);
-        }
-        office->ResetGenerators(std::move(week));
+        office->ResetGenerators(MakeWeekdayHours(7, 17));
         office->SetHoursPerWorkDay(10.0);
         office->SetHoursPerWorkWeek(50.0);
         transaction.Commit(QStringLiteral("test"));
@@ -255,20 +294,98 @@ TEST_F(GanttWindowCellsTest, ATaskShowsOneDurationInTheGridAndThePropertiesAfter
 
     const QString grid = CellText(*view, cut, QStringLiteral("duration"));
 
-    auto& properties = dynamic_cast<PropertyWidget&>(
-        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
-    QString shown;
-    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
-    for (int c = 0; c < tree.topLevelItemCount(); ++c) {
-        for (int r = 0; r < tree.topLevelItem(c)->childCount(); ++r) {
-            QTreeWidgetItem* item = tree.topLevelItem(c)->child(r);
-            if (item->data(0, Qt::UserRole + 1).toString() == QStringLiteral("duration")) {
-                shown = ToString(item->data(1, Qt::EditRole), QLocale());
-            }
-        }
-    }
+    const QString shown = PropertyText(QStringLiteral("duration"));
     EXPECT_EQ(shown, QStringLiteral("10 days"));
     EXPECT_EQ(grid, shown);
+}
+
+TEST_F(GanttWindowCellsTest, TheGridsDurationFollowsTheTasksCalendarThroughUndoRedoAndItsWorkTimes)
+{
+    domain::Project& project = Project();
+    domain::Task* cut = nullptr;
+    domain::Calendar* office = nullptr;
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        // Six days of the project's 24-hour calendar: 1 to 7 February.
+        cut = MakeCutTask(project, date::Date(2024, 2, 1), 144.0);
+        // Monday to Friday, 7:00 to 17:00: ten work hours a day.
+        office = domain::CreateCalendar(project);
+        office->name.Set("Office");
+        office->ResetGenerators(MakeWeekdayHours(7, 17));
+        office->UpdateHoursFromWorkWeek();
+        transaction.Commit(QStringLiteral("test"));
+    }
+    const domain::Calendar* own = cut->calendar.Get();
+    GanttView* view = OpenGantt();
+    ASSERT_NE(view, nullptr);
+    m_window->resize(1400, 800);
+    m_window->show();
+    view->SetSelection({cut});
+    QApplication::processEvents();
+    ASSERT_EQ(PropertyText(QStringLiteral("duration")), QStringLiteral("6 days"));
+
+    // Each step as the grid and the Properties pane show it, and as the task's calendar counts.
+    const auto expectOneDuration = [&](const char* step, const domain::Calendar* calendar, const QString& text) {
+        SCOPED_TRACE(step);
+        QApplication::processEvents();
+        ASSERT_EQ(cut->calendar.Get(), calendar);
+        EXPECT_EQ(ToString(cut->duration.Get(), cut->calendar.Get()), text);
+        EXPECT_EQ(PropertyText(QStringLiteral("duration")), text);
+        EXPECT_EQ(CellText(*view, cut, QStringLiteral("duration")), text);
+    };
+
+    // Properties: the Calendar row's editor, Office chosen from its list, Enter.
+    {
+        QTreeWidgetItem* row = PropertyRow(QStringLiteral("calendar"));
+        ASSERT_NE(row, nullptr);
+        QTreeWidget& tree = *row->treeWidget();
+        tree.setCurrentItem(row, 1);
+        if (tree.indexWidget(tree.indexFromItem(row, 1)) == nullptr) {
+            tree.editItem(row, 1);
+        }
+        auto* editor = qobject_cast<QComboBox*>(tree.indexWidget(tree.indexFromItem(row, 1)));
+        ASSERT_NE(editor, nullptr);
+        const int choice = editor->findText(QStringLiteral("Office"));
+        ASSERT_GE(choice, 0);
+        editor->setCurrentIndex(choice);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    expectOneDuration("calendar set in Properties", office, QStringLiteral("14 days"));
+
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    expectOneDuration("undone", own, QStringLiteral("6 days"));
+
+    QTest::keyClick(m_window.get(), Qt::Key_Y, Qt::ControlModifier);
+    expectOneDuration("redone", office, QStringLiteral("14 days"));
+
+    // The calendar's work times change to eight hours a day, and its day with them; the grid
+    // tells its view which cell now reads otherwise.
+    QSignalSpy changedCells(&view->GetGrid()->GetModel(), &QAbstractItemModel::dataChanged);
+    {
+        Transaction transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        office->ResetGenerators(MakeWeekdayHours(7, 15));
+        office->UpdateHoursFromWorkWeek();
+        transaction.Commit(QStringLiteral("Calculate time periods"));
+    }
+    expectOneDuration("work times changed", office, QStringLiteral("18 days"));
+    const int durationColumn = static_cast<int>(view->GetColumns().indexOf(QStringLiteral("duration")));
+    const auto toldOf = [&] {
+        for (const QList<QVariant>& signal : changedCells) {
+            const auto from = signal.at(0).value<QModelIndex>();
+            const auto to = signal.at(1).value<QModelIndex>();
+            if (view->GetObjectOfRow(from.row()) == cut && from.column() <= durationColumn &&
+                to.column() >= durationColumn) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(toldOf());
+
+    changedCells.clear();
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    expectOneDuration("work times undone", office, QStringLiteral("14 days"));
+    EXPECT_TRUE(toldOf());
 }
 
 }  // namespace

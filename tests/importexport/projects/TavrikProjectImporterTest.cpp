@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ImporterTestFixture.h"
+#include "date/WorkWeekGenerator.h"
+#include "domain/scheduling/Calendar.h"
 #include "importexport/projects/HaulTruckImportSettings.h"
 #include "presentation/views/Settings.h"
 #include "utils/Exception.h"
@@ -131,6 +133,85 @@ TEST_F(ImporterTest, TwoSourcesOfOneDocumentRegisterItOnceAndTakeNoAccount)
     });
     EXPECT_EQ(HaulTruckImportSettings::Find(m_target.Project()), nullptr);
 }
+
+
+/// Where a source calendar of one name and week goes by default.
+enum class CalendarTarget { New, Generated, Office, Null };
+
+struct FileCalendarCase {
+    const char* label;
+    /// The source came from Microsoft Project XML, which keeps no calendar ids.
+    bool scheduleOnly;
+    const char* name;
+    bool officeWeek;
+    CalendarTarget expected;
+};
+
+class FileCalendarMappingTest : public ImporterTest, public ::testing::WithParamInterface<FileCalendarCase> {};
+
+TEST_P(FileCalendarMappingTest, AFilesCalendarGoesToTheTargetCalendarOfItsNameAndWorkTime)
+{
+    const FileCalendarCase& c = GetParam();
+    domain::Calendar* generated = nullptr;
+    domain::Calendar* office = nullptr;
+    // As the program names a calendar made by Insert > Calendar.
+    m_target.Project().SetNameGenerator([&generated](const Object& object) {
+        return &object == generated ? std::string("Calendar 1") : std::string();
+    });
+    m_target.InTransaction([&] {
+        generated = domain::CreateCalendar(m_target.Project());
+        generated->ResetGenerators(date::WorkWeekGenerator::MakeOfficeWeek());
+        generated->SetHoursPerWorkDay(8.0);
+        office = domain::CreateCalendar(m_target.Project());
+        office->name.Set("Office");
+        office->ResetGenerators(date::WorkWeekGenerator::MakeOfficeWeek());
+        office->SetHoursPerWorkDay(7.5);
+    });
+    ASSERT_EQ(generated->GetName(), "Calendar 1");
+    domain::Calendar* source = nullptr;
+    domain::Task* task = SourceTask("Cut", nullptr, nullptr);
+    m_source.InTransaction([&] {
+        source = domain::CreateCalendar(m_source.Project());
+        source->name.Set(c.name);
+        if (c.officeWeek) {
+            auto week = date::WorkWeekGenerator::MakeOfficeWeek();
+            week->SetName("Default");
+            source->ResetGenerators(std::move(week));
+        }
+        task->calendar.Set(source);
+        if (c.scheduleOnly) {
+            m_source.Project().SetDynamicProperty(kScheduleOnlySource, true);
+        }
+    });
+    const std::size_t calendars = m_target.Project().GetCalendars().size();
+    std::optional<Object*> mapped;
+    ImportInto([&](TavrikProjectImporter& importer) { mapped = importer.FindMapping(*source); });
+    ASSERT_TRUE(mapped.has_value());
+    const domain::Calendar* expected = nullptr;
+    switch (c.expected) {
+    case CalendarTarget::New: break;
+    case CalendarTarget::Generated: expected = generated; break;
+    case CalendarTarget::Office: expected = office; break;
+    case CalendarTarget::Null: expected = m_target.Project().nullCalendar(); break;
+    }
+    EXPECT_EQ(*mapped, expected);
+    EXPECT_EQ(m_target.Project().GetCalendars().size(), calendars + (expected == nullptr ? 1 : 0));
+    // A calendar of the target keeps its lengths, which the file does not carry, and its week.
+    EXPECT_EQ(generated->hoursPerWorkDay(), 8.0);
+    EXPECT_EQ(office->hoursPerWorkDay(), 7.5);
+    EXPECT_EQ(generated->GetGenerators().front()->GetName(), date::WorkWeekGenerator::MakeOfficeWeek()->GetName());
+    EXPECT_TRUE(m_target.Project().nullCalendar()->HasSameWorkTime(date::Calendar()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileCalendarMappingTest,
+    ::testing::Values(FileCalendarCase{"GeneratedNameSameWeek", true, "Calendar 1", true, CalendarTarget::Generated},
+                      FileCalendarCase{"GeneratedNameOtherWeek", true, "Calendar 1", false, CalendarTarget::New},
+                      FileCalendarCase{"GeneratedNameFromAProject", false, "Calendar 1", true, CalendarTarget::New},
+                      FileCalendarCase{"NullCalendar", true, "24h", false, CalendarTarget::Null},
+                      FileCalendarCase{"TwentyFourHoursThatDoNot", true, "24h", true, CalendarTarget::New},
+                      FileCalendarCase{"NamedByHandOtherWeek", true, "Office", false, CalendarTarget::Office}),
+    [](const ::testing::TestParamInfo<FileCalendarCase>& caseInfo) { return std::string(caseInfo.param.label); });
 
 }  // namespace
 }  // namespace mw::importexport::test

@@ -108,6 +108,11 @@ QVariant MakeTargetItem(const domain::Object& source, const domain::Object* targ
     item.text = ImportMappingPage::tr("(Add)");
     if (target != nullptr) {
         item.objectId = target->GetObjectId();
+        // The null calendar, onto which a Microsoft Project file's "24h" calendar goes, reads
+        // as its name: a cell shows an invisible object's item by the item's own text.
+        if (target->IsInvisible()) {
+            item.text = QString::fromStdString(target->GetName());
+        }
     }
     return QVariant::fromValue(item);
 }
