@@ -652,6 +652,11 @@ public:
 
 TEST_F(HaulCalculatorTest, ARunGivesTheHeapItFreedBackToTheSystem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator holds freed blocks in its quarantine and never hands them
+    // back to the system: what this measures is the C library's heap.
+    GTEST_SKIP() << "the heap under AddressSanitizer is not the C library's";
+#endif
     // A cut and a fill of 600 rows each: some 360,000 candidate hauls made on the team's
     // threads, tens of megabytes in their arenas while the closure is solved.
     InTransaction([this] {

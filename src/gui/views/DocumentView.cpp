@@ -360,8 +360,15 @@ void DocumentView::EndPrinting() const {}
 
 void DocumentView::DrawTextImage(QPainter& painter, const QRectF& rect, const QString& text) const
 {
+    // The rectangle is in the view's units, which the painter takes to the printer's pixels:
+    // at 1200 dpi and a small magnification a page would be an image of gigabytes, which
+    // cannot be made, and the page would stay blank. The text needs no such resolution.
+    constexpr double kLongestSide = 2048.0;
+    const double longest = std::max(rect.width(), rect.height());
+    const double factor = longest > kLongestSide ? kLongestSide / longest : 1.0;
+    const QSize size = (rect.size() * factor).toSize().expandedTo(QSize(1, 1));
     painter.save();
-    const QImage image = MakeTextImage(rect.toAlignedRect().size(), text);
+    const QImage image = MakeTextImage(size, text);
     painter.drawImage(rect, image);
     painter.restore();
 }

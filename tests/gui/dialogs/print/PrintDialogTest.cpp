@@ -365,13 +365,27 @@ TEST_F(PrintDialogTest, AViewWithoutPagesTellsWhyOnItsOnePage)
             }
         });
         Gantt().Refresh();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QStringLiteral("pages.pdf")));
-        QString text;
-        // One page either way: the grid's, or the one that says why there is none.
-        EXPECT_EQ(Gantt().Print(printer, &text), 1);
-        EXPECT_EQ(text, c.text);
+        const QString path = folder.filePath(QStringLiteral("pages.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QString text;
+            // One page either way: the grid's, or the one that says why there is none.
+            EXPECT_EQ(Gantt().Print(printer, &text), 1);
+            EXPECT_EQ(text, c.text);
+        }
+        if (c.text.isEmpty()) {
+            continue;
+        }
+        // The page that says why shows its text on its red ground, whatever the magnification.
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+        ASSERT_EQ(pdf.pageCount(), 1);
+        const QImage page = pdf.render(0, QSize(120, 170));
+        const QColor middle = page.pixelColor(page.width() / 4, page.height() / 4);
+        EXPECT_GT(middle.red(), 200) << middle.name().toStdString();
+        EXPECT_LT(middle.green(), 60) << middle.name().toStdString();
     }
 }
 
