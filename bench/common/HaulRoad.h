@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/RoadProject.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -31,12 +32,6 @@ constexpr double kStationResolution = 50.0;
 inline void BuildHaulRoad(domain::Project& project)
 {
     using namespace haulroad;
-    const auto newMaterial = [&project](const std::string& name) -> domain::Material& {
-        auto* material = new domain::Material(static_cast<domain::Object&>(project));
-        material->NotifyCreated();
-        material->name.Set(name);
-        return *material;
-    };
     project.stationResolution.Set(kStationResolution);
 
     auto* road = new domain::Location(project);
@@ -62,11 +57,11 @@ inline void BuildHaulRoad(domain::Project& project)
     };
     for (int family = 0; family < kFamilies; ++family) {
         const std::string suffix = " " + std::to_string(family);
-        domain::Material& rock = newMaterial("rock" + suffix);
-        domain::Material& embankment = newMaterial("embankment" + suffix);
-        domain::Material& crusher = newMaterial("crusher" + suffix);
-        domain::Material& aggregate = newMaterial("aggregate" + suffix);
-        domain::Material& base = newMaterial("base course" + suffix);
+        domain::Material& rock = MakeMaterial(project, "rock" + suffix);
+        domain::Material& embankment = MakeMaterial(project, "embankment" + suffix);
+        domain::Material& crusher = MakeMaterial(project, "crusher" + suffix);
+        domain::Material& aggregate = MakeMaterial(project, "aggregate" + suffix);
+        domain::Material& base = MakeMaterial(project, "base course" + suffix);
         embankment.AddOrUpdateSource(rock, 0.9);
         crusher.AddOrUpdateSource(rock, 1.0);
         crusher.AddOrUpdateRefining(rock, aggregate, 0.95);
@@ -90,12 +85,8 @@ inline void BuildHaulRoad(domain::Project& project)
 /// station resolution cuts. Needs an open transaction.
 inline void BuildLongCutFillRoad(domain::Project& project)
 {
-    auto* rock = new domain::Material(static_cast<domain::Object&>(project));
-    rock->NotifyCreated();
-    rock->name.Set("rock");
-    auto* embankment = new domain::Material(static_cast<domain::Object&>(project));
-    embankment->NotifyCreated();
-    embankment->name.Set("embankment");
+    domain::Material* rock = &MakeMaterial(project, "rock");
+    domain::Material* embankment = &MakeMaterial(project, "embankment");
     embankment->AddOrUpdateSource(*rock, 1.0);
     auto* road = new domain::Location(project);
     road->NotifyCreated();

@@ -33,6 +33,15 @@ struct RoadProject {
     int hauls = 0;
 };
 
+/// A new material of the project named `name`, announced; inside the caller's transaction.
+inline domain::Material& MakeMaterial(domain::Project& project, const std::string& name)
+{
+    auto* material = new domain::Material(static_cast<domain::Object&>(project));
+    material->NotifyCreated();
+    material->name.Set(name);
+    return *material;
+}
+
 /// The route from stretch `from` to stretch `to`: enter and leave every intersection between.
 inline domain::Route MakeRoadRoute(const RoadProject& road, int from, int to)
 {
@@ -132,15 +141,11 @@ inline void BuildRoadHauls(RoadProject& road, int hauls)
 inline void BuildRoadProject(domain::Project& project, RoadProject& road, int tasks, int locations, int hauls,
                              int tasksPerSummary, domain::Calendar* calendar)
 {
-    auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-    earth->NotifyCreated();
-    earth->name.Set("Earth");
-    auto* fill = new domain::Material(static_cast<domain::Object&>(project));
-    fill->NotifyCreated();
-    fill->name.Set("Fill");
-    fill->AddOrUpdateSource(*earth, 1.0);
+    domain::Material& earth = MakeMaterial(project, "Earth");
+    domain::Material& fill = MakeMaterial(project, "Fill");
+    fill.AddOrUpdateSource(earth, 1.0);
     BuildRoadLocations(project, road, locations);
-    BuildRoadTasks(project, road, tasks, tasksPerSummary, *earth, *fill, calendar);
+    BuildRoadTasks(project, road, tasks, tasksPerSummary, earth, fill, calendar);
     BuildRoadHauls(road, hauls);
 }
 

@@ -56,9 +56,7 @@ void BuildRoad()
     gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
                                  gui::TransactionFlags::None);
     g_calendar = bench::MakeWorkCalendar(project);
-    g_earth = new domain::Material(static_cast<domain::Object&>(project));
-    g_earth->NotifyCreated();
-    g_earth->name.Set("Earth");
+    g_earth = &bench::MakeMaterial(project, "Earth");
     bench::BuildRoadLocations(project, g_road, kLocations);
     bench::BuildRoadTasks(project, g_road, kTasks, 50, *g_earth, *g_earth, g_calendar);
     bench::PlanRoadTasks(g_road, 0, kDependencies);

@@ -51,11 +51,9 @@ void EnsureRoad()
         g_main = calendar;
         g_shift = bench::MakeWorkCalendar(project, 6, 14);
         g_shift->name.Set("Shift");
-        auto* earth = new domain::Material(static_cast<domain::Object&>(project));
-        earth->NotifyCreated();
-        earth->name.Set("Earth");
+        domain::Material& earth = bench::MakeMaterial(project, "Earth");
         bench::BuildRoadLocations(project, g_road, kLocations);
-        bench::BuildRoadTasks(project, g_road, kTasks, 50, *earth, *earth, calendar);
+        bench::BuildRoadTasks(project, g_road, kTasks, 50, earth, earth, calendar);
         for (std::size_t i = 0; i < g_road.tasks.size(); i += kShiftEvery) {
             g_road.tasks[i]->calendar.Set(g_shift);
         }

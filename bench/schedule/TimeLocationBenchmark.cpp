@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/GanttRoad.h"
 #include "common/QtFloor.h"
 #include "common/RoadProject.h"
 #include "common/WheelFrame.h"
@@ -52,10 +53,6 @@
 #include "gui/services/DialogBase.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
-#include "serialization/DiffStats.h"
-#include "serialization/HistoryManager.h"
-#include "serialization/StateManager.h"
-#include "signals/Signal.h"
 
 namespace mw::gui {
 namespace {
@@ -189,13 +186,6 @@ void TimeLocationUpdateContents(benchmark::State& state)
 }
 BENCHMARK(TimeLocationUpdateContents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// Opens the one-commit update to the benchmark.
-class ChangedTimeLocationView : public TimeLocationView {
-public:
-    using TimeLocationView::TimeLocationView;
-    using TimeLocationView::UpdateChanged;
-};
-
 /// With 10,000 tasks: per iteration `edit` changes the task in one commit (not timed), then
 /// the view takes the commit's changes as the main window passes them. Counter "full" is one
 /// whole UpdateContents of the same view in milliseconds, "taken" is 1 when every update was
@@ -204,7 +194,7 @@ void RunUpdateChanged(benchmark::State& state, domain::Task& task, const std::fu
 {
     DocumentViewManager manager(nullptr);
     QObject::disconnect(qApp, &QApplication::focusChanged, &manager, nullptr);
-    ChangedTimeLocationView view(manager);
+    bench::ChangedRowsView<TimeLocationView> view(manager);
     view.resize(1920, 1080);
     view.show();
     QApplication::processEvents();
@@ -214,28 +204,7 @@ void RunUpdateChanged(benchmark::State& state, domain::Task& task, const std::fu
     view.FinishUpdate();
     state.counters["full"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 
-    serialization::DiffStats changes;
-    signals::Observer observer;
-    GetDocument()->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
-        observer, [&changes](const serialization::DiffStats& stats) { changes = stats; });
-    bool taken = true;
-    int round = 0;
-    std::size_t changed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            Transaction transaction = StartTransaction(TransactionFlags::None);
-            edit(task, ++round);
-            transaction.Commit(QStringLiteral("Edit task"));
-        }
-        QCoreApplication::processEvents();
-        changed = changes.changed.size();
-        state.ResumeTiming();
-        taken = view.UpdateChanged(changes) && taken;
-        view.FinishUpdate();
-    }
-    state.counters["taken"] = taken ? 1.0 : 0.0;
-    state.counters["changed"] = static_cast<double>(changed);
+    bench::RunCommitUpdates(state, view, [&task, &edit](int round) { edit(task, round); });
 }
 
 /// A task in the middle of the road.

@@ -761,21 +761,33 @@ std::optional<double> HaulCalculator::FindFittingResolution(
                                                          : domain::GetChunks(task, resolution, true);
         return static_cast<double>(chunks.size());
     };
+    // The chunks of every node of several rows at the run's resolution, per plan: 0 for the
+    // others, whose rows are not scaled.
+    std::vector<std::vector<double>> chunksNow;
+    chunksNow.reserve(plans.size());
+    for (const auto& plan : plans) {
+        std::vector<double>& chunks = chunksNow.emplace_back(plan->nodeList.size(), 0.0);
+        for (const SearchPlan::Node* node : plan->nodeList) {
+            if (node->task->GetRows() > 1) {
+                chunks[node->index] = countChunks(*node->domainTask, m_precision);
+            }
+        }
+    }
     static constexpr double kResolutions[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000};
     for (const double resolution : kResolutions) {
         if (resolution <= m_precision) {
             continue;
         }
         bool fits = true;
-        for (const auto& plan : plans) {
-            std::vector<double> scale(plan->nodeList.size(), 1.0);
-            for (const SearchPlan::Node* node : plan->nodeList) {
-                if (node->task->GetRows() > 1) {
-                    const double now = countChunks(*node->domainTask, m_precision);
-                    scale[node->index] = now > 0 ? countChunks(*node->domainTask, resolution) / now : 1.0;
+        for (std::size_t p = 0; p < plans.size(); ++p) {
+            const SearchPlan& plan = *plans[p];
+            std::vector<double> scale(plan.nodeList.size(), 1.0);
+            for (const SearchPlan::Node* node : plan.nodeList) {
+                if (const double now = chunksNow[p][node->index]; now > 0) {
+                    scale[node->index] = countChunks(*node->domainTask, resolution) / now;
                 }
             }
-            if (EstimateCandidateHauls(*plan, scale) > static_cast<double>(m_candidateBudget)) {
+            if (EstimateCandidateHauls(plan, scale) > static_cast<double>(m_candidateBudget)) {
                 fits = false;
                 break;
             }

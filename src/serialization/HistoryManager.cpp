@@ -275,9 +275,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                 }
                 step->ShareRecord(record);
                 step->MarkChanged(id, true);
-                if (!replaced) {
-                    result.changed.insert(id);
-                }
+                result.changed.insert(id);
                 scope.Advance();
             }
         }
@@ -327,8 +325,7 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
     if (withDestructions) {
         result.destroyed = std::move(m_destroyedSinceCommit);
     }
-    result.created.insert(m_replacedSinceCommit.begin(), m_replacedSinceCommit.end());
-    result.destroyed.insert(m_replacedSinceCommit.begin(), m_replacedSinceCommit.end());
+    AddReplaced(result);
     ClearPendingChanges();
     if ((flags & Amend) != 0) {
         MergeInto(*added.GetParent(), added);
@@ -478,12 +475,17 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
 DiffStats HistoryManager::MakePendingDiff() const
 {
     DiffStats result(m_createdSinceCommit, m_destroyedSinceCommit, m_changedSinceCommit);
-    for (const ObjectIdType& id : m_replacedSinceCommit) {
-        result.changed.erase(id);
-        result.created.insert(id);
-        result.destroyed.insert(id);
-    }
+    AddReplaced(result);
     return result;
+}
+
+void HistoryManager::AddReplaced(DiffStats& changes) const
+{
+    for (const ObjectIdType& id : m_replacedSinceCommit) {
+        changes.changed.erase(id);
+        changes.created.insert(id);
+        changes.destroyed.insert(id);
+    }
 }
 
 void HistoryManager::NotifyCreate(const ObjectIdType& id)

@@ -99,6 +99,9 @@ private:
     /// The pending sets as the changes of a step: an id destroyed and made again is both
     /// destroyed and created, since its live object is another one.
     DiffStats MakePendingDiff() const;
+    /// Moves the ids destroyed and made again since the commit from `changes.changed` into
+    /// both `changes.created` and `changes.destroyed`.
+    void AddReplaced(DiffStats& changes) const;
     /// Snapshot::IsComplete of the full snapshot; after a check that held, only the ids that
     /// were pending or registered or unregistered since (and `alsoTouched`) are looked at.
     bool IsFullSnapshotComplete(const ObjectIdSet* alsoTouched = nullptr) const;

@@ -61,6 +61,19 @@ std::string FormatPercent(double fraction)
     return stream.str();
 }
 
+/// Calls `call` on every observer registered now; the caller holds the observers' mutex.
+template <class Call>
+void CallObservers(const Observers& observers, Call&& call)
+{
+    // A copy, since an observer may unregister itself or others from within the call.
+    const std::vector<ProgressObserver*> targets(observers.set.begin(), observers.set.end());
+    for (ProgressObserver* observer : targets) {
+        if (observers.set.count(observer) != 0) {
+            call(*observer);
+        }
+    }
+}
+
 void Report()
 {
     auto& observers = GetObservers();
@@ -69,13 +82,7 @@ void Report()
         return;
     }
     const double fraction = CombineLevels(t_levels);
-    // A copy, since an observer may unregister itself or others from within OnReport.
-    const std::vector<ProgressObserver*> targets(observers.set.begin(), observers.set.end());
-    for (ProgressObserver* observer : targets) {
-        if (observers.set.count(observer) != 0) {
-            observer->OnReport(fraction);
-        }
-    }
+    CallObservers(observers, [fraction](ProgressObserver& observer) { observer.OnReport(fraction); });
     lock.unlock();
     MW_LOG(Severity::Debug) << "Progress: " << FormatPercent(fraction) << "%";
 }
@@ -124,12 +131,7 @@ void ReportBusy(bool busy)
 {
     auto& observers = GetObservers();
     const std::lock_guard lock(observers.mutex);
-    const std::vector<ProgressObserver*> targets(observers.set.begin(), observers.set.end());
-    for (ProgressObserver* observer : targets) {
-        if (observers.set.count(observer) != 0) {
-            observer->OnBusy(busy);
-        }
-    }
+    CallObservers(observers, [busy](ProgressObserver& observer) { observer.OnBusy(busy); });
 }
 
 ProgressScope::ProgressScope(std::size_t total)

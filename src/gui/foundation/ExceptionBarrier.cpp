@@ -215,17 +215,25 @@ bool RunCommandBehindBarrier(const QString& commandText, const std::function<voi
     return false;
 }
 
+bool IsProgramException(const std::exception& error)
+{
+    return dynamic_cast<const Exception*>(&error) != nullptr ||
+           dynamic_cast<const domain::Exception*>(&error) != nullptr ||
+           dynamic_cast<const date::Exception*>(&error) != nullptr ||
+           dynamic_cast<const importexport::Exception*>(&error) != nullptr ||
+           dynamic_cast<const serialization::Exception*>(&error) != nullptr;
+}
+
 bool ReportProgramException(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const utils::UserCancelledException&) {
         return true;
-    } catch (const Exception&) {
-    } catch (const domain::Exception&) {
-    } catch (const date::Exception&) {
-    } catch (const importexport::Exception&) {
-    } catch (const serialization::Exception&) {
+    } catch (const std::exception& exception) {
+        if (!IsProgramException(exception)) {
+            return false;
+        }
     } catch (...) {
         return false;
     }

@@ -18,6 +18,10 @@ void ReportException(const std::exception_ptr& error);
 /// other exception, which the caller reports in its own way.
 bool ReportProgramException(const std::exception_ptr& error);
 
+/// Whether `error` is of the GUI's or the modules' exception families, whose message is
+/// written for the user.
+bool IsProgramException(const std::exception& error);
+
 /// Why an operation failed, in the user's words: a GUI or module exception's message; for a
 /// failed internal check, whose expression belongs in the log, a sentence naming the object
 /// whose check failed where that is known; else the exception's own text, empty when it has

@@ -11,8 +11,6 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 
-#include "date/Exception.h"
-#include "domain/core/Exception.h"
 #include "domain/project/Project.h"
 #include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Exception.h"
@@ -23,49 +21,10 @@
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/ValueText.h"
-#include "importexport/Exception.h"
-#include "serialization/Exception.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 
 namespace mw::gui {
-
-namespace {
-
-/// Handles the exceptions that the hook and export barriers share: a user cancellation and
-/// the GUI's and the modules' own. False for anything else, which is still in flight.
-bool ReportKnownException(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const utils::UserCancelledException&) {
-    } catch (const Exception&) {
-        ReportException(error);
-    } catch (const domain::Exception&) {
-        ReportException(error);
-    } catch (const date::Exception&) {
-        ReportException(error);
-    } catch (const importexport::Exception&) {
-        ReportException(error);
-    } catch (const serialization::Exception&) {
-        ReportException(error);
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
-
-/// Whether the exception is one of the GUI's or the modules' own, whose message the user reads.
-bool IsProgramError(const std::exception& error)
-{
-    return dynamic_cast<const Exception*>(&error) != nullptr ||
-           dynamic_cast<const domain::Exception*>(&error) != nullptr ||
-           dynamic_cast<const date::Exception*>(&error) != nullptr ||
-           dynamic_cast<const importexport::Exception*>(&error) != nullptr ||
-           dynamic_cast<const serialization::Exception*>(&error) != nullptr;
-}
-
-}  // namespace
 
 KernelTableWidget::KernelTableWidget(const QStringList& headerLabels, QWidget* parent)
     : TableWidget(parent), m_updateTimer(new QTimer(this))
@@ -117,7 +76,7 @@ void KernelTableWidget::RunHook(Hook&& hook)
     try {
         hook();
     } catch (...) {
-        if (!ReportKnownException(std::current_exception())) {
+        if (!ReportProgramException(std::current_exception())) {
             throw;
         }
     }
@@ -139,7 +98,7 @@ void KernelTableWidget::RunUpdate()
     try {
         Update();
     } catch (...) {
-        if (!ReportKnownException(std::current_exception())) {
+        if (!ReportProgramException(std::current_exception())) {
             throw;
         }
     }
@@ -157,7 +116,7 @@ void KernelTableWidget::RunCellEdit(int row, int column, const std::function<voi
     } catch (const utils::UserCancelledException&) {
         throw;
     } catch (const std::exception& error) {
-        if (!IsProgramError(error)) {
+        if (!IsProgramException(error)) {
             throw;
         }
         // A paste writes many cells at once: the message says which one refused what.
@@ -232,7 +191,7 @@ void KernelTableWidget::ExportToExcel()
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (ReportKnownException(error)) {
+        if (ReportProgramException(error)) {
             return;
         }
         try {
