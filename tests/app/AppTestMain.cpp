@@ -1,6 +1,5 @@
 #include <clocale>
 
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -18,18 +17,13 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     // Settings, logs and the single-instance guard of the run stay in folders of its own: the
-    // guard's key file lies in the temporary folder, so parallel runs do not meet.
+    // guard lies in the runtime folder, so parallel runs do not meet.
     QTemporaryDir home;
     mw::test::UseTemporaryHome(home);
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     mw::gui::Application application(argc, argv, false);
-    // The programs these tests start take the guard themselves; a guard held here could meet
-    // theirs through the few bits of a System V key.
-    if (auto* guard = application.findChild<QSharedMemory*>()) {
-        guard->detach();
-    }
     mw::gui::SetLogLevel(2);
     mw::presentation::RegisterClasses();
     mw::gui::RegisterMetaTypes();

@@ -12,7 +12,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSharedMemory>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -146,30 +149,28 @@ TEST(ApplicationTest, DialogsAndMainWindowsAreLoggedWhenShownAndClosed)
 
 TEST(ApplicationTest, TheInstanceGuardAdmitsOneProcessAndSurvivesACrash)
 {
-    // The key is the process's own: the suite runs in several processes at once (one per locale).
-    const QString key = QStringLiteral("mw-test-guard-%1").arg(QCoreApplication::applicationPid());
+    // The application object of this test program holds the guard of the run's first runtime
+    // folder; these tests take the guards of folders of their own.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString path = Application::GetInstanceGuardPath();
+    ASSERT_TRUE(path.startsWith(runtime.path())) << path.toStdString();
     {
-        QSharedMemory first(key);
+        QLockFile first(path);
         ASSERT_TRUE(Application::AcquireInstanceGuard(first));
-        QSharedMemory second(key);
-        EXPECT_FALSE(Application::AcquireInstanceGuard(second)) << "another holder runs";
+        EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 1) << "another holder runs";
     }
-    QSharedMemory again(key);
-    EXPECT_TRUE(Application::AcquireInstanceGuard(again)) << "the first holder has gone";
-    again.detach();
+    EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 0) << "the first holder has gone";
 
-    // A holder that ends without cleaning up, as a crash does.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        QSharedMemory crashed(key);
-        _exit(Application::AcquireInstanceGuard(crashed) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QSharedMemory afterCrash(key);
-    EXPECT_TRUE(Application::AcquireInstanceGuard(afterCrash));
+    // A holder that ends without cleaning up, as a crash does, leaves its lock file behind.
+    ASSERT_EQ(test::RunInChild(nullptr,
+                               [&path] {
+                                   auto* crashed = new QLockFile(path);
+                                   return Application::AcquireInstanceGuard(*crashed) ? 0 : 1;
+                               }),
+              0);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 0) << "after the crash";
 }
 
 TEST(ApplicationTest, TheInstanceGuardIsOnePerUser)
@@ -179,25 +180,57 @@ TEST(ApplicationTest, TheInstanceGuardIsOnePerUser)
     }
     const passwd* other = test::GetOtherUser();
     ASSERT_NE(other, nullptr) << "no user nobody";
-    // The key files of both users lie in one temporary folder that everybody writes, as /tmp.
+    const test::UserFolder othersFolder(other);
+    ASSERT_TRUE(othersFolder.IsMade());
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // Both share one temporary folder that everybody writes, as /tmp.
     const test::SharedTemporaryFolder shared;
     {
-        QSharedMemory running(Application::GetInstanceGuardKey());
+        QLockFile running(Application::GetInstanceGuardPath());
         ASSERT_TRUE(Application::AcquireInstanceGuard(running));
         EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 1) << "the same user is refused";
-        EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "another user is admitted";
+        EXPECT_EQ(othersFolder.Run(other, &test::TakeAndReleaseInstanceGuard), 0) << "another user is admitted";
     }
 
-    // The first user's instance crashes: it ends holding its guard, which nothing detaches.
+    // The first user's instance crashes: it ends holding its guard.
     ASSERT_EQ(test::RunInChild(nullptr,
                                [] {
-                                   auto* crashed = new QSharedMemory(Application::GetInstanceGuardKey());
+                                   auto* crashed = new QLockFile(Application::GetInstanceGuardPath());
                                    return Application::AcquireInstanceGuard(*crashed) ? 0 : 1;
                                }),
               0);
-    EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "another user after the first one's crash";
-    // The crashed instance's own user takes its guard over, which also leaves nothing behind.
-    EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 0);
+    EXPECT_EQ(othersFolder.Run(other, &test::TakeAndReleaseInstanceGuard), 0) << "another user after the first one's crash";
+    EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 0) << "the crashed user again";
+}
+
+TEST(ApplicationTest, WhatAnotherAccountLeavesInTheSharedTemporaryFolderStopsNoStart)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "acting as two other accounts needs root";
+    }
+    const test::PreparedTemporaryFolder prepared;
+    ASSERT_TRUE(prepared.IsMade()) << "needs the accounts daemon and nobody";
+    const passwd* user = prepared.User();
+    const test::UserFolder& home = prepared.Home();
+    // Without XDG_RUNTIME_DIR, as in a session that sets none, Qt would look in the temporary
+    // folder, where the other account has made the user's runtime folder.
+    const auto asTheUser = [&](const std::function<int()>& body) {
+        return home.Run(user, [&body] {
+            qunsetenv("XDG_RUNTIME_DIR");
+            return body();
+        });
+    };
+    EXPECT_EQ(asTheUser(&test::TakeAndReleaseInstanceGuard), 0) << "the start is refused";
+    // The guard still admits one instance only.
+    EXPECT_EQ(asTheUser([] {
+                  QLockFile running(Application::GetInstanceGuardPath());
+                  if (!Application::AcquireInstanceGuard(running)) {
+                      return 2;
+                  }
+                  return test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard);
+              }),
+              1) << "a second start is admitted";
 }
 
 /// What git says in the source folder, or nothing when git or the checkout is not there.

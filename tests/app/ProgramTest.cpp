@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
@@ -21,21 +21,36 @@ namespace {
 /// The main window's record once it shows.
 const QString kWindowShown = QStringLiteral(": \"Marlowen\"\n");
 
-/// One run of the program, offscreen, in a home folder of its own; `guardFolder` is the
-/// temporary folder that holds the single-instance guard's key.
+/// One run of the program, offscreen, in a home folder of its own; `runtimeFolder` holds the
+/// single-instance guard (none: XDG_RUNTIME_DIR is not set) and `temporaryFolder` is the
+/// temporary folder, the runtime folder when not given.
 class Program {
 public:
-    Program(const QString& home, const QString& guardFolder)
+    Program(const QString& home, const QString& runtimeFolder, const QString& temporaryFolder = {},
+            const passwd* user = nullptr)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-        environment.insert(QStringLiteral("TMPDIR"), guardFolder);
+        if (runtimeFolder.isEmpty()) {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        }
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder.isEmpty() ? runtimeFolder : temporaryFolder);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
+        if (user != nullptr) {
+            const uid_t uid = user->pw_uid;
+            const gid_t gid = user->pw_gid;
+            m_process.setChildProcessModifier([uid, gid] {
+                if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+                    _exit(100);
+                }
+            });
+        }
         m_home = home;
     }
     ~Program()
@@ -43,22 +58,7 @@ public:
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished();
-            ReleaseGuard(m_process.processEnvironment().value(QStringLiteral("TMPDIR")));
         }
-    }
-
-    /// A killed program leaves its guard behind, as a crash does; the next start would release
-    /// it, but a test may end first, and a guard left in the system could meet the key of a
-    /// later run. Released as the next start would release it.
-    static void ReleaseGuard(const QString& guardFolder)
-    {
-        const QByteArray previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", guardFolder.toUtf8());
-        QSharedMemory guard(Application::GetInstanceGuardKey());
-        if (guard.attach()) {
-            guard.detach();
-        }
-        qputenv("TMPDIR", previous);
     }
 
     void Start(const QStringList& arguments)
@@ -86,32 +86,11 @@ public:
         return false;
     }
 
-    /// Starts the program as the only instance and waits for its window. The guard's key file
-    /// is new in each test run, and System V keys come from 16 bits of its inode, so the first
-    /// start may meet a segment of another process on this machine; it is then tried again.
+    /// Starts the program and waits for its window; false when it ended or took 30 s.
     bool StartAsOnlyInstance(const QStringList& arguments)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Start(arguments);
-            QDeadlineTimer deadline(30000);
-            while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-                const QString log = Log();
-                if (log.contains(kWindowShown)) {
-                    return true;
-                }
-                if (log.contains(QStringLiteral("Another instance is already running"))) {
-                    break;
-                }
-                m_process.waitForFinished(50);
-            }
-            m_process.kill();
-            m_process.waitForFinished();
-            ReleaseGuard(m_process.processEnvironment().value(QStringLiteral("TMPDIR")));
-            // The next run's log must not be read as this one's.
-            QDir(LogFolder()).removeRecursively();
-            QThread::msleep(200);
-        }
-        return false;
+        Start(arguments);
+        return WaitForLog(kWindowShown);
     }
 
     QProcess& Process() { return m_process; }
@@ -125,8 +104,7 @@ private:
 class ProgramTest : public ::testing::Test {
 protected:
     QTemporaryDir m_home;
-    /// One key file for the guard through all runs of this process, as on a user's machine:
-    /// the guard of a killed run is then found and released by the next one.
+    /// One runtime folder for the guard through all runs of this process, as on a user's machine.
     static QString GuardFolder()
     {
         static QTemporaryDir folder;
@@ -190,6 +168,20 @@ TEST_F(ProgramTest, ASecondInstanceStopsAtTheGuard)
     EXPECT_FALSE(second.Log().contains(kWindowShown));
 }
 
+TEST_F(ProgramTest, AKilledProgramsGuardIsTakenOverByTheNextStart)
+{
+    QTemporaryDir runtime;
+    {
+        Program killed(m_home.path(), runtime.path());
+        ASSERT_TRUE(killed.StartAsOnlyInstance({})) << killed.Log().toStdString();
+        killed.Process().kill();
+        ASSERT_TRUE(killed.Process().waitForFinished());
+    }
+    QThread::sleep(1);  // log files are named by the second
+    Program next(m_home.path(), runtime.path());
+    ASSERT_TRUE(next.StartAsOnlyInstance({})) << next.Log().toStdString();
+}
+
 TEST_F(ProgramTest, AnotherUserPassesTheGuardOfARunningOrKilledProgram)
 {
     if (geteuid() != 0) {
@@ -197,16 +189,40 @@ TEST_F(ProgramTest, AnotherUserPassesTheGuardOfARunningOrKilledProgram)
     }
     const passwd* other = test::GetOtherUser();
     ASSERT_NE(other, nullptr) << "no user nobody";
+    const test::UserFolder othersFolder(other);
+    ASSERT_TRUE(othersFolder.IsMade());
     // The program and the other user's start share one temporary folder, as /tmp.
     const test::SharedTemporaryFolder shared;
-    Program first(m_home.path(), shared.Path());
+    QTemporaryDir runtime;
+    Program first(m_home.path(), runtime.path(), shared.Path());
     ASSERT_TRUE(first.StartAsOnlyInstance({})) << first.Log().toStdString();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     EXPECT_EQ(test::RunInChild(nullptr, &test::TakeAndReleaseInstanceGuard), 1) << "the program's own user";
-    EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "while the program runs";
+    EXPECT_EQ(othersFolder.Run(other, &test::TakeAndReleaseInstanceGuard), 0) << "while the program runs";
     first.Process().kill();
     ASSERT_TRUE(first.Process().waitForFinished());
-    EXPECT_EQ(test::RunInChild(other, &test::TakeAndReleaseInstanceGuard), 0) << "after the program was killed";
-    Program::ReleaseGuard(shared.Path());
+    EXPECT_EQ(othersFolder.Run(other, &test::TakeAndReleaseInstanceGuard), 0) << "after the program was killed";
+}
+
+TEST_F(ProgramTest, WhatAnotherAccountLeftInTheTemporaryFolderStopsNoStart)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "acting as two other accounts needs root";
+    }
+    const test::PreparedTemporaryFolder prepared;
+    ASSERT_TRUE(prepared.IsMade()) << "needs the accounts daemon and nobody";
+    const passwd* user = prepared.User();
+    const QString home = prepared.Home().Path();
+    const QString shared = prepared.Shared().Path();
+    // A session without XDG_RUNTIME_DIR, whose temporary folder the other account has prepared.
+    Program first(home, QString(), shared, user);
+    ASSERT_TRUE(first.StartAsOnlyInstance({})) << first.Log().toStdString();
+    // The guard then lies in the user's data folder, which a second start shares.
+    QThread::sleep(1);  // log files are named by the second
+    Program second(home, QString(), shared, user);
+    second.Start({});
+    ASSERT_TRUE(second.WaitForLog(QStringLiteral("] [fatal] Another instance is already running\n")))
+        << second.Log().toStdString();
 }
 
 TEST_F(ProgramTest, NoSettingsClearsTheWholeStore)

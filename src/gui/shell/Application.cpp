@@ -11,11 +11,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QOperatingSystemVersion>
-#include <QSharedMemory>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
-
-#include <unistd.h>
 
 #include "BuildVersion.h"
 #include "date/Exception.h"
@@ -36,15 +34,20 @@ namespace mw::gui {
 
 namespace {
 
-const QString kInstanceGuardKey = QStringLiteral("TAVRIKProject_instance_guard");
+const QString kInstanceGuardName = QStringLiteral("TAVRIKProject_instance_guard.lock");
 
 }  // namespace
 
-QString Application::GetInstanceGuardKey()
+QString Application::GetInstanceGuardPath()
 {
-    // Segments and their key files are machine-wide: without the user's id, one user's running
-    // or crashed instance would shut out every other user of the machine.
-    return QStringLiteral("%1_%2").arg(kInstanceGuardKey).arg(::getuid());
+    // The runtime folder is the user's own (Qt refuses one that another account owns or may
+    // write); without it, the data folder in the user's home, which is as private.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QDir().mkpath(folder);
+    }
+    return QDir(folder).filePath(kInstanceGuardName);
 }
 
 Application::Application(int& argc, char** argv, bool migrate) : QApplication(argc, argv)
@@ -92,24 +95,26 @@ void Application::OpenLogFile()
     qInstallMessageHandler(&MessageHandler);
 }
 
-bool Application::AcquireInstanceGuard(QSharedMemory& guard)
+bool Application::AcquireInstanceGuard(QLockFile& guard)
 {
-    // A segment left by a process that ended without detaching goes with the last detach.
-    // Attaching finds a segment only through the guard's key file: a missing file (a new
-    // temporary folder) would hide a stale segment whose key happens to match, and creation
-    // would then fail as if another instance ran. The file is made first, as creation would.
-    if (const QString keyFile = guard.nativeKey(); !keyFile.isEmpty() && !QFileInfo::exists(keyFile)) {
-        QFile(keyFile).open(QIODevice::WriteOnly);
+    // Only a process that still runs holds the guard: the lock of one that ended without
+    // releasing it (a crash, a kill) is taken over, however old it is.
+    guard.setStaleLockTime(0);
+    if (guard.tryLock(0)) {
+        return true;
     }
-    if (guard.attach(QSharedMemory::ReadWrite)) {
-        guard.detach();
+    if (guard.error() == QLockFile::LockFailedError) {
+        return false;
     }
-    return guard.create(1, QSharedMemory::ReadWrite);
+    // A folder that cannot hold the lock must not keep the user from working.
+    MW_LOG(utils::Severity::Warning) << "Single-instance guard unavailable: "
+                                     << guard.fileName().toStdString();
+    return true;
 }
 
 void Application::EnsureSingleInstance()
 {
-    m_instanceGuard = new QSharedMemory(GetInstanceGuardKey(), this);
+    m_instanceGuard = std::make_unique<QLockFile>(GetInstanceGuardPath());
     if (AcquireInstanceGuard(*m_instanceGuard)) {
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QApplication>
 
-class QSharedMemory;
+class QLockFile;
 
 namespace mw::gui {
 
@@ -26,18 +28,20 @@ public:
     /// routes Qt's messages into the log; "Exit" is written when the process exits.
     static void OpenLogFile();
 
-    /// The single-instance guard's key of the user who runs this process: one instance per user.
-    static QString GetInstanceGuardKey();
+    /// The lock file of the single-instance guard of the user who runs this process, in a folder
+    /// only that user may write: one instance per user, which no other account can take.
+    static QString GetInstanceGuardPath();
 
-    /// Takes the process-wide guard `guard` names; false when another process holds it. A guard
-    /// left by a process that crashed is released first.
-    static bool AcquireInstanceGuard(QSharedMemory& guard);
+    /// Takes the guard `guard`; false only when another running process holds it. The lock of
+    /// a process that ended without releasing it is taken over; a lock that cannot be made at
+    /// all is logged and lets the process start.
+    static bool AcquireInstanceGuard(QLockFile& guard);
 
 private:
     void EnsureSingleInstance();
     static void CheckWindowsVersion();
 
-    QSharedMemory* m_instanceGuard = nullptr;
+    std::unique_ptr<QLockFile> m_instanceGuard;
 };
 
 }  // namespace mw::gui
