@@ -22,6 +22,7 @@ class xml_node;
 }  // namespace boost::property_tree::detail::rapidxml
 
 namespace mw::date {
+class Calendar;
 class ExceptionGenerator;
 class WorkWeekGenerator;
 }  // namespace mw::date
@@ -134,6 +135,11 @@ int ParseDurationText(const std::string& text);
 int ParseTimeOfDay(const std::string& text);
 
 // The calendar parts of the file, for the calendar reader.
+
+/// Appends to `workTime` the generators of one "Calendar" element: its "WeekDays" replace
+/// the list (a calendar without them keeps its own week), then its work weeks with a time
+/// period and its exceptions follow in file order.
+void ReadWorkTime(const boost::property_tree::ptree& calendar, date::Calendar& workTime);
 
 /// A work week named "Default" over the whole date range, with the days of a "WeekDays"
 /// element.

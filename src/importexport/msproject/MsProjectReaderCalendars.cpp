@@ -1,11 +1,13 @@
 #include <boost/lexical_cast.hpp>
 
+#include "date/Calendar.h"
 #include "date/ExceptionGenerator.h"
 #include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "importexport/msproject/MsProjectReader.h"
 #include "importexport/msproject/MsProjectReaderElements.h"
+#include "importexport/msproject/MsProjectWriter.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 #include "utils/Progress.h"
@@ -81,52 +83,73 @@ void MsProjectReader::ReadCalendars(const ptree& projectNode)
         return;
     }
     utils::ProgressScope scope(detail::CountElements(*calendars));
+    domain::Calendar& nullCalendar = *m_project.nullCalendar.Get();
     for (const auto& child : *calendars) {
         ThrowIfCancelled();
         if (!detail::IsElement(child)) {
             continue;
         }
         const ptree& element = child.second;
+        date::Calendar workTime;
+        ReadWorkTime(element, workTime);
+        const std::string name = element.get<std::string>("Name", "");
+        // The export's null calendar, which works round the clock under this name, opens as the
+        // project's own null calendar.
+        if (name == kNullCalendarName && workTime.HasSameWorkTime(nullCalendar)) {
+            Register(nullCalendar, element.get<int>("UID"));
+            scope.Advance();
+            continue;
+        }
         domain::Calendar* calendar = domain::CreateCalendar(m_project);
-        calendar->name.Set(element.get<std::string>("Name", ""));
+        calendar->name.Set(name);
         if (const auto guid = element.get_optional<std::string>("GUID")) {
             calendar->SetObjectId(detail::ReadGuid(*guid));
         }
-        if (const auto weekDays = element.get_child_optional("WeekDays")) {
-            calendar->ResetGenerators(ReadWeekDays(*weekDays));
-        }
-        if (const auto workWeeks = element.get_child_optional("WorkWeeks")) {
-            for (const auto& workWeek : *workWeeks) {
-                if (!detail::IsElement(workWeek)) {
-                    continue;
-                }
-                const auto days = workWeek.second.get_child_optional("WeekDays");
-                if (!days) {
-                    continue;
-                }
-                std::unique_ptr<date::WorkWeekGenerator> generator = ReadWeekDays(*days);
-                if (const auto name = workWeek.second.get_optional<std::string>("Name")) {
-                    generator->SetName(*name);
-                }
-                if (const auto period = ReadTimePeriod(workWeek.second)) {
-                    generator->SetBegin(period->first);
-                    generator->SetEnd(period->second);
-                    calendar->SetGenerator(std::move(generator), -1);
-                }
-            }
-        }
-        if (const auto exceptions = element.get_child_optional("Exceptions")) {
-            for (const auto& exception : *exceptions) {
-                if (!detail::IsElement(exception)) {
-                    continue;
-                }
-                if (std::unique_ptr<date::ExceptionGenerator> generator = ReadException(exception.second)) {
-                    calendar->SetGenerator(std::move(generator), -1);
-                }
-            }
+        calendar->CopyGenerators(workTime);
+        // The file gives the lengths of its default calendar alone (the header); every other
+        // takes those of its week, as the calendar page calculates them.
+        if (element.get_child_optional("WeekDays")) {
+            calendar->UpdateHoursFromWorkWeek();
         }
         Register(*calendar, element.get<int>("UID"));
         scope.Advance();
+    }
+}
+
+void ReadWorkTime(const ptree& calendar, date::Calendar& workTime)
+{
+    if (const auto weekDays = calendar.get_child_optional("WeekDays")) {
+        workTime.ResetGenerators(ReadWeekDays(*weekDays));
+    }
+    if (const auto workWeeks = calendar.get_child_optional("WorkWeeks")) {
+        for (const auto& workWeek : *workWeeks) {
+            if (!detail::IsElement(workWeek)) {
+                continue;
+            }
+            const auto days = workWeek.second.get_child_optional("WeekDays");
+            if (!days) {
+                continue;
+            }
+            std::unique_ptr<date::WorkWeekGenerator> generator = ReadWeekDays(*days);
+            if (const auto name = workWeek.second.get_optional<std::string>("Name")) {
+                generator->SetName(*name);
+            }
+            if (const auto period = ReadTimePeriod(workWeek.second)) {
+                generator->SetBegin(period->first);
+                generator->SetEnd(period->second);
+                workTime.SetGenerator(std::move(generator), -1);
+            }
+        }
+    }
+    if (const auto exceptions = calendar.get_child_optional("Exceptions")) {
+        for (const auto& exception : *exceptions) {
+            if (!detail::IsElement(exception)) {
+                continue;
+            }
+            if (std::unique_ptr<date::ExceptionGenerator> generator = ReadException(exception.second)) {
+                workTime.SetGenerator(std::move(generator), -1);
+            }
+        }
     }
 }
 

@@ -35,6 +35,10 @@ class Task;
 
 namespace mw::importexport {
 
+/// The name under which the export writes the project's null calendar, which has none; the
+/// reader takes a calendar of this name that works round the clock for the null calendar.
+inline constexpr const char* kNullCalendarName = "24h";
+
 /// A time of day in seconds since midnight (0 to 86399).
 struct Time {
     int seconds = 0;

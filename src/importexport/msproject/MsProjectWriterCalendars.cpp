@@ -39,7 +39,7 @@ void MsProjectWriter::WriteCalendars()
     const domain::Calendar* nullCalendar = m_project.nullCalendar.Get();
     for (const domain::Calendar* calendar : m_project.GetCalendars()) {
         ElementScope scope(*this, "Calendar");
-        WriteElement("Name", calendar == nullCalendar ? std::string("24h") : calendar->GetName());
+        WriteElement("Name", calendar == nullCalendar ? std::string(kNullCalendarName) : calendar->GetName());
         WriteElement("UID", calendar->id.Get());
         WriteElement("IsBaseCalendar", 1);
 

@@ -350,6 +350,45 @@ TEST_F(MsProjectImportTest, ExceptionWorkTimeAndEnd)
     EXPECT_EQ(none.GetEnd(), Date(2025, 1, 1));
 }
 
+TEST_F(MsProjectImportTest, TheExportsAllDayCalendarOpensAsTheNullCalendar)
+{
+    XmlElement allDay("WeekDays");
+    for (int day = 1; day <= 7; ++day) {
+        allDay.Add(WeekDay(day, true, {{{"00:00:00", "00:00:00"}}}));
+    }
+    struct Case {
+        const char* label;
+        const char* name;
+        std::vector<XmlElement> children;
+        bool isNull;
+    };
+    const XmlElement holiday = XmlElement("Exceptions").Add(XmlElement("Exception")
+                                                                .Add("Type", 1)
+                                                                .Add(TimePeriod("2024-06-21T00:00:00",
+                                                                                "2024-06-21T23:59:00")));
+    const Case cases[] = {
+        {"as the export writes it", "24h", {allDay}, true},
+        {"without week days", "24h", {}, true},
+        {"with a holiday", "24h", {allDay, holiday}, false},
+        {"an office week", "24h", {OfficeWeekDays()}, false},
+        {"of another name", "All day", {allDay}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Renew();
+        XmlElement calendar = Calendar(0, c.name);
+        for (const XmlElement& child : c.children) {
+            calendar.Add(child);
+        }
+        Import({XmlElement("Calendars").Add(calendar),
+                XmlElement("Tasks").Add(Task(1, 1, "Cut").Add("CalendarUID", 0).Add("Duration", "PT8H0M0S"))});
+        const domain::Calendar* nullCalendar = GetProject().nullCalendar.Get();
+        EXPECT_EQ(GetCalendars().size(), c.isNull ? 0u : 1u);
+        EXPECT_EQ(GetTask("Cut").calendar.Get() == nullCalendar, c.isNull);
+        EXPECT_EQ(GetTask("Cut").calendar.Get()->name.Get(), c.isNull ? nullCalendar->name.Get() : c.name);
+    }
+}
+
 TEST_F(MsProjectImportTest, CalendarGuids)
 {
     Import({XmlElement("Calendars").Add(Calendar(1, "C").Add("GUID", "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"))});

@@ -91,15 +91,15 @@ TEST_F(MsProjectImportTest, HeaderHoursGoToTheDefaultCalendarOnly)
         std::optional<int> calendarUid;
         int minutesPerDay;
         bool isDefault;
-        double day, week, month;
+        double day, week, month, year;
     };
-    // A calendar keeps the hours of a new calendar whatever its week; only the header
-    // changes them.
+    // A calendar takes the hours of its week (8 a day, Monday to Friday); the header's then
+    // replace them in the default calendar alone.
     const Case cases[] = {
-        {"named", 4, 450, true, 7.5, 37.5, 150.0},
-        {"day minutes 0", 4, 0, true, 24.0, 37.5, 480.0},
-        {"no calendar UID", std::nullopt, 450, false, 24.0, 168.0, 720.0},
-        {"unknown calendar UID", 99, 450, false, 24.0, 168.0, 720.0},
+        {"named", 4, 450, true, 7.5, 37.5, 150.0, 2080.0},
+        {"day minutes 0", 4, 0, true, 8.0, 37.5, 160.0, 2080.0},
+        {"no calendar UID", std::nullopt, 450, false, 8.0, 40.0, 160.0, 2080.0},
+        {"unknown calendar UID", 99, 450, false, 8.0, 40.0, 160.0, 2080.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +121,7 @@ TEST_F(MsProjectImportTest, HeaderHoursGoToTheDefaultCalendarOnly)
         EXPECT_DOUBLE_EQ(calendar.hoursPerWorkDay.Get(), c.day);
         EXPECT_DOUBLE_EQ(calendar.hoursPerWorkWeek.Get(), c.week);
         EXPECT_DOUBLE_EQ(calendar.hoursPerWorkMonth.Get(), c.month);
+        EXPECT_DOUBLE_EQ(calendar.hoursPerWorkYear.Get(), c.year);
     }
 }
 

@@ -31,6 +31,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
@@ -162,6 +163,23 @@ protected:
         EXPECT_EQ(finish.answered, 2) << "the file dialog and the wizard";
         EXPECT_EQ(m_window->GetDocument()->GetStateManager().GetHistoryManager().GetHead().GetMessage(), "Import")
             << "after " << head;
+    }
+
+    /// File > Open, the file chosen in its dialog.
+    void Open(const QString& path)
+    {
+        ModalAnswers open([path](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            ChooseFileInDialog(*dialog, path);
+            return true;
+        });
+        gui::ActionManager::GetInstance()->GetAction(QStringLiteral("Open"))->trigger();
+        EXPECT_EQ(open.answered, 1);
+        ASSERT_NE(m_window->GetDocument(), nullptr);
+        EXPECT_EQ(m_window->GetDocument()->GetFileName(), path);
     }
 
     std::vector<const domain::Calendar*> CalendarsNamed(const std::string& name) const
@@ -312,6 +330,56 @@ TEST_F(MsProjectReimportTest, TheProjectsOwnExportComesBackOntoItsOwnCalendars)
         EXPECT_EQ(task->calendar() == Project().nullCalendar(), was.onNullCalendar);
         EXPECT_EQ(task->duration(), was.duration);
     }
+}
+
+TEST_F(MsProjectReimportTest, TheOpenedExportKeepsTheDayLengthsAndTheNullCalendar)
+{
+    domain::Project& project = Project();
+    domain::Calendar* dayShift = nullptr;
+    {
+        gui::Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                     gui::TransactionFlags::None);
+        dayShift = domain::CreateCalendar(project);
+        dayShift->name.Set("Day shift");
+        dayShift->ResetGenerators(MakeWeek(7, 17));
+        dayShift->UpdateHoursFromWorkWeek();
+        for (const auto& [name, calendar, hours] :
+             {std::tuple{"Cut", dayShift, 50.0}, std::tuple{"Haul", static_cast<domain::Calendar*>(nullptr), 30.0}}) {
+            auto* task = domain::AnnounceCreated(new domain::Task(*project.rootTask()));
+            task->name.Set(name);
+            task->calendar.Set(calendar);
+            task->startTime.Set(date::Date(2024, 2, 5, 7, 0, 0));
+            task->duration.Set(date::Hours(hours));
+        }
+        transaction.Commit(std::string("Build"));
+    }
+    const std::vector<double> dayShiftHours = {10.0, 50.0, 200.0, 2600.0};
+    const auto hoursOf = [](const domain::Calendar& calendar) {
+        return std::vector<double>{calendar.hoursPerWorkDay(), calendar.hoursPerWorkWeek(),
+                                   calendar.hoursPerWorkMonth(), calendar.hoursPerWorkYear()};
+    };
+    ASSERT_EQ(hoursOf(*dayShift), dayShiftHours);
+
+    const QString file = m_folder.filePath(QStringLiteral("day shift.xml"));
+    ExportAs(file);
+    Open(file);
+
+    const domain::Project& opened = Project();
+    ASSERT_NE(&opened, &project);
+    std::map<std::string, const domain::Task*> tasks;
+    for (const domain::Task* task : opened.GetTasks(true)) {
+        tasks[task->GetName()] = task;
+    }
+    ASSERT_EQ(tasks.size(), 2u);
+    const domain::Task& cut = *tasks.at("Cut");
+    EXPECT_EQ(cut.calendar()->GetName(), "Day shift");
+    EXPECT_EQ(hoursOf(*cut.calendar()), dayShiftHours);
+    EXPECT_EQ(cut.duration(), date::Hours(50.0));
+    EXPECT_EQ(gui::ToString(cut.duration(), cut.calendar()).toStdString(), "5 days");
+    // The export's all-day calendar is the opened project's null calendar, not one of its own.
+    EXPECT_EQ(tasks.at("Haul")->calendar(), opened.nullCalendar());
+    EXPECT_TRUE(CalendarsNamed("24h").empty());
+    EXPECT_EQ(opened.GetCalendars().size(), 2u) << "the null calendar and the day shift";
 }
 
 }  // namespace

@@ -261,14 +261,14 @@ TEST_F(MsProjectRoundTripTest, CalendarsComeBackRuleForRule)
     EXPECT_TRUE(*shutdownBack->GetGenerators().back() == *shutdown.GetGenerators().front());
     // No header names a default calendar: the import keeps its own null calendar.
     EXPECT_EQ(imported.defaultCalendar.Get(), imported.nullCalendar.Get());
-    // The null calendar and the resource's derived calendar come back as calendars of their
-    // own that work all day, every day.
-    for (const std::string name : {"24h", "Digger"}) {
-        const domain::Calendar* back = FindCalendar(imported, name);
-        ASSERT_NE(back, nullptr) << name;
-        EXPECT_FALSE(back->IsInvisible()) << name;
-        ExpectSameGenerators(*GetProject().nullCalendar.Get(), *back);
-    }
+    // The null calendar comes back as the import's own; the resource's derived calendar as a
+    // calendar of its own that works all day, every day, with the lengths of a new calendar.
+    EXPECT_EQ(FindCalendar(imported, "24h"), nullptr);
+    const domain::Calendar* diggerBack = FindCalendar(imported, "Digger");
+    ASSERT_NE(diggerBack, nullptr);
+    EXPECT_FALSE(diggerBack->IsInvisible());
+    ExpectSameGenerators(*GetProject().nullCalendar.Get(), *diggerBack);
+    EXPECT_EQ(diggerBack->hoursPerWorkMonth.Get(), date::HOURS_PER_MONTH);
 }
 
 TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
@@ -345,9 +345,8 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
 
     EXPECT_EQ(imported.startTime.Get(), GetProject().startTime.Get());
     const domain::Calendar* officeBack = FindCalendar(imported, "Office");
-    const domain::Calendar* allDay = FindCalendar(imported, "24h");
+    const domain::Calendar* nullBack = imported.nullCalendar.Get();
     ASSERT_NE(officeBack, nullptr);
-    ASSERT_NE(allDay, nullptr);
     for (const domain::Task* original : {&setup, &earthworks, &cut, &fill, &compact, &inspect, &survey, &handover}) {
         const std::string& name = original->name.Get();
         const domain::Task& task = back(name);
@@ -360,10 +359,10 @@ TEST_F(MsProjectRoundTripTest, TaskTreeComesBack)
         }
         EXPECT_EQ(task.milestone.Get(), original->milestone.Get()) << name;
         EXPECT_EQ(task.GetObjectId(), original->GetObjectId()) << name;
-        // A task on the null calendar comes back on the all-day calendar the null one became.
+        // A task on the null calendar comes back on the import's null calendar.
         // A sum task's dates are its children's, so the manual re-set takes its calendar.
         if (original != &earthworks && original != &cut) {
-            const domain::Calendar* expected = original->calendar.Get() == &officeCalendar ? officeBack : allDay;
+            const domain::Calendar* expected = original->calendar.Get() == &officeCalendar ? officeBack : nullBack;
             EXPECT_EQ(task.calendar.Get(), expected) << name;
         }
     }
@@ -447,8 +446,9 @@ TEST_F(MsProjectRoundTripTest, CalendarsPastAThousandKeepTheirTasks)
 
     const domain::Project& imported = RoundTrip();
 
-    // The null calendar, the project's calendars and the resources' calendars.
-    EXPECT_EQ(imported.GetCalendars().size(), 1u + 1u + 1000u + 1000u);
+    // The null calendar, onto which the exported one comes, the project's calendars and the
+    // resources' calendars.
+    EXPECT_EQ(imported.GetCalendars().size(), 1u + 1000u + 1000u);
     const domain::Calendar* lastBack = FindCalendar(imported, "Last");
     ASSERT_NE(lastBack, nullptr);
     const domain::Task* late = FindTask(imported, "Late");
