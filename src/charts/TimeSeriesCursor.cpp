@@ -126,7 +126,8 @@ void TimeSeriesCursor::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     const std::vector<TimeSeries*>& series = chart->GetSeries();
 
     const TimeSeries* best = nullptr;
-    QPointF bestPoint(0.0, 0.0);
+    // Where no series has a point, the tooltip reads the pointer's own date.
+    QPointF bestPoint = m_position;
     double bestDx = std::numeric_limits<double>::max();
     double bestDy = std::numeric_limits<double>::max();
     for (const TimeSeries* s : series) {
@@ -173,7 +174,9 @@ void TimeSeriesCursor::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     }
 
     QString text;
-    if (rows.empty()) {
+    // No text for the x (a date out of range) means no tooltip.
+    const QString heading = rows.empty() ? QString() : chart->FormatX(bestPoint.x());
+    if (heading.isEmpty()) {
         m_toolTip->Show(m_position, text);
         return;
     }
@@ -195,7 +198,6 @@ void TimeSeriesCursor::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     });
     // Names and values come from the project: escaped, so that the swatches are the only
     // markup.
-    const QString heading = chart->FormatX(bestPoint.x());
     text.reserve(static_cast<qsizetype>(rows.size()) * (swatches.empty() ? 200 : swatches.front().size() + 120));
     text += QStringLiteral("<table><tr><td colspan='3'>");
     text += heading.toHtmlEscaped();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -174,6 +175,40 @@ TEST_F(CursorFixture, NamesAndValuesAreEscapedAndAMissingValueLeavesAnEmptyCell)
     EXPECT_FALSE(Text().contains(QStringLiteral("<i>")));
     EXPECT_EQ(Text().count(QStringLiteral("<img ")), 2);
     EXPECT_TRUE(Text().contains(QStringLiteral("<td>late</td><td align='right'></td>")));
+}
+
+TEST_F(CursorFixture, WhereNoSeriesHasAValueTheHeadingIsThePointersXOrThereIsNoBox)
+{
+    // Read at the pointer's x, with a value between 0.8 and 0.9 only.
+    auto late = MakeSeries("late", {{0.8, 1}, {0.9, 1}}, Qt::red, false, TimeSeries::LineType::Linear, 1.0);
+    late->SetInterpolated(true);
+    chart->AddSeries(std::move(late));
+    chart->SetCursorMode(TimeSeriesCursor::All);
+    const struct {
+        double x;
+        bool formatted;  ///< a formatter that has no text left of 0.6
+        const char* heading;
+    } cases[] = {
+        {0.5, false, "0.5"},
+        {0.85, false, "0.85"},
+        {0.95, false, "0.95"},
+        {0.5, true, nullptr},
+        {0.7, true, "at 0.7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        chart->SetXFormatter(c.formatted ? std::function<QString(double)>([](double x) {
+            return x < 0.6 ? QString() : QStringLiteral("at %1").arg(x);
+        })
+                                         : std::function<QString(double)>());
+        MoveTo(QPointF(c.x, 0.5));
+        if (c.heading == nullptr) {
+            EXPECT_TRUE(Text().isEmpty()) << Text().toStdString();
+        } else {
+            EXPECT_TRUE(Text().startsWith(QStringLiteral("<table><tr><td colspan='3'>%1</td></tr>").arg(c.heading)))
+                << Text().toStdString();
+        }
+    }
 }
 
 TEST_F(CursorFixture, TheBoxOpensRightAndBelowAndFlipsAtTheEdges)

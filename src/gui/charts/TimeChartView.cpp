@@ -55,12 +55,11 @@ double TimeChartView::MapDateToX(const date::Date& date) const
     return m_calendarAxis->MapToScene(date);
 }
 
-std::unique_ptr<charts::TimeSeriesChart> TimeChartView::MakeChart()
+std::unique_ptr<charts::TimeSeriesChart> TimeChartView::MakeChart() const
 {
     auto chart = std::make_unique<charts::TimeSeriesChart>();
-    chart->SetXFormatter([](double x) {
-        return ToString(date::Lerp(date::Date::GetMinimum(), date::Date::GetMaximum(), x), QString(), false);
-    });
+    // The status bar's date; the chart lives in this view's own scene, so the view outlasts it.
+    chart->SetXFormatter([this](double x) { return MakeDateText(x); });
     chart->SetCursorMode(charts::TimeSeriesCursor::All);
     chart->setGeometry(QRectF(0.0, 0.0, 1.0, 1.0));
     return chart;

@@ -43,8 +43,9 @@ protected:
     /// Makes and installs both axes; they read the view's settings, so the derived view calls
     /// this from its constructor.
     void InstallAxes();
-    /// A chart over the unit square whose cursor lists every series under the date at x.
-    static std::unique_ptr<charts::TimeSeriesChart> MakeChart();
+    /// A chart over the unit square whose cursor lists every series under the date at x, its
+    /// heading the date as the status bar shows it.
+    std::unique_ptr<charts::TimeSeriesChart> MakeChart() const;
     /// The date at x as the status bar shows it; empty outside the date range.
     QString MakeDateText(double x) const;
 

@@ -365,7 +365,9 @@ bool GraphicalView::HandleSceneEvent(QEvent* event)
         return true;
     case QEvent::Leave:
         UpdateCursorPosition(m_cursorPosition, false);
-        return true;
+        // The scene widget passes it on, so that hovered items (a chart's cursor and its
+        // tooltip) hear the pointer go.
+        return false;
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (IsZoomModifierInverted()) {

@@ -9,6 +9,7 @@
 #include "QuietMainWindow.h"
 #include "charts/TimeSeriesChart.h"
 #include "charts/TimeSeriesCursor.h"
+#include "charts/ToolTip.h"
 #include "dock/DockWidget.h"
 #include "domain/scheduling/Resource.h"
 #include "gui/charts/ChartView.h"
@@ -16,8 +17,10 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/ValueAxis.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/SceneWidget.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/views/ChartViewSettings.h"
 #include "presentation/views/ResourceGraphViewSettings.h"
@@ -142,6 +145,101 @@ TEST(ChartViewsWindowTest, TheMainWindowMakesTheChartAndResourceGraphViews)
     test::CloseQuietMainWindow(window);
 }
 
+/// The views lay out and rebuild over a few passes of the event loop.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+/// The date heading of a chart tooltip's HTML; empty without a tooltip.
+QString ToolTipHeading(const QString& html)
+{
+    static const QString start = QStringLiteral("<table><tr><td colspan='3'>");
+    if (!html.startsWith(start)) {
+        return QString();
+    }
+    const qsizetype end = html.indexOf(QStringLiteral("</td>"), start.size());
+    return end < 0 ? QString() : html.mid(start.size(), end - start.size());
+}
+
+TEST(ChartViewsWindowTest, TheTooltipNamesTheDateUnderThePointerAndGoesWhenThePointerLeaves)
+{
+    const ClassIdType chartKind = presentation::ChartViewSettings::GetStaticClassId();
+    const ClassIdType graphKind = presentation::ResourceGraphViewSettings::GetStaticClassId();
+    const struct {
+        const char* name;
+        const ClassIdType& kind;
+        bool data;
+        /// A graph without resources has no curve and so no tooltip.
+        bool shown;
+    } cases[] = {
+        {"chart-empty", chartKind, false, true},
+        {"chart", chartKind, true, true},
+        {"graph-empty", graphKind, false, false},
+        {"graph", graphKind, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = test::MakeQuietMainWindow();
+        QApplication::setActiveWindow(window.get());
+        window->NewDocument();
+        domain::Project& project = *window->GetDocument()->GetProject();
+        if (c.data) {
+            BuildProject(project);
+        } else {
+            // A chart over a project without tasks: every curve is one point at the start.
+            Transaction transaction = StartTransaction(TransactionFlags::None);
+            project.startTime.Set(date::Date(2027, 5, 3));
+            domain::test::Create<presentation::Chart>(*presentation::FindSettings(project)).SetName("Earthworks");
+            transaction.Commit(QStringLiteral("test"));
+        }
+        window->resize(1200, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        dock::DockWidget* pane = window->NewView(c.kind);
+        ASSERT_NE(pane, nullptr);
+        auto* view = dynamic_cast<TimeChartView*>(pane->GetWidget());
+        ASSERT_NE(view, nullptr);
+        Settle();
+        ASSERT_NE(view->GetChartItem(), nullptr);
+        SceneWidget& scene = view->GetSceneWidget();
+        scene.SetViewRect(view->GetContentsRect());
+        Settle();
+        const charts::TimeSeriesCursor& cursor = view->GetChartItem()->GetCursor();
+
+        for (const double across : {0.1, 0.5, 0.9}) {
+            SCOPED_TRACE(across);
+            const QPoint pixel(static_cast<int>(across * scene.width()), scene.height() / 2);
+            QTest::mouseMove(&scene, pixel);
+            const QString status = window->GetPositionText();
+            ASSERT_FALSE(status.isEmpty());
+            EXPECT_TRUE(cursor.IsActive());
+            // The graph's status text goes on with the value under the pointer.
+            const QString date = status.section(QStringLiteral("; "), 0, 0);
+            const QString& text = cursor.GetToolTip().GetText();
+            EXPECT_EQ(ToolTipHeading(text), c.shown ? date.toHtmlEscaped() : QString()) << text.left(200).toStdString();
+            EXPECT_EQ(text.isEmpty(), !c.shown);
+        }
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            scene.update();
+            QApplication::processEvents();
+            window->grab().save(
+                QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("tooltip-%1.png").arg(c.name)));
+        }
+
+        // Out of the chart onto its calendar axis: the cross-hair and the tooltip go.
+        QWidget& axis = *view->GetCalendarAxis();
+        QTest::mouseMove(&axis, axis.rect().center());
+        EXPECT_FALSE(cursor.IsActive());
+        EXPECT_TRUE(cursor.GetToolTip().GetText().isEmpty());
+        EXPECT_TRUE(cursor.GetToolTip().GetDocument().isEmpty());
+        EXPECT_TRUE(window->GetPositionText().isEmpty());
+        test::CloseQuietMainWindow(window);
+    }
+}
+
 /// The tick labels that do not fit the axis: each is drawn right-aligned at 0.8 of its width
 /// and must not begin left of it.
 std::vector<QString> CutLabels(const ValueAxis& axis)
@@ -179,12 +277,7 @@ TEST(ChartViewsWindowTest, TheValueAxisFitsItsLabelsOnceTheUnitIsSetAndAfterMate
     auto* view = dynamic_cast<ChartView*>(pane->GetWidget());
     ASSERT_NE(view, nullptr);
     ValueAxis& axis = *view->GetValueAxis();
-    const auto settle = [&] {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-        }
-    };
-    settle();
+    Settle();
     ASSERT_FALSE(axis.GetTicks().empty());
     EXPECT_EQ(CutLabels(axis), std::vector<QString>());
     const QString picture = QString::fromLocal8Bit(qgetenv("MW_SCREENSHOT_DIR"));
@@ -200,7 +293,7 @@ TEST(ChartViewsWindowTest, TheValueAxisFitsItsLabelsOnceTheUnitIsSetAndAfterMate
         chart->unit.Set("m3");
         transaction.Commit(QStringLiteral("Set unit"));
     }
-    settle();
+    Settle();
     ASSERT_FALSE(axis.GetTicks().empty());
     EXPECT_TRUE(axis.MakeLabel(axis.GetTicks().back()).endsWith(QStringLiteral("m3")));
     EXPECT_EQ(CutLabels(axis), std::vector<QString>());
@@ -228,7 +321,7 @@ TEST(ChartViewsWindowTest, TheValueAxisFitsItsLabelsOnceTheUnitIsSetAndAfterMate
         task.startTime.Set(date::Date(2024, 1, 2));
         task.finishTime.Set(date::Date(2024, 1, 12));
         transaction.Commit(QStringLiteral("Add material"));
-        settle();
+        Settle();
         ASSERT_FALSE(axis.GetTicks().empty());
         EXPECT_GE(axis.width(), widthBefore);
         EXPECT_EQ(CutLabels(axis), std::vector<QString>());
