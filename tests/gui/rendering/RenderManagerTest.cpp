@@ -28,7 +28,7 @@
 namespace mw::gui {
 namespace {
 
-presentation::Image::Data MakePdf(int pages)
+presentation::Image::Data MakePdfImage(int pages)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -60,7 +60,7 @@ protected:
     presentation::Image& AddImage(int pages = 1)
     {
         presentation::Image* image = nullptr;
-        const presentation::Image::Data bytes = MakePdf(pages);
+        const presentation::Image::Data bytes = MakePdfImage(pages);
         presentation::ViewSettings& view = View();
         InTransaction([&] {
             image = new presentation::Image(bytes.data(), bytes.size(), view);
