@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <unordered_set>
 #include <utility>
 
 #include "serialization/DynamicProperty.h"
@@ -29,6 +30,9 @@ struct ReachedClass {
     ClassIdType classId;
     std::string prefix;
     std::vector<PropertyInfo> paths;
+    /// The dynamic names taken: the first object that has one gives its path, as the
+    /// sorted list keeps the first of equal paths.
+    std::unordered_set<std::string> names;
 };
 
 /// The static paths of the class and, `depth` levels down, of the classes it refers to. Each
@@ -52,7 +56,7 @@ void CollectStaticPaths(const ClassIdType& classId, int depth, const std::string
             CollectStaticPaths(referenced, depth - 1, prefix + name + ".", paths, reached);
         }
     }
-    reached.push_back(ReachedClass{classId, prefix, {}});
+    reached.push_back(ReachedClass{classId, prefix, {}, {}});
 }
 
 }  // namespace
@@ -300,8 +304,8 @@ std::vector<PropertyInfo> StateObject::GetPropertyPaths(const ClassIdType& class
     std::vector<ReachedClass> reached;
     CollectStaticPaths(classId, depth, {}, paths, reached);
     if (manager != nullptr && !reached.empty()) {
-        // One walk over the objects serves every class reached: a project holds many objects
-        // and few with dynamic properties.
+        // One walk over the objects serves every class reached; many objects of a class
+        // share the same few dynamic names.
         for (const auto& entry : manager->GetObjectManager().GetObjects()) {
             const StateObject& object = *entry.second;
             if (object.m_dynamicProperties.empty()) {
@@ -312,7 +316,9 @@ std::vector<PropertyInfo> StateObject::GetPropertyPaths(const ClassIdType& class
                     continue;
                 }
                 for (const auto& [name, property] : object.m_dynamicProperties) {
-                    target.paths.push_back(Describe(*property, target.prefix + name));
+                    if (target.names.insert(name).second) {
+                        target.paths.push_back(Describe(*property, target.prefix + name));
+                    }
                 }
             }
         }
