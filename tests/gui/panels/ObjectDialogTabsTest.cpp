@@ -407,12 +407,17 @@ TEST_F(ObjectDialogTabsTest, HomePropertiesReadsEachPageOfATaskWhenItsTabIsFirst
         EXPECT_EQ(tabs.currentWidget(), dialog->GetPropertyWidget());
         opened = Pages{allowed->GetTable()->GetGroups().size(), hauls->GetTree()->topLevelItemCount(),
                        predecessors->GetRowCount()};
+        const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR");
         for (QWidget* page : {static_cast<QWidget*>(allowed), static_cast<QWidget*>(hauls),
                               static_cast<QWidget*>(predecessors)}) {
             QTabBar& bar = *tabs.tabBar();
             QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(tabs.indexOf(page)).center());
             QTest::qWait(50);
             EXPECT_EQ(tabs.currentWidget(), page);
+            if (!folder.isEmpty()) {
+                dialog->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                        .filePath(QStringLiteral("task-dialog-%1.png").arg(tabs.indexOf(page))));
+            }
         }
         shown = Pages{allowed->GetTable()->GetGroups().size(), hauls->GetTree()->topLevelItemCount(),
                       predecessors->GetRowCount()};
