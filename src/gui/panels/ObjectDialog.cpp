@@ -318,7 +318,7 @@ void ObjectDialog::HoldBackHiddenPages()
         }
         // The page's own update is the refresh it gets when it is shown.
         CancelPendingUpdate(*page);
-        std::vector<QWidget*> held;
+        std::vector<QPointer<QWidget>> held;
         for (QWidget* widget : page->findChildren<QWidget*>()) {
             if (CancelPendingUpdate(*widget)) {
                 held.push_back(widget);
@@ -334,8 +334,11 @@ void ObjectDialog::RefreshPage(int index)
 {
     QWidget* page = m_tabs->widget(index);
     if (auto held = m_heldUpdates.extract(page)) {
-        for (QWidget* widget : held.mapped()) {
-            RequestUpdate(*widget);
+        // A page may have let one of them go meanwhile.
+        for (const QPointer<QWidget>& widget : held.mapped()) {
+            if (widget != nullptr) {
+                RequestUpdate(*widget);
+            }
         }
     }
     if (RequestUpdate(*page)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPointer>
 
 #include "gui/services/DialogBase.h"
 
@@ -47,7 +48,7 @@ private:
     PropertyWidget* m_propertyWidget = nullptr;
     QTabWidget* m_tabs = nullptr;
     /// Per page not shown yet, the widgets on it (below the page) whose updates wait for it.
-    std::map<QWidget*, std::vector<QWidget*>> m_heldUpdates;
+    std::map<QWidget*, std::vector<QPointer<QWidget>>> m_heldUpdates;
 };
 
 /// Registers this dialog where other modules open it: the object combo box's creation
