@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <unordered_set>
 #include <utility>
 
 #include "serialization/DynamicProperty.h"
@@ -23,8 +24,22 @@ PropertyInfo Describe(const Property& property, const std::string& name)
     return PropertyInfo{name, &property.GetType(), property.GetClassId(), property.IsEnum(), property.IsReadOnly()};
 }
 
-void CollectPaths(const ClassIdType& classId, const StateManager* manager, int depth, const std::string& prefix,
-                  std::vector<PropertyInfo>& paths)
+/// A class reached by the walk of the static paths, with the prefix of its paths there; the
+/// dynamic paths of its objects go into `paths`.
+struct ReachedClass {
+    ClassIdType classId;
+    std::string prefix;
+    std::vector<PropertyInfo> paths;
+    /// The dynamic names taken: the first object that has one gives its path, as the
+    /// sorted list keeps the first of equal paths.
+    std::unordered_set<std::string> names;
+};
+
+/// The static paths of the class and, `depth` levels down, of the classes it refers to. Each
+/// class reached is listed after those it refers to, the order in which its dynamic paths
+/// follow the static ones.
+void CollectStaticPaths(const ClassIdType& classId, int depth, const std::string& prefix,
+                        std::vector<PropertyInfo>& paths, std::vector<ReachedClass>& reached)
 {
     if (depth <= 0) {
         return;
@@ -38,21 +53,10 @@ void CollectPaths(const ClassIdType& classId, const StateManager* manager, int d
         const ClassIdType referenced = info.classId;
         paths.push_back(std::move(info));
         if (!referenced.is_nil()) {
-            CollectPaths(referenced, manager, depth - 1, prefix + name + ".", paths);
+            CollectStaticPaths(referenced, depth - 1, prefix + name + ".", paths, reached);
         }
     }
-    if (manager == nullptr) {
-        return;
-    }
-    for (const auto& entry : manager->GetObjectManager().GetObjects()) {
-        const StateObject* object = entry.second;
-        if (object->GetClassId() != classId) {
-            continue;
-        }
-        for (const auto& [name, property] : object->GetDynamicProperties()) {
-            paths.push_back(Describe(*property, prefix + name));
-        }
-    }
+    reached.push_back(ReachedClass{classId, prefix, {}, {}});
 }
 
 }  // namespace
@@ -297,7 +301,32 @@ std::vector<PropertyInfo> StateObject::GetPropertyPaths(const ClassIdType& class
                                                         int depth)
 {
     std::vector<PropertyInfo> paths;
-    CollectPaths(classId, manager, depth, {}, paths);
+    std::vector<ReachedClass> reached;
+    CollectStaticPaths(classId, depth, {}, paths, reached);
+    if (manager != nullptr && !reached.empty()) {
+        // One walk over the objects serves every class reached; many objects of a class
+        // share the same few dynamic names.
+        for (const auto& entry : manager->GetObjectManager().GetObjects()) {
+            const StateObject& object = *entry.second;
+            if (object.m_dynamicProperties.empty()) {
+                continue;
+            }
+            for (ReachedClass& target : reached) {
+                if (object.GetClassId() != target.classId) {
+                    continue;
+                }
+                for (const auto& [name, property] : object.m_dynamicProperties) {
+                    if (target.names.insert(name).second) {
+                        target.paths.push_back(Describe(*property, target.prefix + name));
+                    }
+                }
+            }
+        }
+        for (ReachedClass& target : reached) {
+            paths.insert(paths.end(), std::make_move_iterator(target.paths.begin()),
+                         std::make_move_iterator(target.paths.end()));
+        }
+    }
     // Stable, so that a static property wins over a dynamic one of the same path.
     std::stable_sort(paths.begin(), paths.end(),
                      [](const PropertyInfo& a, const PropertyInfo& b) { return a.name < b.name; });

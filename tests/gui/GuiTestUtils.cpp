@@ -1,7 +1,9 @@
 #include "GuiTestUtils.h"
 
+#include <QAction>
 #include <QLocale>
 #include <QTest>
+#include <QToolButton>
 
 #include "date/WorkWeekGenerator.h"
 #include "domain/project/Project.h"
@@ -9,6 +11,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
@@ -92,6 +95,20 @@ void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button)
 {
     QTest::mouseDClick(widget, button, Qt::NoModifier, pos);
     QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
+}
+
+QToolButton* FindCommandButton(QWidget& window, const QString& id)
+{
+    QAction* action = ActionManager::GetInstance()->GetAction(id);
+    if (action == nullptr) {
+        return nullptr;
+    }
+    for (QToolButton* button : window.findChildren<QToolButton*>()) {
+        if (button->defaultAction() == action && button->isVisible()) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace mw::gui::test

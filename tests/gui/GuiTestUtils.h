@@ -25,6 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* stream)
     *stream << '"' << text.toStdString() << '"';
 }
 
+class QToolButton;
 class QWidget;
 
 namespace mw::domain {
@@ -93,6 +94,10 @@ private:
 /// `QTest::mouseDClick` on a widget leaves the button held, so every later `QTest::mouseMove`
 /// of the run would be a drag.
 void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
+
+/// The visible ribbon button of the window's command `id`, as the user clicks it; null
+/// without one.
+QToolButton* FindCommandButton(QWidget& window, const QString& id);
 
 /// The text of the runtime error that `action` throws, or "no error".
 inline std::string CheckText(const std::function<void()>& action)

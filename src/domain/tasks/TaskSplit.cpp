@@ -220,6 +220,25 @@ TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects)
         return tasks;
     }
     const Project& project = (*objects.begin())->GetProject();
+    // Tasks present themselves and their subtasks: no need to ask about every task there is.
+    const bool onlyTasks = std::all_of(objects.begin(), objects.end(), [](const Object* object) {
+        return object == nullptr || object->GetClassId() == Task::GetStaticClassId();
+    });
+    if (onlyTasks) {
+        const serialization::ObjectManager& manager = project.GetManager().GetObjectManager();
+        for (Object* object : objects) {
+            // A task destroyed since it was chosen presents nothing.
+            if (object == nullptr || manager.GetObject(object->GetObjectId()) != object) {
+                continue;
+            }
+            auto* task = static_cast<Task*>(object);
+            tasks.insert(task);
+            for (Task* subtask : task->GetTasks(true)) {
+                tasks.insert(subtask);
+            }
+        }
+        return tasks;
+    }
     for (Object* object : project.GetPresentObjects(objects, Task::GetStaticClassId())) {
         tasks.insert(static_cast<Task*>(object));
     }

@@ -18,6 +18,10 @@ public:
     virtual void Update() = 0;
     /// Update() once on the next pass of the event loop, however often it is asked for before.
     void RequestUpdate() { m_updateTimer->start(0); }
+    /// Whether an Update() asked for has yet to run.
+    bool IsUpdatePending() const { return m_updateTimer->isActive(); }
+    /// Drops an Update() asked for and not run yet.
+    void CancelUpdate() { m_updateTimer->stop(); }
 
 protected:
     /// `timer`: single-shot, owned by the widget, its timeout connected to Update().

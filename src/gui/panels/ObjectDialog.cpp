@@ -104,6 +104,35 @@ QString Tr(const char* text)
     return QCoreApplication::translate("mw::gui::ObjectDialog", text);
 }
 
+/// Stops the update that the widget has asked for and not had yet; false when it has none.
+bool CancelPendingUpdate(QWidget& widget)
+{
+    if (auto* kernelWidget = dynamic_cast<KernelWidget*>(&widget); kernelWidget != nullptr &&
+                                                                    kernelWidget->IsUpdatePending()) {
+        kernelWidget->CancelUpdate();
+        return true;
+    }
+    if (auto* table = qobject_cast<KernelTableWidget*>(&widget); table != nullptr && table->IsUpdatePending()) {
+        table->CancelUpdate();
+        return true;
+    }
+    return false;
+}
+
+/// Asks the widget for its deferred update; false when it has none.
+bool RequestUpdate(QWidget& widget)
+{
+    if (auto* kernelWidget = dynamic_cast<KernelWidget*>(&widget)) {
+        kernelWidget->RequestUpdate();
+        return true;
+    }
+    if (auto* table = qobject_cast<KernelTableWidget*>(&widget)) {
+        table->ScheduleUpdate();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
@@ -153,6 +182,7 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
     if (m_tabs->currentWidget() == m_propertyWidget) {
         m_propertyWidget->SelectProperty(QStringLiteral("name"));
     }
+    HoldBackHiddenPages();
 }
 
 ObjectDialog::~ObjectDialog()
@@ -279,14 +309,42 @@ void ObjectDialog::AddClassTabs(View* activeView)
     }
 }
 
+void ObjectDialog::HoldBackHiddenPages()
+{
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        QWidget* page = m_tabs->widget(index);
+        if (index == m_tabs->currentIndex()) {
+            continue;
+        }
+        // The page's own update is the refresh it gets when it is shown.
+        CancelPendingUpdate(*page);
+        std::vector<QPointer<QWidget>> held;
+        for (QWidget* widget : page->findChildren<QWidget*>()) {
+            if (CancelPendingUpdate(*widget)) {
+                held.push_back(widget);
+            }
+        }
+        if (!held.empty()) {
+            m_heldUpdates.emplace(page, std::move(held));
+        }
+    }
+}
+
 void ObjectDialog::RefreshPage(int index)
 {
     QWidget* page = m_tabs->widget(index);
-    if (auto* kernelWidget = dynamic_cast<KernelWidget*>(page)) {
-        kernelWidget->RequestUpdate();
-    } else if (auto* table = qobject_cast<KernelTableWidget*>(page)) {
-        table->ScheduleUpdate();
-    } else if (auto* text = qobject_cast<ObjectTextEdit*>(page)) {
+    if (auto held = m_heldUpdates.extract(page)) {
+        // A page may have let one of them go meanwhile.
+        for (const QPointer<QWidget>& widget : held.mapped()) {
+            if (widget != nullptr) {
+                RequestUpdate(*widget);
+            }
+        }
+    }
+    if (RequestUpdate(*page)) {
+        return;
+    }
+    if (auto* text = qobject_cast<ObjectTextEdit*>(page)) {
         text->UpdateText();
     }
 }

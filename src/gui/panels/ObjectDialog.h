@@ -1,6 +1,10 @@
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include <QDialog>
+#include <QPointer>
 
 #include "gui/services/DialogBase.h"
 
@@ -36,10 +40,15 @@ private:
     void AddTab(QWidget* page, const QString& title, bool makeCurrent = false);
     /// Re-reads the page that has become current from the model.
     void RefreshPage(int index);
+    /// Holds back the first updates that the pages not shown have asked for, until each is
+    /// shown: a dialog costs what its current page shows.
+    void HoldBackHiddenPages();
 
     domain::Object& m_object;
     PropertyWidget* m_propertyWidget = nullptr;
     QTabWidget* m_tabs = nullptr;
+    /// Per page not shown yet, the widgets on it (below the page) whose updates wait for it.
+    std::map<QWidget*, std::vector<QPointer<QWidget>>> m_heldUpdates;
 };
 
 /// Registers this dialog where other modules open it: the object combo box's creation

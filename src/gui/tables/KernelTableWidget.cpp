@@ -54,6 +54,11 @@ void KernelTableWidget::CancelUpdate()
     m_updateTimer->stop();
 }
 
+bool KernelTableWidget::IsUpdatePending() const
+{
+    return m_updateTimer->isActive();
+}
+
 void KernelTableWidget::OnItemRangeChanged(int, int, int, int) {}
 
 void KernelTableWidget::OnInsertPressed(int) {}

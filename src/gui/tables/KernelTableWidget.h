@@ -24,6 +24,8 @@ public:
     /// Any number of calls before the event loop runs give one update.
     void ScheduleUpdate();
     void CancelUpdate();
+    /// Whether a scheduled update has yet to run.
+    bool IsUpdatePending() const;
 
     /// Pastes in one transaction committed as "Paste".
     void PasteFromClipboard() override;

@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -22,6 +26,7 @@
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
+#include "domain/TaskTestUtils.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -36,8 +41,12 @@
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/document/Document.h"
+#include "gui/graphics/GraphicalViewTable.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/panels/hauls/AllowedHaulsWidget.h"
+#include "gui/panels/hauls/HaulWidget.h"
+#include "gui/panels/tasks/DependencyWidget.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/shell/MainWindow.h"
@@ -325,6 +334,107 @@ TEST_F(ObjectDialogTabsTest, ATabThatBecomesCurrentIsReadAgain)
     EXPECT_NE(comment->GetTextEdit()->toPlainText(), "Written elsewhere");
     tabs.setCurrentWidget(comment);
     EXPECT_EQ(comment->GetTextEdit()->toPlainText(), "Written elsewhere");
+}
+
+TEST_F(ObjectDialogTabsTest, HomePropertiesReadsEachPageOfATaskWhenItsTabIsFirstShown)
+{
+    test::ScopedDialogHooks hooks;
+    // A cut that sends earth to a fill on the same road, with a link from the fill.
+    domain::Task* cut = nullptr;
+    domain::Task* fill = nullptr;
+    InTransaction([&] {
+        domain::Location& road =
+            domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 0.0, 0.0});
+        auto& earth = domain::test::Create<domain::Material>(Project());
+        earth.SetName("Earth");
+        auto& embankment = domain::test::Create<domain::Material>(Project());
+        embankment.SetName("Embankment");
+        earth.AddOrUpdateDestination(embankment, 1.0);
+        const auto task = [&](const char* name, domain::Material& material, double from, double to) {
+            domain::Task& made = domain::test::CreateTopTask(Project());
+            made.SetName(name);
+            made.location.Set(&road);
+            made.material.Set(&material);
+            made.Add(from, to, 1000.0, true);
+            return &made;
+        };
+        cut = task("Cut", earth, 100.0, 300.0);
+        fill = task("Fill", embankment, 400.0, 700.0);
+        domain::test::CreateHaul(*cut, *fill, 500.0);
+        domain::test::CreateDependency(*fill, *cut, true);
+    });
+    // The cut's row selected by its header in the Gantt grid, then Home > Properties.
+    GanttView& gantt = OpenGantt();
+    QApplication::processEvents();
+    GraphicalView::Table& grid = *gantt.GetGrid();
+    int row = 0;
+    while (row < grid.model()->rowCount() && gantt.GetRowTask(row) != cut) {
+        ++row;
+    }
+    ASSERT_LT(row, grid.model()->rowCount());
+    QHeaderView& rows = *grid.verticalHeader();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+    ASSERT_EQ(gantt.GetSelection(), ObjectSet{cut});
+    QToolButton* properties = test::FindCommandButton(Window(), QStringLiteral("Properties"));
+    ASSERT_NE(properties, nullptr);
+
+    // What each page shows once the dialog has opened, and again once its tab was clicked.
+    struct Pages {
+        std::size_t partnerGroups = 0;
+        int haulRows = 0;
+        int predecessorRows = 0;
+    };
+    Pages opened;
+    Pages shown;
+    test::ModalAnswerer look([&](QWidget& modal) {
+        auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        QTabWidget& tabs = *dialog->GetTabWidget();
+        auto* allowed = dialog->findChild<AllowedHaulsWidget*>();
+        auto* hauls = dialog->findChild<HaulWidget*>();
+        auto* predecessors = qobject_cast<DependencyWidget*>(tabs.widget(5));
+        EXPECT_EQ(tabs.tabText(5), "Predecessors");
+        if (allowed == nullptr || hauls == nullptr || predecessors == nullptr) {
+            ADD_FAILURE() << "a page of the task is missing";
+            dialog->reject();
+            return true;
+        }
+        // Whatever the opening asked for has run.
+        QTest::qWait(50);
+        EXPECT_EQ(tabs.currentWidget(), dialog->GetPropertyWidget());
+        opened = Pages{allowed->GetTable()->GetGroups().size(), hauls->GetTree()->topLevelItemCount(),
+                       predecessors->GetRowCount()};
+        const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR");
+        for (QWidget* page : {static_cast<QWidget*>(allowed), static_cast<QWidget*>(hauls),
+                              static_cast<QWidget*>(predecessors)}) {
+            QTabBar& bar = *tabs.tabBar();
+            QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(tabs.indexOf(page)).center());
+            QTest::qWait(50);
+            EXPECT_EQ(tabs.currentWidget(), page);
+            if (!folder.isEmpty()) {
+                dialog->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                        .filePath(QStringLiteral("task-dialog-%1.png").arg(tabs.indexOf(page))));
+            }
+        }
+        shown = Pages{allowed->GetTable()->GetGroups().size(), hauls->GetTree()->topLevelItemCount(),
+                      predecessors->GetRowCount()};
+        EXPECT_EQ(allowed->GetTable()->GetOffered(), CherryTable::TaskSet{fill});
+        EXPECT_EQ(predecessors->GetModel().index(0, 0).data(Qt::DisplayRole).toString(), "Fill");
+        dialog->reject();
+        return true;
+    });
+    QTest::mouseClick(properties, Qt::LeftButton);
+    ASSERT_EQ(look.answered, 1);
+    EXPECT_EQ(opened.partnerGroups, 0U) << "the partners were worked out before their tab was shown";
+    EXPECT_EQ(opened.haulRows, 0);
+    EXPECT_EQ(opened.predecessorRows, 0);
+    EXPECT_EQ(shown.partnerGroups, 1U);
+    EXPECT_EQ(shown.haulRows, 1);
+    // The link, then the blank row for a new one.
+    EXPECT_EQ(shown.predecessorRows, 2);
 }
 
 TEST_F(ObjectDialogTabsTest, OkMakesOneStepUnderTheTitleAndCancelChangesNothing)

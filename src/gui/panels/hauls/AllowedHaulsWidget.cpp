@@ -248,6 +248,10 @@ AllowedHaulsWidget::AllowedHaulsWidget(domain::Task& task, QWidget* parent)
     layout->addWidget(m_table);
     ConnectCommand(m_allowAllAction, this, [this] { OnAllowAll(); });
     ConnectCommand(m_denyAllAction, this, [this] { OnDenyAll(); });
+    // The page's Update rebuilds the table with the tool bar: the table's own first rebuild
+    // would work the partners out a second time.
+    m_table->CancelUpdate();
+    RequestUpdate();
 }
 
 AllowedHaulsWidget::~AllowedHaulsWidget() = default;
