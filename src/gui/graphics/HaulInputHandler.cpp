@@ -70,6 +70,8 @@ HaulInputHandler::~HaulInputHandler()
     // of a derived view that is gone: all items opaque again, painted later.
     GetView().DimObjects({});
     GetView().update();
+    // The tooltip names a haul of this mode only.
+    QToolTip::hideText();
 }
 
 void HaulInputHandler::Highlight(const GraphicalView::ObjectPointerSet& objects)
@@ -195,6 +197,11 @@ bool HaulInputHandler::LButtonUp(const Event& event)
     }
     GetView().ScheduleRefresh();
     return false;
+}
+
+bool HaulInputHandler::KeyDown(const Event& event)
+{
+    return event.key != Qt::Key_Escape;
 }
 
 std::optional<QCursor> HaulInputHandler::GetCursor() const

@@ -23,7 +23,7 @@ class HaulItem;
 /// The haul mode: a press on a task that can send material, a drag to a task that can take
 /// it, and the release opens the new-haul dialog with both tasks. While it lasts the possible
 /// sources, then the possible destinations, stay opaque and every other item fades; an arrow
-/// follows the pointer from the source. One gesture ends the mode.
+/// follows the pointer from the source. One gesture, or Escape, ends the mode.
 class HaulInputHandler : public InputHandler {
     Q_OBJECT
 
@@ -40,6 +40,7 @@ public:
     bool LButtonDown(const Event& event) override;
     bool LButtonUp(const Event& event) override;
     bool MouseMove(const Event& event) override;
+    bool KeyDown(const Event& event) override;
     std::optional<QCursor> GetCursor() const override;
 
     /// The mode is offered in a view with a scene where at least one item stands for a task.

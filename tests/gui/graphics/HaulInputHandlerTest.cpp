@@ -1,6 +1,14 @@
 #include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QPushButton>
 #include <QDir>
 #include <QGraphicsEffect>
 #include <QGraphicsScene>
@@ -12,6 +20,8 @@
 
 #include "GuiTestUtils.h"
 #include "ModalDialogWatcher.h"
+#include "AddHaulDialogAnswer.h"
+#include "FittedView.h"
 #include "TestGraphicalView.h"
 #include "domain/TaskTestUtils.h"
 #include "gui/graphics/BasicInputHandlers.h"
@@ -21,6 +31,20 @@
 #include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/services/ActionManager.h"
 #include "gui/views/SceneWidget.h"
+#include "QuietMainWindow.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MassHaulViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/TimeLocationViewSettings.h"
+#include "serialization/StateManager.h"
+#include "shell/ModalAnswerer.h"
 
 namespace mw::gui {
 namespace {
@@ -203,8 +227,7 @@ TEST_F(HaulInputHandlerTest, SourcesThenDestinationsStayOpaque)
     // Earth suits the sand fill and the plant that takes it in; clay and base take other
     // materials.
     EXPECT_EQ(Opacities(), (std::vector<double>{1.0, 1.0, 0.1, 1.0, 0.1}));
-    // Escape and the right button do not end the mode.
-    QTest::keyClick(&Scene(), Qt::Key_Escape);
+    // The right button does not end the mode (Escape does).
     QTest::mouseClick(&Scene(), Qt::RightButton, Qt::NoModifier, Centre(clayFill));
     EXPECT_EQ(m_view.GetInputHandler(), handler);
 
@@ -396,6 +419,259 @@ TEST(HaulPathTest, LinesRunThroughTheHeightAndStepAsideWhenTheEndsAreStacked)
         EXPECT_NEAR(head.center().x(), c.end.x(), 1e-6);
     }
 }
+
+
+/// Two cuts of earth, a fill that takes earth, and a cut and a fill of rock, all planned in
+/// March 2024 on one road: pressed on a cut of earth, the rock's tasks and the other cut are
+/// no destinations.
+void BuildHaulModePlan(domain::Project& project)
+{
+    auto& road = domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+    auto& earth = domain::test::Create<domain::Material>(project);
+    earth.SetName("Earth");
+    auto& embankment = domain::test::Create<domain::Material>(project);
+    embankment.SetName("Embankment");
+    earth.AddOrUpdateDestination(embankment, 1.0);
+    auto& rock = domain::test::Create<domain::Material>(project);
+    rock.SetName("Rock");
+    auto& riprap = domain::test::Create<domain::Material>(project);
+    riprap.SetName("Riprap");
+    rock.AddOrUpdateDestination(riprap, 1.0);
+    int day = 4;
+    const auto task = [&](const char* name, domain::Material& material, double from, double to) {
+        auto& made = domain::test::CreateTopTask(project);
+        made.SetName(name);
+        made.location.Set(&road);
+        made.material.Set(&material);
+        made.Add(from, to, 2000.0, true);
+        made.startTime.Set(date::Date(2024, 3, day));
+        made.finishTime.Set(date::Date(2024, 3, day + 4));
+        day += 2;
+    };
+    task("Cut A", earth, 100.0, 300.0);
+    task("Cut B", earth, 320.0, 380.0);
+    task("Fill C", embankment, 400.0, 700.0);
+    task("Rock cut", rock, 720.0, 800.0);
+    task("Rock fill", riprap, 820.0, 950.0);
+    project.startTime.Set(date::Date(2024, 3, 1));
+    presentation::Settings* settings = presentation::FindSettings(project);
+    settings->massHaulViewSettings()->activeLocation.Set(&road);
+    settings->timeLocationViewSettings()->activeLocation.Set(&road);
+}
+
+enum class HaulModeEnding { Escape, EscapeTwice, EscapeWhileDragging, Refused, Cancel, Ok };
+
+const char* EndingName(HaulModeEnding ending)
+{
+    switch (ending) {
+    case HaulModeEnding::Escape:
+        return "Escape";
+    case HaulModeEnding::EscapeTwice:
+        return "EscapeTwice";
+    case HaulModeEnding::EscapeWhileDragging:
+        return "EscapeWhileDragging";
+    case HaulModeEnding::Refused:
+        return "Refused";
+    case HaulModeEnding::Cancel:
+        return "Cancel";
+    case HaulModeEnding::Ok:
+        return "Ok";
+    }
+    return "?";
+}
+
+class HaulModeWindowTest : public ::testing::TestWithParam<std::tuple<const char*, HaulModeEnding>> {
+protected:
+    void SetUp() override
+    {
+        m_window = test::MakeQuietMainWindow();
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        BuildHaulModePlan(*m_window->GetDocument()->GetProject());
+        transaction.Commit(QStringLiteral("Plan"));
+        m_window->resize(1200, 700);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void TearDown() override { test::CloseQuietMainWindow(m_window); }
+
+    static ClassIdType Kind(const std::string& name)
+    {
+        if (name == "Gantt") {
+            return presentation::GanttViewSettings::GetStaticClassId();
+        }
+        if (name == "TimeLocation") {
+            return presentation::TimeLocationViewSettings::GetStaticClassId();
+        }
+        return presentation::MassHaulViewSettings::GetStaticClassId();
+    }
+
+    domain::Task* Named(const char* name) const
+    {
+        for (domain::Task* task : m_window->GetDocument()->GetProject()->GetTasks(true)) {
+            if (task->GetName() == name) {
+                return task;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+/// The names of the objects whose items are faded (an opacity effect below 1) or hidden.
+std::set<std::string> FadedOrHiddenObjects(const GraphicalView& view)
+{
+    std::set<std::string> names;
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        const domain::Object* object = view.FindObjectOfItem(item);
+        if (object == nullptr) {
+            continue;
+        }
+        const auto* effect = dynamic_cast<const QGraphicsOpacityEffect*>(item->graphicsEffect());
+        if (effect != nullptr && effect->isEnabled() && effect->opacity() < 1.0) {
+            names.insert(object->GetName() + " faded");
+        }
+        if (!item->isVisible() || item->effectiveOpacity() < 1.0) {
+            names.insert(object->GetName() + " hidden");
+        }
+    }
+    return names;
+}
+
+/// A pixel of the scene widget where an item of the task is the topmost item.
+QPoint PixelOnTask(GraphicalView& view, const domain::Task& task)
+{
+    SceneWidget& widget = view.GetSceneWidget();
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        if (view.FindObjectOfItem(item) != &task) {
+            continue;
+        }
+        const QRect pixels = widget.MapFromScene(item->sceneBoundingRect()).boundingRect() & widget.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QList<QGraphicsItem*> under = view.GetScene().items(
+                    widget.MapToScene(QPoint(x, y)), Qt::IntersectsItemShape, Qt::DescendingOrder);
+                if (!under.isEmpty() && view.FindObjectOfItem(under.front()) == &task) {
+                    return {x, y};
+                }
+            }
+        }
+    }
+    ADD_FAILURE() << "no pixel on " << task.GetName();
+    return {};
+}
+
+QImage ScenePicture(GraphicalView& view)
+{
+    QApplication::processEvents();
+    return view.GetSceneWidget().grab().toImage();
+}
+
+void SaveScenePicture(const QImage& image, const QString& name)
+{
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    }
+}
+
+TEST_P(HaulModeWindowTest, TheModeEndsWithEveryItemDrawnAsARebuildDrawsIt)
+{
+    const test::ScopedDialogHooks hooks;
+    const auto [kindName, ending] = GetParam();
+    GraphicalView* view = test::OpenFittedView(*m_window, Kind(kindName));
+    ASSERT_NE(view, nullptr);
+    SceneWidget& widget = view->GetSceneWidget();
+    // Where a user had clicked into the view before: the keys go to it.
+    widget.setFocus();
+    ASSERT_EQ(FadedOrHiddenObjects(*view), std::set<std::string>());
+    const QString stem =
+        QStringLiteral("haulmode-%1-%2").arg(QString::fromUtf8(kindName), QString::fromUtf8(EndingName(ending)));
+
+    int dialogs = 0;
+    test::ModalAnswerer answerer(test::AnswerAddHaulDialog(
+        ending == HaulModeEnding::Ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel, dialogs));
+
+    ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(dynamic_cast<HaulInputHandler*>(view->GetInputHandler()), nullptr);
+    // While the mode lasts, what cannot send fades.
+    EXPECT_TRUE(FadedOrHiddenObjects(*view).contains("Fill C faded"));
+    const domain::Task* cut = Named("Cut A");
+    const domain::Task* fill = Named(ending == HaulModeEnding::Refused ? "Rock fill" : "Fill C");
+    ASSERT_TRUE(cut != nullptr && fill != nullptr);
+    const QPoint from = PixelOnTask(*view, *cut);
+    const QPoint to = PixelOnTask(*view, *fill);
+    QTest::mouseMove(&widget, from + QPoint(3, 20));
+    switch (ending) {
+    case HaulModeEnding::Escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case HaulModeEnding::EscapeTwice:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case HaulModeEnding::EscapeWhileDragging:
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&widget, (from + to) / 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+        break;
+    case HaulModeEnding::Refused:
+    case HaulModeEnding::Cancel:
+    case HaulModeEnding::Ok:
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        // Then the cut and what can take from it: the other cut fades.
+        EXPECT_TRUE(FadedOrHiddenObjects(*view).contains("Cut B faded"));
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&widget, from + (to - from) * step / 4);
+        }
+        SaveScenePicture(m_window->grab().toImage(), stem + QStringLiteral("-drag.png"));
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, ending == HaulModeEnding::Cancel || ending == HaulModeEnding::Ok ? 1 : 0);
+    EXPECT_EQ(m_window->GetDocument()->GetUndoText(),
+              ending == HaulModeEnding::Ok ? QStringLiteral("New haul") : QStringLiteral("Plan"));
+    EXPECT_EQ(view->GetMode(), GraphicalView::InputMode::Select);
+    EXPECT_EQ(view->GetGuideLines(), 0);
+    EXPECT_EQ(FadedOrHiddenObjects(*view), std::set<std::string>());
+
+    // The pointer moves on over the view, which draws what a rebuild of it draws (a view
+    // closed and opened again): nothing follows the pointer and nothing stays faded.
+    const QPoint rest = from + QPoint(7, 9);
+    QTest::mouseMove(&widget, rest);
+    const QImage after = ScenePicture(*view);
+    SaveScenePicture(m_window->grab().toImage(), stem + QStringLiteral("-after.png"));
+    const QRectF shown = widget.GetViewRect();
+    ActionManager::GetInstance()->GetAction(QStringLiteral("ZoomIn"))->trigger();
+    QApplication::processEvents();
+    const QRectF zoomed = widget.GetViewRect();
+    EXPECT_NE(zoomed, shown);
+    EXPECT_EQ(FadedOrHiddenObjects(*view), std::set<std::string>());
+    const QImage zoomedPicture = ScenePicture(*view);
+    SaveScenePicture(m_window->grab().toImage(), stem + QStringLiteral("-zoomed.png"));
+
+    view->Refresh();
+    widget.SetViewRect(shown);
+    QTest::mouseMove(&widget, rest);
+    EXPECT_TRUE(ScenePicture(*view) == after);
+    widget.SetViewRect(zoomed);
+    EXPECT_TRUE(ScenePicture(*view) == zoomedPicture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, HaulModeWindowTest,
+    ::testing::Combine(::testing::Values("Gantt", "TimeLocation", "MassHaul"),
+                       ::testing::Values(HaulModeEnding::Escape, HaulModeEnding::EscapeTwice, HaulModeEnding::EscapeWhileDragging,
+                                         HaulModeEnding::Refused, HaulModeEnding::Cancel, HaulModeEnding::Ok)),
+    [](const ::testing::TestParamInfo<HaulModeWindowTest::ParamType>& param) {
+        return std::string(std::get<0>(param.param)) + "_" + EndingName(std::get<1>(param.param));
+    });
 
 }  // namespace
 }  // namespace mw::gui

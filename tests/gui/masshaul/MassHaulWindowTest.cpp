@@ -19,6 +19,8 @@
 
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
+#include "graphics/AddHaulDialogAnswer.h"
+#include "graphics/FittedView.h"
 #include "shell/ModalAnswerer.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
@@ -204,17 +206,7 @@ TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
     window->resize(1200, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const auto open = [&] {
-        dock::DockWidget* pane = window->NewView(kind);
-        auto* view = pane != nullptr ? dynamic_cast<MassHaulView*>(pane->GetWidget()) : nullptr;
-        if (view != nullptr) {
-            window->GetDocumentViewManager()->SetActiveView(view);
-            QApplication::processEvents();
-            view->GetSceneWidget().SetViewRect(view->GetContentsRect());
-            QApplication::processEvents();
-        }
-        return view;
-    };
+    const auto open = [&] { return test::OpenFittedView<MassHaulView>(*window, kind); };
     MassHaulView* view = open();
     ASSERT_NE(view, nullptr);
     // The road's haul is not shown in the view: no arc yet.
@@ -227,25 +219,7 @@ TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
         const bool made = answer == QDialogButtonBox::Ok;
         SCOPED_TRACE(made ? "OK" : "Cancel");
         int dialogs = 0;
-        int waits = 0;
-        test::ModalAnswerer answerer([&](QWidget& modal) {
-            auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            // OK comes on once the dialog has checked the haul; until then it is asked again.
-            QPushButton* button = dialog->findChild<QDialogButtonBox*>()->button(answer);
-            if (!button->isEnabled() && ++waits < 500) {
-                return false;
-            }
-            EXPECT_TRUE(button->isEnabled());
-            if (!button->isEnabled()) {
-                dialog->reject();
-            }
-            ++dialogs;
-            button->click();
-            return true;
-        });
+        test::ModalAnswerer answerer(test::AnswerAddHaulDialog(answer, dialogs));
         ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
         ASSERT_NE(dynamic_cast<HaulInputHandler*>(view->GetInputHandler()), nullptr);
         // While the mode lasts, what can send stays opaque and the fills fade.
