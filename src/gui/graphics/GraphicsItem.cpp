@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/views/SceneWidget.h"
@@ -164,6 +165,14 @@ const QTransform& GraphicsItem::GetViewTransform() const
 {
     static const QTransform identity;
     return m_sceneWidget != nullptr ? m_sceneWidget->GetTransform() : identity;
+}
+
+QTransform GraphicsItem::GetDeviceOffset(const QPainter& painter) const
+{
+    const QTransform offset = (sceneTransform() * GetViewTransform()).inverted() * painter.transform();
+    // Onto the widget this is the identity but for rounding, and an effect's picture lies at
+    // whole pixels: kept exact, so that drawing at device pixels stays as sharp as before.
+    return QTransform::fromTranslate(std::round(offset.dx()), std::round(offset.dy()));
 }
 
 void GraphicsItem::UpdateMarginSize()

@@ -42,6 +42,11 @@ public:
     void EnsureGeometry();
     bool IsGeometryStale() const { return m_geometryStale; }
     const QTransform& GetViewTransform() const;
+    /// The painter's offset from the scene widget's pixels: none when it paints onto the
+    /// widget, the corner of the picture that a graphics effect (a dimmed item) has the item
+    /// paint into. Items that draw at device pixels kept from their geometry set it in place
+    /// of resetting the painter's transform.
+    QTransform GetDeviceOffset(const QPainter& painter) const;
     SceneWidget* GetSceneWidget() const { return m_sceneWidget; }
     /// Set in constructors, before the item enters a scene.
     void SetMargin(int pixels);

@@ -181,7 +181,7 @@ void TaskItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->resetTransform();
+    painter->setTransform(GetDeviceOffset(*painter));
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 0, 0, 150));
     painter->drawPath(path);

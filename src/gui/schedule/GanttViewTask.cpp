@@ -346,8 +346,10 @@ void GanttViewTask::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
     }
     TaskItem::paint(painter, option, widget);
     painter->save();
-    const QTransform transform = painter->transform();
-    painter->resetTransform();
+    // The bar is drawn at the device pixels of its geometry, also inside a dimmed item's picture.
+    const QTransform offset = GetDeviceOffset(*painter);
+    const QTransform transform = painter->transform() * offset.inverted();
+    painter->setTransform(offset);
 
     if (HasBaseline()) {
         QColor color = m_color;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <string>
 
 #include <QAction>
@@ -571,6 +572,25 @@ QImage ScenePicture(GraphicalView& view)
     return view.GetSceneWidget().grab().toImage();
 }
 
+/// Whether the task's items leave any pixel in the view's picture: hidden for a moment, they
+/// change it.
+bool IsDrawn(GraphicalView& view, const domain::Task& task)
+{
+    const QImage with = ScenePicture(view);
+    std::vector<QGraphicsItem*> hidden;
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        if (item->isVisible() && view.FindObjectOfItem(item) == &task) {
+            item->hide();
+            hidden.push_back(item);
+        }
+    }
+    const QImage without = ScenePicture(view);
+    for (QGraphicsItem* item : hidden) {
+        item->show();
+    }
+    return !hidden.empty() && with != without;
+}
+
 void SaveScenePicture(const QImage& image, const QString& name)
 {
     if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
@@ -628,6 +648,11 @@ TEST_P(HaulModeWindowTest, TheModeEndsWithEveryItemDrawnAsARebuildDrawsIt)
         EXPECT_TRUE(FadedOrHiddenObjects(*view).contains("Cut B faded"));
         for (int step = 1; step <= 4; ++step) {
             QTest::mouseMove(&widget, from + (to - from) * step / 4);
+        }
+        // Faded is still drawn: the Gantt bars are drawn at device pixels kept from their
+        // geometry, also into the picture of a dimmed item.
+        if (std::string_view(kindName) == "Gantt") {
+            EXPECT_TRUE(IsDrawn(*view, *Named("Cut B")));
         }
         SaveScenePicture(m_window->grab().toImage(), stem + QStringLiteral("-drag.png"));
         QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
