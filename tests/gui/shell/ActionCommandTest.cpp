@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QDir>
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorPopups.h"
 #include "GuiTestUtils.h"
+#include "LoggedMessages.h"
 #include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "dock/DockManager.h"
@@ -666,6 +669,64 @@ TEST_F(ActionCommandTest, AnEditInASelectedRowChangesTheEditedCellAloneAndGoesDo
                     }
                 }
             }
+        }
+    }
+}
+
+TEST_F(ActionCommandTest, AChoiceClickedInTheOpenPopupOfACellEditorIsKept)
+{
+    struct PopupCase {
+        const char* what;
+        QString column;
+        /// Opens the editor's pop-up and clicks the choice; false when it is not offered.
+        std::function<bool(QWidget& editor)> choose;
+        std::function<std::string(const domain::Task&)> read;
+        std::string expected;
+    };
+    const PopupCase cases[] = {
+        {"a day of the calendar", QStringLiteral("startTime"),
+         [](QWidget& editor) {
+             auto* dateEdit = qobject_cast<DateTimeEdit*>(&editor);
+             return dateEdit != nullptr && test::ClickCalendarDay(*dateEdit, QDate(2024, 3, 12));
+         },
+         [](const domain::Task& task) { return DayOf(task.startTime.Get()); }, "2024-3-12"},
+        {"an entry of the list", QStringLiteral("location"),
+         [](QWidget& editor) {
+             auto* box = qobject_cast<QComboBox*>(&editor);
+             return box != nullptr && test::ClickListEntry(*box, QStringLiteral("Ramp"));
+         },
+         LocationName, "Ramp"},
+    };
+    for (const ClassIdType& kind :
+         {presentation::GanttViewSettings::GetStaticClassId(), domain::Task::GetStaticClassId()}) {
+        for (const PopupCase& popup : cases) {
+            SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid") + ", " +
+                         popup.what);
+            NewPlan();
+            domain::Task& task = NewTask();
+            InTransaction([this] {
+                domain::test::CreateStraightLocation(*Window().GetDocument()->GetProject(), "Ramp", {0.0, 0.0, 0.0},
+                                                     {500.0, 0.0, 0.0});
+            });
+            ObjectGridView& view = OpenGrid(kind);
+            QStringList columns = view.GetColumns();
+            if (!columns.contains(popup.column)) {
+                columns.append(popup.column);
+                view.SetColumns(columns);
+                view.Refresh();
+            }
+            QApplication::processEvents();
+            ASSERT_NE(popup.read(task), popup.expected);
+            const test::LoggedMessages messages;
+            QWidget* editor = OpenCellEditor(view, FindRow(view, &task), popup.column);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(popup.choose(*editor));
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            EXPECT_EQ(popup.read(task), popup.expected);
+            EXPECT_EQ(view.GetGrid()->indexWidget(view.GetGrid()->currentIndex()), nullptr);
+            EXPECT_EQ(messages.Containing(QStringLiteral("commitData")), QStringList());
         }
     }
 }
