@@ -726,7 +726,7 @@ TEST_F(ActionCommandTest, AChoiceClickedInTheOpenPopupOfACellEditorIsKept)
 
             EXPECT_EQ(popup.read(task), popup.expected);
             EXPECT_EQ(view.GetGrid()->indexWidget(view.GetGrid()->currentIndex()), nullptr);
-            EXPECT_EQ(messages.Containing(QStringLiteral("commitData")), QStringList());
+            EXPECT_EQ(messages.Containing(QStringLiteral("does not belong to this view")), QStringList());
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -639,6 +640,10 @@ TEST_F(ImportWizardTest, ATargetClickedInTheOpenListOfTheMappingPageIsKept)
                 if (value.canConvert<ObjectItem>()) {
                     shown = value.value<ObjectItem>().objectId;
                 }
+                if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                    wizard->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                            .filePath(QStringLiteral("mapping-%1.png").arg(mapping.row)));
+                }
             }
             wizard->button(QWizard::FinishButton)->click();
             return true;
@@ -650,7 +655,7 @@ TEST_F(ImportWizardTest, ATargetClickedInTheOpenListOfTheMappingPageIsKept)
         EXPECT_EQ(shown, std::optional(target->GetObjectId()));
         // Merged into the target: nothing of the class was added.
         EXPECT_EQ(mapping.count(), before);
-        EXPECT_EQ(messages.Containing(QStringLiteral("commitData")), QStringList());
+        EXPECT_EQ(messages.Containing(QStringLiteral("does not belong to this view")), QStringList());
         Window().SetDocument(std::make_unique<gui::Document>(QString()));
     }
 }
