@@ -181,7 +181,8 @@ void TableWidget::commitData(QWidget* editor)
     {
         const utils::ScopedValueRollback committing(m_committing, true);
         for (const QModelIndex& index : selected) {
-            if (index.column() != own.column() || !index.model()->flags(index).testFlag(Qt::ItemIsEditable)) {
+            if (!index.isValid() || index.column() != own.column() ||
+                !index.model()->flags(index).testFlag(Qt::ItemIsEditable)) {
                 continue;
             }
             block.Add(index);
