@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCompleter>
@@ -15,6 +16,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
@@ -43,6 +45,23 @@
 namespace mw::gui {
 
 namespace {
+
+/// The editor's property that holds the cell it was opened on.
+constexpr char kEditedCellProperty[] = "mwEditedCell";
+
+/// Whether the view that the editor was opened in has let it go. A view lets go of an editor
+/// before it hides it, and takes only its own delegate off as the editor's filter: a column's
+/// delegate still sees the focus the editor loses then.
+bool IsLetGo(const QWidget& editor)
+{
+    const QVariant cell = editor.property(kEditedCellProperty);
+    if (!cell.isValid()) {
+        return false;
+    }
+    const QWidget* viewport = editor.parentWidget();
+    const auto* view = viewport != nullptr ? qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+    return view != nullptr && view->indexWidget(cell.value<QPersistentModelIndex>()) != &editor;
+}
 
 template <class T>
 bool Is(int type)
@@ -530,6 +549,11 @@ bool ItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 bool ItemDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
+    if (editor != nullptr && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) &&
+        IsLetGo(*editor)) {
+        // Its value went back, or its cell is gone: nothing to hand back or close.
+        return false;
+    }
     if (editor != nullptr && event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         switch (keyEvent->key()) {
@@ -623,6 +647,7 @@ QWidget* ItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (font.canConvert<QFont>()) {
         editor->setFont(font.value<QFont>());
     }
+    editor->setProperty(kEditedCellProperty, QVariant::fromValue(QPersistentModelIndex(index)));
     ConnectCommitOnChoice(editor);
     return editor;
 }

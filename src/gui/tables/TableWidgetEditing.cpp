@@ -40,13 +40,6 @@ struct Block {
     int lastColumn = -1;
 };
 
-/// The type of value a cell holds as its own delegate reads it.
-int GetCellValueType(const QAbstractItemView& view, const QModelIndex& index)
-{
-    const auto* delegate = qobject_cast<const ItemDelegate*>(view.itemDelegateForIndex(index));
-    return delegate != nullptr ? delegate->GetValueType(index) : index.data(Qt::EditRole).userType();
-}
-
 bool IsEmptyCell(const QModelIndex& index)
 {
     return ToString(index.data(Qt::EditRole), QLocale(), {}, nullptr, QString()).isEmpty();
@@ -177,23 +170,19 @@ void TableWidget::commitData(QWidget* editor)
         });
         own = found != selected.end() ? *found : QModelIndex();
     }
-    if (!own.isValid()) {
+    if (!own.isValid() || !selected.contains(own)) {
         // An editor outside the selection writes its own cell alone.
         QAbstractItemView::commitData(editor);
         return;
     }
-    // The value goes to the selected cells that can take it: those of the editor's column,
-    // and those of its value type in other columns; a name never lands in a quantity.
-    const int ownType = GetCellValueType(*this, own);
+    // The value goes down the editor's column alone: a row selected whole keeps its other
+    // cells, so a start date never lands in the finish beside it.
     Block block;
     {
         const utils::ScopedValueRollback committing(m_committing, true);
         for (const QModelIndex& index : selected) {
-            if (!index.isValid() || !index.model()->flags(index).testFlag(Qt::ItemIsEditable)) {
-                continue;
-            }
-            if (index.column() != own.column() &&
-                (ownType == QMetaType::UnknownType || GetCellValueType(*this, index) != ownType)) {
+            if (!index.isValid() || index.column() != own.column() ||
+                !index.model()->flags(index).testFlag(Qt::ItemIsEditable)) {
                 continue;
             }
             block.Add(index);
@@ -219,7 +208,9 @@ bool TableWidget::OnToggled(const QModelIndex& index, bool value)
             cells = {index};
         }
         for (const QModelIndex& cell : cells) {
-            if (!cell.isValid() || !cell.model()->flags(cell).testFlag(Qt::ItemIsEditable)) {
+            // As a typed value, the toggle goes down its own column only.
+            if (!cell.isValid() || cell.column() != index.column() ||
+                !cell.model()->flags(cell).testFlag(Qt::ItemIsEditable)) {
                 continue;
             }
             const auto* delegate = qobject_cast<const ItemDelegate*>(itemDelegateForIndex(cell));

@@ -1,12 +1,15 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QDir>
@@ -24,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorPopups.h"
 #include "GuiTestUtils.h"
+#include "LoggedMessages.h"
 #include "QuietMainWindow.h"
 #include "ModalAnswerer.h"
 #include "dock/DockManager.h"
@@ -41,6 +46,7 @@
 #include "gui/properties/RenameDialog.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
+#include "gui/tables/ItemDelegate.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/views/ProjectView.h"
@@ -85,6 +91,18 @@ struct TaskFields {
     }
     bool operator==(const TaskFields& other) const = default;
 };
+
+/// The day as year-month-day, as a test compares it.
+std::string DayOf(const date::Date& day)
+{
+    return std::to_string(day.GetYear()) + "-" + std::to_string(day.GetMonth()) + "-" + std::to_string(day.GetDay());
+}
+
+/// The name of the task's location; empty without one.
+std::string LocationName(const domain::Task& task)
+{
+    return task.location.Get() != nullptr ? task.location.Get()->GetName() : "";
+}
 
 /// The real main window with the program's dialog hooks and a road to put tasks on.
 class ActionCommandTest : public ::testing::Test {
@@ -312,10 +330,6 @@ TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
             QTest::keyClicks(target, text);
         };
     };
-    const auto dayOf = [](const date::Date& day) {
-        return std::to_string(day.GetYear()) + "-" + std::to_string(day.GetMonth()) + "-" +
-               std::to_string(day.GetDay());
-    };
     struct EditorCase {
         const char* kind;
         QString column;
@@ -339,7 +353,7 @@ TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
              QTest::keyClick(dateEdit->lineEdit(), Qt::Key_A, Qt::ControlModifier);
              QTest::keyClicks(dateEdit->lineEdit(), text);
          },
-         [dayOf](const domain::Task& task) { return dayOf(task.startTime.Get()); }, "2024-3-1"},
+         [](const domain::Task& task) { return DayOf(task.startTime.Get()); }, "2024-3-1"},
         {"duration", QStringLiteral("duration"), selectAllAndType(QStringLiteral("10 days")),
          [](const domain::Task& task) { return std::to_string(task.duration.Get().GetTotalSeconds() / 3600); },
          "240"},
@@ -348,8 +362,7 @@ TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
              // The location above the task's own in the list, chosen with the arrow key.
              QTest::keyClick(&editor, Qt::Key_Up);
          },
-         [](const domain::Task& task) { return task.location.Get() != nullptr ? task.location.Get()->GetName() : ""; },
-         "Ramp"},
+         LocationName, "Ramp"},
     };
     const SaveWay ways[] = {SaveWay::Key, SaveWay::QuickAccessButton, SaveWay::FileMenu};
     const QString& textColumn = editors[0].column;
@@ -448,6 +461,272 @@ TEST_F(ActionCommandTest, SaveHandsTheOpenCellEditorsValueBackAndSavesIt)
                 ASSERT_NE(saved, nullptr);
                 EXPECT_EQ(editor.read(*saved), editor.expected);
             }
+        }
+    }
+}
+
+/// What the user reads of a task in the grid's columns, one text per field; an empty text is
+/// not compared.
+struct TaskCells {
+    std::string name;
+    std::string quantity;
+    std::string start;
+    std::string finish;
+    std::string duration;
+    std::string doNotLevel;
+    std::string mustHaul;
+
+    explicit TaskCells(const domain::Task& task)
+        : name(task.GetName()), quantity(std::to_string(task.GetQuantity().value_or(-1.0))),
+          start(DayText(task.startTime.Get())), finish(DayText(task.finishTime.Get())),
+          duration(std::to_string(task.duration.Get().GetTotalSeconds() / 3600)),
+          doNotLevel(task.IsDoNotLevel() ? "yes" : "no"), mustHaul(task.IsMustHaul() ? "yes" : "no")
+    {
+    }
+    static std::string DayText(const date::Date& day) { return DayOf(day) + " " + std::to_string(day.GetHour()) + "h"; }
+    /// The fields, those empty in `mask` left out.
+    std::vector<std::string> Compared(const TaskCells& mask) const
+    {
+        const std::pair<const std::string*, const std::string*> fields[] = {
+            {&name, &mask.name},         {&quantity, &mask.quantity},     {&start, &mask.start},
+            {&finish, &mask.finish},     {&duration, &mask.duration},     {&doNotLevel, &mask.doNotLevel},
+            {&mustHaul, &mask.mustHaul}};
+        std::vector<std::string> texts;
+        for (const auto& [field, masked] : fields) {
+            texts.push_back(masked->empty() ? std::string() : *field);
+        }
+        return texts;
+    }
+};
+
+/// How the user selects before the edit: the row by its header, the cell alone, or the cell
+/// and the one of the next task below it.
+enum class Selected { Row, Cell, ColumnOfTwoRows };
+/// How the user ends the edit; a check box is set by its click alone.
+enum class Ending { Enter, Tab, SaveKey, Click };
+
+/// A short double-click interval while it lives: a click on a selected cell opens its editor
+/// once a double click is ruled out, and many cases open one.
+class ShortDoubleClickInterval {
+public:
+    ShortDoubleClickInterval() { QApplication::setDoubleClickInterval(40); }
+    ShortDoubleClickInterval(const ShortDoubleClickInterval&) = delete;
+    ShortDoubleClickInterval& operator=(const ShortDoubleClickInterval&) = delete;
+    ~ShortDoubleClickInterval() { QApplication::setDoubleClickInterval(m_saved); }
+
+private:
+    int m_saved = QApplication::doubleClickInterval();
+};
+
+TEST_F(ActionCommandTest, AnEditInASelectedRowChangesTheEditedCellAloneAndGoesDownASelectedColumn)
+{
+    const ShortDoubleClickInterval interval;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Plan.mwproj"));
+    // A select-all and a text typed into the open editor; none keeps the editor's value.
+    const auto typing = [](std::function<QString(QWidget& editor)> text) {
+        return [text](QWidget& editor) {
+            auto* dateEdit = qobject_cast<DateTimeEdit*>(&editor);
+            QWidget* target = dateEdit != nullptr ? dateEdit->lineEdit() : QApplication::focusWidget();
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(target, text(editor));
+        };
+    };
+    const auto text = [](const char* typed) {
+        return [typed](QWidget&) { return QString::fromUtf8(typed); };
+    };
+    // The day of March 2024 in the date editor's own format.
+    const auto day = [](int number) {
+        return [number](QWidget& editor) {
+            auto* dateEdit = qobject_cast<DateTimeEdit*>(&editor);
+            EXPECT_NE(dateEdit, nullptr) << editor.metaObject()->className();
+            return dateEdit == nullptr ? QString()
+                                       : QLocale().toString(QDateTime(QDate(2024, 3, number), QTime(0, 0)),
+                                                            dateEdit->GetFormat());
+        };
+    };
+    const auto keep = [](TaskCells&) {};
+    struct EditCase {
+        const char* what;
+        QString column;
+        /// What the user does in the open editor; a check box cell opens none.
+        std::function<void(QWidget& editor)> edit;
+        /// The fields that the edit sets in each edited task.
+        std::function<void(TaskCells&)> sets;
+        /// The fields that follow from it and are not compared (emptied).
+        std::function<void(TaskCells&)> follows;
+    };
+    const EditCase edits[] = {
+        {"start unchanged", QStringLiteral("startTime"), [](QWidget&) {}, keep, keep},
+        {"new start", QStringLiteral("startTime"), typing(day(11)),
+         [](TaskCells& cells) { cells.start = TaskCells::DayText(date::Date(2024, 3, 11)); },
+         [](TaskCells& cells) { cells.finish.clear(); }},
+        {"later finish", QStringLiteral("finishTime"), typing(day(15)),
+         [](TaskCells& cells) { cells.finish = TaskCells::DayText(date::Date(2024, 3, 15)); },
+         [](TaskCells& cells) { cells.duration.clear(); }},
+        {"duration", QStringLiteral("duration"), typing(text("10 days")),
+         [](TaskCells& cells) { cells.duration = "240"; }, [](TaskCells& cells) { cells.finish.clear(); }},
+        {"name", QStringLiteral("name"), typing(text("Excavation")),
+         [](TaskCells& cells) { cells.name = "Excavation"; }, keep},
+        {"quantity", QStringLiteral("quantity_u"), typing(text("3500")),
+         [](TaskCells& cells) { cells.quantity = std::to_string(3500.0); }, keep},
+        {"check box", QStringLiteral("mustHaul"), nullptr, [](TaskCells& cells) { cells.mustHaul = "no"; }, keep},
+    };
+    const QStringList columns = {QStringLiteral("name"),       QStringLiteral("startTime"),
+                                 QStringLiteral("duration"),   QStringLiteral("finishTime"),
+                                 QStringLiteral("quantity_u"), QStringLiteral("doNotLevel"),
+                                 QStringLiteral("mustHaul")};
+    for (const ClassIdType& kind :
+         {presentation::GanttViewSettings::GetStaticClassId(), domain::Task::GetStaticClassId()}) {
+        for (const EditCase& edit : edits) {
+            for (const Ending ending : {Ending::Enter, Ending::Tab, Ending::SaveKey, Ending::Click}) {
+                if ((ending == Ending::Click) != (edit.edit == nullptr)) {
+                    continue;
+                }
+                for (const Selected selected : {Selected::Row, Selected::Cell, Selected::ColumnOfTwoRows}) {
+                    SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid") +
+                                 ", " + edit.what + ", " +
+                                 (ending == Ending::Enter ? "Enter"
+                                  : ending == Ending::Tab ? "Tab"
+                                  : ending == Ending::SaveKey ? "Ctrl+S"
+                                                              : "click") +
+                                 ", " +
+                                 (selected == Selected::Row    ? "row selected"
+                                  : selected == Selected::Cell ? "cell selected"
+                                                               : "two rows of the column selected"));
+                    NewPlan();
+                    domain::Task& task = NewTask();
+                    domain::Task& other = NewTask();
+                    // Both check boxes of a row alike: a toggle that spreads along the row shows.
+                    InTransaction([&] {
+                        other.SetName("Fill");
+                        task.SetDoNotLevel(true);
+                        other.SetDoNotLevel(true);
+                    });
+                    ObjectGridView& view = OpenGrid(kind);
+                    view.SetColumns(columns);
+                    view.Refresh();
+                    Window().Save(path, QString());
+                    QApplication::processEvents();
+                    GraphicalView::Table& grid = *view.GetGrid();
+                    const int row = FindRow(view, &task);
+                    const int otherRow = FindRow(view, &other);
+                    const int column = static_cast<int>(view.GetColumns().indexOf(edit.column));
+                    ASSERT_GE(row, 0);
+                    ASSERT_GE(otherRow, 0);
+                    ASSERT_GE(column, 0);
+                    const QModelIndex cell = grid.model()->index(row, column);
+                    const TaskCells taskBefore(task);
+                    const TaskCells otherBefore(other);
+                    ASSERT_EQ(taskBefore.mustHaul, "yes");
+                    ASSERT_EQ(taskBefore.doNotLevel, "yes");
+
+                    grid.scrollTo(cell);
+                    const auto click = [&grid](const QModelIndex& index, Qt::KeyboardModifiers modifiers) {
+                        QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, grid.visualRect(index).center());
+                    };
+                    switch (selected) {
+                    case Selected::Row: ClickRowHeader(grid, row); break;
+                    case Selected::Cell: click(cell, Qt::NoModifier); break;
+                    case Selected::ColumnOfTwoRows:
+                        click(cell, Qt::NoModifier);
+                        click(grid.model()->index(otherRow, column), Qt::ShiftModifier);
+                        break;
+                    }
+                    if (ending == Ending::Click) {
+                        const auto* delegate = qobject_cast<const ItemDelegate*>(grid.itemDelegateForIndex(cell));
+                        ASSERT_NE(delegate, nullptr);
+                        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                          delegate->GetCheckRect(grid.visualRect(cell), cell).center());
+                    } else {
+                        // A click on the selected cell opens its editor and keeps the selection.
+                        click(cell, Qt::NoModifier);
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+                        edit.edit(*grid.indexWidget(cell));
+                        QWidget* focus = QApplication::focusWidget();
+                        ASSERT_NE(focus, nullptr);
+                        switch (ending) {
+                        case Ending::Enter: QTest::keyClick(focus, Qt::Key_Return); break;
+                        case Ending::Tab: QTest::keyClick(focus, Qt::Key_Tab); break;
+                        default: QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier); break;
+                        }
+                    }
+                    QApplication::processEvents();
+
+                    TaskCells taskExpected = taskBefore;
+                    TaskCells otherExpected = otherBefore;
+                    edit.sets(taskExpected);
+                    edit.follows(taskExpected);
+                    if (selected == Selected::ColumnOfTwoRows) {
+                        edit.sets(otherExpected);
+                        edit.follows(otherExpected);
+                    }
+                    EXPECT_EQ(TaskCells(task).Compared(taskExpected), taskExpected.Compared(taskExpected));
+                    EXPECT_EQ(TaskCells(other).Compared(otherExpected), otherExpected.Compared(otherExpected));
+                    if (ending == Ending::SaveKey) {
+                        EXPECT_FALSE(Window().GetDocument()->IsModified());
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ActionCommandTest, AChoiceClickedInTheOpenPopupOfACellEditorIsKept)
+{
+    struct PopupCase {
+        const char* what;
+        QString column;
+        /// Opens the editor's pop-up and clicks the choice; false when it is not offered.
+        std::function<bool(QWidget& editor)> choose;
+        std::function<std::string(const domain::Task&)> read;
+        std::string expected;
+    };
+    const PopupCase cases[] = {
+        {"a day of the calendar", QStringLiteral("startTime"),
+         [](QWidget& editor) {
+             auto* dateEdit = qobject_cast<DateTimeEdit*>(&editor);
+             return dateEdit != nullptr && test::ClickCalendarDay(*dateEdit, QDate(2024, 3, 12));
+         },
+         [](const domain::Task& task) { return DayOf(task.startTime.Get()); }, "2024-3-12"},
+        {"an entry of the list", QStringLiteral("location"),
+         [](QWidget& editor) {
+             auto* box = qobject_cast<QComboBox*>(&editor);
+             return box != nullptr && test::ClickListEntry(*box, QStringLiteral("Ramp"));
+         },
+         LocationName, "Ramp"},
+    };
+    for (const ClassIdType& kind :
+         {presentation::GanttViewSettings::GetStaticClassId(), domain::Task::GetStaticClassId()}) {
+        for (const PopupCase& popup : cases) {
+            SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid") + ", " +
+                         popup.what);
+            NewPlan();
+            domain::Task& task = NewTask();
+            InTransaction([this] {
+                domain::test::CreateStraightLocation(*Window().GetDocument()->GetProject(), "Ramp", {0.0, 0.0, 0.0},
+                                                     {500.0, 0.0, 0.0});
+            });
+            ObjectGridView& view = OpenGrid(kind);
+            QStringList columns = view.GetColumns();
+            if (!columns.contains(popup.column)) {
+                columns.append(popup.column);
+                view.SetColumns(columns);
+                view.Refresh();
+            }
+            QApplication::processEvents();
+            ASSERT_NE(popup.read(task), popup.expected);
+            const test::LoggedMessages messages;
+            QWidget* editor = OpenCellEditor(view, FindRow(view, &task), popup.column);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(popup.choose(*editor));
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            EXPECT_EQ(popup.read(task), popup.expected);
+            EXPECT_EQ(view.GetGrid()->indexWidget(view.GetGrid()->currentIndex()), nullptr);
+            EXPECT_EQ(messages.Containing(QStringLiteral("does not belong to this view")), QStringList());
         }
     }
 }

@@ -572,10 +572,10 @@ TEST_F(TableWidgetTest, AFailedPasteLeavesTheTableReporting)
     EXPECT_EQ(ranges.count(), 1);
 }
 
-TEST_F(TableWidgetTest, AnEditGoesToEverySelectedEditableCell)
+TEST_F(TableWidgetTest, AnEditGoesToTheSelectedEditableCellsOfItsColumn)
 {
     FillTexts(3, 2);
-    m_table.SetEditable(1, 1, false);
+    m_table.SetEditable(1, 0, false);
     m_table.show();
     m_table.SelectRange(0, 0, 2, 1, true);
     m_table.setCurrentIndex(m_table.GetModel().index(0, 0));
@@ -586,15 +586,15 @@ TEST_F(TableWidgetTest, AnEditGoesToEverySelectedEditableCell)
     editor->setText(QStringLiteral("all"));
     QSignalSpy ranges(&m_table, &TableWidget::ItemRangeChanged);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(Cells(m_table, 0), QStringLiteral("all,all,all"));
-    EXPECT_EQ(Cells(m_table, 1), QStringLiteral("all,11,all"));
+    EXPECT_EQ(Cells(m_table, 0), QStringLiteral("all,10,all"));
+    EXPECT_EQ(Cells(m_table, 1), QStringLiteral("01,11,21"));
     ASSERT_EQ(ranges.count(), 1);
-    EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 2, 0, 1}));
+    EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 2, 0, 0}));
 }
 
-TEST_F(TableWidgetTest, AnEditGoesOnlyToTheSelectedCellsThatTakeItsValue)
+TEST_F(TableWidgetTest, AnEditInSelectedRowsStaysInItsColumn)
 {
-    // Text, numbers, text: a name typed over a selection of whole rows stays out of the numbers.
+    // Text, numbers, text: a name typed over a selection of whole rows stays in its column.
     FillTexts(2, 3);
     m_table.SetColumnType(1, QMetaType::Double);
     m_table.SetData(0, 1, 1.5);
@@ -611,9 +611,9 @@ TEST_F(TableWidgetTest, AnEditGoesOnlyToTheSelectedCellsThatTakeItsValue)
     EXPECT_EQ(Cells(m_table, 0), QStringLiteral("name,name"));
     EXPECT_EQ(m_table.GetData(0, 1), QVariant(1.5));
     EXPECT_EQ(m_table.GetData(1, 1), QVariant(2.5));
-    EXPECT_EQ(Cells(m_table, 2), QStringLiteral("name,name"));
+    EXPECT_EQ(Cells(m_table, 2), QStringLiteral("02,12"));
     ASSERT_EQ(ranges.count(), 1);
-    EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 1, 0, 2}));
+    EXPECT_EQ(ranges.at(0), (QList<QVariant>{0, 1, 0, 0}));
 }
 
 TEST_F(TableWidgetTest, TheFirstCellShowsItsMessageAndTheUserCannotEditItsRow)

@@ -2,14 +2,18 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -18,11 +22,14 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWizard>
 
 #include <gtest/gtest.h>
 
+#include "EditorPopups.h"
 #include "GuiTestUtils.h"
+#include "LoggedMessages.h"
 #include "shell/ModalAnswerer.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -34,6 +41,7 @@
 #include "gui/dialogs/import/ImportWizard.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/tables/TableWidget.h"
@@ -548,6 +556,108 @@ TEST_F(ImportWizardTest, TheMainWindowsImportRunsTheWizardOverTheGivenFiles)
     EXPECT_EQ(Head(), "Import");
     EXPECT_EQ(Names(Project().GetTasks(true)), std::vector<std::string>{"Cut"});
     EXPECT_TRUE(test::TakeMessageBoxTexts(Window()).empty());
+}
+
+TEST_F(ImportWizardTest, ATargetClickedInTheOpenListOfTheMappingPageIsKept)
+{
+    struct MappingCase {
+        const char* what;
+        /// Writes the file to import; the open project is new afterwards.
+        std::function<QString()> write;
+        /// Makes the object of the open project to merge into.
+        std::function<domain::Object*()> target;
+        /// The row of the imported object and the target's entry in its list.
+        QString row;
+        QString entry;
+        /// The number of objects of the class in the open project.
+        std::function<std::size_t()> count;
+    };
+    const MappingCase cases[] = {
+        {"a task of another project", [this] { return WriteProject("a.mwproj", "Road", {"Cut"}); },
+         [this] {
+             auto* task = domain::AnnounceCreated(new domain::Task(*Project().rootTask()));
+             task->name.Set("Existing cut");
+             return task;
+         },
+         QStringLiteral("Cut"), QStringLiteral("Existing cut"), [this] { return Project().GetTasks(true).size(); }},
+        {"a material of a workbook", [this] { return WriteWorkbook("q.xlsx"); },
+         [this] {
+             auto* material = domain::AnnounceCreated(new domain::Material(static_cast<domain::Object&>(Project())));
+             material->name.Set("Gravel");
+             material->unit.Set("m3");
+             return material;
+         },
+         QStringLiteral("Sand"), QStringLiteral("Gravel"), [this] { return Project().GetMaterials().size(); }},
+    };
+    for (const MappingCase& mapping : cases) {
+        SCOPED_TRACE(mapping.what);
+        const QString file = mapping.write();
+        domain::Object* target = nullptr;
+        InTransaction([&] { target = mapping.target(); });
+        ASSERT_NE(target, nullptr);
+        const std::size_t before = mapping.count();
+        const test::LoggedMessages messages;
+        bool started = false;
+        bool chosen = false;
+        bool closed = false;
+        std::optional<serialization::ObjectIdType> shown;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            auto* wizard = dynamic_cast<ImportWizard*>(&modal);
+            // The answer waits for the pop-up: the timer comes back meanwhile.
+            if (wizard == nullptr || std::exchange(started, true)) {
+                return false;
+            }
+            for (int page = 0; page < 3 && wizard->currentPage() != &wizard->GetMappingPage(); ++page) {
+                wizard->next();
+            }
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard));
+            QApplication::processEvents();
+            QTreeWidget& tree = wizard->GetMappingPage().GetTree();
+            QTreeWidgetItem* row = nullptr;
+            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+                if ((*it)->text(ImportMappingPage::NAME) == mapping.row) {
+                    row = *it;
+                }
+            }
+            if (row != nullptr) {
+                tree.scrollToItem(row);
+                const QHeaderView& header = *tree.header();
+                const QPoint cell(header.sectionViewportPosition(ImportMappingPage::TARGET) +
+                                      header.sectionSize(ImportMappingPage::TARGET) / 2,
+                                  tree.visualItemRect(row).center().y());
+                // The first click selects the row, as the user's double click follows one.
+                QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+                test::DoubleClick(tree.viewport(), cell);
+                static_cast<void>(
+                    QTest::qWaitFor([&] { return tree.itemWidget(row, ImportMappingPage::TARGET) != nullptr; }));
+                if (auto* box = qobject_cast<QComboBox*>(tree.itemWidget(row, ImportMappingPage::TARGET))) {
+                    chosen = test::ClickListEntry(*box, mapping.entry);
+                }
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                closed = tree.itemWidget(row, ImportMappingPage::TARGET) == nullptr;
+                const QVariant value = row->data(ImportMappingPage::TARGET, Qt::EditRole);
+                if (value.canConvert<ObjectItem>()) {
+                    shown = value.value<ObjectItem>().objectId;
+                }
+                if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                    wizard->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                            .filePath(QStringLiteral("mapping-%1.png").arg(mapping.row)));
+                }
+            }
+            wizard->button(QWizard::FinishButton)->click();
+            return true;
+        });
+        Window().Import(QStringList{file});
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_TRUE(chosen);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(shown, std::optional(target->GetObjectId()));
+        // Merged into the target: nothing of the class was added.
+        EXPECT_EQ(mapping.count(), before);
+        EXPECT_EQ(messages.Containing(QStringLiteral("does not belong to this view")), QStringList());
+        Window().SetDocument(std::make_unique<gui::Document>(QString()));
+    }
 }
 
 }  // namespace
