@@ -212,6 +212,10 @@ TEST_F(ProgramTest, WhatAnotherAccountLeftInTheTemporaryFolderStopsNoStart)
     const test::PreparedTemporaryFolder prepared;
     ASSERT_TRUE(prepared.IsMade()) << "needs the accounts daemon and nobody";
     const passwd* user = prepared.User();
+    // The build tree may lie in a folder that only its owner may enter.
+    if (test::RunInChild(user, [] { return access(MW_MARLOWEN_PROGRAM, X_OK) == 0 ? 0 : 1; }) != 0) {
+        GTEST_SKIP() << "the program cannot be run as " << user->pw_name << " from this folder";
+    }
     const QString home = prepared.Home().Path();
     const QString shared = prepared.Shared().Path();
     // A session without XDG_RUNTIME_DIR, whose temporary folder the other account has prepared.
