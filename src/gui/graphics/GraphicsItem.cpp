@@ -5,12 +5,71 @@
 #include <vector>
 
 #include <QGraphicsOpacityEffect>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/views/SceneWidget.h"
 
 namespace mw::gui {
+
+namespace {
+
+/// Qt's opacity effect paints the item into a picture as large as the item's bounds in device
+/// pixels, wherever they reach: a Gantt bar, whose bounds are its whole row band, took a
+/// picture millions of pixels wide at a deep zoom, for every dimmed bar and every paint. This
+/// one paints only the part of the item that the painter can reach, then lays it on at the
+/// effect's opacity, as Qt's does.
+class DimmingEffect final : public QGraphicsOpacityEffect {
+public:
+    using QGraphicsOpacityEffect::QGraphicsOpacityEffect;
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (opacity() >= 1.0) {
+            drawSource(painter);
+            return;
+        }
+        if (opacity() <= 0.0) {
+            return;
+        }
+        const QPaintDevice& device = *painter->device();
+        if (device.width() <= 0 || device.height() <= 0) {
+            // A device without a size, as printing plays through: Qt's picture of the bounds.
+            QGraphicsOpacityEffect::draw(painter);
+            return;
+        }
+        const QTransform world = painter->worldTransform();
+        QRectF reach(0.0, 0.0, device.width(), device.height());
+        if (painter->hasClipping()) {
+            reach &= world.mapRect(painter->clipBoundingRect());
+        }
+        const QRect area = (world.mapRect(sourceBoundingRect(Qt::LogicalCoordinates)) & reach).toAlignedRect();
+        if (area.isEmpty()) {
+            return;
+        }
+        const qreal ratio = device.devicePixelRatio();
+        QPixmap picture((QSizeF(area.size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter inner(&picture);
+            inner.setRenderHints(painter->renderHints());
+            // Whole pixels: items that draw at device pixels stay as sharp as on the widget.
+            inner.setWorldTransform(world * QTransform::fromTranslate(-area.x(), -area.y()));
+            drawSource(&inner);
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->setOpacity(opacity());
+        painter->drawPixmap(area.topLeft(), picture);
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 /// The items of one scene widget that follow its view transform, in one array that a
 /// transform change walks: a connection per item would have the signal visit tens of
@@ -311,7 +370,7 @@ void GraphicsItem::SetMargin(int pixels)
 void GraphicsItem::SetOpacity(double opacity)
 {
     if (opacity < 1.0) {
-        auto* effect = new QGraphicsOpacityEffect;
+        auto* effect = new DimmingEffect;
         effect->setOpacity(opacity);
         setGraphicsEffect(effect);
     } else {

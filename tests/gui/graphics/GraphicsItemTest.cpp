@@ -1,9 +1,11 @@
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,73 @@ TEST_F(GraphicsItemTest, DimAndEmphasizeSetOpacityByObject)
     m_view.EmphasizeItems({b});
     EXPECT_NEAR(opacity(*a), 0.1, 1e-9);
     EXPECT_EQ(b->graphicsEffect(), nullptr);
+}
+
+/// Bounds as wide as a Gantt row band, and a square drawn at device pixels within them, as
+/// the bars draw; records the size of every device it is painted on.
+class BandItem : public GraphicsItem {
+public:
+    explicit BandItem(SceneWidget* sceneWidget) : GraphicsItem(sceneWidget, nullptr) {}
+
+    void UpdateGeometry(const QTransform&) override {}
+    QRectF GetRect() const override { return QRectF(-10000.0, 10.0, 20000.0, 10.0); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        devices.push_back(QSize(painter->device()->width(), painter->device()->height()));
+        painter->save();
+        painter->setTransform(GetDeviceOffset(*painter));
+        painter->fillRect(Square(), Qt::black);
+        painter->restore();
+    }
+
+    /// The square in the scene widget's pixels.
+    QRect Square() const
+    {
+        const QPoint corner = (sceneTransform() * GetViewTransform()).map(QPointF(20.0, 12.0)).toPoint();
+        return {corner, QSize(20, 20)};
+    }
+
+    std::vector<QSize> devices;
+};
+
+/// A dimmed item is painted at a tenth of its colour where it draws, and into a picture no
+/// larger than what the painter can reach, however far its bounds go: a picture of the whole
+/// bounds made each paint of a deeply zoomed Gantt view take seconds.
+TEST_F(GraphicsItemTest, ADimmedItemPaintsFadedIntoAPictureOfWhatShows)
+{
+    domain::Object* task = nullptr;
+    InTransaction([&] {
+        task = new domain::Task(*Project().rootTask());
+        task->NotifyCreated();
+    });
+    auto* item = new BandItem(&Scene());
+    m_view.GetScene().addItem(item);
+    m_view.AddObjectItem(item, task);
+    const QRect square = item->Square();
+    ASSERT_TRUE(Scene().rect().contains(square));
+    const QColor background = Scene().grab().toImage().pixelColor(square.center() + QPoint(0, 40));
+
+    m_view.DimObjects({task});
+    item->devices.clear();
+    const QImage dimmed = Scene().grab().toImage();
+    ASSERT_FALSE(item->devices.empty());
+    for (const QSize& device : item->devices) {
+        EXPECT_LE(device.width(), Scene().width());
+        EXPECT_LE(device.height(), Scene().height());
+    }
+    const auto faded = [&](int channel) { return static_cast<int>(std::lround(channel * 0.9)); };
+    for (const QPoint& inside : {square.topLeft(), square.center(), square.bottomRight()}) {
+        const QColor color = dimmed.pixelColor(inside);
+        EXPECT_NEAR(color.red(), faded(background.red()), 2) << inside.x() << "," << inside.y();
+        EXPECT_NEAR(color.green(), faded(background.green()), 2);
+        EXPECT_NEAR(color.blue(), faded(background.blue()), 2);
+    }
+    for (const QPoint& outside : {square.topLeft() - QPoint(1, 1), square.bottomRight() + QPoint(1, 1)}) {
+        EXPECT_EQ(dimmed.pixelColor(outside), background) << outside.x() << "," << outside.y();
+    }
+
+    m_view.DimObjects({});
+    EXPECT_EQ(Scene().grab().toImage().pixelColor(square.center()), QColor(Qt::black));
 }
 
 }  // namespace
