@@ -55,34 +55,45 @@ bench::RoadProject& GetPlan()
     return plan;
 }
 
-/// The Gantt view in front, fitted to the plan, in Insert > Haul; null, with the benchmark
-/// skipped, when the view offers no haul mode.
-GanttView* OpenHaulMode(MainWindow& window, benchmark::State& state)
-{
-    auto* view = window.findChild<GanttView*>();
-    if (view == nullptr) {
-        window.NewView(presentation::GanttViewSettings::GetStaticClassId());
-        view = window.findChild<GanttView*>();
-    }
-    window.SetCurrentView(view);
-    QApplication::processEvents();
-    view->GetSceneWidget().SetViewRect(view->GetContentsRect());
-    QApplication::processEvents();
-    ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
-    QApplication::processEvents();
-    if (dynamic_cast<HaulInputHandler*>(view->GetInputHandler()) == nullptr) {
-        state.SkipWithError("no haul mode in the Gantt view");
-        return nullptr;
-    }
-    return view;
-}
-
 /// The pixel of the scene widget at the middle of the task's bar.
 QPoint BarPixel(const GanttView& view, const domain::Task& task)
 {
     const auto* bar = dynamic_cast<const GanttViewTask*>(view.GetObjectItem(&task));
     return bar != nullptr ? view.GetSceneWidget().MapFromScene(bar->mapToScene(bar->GetCenter())) : QPoint();
 }
+
+/// The plan's Gantt view in front, fitted to the plan, in Insert > Haul, with the pixels of
+/// its first cut's and first fill's bars. No view, and the benchmark skipped, when the view
+/// offers no haul mode.
+struct HaulModeView {
+    explicit HaulModeView(benchmark::State& state)
+    {
+        const bench::RoadProject& plan = GetPlan();
+        MainWindow& window = *GetMainWindow();
+        auto* gantt = window.findChild<GanttView*>();
+        if (gantt == nullptr) {
+            window.NewView(presentation::GanttViewSettings::GetStaticClassId());
+            gantt = window.findChild<GanttView*>();
+        }
+        window.SetCurrentView(gantt);
+        QApplication::processEvents();
+        gantt->GetSceneWidget().SetViewRect(gantt->GetContentsRect());
+        QApplication::processEvents();
+        ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
+        QApplication::processEvents();
+        if (dynamic_cast<HaulInputHandler*>(gantt->GetInputHandler()) == nullptr) {
+            state.SkipWithError("no haul mode in the Gantt view");
+            return;
+        }
+        view = gantt;
+        cut = BarPixel(*view, *plan.tasks[0]);
+        fill = BarPixel(*view, *plan.tasks[1]);
+    }
+
+    GanttView* view = nullptr;
+    QPoint cut;
+    QPoint fill;
+};
 
 /// Takes the time of the New Haul dialog's first paint and cancels it once that pass of the
 /// event loop is done.
@@ -104,18 +115,16 @@ public:
 
 void HaulModeDialogPaint(benchmark::State& state)
 {
-    bench::RoadProject& plan = GetPlan();
-    MainWindow& window = *GetMainWindow();
-    GanttView* view = OpenHaulMode(window, state);
-    if (view == nullptr) {
+    const HaulModeView mode(state);
+    if (mode.view == nullptr) {
         return;
     }
-    SceneWidget& widget = view->GetSceneWidget();
-    const QPoint cut = BarPixel(*view, *plan.tasks[0]);
-    const QPoint fill = BarPixel(*view, *plan.tasks[1]);
+    SceneWidget& widget = mode.view->GetSceneWidget();
+    const QPoint cut = mode.cut;
+    const QPoint fill = mode.fill;
     double peak = 0.0;
     for (auto _ : state) {
-        if (dynamic_cast<HaulInputHandler*>(view->GetInputHandler()) == nullptr) {
+        if (dynamic_cast<HaulInputHandler*>(mode.view->GetInputHandler()) == nullptr) {
             ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
             QApplication::processEvents();
         }
@@ -135,7 +144,7 @@ void HaulModeDialogPaint(benchmark::State& state)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(*watch.painted - start).count());
-        QApplication::setActiveWindow(&window);
+        QApplication::setActiveWindow(GetMainWindow());
         QApplication::processEvents();
     }
     state.counters["peak"] = benchmark::Counter(peak, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
@@ -144,18 +153,15 @@ BENCHMARK(HaulModeDialogPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 void HaulModeGanttPaint(benchmark::State& state)
 {
-    bench::RoadProject& plan = GetPlan();
-    MainWindow& window = *GetMainWindow();
-    GanttView* view = OpenHaulMode(window, state);
-    if (view == nullptr) {
+    const HaulModeView mode(state);
+    if (mode.view == nullptr) {
         return;
     }
-    SceneWidget& widget = view->GetSceneWidget();
-    const QPoint cut = BarPixel(*view, *plan.tasks[0]);
-    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, cut);
-    QTest::mouseMove(&widget, cut + QPoint(10, 10));
-    const QPointF centre = widget.MapToScene(cut);
-    view->Zoom(widget.GetZoom() * static_cast<double>(state.range(0)));
+    SceneWidget& widget = mode.view->GetSceneWidget();
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, mode.cut);
+    QTest::mouseMove(&widget, mode.cut + QPoint(10, 10));
+    const QPointF centre = widget.MapToScene(mode.cut);
+    mode.view->Zoom(widget.GetZoom() * static_cast<double>(state.range(0)));
     QRectF shown = widget.GetViewRect();
     shown.moveCenter(centre);
     widget.SetViewRect(shown);
