@@ -28,16 +28,10 @@ public:
 protected:
     void draw(QPainter* painter) override
     {
-        if (opacity() >= 1.0) {
-            drawSource(painter);
-            return;
-        }
-        if (opacity() <= 0.0) {
-            return;
-        }
         const QPaintDevice& device = *painter->device();
-        if (device.width() <= 0 || device.height() <= 0) {
-            // A device without a size, as printing plays through: Qt's picture of the bounds.
+        // Qt's own way where it makes no picture (fully opaque or transparent), and on a device
+        // without a size, as printing plays through: there only a picture of the bounds fits.
+        if (opacity() >= 1.0 || opacity() <= 0.0 || device.width() <= 0 || device.height() <= 0) {
             QGraphicsOpacityEffect::draw(painter);
             return;
         }
