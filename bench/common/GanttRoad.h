@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/DocumentRoad.h"
 #include "common/RoadProject.h"
 #include "date/Date.h"
 #include "domain/project/Project.h"
@@ -98,6 +99,23 @@ inline void SetGanttColumns(domain::Project& project, domain::Calendar* calendar
                           "baselineStart", "baselineFinish", "totalFloat", "freeFloat", "earlyStart", "lateStart",
                           "lateFinish"});
     settings.calendar.Set(calendar);
+}
+
+/// The road built into the open document as the benchmarks of the program's Gantt view need
+/// it: `dependencies` links, planned, and the view's columns on the road's work calendar.
+inline RoadProject BuildGanttDocumentRoad(const RoadSize& size, int dependencies)
+{
+    return BuildDocumentRoad(
+        [dependencies](domain::Project& project, RoadProject& made) {
+            PlanRoadTasks(made, 0, dependencies);
+            // The Gantt view reads its axis on the road's work calendar.
+            for (domain::Calendar* calendar : project.GetCalendars()) {
+                if (calendar == made.tasks.front()->calendar.Get()) {
+                    SetGanttColumns(project, calendar);
+                }
+            }
+        },
+        size);
 }
 
 }  // namespace mw::bench

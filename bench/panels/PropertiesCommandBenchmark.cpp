@@ -10,9 +10,7 @@
 #include <chrono>
 #include <optional>
 
-#include <QAction>
 #include <QApplication>
-#include <QHeaderView>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,14 +23,12 @@
 #include "common/GanttRoad.h"
 #include "common/ProcessMemory.h"
 #include "common/RoadProject.h"
+#include "common/WindowCommands.h"
 #include "common/WindowBenchmarkMain.h"
 #include "domain/tasks/Task.h"
-#include "gui/graphics/GraphicalViewTable.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/schedule/GanttView.h"
-#include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
-#include "presentation/views/GanttViewSettings.h"
 
 namespace mw::gui {
 namespace {
@@ -48,17 +44,7 @@ bench::RoadProject& GetRoad()
         bench::RoadSize size;
         size.tasks = 20'000;
         size.hauls = 50'000;
-        return bench::BuildDocumentRoad(
-            [](domain::Project& project, bench::RoadProject& made) {
-                bench::PlanRoadTasks(made, 0, kDependencies);
-                // The Gantt view reads its axis on the road's work calendar.
-                for (domain::Calendar* calendar : project.GetCalendars()) {
-                    if (calendar == made.tasks.front()->calendar.Get()) {
-                        bench::SetGanttColumns(project, calendar);
-                    }
-                }
-            },
-            size);
+        return bench::BuildGanttDocumentRoad(size, kDependencies);
     }();
     return road;
 }
@@ -93,46 +79,13 @@ public:
     int tabs = 0;
 };
 
-/// The ribbon button of the command, as the user clicks it.
-QToolButton* FindCommandButton(MainWindow& window, const QString& id)
-{
-    QAction* action = ActionManager::GetInstance()->GetAction(id);
-    for (QToolButton* button : window.findChildren<QToolButton*>()) {
-        if (action != nullptr && button->defaultAction() == action && button->isVisible()) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-/// Shows the Gantt view in front and selects the row of `task` by a click on its header.
-GanttView& SelectInGantt(MainWindow& window, const domain::Task& task)
-{
-    window.NewView(presentation::GanttViewSettings::GetStaticClassId());
-    auto* view = window.findChild<GanttView*>();
-    window.SetCurrentView(view);
-    QApplication::processEvents();
-    GraphicalView::Table& grid = *view->GetGrid();
-    int row = 0;
-    while (row < grid.model()->rowCount() && view->GetRowTask(row) != &task) {
-        ++row;
-    }
-    grid.scrollTo(grid.model()->index(row, 0));
-    QApplication::processEvents();
-    QHeaderView& rows = *grid.verticalHeader();
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
-    QApplication::processEvents();
-    return *view;
-}
-
 void PropertiesCommandOnTask(benchmark::State& state)
 {
     bench::RoadProject& road = GetRoad();
     MainWindow& window = *GetMainWindow();
     domain::Task& task = *road.tasks[road.tasks.size() / 2];
-    const GanttView& view = SelectInGantt(window, task);
-    QToolButton* button = FindCommandButton(window, QStringLiteral("Properties"));
+    const GanttView& view = bench::SelectInGantt(window, task);
+    QToolButton* button = bench::FindCommandButton(window, QStringLiteral("Properties"));
     if (button == nullptr || !button->isEnabled() || view.GetSelection().count(&task) == 0) {
         state.SkipWithError("no Properties button for the selected task");
         return;

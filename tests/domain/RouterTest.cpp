@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "HaulTestUtils.h"
+#include "domain/locations/HaulChecker.h"
 #include "domain/locations/Router.h"
 #include "domain/scheduling/UsageBreak.h"
 
@@ -342,6 +343,137 @@ TEST_F(RouterTest, TaskStretchStaysPassableInsideAUsageBreak)
     EXPECT_NEAR(out->first, 10, 1e-9);
     // The stretch does not open the rest of the break.
     EXPECT_FALSE(router.GetRoute(*inside, *beyond, nullptr, true));
+}
+
+/// A one-way road G (high to low) reached from A 1500 at G 100 (length 10, both ways), and
+/// left at G 900 for C 900 (length 10, one way): a fill spread over G from 100 to 900 can
+/// be reached only by driving up its own stretch, which its free stretch allows.
+class TaskDistancesTest : public RouterTest {
+protected:
+    TaskDistancesTest()
+    {
+        InTransaction([&] {
+            g = &NewLocation("G", Location::Direction::HIGH_TO_LOW);
+            NewIntersection(*a, 1500, *g, 100, 10, true);
+            NewIntersection(*g, 900, *c, 900, 10, false);
+            earth = &NewMaterial("Earth");
+            clay = &NewMaterial("Clay");
+            fill = &NewMaterial("Fill");
+            fill->AddOrUpdateSource(*earth, 1.0);
+            rockFill = &NewMaterial("Rock fill");
+            rockFill->AddOrUpdateSource(*clay, 1.0);
+            Material& gravel = NewMaterial("Gravel");
+            Material& plant = NewMaterial("Plant");
+            plant.AddOrUpdateRefining(*earth, gravel, 1.0);
+            fill->AddOrUpdateSource(gravel, 1.0);
+            cutA = &NewTask(*earth, *a, 0, 400, 400);
+            cutC = &NewTask(*earth, *c, 300, 500, 200);
+            cutE = &NewTask(*earth, *e, 0, 50, 50);
+            cutG = &NewTask(*earth, *g, 500, 600, 100);
+            fillA = &NewTask(*fill, *a, 600, 1000, 400);
+            fillB = &NewTask(*fill, *b, 300, 400, 100);
+            fillG = &NewTask(*fill, *g, 100, 900, 800);
+            fillG->offset.Set(5.0);
+            fillD = &NewTask(*fill, *d, 0, 100, 100);
+            fillE = &NewTask(*fill, *e, 950, 1000, 50);
+            farFill = &NewTask(*fill, *b, 500, 600, 100);
+            farFill->maximumHaulDistance.Set(std::optional<double>(100.0));
+            rock = &NewTask(*rockFill, *a, 1600, 1800, 200);
+            NewTask(plant, *b, 600, 700, 100);
+            NewTask(*fill, *c, 0, 100, 100);
+        });
+    }
+
+public:
+    Location* g = nullptr;
+    Material* earth = nullptr;
+    Material* clay = nullptr;
+    Material* fill = nullptr;
+    Material* rockFill = nullptr;
+    Task* cutA = nullptr;
+    Task* cutC = nullptr;
+    Task* cutE = nullptr;
+    Task* cutG = nullptr;
+    Task* fillA = nullptr;
+    Task* fillB = nullptr;
+    Task* fillG = nullptr;
+    Task* fillD = nullptr;
+    Task* fillE = nullptr;
+    Task* farFill = nullptr;
+    Task* rock = nullptr;
+};
+
+TEST_F(TaskDistancesTest, OneSearchFromATaskGivesEachPartnerItsOwnRouteAndStatus)
+{
+    struct Case {
+        const char* label;
+        Task* TaskDistancesTest::*source;
+        Task* TaskDistancesTest::*destination;
+        HaulStatus status;
+        std::optional<double> distance;
+    };
+    const Case cases[] = {
+        // Between the stretches' edges, 200 along A.
+        {"same location", &TaskDistancesTest::cutA, &TaskDistancesTest::fillA, HaulStatus::Ok, 200},
+        // 600 along A, 50 across, 300 up B.
+        {"across an intersection", &TaskDistancesTest::cutA, &TaskDistancesTest::fillB, HaulStatus::Ok, 950},
+        // 1100 along A, 10 across, up G inside the fill's stretch, and its offset.
+        {"the fill's stretch opens its one-way road", &TaskDistancesTest::cutA, &TaskDistancesTest::fillG,
+         HaulStatus::Ok, 1115},
+        // 50 to the loop, 100 over it, 50 beyond.
+        {"over a loop", &TaskDistancesTest::cutE, &TaskDistancesTest::fillE, HaulStatus::Ok, 200},
+        // 400 down G outside the cut, 10 across, 500 along A up to the fill.
+        {"down a one-way road", &TaskDistancesTest::cutG, &TaskDistancesTest::fillA, HaulStatus::Ok, 910},
+        {"one-way crossings lead nowhere", &TaskDistancesTest::cutC, &TaskDistancesTest::fillB,
+         HaulStatus::NoRoute, std::nullopt},
+        {"a road without intersections", &TaskDistancesTest::cutA, &TaskDistancesTest::fillD, HaulStatus::NoRoute,
+         std::nullopt},
+        {"over the fill's limit", &TaskDistancesTest::cutA, &TaskDistancesTest::farFill,
+         HaulStatus::DestinationMaxDistanceExceeded, 1150},
+        {"a fill that does not take earth", &TaskDistancesTest::cutA, &TaskDistancesTest::rock,
+         HaulStatus::NotSuitable, 1200},
+    };
+    HaulChecker checker(GetProject());
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        const Task& source = *(this->*row.source);
+        const Task& destination = *(this->*row.destination);
+        const std::pair<HaulStatus, std::optional<double>> expected(row.status, row.distance);
+        EXPECT_EQ(checker.GetHaulStatus(source, destination, nullptr), expected);
+        EXPECT_EQ(checker.GetHaulStatuses(source, {&destination}, true), std::vector{expected});
+        EXPECT_EQ(checker.GetHaulStatuses(destination, {&source}, false), std::vector{expected});
+    }
+}
+
+TEST_F(TaskDistancesTest, EveryPairComesOutAsARouteOfItsOwnToTheLastBit)
+{
+    std::vector<const Task*> tasks;
+    for (const Task* task : GetProject().GetTasks(true)) {
+        tasks.push_back(task);
+    }
+    int routes = 0;
+    for (const bool taskIsSource : {true, false}) {
+        for (const Task* task : tasks) {
+            Router router(GetProject(), false);
+            const std::vector<std::optional<double>> distances = router.GetTaskDistances(*task, tasks, taskIsSource);
+            ASSERT_EQ(distances.size(), tasks.size());
+            for (std::size_t i = 0; i < tasks.size(); ++i) {
+                const Task& source = taskIsSource ? *task : *tasks[i];
+                const Task& destination = taskIsSource ? *tasks[i] : *task;
+                Router fresh(GetProject(), false);
+                const Router::Result expected = fresh.GetRoute(source, destination, nullptr, true);
+                SCOPED_TRACE(::testing::Message() << taskIsSource << " " << task->GetName() << " " << i);
+                ASSERT_EQ(distances[i].has_value(), expected.has_value());
+                if (expected) {
+                    EXPECT_EQ(*distances[i], expected->first);
+                    ++routes;
+                }
+            }
+        }
+    }
+    // Some pairs have a route and some have none.
+    EXPECT_GT(routes, 0);
+    EXPECT_LT(routes, static_cast<int>(2 * tasks.size() * tasks.size()));
 }
 
 }  // namespace

@@ -196,6 +196,23 @@ std::pair<HaulStatus, std::optional<double>> HaulChecker::GetHaulStatus(const Ta
     return {problems.empty() ? HaulStatus::Ok : problems.front(), distance};
 }
 
+std::vector<std::pair<HaulStatus, std::optional<double>>> HaulChecker::GetHaulStatuses(
+    const Task& task, const std::vector<const Task*>& partners, bool taskIsSource)
+{
+    MakeParts();
+    // Without a material of their own the routes ignore the limits, which Check applies.
+    const std::vector<std::optional<double>> distances = m_router->GetTaskDistances(task, partners, taskIsSource);
+    std::vector<std::pair<HaulStatus, std::optional<double>>> result;
+    result.reserve(partners.size());
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        const Task& source = taskIsSource ? task : *partners[i];
+        const Task& destination = taskIsSource ? *partners[i] : task;
+        const std::vector<HaulStatus> problems = Check(source, destination, nullptr, false, distances[i], true);
+        result.emplace_back(problems.empty() ? HaulStatus::Ok : problems.front(), distances[i]);
+    }
+    return result;
+}
+
 std::vector<HaulStatus> HaulChecker::CheckHaul(const Haul& haul)
 {
     const Task* source = haul.GetSource();

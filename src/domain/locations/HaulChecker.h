@@ -84,6 +84,12 @@ public:
     /// ignored), without the manual block test.
     std::pair<HaulStatus, std::optional<double>> GetHaulStatus(const Task& source, const Task& destination,
                                                                const Material* material);
+    /// GetHaulStatus(task, partner, nullptr) for every partner, or GetHaulStatus(partner,
+    /// task, nullptr) when the task is the destination; the distances come from one search
+    /// of the network from the task.
+    std::vector<std::pair<HaulStatus, std::optional<double>>> GetHaulStatuses(const Task& task,
+                                                                              const std::vector<const Task*>& partners,
+                                                                              bool taskIsSource);
     /// Every problem of a stored haul, with its own material and distance.
     std::vector<HaulStatus> CheckHaul(const Haul& haul);
 

@@ -4,7 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <numeric>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -72,6 +75,141 @@ double GetStation(const Router::RC& rc)
     return mw::domain::GetStation(*rc.first, rc.second);
 }
 
+constexpr double kUnreached = std::numeric_limits<double>::infinity();
+
+/// A haul's distance with the offsets of its two tasks, when they are two; empty when it
+/// is no finite number.
+std::optional<double> AddTaskOffsets(double distance, const Task* source, const Task* destination)
+{
+    if (source != destination) {
+        if (source != nullptr) {
+            distance += source->offset.Get();
+        }
+        if (destination != nullptr) {
+            distance += destination->offset.Get();
+        }
+    }
+    if (!std::isfinite(distance)) {
+        return std::nullopt;
+    }
+    return distance;
+}
+
+/// An arc as a search walks it; `along` marks travel along a location, whose weight the
+/// free stretches decide.
+struct NetworkArc {
+    std::size_t to;
+    double weight;
+    bool along;
+};
+
+/// The arcs that leave each vertex: those of v are arcs[first[v]] up to arcs[first[v + 1]].
+struct NetworkAdjacency {
+    std::vector<std::size_t> first;
+    std::vector<NetworkArc> arcs;
+
+    std::size_t GetVertexCount() const { return first.size() - 1; }
+};
+
+/// With `reversed` every edge is walked from its end to its start, for a search towards a
+/// vertex instead of from it.
+NetworkAdjacency MakeAdjacency(const Router::EdgeWeightVectorPair& edges, const std::vector<bool>& along,
+                               std::size_t vertices, bool reversed)
+{
+    NetworkAdjacency adjacency;
+    adjacency.first.assign(vertices + 1, 0);
+    for (const auto& [from, to] : edges.first) {
+        ++adjacency.first[(reversed ? to : from) + 1];
+    }
+    std::partial_sum(adjacency.first.begin(), adjacency.first.end(), adjacency.first.begin());
+    adjacency.arcs.resize(edges.first.size());
+    std::vector<std::size_t> next(adjacency.first.begin(), adjacency.first.end() - 1);
+    for (std::size_t i = 0; i < edges.first.size(); ++i) {
+        const auto [from, to] = edges.first[i];
+        adjacency.arcs[next[reversed ? to : from]++] = NetworkArc{reversed ? from : to, edges.second[i], along[i]};
+    }
+    return adjacency;
+}
+
+/// The shortest distances from `start` (kUnreached where it leads nowhere), with the vertex
+/// each was reached from and the weight of that arc.
+struct SearchTree {
+    std::size_t start = 0;
+    std::vector<double> distances;
+    std::vector<std::size_t> previous;
+    std::vector<double> steps;
+};
+
+using SearchQueue =
+    std::priority_queue<std::pair<double, std::size_t>, std::vector<std::pair<double, std::size_t>>, std::greater<>>;
+
+SearchTree SearchNetwork(const NetworkAdjacency& adjacency, std::size_t start)
+{
+    SearchTree tree;
+    tree.start = start;
+    tree.distances.assign(adjacency.GetVertexCount(), kUnreached);
+    tree.previous.assign(adjacency.GetVertexCount(), start);
+    tree.steps.assign(adjacency.GetVertexCount(), 0.0);
+    tree.distances[start] = 0.0;
+    SearchQueue queue;
+    queue.emplace(0.0, start);
+    while (!queue.empty()) {
+        const auto [distance, vertex] = queue.top();
+        queue.pop();
+        if (distance > tree.distances[vertex]) {
+            continue;
+        }
+        for (std::size_t a = adjacency.first[vertex]; a < adjacency.first[vertex + 1]; ++a) {
+            const NetworkArc& arc = adjacency.arcs[a];
+            const double reached = distance + arc.weight;
+            if (reached < tree.distances[arc.to]) {
+                tree.distances[arc.to] = reached;
+                tree.previous[arc.to] = vertex;
+                tree.steps[arc.to] = arc.weight;
+                queue.emplace(reached, arc.to);
+            }
+        }
+    }
+    return tree;
+}
+
+/// The intersection ends of one location in the order the edges join them, with their
+/// stations and vertex numbers.
+struct LocationEnds {
+    std::vector<double> stations;
+    std::vector<std::size_t> vertices;
+};
+
+/// The stretch of one location between two consecutive ends that a partner's free stretch
+/// changes: the ends `vertices` (a run of the location's ends) and, for the gap after end
+/// k, its weight and whether it may be driven up (k to k + 1) and down.
+struct FreedStretch {
+    std::vector<std::size_t> vertices;
+    std::vector<double> weights;
+    std::vector<char> up;
+    std::vector<char> down;
+};
+
+/// A search tree brought up to date for one partner: the vertices whose distance its free
+/// stretch made shorter, marked by the partner's run number.
+struct PartnerSearch {
+    explicit PartnerSearch(std::size_t vertices)
+        : distances(vertices), previous(vertices), steps(vertices), runs(vertices, 0), blockRuns(vertices, 0),
+          blockPositions(vertices, 0)
+    {
+    }
+
+    std::vector<double> distances;
+    std::vector<std::size_t> previous;
+    std::vector<double> steps;
+    std::vector<unsigned> runs;
+    /// The freed stretch's ends carry the partner's number and their place in it.
+    std::vector<unsigned> blockRuns;
+    std::vector<std::size_t> blockPositions;
+    unsigned run = 0;
+    unsigned partner = 0;
+};
+
 }  // namespace
 
 struct Router::Impl {
@@ -86,7 +224,18 @@ struct Router::Impl {
         std::map<std::size_t, RouteEntry> routes;
     };
 
+    /// The part a task plays in a task-to-task route.
+    struct TaskStretch {
+        const Location* location;
+        double start;
+        double end;
+        double center;
+    };
+
     Impl(Project& project, const std::vector<const Object*>& objects);
+
+    /// Empty when the task has no amount, no location or no stations.
+    static std::optional<TaskStretch> GetTaskStretch(const Task& task);
 
     bool IsDirectionAllowed(const Location& location, double a, double b) const;
     void MakeLocationSpans();
@@ -94,7 +243,10 @@ struct Router::Impl {
     bool IsSpanBlocked(const Location& location, double a, double b) const;
     double GetSpanLength(const Location& location, double a, double b) const;
     void MakeVertices();
-    EdgeWeightVectorPair GetEdges();
+    /// The ends as the current usage breaks and free stretches leave them.
+    void PrepareVertices();
+    /// With `along`, each edge is marked there as travel along a location or not.
+    EdgeWeightVectorPair GetEdges(std::vector<bool>* along = nullptr);
     void BuildGraph();
     std::size_t GetIndex(const RC& rc);
     std::optional<std::size_t> FindIndex(const RC& rc) const;
@@ -107,6 +259,22 @@ struct Router::Impl {
 
     Result GetRoute(const RC& from, const RC& to);
     Result GetRoute(const Location& from, double fromStation, const Location& to, double toStation);
+    /// The station-to-station route on the built graph, the route between two ends given by
+    /// `between(from end, to end)`.
+    template <class Between>
+    Result RouteBetween(const Location& from, double fromStation, const Location& to, double toStation,
+                        Between&& between);
+
+    std::vector<std::optional<double>> GetTaskDistances(const Task& task, const std::vector<const Task*>& partners,
+                                                        bool taskIsSource);
+    /// The ends of the location whose gaps the partner's stretch [start, end] reaches, as the
+    /// current free stretches weigh them.
+    FreedStretch GetFreedStretch(const Location& location, const LocationEnds& ends, double start, double end) const;
+    /// The distances from the tree's start to `targets` (to it, when `reversed`) over the
+    /// network with the freed stretch's weights; kUnreached where there is no way.
+    void SearchFreed(const SearchTree& tree, const NetworkAdjacency& adjacency, const FreedStretch& freed,
+                     bool reversed, const std::size_t* targets, std::size_t targetCount, PartnerSearch& search,
+                     double* distances) const;
 
     Project& m_project;
     std::vector<const Intersection*> m_intersections;
@@ -213,7 +381,12 @@ double Router::Impl::GetSpanLength(const Location& location, double a, double b)
         const double lower = std::min(a, b);
         const double upper = std::max(a, b);
         if (lower < upper) {
-            for (const Interval& piece : spans->second & Interval::right_open(lower, upper)) {
+            // Piece by piece rather than through a set of the pieces, which costs a set per
+            // stretch measured.
+            const Interval range = Interval::right_open(lower, upper);
+            const auto [first, last] = spans->second.equal_range(range);
+            for (auto span = first; span != last; ++span) {
+                const Interval piece = *span & range;
                 length -= piece.upper() - piece.lower();
             }
         }
@@ -250,12 +423,15 @@ void Router::Impl::MakeVertices()
     }
 }
 
-Router::EdgeWeightVectorPair Router::Impl::GetEdges()
+Router::EdgeWeightVectorPair Router::Impl::GetEdges(std::vector<bool>* along)
 {
     EdgeWeightVectorPair result;
-    auto addEdge = [&result](std::size_t from, std::size_t to, double weight) {
+    auto addEdge = [&result, along](std::size_t from, std::size_t to, double weight, bool alongLocation = false) {
         result.first.emplace_back(from, to);
         result.second.push_back(weight);
+        if (along != nullptr) {
+            along->push_back(alongLocation);
+        }
     };
     for (const Location* location : m_vertexLocations) {
         const RC* previous = nullptr;
@@ -273,10 +449,10 @@ Router::EdgeWeightVectorPair Router::Impl::GetEdges()
                         const double weight = GetSpanLength(*location, previousStation, station);
                         const bool free = utils::AreEqual(weight, 0.0);
                         if (IsDirectionAllowed(*location, previousStation, station) || m_ignoreDirections || free) {
-                            addEdge(GetIndex(*previous), GetIndex(rc), weight);
+                            addEdge(GetIndex(*previous), GetIndex(rc), weight, true);
                         }
                         if (IsDirectionAllowed(*location, station, previousStation) || m_ignoreDirections || free) {
-                            addEdge(GetIndex(rc), GetIndex(*previous), weight);
+                            addEdge(GetIndex(rc), GetIndex(*previous), weight, true);
                         }
                     }
                 }
@@ -287,7 +463,7 @@ Router::EdgeWeightVectorPair Router::Impl::GetEdges()
     return result;
 }
 
-void Router::Impl::BuildGraph()
+void Router::Impl::PrepareVertices()
 {
     MakeLocationSpans();
     // Only usage breaks block stations, so without them the ends stay as first made.
@@ -295,6 +471,11 @@ void Router::Impl::BuildGraph()
         MakeVertices();
         m_verticesMade = true;
     }
+}
+
+void Router::Impl::BuildGraph()
+{
+    PrepareVertices();
     const std::size_t vertices = m_vertexIndexes.size();
     EdgeWeightVectorPair edges = GetEdges();
     m_weightsStale = false;
@@ -485,10 +666,16 @@ Router::Result Router::Impl::GetRoute(const Location& from, double fromStation, 
     if (!m_graph || m_weightsStale) {
         BuildGraph();
     }
+    return RouteBetween(from, fromStation, to, toStation, [this](const RC& a, const RC& b) { return GetRoute(a, b); });
+}
+
+template <class Between>
+Router::Result Router::Impl::RouteBetween(const Location& from, double fromStation, const Location& to,
+                                          double toStation, Between&& between)
+{
     if (IsStationBlocked(from, fromStation) || IsStationBlocked(to, toStation)) {
         return std::nullopt;
     }
-
     const bool fromHasVertices = m_vertices.count(&from) != 0;
     const bool toHasVertices = m_vertices.count(&to) != 0;
     auto direct = [&]() -> Result {
@@ -518,14 +705,14 @@ Router::Result Router::Impl::GetRoute(const Location& from, double fromStation, 
                                         !IsDirectionAllowed(to, GetStation(end), toStation))) {
                 continue;
             }
-            Result between = GetRoute(start, end);
-            if (!between) {
+            Result ends = between(start, end);
+            if (!ends) {
                 continue;
             }
             const double length = GetSpanLength(from, fromStation, GetStation(start)) +
-                                  GetSpanLength(to, GetStation(end), toStation) + between->first;
+                                  GetSpanLength(to, GetStation(end), toStation) + ends->first;
             if (!best || length < best->first) {
-                best = std::pair(length, std::move(between->second));
+                best = std::pair(length, std::move(ends->second));
             }
         }
         // On equal lengths the way over intersections stays.
@@ -538,6 +725,266 @@ Router::Result Router::Impl::GetRoute(const Location& from, double fromStation, 
         return std::nullopt;
     }
     return direct();
+}
+
+std::optional<Router::Impl::TaskStretch> Router::Impl::GetTaskStretch(const Task& task)
+{
+    if (task.GetIntervals().empty()) {
+        return std::nullopt;
+    }
+    const Location* location = task.location.Get();
+    const std::optional<double> start = task.GetStartStation();
+    const std::optional<double> end = task.GetEndStation();
+    const std::optional<double> center = task.GetCenterOfMass();
+    if (location == nullptr || !start || !end || !center) {
+        return std::nullopt;
+    }
+    return TaskStretch{location, *start, *end, *center};
+}
+
+FreedStretch Router::Impl::GetFreedStretch(const Location& location, const LocationEnds& ends, double start,
+                                           double end) const
+{
+    FreedStretch freed;
+    if (!AreFinite({start, end}) || ends.stations.size() < 2) {
+        return freed;
+    }
+    const double lower = std::min(start, end);
+    const double upper = std::max(start, end);
+    // The gaps from end k to end k + 1 that meet [lower, upper]: those ending above lower
+    // and starting at or below upper; the others weigh what they did without it.
+    const auto& stations = ends.stations;
+    const auto aboveLower = static_cast<std::size_t>(
+        std::upper_bound(stations.begin(), stations.end(), lower) - stations.begin());
+    const auto aboveUpper = static_cast<std::size_t>(
+        std::upper_bound(stations.begin(), stations.end(), upper) - stations.begin());
+    const std::size_t firstGap = aboveLower > 0 ? aboveLower - 1 : 0;
+    const std::size_t lastGap = std::min(aboveUpper, stations.size() - 1);
+    if (aboveUpper == 0 || firstGap >= lastGap) {
+        return freed;
+    }
+    for (std::size_t k = firstGap; k <= lastGap; ++k) {
+        freed.vertices.push_back(ends.vertices[k]);
+    }
+    // As GetEdges weighs and directs the gap between two consecutive ends.
+    for (std::size_t k = firstGap; k < lastGap; ++k) {
+        const double from = stations[k];
+        const double to = stations[k + 1];
+        const double weight = GetSpanLength(location, from, to);
+        const bool free = utils::AreEqual(weight, 0.0);
+        freed.weights.push_back(weight);
+        freed.up.push_back(IsDirectionAllowed(location, from, to) || m_ignoreDirections || free);
+        freed.down.push_back(IsDirectionAllowed(location, to, from) || m_ignoreDirections || free);
+    }
+    return freed;
+}
+
+void Router::Impl::SearchFreed(const SearchTree& tree, const NetworkAdjacency& adjacency, const FreedStretch& freed,
+                               bool reversed, const std::size_t* targets, std::size_t targetCount,
+                               PartnerSearch& search, double* distances) const
+{
+    ++search.run;
+    const unsigned run = search.run;
+    const auto distanceOf = [&](std::size_t vertex) {
+        return search.runs[vertex] == run ? search.distances[vertex] : tree.distances[vertex];
+    };
+    const auto isFreed = [&](std::size_t vertex) { return search.blockRuns[vertex] == search.partner; };
+    SearchQueue queue;
+    const auto reach = [&](std::size_t from, double distance, std::size_t to, double weight) {
+        const double reached = distance + weight;
+        if (reached < distanceOf(to)) {
+            search.runs[to] = run;
+            search.distances[to] = reached;
+            search.previous[to] = from;
+            search.steps[to] = weight;
+            queue.emplace(reached, to);
+        }
+    };
+    // The gaps of the freed stretch in the search's direction: up from end k is the edge
+    // k to k + 1 in a search from the start, the edge k + 1 to k in one towards it.
+    const auto reachFreed = [&](std::size_t vertex, double distance) {
+        const std::size_t k = search.blockPositions[vertex];
+        const std::size_t last = freed.vertices.size() - 1;
+        if (k < last && (reversed ? freed.down[k] : freed.up[k])) {
+            reach(vertex, distance, freed.vertices[k + 1], freed.weights[k]);
+        }
+        if (k > 0 && (reversed ? freed.up[k - 1] : freed.down[k - 1])) {
+            reach(vertex, distance, freed.vertices[k - 1], freed.weights[k - 1]);
+        }
+    };
+    // Every shorter way runs through the freed stretch; the tree is already shortest
+    // elsewhere, so the search starts from its ends at their old distances.
+    for (const std::size_t vertex : freed.vertices) {
+        if (tree.distances[vertex] != kUnreached) {
+            queue.emplace(tree.distances[vertex], vertex);
+        }
+    }
+    const auto bound = [&] {
+        double longest = 0.0;
+        for (std::size_t t = 0; t < targetCount; ++t) {
+            longest = std::max(longest, distanceOf(targets[t]));
+        }
+        return longest;
+    };
+    while (!queue.empty()) {
+        const auto [distance, vertex] = queue.top();
+        queue.pop();
+        // Nothing reached from here on can make a target nearer.
+        if (distance >= bound()) {
+            break;
+        }
+        if (distance > distanceOf(vertex)) {
+            continue;
+        }
+        for (std::size_t a = adjacency.first[vertex]; a < adjacency.first[vertex + 1]; ++a) {
+            const NetworkArc& arc = adjacency.arcs[a];
+            // A gap of the freed stretch weighs what reachFreed says.
+            if (arc.along && isFreed(vertex) && isFreed(arc.to)) {
+                continue;
+            }
+            reach(vertex, distance, arc.to, arc.weight);
+        }
+        if (isFreed(vertex)) {
+            reachFreed(vertex, distance);
+        }
+    }
+    const std::size_t vertices = adjacency.GetVertexCount();
+    for (std::size_t t = 0; t < targetCount; ++t) {
+        const std::size_t target = targets[t];
+        double distance = distanceOf(target);
+        if (reversed && distance != kUnreached) {
+            // Summed from the far end as a search from there sums it, so that the distance
+            // comes out to the last bit as a route between the two ends does.
+            double sum = 0.0;
+            std::size_t steps = 0;
+            for (std::size_t vertex = target; vertex != tree.start && steps <= vertices; ++steps) {
+                const bool moved = search.runs[vertex] == run;
+                sum += moved ? search.steps[vertex] : tree.steps[vertex];
+                vertex = moved ? search.previous[vertex] : tree.previous[vertex];
+            }
+            if (steps <= vertices) {
+                distance = sum;
+            }
+        }
+        distances[t] = distance;
+    }
+}
+
+std::vector<std::optional<double>> Router::Impl::GetTaskDistances(const Task& task,
+                                                                  const std::vector<const Task*>& partners,
+                                                                  bool taskIsSource)
+{
+    std::vector<std::optional<double>> result(partners.size());
+    const std::optional<TaskStretch> own = GetTaskStretch(task);
+    if (!own || m_excludedLocations.count(own->location) != 0 || !AreFinite({own->center})) {
+        return result;
+    }
+    // The network with the task's stretch free, searched once from each end next to it.
+    m_stationSpans.clear();
+    AddStationSpan(*own->location, own->start, own->end);
+    PrepareVertices();
+    std::vector<bool> along;
+    const EdgeWeightVectorPair edges = GetEdges(&along);
+    const std::size_t vertices = m_vertexIndexes.size();
+    const NetworkAdjacency adjacency = MakeAdjacency(edges, along, vertices, !taskIsSource);
+    std::vector<SearchTree> trees;
+    {
+        const auto [upper, lower] = GetNeighbours(*own->location, own->center);
+        for (const std::optional<RC>& end : {upper, lower}) {
+            if (const std::optional<std::size_t> index = end ? FindIndex(*end) : std::nullopt;
+                index && *index < vertices) {
+                trees.push_back(SearchNetwork(adjacency, *index));
+            }
+        }
+    }
+    std::unordered_map<const Location*, LocationEnds> locationEnds;
+    const auto getEnds = [&](const Location& location) -> const LocationEnds& {
+        auto [entry, added] = locationEnds.try_emplace(&location);
+        if (added) {
+            if (const auto stations = m_vertices.find(&location); stations != m_vertices.end()) {
+                for (const auto& [station, rcs] : stations->second) {
+                    for (const RC& rc : rcs) {
+                        entry->second.stations.push_back(station);
+                        entry->second.vertices.push_back(*FindIndex(rc));
+                    }
+                }
+            }
+        }
+        return entry->second;
+    };
+
+    PartnerSearch search(vertices);
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        const Task& partner = *partners[i];
+        const std::optional<TaskStretch> other = GetTaskStretch(partner);
+        if (!other || m_excludedLocations.count(other->location) != 0 || !AreFinite({other->center})) {
+            continue;
+        }
+        const Location& location = *other->location;
+        // The partner's stretch is free for its own routes only.
+        const auto kept = m_stationSpans.find(&location);
+        const std::optional<IntervalSet> before =
+            kept != m_stationSpans.end() ? std::optional<IntervalSet>(kept->second) : std::nullopt;
+        if (AreFinite({other->start, other->end})) {
+            m_stationSpans[&location] += Interval::closed(std::min(other->start, other->end),
+                                                          std::max(other->start, other->end));
+        }
+        ++search.partner;
+        const FreedStretch freed = GetFreedStretch(location, getEnds(location), other->start, other->end);
+        for (std::size_t k = 0; k < freed.vertices.size(); ++k) {
+            search.blockRuns[freed.vertices[k]] = search.partner;
+            search.blockPositions[freed.vertices[k]] = k;
+        }
+        std::size_t targets[2];
+        std::size_t targetCount = 0;
+        {
+            const auto [upper, lower] = GetNeighbours(location, other->center);
+            for (const std::optional<RC>& end : {upper, lower}) {
+                if (const std::optional<std::size_t> index = end ? FindIndex(*end) : std::nullopt;
+                    index && *index < vertices) {
+                    targets[targetCount++] = *index;
+                }
+            }
+        }
+        // distances[tree][target]
+        double distances[2][2] = {{kUnreached, kUnreached}, {kUnreached, kUnreached}};
+        for (std::size_t t = 0; t < trees.size(); ++t) {
+            SearchFreed(trees[t], adjacency, freed, !taskIsSource, targets, targetCount, search, distances[t]);
+        }
+        const auto between = [&](const RC& a, const RC& b) -> Result {
+            const std::optional<std::size_t> from = FindIndex(taskIsSource ? a : b);
+            const std::optional<std::size_t> to = FindIndex(taskIsSource ? b : a);
+            if (!from || !to || *from == *to) {
+                return std::nullopt;
+            }
+            for (std::size_t t = 0; t < trees.size(); ++t) {
+                for (std::size_t k = 0; k < targetCount; ++k) {
+                    if (trees[t].start == *from && targets[k] == *to && distances[t][k] != kUnreached) {
+                        return std::pair(distances[t][k], Route{});
+                    }
+                }
+            }
+            return std::nullopt;
+        };
+        const TaskStretch& from = taskIsSource ? *own : *other;
+        const TaskStretch& to = taskIsSource ? *other : *own;
+        const Result route = RouteBetween(*from.location, from.center, *to.location, to.center, between);
+        if (before) {
+            m_stationSpans[&location] = *before;
+        } else {
+            m_stationSpans.erase(&location);
+        }
+        if (route) {
+            const Task& source = taskIsSource ? task : partner;
+            const Task& destination = taskIsSource ? partner : task;
+            result[i] = AddTaskOffsets(route->first, &source, &destination);
+        }
+    }
+    // Later queries build their graph afresh.
+    m_stationSpans.clear();
+    m_results.clear();
+    m_weightsStale = true;
+    return result;
 }
 
 Router::Router(Project& project, const std::vector<const Object*>& objects)
@@ -608,17 +1055,11 @@ Router::Result Router::GetHaulRoute(const Location& from, double fromStation, co
     if (!result) {
         return std::nullopt;
     }
-    if (source != destination) {
-        if (source != nullptr) {
-            result->first += source->offset.Get();
-        }
-        if (destination != nullptr) {
-            result->first += destination->offset.Get();
-        }
-    }
-    if (!std::isfinite(result->first)) {
+    const std::optional<double> distance = AddTaskOffsets(result->first, source, destination);
+    if (!distance) {
         return std::nullopt;
     }
+    result->first = *distance;
     if (!ignoreLimits &&
         CheckMaximumHaulDistance(result->first, m_impl->m_project, source, destination, material) != 0) {
         return std::nullopt;
@@ -629,26 +1070,34 @@ Router::Result Router::GetHaulRoute(const Location& from, double fromStation, co
 Router::Result Router::GetRoute(const Task& source, const Task& destination, const Material* material,
                                 bool ignoreLimits)
 {
-    if (source.GetIntervals().empty() || destination.GetIntervals().empty()) {
-        return std::nullopt;
-    }
-    const Location* sourceLocation = source.location.Get();
-    const Location* destinationLocation = destination.location.Get();
-    const std::optional<double> sourceStart = source.GetStartStation();
-    const std::optional<double> sourceEnd = source.GetEndStation();
-    const std::optional<double> sourceCenter = source.GetCenterOfMass();
-    const std::optional<double> destinationStart = destination.GetStartStation();
-    const std::optional<double> destinationEnd = destination.GetEndStation();
-    const std::optional<double> destinationCenter = destination.GetCenterOfMass();
-    if (sourceLocation == nullptr || destinationLocation == nullptr || !sourceStart || !sourceEnd || !sourceCenter ||
-        !destinationStart || !destinationEnd || !destinationCenter) {
+    const std::optional<Impl::TaskStretch> from = Impl::GetTaskStretch(source);
+    const std::optional<Impl::TaskStretch> to = Impl::GetTaskStretch(destination);
+    if (!from || !to) {
         return std::nullopt;
     }
     m_impl->m_stationSpans.clear();
-    AddStationSpan(*sourceLocation, *sourceStart, *sourceEnd);
-    AddStationSpan(*destinationLocation, *destinationStart, *destinationEnd);
-    return GetHaulRoute(*sourceLocation, *sourceCenter, *destinationLocation, *destinationCenter, &source,
-                        &destination, material, ignoreLimits);
+    AddStationSpan(*from->location, from->start, from->end);
+    AddStationSpan(*to->location, to->start, to->end);
+    return GetHaulRoute(*from->location, from->center, *to->location, to->center, &source, &destination, material,
+                        ignoreLimits);
+}
+
+std::vector<std::optional<double>> Router::GetTaskDistances(const Task& task, const std::vector<const Task*>& partners,
+                                                            bool taskIsSource)
+{
+    if (m_impl->m_usageBreaks.empty()) {
+        return m_impl->GetTaskDistances(task, partners, taskIsSource);
+    }
+    // Usage breaks decide which ends there are by the free stretches: pair by pair.
+    std::vector<std::optional<double>> result(partners.size());
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        const Task& source = taskIsSource ? task : *partners[i];
+        const Task& destination = taskIsSource ? *partners[i] : task;
+        if (const Result route = GetRoute(source, destination, nullptr, true)) {
+            result[i] = route->first;
+        }
+    }
+    return result;
 }
 
 int CheckMaximumHaulDistance(double distance, const Project& project, const Task* source, const Task* destination,

@@ -66,6 +66,12 @@ public:
                         const Task* source, const Task* destination, const Material* material, bool ignoreLimits);
     /// Between the centres of mass of two tasks, travel inside their stretches free.
     Result GetRoute(const Task& source, const Task& destination, const Material* material, bool ignoreLimits);
+    /// The distance of GetRoute(task, partner, nullptr, true) for every partner, or of
+    /// GetRoute(partner, task, nullptr, true) when the task is the destination. One search
+    /// from the task's side serves every partner; only the part of the network that a
+    /// partner's own free stretch makes shorter is searched again for it.
+    std::vector<std::optional<double>> GetTaskDistances(const Task& task, const std::vector<const Task*>& partners,
+                                                        bool taskIsSource);
 
 private:
     struct Impl;

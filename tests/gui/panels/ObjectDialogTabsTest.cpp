@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -128,6 +130,45 @@ protected:
         EXPECT_NE(view, nullptr);
         Window().SetCurrentView(view);
         return *view;
+    }
+
+    /// Inside a transaction: the materials "Earth" and "Embankment", earth going to the
+    /// embankment.
+    std::pair<domain::Material*, domain::Material*> MakeEarthAndEmbankment()
+    {
+        auto& earth = domain::test::Create<domain::Material>(Project());
+        earth.SetName("Earth");
+        auto& embankment = domain::test::Create<domain::Material>(Project());
+        embankment.SetName("Embankment");
+        earth.AddOrUpdateDestination(embankment, 1.0);
+        return {&earth, &embankment};
+    }
+
+    /// Inside a transaction: a top task with 1000 of the material from `from` to `to`.
+    domain::Task& MakeTopTask(const char* name, domain::Material& material, domain::Location& location, double from,
+                              double to)
+    {
+        domain::Task& made = domain::test::CreateTopTask(Project());
+        made.SetName(name);
+        made.location.Set(&location);
+        made.material.Set(&material);
+        made.Add(from, to, 1000.0, true);
+        return made;
+    }
+
+    /// Selects the task's row by a click on its header in the Gantt grid.
+    static void ClickRowHeader(GanttView& gantt, const domain::Task& task)
+    {
+        QApplication::processEvents();
+        GraphicalView::Table& grid = *gantt.GetGrid();
+        int row = 0;
+        while (row < grid.model()->rowCount() && gantt.GetRowTask(row) != &task) {
+            ++row;
+        }
+        ASSERT_LT(row, grid.model()->rowCount());
+        QHeaderView& rows = *grid.verticalHeader();
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
     }
 
     static QStringList Titles(const ObjectDialog& dialog)
@@ -345,36 +386,15 @@ TEST_F(ObjectDialogTabsTest, HomePropertiesReadsEachPageOfATaskWhenItsTabIsFirst
     InTransaction([&] {
         domain::Location& road =
             domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 0.0, 0.0});
-        auto& earth = domain::test::Create<domain::Material>(Project());
-        earth.SetName("Earth");
-        auto& embankment = domain::test::Create<domain::Material>(Project());
-        embankment.SetName("Embankment");
-        earth.AddOrUpdateDestination(embankment, 1.0);
-        const auto task = [&](const char* name, domain::Material& material, double from, double to) {
-            domain::Task& made = domain::test::CreateTopTask(Project());
-            made.SetName(name);
-            made.location.Set(&road);
-            made.material.Set(&material);
-            made.Add(from, to, 1000.0, true);
-            return &made;
-        };
-        cut = task("Cut", earth, 100.0, 300.0);
-        fill = task("Fill", embankment, 400.0, 700.0);
+        const auto [earth, embankment] = MakeEarthAndEmbankment();
+        cut = &MakeTopTask("Cut", *earth, road, 100.0, 300.0);
+        fill = &MakeTopTask("Fill", *embankment, road, 400.0, 700.0);
         domain::test::CreateHaul(*cut, *fill, 500.0);
         domain::test::CreateDependency(*fill, *cut, true);
     });
     // The cut's row selected by its header in the Gantt grid, then Home > Properties.
     GanttView& gantt = OpenGantt();
-    QApplication::processEvents();
-    GraphicalView::Table& grid = *gantt.GetGrid();
-    int row = 0;
-    while (row < grid.model()->rowCount() && gantt.GetRowTask(row) != cut) {
-        ++row;
-    }
-    ASSERT_LT(row, grid.model()->rowCount());
-    QHeaderView& rows = *grid.verticalHeader();
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+    ClickRowHeader(gantt, *cut);
     ASSERT_EQ(gantt.GetSelection(), ObjectSet{cut});
     QToolButton* properties = test::FindCommandButton(Window(), QStringLiteral("Properties"));
     ASSERT_NE(properties, nullptr);
@@ -435,6 +455,107 @@ TEST_F(ObjectDialogTabsTest, HomePropertiesReadsEachPageOfATaskWhenItsTabIsFirst
     EXPECT_EQ(shown.haulRows, 1);
     // The link, then the blank row for a new one.
     EXPECT_EQ(shown.predecessorRows, 2);
+}
+
+TEST_F(ObjectDialogTabsTest, TheAllowedHaulsTabListsThePartnersFollowsAChangeAndOpensAgainWithThem)
+{
+    test::ScopedDialogHooks hooks;
+    // A cut with two fills on its road and a third on a road that no intersection reaches.
+    domain::Task* cut = nullptr;
+    InTransaction([&] {
+        Project().lengthUnit.Set("m");
+        domain::Location& road =
+            domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 0.0, 0.0});
+        domain::Location& away =
+            domain::test::CreateStraightLocation(Project(), "Away", {0.0, 50.0, 0.0}, {1000.0, 50.0, 0.0});
+        const auto [earth, embankment] = MakeEarthAndEmbankment();
+        cut = &MakeTopTask("Cut", *earth, road, 100.0, 300.0);
+        MakeTopTask("Fill 10", *embankment, road, 800.0, 900.0);
+        MakeTopTask("Fill 2", *embankment, road, 400.0, 700.0);
+        MakeTopTask("Fill far", *embankment, away, 400.0, 700.0);
+    });
+    GanttView& gantt = OpenGantt();
+    ClickRowHeader(gantt, *cut);
+    ASSERT_EQ(gantt.GetSelection(), ObjectSet{cut});
+    QToolButton* properties = test::FindCommandButton(Window(), QStringLiteral("Properties"));
+    ASSERT_NE(properties, nullptr);
+
+    // "Partner | distance" of each partner row.
+    const auto readPartners = [](const CherryTable& table) {
+        QStringList partners;
+        for (int row = 0; row < table.GetRowCount(); ++row) {
+            if (table.GetRowLevel(row) > 0) {
+                partners.append(table.GetModel().index(row, 1).data(Qt::DisplayRole).toString() + " | " +
+                                table.GetModel().index(row, 3).data(Qt::DisplayRole).toString());
+            }
+        }
+        return partners;
+    };
+    const auto clickTab = [](QTabWidget& tabs, const QString& title) {
+        for (int index = 0; index < tabs.count(); ++index) {
+            if (tabs.tabText(index) == title) {
+                QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, Qt::NoModifier, tabs.tabBar()->tabRect(index).center());
+            }
+        }
+        QTest::qWait(50);
+    };
+    const QStringList both{"Fill 2 | 100 m", "Fill 10 | 500 m"};
+    QStringList clicked;
+    QStringList shownAgain;
+    QStringList afterLimit;
+    QStringList reopened;
+    test::ModalAnswerer look([&](QWidget& modal) {
+        auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        QTabWidget& tabs = *dialog->GetTabWidget();
+        auto* allowed = dialog->findChild<AllowedHaulsWidget*>();
+        if (allowed == nullptr) {
+            ADD_FAILURE() << "no Allowed hauls page";
+            dialog->reject();
+            return true;
+        }
+        CherryTable& table = *allowed->GetTable();
+        QTest::qWait(50);
+        if (tabs.currentWidget() == allowed) {
+            // Opened again on the page shown last.
+            reopened = readPartners(table);
+            dialog->reject();
+            return true;
+        }
+        clickTab(tabs, QStringLiteral("Allowed hauls"));
+        clicked = readPartners(table);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("allowed-hauls.png")));
+        }
+        // The user looks at the hauls and comes back.
+        clickTab(tabs, QStringLiteral("Hauls"));
+        clickTab(tabs, QStringLiteral("Allowed hauls"));
+        shownAgain = readPartners(table);
+        // A change that another page could make: a limit that the far fill exceeds.
+        {
+            Transaction transaction = StartTransaction(TransactionFlags::None);
+            Project().maximumHaulDistance.Set(std::optional<double>(300.0));
+            transaction.Commit(QStringLiteral("Limit"));
+        }
+        clickTab(tabs, QStringLiteral("Hauls"));
+        clickTab(tabs, QStringLiteral("Allowed hauls"));
+        afterLimit = readPartners(table);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(properties, Qt::LeftButton);
+    ASSERT_EQ(look.answered, 1);
+    EXPECT_EQ(clicked, both);
+    EXPECT_EQ(shownAgain, both);
+    EXPECT_EQ(afterLimit, QStringList{"Fill 2 | 100 m"});
+    EXPECT_FALSE(Project().maximumHaulDistance.Get()) << "Cancel kept the limit";
+
+    QApplication::setActiveWindow(&Window());
+    QTest::mouseClick(properties, Qt::LeftButton);
+    ASSERT_EQ(look.answered, 2);
+    EXPECT_EQ(reopened, both);
 }
 
 TEST_F(ObjectDialogTabsTest, OkMakesOneStepUnderTheTitleAndCancelChangesNothing)

@@ -19,10 +19,13 @@
 #include "gui/foundation/HaulStatusTranslator.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/services/Help.h"
 #include "gui/tables/ItemViewStateManager.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/StateManager.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
@@ -78,26 +81,17 @@ void CherryTable::ClearTasks()
     m_groupsMade = false;
 }
 
-void CherryTable::AddCandidate(domain::HaulChecker& checker, const domain::Task& partner, const domain::Task& source,
-                               const domain::Task& destination)
+void CherryTable::AddPartner(const domain::Task& partner, const Partner& result)
 {
-    const domain::Material* sourceMaterial = source.GetMaterial();
-    const domain::Material* destinationMaterial = destination.GetMaterial();
-    ASSERT(sourceMaterial && destinationMaterial);
-    // A material's group is made even when none of its tasks suits.
     Group& group = m_groups[partner.GetMaterial()];
-    if (!domain::IsSuitable(*sourceMaterial, *destinationMaterial, true)) {
-        return;
-    }
-    const auto [status, distance] = checker.GetHaulStatus(source, destination, nullptr);
-    const auto [entry, added] = group.try_emplace(&partner, Partner{status, distance});
+    const auto [entry, added] = group.try_emplace(&partner, result);
     if (!added) {
         // Ok wins over any failure; of two failures the greater code stays.
         const domain::HaulStatus stored = entry->second.status;
-        const bool keep = stored == domain::HaulStatus::Ok ||
-                          (status != domain::HaulStatus::Ok && static_cast<int>(status) <= static_cast<int>(stored));
+        const bool keep = stored == domain::HaulStatus::Ok || (result.status != domain::HaulStatus::Ok &&
+                                                               static_cast<int>(result.status) <= static_cast<int>(stored));
         if (!keep) {
-            entry->second = Partner{status, distance};
+            entry->second = result;
         }
     }
     if (entry->second.status == domain::HaulStatus::Ok) {
@@ -105,27 +99,42 @@ void CherryTable::AddCandidate(domain::HaulChecker& checker, const domain::Task&
     }
 }
 
+void CherryTable::AddCandidates(domain::HaulChecker& checker, const std::vector<domain::Task*>& tasks,
+                                bool taskIsSource)
+{
+    std::vector<const domain::Task*> partners;
+    for (const domain::Task* candidate : tasks) {
+        // A haul never starts and ends at the same task.
+        if (candidate == &m_task ||
+            !HasMaterial(*candidate, taskIsSource ? &domain::CanBeHaulDestination : &domain::CanBeHaulSource)) {
+            continue;
+        }
+        const domain::Material* sourceMaterial = (taskIsSource ? m_task : *candidate).GetMaterial();
+        const domain::Material* destinationMaterial = (taskIsSource ? *candidate : m_task).GetMaterial();
+        ASSERT(sourceMaterial && destinationMaterial);
+        // A material's group is made even when none of its tasks suits.
+        m_groups[candidate->GetMaterial()];
+        if (domain::IsSuitable(*sourceMaterial, *destinationMaterial, true)) {
+            partners.push_back(candidate);
+        }
+    }
+    const auto results = checker.GetHaulStatuses(m_task, partners, taskIsSource);
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        AddPartner(*partners[i], Partner{results[i].first, results[i].second});
+    }
+}
+
 void CherryTable::MakeTasks()
 {
     ClearTasks();
     m_groupsMade = true;
-    domain::Project& project = m_task.GetProject();
-    domain::HaulChecker checker(project);
-    const std::vector<domain::Task*> tasks = project.GetTasks(true);
-    // A haul never starts and ends at the same task.
+    domain::HaulChecker checker(m_task.GetProject());
+    const std::vector<domain::Task*> tasks = m_task.GetProject().GetTasks(true);
     if (HasMaterial(m_task, &domain::CanBeHaulSource)) {
-        for (const domain::Task* candidate : tasks) {
-            if (candidate != &m_task && HasMaterial(*candidate, &domain::CanBeHaulDestination)) {
-                AddCandidate(checker, *candidate, m_task, *candidate);
-            }
-        }
+        AddCandidates(checker, tasks, true);
     }
     if (HasMaterial(m_task, &domain::CanBeHaulDestination)) {
-        for (const domain::Task* candidate : tasks) {
-            if (candidate != &m_task && HasMaterial(*candidate, &domain::CanBeHaulSource)) {
-                AddCandidate(checker, *candidate, *candidate, m_task);
-            }
-        }
+        AddCandidates(checker, tasks, false);
     }
 }
 
@@ -251,24 +260,51 @@ AllowedHaulsWidget::AllowedHaulsWidget(domain::Task& task, QWidget* parent)
     // The page's Update rebuilds the table with the tool bar: the table's own first rebuild
     // would work the partners out a second time.
     m_table->CancelUpdate();
+    // Any change may move a task, its stretch, its material or the roads; the page's own
+    // edits of the task's exceptions leave the partners as they are.
+    m_task.GetManager().GetHistoryManager().GetChangesSignal().Connect(
+        *this, ModelCallback(this, [this](const serialization::DiffStats&) {
+            if (!m_committing) {
+                m_projectChanged = true;
+            }
+        }));
+    // Runs after the box's own edit of the exceptions.
+    connect(m_table, &TableWidget::ItemChanged, this, [this] { m_pendingChanges = CountPendingChanges(); });
     RequestUpdate();
 }
 
 AllowedHaulsWidget::~AllowedHaulsWidget() = default;
 
+std::size_t AllowedHaulsWidget::CountPendingChanges() const
+{
+    const serialization::HistoryManager& history = m_task.GetManager().GetHistoryManager();
+    return history.GetCreatedSinceCommit().size() + history.GetDestroyedSinceCommit().size() +
+           history.GetChangedSinceCommit().size();
+}
+
 void AllowedHaulsWidget::Update()
 {
-    m_table->ClearTasks();
     const bool ok = domain::GetTaskHaulStatus(m_task, false) == domain::HaulStatus::Ok;
     m_table->setEnabled(ok);
     m_toolBar->setEnabled(ok);
+    if (m_table->AreTasksMade() && !m_projectChanged && CountPendingChanges() == m_pendingChanges) {
+        return;
+    }
+    m_table->ClearTasks();
     m_table->Rebuild();
+    m_projectChanged = false;
+    m_pendingChanges = CountPendingChanges();
 }
 
 void AllowedHaulsWidget::SetExceptions(const CherryTable::TaskSet& exceptions, const QString& message)
 {
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     m_task.haulExceptions.Set(exceptions);
+    m_committing = true;
+    struct Committed {
+        bool& committing;
+        ~Committed() { committing = false; }
+    } committed{m_committing};
     transaction.Commit(message);
     // The partners stay as they were worked out; only the boxes change.
     m_table->Rebuild();

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <QWidget>
 
 #include "gui/foundation/KernelWidgetBase.h"
 #include "gui/tables/KernelTableWidget.h"
+#include "signals/Signal.h"
 
 class QAction;
 class QToolBar;
@@ -47,9 +50,12 @@ public:
     ~CherryTable() override;
 
     /// Judges every task of the project as a partner, with the task as source and, for a
-    /// material that can receive, as destination; the better result of the two stays.
+    /// material that can receive, as destination; the better result of the two stays. The
+    /// routes to all partners of one direction come from one search from the task.
     void MakeTasks();
     void ClearTasks();
+    /// Whether MakeTasks ran since the last ClearTasks.
+    bool AreTasksMade() const { return m_groupsMade; }
     /// Rebuilds the rows from the kept partners, working them out first when there are none.
     void Update() override;
     /// Rebuilds the rows now, as the table's own update does.
@@ -69,9 +75,11 @@ protected:
     void OnItemChanged(int row, int column) override;
 
 private:
-    /// One candidate haul from `source` to `destination`, filed under `partner`'s material.
-    void AddCandidate(domain::HaulChecker& checker, const domain::Task& partner, const domain::Task& source,
-                      const domain::Task& destination);
+    /// The partners of one direction: every candidate's material gets a group, the suitable
+    /// candidates are judged.
+    void AddCandidates(domain::HaulChecker& checker, const std::vector<domain::Task*>& tasks, bool taskIsSource);
+    /// The result of one candidate haul, filed under `partner`'s material.
+    void AddPartner(const domain::Task& partner, const Partner& result);
     /// The status row of a task that takes part in no haul.
     void ShowStatus(domain::HaulStatus status);
 
@@ -85,8 +93,10 @@ private:
 };
 
 /// The "Allowed hauls" page of a task's object dialog: the partner table under a tool bar
-/// with "Allow all" and "Deny all". The page recomputes the partners on every Update.
-class AllowedHaulsWidget : public KernelWidgetBase<QWidget> {
+/// with "Allow all" and "Deny all". The partners are worked out at the page's first Update
+/// and again at a later one only when the project changed meanwhile other than through the
+/// page's own boxes and buttons.
+class AllowedHaulsWidget : public KernelWidgetBase<QWidget>, public signals::Observer {
     Q_OBJECT
 
 public:
@@ -105,8 +115,16 @@ private:
     void OnDenyAll();
     /// Stores the exceptions in a step of their own and refreshes the boxes.
     void SetExceptions(const CherryTable::TaskSet& exceptions, const QString& message);
+    /// The count of changes not yet committed; a change that the page did not make itself
+    /// alters it.
+    std::size_t CountPendingChanges() const;
 
     domain::Task& m_task;
+    /// Set by every commit, undo and redo but the page's own.
+    bool m_projectChanged = false;
+    bool m_committing = false;
+    /// CountPendingChanges when the partners were worked out or the page last edited.
+    std::size_t m_pendingChanges = 0;
     CherryTable* m_table;
     QToolBar* m_toolBar;
     QAction* m_allowAllAction;

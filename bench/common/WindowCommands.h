@@ -1,0 +1,54 @@
+#pragma once
+
+// What the benchmarks of the program's own window do as a user: find a ribbon button and
+// select a task's row in the Gantt view.
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <QToolButton>
+
+#include "domain/tasks/Task.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/schedule/GanttView.h"
+#include "gui/services/ActionManager.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/views/GanttViewSettings.h"
+
+namespace mw::bench {
+
+/// The ribbon button of the command, as the user clicks it.
+inline QToolButton* FindCommandButton(gui::MainWindow& window, const QString& id)
+{
+    QAction* action = gui::ActionManager::GetInstance()->GetAction(id);
+    for (QToolButton* button : window.findChildren<QToolButton*>()) {
+        if (action != nullptr && button->defaultAction() == action && button->isVisible()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+/// Shows the Gantt view in front and selects the row of `task` by a click on its header.
+inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task& task)
+{
+    window.NewView(presentation::GanttViewSettings::GetStaticClassId());
+    auto* view = window.findChild<gui::GanttView*>();
+    window.SetCurrentView(view);
+    QApplication::processEvents();
+    gui::GraphicalView::Table& grid = *view->GetGrid();
+    int row = 0;
+    while (row < grid.model()->rowCount() && view->GetRowTask(row) != &task) {
+        ++row;
+    }
+    grid.scrollTo(grid.model()->index(row, 0));
+    QApplication::processEvents();
+    QHeaderView& rows = *grid.verticalHeader();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+    QApplication::processEvents();
+    return *view;
+}
+
+}  // namespace mw::bench
