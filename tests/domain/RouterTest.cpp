@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <limits>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -474,6 +475,56 @@ TEST_F(TaskDistancesTest, EveryPairComesOutAsARouteOfItsOwnToTheLastBit)
     // Some pairs have a route and some have none.
     EXPECT_GT(routes, 0);
     EXPECT_LT(routes, static_cast<int>(2 * tasks.size() * tasks.size()));
+}
+
+class TaskDistancesNetworkTest : public HaulTestBase {};
+
+TEST_F(TaskDistancesNetworkTest, OnARandomNetworkEveryPairComesOutAsARouteOfItsOwn)
+{
+    // One-way roads and crossings, loops, ends at one station and overlapping stretches, on
+    // whole numbers so that every sum is exact.
+    std::mt19937 random(89);
+    const auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    std::vector<Task*> tasks;
+    InTransaction([&] {
+        std::vector<Location*> locations;
+        const Location::Direction directions[] = {Location::Direction::TWO_WAY, Location::Direction::LOW_TO_HIGH,
+                                                  Location::Direction::HIGH_TO_LOW};
+        for (int k = 0; k < 10; ++k) {
+            locations.push_back(&NewLocation("L" + std::to_string(k), directions[pick(3)]));
+        }
+        for (int k = 0; k < 24; ++k) {
+            NewIntersection(*locations[pick(10)], 50.0 * pick(21), *locations[pick(10)], 50.0 * pick(21),
+                                    10.0 * pick(20), pick(2) == 0);
+        }
+        Material& earth = NewMaterial("Earth");
+        for (int k = 0; k < 30; ++k) {
+            const double from = 50.0 * pick(20);
+            Task& task = NewTask(earth, *locations[pick(10)], from, from + 50.0 * (1 + pick(6)), 100);
+            task.offset.Set(5.0 * pick(2));
+            tasks.push_back(&task);
+        }
+    });
+    const std::vector<const Task*> partners(tasks.begin(), tasks.end());
+    int routes = 0;
+    for (const bool taskIsSource : {true, false}) {
+        for (const Task* task : partners) {
+            Router router(GetProject(), false);
+            const std::vector<std::optional<double>> distances =
+                router.GetTaskDistances(*task, partners, taskIsSource);
+            for (std::size_t i = 0; i < partners.size(); ++i) {
+                Router fresh(GetProject(), false);
+                const Router::Result expected = taskIsSource ? fresh.GetRoute(*task, *partners[i], nullptr, true)
+                                                             : fresh.GetRoute(*partners[i], *task, nullptr, true);
+                ASSERT_EQ(distances[i].has_value(), expected.has_value()) << taskIsSource << " " << i;
+                if (expected) {
+                    EXPECT_EQ(*distances[i], expected->first) << taskIsSource << " " << i;
+                    ++routes;
+                }
+            }
+        }
+    }
+    EXPECT_GT(routes, 100);
 }
 
 }  // namespace
