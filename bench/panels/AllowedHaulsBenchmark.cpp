@@ -6,10 +6,12 @@
 //                         page, a click on the "Allowed hauls" tab up to the page painted
 //                         with its partners (manual time); goal 1 s. "stall ms" is the
 //                         longest time the event loop then went without running in the
-//                         next 1.5 s, before Cancel is clicked; "rows" the rows painted.
+//                         next 1.5 s; "again ms" a click on the Hauls tab and back on this
+//                         one up to that pass of the event loop done, before Cancel is
+//                         clicked; "rows" the rows painted.
 //   PropertiesCommandOnAllowedHauls  the next Home > Properties, which opens the dialog on
 //                         that page, up to the page painted with its partners; goal 1 s,
-//                         "stall ms" as above.
+//                         "stall ms" and "again ms" as above.
 // The program runs on Qt's offscreen platform.
 
 #include <chrono>
@@ -100,6 +102,7 @@ public:
                     m_stalls.Start();
                     QTimer::singleShot(1500, dialog, [this] {
                         stall = m_stalls.Stop();
+                        ShowAgain();
                         Cancel();
                     });
                 },
@@ -112,19 +115,42 @@ public:
     std::optional<Clock::time_point> clicked;
     std::optional<Clock::time_point> drawn;
     double stall = 0.0;
+    /// The page shown again after the Hauls page, in milliseconds.
+    double again = 0.0;
     int rows = 0;
 
 private:
-    void ClickTab(QTabBar& bar)
+    /// Clicks the tab titled `title`; false when there is none.
+    static bool ClickTab(QTabBar& bar, const QString& title)
     {
         for (int index = 0; index < bar.count(); ++index) {
-            if (bar.tabText(index) == QStringLiteral("Allowed hauls")) {
-                clicked = Clock::now();
+            if (bar.tabText(index) == title) {
                 QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(index).center());
-                return;
+                return true;
             }
         }
-        Cancel();
+        return false;
+    }
+
+    void ClickTab(QTabBar& bar)
+    {
+        clicked = Clock::now();
+        if (!ClickTab(bar, QStringLiteral("Allowed hauls"))) {
+            clicked.reset();
+            Cancel();
+        }
+    }
+
+    /// To the Hauls page and back, as the user looks at both.
+    void ShowAgain()
+    {
+        QTabBar& bar = *dialog->GetTabWidget()->tabBar();
+        ClickTab(bar, QStringLiteral("Hauls"));
+        QApplication::processEvents();
+        const Clock::time_point start = Clock::now();
+        ClickTab(bar, QStringLiteral("Allowed hauls"));
+        QApplication::processEvents();
+        again = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 
     void Cancel()
@@ -141,6 +167,7 @@ private:
 struct AllowedHaulsRun {
     std::optional<double> seconds;
     double stall = 0.0;
+    double again = 0.0;
     int rows = 0;
 };
 
@@ -169,6 +196,7 @@ AllowedHaulsRun OpenAllowedHauls(MainWindow& window, QToolButton& button, const 
         run.seconds = std::chrono::duration<double>(*watch.drawn - (clickTab ? *watch.clicked : start)).count();
     }
     run.stall = watch.stall;
+    run.again = watch.again;
     run.rows = watch.rows;
     return run;
 }
@@ -190,6 +218,7 @@ void RunAllowedHauls(benchmark::State& state, bool clickTab)
         return;
     }
     double stall = 0.0;
+    double again = 0.0;
     double peak = 0.0;
     int rows = 0;
     for (auto _ : state) {
@@ -202,12 +231,14 @@ void RunAllowedHauls(benchmark::State& state, bool clickTab)
         }
         state.SetIterationTime(*run.seconds);
         stall = std::max(stall, run.stall);
+        again = std::max(again, run.again);
         rows = run.rows;
     }
     // The other benchmarks of tasks' dialogs find them as the user left them at first.
     OpenOnFirstPage(task);
     state.SetLabel(task.GetName());
     state.counters["stall ms"] = stall;
+    state.counters["again ms"] = again;
     state.counters["rows"] = rows;
     state.counters["peak"] = benchmark::Counter(peak, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
