@@ -184,6 +184,54 @@ bool CanFilterFollowOthers(const presentation::Filter& filter, const serializati
     return rowClass == domain::Haul::GetStaticClassId();
 }
 
+/// Whether a column names objects of the row's class at the other ends of the row object's
+/// links: a task's predecessors and successors, a material's in time and in its conversions.
+bool IsLinkColumn(const CellColumn& column)
+{
+    static const std::array<QLatin1String, 5> paths{QLatin1String("predecessors"), QLatin1String("successors"),
+                                                    QLatin1String("sources"), QLatin1String("destinations"),
+                                                    QLatin1String("refiningSources")};
+    return std::find(paths.begin(), paths.end(), column.path) != paths.end();
+}
+
+/// The objects whose link cells name `object`, found from its own links, which both ends
+/// keep: the tasks at the other ends of a task's dependencies; for a material the materials
+/// linked to it in time, its sources and destinations, and the refined materials whose
+/// refining sources name it as source or as facility.
+void AddLinkedObjects(const domain::Object& object, std::vector<domain::Object*>& linked)
+{
+    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
+        for (const domain::Dependency* link : task->predecessors()) {
+            linked.push_back(link->GetPredecessor());
+        }
+        for (const domain::Dependency* link : task->successors()) {
+            linked.push_back(link->successor());
+        }
+        return;
+    }
+    const auto* material = dynamic_cast<const domain::Material*>(&object);
+    if (material == nullptr) {
+        return;
+    }
+    const auto addRefined = [&linked](const domain::Material::RefiningMap& refinings) {
+        for (const auto& [refined, coefficient] : refinings) {
+            linked.push_back(refined);
+        }
+    };
+    for (const auto& [predecessor, delay] : material->predecessors()) {
+        linked.push_back(predecessor);
+    }
+    linked.insert(linked.end(), material->successors().begin(), material->successors().end());
+    for (const auto& [source, entry] : material->sources()) {
+        linked.push_back(source);
+        addRefined(entry.second);
+    }
+    for (const auto& [destination, coefficient] : material->destinations()) {
+        linked.push_back(destination);
+        addRefined(destination->GetRefinings(*material));
+    }
+}
+
 /// The font formats of one cell.
 struct CellFormat {
     bool bold;
@@ -733,6 +781,9 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         return shown;
     };
     std::vector<domain::Object*> touched;
+    // The link cells of other rows name a changed object: a rename shows there too.
+    const bool linksShown = std::any_of(build.columns.begin(), build.columns.end(), IsLinkColumn);
+    std::vector<domain::Object*> linked;
     std::vector<const domain::Calendar*> calendars;
     for (const serialization::ObjectIdType& id : changes.changed) {
         domain::Object* object = FindObject(id, project);
@@ -772,6 +823,10 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         if (!sameChildren) {
             return false;
         }
+        // Also an object without a row of its own: its links may have rows.
+        if (linksShown) {
+            AddLinkedObjects(*object, linked);
+        }
         const auto it = m_rowOfObject.find(object);
         if (it == m_rowOfObject.end()) {
             if (IsAdmitted(*object, build)) {
@@ -807,6 +862,11 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             if (const auto it = m_rowOfObject.find(object); it != m_rowOfObject.end()) {
                 rows.emplace_back(it->second, object);
             }
+        }
+    }
+    for (domain::Object* object : linked) {
+        if (const auto it = m_rowOfObject.find(object); it != m_rowOfObject.end()) {
+            rows.emplace_back(it->second, object);
         }
     }
     std::sort(rows.begin(), rows.end());
