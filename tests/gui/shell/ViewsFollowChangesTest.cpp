@@ -19,15 +19,12 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
-#include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -40,7 +37,6 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/TaskItem.h"
-#include "gui/properties/PropertyWidget.h"
 #include "gui/reports/ReportView.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
@@ -101,17 +97,7 @@ protected:
         transaction.Commit(QStringLiteral("test"));
     }
 
-    /// A grid of the kind (the Tasks sheet or the Gantt view), in front.
-    ObjectGridView& OpenGrid(const ClassIdType& kind)
-    {
-        dock::DockWidget* pane = Window().NewView(kind);
-        EXPECT_NE(pane, nullptr);
-        auto* view = pane != nullptr ? dynamic_cast<ObjectGridView*>(pane->GetWidget()) : nullptr;
-        EXPECT_NE(view, nullptr);
-        QApplication::setActiveWindow(&Window());
-        QApplication::processEvents();
-        return *view;
-    }
+    ObjectGridView& OpenGrid(const ClassIdType& kind) { return test::OpenGridView(Window(), kind); }
 
     /// The text the grid shows in the object's row, column of `path`.
     static QString CellText(const ObjectGridView& view, const domain::Object* object, const QString& path)
@@ -124,20 +110,6 @@ protected:
             }
         }
         return QStringLiteral("(no row)");
-    }
-
-    /// The name the Properties pane shows for the selected object.
-    QString PropertiesName()
-    {
-        auto& properties = dynamic_cast<PropertyWidget&>(
-            *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
-        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
-        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-            if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("name")) {
-                return (*it)->data(1, Qt::DisplayRole).toString();
-            }
-        }
-        return QString();
     }
 
     /// The ribbon button of a command, as the user clicks it.
@@ -257,7 +229,7 @@ TEST_F(ViewsFollowChangesTest, LinkedRowsNameARenamedTaskAtOnceThroughUndoAndRed
                 EXPECT_EQ(shown(view), planned());
                 view.SetSelection({const_cast<domain::Task*>(step.task)});
                 QApplication::processEvents();
-                EXPECT_EQ(PropertiesName(), QString::fromUtf8(step.name));
+                EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("name")), QString::fromUtf8(step.name));
                 if (step.task == trim && std::string(step.name) == "Topsoil") {
                     Shoot(QStringLiteral("linked-names.png"));
                 }
@@ -381,9 +353,9 @@ TEST_F(ViewsFollowChangesTest, ANewDateFormatReachesTheOpenReportAndGanttGridAtO
             dates.GetMonthCombo().setCurrentIndex(dates.GetMonthCombo().findText(QStringLiteral("Number (1-12)")));
             dates.GetDateSeparatorCombo().setCurrentText(QStringLiteral("-"));
             format = dates.GetFormatEdit().text();
-            Shoot(QStringLiteral("date-format-dialog.png"));
             if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
-                dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("date-format-options.png")));
+                const QDir shots(QString::fromLocal8Bit(folder));
+                dialog->grab().save(shots.filePath(QStringLiteral("date-format-options.png")));
             }
             dialog->findChild<QDialogButtonBox*>()
                 ->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
@@ -398,6 +370,11 @@ TEST_F(ViewsFollowChangesTest, ANewDateFormatReachesTheOpenReportAndGanttGridAtO
         EXPECT_EQ(ganttText(), shown);
         Shoot(ok ? QStringLiteral("date-format-ok.png") : QStringLiteral("date-format-cancel.png"));
     }
+    // The Gantt view brought to the front shows the form it took at OK.
+    Window().NewView(presentation::GanttViewSettings::GetStaticClassId());
+    QApplication::processEvents();
+    EXPECT_EQ(ganttText(), QStringLiteral("2027-3-1"));
+    Shoot(QStringLiteral("date-format-ok-gantt.png"));
 }
 
 }  // namespace
