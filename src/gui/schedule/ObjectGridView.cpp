@@ -194,44 +194,6 @@ bool IsLinkColumn(const CellColumn& column)
     return std::find(paths.begin(), paths.end(), column.path) != paths.end();
 }
 
-/// The objects whose link cells name `object`, found from its own links, which both ends
-/// keep: the tasks at the other ends of a task's dependencies; for a material the materials
-/// linked to it in time, its sources and destinations, and the refined materials whose
-/// refining sources name it as source or as facility.
-void AddLinkedObjects(const domain::Object& object, std::vector<domain::Object*>& linked)
-{
-    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
-        for (const domain::Dependency* link : task->predecessors()) {
-            linked.push_back(link->GetPredecessor());
-        }
-        for (const domain::Dependency* link : task->successors()) {
-            linked.push_back(link->successor());
-        }
-        return;
-    }
-    const auto* material = dynamic_cast<const domain::Material*>(&object);
-    if (material == nullptr) {
-        return;
-    }
-    const auto addRefined = [&linked](const domain::Material::RefiningMap& refinings) {
-        for (const auto& [refined, coefficient] : refinings) {
-            linked.push_back(refined);
-        }
-    };
-    for (const auto& [predecessor, delay] : material->predecessors()) {
-        linked.push_back(predecessor);
-    }
-    linked.insert(linked.end(), material->successors().begin(), material->successors().end());
-    for (const auto& [source, entry] : material->sources()) {
-        linked.push_back(source);
-        addRefined(entry.second);
-    }
-    for (const auto& [destination, coefficient] : material->destinations()) {
-        linked.push_back(destination);
-        addRefined(destination->GetRefinings(*material));
-    }
-}
-
 /// The font formats of one cell.
 struct CellFormat {
     bool bold;

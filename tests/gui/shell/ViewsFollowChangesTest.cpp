@@ -2,7 +2,9 @@
 // the grids after a rename, its undo and its redo, and the dates of every view after a new
 // date format.
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -202,34 +204,61 @@ TEST_F(ViewsFollowChangesTest, LinkedRowsNameARenamedTaskAtOnceThroughUndoAndRed
                          (rowSelected ? ", row selected" : ", cell selected"));
             ASSERT_EQ(shown(view), (QStringList{"Cut||Fill", "Fill|Cut|Trim", "Trim|Fill|"}));
 
-            // Two renames typed, each undone, then both redone: by key and by button.
+            // Two renames typed, each undone, then both redone: by key and by button, each undo
+            // and redo with a task selected that links to the one whose name changes.
             struct Step {
                 const char* what;
                 std::function<void()> give;
-                /// The task whose name changes, which the Properties pane shows.
+                /// The task selected before, whose links the Properties pane shows; null where
+                /// the typing selects.
+                domain::Task* selected;
+                /// The task whose name changes.
                 const domain::Task* task;
                 const char* name;
             };
             const Step steps[] = {
-                {"Fill renamed", [&] { TypeName(view, *fill, QStringLiteral("Embankment"), rowSelected); }, fill,
+                {"Fill renamed", [&] { TypeName(view, *fill, QStringLiteral("Embankment"), rowSelected); }, nullptr,
+                 fill, "Embankment"},
+                {"Trim renamed", [&] { TypeName(view, *trim, QStringLiteral("Topsoil"), rowSelected); }, nullptr,
+                 trim, "Topsoil"},
+                {"Ctrl+Z", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, fill, trim, "Trim"},
+                {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, trim, fill,
+                 "Fill"},
+                {"Redo button", [&] { QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton); }, cut, fill,
                  "Embankment"},
-                {"Trim renamed", [&] { TypeName(view, *trim, QStringLiteral("Topsoil"), rowSelected); }, trim,
-                 "Topsoil"},
-                {"Ctrl+Z", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, trim, "Trim"},
-                {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, fill, "Fill"},
-                {"Redo button", [&] { QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton); }, fill,
-                 "Embankment"},
-                {"redo key", [&] { QTest::keySequence(&grid, QKeySequence::Redo); }, trim, "Topsoil"},
+                {"redo key", [&] { QTest::keySequence(&grid, QKeySequence::Redo); }, fill, trim, "Topsoil"},
+            };
+            // The Properties pane shows a selected task as its row does (Enter after the last
+            // name leaves the new row selected, which shows no task).
+            const auto paneAndRow = [&] {
+                const ObjectSet selection = view.GetSelection();
+                const auto* selected = std::find(std::begin(tasks), std::end(tasks),
+                                                 selection.size() == 1 ? *selection.begin() : nullptr);
+                if (selected == std::end(tasks)) {
+                    return std::pair<QString, QString>();
+                }
+                return std::pair{test::PropertiesPaneText(QStringLiteral("name")) + u'|' +
+                                     test::PropertiesPaneText(QStringLiteral("predecessors")) + u'|' +
+                                     test::PropertiesPaneText(QStringLiteral("successors")),
+                                 shown(view)[static_cast<int>(selected - std::begin(tasks))]};
             };
             for (const Step& step : steps) {
                 SCOPED_TRACE(step.what);
+                if (step.selected != nullptr) {
+                    view.SetSelection({step.selected});
+                    QApplication::processEvents();
+                }
                 step.give();
                 QApplication::processEvents();
                 ASSERT_EQ(step.task->GetName(), step.name);
                 EXPECT_EQ(shown(view), planned());
+                const auto [pane, row] = paneAndRow();
+                EXPECT_EQ(pane, row);
                 view.SetSelection({const_cast<domain::Task*>(step.task)});
                 QApplication::processEvents();
-                EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("name")), QString::fromUtf8(step.name));
+                const auto [paneOfTask, rowOfTask] = paneAndRow();
+                EXPECT_EQ(paneOfTask, rowOfTask);
+                EXPECT_FALSE(rowOfTask.isEmpty());
                 if (step.task == trim && std::string(step.name) == "Topsoil") {
                     Shoot(QStringLiteral("linked-names.png"));
                 }
