@@ -13,6 +13,8 @@
 
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ContextManager.h"
@@ -20,6 +22,7 @@
 #include "gui/shell/StartOptions.h"
 #include "gui/shell/ViewFactories.h"
 #include "gui/views/DocumentViewManager.h"
+#include "serialization/StateManager.h"
 
 namespace mw::gui::test {
 
@@ -47,6 +50,15 @@ V* OpenActiveView(MainWindow& window, const ViewIdType& kind)
         window.GetDocumentViewManager()->SetActiveView(view);
     }
     return view;
+}
+
+/// Runs `action` in one plain transaction of the window's document, committed as "test".
+template <class F>
+void InDocumentTransaction(MainWindow& window, F&& action)
+{
+    Transaction transaction(window.GetDocument()->GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    action();
+    transaction.Commit(QStringLiteral("test"));
 }
 
 /// The window's grid of the kind (a class's sheet, the Gantt view), opened or brought to the

@@ -133,10 +133,7 @@ protected:
     template <class F>
     void InTransaction(F&& action)
     {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        action();
-        transaction.Commit(QStringLiteral("test"));
+        test::InDocumentTransaction(*m_window, std::forward<F>(action));
     }
 
     /// A task "Cut" on the road, stations 100 to 300 with 2000 m3, in the first week of March.

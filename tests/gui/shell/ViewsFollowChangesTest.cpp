@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,10 +94,7 @@ protected:
     template <class F>
     void InTransaction(F&& action)
     {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        action();
-        transaction.Commit(QStringLiteral("test"));
+        test::InDocumentTransaction(*m_window, std::forward<F>(action));
     }
 
     ObjectGridView& OpenGrid(const ClassIdType& kind) { return test::OpenGridView(Window(), kind); }
