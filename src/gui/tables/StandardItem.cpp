@@ -47,7 +47,6 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
     // A date's equality leaves out how its text is written: a cell rebuilt after the date
     // format changed holds the same day in another form.
     if (a.metaType() == QMetaType::fromType<WorkDateItem>()) {
-
         const auto& first = *static_cast<const WorkDateItem*>(da);
         const auto& second = *static_cast<const WorkDateItem*>(db);
         return first == second && first.format == second.format && first.localTime == second.localTime &&
