@@ -6,7 +6,7 @@
 // of them; the last row, QtFloorRatios, gives each frame row's mean over the floor's mean of
 // the same kind ("BM_GanttFrameScroll", "BM_GanttFrameZoom").
 // Beside the rebuilds, the update of the Gantt view and of the task grid after a commit that
-// renames one task.
+// renames one task, also with the columns that name its linked tasks.
 
 #include <chrono>
 #include <string>
@@ -32,6 +32,7 @@
 #include "gui/schedule/GanttView.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/SceneWidget.h"
+#include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/StateManager.h"
@@ -172,6 +173,41 @@ void BM_TaskGridRenameUpdateChanged(benchmark::State& state)
     RunRename(state, view);
 }
 BENCHMARK(BM_TaskGridRenameUpdateChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// The task grid that also tells which rows its last update wrote.
+class LinkedRowsGrid : public bench::ChangedRowsView<gui::ObjectGridView> {
+public:
+    using ChangedRowsView::ChangedRowsView;
+    using ChangedRowsView::GetChangedRows;
+};
+
+/// The task sheet's own columns, which name the tasks at the other ends of the links: the
+/// renamed task's row, its summary's and those of its two predecessors and two successors are
+/// written, no others ("rows").
+void BM_TaskSheetLinkedRenameUpdateChanged(benchmark::State& state)
+{
+    EnsureRoad();
+    presentation::ObjectGridViewSettings& settings =
+        *presentation::FindSettings(*gui::GetProject())->taskGridViewSettings();
+    const presentation::ObjectGridViewSettings::ColumnList columns = settings.columns();
+    const auto setColumns = [&settings](const presentation::ObjectGridViewSettings::ColumnList& list) {
+        gui::Transaction transaction(gui::GetDocument()->GetStateManager().GetTransactionManager(),
+                                     gui::TransactionFlags::None);
+        settings.columns.Set(list);
+        transaction.Commit(QStringLiteral("Columns"));
+    };
+    setColumns(settings.GetDefaultColumns(domain::Task::GetStaticClassId()));
+    {
+        gui::DocumentViewManager manager(nullptr);
+        LinkedRowsGrid view(manager, domain::Task::GetStaticClassId(), 0);
+        view.resize(1920, 1080);
+        view.Refresh();
+        RunRename(state, view);
+        state.counters["rows"] = double(view.GetChangedRows().size());
+    }
+    setColumns(columns);
+}
+BENCHMARK(BM_TaskSheetLinkedRenameUpdateChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers)
 {

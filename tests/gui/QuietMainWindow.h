@@ -2,16 +2,27 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include <gtest/gtest.h>
+
+#include "dock/DockManager.h"
 #include "dock/DockWidget.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/properties/PropertyWidget.h"
+#include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/shell/ViewFactories.h"
 #include "gui/views/DocumentViewManager.h"
+#include "serialization/StateManager.h"
 
 namespace mw::gui::test {
 
@@ -39,6 +50,42 @@ V* OpenActiveView(MainWindow& window, const ViewIdType& kind)
         window.GetDocumentViewManager()->SetActiveView(view);
     }
     return view;
+}
+
+/// Runs `action` in one plain transaction of the window's document, committed as "test".
+template <class F>
+void InDocumentTransaction(MainWindow& window, F&& action)
+{
+    Transaction transaction(window.GetDocument()->GetStateManager().GetTransactionManager(), TransactionFlags::None);
+    action();
+    transaction.Commit(QStringLiteral("test"));
+}
+
+/// The window's grid of the kind (a class's sheet, the Gantt view), opened or brought to the
+/// front, with the window active again as the user comes back to it.
+inline ObjectGridView& OpenGridView(MainWindow& window, const ViewIdType& kind)
+{
+    dock::DockWidget* pane = window.NewView(kind);
+    EXPECT_NE(pane, nullptr);
+    auto* view = pane != nullptr ? dynamic_cast<ObjectGridView*>(pane->GetWidget()) : nullptr;
+    EXPECT_NE(view, nullptr);
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    return *view;
+}
+
+/// The value the Properties pane shows for the property path; empty without its row.
+inline QString PropertiesPaneText(const QString& path)
+{
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == path) {
+            return (*it)->data(1, Qt::DisplayRole).toString();
+        }
+    }
+    return QString();
 }
 
 /// Closes a window of MakeQuietMainWindow as a test ends: no current view, the window and

@@ -19,6 +19,7 @@
 #include "domain/scheduling/Resource.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "domain/tasks/Baseline.h"
+#include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskStatus.h"
 #include "gui/foundation/ClassIdTranslator.h"
@@ -318,6 +319,40 @@ const domain::Calendar* GetObjectCalendar(const serialization::StateObject& obje
 {
     // References come out of a property as the persistent base class, never as a calendar.
     return dynamic_cast<const domain::Calendar*>(object.GetPropertyValue<serialization::StateObject*>("calendar", nullptr));
+}
+
+void AddLinkedObjects(const domain::Object& object, std::vector<domain::Object*>& linked)
+{
+    if (const auto* task = dynamic_cast<const domain::Task*>(&object)) {
+        for (const domain::Dependency* link : task->predecessors()) {
+            linked.push_back(link->GetPredecessor());
+        }
+        for (const domain::Dependency* link : task->successors()) {
+            linked.push_back(link->successor());
+        }
+        return;
+    }
+    const auto* material = dynamic_cast<const domain::Material*>(&object);
+    if (material == nullptr) {
+        return;
+    }
+    const auto addRefined = [&linked](const domain::Material::RefiningMap& refinings) {
+        for (const auto& [refined, coefficient] : refinings) {
+            linked.push_back(refined);
+        }
+    };
+    for (const auto& [predecessor, delay] : material->predecessors()) {
+        linked.push_back(predecessor);
+    }
+    linked.insert(linked.end(), material->successors().begin(), material->successors().end());
+    for (const auto& [source, entry] : material->sources()) {
+        linked.push_back(source);
+        addRefined(entry.second);
+    }
+    for (const auto& [destination, coefficient] : material->destinations()) {
+        linked.push_back(destination);
+        addRefined(destination->GetRefinings(*material));
+    }
 }
 
 QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title)

@@ -153,6 +153,12 @@ QString MakeTaskMaterialName(const domain::Task& task);
 /// The calendar in which the object's dates and durations count: its "calendar" property;
 /// null for an object without one.
 const domain::Calendar* GetObjectCalendar(const serialization::StateObject& object);
+/// Appends the objects of the object's class whose link properties name it, found from its
+/// own links, which both ends keep: the tasks at the other ends of a task's dependencies; for
+/// a material the materials linked to it in time, its sources and destinations, and the
+/// refined materials whose refining sources name it as source or as facility. Nothing for
+/// other objects.
+void AddLinkedObjects(const domain::Object& object, std::vector<domain::Object*>& linked);
 
 /// While one is open on this thread, what the automatic names of many objects share (a
 /// material's name for each of its tasks, a class's name template) is worked out once, and

@@ -184,6 +184,16 @@ bool CanFilterFollowOthers(const presentation::Filter& filter, const serializati
     return rowClass == domain::Haul::GetStaticClassId();
 }
 
+/// Whether a column names objects of the row's class at the other ends of the row object's
+/// links: a task's predecessors and successors, a material's in time and in its conversions.
+bool IsLinkColumn(const CellColumn& column)
+{
+    static const std::array<QLatin1String, 5> paths{QLatin1String("predecessors"), QLatin1String("successors"),
+                                                    QLatin1String("sources"), QLatin1String("destinations"),
+                                                    QLatin1String("refiningSources")};
+    return std::find(paths.begin(), paths.end(), column.path) != paths.end();
+}
+
 /// The font formats of one cell.
 struct CellFormat {
     bool bold;
@@ -733,6 +743,9 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         return shown;
     };
     std::vector<domain::Object*> touched;
+    // The link cells of other rows name a changed object: a rename shows there too.
+    const bool linksShown = std::any_of(build.columns.begin(), build.columns.end(), IsLinkColumn);
+    std::vector<domain::Object*> linked;
     std::vector<const domain::Calendar*> calendars;
     for (const serialization::ObjectIdType& id : changes.changed) {
         domain::Object* object = FindObject(id, project);
@@ -772,6 +785,10 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         if (!sameChildren) {
             return false;
         }
+        // Also an object without a row of its own: its links may have rows.
+        if (linksShown) {
+            AddLinkedObjects(*object, linked);
+        }
         const auto it = m_rowOfObject.find(object);
         if (it == m_rowOfObject.end()) {
             if (IsAdmitted(*object, build)) {
@@ -807,6 +824,11 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             if (const auto it = m_rowOfObject.find(object); it != m_rowOfObject.end()) {
                 rows.emplace_back(it->second, object);
             }
+        }
+    }
+    for (domain::Object* object : linked) {
+        if (const auto it = m_rowOfObject.find(object); it != m_rowOfObject.end()) {
+            rows.emplace_back(it->second, object);
         }
     }
     std::sort(rows.begin(), rows.end());

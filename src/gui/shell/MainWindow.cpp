@@ -59,6 +59,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ModelWorkGuard.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
@@ -1403,11 +1404,19 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         const auto isChanged = [changes](const serialization::StateObject* object) {
             return object != nullptr && changes->changed.count(object->GetObjectId()) != 0;
         };
+        // The Properties pane also names the objects linked to a selected one.
+        std::vector<domain::Object*> linked;
+        const auto isLinkChanged = [&linked, &isChanged](const domain::Object* object) {
+            linked.clear();
+            AddLinkedObjects(*object, linked);
+            return std::any_of(linked.begin(), linked.end(), isChanged);
+        };
         const bool panesTouched =
             changes == nullptr || !changes->created.empty() || !changes->destroyed.empty() ||
             filter != m_quantityWidget->GetFilter() || selection != m_quantityWidget->GetObjects() ||
             std::any_of(selection.begin(), selection.end(), isChanged) || isChanged(filter) ||
-            (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings()));
+            (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings())) ||
+            std::any_of(selection.begin(), selection.end(), isLinkChanged);
         if (panesTouched) {
             m_propertyWidget->SetObjects(m_currentView, selection);
             m_quantityWidget->SetObjects(selection, filter);

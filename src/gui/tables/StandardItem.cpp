@@ -44,6 +44,14 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
         const auto& second = *static_cast<const WorkTimeDurationItem*>(db);
         return first.calendar == second.calendar && first == second;
     }
+    // A date's equality leaves out how its text is written: a cell rebuilt after the date
+    // format changed holds the same day in another form.
+    if (a.metaType() == QMetaType::fromType<WorkDateItem>()) {
+        const auto& first = *static_cast<const WorkDateItem*>(da);
+        const auto& second = *static_cast<const WorkDateItem*>(db);
+        return first == second && first.format == second.format && first.localTime == second.localTime &&
+               first.mode == second.mode && first.defaultDate == second.defaultDate;
+    }
     // Texts and whole numbers, the most common values, compared without the generic dispatch.
     switch (a.typeId()) {
     case QMetaType::QString:

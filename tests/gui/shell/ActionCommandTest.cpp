@@ -133,10 +133,7 @@ protected:
     template <class F>
     void InTransaction(F&& action)
     {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        action();
-        transaction.Commit(QStringLiteral("test"));
+        test::InDocumentTransaction(*m_window, std::forward<F>(action));
     }
 
     /// A task "Cut" on the road, stations 100 to 300 with 2000 m3, in the first week of March.
@@ -154,17 +151,7 @@ protected:
         return *task;
     }
 
-    ObjectGridView& OpenGrid(const ClassIdType& kind)
-    {
-        dock::DockWidget* pane = Window().NewView(kind);
-        EXPECT_NE(pane, nullptr);
-        auto* view = pane != nullptr ? dynamic_cast<ObjectGridView*>(pane->GetWidget()) : nullptr;
-        EXPECT_NE(view, nullptr);
-        // Back to the window, as the user comes back from the dialog of a round before.
-        QApplication::setActiveWindow(&Window());
-        QApplication::processEvents();
-        return *view;
-    }
+    ObjectGridView& OpenGrid(const ClassIdType& kind) { return test::OpenGridView(Window(), kind); }
 
     /// The ribbon button of a command, as the user clicks it.
     QToolButton* FindCommandButton(const QString& id)
@@ -827,17 +814,7 @@ TEST_F(ActionCommandTest, AFailedPasteIntoTheGanttGridLeavesItShowingThePlanAndN
     ASSERT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Cut A\t")));
     const std::string undoText = Window().GetDocument()->GetUndoText().toStdString();
 
-    auto& properties = dynamic_cast<PropertyWidget&>(
-        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
-    const auto shownName = [&properties] {
-        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
-        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-            if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("name")) {
-                return (*it)->data(1, Qt::DisplayRole).toString();
-            }
-        }
-        return QString();
-    };
+    const auto shownName = [] { return test::PropertiesPaneText(QStringLiteral("name")); };
     auto& explorer = dynamic_cast<ProjectView&>(
         *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
     const auto explorerTexts = [&explorer] {

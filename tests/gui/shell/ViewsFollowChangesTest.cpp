@@ -1,0 +1,408 @@
+// The open views of the main window follow a change at once: the names of linked tasks in
+// the grids after a rename, its undo and its redo, and the dates of every view after a new
+// date format.
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "ModalAnswerer.h"
+#include "QuietMainWindow.h"
+#include "dock/DockWidget.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Dependency.h"
+#include "domain/tasks/Task.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Preferences.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/TaskItem.h"
+#include "gui/reports/ReportView.h"
+#include "gui/schedule/ObjectGridView.h"
+#include "gui/services/ActionManager.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/DateTimeFormatWidget.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "serialization/StateManager.h"
+
+namespace mw::gui {
+namespace {
+
+/// The program's main window, shown, with a new plan of three tasks "Cut", "Fill" and "Trim"
+/// in the first week of March 2027, linked Cut -> Fill -> Trim; the preferences are left as
+/// they were found.
+class ViewsFollowChangesTest : public ::testing::Test {
+protected:
+    ViewsFollowChangesTest() : m_saved(GetPreferences())
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The form the dates start in, whatever the locale's short one is.
+        GetPreferences().dateTimeFormat = QStringLiteral("d MMM yyyy");
+        m_window->NewDocument();
+        InTransaction([this] {
+            domain::Task& root = *m_window->GetDocument()->GetProject()->rootTask();
+            for (domain::Task** task : {&cut, &fill, &trim}) {
+                *task = new domain::Task(root);
+                (*task)->NotifyCreated();
+                (*task)->startTime.Set(date::Date(2027, 3, 1));
+                (*task)->finishTime.Set(date::Date(2027, 3, 5));
+            }
+            cut->SetName("Cut");
+            fill->SetName("Fill");
+            trim->SetName("Trim");
+            CreateDependency(*cut, *fill, domain::DependencyType::FinishStart);
+            CreateDependency(*fill, *trim, domain::DependencyType::FinishStart);
+        });
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1400, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    ~ViewsFollowChangesTest() override
+    {
+        test::CloseQuietMainWindow(m_window);
+        GetPreferences() = m_saved;
+    }
+
+    MainWindow& Window() { return *m_window; }
+
+    template <class F>
+    void InTransaction(F&& action)
+    {
+        test::InDocumentTransaction(*m_window, std::forward<F>(action));
+    }
+
+    ObjectGridView& OpenGrid(const ClassIdType& kind) { return test::OpenGridView(Window(), kind); }
+
+    /// The text the grid shows in the object's row, column of `path`.
+    static QString CellText(const ObjectGridView& view, const domain::Object* object, const QString& path)
+    {
+        const GraphicalView::Table& grid = *view.GetGrid();
+        const int column = static_cast<int>(view.GetColumns().indexOf(path));
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            if (view.GetObjectOfRow(row) == object) {
+                return grid.model()->index(row, column).data(Qt::DisplayRole).toString();
+            }
+        }
+        return QStringLiteral("(no row)");
+    }
+
+    /// The ribbon button of a command, as the user clicks it.
+    QToolButton& CommandButton(const char* id)
+    {
+        QToolButton* button = test::FindCommandButton(Window(), QString::fromUtf8(id));
+        EXPECT_NE(button, nullptr) << id;
+        static QToolButton none;
+        return button != nullptr ? *button : none;
+    }
+
+    /// With MW_SCREENSHOT_DIR set, the window as a picture under that name.
+    void Shoot(const QString& name)
+    {
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QApplication::processEvents();
+            Window().grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+        }
+    }
+
+    domain::Task* cut = nullptr;
+    domain::Task* fill = nullptr;
+    domain::Task* trim = nullptr;
+
+private:
+    Preferences m_saved;
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+};
+
+/// Types `name` into the object's name cell and ends with Enter: over the selected cell, where
+/// the first key opens the editor, or over the row selected by its header, where a click on
+/// the cell opens it.
+void TypeName(ObjectGridView& view, const domain::Object& object, const QString& name, bool rowSelected)
+{
+    GraphicalView::Table& grid = *view.GetGrid();
+    int row = 0;
+    while (row < grid.model()->rowCount() && view.GetObjectOfRow(row) != &object) {
+        ++row;
+    }
+    const QModelIndex cell =
+        grid.model()->index(row, static_cast<int>(view.GetColumns().indexOf(QStringLiteral("name"))));
+    ASSERT_TRUE(cell.isValid());
+    grid.scrollTo(cell);
+    if (rowSelected) {
+        QHeaderView& rows = *grid.verticalHeader();
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), name);
+    } else {
+        // Enter after the last edit may have made the cell current already.
+        if (grid.currentIndex() != cell) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+        }
+        QTest::keyClick(&grid, name.front().toLatin1());
+        ASSERT_NE(grid.indexWidget(cell), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), name.mid(1));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+TEST_F(ViewsFollowChangesTest, LinkedRowsNameARenamedTaskAtOnceThroughUndoAndRedo)
+{
+    const domain::Task* const tasks[] = {cut, fill, trim};
+    // Each row as "name|predecessors|successors", as the grid shows it and as the plan has it.
+    const auto shown = [&](const ObjectGridView& view) {
+        QStringList rows;
+        for (const domain::Task* task : tasks) {
+            rows << CellText(view, task, QStringLiteral("name")) + QLatin1Char('|') +
+                        CellText(view, task, QStringLiteral("predecessors")) + QLatin1Char('|') +
+                        CellText(view, task, QStringLiteral("successors"));
+        }
+        return rows;
+    };
+    const auto planned = [&] {
+        const QString c = QString::fromStdString(cut->GetName());
+        const QString f = QString::fromStdString(fill->GetName());
+        const QString t = QString::fromStdString(trim->GetName());
+        return QStringList{c + QStringLiteral("||") + f, f + u'|' + c + u'|' + t, t + u'|' + f + u'|'};
+    };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        ObjectGridView& view = OpenGrid(kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        for (const bool rowSelected : {false, true}) {
+            SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid") +
+                         (rowSelected ? ", row selected" : ", cell selected"));
+            ASSERT_EQ(shown(view), (QStringList{"Cut||Fill", "Fill|Cut|Trim", "Trim|Fill|"}));
+
+            // Two renames typed, each undone, then both redone: by key and by button, each undo
+            // and redo with a task selected that links to the one whose name changes.
+            struct Step {
+                const char* what;
+                std::function<void()> give;
+                /// The task selected before, whose links the Properties pane shows; null where
+                /// the typing selects.
+                domain::Task* selected;
+                /// The task whose name changes.
+                const domain::Task* task;
+                const char* name;
+            };
+            const Step steps[] = {
+                {"Fill renamed", [&] { TypeName(view, *fill, QStringLiteral("Embankment"), rowSelected); }, nullptr,
+                 fill, "Embankment"},
+                {"Trim renamed", [&] { TypeName(view, *trim, QStringLiteral("Topsoil"), rowSelected); }, nullptr,
+                 trim, "Topsoil"},
+                {"Ctrl+Z", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, fill, trim, "Trim"},
+                {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, trim, fill,
+                 "Fill"},
+                {"Redo button", [&] { QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton); }, cut, fill,
+                 "Embankment"},
+                {"redo key", [&] { QTest::keySequence(&grid, QKeySequence::Redo); }, fill, trim, "Topsoil"},
+            };
+            // The Properties pane shows a selected task as its row does (Enter after the last
+            // name leaves the new row selected, which shows no task).
+            const auto paneAndRow = [&] {
+                const ObjectSet selection = view.GetSelection();
+                const auto* selected = std::find(std::begin(tasks), std::end(tasks),
+                                                 selection.size() == 1 ? *selection.begin() : nullptr);
+                if (selected == std::end(tasks)) {
+                    return std::pair<QString, QString>();
+                }
+                return std::pair{test::PropertiesPaneText(QStringLiteral("name")) + u'|' +
+                                     test::PropertiesPaneText(QStringLiteral("predecessors")) + u'|' +
+                                     test::PropertiesPaneText(QStringLiteral("successors")),
+                                 shown(view)[static_cast<int>(selected - std::begin(tasks))]};
+            };
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
+                if (step.selected != nullptr) {
+                    view.SetSelection({step.selected});
+                    QApplication::processEvents();
+                }
+                step.give();
+                QApplication::processEvents();
+                ASSERT_EQ(step.task->GetName(), step.name);
+                EXPECT_EQ(shown(view), planned());
+                const auto [pane, row] = paneAndRow();
+                EXPECT_EQ(pane, row);
+                view.SetSelection({const_cast<domain::Task*>(step.task)});
+                QApplication::processEvents();
+                const auto [paneOfTask, rowOfTask] = paneAndRow();
+                EXPECT_EQ(paneOfTask, rowOfTask);
+                EXPECT_FALSE(rowOfTask.isEmpty());
+                if (step.task == trim && std::string(step.name) == "Topsoil") {
+                    Shoot(QStringLiteral("linked-names.png"));
+                }
+            }
+            InTransaction([this] {
+                fill->SetName("Fill");
+                trim->SetName("Trim");
+            });
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(ViewsFollowChangesTest, MaterialRowsNameALinkedMaterialAsARebuildDoes)
+{
+    // Earth is crushed into gravel at the crusher; gravel follows earth in time.
+    domain::Material* earth = nullptr;
+    domain::Material* crusher = nullptr;
+    domain::Material* gravel = nullptr;
+    InTransaction([&] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        for (auto [material, name] : {std::pair{&earth, "Earth"}, {&crusher, "Crusher"}, {&gravel, "Gravel"}}) {
+            *material = new domain::Material(project);
+            (*material)->NotifyCreated();
+            (*material)->SetName(name);
+            (*material)->SetUnit("m3");
+        }
+        crusher->AddOrUpdateSource(*earth, 1.0);
+        crusher->AddOrUpdateRefining(*earth, *gravel, 0.8);
+        gravel->SetPredecessor(*earth, date::Seconds(0));
+    });
+    ObjectGridView& view = OpenGrid(domain::Material::GetStaticClassId());
+    QStringList columns = view.GetColumns();
+    columns << QStringLiteral("predecessors") << QStringLiteral("successors");
+    view.SetColumns(columns);
+    QApplication::processEvents();
+    const auto texts = [&view] {
+        QStringList cells;
+        const GraphicalView::Table& grid = *view.GetGrid();
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            for (int column = 0; column < grid.model()->columnCount(); ++column) {
+                cells << grid.model()->index(row, column).data(Qt::DisplayRole).toString();
+            }
+        }
+        return cells.join(QLatin1Char('|'));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> give;
+        /// How often the grid names the material that changed name.
+        QString name;
+        int count;
+    };
+    const Step steps[] = {
+        {"Earth renamed", [&] { TypeName(view, *earth, QStringLiteral("Clay"), false); }, QStringLiteral("Clay"), 4},
+        {"Ctrl+Z", [&] { QTest::keySequence(view.GetGrid(), QKeySequence::Undo); }, QStringLiteral("Earth"), 4},
+        {"Redo button", [&] { QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton); }, QStringLiteral("Clay"),
+         4},
+        {"Crusher renamed", [&] { TypeName(view, *crusher, QStringLiteral("Mill"), true); }, QStringLiteral("Mill"),
+         3},
+        {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); },
+         QStringLiteral("Crusher"), 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.give();
+        QApplication::processEvents();
+        const QString shown = texts();
+        EXPECT_EQ(shown.count(step.name), step.count) << shown.toStdString();
+        view.Refresh();
+        EXPECT_EQ(shown, texts());
+    }
+    Shoot(QStringLiteral("linked-materials.png"));
+}
+
+TEST_F(ViewsFollowChangesTest, ANewDateFormatReachesTheOpenReportAndGanttGridAtOkOnly)
+{
+    presentation::Report* report = nullptr;
+    InTransaction([&] {
+        report = new presentation::Report(*presentation::FindSettings(*Window().GetDocument()->GetProject()));
+        report->NotifyCreated();
+        report->SetName("Dates");
+        report->useHierarchy.Set(false);
+        report->onlySummaries.Set(false);
+        report->columns.Set({"name", "startTime"});
+    });
+    ObjectGridView& gantt = OpenGrid(presentation::GanttViewSettings::GetStaticClassId());
+    dock::DockWidget* pane = Window().NewView(report->GetObjectId());
+    ASSERT_NE(pane, nullptr);
+    auto& reportView = dynamic_cast<ReportView&>(*pane->GetWidget());
+    QApplication::processEvents();
+    const auto reportText = [&reportView] {
+        const GraphicalView::Table& grid = *reportView.GetGrid();
+        return grid.model()->index(0, 1).data(Qt::DisplayRole).toString();
+    };
+    const auto ganttText = [&] { return CellText(gantt, cut, QStringLiteral("startTime")); };
+    const QString before = ToString(QDateTime(QDate(2027, 3, 1), QTime(0, 0)), QStringLiteral("d MMM yyyy"));
+    ASSERT_EQ(reportText(), before);
+    ASSERT_EQ(ganttText(), before);
+
+    // Work dates: year first, the month as a number, "-" between the parts; then OK or
+    // Cancel, with the views as they were while the dialog was open.
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QString format;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            auto* dialog = qobject_cast<OptionsDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            QListWidget& pages = dialog->GetPageList();
+            const QList<QListWidgetItem*> workDates = pages.findItems(QStringLiteral("Work dates"), Qt::MatchExactly);
+            EXPECT_EQ(workDates.size(), 1);
+            if (!workDates.isEmpty()) {
+                QTest::mouseClick(pages.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  pages.visualItemRect(workDates.front()).center());
+            }
+            DateTimeFormatWidget& dates = dialog->GetDateTimeFormatWidget();
+            EXPECT_TRUE(dates.isVisible());
+            dates.GetOrderCombo().setCurrentText(QStringLiteral("YMD"));
+            dates.GetMonthCombo().setCurrentIndex(dates.GetMonthCombo().findText(QStringLiteral("Number (1-12)")));
+            dates.GetDateSeparatorCombo().setCurrentText(QStringLiteral("-"));
+            format = dates.GetFormatEdit().text();
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                const QDir shots(QString::fromLocal8Bit(folder));
+                dialog->grab().save(shots.filePath(QStringLiteral("date-format-options.png")));
+            }
+            dialog->findChild<QDialogButtonBox*>()
+                ->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+            return true;
+        });
+        ActionManager::GetInstance()->GetAction(QStringLiteral("Options"))->trigger();
+        ASSERT_EQ(answerer.answered, 1);
+        ASSERT_EQ(format, QStringLiteral("yyyy-M-d"));
+        const QString shown = ok ? QStringLiteral("2027-3-1") : before;
+        EXPECT_EQ(reportText(), shown);
+        EXPECT_EQ(ganttText(), shown);
+        Shoot(ok ? QStringLiteral("date-format-ok.png") : QStringLiteral("date-format-cancel.png"));
+    }
+    // The Gantt view brought to the front shows the form it took at OK.
+    Window().NewView(presentation::GanttViewSettings::GetStaticClassId());
+    QApplication::processEvents();
+    EXPECT_EQ(ganttText(), QStringLiteral("2027-3-1"));
+    Shoot(QStringLiteral("date-format-ok-gantt.png"));
+}
+
+}  // namespace
+}  // namespace mw::gui
