@@ -287,6 +287,14 @@ protected:
 
     QString ZoomLabel() const { return m_window->findChild<ZoomIndicatorWidget*>()->GetLabel()->text(); }
 
+    /// Saves the window's picture under the name when MW_SCREENSHOT_DIR names a folder.
+    void SavePicture(const QString& name) const
+    {
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
     std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
     test::ScopedDialogHooks m_hooks;
     domain::Task* cut = nullptr;
@@ -329,6 +337,7 @@ TEST_F(StatusFollowsTest, TheZoomLabelFollowsEveryZoomOfTheGanttAndTheMassHaulVi
             ASSERT_NE(scene.GetZoom(), before);
             EXPECT_EQ(ZoomLabel(), ToPercentage(scene.GetZoom()));
         }
+        SavePicture(QStringLiteral("zoom-%1").arg(QLatin1String(name)));
     }
 }
 
@@ -439,6 +448,7 @@ TEST_F(StatusFollowsTest, TheSelectionSummaryFollowsASplitItsUndoAndItsRedo)
         ASSERT_EQ(cut->GetQuantity(), 2500.0);
         ASSERT_EQ(view->GetSelection(), ObjectSet{cut});
         const QString split = expectFresh(half, whole);
+        SavePicture(QStringLiteral("split-%1").arg(QLatin1String(c.name)));
 
         PressKeys("Undo");
         ASSERT_EQ(cut->GetQuantity(), 5000.0);
