@@ -158,6 +158,29 @@ void Settle()
     }
 }
 
+/// Shows the window and opens the view of the kind over the project's whole span; null when it
+/// did not open or has no chart.
+TimeChartView* OpenChartView(MainWindow& window, const ClassIdType& kind)
+{
+    window.resize(1200, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return nullptr;
+    }
+    dock::DockWidget* pane = window.NewView(kind);
+    auto* view = pane != nullptr ? dynamic_cast<TimeChartView*>(pane->GetWidget()) : nullptr;
+    if (view == nullptr) {
+        return nullptr;
+    }
+    Settle();
+    if (view->GetChartItem() == nullptr) {
+        return nullptr;
+    }
+    view->GetSceneWidget().SetViewRect(view->GetContentsRect());
+    Settle();
+    return view;
+}
+
 /// The date heading of a chart tooltip's HTML; empty without a tooltip.
 QString ToolTipHeading(const QString& html)
 {
@@ -200,18 +223,9 @@ TEST(ChartViewsWindowTest, TheTooltipNamesTheDateUnderThePointerAndGoesWhenThePo
             domain::test::Create<presentation::Chart>(*presentation::FindSettings(project)).SetName("Earthworks");
             transaction.Commit(QStringLiteral("test"));
         }
-        window->resize(1200, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        dock::DockWidget* pane = window->NewView(c.kind);
-        ASSERT_NE(pane, nullptr);
-        auto* view = dynamic_cast<TimeChartView*>(pane->GetWidget());
+        TimeChartView* view = OpenChartView(*window, c.kind);
         ASSERT_NE(view, nullptr);
-        Settle();
-        ASSERT_NE(view->GetChartItem(), nullptr);
         SceneWidget& scene = view->GetSceneWidget();
-        scene.SetViewRect(view->GetContentsRect());
-        Settle();
         const charts::TimeSeriesCursor& cursor = view->GetChartItem()->GetCursor();
 
         for (const double across : {0.1, 0.5, 0.9}) {
@@ -288,18 +302,9 @@ TEST(ChartViewsWindowTest, TheMarkOnTheLineGoesWithThePointer)
         QApplication::setActiveWindow(window.get());
         window->NewDocument();
         BuildProject(*window->GetDocument()->GetProject());
-        window->resize(1200, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        dock::DockWidget* pane = window->NewView(kind);
-        ASSERT_NE(pane, nullptr);
-        auto* view = dynamic_cast<TimeChartView*>(pane->GetWidget());
+        TimeChartView* view = OpenChartView(*window, kind);
         ASSERT_NE(view, nullptr);
-        Settle();
-        ASSERT_NE(view->GetChartItem(), nullptr);
         SceneWidget& scene = view->GetSceneWidget();
-        scene.SetViewRect(view->GetContentsRect());
-        Settle();
         const charts::TimeSeriesChart& chart = *view->GetChartItem();
         const std::optional<QPoint> onLine = PixelOnALine(chart, scene);
         ASSERT_TRUE(onLine);

@@ -4,13 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -432,14 +430,7 @@ TEST_F(StatusFollowsTest, TheSelectionSummaryFollowsASplitItsUndoAndItsRedo)
         const QString before = expectFresh(whole, half);
 
         // Split at the preset station, the middle of the task.
-        test::ModalAnswerer answerer([](QWidget& modal) {
-            auto* dialog = dynamic_cast<SplitByStationDialog*>(&modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
-            return true;
-        });
+        test::ModalAnswerer answerer(test::ClickOk<SplitByStationDialog>());
         ClickRibbonButton("SplitTasksByStation");
         ASSERT_EQ(answerer.answered, 1);
         // Back to the window, as the window manager gives it back once the dialog is gone.
