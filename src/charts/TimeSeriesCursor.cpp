@@ -227,6 +227,12 @@ void TimeSeriesCursor::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
     m_active = false;
     update();
     m_toolTip->Clear();
+    // The mark on the nearest point goes with the tooltip that names it.
+    if (const TimeSeriesChart* chart = GetChart()) {
+        for (TimeSeries* series : chart->GetSeries()) {
+            series->SetHighlight(std::nullopt);
+        }
+    }
 }
 
 }  // namespace mw::charts

@@ -235,17 +235,24 @@ TEST_F(CursorFixture, TheBoxOpensRightAndBelowAndFlipsAtTheEdges)
     }
 }
 
-TEST_F(CursorFixture, LeavingHidesTheCrossAndEmptiesTheBoxButKeepsTheMark)
+TEST_F(CursorFixture, LeavingHidesTheCrossTheBoxAndTheMark)
 {
     chart->AddSeries(MakeLine("line", 1));
+    chart->AddSeries(MakeLine("other", 0.5));
+    const QImage unhovered = test::Render(scene, kViewSize);
     MoveTo(QPointF(0.5, 0.0));
     ASSERT_TRUE(Cursor().IsActive());
     ASSERT_FALSE(Text().isEmpty());
+    ASSERT_EQ(chart->GetSeries()[0]->GetHighlight(), 0.5);
     test::Hover(scene, Cursor(), QPointF(2.0, 2.0), QEvent::GraphicsSceneHoverLeave);
     EXPECT_FALSE(Cursor().IsActive());
     EXPECT_TRUE(Text().isEmpty());
     EXPECT_TRUE(Cursor().GetToolTip().GetDocument().isEmpty());
-    EXPECT_EQ(chart->GetSeries()[0]->GetHighlight(), 0.5);
+    for (const TimeSeries* series : chart->GetSeries()) {
+        EXPECT_FALSE(series->GetHighlight()) << series->GetName().toStdString();
+    }
+    // Nothing of the hover is left in the picture: it is the chart's as before the pointer came.
+    EXPECT_EQ(test::Render(scene, kViewSize), unhovered);
 }
 
 TEST_F(CursorFixture, CrossOnlyMovesTheCrossAlone)

@@ -160,6 +160,8 @@ public:
     bool IsVerticallyZoomable() const override;
 
     // Selection and navigation.
+    /// As the base; a grid with the focus then shows the figures of its selected cells.
+    void UpdateActions() override;
     void OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous) override;
     /// Positions in scene-widget pixels; a null base means the current selection.
     void SelectObjects(const QRect& rect, SelectFlags flags, const ObjectSet* base);

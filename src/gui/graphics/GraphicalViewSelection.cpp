@@ -65,6 +65,16 @@ QString MakeCellStatistics(const QTableView& grid)
 
 }  // namespace
 
+void GraphicalView::UpdateActions()
+{
+    DocumentView::UpdateActions();
+    // Also after a commit, which changes the cells under an unchanged selection.
+    MainWindowServices* window = GetMainWindowServices();
+    if (window != nullptr && window->GetCurrentView() == this && m_grid != nullptr && IsGridActive()) {
+        window->SetStatusText(MakeCellStatistics(*m_grid));
+    }
+}
+
 void GraphicalView::OnSelectionChanged(const ObjectSet& current, const ObjectSet& previous)
 {
     ShowSelection(current, previous);
@@ -92,11 +102,6 @@ void GraphicalView::ShowSelection(const ObjectSet& current, const ObjectSet& pre
         };
         mirror(previous, false);
         mirror(current, true);
-    }
-    if (m_grid != nullptr && IsGridActive()) {
-        if (MainWindowServices* window = GetMainWindowServices()) {
-            window->SetStatusText(MakeCellStatistics(*m_grid));
-        }
     }
 }
 

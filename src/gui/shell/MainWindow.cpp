@@ -46,8 +46,12 @@
 #include "dock/DockWidget.h"
 #include "dock/FloatingWindow.h"
 #include "dock/Frame.h"
+#include "domain/core/DynamicType.h"
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
 #include "geometry/CoordinateSystemManager.h"
 #include "gui/document/Document.h"
 #include "gui/document/HistoryToolButton.h"
@@ -247,6 +251,33 @@ bool AskOpenReadOnly(QWidget* parent, const QString& message, const Document::Lo
     box.setDefaultButton(readOnly);
     box.exec();
     return box.clickedButton() == readOnly;
+}
+
+/// Whether the changes reach what the status summary of the selection reads besides the
+/// selected objects themselves (hauls are replaced, never changed): the project's length unit
+/// and the materials of the selected tasks and hauls. Visits the selection only.
+bool ReachesSelectionSummary(const serialization::DiffStats& changes, const ObjectSet& selection,
+                             const domain::Project* project)
+{
+    const auto isChanged = [&changes](const serialization::StateObject* object) {
+        return object != nullptr && changes.changed.count(object->GetObjectId()) != 0;
+    };
+    if (changes.changed.empty() || selection.empty()) {
+        return false;
+    }
+    if (isChanged(project)) {
+        return true;
+    }
+    return std::any_of(selection.begin(), selection.end(), [&isChanged](const domain::Object* object) {
+        if (object == nullptr) {
+            return false;
+        }
+        if (domain::IsOfType<domain::Task>(*object)) {
+            return isChanged(static_cast<const domain::Task&>(*object).GetMaterial());
+        }
+        const auto* haul = dynamic_cast<const domain::Haul*>(object);
+        return haul != nullptr && isChanged(haul->sourceMaterial());
+    });
 }
 
 }  // namespace
@@ -1290,6 +1321,12 @@ void MainWindow::SetCurrentView(View* view)
     const bool zoomed = graphical != nullptr && graphical->HasScene();
     m_zoomIndicator->setEnabled(zoomed);
     m_zoomIndicator->SetZoom(zoomed ? graphical->GetSceneWidget().GetZoom() : 1.0);
+    disconnect(m_zoomFollower);
+    if (zoomed) {
+        SceneWidget* scene = &graphical->GetSceneWidget();
+        m_zoomFollower = connect(scene, &SceneWidget::TransformationChanged, m_zoomIndicator,
+                                 [this, scene] { m_zoomIndicator->SetZoom(scene->GetZoom()); });
+    }
     if (view != nullptr) {
         view->UpdateActions();
     }
@@ -1421,6 +1458,12 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
             m_propertyWidget->SetObjects(m_currentView, selection);
             m_quantityWidget->SetObjects(selection, filter);
             m_haulWidget->SetObjects(selection, filter);
+        }
+        // The status summary and the task commands read the selected objects: a split, an
+        // undo or a redo changes them under an unchanged selection.
+        const domain::Project* project = m_document ? m_document->GetProject() : nullptr;
+        if (m_currentView != nullptr && (panesTouched || ReachesSelectionSummary(*changes, selection, project))) {
+            m_currentView->UpdateActions();
         }
         OnActiveViewChanged();
         m_messageWidget->Update();

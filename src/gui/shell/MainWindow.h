@@ -332,6 +332,8 @@ private:
     dock::DockWidget* m_findDock = nullptr;
     ReportWidget* m_reportWidget = nullptr;
     ZoomIndicatorWidget* m_zoomIndicator = nullptr;
+    /// Shows every change of the current view's zoom (commands, wheel, slider) in the indicator.
+    QMetaObject::Connection m_zoomFollower;
     QTranslator* m_translator = nullptr;
     bool m_startupDone = false;
     StartOptions m_startOptions;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <QDir>
 #include <QFontMetrics>
 #include <QGraphicsSceneHoverEvent>
@@ -7,6 +11,7 @@
 
 #include "ChartViewsFixture.h"
 #include "QuietMainWindow.h"
+#include "charts/TimeSeries.h"
 #include "charts/TimeSeriesChart.h"
 #include "charts/TimeSeriesCursor.h"
 #include "charts/ToolTip.h"
@@ -153,6 +158,29 @@ void Settle()
     }
 }
 
+/// Shows the window and opens the view of the kind over the project's whole span; null when it
+/// did not open or has no chart.
+TimeChartView* OpenChartView(MainWindow& window, const ClassIdType& kind)
+{
+    window.resize(1200, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return nullptr;
+    }
+    dock::DockWidget* pane = window.NewView(kind);
+    auto* view = pane != nullptr ? dynamic_cast<TimeChartView*>(pane->GetWidget()) : nullptr;
+    if (view == nullptr) {
+        return nullptr;
+    }
+    Settle();
+    if (view->GetChartItem() == nullptr) {
+        return nullptr;
+    }
+    view->GetSceneWidget().SetViewRect(view->GetContentsRect());
+    Settle();
+    return view;
+}
+
 /// The date heading of a chart tooltip's HTML; empty without a tooltip.
 QString ToolTipHeading(const QString& html)
 {
@@ -195,18 +223,9 @@ TEST(ChartViewsWindowTest, TheTooltipNamesTheDateUnderThePointerAndGoesWhenThePo
             domain::test::Create<presentation::Chart>(*presentation::FindSettings(project)).SetName("Earthworks");
             transaction.Commit(QStringLiteral("test"));
         }
-        window->resize(1200, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        dock::DockWidget* pane = window->NewView(c.kind);
-        ASSERT_NE(pane, nullptr);
-        auto* view = dynamic_cast<TimeChartView*>(pane->GetWidget());
+        TimeChartView* view = OpenChartView(*window, c.kind);
         ASSERT_NE(view, nullptr);
-        Settle();
-        ASSERT_NE(view->GetChartItem(), nullptr);
         SceneWidget& scene = view->GetSceneWidget();
-        scene.SetViewRect(view->GetContentsRect());
-        Settle();
         const charts::TimeSeriesCursor& cursor = view->GetChartItem()->GetCursor();
 
         for (const double across : {0.1, 0.5, 0.9}) {
@@ -236,6 +255,84 @@ TEST(ChartViewsWindowTest, TheTooltipNamesTheDateUnderThePointerAndGoesWhenThePo
         EXPECT_TRUE(cursor.GetToolTip().GetText().isEmpty());
         EXPECT_TRUE(cursor.GetToolTip().GetDocument().isEmpty());
         EXPECT_TRUE(window->GetPositionText().isEmpty());
+        test::CloseQuietMainWindow(window);
+    }
+}
+
+/// The pixel of the scene widget where a drawn line of the chart crosses the widget's middle
+/// column; null when no line does.
+std::optional<QPoint> PixelOnALine(const charts::TimeSeriesChart& chart, const SceneWidget& scene)
+{
+    const double sceneX = scene.MapToScene(QPoint(scene.width() / 2, scene.height() / 2)).x();
+    for (const charts::TimeSeries* series : chart.GetSeries()) {
+        if (series->GetLinePen().style() == Qt::NoPen) {
+            continue;
+        }
+        const double x = series->mapFromScene(QPointF(sceneX, 0.0)).x();
+        if (const std::optional<double> value = series->GetValueAt(x, true)) {
+            const QPoint pixel = scene.MapFromScene(series->mapToScene(QPointF(x, *value)));
+            if (scene.rect().adjusted(10, 10, -10, -10).contains(pixel)) {
+                return pixel;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether any series of the chart marks a point.
+bool AnyMarked(const charts::TimeSeriesChart& chart)
+{
+    const std::vector<charts::TimeSeries*>& series = chart.GetSeries();
+    return std::any_of(series.begin(), series.end(),
+                       [](const charts::TimeSeries* s) { return s->GetHighlight().has_value(); });
+}
+
+TEST(ChartViewsWindowTest, TheMarkOnTheLineGoesWithThePointer)
+{
+    const struct {
+        const char* name;
+        ClassIdType kind;
+    } cases[] = {
+        {"chart", presentation::ChartViewSettings::GetStaticClassId()},
+        {"graph", presentation::ResourceGraphViewSettings::GetStaticClassId()},
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        auto window = test::MakeQuietMainWindow();
+        QApplication::setActiveWindow(window.get());
+        window->NewDocument();
+        BuildProject(*window->GetDocument()->GetProject());
+        TimeChartView* view = OpenChartView(*window, kind);
+        ASSERT_NE(view, nullptr);
+        SceneWidget& scene = view->GetSceneWidget();
+        const charts::TimeSeriesChart& chart = *view->GetChartItem();
+        const std::optional<QPoint> onLine = PixelOnALine(chart, scene);
+        ASSERT_TRUE(onLine);
+        const QImage unhovered = scene.grab().toImage();
+        QWidget& axis = *view->GetCalendarAxis();
+
+        // On the line, off the chart onto its axis, and once more after a pass along the line.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            QTest::mouseMove(&scene, *onLine + QPoint(round, 0));
+            ASSERT_TRUE(chart.GetCursor().IsActive());
+            ASSERT_TRUE(AnyMarked(chart));
+            const QImage hovered = scene.grab().toImage();
+            EXPECT_NE(hovered, unhovered);
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty() && round == 0) {
+                window->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                        .filePath(QStringLiteral("mark-%1-on.png").arg(QLatin1String(name))));
+            }
+            QTest::mouseMove(&axis, axis.rect().center());
+            EXPECT_FALSE(chart.GetCursor().IsActive());
+            EXPECT_FALSE(AnyMarked(chart));
+            // Nothing of the hover is left in the picture.
+            EXPECT_EQ(scene.grab().toImage(), unhovered);
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty() && round == 0) {
+                window->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                        .filePath(QStringLiteral("mark-%1-off.png").arg(QLatin1String(name))));
+            }
+        }
         test::CloseQuietMainWindow(window);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QString>
 #include <QObject>
@@ -68,6 +70,20 @@ inline std::vector<QString> TakeMessageBoxTexts(QWidget& parent)
         delete box;
     }
     return texts;
+}
+
+/// Clicks OK in the dialog of class D that opens, as its user accepts it; other modal widgets
+/// are left alone.
+template <class D>
+ModalAnswerer::Answer ClickOk()
+{
+    return [](QWidget& modal) {
+        if (dynamic_cast<D*>(&modal) == nullptr) {
+            return false;
+        }
+        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    };
 }
 
 }  // namespace mw::gui::test

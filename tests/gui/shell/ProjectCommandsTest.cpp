@@ -417,13 +417,7 @@ TEST_F(ProjectCommandsTest, SplitInIntervalsCutsTheSelectedTasksInOneStep)
     domain::Task& other = *Change(
         [&] { return domain::AnnounceCreated(new domain::Task(*Project().rootTask(), nullptr, nullptr, 0, 250, 25)); });
     m_view.SetSelection({&selected});
-    test::ModalAnswerer answerer([](QWidget& modal) {
-        if (dynamic_cast<SplitInIntervalsDialog*>(&modal) == nullptr) {
-            return false;
-        }
-        modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        return true;
-    });
+    test::ModalAnswerer answerer(test::ClickOk<SplitInIntervalsDialog>());
     Trigger("SplitTasksInIntervals");
     EXPECT_EQ(answerer.answered, 1);
     // Cut at 100 and 200 m.
@@ -439,14 +433,7 @@ TEST_F(ProjectCommandsTest, SplitByStationCutsTheSelectedTaskAtItsCentreInOneSte
     domain::Task& selected = *Change(
         [&] { return domain::AnnounceCreated(new domain::Task(*Project().rootTask(), nullptr, &road, 0, 250, 25)); });
     m_view.SetSelection({&selected});
-    test::ModalAnswerer answerer([](QWidget& modal) {
-        auto* dialog = dynamic_cast<SplitByStationDialog*>(&modal);
-        if (dialog == nullptr) {
-            return false;
-        }
-        dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
-        return true;
-    });
+    test::ModalAnswerer answerer(test::ClickOk<SplitByStationDialog>());
     Trigger("SplitTasksByStation");
     EXPECT_EQ(answerer.answered, 1);
     EXPECT_EQ(Project().GetTasks(true).size(), 2u);
