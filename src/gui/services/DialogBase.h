@@ -81,7 +81,13 @@ protected:
                           (event->type() == QEvent::KeyPress &&
                            static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents));
         if (!help) {
-            return T::event(event);
+            const bool handled = T::event(event);
+            // Content that grows after the dialog opened (a list of problems) grows it past the
+            // screen's edge unless it is moved back.
+            if (event->type() == QEvent::LayoutRequest && this->isVisible()) {
+                detail::KeepOnScreen(*this);
+            }
+            return handled;
         }
         // Without a registered help action the key does nothing.
         if (QAction* action = ActionManager::GetInstance()->GetAction(QStringLiteral("Help"))) {

@@ -321,6 +321,8 @@ TEST(MassHaulWindowTest, TheNewHaulDialogOpensOverTheMainWindowAndWhollyOnTheScr
             if (dialog == nullptr) {
                 return false;
             }
+            // After its own checks ran, which list the problems below the fields.
+            QTest::qWait(100);
             seen = {dialog->parentWidget(), dialog->frameGeometry()};
             dialog->reject();
             return true;
@@ -352,6 +354,13 @@ TEST(MassHaulWindowTest, TheNewHaulDialogOpensOverTheMainWindowAndWhollyOnTheScr
     }
     {
         SCOPED_TRACE("the New haul command of the views' context menus");
+        {
+            // Cut B's whole amount hauled already: the dialog lists problems, which grows it.
+            Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                    TransactionFlags::None);
+            domain::test::CreateHaul(*cutB, *fillC, 2000.0);
+            transaction.Commit(QStringLiteral("Haul"));
+        }
         rememberOffScreen();
         Seen seen;
         test::ModalAnswerer answerer(cancelAndKeep(seen));
