@@ -188,22 +188,24 @@ QPoint PixelOnBand(MassHaulView& view, const domain::Task& task, bool source)
     return {};
 }
 
+/// The task of that name in the window's project; null without one.
+domain::Task* FindRoadTask(MainWindow& window, const char* name)
+{
+    for (domain::Task* task : window.GetDocument()->GetProject()->GetTasks(true)) {
+        if (task->GetName() == name) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
 TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
 {
     // The dialogs that the views open, as the program's start installs them.
     const test::ScopedDialogHooks hooks;
     auto window = MakeRoadWindow();
-    domain::Project& project = *window->GetDocument()->GetProject();
-    const auto named = [&project](const char* name) {
-        for (domain::Task* task : project.GetTasks(true)) {
-            if (task->GetName() == name) {
-                return task;
-            }
-        }
-        return static_cast<domain::Task*>(nullptr);
-    };
-    domain::Task* cutB = named("Cut B");
-    domain::Task* fillC = named("Fill C");
+    domain::Task* cutB = FindRoadTask(*window, "Cut B");
+    domain::Task* fillC = FindRoadTask(*window, "Fill C");
     ASSERT_TRUE(cutB != nullptr && fillC != nullptr);
     const ClassIdType kind = presentation::MassHaulViewSettings::GetStaticClassId();
     window->resize(1200, 700);
@@ -287,17 +289,8 @@ TEST(MassHaulWindowTest, TheNewHaulDialogOpensOverTheMainWindowAndWhollyOnTheScr
 {
     const test::ScopedDialogHooks hooks;
     auto window = MakeRoadWindow();
-    domain::Project& project = *window->GetDocument()->GetProject();
-    const auto named = [&project](const char* name) {
-        for (domain::Task* task : project.GetTasks(true)) {
-            if (task->GetName() == name) {
-                return task;
-            }
-        }
-        return static_cast<domain::Task*>(nullptr);
-    };
-    domain::Task* cutB = named("Cut B");
-    domain::Task* fillC = named("Fill C");
+    domain::Task* cutB = FindRoadTask(*window, "Cut B");
+    domain::Task* fillC = FindRoadTask(*window, "Fill C");
     ASSERT_TRUE(cutB != nullptr && fillC != nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     window->setGeometry(screen.adjusted(40, 40, -40, -40));

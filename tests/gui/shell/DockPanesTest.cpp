@@ -13,7 +13,6 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -464,25 +463,16 @@ TEST_F(DockPanesTest, AFloatedPaneBelongsToTheMainWindowAlsoWhenTheLayoutComesBa
     // The Properties pane's title bar: its menu button, then "Float" in the menu.
     dock::TitleBar* bar = Pane("propertyPane").GetFrame()->GetTitleBar();
     ASSERT_NE(bar, nullptr);
-    bool clicked = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr || clicked) {
-            return;
-        }
-        clicked = true;
-        for (QAction* entry : menu->actions()) {
-            if (entry->text() == QStringLiteral("Float")) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
-                return;
-            }
-        }
-        menu->close();
-    });
-    timer.start(10);
-    QTest::mouseClick(bar->GetMenuButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 2000));
+    ASSERT_TRUE(test::InNextPopupMenu([bar] { QTest::mouseClick(bar->GetMenuButton(), Qt::LeftButton); },
+                                      [](QMenu& menu) {
+                                          for (QAction* entry : menu.actions()) {
+                                              if (entry->text() == QStringLiteral("Float")) {
+                                                  QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
+                                                                    menu.actionGeometry(entry).center());
+                                                  return;
+                                              }
+                                          }
+                                      }));
     FlushDeletes();
     // A window manager keeps a window above its owner only when the window names one and is of
     // a kind that has one (X11 writes the owner of a tool window, not of a plain window).

@@ -9,7 +9,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -148,35 +147,31 @@ TEST_F(OfferedCommandsTest, ShowInGanttViewOnAFilterInTheExplorerFiltersTheGantt
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(explorer->GetSelection(), (ObjectSet{m_cuts}));
 
+    // The menu's "Show in" submenu, its "Gantt View" entry.
+    QAction* target = nullptr;
     bool enabled = false;
-    bool triggered = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr || triggered) {
-            return;
-        }
-        triggered = true;
-        QAction* target = nullptr;
-        for (QAction* entry : menu->actions()) {
-            if (entry->menu() != nullptr && entry->menu()->title() == QStringLiteral("Show in")) {
-                for (QAction* candidate : entry->menu()->actions()) {
-                    if (candidate->text() == GetClassName(gantt, true)) {
-                        target = candidate;
+    ASSERT_TRUE(test::InNextPopupMenu(
+        [&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree.viewport(), &event);
+        },
+        [&](QMenu& menu) {
+            for (QAction* entry : menu.actions()) {
+                if (entry->menu() != nullptr && entry->menu()->title() == QStringLiteral("Show in")) {
+                    for (QAction* candidate : entry->menu()->actions()) {
+                        if (candidate->text() == GetClassName(gantt, true)) {
+                            target = candidate;
+                        }
                     }
                 }
             }
-        }
-        menu->close();
-        if (target != nullptr) {
-            enabled = target->isEnabled();
-            target->trigger();
-        }
-    });
-    timer.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree.viewport(), &event);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return triggered; }, 2000));
+            menu.close();
+            if (target != nullptr) {
+                enabled = target->isEnabled();
+                target->trigger();
+            }
+        }));
+    ASSERT_NE(target, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(enabled);
     EXPECT_EQ(view->GetViewSettings()->activeFilter(), m_cuts);
