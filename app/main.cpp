@@ -14,6 +14,7 @@
 #include "gui/shell/Logging.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/StartOptions.h"
+#include "gui/shell/ViewFactories.h"
 #include "gui/views/ViewDialogs.h"
 #include "importexport/Hooks.h"
 #include "importexport/projects/RegisterClasses.h"
@@ -50,17 +51,7 @@ int main(int argc, char** argv)
     // views' items open, and the views' "Open" and "Show in" entries, which reach the main
     // window's views.
     mw::gui::InstallObjectDialogHooks();
-    mw::gui::GetViewDialogs().findView = [](const mw::gui::ViewIdType& id) -> mw::gui::View* {
-        mw::gui::MainWindow* window = mw::gui::GetMainWindow();
-        return window != nullptr ? window->FindViewDock(id) : nullptr;
-    };
-    mw::gui::GetViewDialogs().newView = [](const mw::gui::ViewIdType& id) -> mw::gui::View* {
-        mw::gui::MainWindow* window = mw::gui::GetMainWindow();
-        if (window == nullptr || window->NewView(id) == nullptr) {
-            return nullptr;
-        }
-        return window->FindViewDock(id);
-    };
+    mw::gui::InstallMainWindowViewHooks();
 
     mw::gui::StartOptions options;
     QCommandLineParser parser;

@@ -40,7 +40,9 @@ QRect KeepOnScreen(const QRect& rect)
 
 FloatingWindow::FloatingWindow() : DropArea(Qt::Horizontal, FindMainWindow())
 {
-    setWindowFlags(Qt::Window);
+    // A tool window is one that the window system gives its owner (the main window) and keeps
+    // above it; a plain window of its own would fall behind the main window at its next click.
+    setWindowFlags(Qt::Tool);
     installEventFilter(&DragManager::GetInstance());
 }
 

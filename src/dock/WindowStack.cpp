@@ -56,9 +56,11 @@ bool WindowStack::eventFilter(QObject* watched, QEvent* event)
     if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();
-        // Menus, tool tips and the drop indicator overlay are no windows that content lands in.
-        if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Tool &&
-            type != Qt::SplashScreen) {
+        // Menus, tool tips and the drop indicator overlay are no windows that content lands in;
+        // floating windows are tool windows too, and content lands in them.
+        const bool floating = qobject_cast<FloatingWindow*>(widget) != nullptr;
+        if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
+            (type != Qt::Tool || floating) && type != Qt::SplashScreen) {
             BringToTop(*widget);
         }
     }

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QLocale>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "date/WorkWeekGenerator.h"
@@ -95,6 +98,27 @@ void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button)
 {
     QTest::mouseDClick(widget, button, Qt::NoModifier, pos);
     QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
+}
+
+bool InNextPopupMenu(const std::function<void()>& open, const std::function<void(QMenu&)>& inspect)
+{
+    bool shown = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || shown) {
+            return;
+        }
+        shown = true;
+        const QPointer<QMenu> alive(menu);
+        inspect(*menu);
+        if (alive && alive->isVisible()) {
+            alive->close();
+        }
+    });
+    timer.start(10);
+    open();
+    return QTest::qWaitFor([&] { return shown; }, 2000);
 }
 
 QToolButton* FindCommandButton(QWidget& window, const QString& id)

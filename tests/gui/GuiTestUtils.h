@@ -25,6 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* stream)
     *stream << '"' << text.toStdString() << '"';
 }
 
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -94,6 +95,11 @@ private:
 /// `QTest::mouseDClick` on a widget leaves the button held, so every later `QTest::mouseMove`
 /// of the run would be a drag.
 void DoubleClick(QWidget* widget, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton);
+
+/// Runs `open`, which opens a pop-up menu that runs its own loop, and hands that menu to
+/// `inspect` once while it runs; the menu is closed afterwards unless `inspect` closed it.
+/// False when no menu appeared within two seconds.
+bool InNextPopupMenu(const std::function<void()>& open, const std::function<void(QMenu&)>& inspect);
 
 /// The visible ribbon button of the window's command `id`, as the user clicks it; null
 /// without one.

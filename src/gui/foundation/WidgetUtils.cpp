@@ -1,8 +1,10 @@
 #include "gui/foundation/WidgetUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QString>
@@ -53,6 +55,35 @@ QPoint GetPopupPosition(const QWidget& anchor, const QWidget& popup)
         result.moveBottomLeft(above);
     }
     return result.topLeft();
+}
+
+QRect MoveOntoScreen(const QRect& frame)
+{
+    const QScreen* best = nullptr;
+    qint64 bestOverlap = 0;
+    qint64 bestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect available = screen->availableGeometry();
+        const QRect overlap = available.intersected(frame);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        // The gap between the rectangles along each axis; zero where they overlap.
+        const qint64 dx = std::max({0, available.left() - frame.right(), frame.left() - available.right()});
+        const qint64 dy = std::max({0, available.top() - frame.bottom(), frame.top() - available.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (best == nullptr || area > bestOverlap || (area == bestOverlap && distance < bestDistance)) {
+            best = screen;
+            bestOverlap = area;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr) {
+        return frame;
+    }
+    const QRect available = best->availableGeometry();
+    QRect moved(frame.topLeft(), frame.size().boundedTo(available.size()));
+    moved.moveLeft(std::clamp(moved.left(), available.left(), available.right() - moved.width() + 1));
+    moved.moveTop(std::clamp(moved.top(), available.top(), available.bottom() - moved.height() + 1));
+    return moved;
 }
 
 void FilterTreeWidget(QTreeWidget& tree, const QString& text, int column)

@@ -140,6 +140,8 @@ public:
     /// active location, a filter among them the active filter (where the view can set them);
     /// then they are selected and zoomed to.
     virtual void LocateObject(const ObjectSet& objects);
+    /// The first part of LocateObject: the active location and filter that the objects name.
+    void ApplyLocationAndFilter(const ObjectSet& objects);
     /// The "Show in" command of other views: LocateObject.
     void ShowObjects(const ObjectSet& objects) override;
     std::unordered_set<const domain::Object*> GetShownObjects() const override;

@@ -98,6 +98,13 @@ TaskItem* GraphicalView::GetTaskItem(const domain::Object* object) const
 
 void GraphicalView::LocateObject(const ObjectSet& objects)
 {
+    ApplyLocationAndFilter(objects);
+    SetSelection(objects);
+    ZoomToSelection();
+}
+
+void GraphicalView::ApplyLocationAndFilter(const ObjectSet& objects)
+{
     const domain::Project* project = GetProject();
     if (CanSetActiveLocation() && project != nullptr) {
         if (domain::Object* target = FindLocationTarget(objects, *project)) {
@@ -112,8 +119,6 @@ void GraphicalView::LocateObject(const ObjectSet& objects)
             }
         }
     }
-    SetSelection(objects);
-    ZoomToSelection();
 }
 
 void GraphicalView::ShowObjects(const ObjectSet& objects)

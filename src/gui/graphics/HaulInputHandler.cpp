@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include <QGraphicsScene>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QToolTip>
@@ -12,6 +13,7 @@
 #include "domain/locations/Material.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
 #include "gui/graphics/HaulPath.h"
 #include "gui/graphics/HaulTarget.h"
 #include "gui/views/SceneWidget.h"
@@ -189,7 +191,9 @@ bool HaulInputHandler::LButtonUp(const Event& event)
         // A refresh while the dialog runs rebuilds the view and deletes this handler.
         const QPointer<HaulInputHandler> alive(this);
         if (GetViewDialogs().addHaulDialog) {
-            GetViewDialogs().addHaulDialog(m_source, end.task, nullptr);
+            // Over the main window, which the window system keeps it with.
+            MainWindowServices* services = GetMainWindowServices();
+            GetViewDialogs().addHaulDialog(m_source, end.task, services != nullptr ? services->GetWindow() : nullptr);
         }
         if (!alive) {
             return false;

@@ -23,6 +23,7 @@
 
 #include "date/Date.h"
 #include "domain/core/Variant.h"
+#include "domain/project/Project.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
@@ -192,6 +193,24 @@ bool ReportView::CanSetActiveFilter() const
 int ReportView::GetExcelExportFlags() const
 {
     return m_report.crosstab() ? 15 : 13;
+}
+
+ObjectSet ReportView::GetSelectableObjects() const
+{
+    ObjectSet listed;
+    // The walk of the report's own rows: the whole project tree, depth first.
+    std::vector<domain::Object*> pending{&m_report.GetProject()};
+    while (!pending.empty()) {
+        domain::Object* object = pending.back();
+        pending.pop_back();
+        if (m_report.ListsObject(*object)) {
+            listed.insert(object);
+        }
+        for (domain::Object* child : object->children()) {
+            pending.push_back(child);
+        }
+    }
+    return listed;
 }
 
 const QVariant& ReportView::FormatCellValue(std::size_t column, const domain::Variant& value) const

@@ -31,6 +31,8 @@ public:
     void OnDeactivated() override;
     bool CanSetActiveFilter() const override;
     int GetExcelExportFlags() const override;
+    /// The objects the report lists, whose rows hold no items of their own.
+    ObjectSet GetSelectableObjects() const override;
 
     presentation::Report& GetReport() const { return m_report; }
 

@@ -983,6 +983,7 @@ void ObjectGridView::ClearSort()
 
 void ObjectGridView::LocateObject(const ObjectSet& objects)
 {
+    ApplyLocationAndFilter(objects);
     SetSelection(ObjectSet());
     Table& grid = *GetGrid();
     grid.clearSelection();

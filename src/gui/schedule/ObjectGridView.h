@@ -50,7 +50,8 @@ public:
     std::vector<domain::Object*> GetRowObjects() const;
     /// Every object's row property becomes its current row, in one step "Change row order".
     void StoreRowOrder();
-    /// Selects and reveals the whole rows of the objects, in place of the rows selected before.
+    /// Takes the location and filter among the objects as GraphicalView does, then selects and
+    /// reveals the whole rows of the objects, in place of the rows selected before.
     void LocateObject(const ObjectSet& objects) override;
     /// An object with a row, or one the drawing shows.
     bool CanShowObject(const domain::Object& object) const override;

@@ -28,6 +28,10 @@ namespace detail {
 QString GetShortClassName(const std::type_info& type);
 /// A plain transaction on the current project; fails "GetProject()" without one.
 std::unique_ptr<Transaction> MakeDialogTransaction();
+/// The dialog's place centred over the main window (its own parent's window when it has one).
+void CentreOverMainWindow(QWidget& dialog);
+/// Moves the dialog wholly onto the screen it overlaps most, or onto the nearest one.
+void KeepOnScreen(QWidget& dialog);
 }
 
 /// The base of every dialog and wizard (T is QDialog or QWizard): title, size grip and
@@ -60,6 +64,16 @@ public:
     /// Update() once from the event loop, however often this is called before.
     void ScheduleUpdate() { m_updateTimer->start(0); }
 
+    void setVisible(bool visible) override
+    {
+        // Kept while the window is still shown: once it is hidden, a window manager may report
+        // another place for it (the screen's corner).
+        if (!visible && this->isVisible()) {
+            QSettings().setValue(GetGeometryKey(), this->saveGeometry());
+        }
+        T::setVisible(visible);
+    }
+
 protected:
     bool event(QEvent* event) override
     {
@@ -67,7 +81,13 @@ protected:
                           (event->type() == QEvent::KeyPress &&
                            static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents));
         if (!help) {
-            return T::event(event);
+            const bool handled = T::event(event);
+            // Content that grows after the dialog opened (a list of problems) grows it past the
+            // screen's edge unless it is moved back.
+            if (event->type() == QEvent::LayoutRequest && this->isVisible()) {
+                detail::KeepOnScreen(*this);
+            }
+            return handled;
         }
         // Without a registered help action the key does nothing.
         if (QAction* action = ActionManager::GetInstance()->GetAction(QStringLiteral("Help"))) {
@@ -79,19 +99,18 @@ protected:
 
     void showEvent(QShowEvent* event) override
     {
+        bool first = false;
         if (!m_shown) {
             m_shown = true;
+            first = true;
             this->resize(0, 0);
             this->adjustSize();
         }
-        this->restoreGeometry(QSettings().value(GetGeometryKey()).toByteArray());
+        if (!this->restoreGeometry(QSettings().value(GetGeometryKey()).toByteArray()) && first) {
+            detail::CentreOverMainWindow(*this);
+        }
+        detail::KeepOnScreen(*this);
         T::showEvent(event);
-    }
-
-    void hideEvent(QHideEvent* event) override
-    {
-        QSettings().setValue(GetGeometryKey(), this->saveGeometry());
-        QWidget::hideEvent(event);
     }
 
     /// Where the geometry is kept: "<class>/geometry".

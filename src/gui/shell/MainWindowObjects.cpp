@@ -209,7 +209,7 @@ void MainWindow::NewObject(const ClassIdType& classId, bool useSelection)
     }
     if (classId == domain::Haul::GetStaticClassId()) {
         // The dialog makes the haul in its own step, its ends taken from the selection.
-        AddHaulDialog dialog(context, nullptr);
+        AddHaulDialog dialog(context, this);
         dialog.exec();
         return;
     }

@@ -2,6 +2,9 @@
 
 #include <unordered_map>
 
+#include "gui/shell/MainWindow.h"
+#include "gui/views/ViewDialogs.h"
+
 namespace mw::gui {
 
 namespace {
@@ -54,6 +57,21 @@ void SetReportViewFactory(ReportViewFactory factory)
 ReportViewFactory GetReportViewFactory()
 {
     return GetFactories().reportView;
+}
+
+void InstallMainWindowViewHooks()
+{
+    GetViewDialogs().findView = [](const ViewIdType& id) -> View* {
+        MainWindow* window = GetMainWindow();
+        return window != nullptr ? window->FindViewDock(id) : nullptr;
+    };
+    GetViewDialogs().newView = [](const ViewIdType& id) -> View* {
+        MainWindow* window = GetMainWindow();
+        if (window == nullptr || window->NewView(id) == nullptr) {
+            return nullptr;
+        }
+        return window->FindViewDock(id);
+    };
 }
 
 }  // namespace mw::gui

@@ -33,4 +33,8 @@ ClassViewFactory GetClassViewFactory();
 void SetReportViewFactory(ReportViewFactory factory);
 ReportViewFactory GetReportViewFactory();
 
+/// Points the views' "Open" and "Show in" entries (ViewDialogs' findView and newView) at the
+/// main window's views, as the program's start does.
+void InstallMainWindowViewHooks();
+
 }  // namespace mw::gui

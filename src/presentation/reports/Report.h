@@ -135,6 +135,8 @@ public:
     /// Throws INVALID_CROSSTAB unless there are three columns, two group columns and an
     /// aggregate for the third column.
     void CheckCrosstab() const;
+    /// Whether `object` makes rows: of the report's class, visible and passing its filter.
+    bool ListsObject(const domain::Object& object) const;
     /// Rows for `object` and its descendants under `parent`; time-split by `interval`
     /// when it is valid.
     void BuildRows(domain::Object& object, date::Interval interval, Row* parent) const;

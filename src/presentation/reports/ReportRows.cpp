@@ -325,13 +325,17 @@ void Report::CheckCrosstab() const
     }
 }
 
-void Report::BuildRows(domain::Object& object, date::Interval interval, Row* parentRow) const
+bool Report::ListsObject(const domain::Object& object) const
 {
     const Filter* activeFilter = GetFilter();
-    const bool passes = object.GetClassId() == classId() && !object.IsInvisible() &&
-                        (activeFilter == nullptr || activeFilter->IsPresent(object));
+    return object.GetClassId() == classId() && !object.IsInvisible() &&
+           (activeFilter == nullptr || activeFilter->IsPresent(object));
+}
+
+void Report::BuildRows(domain::Object& object, date::Interval interval, Row* parentRow) const
+{
     Row* childParent = parentRow;
-    if (passes) {
+    if (ListsObject(object)) {
         if (interval == date::Interval::Invalid) {
             auto* row = new Row(parentRow);
             row->values.reserve(columns().size());

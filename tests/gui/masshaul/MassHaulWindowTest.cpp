@@ -10,8 +10,11 @@
 #include <QDialogButtonBox>
 #include <QGraphicsEffect>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -185,22 +188,24 @@ QPoint PixelOnBand(MassHaulView& view, const domain::Task& task, bool source)
     return {};
 }
 
+/// The task of that name in the window's project; null without one.
+domain::Task* FindRoadTask(MainWindow& window, const char* name)
+{
+    for (domain::Task* task : window.GetDocument()->GetProject()->GetTasks(true)) {
+        if (task->GetName() == name) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
 TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
 {
     // The dialogs that the views open, as the program's start installs them.
     const test::ScopedDialogHooks hooks;
     auto window = MakeRoadWindow();
-    domain::Project& project = *window->GetDocument()->GetProject();
-    const auto named = [&project](const char* name) {
-        for (domain::Task* task : project.GetTasks(true)) {
-            if (task->GetName() == name) {
-                return task;
-            }
-        }
-        return static_cast<domain::Task*>(nullptr);
-    };
-    domain::Task* cutB = named("Cut B");
-    domain::Task* fillC = named("Fill C");
+    domain::Task* cutB = FindRoadTask(*window, "Cut B");
+    domain::Task* fillC = FindRoadTask(*window, "Fill C");
     ASSERT_TRUE(cutB != nullptr && fillC != nullptr);
     const ClassIdType kind = presentation::MassHaulViewSettings::GetStaticClassId();
     window->resize(1200, 700);
@@ -277,6 +282,88 @@ TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(CountArcs(*view), 1);
     EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    test::CloseQuietMainWindow(window);
+}
+
+TEST(MassHaulWindowTest, TheNewHaulDialogOpensOverTheMainWindowAndWhollyOnTheScreen)
+{
+    const test::ScopedDialogHooks hooks;
+    auto window = MakeRoadWindow();
+    domain::Task* cutB = FindRoadTask(*window, "Cut B");
+    domain::Task* fillC = FindRoadTask(*window, "Fill C");
+    ASSERT_TRUE(cutB != nullptr && fillC != nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window->setGeometry(screen.adjusted(40, 40, -40, -40));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    MassHaulView* view = test::OpenFittedView<MassHaulView>(*window, presentation::MassHaulViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    // The place the dialog had last: mostly past the screen's right and bottom edges.
+    const auto rememberOffScreen = [&screen] {
+        QWidget place;
+        place.setGeometry(QRect(screen.bottomRight() - QPoint(60, 40), QSize(500, 400)));
+        QSettings().setValue(QStringLiteral("AddHaulDialog/geometry"), place.saveGeometry());
+    };
+    struct Seen {
+        QWidget* parent = nullptr;
+        QRect frame;
+    };
+    const auto cancelAndKeep = [](Seen& seen) {
+        return [&seen](QWidget& modal) {
+            auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            // After its own checks ran, which list the problems below the fields.
+            QTest::qWait(100);
+            seen = {dialog->parentWidget(), dialog->frameGeometry()};
+            dialog->reject();
+            return true;
+        };
+    };
+    const auto expectOverTheWindowOnTheScreen = [&](const Seen& seen) {
+        EXPECT_EQ(seen.parent, window.get());
+        EXPECT_TRUE(screen.contains(seen.frame)) << seen.frame.x() << "," << seen.frame.y() << " "
+                                                 << seen.frame.width() << "x" << seen.frame.height();
+    };
+
+    {
+        SCOPED_TRACE("dragged from a cut onto a fill in Insert > Haul");
+        rememberOffScreen();
+        Seen seen;
+        test::ModalAnswerer answerer(cancelAndKeep(seen));
+        ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
+        SceneWidget& widget = view->GetSceneWidget();
+        const QPoint from = PixelOnBand(*view, *cutB, true);
+        const QPoint to = PixelOnBand(*view, *fillC, false);
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&widget, from + (to - from) * step / 4);
+        }
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+        ASSERT_EQ(answerer.answered, 1);
+        expectOverTheWindowOnTheScreen(seen);
+    }
+    {
+        SCOPED_TRACE("the New haul command of the views' context menus");
+        {
+            // Cut B's whole amount hauled already: the dialog lists problems, which grows it.
+            Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                    TransactionFlags::None);
+            domain::test::CreateHaul(*cutB, *fillC, 2000.0);
+            transaction.Commit(QStringLiteral("Haul"));
+        }
+        rememberOffScreen();
+        Seen seen;
+        test::ModalAnswerer answerer(cancelAndKeep(seen));
+        view->SetSelection({cutB, fillC});
+        ActionManager::GetInstance()->GetAction(QStringLiteral("NewHaul"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(answerer.answered, 1);
+        expectOverTheWindowOnTheScreen(seen);
+    }
+    QSettings().remove(QStringLiteral("AddHaulDialog"));
     test::CloseQuietMainWindow(window);
 }
 

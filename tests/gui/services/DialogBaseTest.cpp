@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -106,6 +108,58 @@ TEST_F(DialogBaseTest, GeometryIsKeptPerDialogClass)
     other.show();
     EXPECT_NE(other.size(), QSize(420, 260));
     other.hide();
+}
+
+TEST_F(DialogBaseTest, ADialogOpensOverTheMainWindowAndWhollyOnAScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Window().setGeometry(screen.left() + 100, screen.top() + 120, 500, 400);
+    Window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+    const QSize size(300, 200);
+    // Remembered places: none (centred over the main window), on the screen (kept), partly or
+    // wholly off it, larger than it; wherever it was, the dialog's frame lies on the screen.
+    const struct {
+        const char* name;
+        std::optional<QRect> remembered;
+        bool kept;
+    } cases[] = {
+        {"nothing remembered", std::nullopt, false},
+        {"on the screen", QRect(screen.topLeft() + QPoint(30, 40), size), true},
+        {"off the right and bottom edges", QRect(screen.bottomRight() - QPoint(50, 40), size), false},
+        {"title bar above the top edge", QRect(screen.left() + 60, screen.top() - 30, size.width(), size.height()),
+         false},
+        {"off every screen", QRect(screen.left() - 5000, screen.top() + 10, size.width(), size.height()), false},
+        {"larger than the screen", QRect(screen.topLeft(), screen.size() + QSize(200, 300)), false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        for (QWidget* parent : {static_cast<QWidget*>(&Window()), static_cast<QWidget*>(nullptr)}) {
+            SCOPED_TRACE(parent != nullptr ? "with the main window as parent" : "without a parent");
+            if (testCase.remembered) {
+                QWidget place;
+                place.setGeometry(*testCase.remembered);
+                QSettings().setValue(QStringLiteral("OtherDialog/geometry"), place.saveGeometry());
+            } else {
+                QSettings().remove(QStringLiteral("OtherDialog"));
+            }
+            OtherDialog dialog(parent);
+            dialog.setMinimumSize(size);
+            dialog.resize(size);
+            dialog.show();
+            const QRect frame = dialog.frameGeometry();
+            EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                << frame.height();
+            if (testCase.kept) {
+                EXPECT_EQ(dialog.geometry(), *testCase.remembered);
+            }
+            if (!testCase.remembered) {
+                EXPECT_LE((frame.center() - Window().frameGeometry().center()).manhattanLength(), 2);
+            }
+            dialog.hide();
+        }
+    }
+    QSettings().remove(QStringLiteral("OtherDialog"));
 }
 
 TEST_F(DialogBaseTest, ScheduledUpdatesRunOnceFromTheEventLoop)

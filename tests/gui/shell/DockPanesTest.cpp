@@ -7,12 +7,15 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include "dock/DockWidget.h"
 #include "dock/FloatingWindow.h"
 #include "dock/Frame.h"
+#include "dock/TitleBar.h"
 #include "domain/TaskTestUtils.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
@@ -449,6 +453,54 @@ TEST_F(DockPanesTest, TheWindowsArrangementIsSavedAtCloseAndRestoredAtStart)
     EXPECT_FALSE(Pane("quantityPane").IsClosed());
     EXPECT_TRUE(Pane("propertyPane").IsClosed());
     QSettings().remove(QStringLiteral("dockState"));
+}
+
+TEST_F(DockPanesTest, AFloatedPaneBelongsToTheMainWindowAlsoWhenTheLayoutComesBackAtStart)
+{
+    Window().resize(1200, 800);
+    Window().show();
+    FlushDeletes();
+    // The Properties pane's title bar: its menu button, then "Float" in the menu.
+    dock::TitleBar* bar = Pane("propertyPane").GetFrame()->GetTitleBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(test::InNextPopupMenu([bar] { QTest::mouseClick(bar->GetMenuButton(), Qt::LeftButton); },
+                                      [](QMenu& menu) {
+                                          for (QAction* entry : menu.actions()) {
+                                              if (entry->text() == QStringLiteral("Float")) {
+                                                  QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
+                                                                    menu.actionGeometry(entry).center());
+                                                  return;
+                                              }
+                                          }
+                                      }));
+    FlushDeletes();
+    // A window manager keeps a window above its owner only when the window names one and is of
+    // a kind that has one (X11 writes the owner of a tool window, not of a plain window).
+    const auto expectOwnedByTheMainWindow = [this](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(Pane("propertyPane").IsFloating());
+        dock::FloatingWindow* floating = Pane("propertyPane").GetFrame()->GetFloatingWindow();
+        ASSERT_NE(floating, nullptr);
+        EXPECT_TRUE(floating->isVisible());
+        EXPECT_EQ(floating->windowType(), Qt::Tool);
+        ASSERT_NE(floating->windowHandle(), nullptr);
+        ASSERT_NE(Window().windowHandle(), nullptr);
+        EXPECT_EQ(floating->windowHandle()->transientParent(), Window().windowHandle());
+    };
+    expectOwnedByTheMainWindow("floated by its menu");
+
+    // Closed with the pane floating, started again: the layout comes back before the window shows.
+    Window().close();
+    m_window.reset();
+    FlushDeletes();
+    StartOptions options;
+    options.noDialog = true;
+    options.noConfirm = true;
+    m_window = std::make_unique<MainWindow>(options);
+    FlushDeletes();
+    expectOwnedByTheMainWindow("restored at start");
+    QSettings().remove(QStringLiteral("dockState"));
+    QSettings().remove(QStringLiteral("geometry"));
 }
 
 TEST_F(DockPanesTest, QuittingWithFloatingPanesTakesTheirWindowsAlong)

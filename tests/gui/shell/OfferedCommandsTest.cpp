@@ -1,0 +1,182 @@
+// Commands that the main window offers on a view do what they name there: Go to on a report
+// lists the report's objects, and the explorer's Show in takes a filter to the Gantt view.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
+#include "panels/SelectionAnswer.h"
+#include "dock/DockWidget.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/reports/ReportView.h"
+#include "gui/schedule/GanttView.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/shell/ViewFactories.h"
+#include "gui/views/ProjectView.h"
+#include "presentation/filters/Filter.h"
+#include "presentation/filters/ObjectFilter.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/Settings.h"
+#include "serialization/StateManager.h"
+
+namespace mw::gui {
+namespace {
+
+/// The quiet main window, shown and active, on a new document with the tasks "Cut A",
+/// "Fill B" and "Cut C" and a filter "Cuts" that keeps the two cuts.
+class OfferedCommandsTest : public ::testing::Test {
+protected:
+    OfferedCommandsTest() : m_window(test::MakeQuietMainWindow())
+    {
+        // The dialogs and the views' "Show in" hooks, as the program's start installs them.
+        InstallMainWindowViewHooks();
+        m_window->resize(1200, 800);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        domain::Project& project = *m_window->GetDocument()->GetProject();
+        for (const char* name : {"Cut A", "Fill B", "Cut C"}) {
+            auto* task = new domain::Task(*project.rootTask());
+            task->NotifyCreated();
+            task->name.Set(name);
+            m_tasks.push_back(task);
+        }
+        m_cuts = new presentation::Filter(*presentation::FindSettings(project));
+        m_cuts->NotifyCreated();
+        m_cuts->name.Set("Cuts");
+        presentation::ObjectFilter* taskFilter = m_cuts->MakeFilterForClass(domain::Task::GetStaticClassId());
+        taskFilter->SetCherry(m_tasks[0], true);
+        taskFilter->SetCherry(m_tasks[2], true);
+        transaction.Commit(QStringLiteral("Plan"));
+    }
+    ~OfferedCommandsTest() override { test::CloseQuietMainWindow(m_window); }
+
+    static std::vector<std::string> Names(const std::vector<domain::Object*>& objects)
+    {
+        std::vector<std::string> names;
+        for (const domain::Object* object : objects) {
+            names.push_back(object->GetName());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const test::ScopedDialogHooks m_hooks;
+    std::unique_ptr<MainWindow> m_window;
+    std::vector<domain::Task*> m_tasks;
+    presentation::Filter* m_cuts = nullptr;
+};
+
+TEST_F(OfferedCommandsTest, GoToOnAReportListsTheObjectsOfItsRowsAndSelectsTheChoice)
+{
+    presentation::Report* report = nullptr;
+    {
+        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        report = new presentation::Report(*presentation::FindSettings(*m_window->GetDocument()->GetProject()));
+        report->NotifyCreated();
+        report->columns.Set({"name"});
+        // The report lists the cuts only: Go to offers its rows, not every task.
+        report->viewSettings()->activeFilter.Set(m_cuts);
+        transaction.Commit(QStringLiteral("Report"));
+    }
+    dock::DockWidget* pane = m_window->NewView(report->GetObjectId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<ReportView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetGrid()->GetRowCount(), 2);
+
+    // A click into the report makes it the current view; then Ctrl+G, and "Cut C" chosen.
+    QWidget* cells = view->GetGrid()->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    QStringList offered;
+    const test::ModalAnswerer answerer = test::AnswerSelection(offered, {QStringLiteral("Cut C")});
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : cells, Qt::Key_G,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == 1; }, 2000));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Cut A"), QStringLiteral("Cut C")}));
+    EXPECT_EQ(view->GetSelection(), (ObjectSet{m_tasks[2]}));
+}
+
+TEST_F(OfferedCommandsTest, ShowInGanttViewOnAFilterInTheExplorerFiltersTheGanttView)
+{
+    const ClassIdType gantt = presentation::GanttViewSettings::GetStaticClassId();
+    dock::DockWidget* pane = m_window->NewView(gantt);
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<GanttView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(Names(view->GetRowObjects()), (std::vector<std::string>{"Cut A", "Cut C", "Fill B"}));
+
+    // In the explorer: the filter's row clicked, then right-clicked.
+    auto* explorer = m_window->findChild<ProjectView*>();
+    ASSERT_NE(explorer, nullptr);
+    explorer->ExpandAll();
+    QApplication::processEvents();
+    QTreeWidget& tree = *explorer->GetTree();
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        if (explorer->GetItemObject(**it) == m_cuts) {
+            row = *it;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    tree.scrollToItem(row);
+    const QPoint at = tree.visualItemRect(row).center();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(explorer->GetSelection(), (ObjectSet{m_cuts}));
+
+    // The menu's "Show in" submenu, its "Gantt View" entry.
+    QAction* target = nullptr;
+    bool enabled = false;
+    ASSERT_TRUE(test::InNextPopupMenu(
+        [&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree.viewport(), &event);
+        },
+        [&](QMenu& menu) {
+            for (QAction* entry : menu.actions()) {
+                if (entry->menu() != nullptr && entry->menu()->title() == QStringLiteral("Show in")) {
+                    for (QAction* candidate : entry->menu()->actions()) {
+                        if (candidate->text() == GetClassName(gantt, true)) {
+                            target = candidate;
+                        }
+                    }
+                }
+            }
+            menu.close();
+            if (target != nullptr) {
+                enabled = target->isEnabled();
+                target->trigger();
+            }
+        }));
+    ASSERT_NE(target, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(view->GetViewSettings()->activeFilter(), m_cuts);
+    EXPECT_EQ(Names(view->GetRowObjects()), (std::vector<std::string>{"Cut A", "Cut C"}));
+}
+
+}  // namespace
+}  // namespace mw::gui
