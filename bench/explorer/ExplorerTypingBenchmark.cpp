@@ -27,7 +27,6 @@
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/tasks/Task.h"
-#include "gui/shell/MainWindow.h"
 #include "gui/views/ProjectView.h"
 
 namespace mw::gui {
@@ -83,7 +82,6 @@ bool IsInSight(const QTreeWidgetItem& item)
 void ExplorerFilterTyping(benchmark::State& state)
 {
     GetTypingRoad();
-    MainWindow& window = *GetMainWindow();
     dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"));
     auto* explorer = pane != nullptr ? dynamic_cast<ProjectView*>(pane->GetWidget()) : nullptr;
     if (explorer == nullptr || !explorer->isVisible()) {
@@ -128,7 +126,6 @@ void ExplorerFilterTyping(benchmark::State& state)
             matchShown = matchShown || (*it)->text(0) == kTyped;
         }
     }
-    window.setFocus();
     if (!matchShown) {
         state.SkipWithError("the task \"Earth 3\" is not in sight");
         return;
