@@ -1,7 +1,6 @@
 #include "gui/foundation/WidgetUtils.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -10,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 namespace mw::gui {
@@ -86,29 +84,37 @@ QRect MoveOntoScreen(const QRect& frame)
     return moved;
 }
 
+namespace {
+
+/// Shows and opens the item when it or an item below it matches, else hides and shuts it;
+/// whether it does. An item is touched only where its state changes, so that the view lays
+/// itself out again only for what the filter changed.
+bool FilterTreeItem(QTreeWidgetItem& item, const QString& text, int firstColumn, int endColumn)
+{
+    bool shown = text.isEmpty();
+    for (int c = firstColumn; !shown && c < endColumn; ++c) {
+        shown = item.text(c).contains(text, Qt::CaseInsensitive);
+    }
+    for (int i = 0; i < item.childCount(); ++i) {
+        shown = FilterTreeItem(*item.child(i), text, firstColumn, endColumn) || shown;
+    }
+    if (item.isHidden() == shown) {
+        item.setHidden(!shown);
+    }
+    if (item.isExpanded() != shown) {
+        item.setExpanded(shown);
+    }
+    return shown;
+}
+
+}  // namespace
+
 void FilterTreeWidget(QTreeWidget& tree, const QString& text, int column)
 {
-    std::vector<QTreeWidgetItem*> matching;
-    std::vector<QTreeWidgetItem*> others;
-    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-        QTreeWidgetItem* item = *it;
-        bool matches = text.isEmpty();
-        for (int c = column < 0 ? 0 : column; !matches && c < (column < 0 ? tree.columnCount() : column + 1); ++c) {
-            matches = item->text(c).contains(text, Qt::CaseInsensitive);
-        }
-        (matches ? matching : others).push_back(item);
-    }
-    for (QTreeWidgetItem* item : others) {
-        for (QTreeWidgetItem* node = item; node != nullptr; node = node->parent()) {
-            node->setHidden(true);
-            node->setExpanded(false);
-        }
-    }
-    for (QTreeWidgetItem* item : matching) {
-        for (QTreeWidgetItem* node = item; node != nullptr; node = node->parent()) {
-            node->setHidden(false);
-            node->setExpanded(true);
-        }
+    const int firstColumn = column < 0 ? 0 : column;
+    const int endColumn = column < 0 ? tree.columnCount() : column + 1;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        FilterTreeItem(*tree.topLevelItem(i), text, firstColumn, endColumn);
     }
 }
 

@@ -391,7 +391,19 @@ void ProjectView::RefreshShownNames()
 void ProjectView::ApplyFilter()
 {
     if (!m_filterEdit->text().isEmpty()) {
-        FilterTreeWidget(*m_tree, m_filterEdit->text(), -1);
+        FilterTree(m_filterEdit->text());
+    }
+}
+
+void ProjectView::FilterTree(const QString& text)
+{
+    // The filter opens and shuts items by the thousand: what follows an opened or shut item
+    // (the names in sight, the actions) runs once afterwards, not once per item.
+    const QSignalBlocker blocker(m_tree);
+    FilterTreeWidget(*m_tree, text, -1);
+    // The project item stays open, also where nothing matched.
+    if (QTreeWidgetItem* top = m_tree->topLevelItem(0)) {
+        top->setExpanded(true);
     }
 }
 
@@ -680,8 +692,9 @@ void ProjectView::OnFilterChanged(const QString& text)
             }
         }
     }
-    FilterTreeWidget(*m_tree, text, -1);
+    FilterTree(text);
     RefreshShownNames();
+    UpdateActions();
 }
 
 void ProjectView::OnItemSelectionChanged()

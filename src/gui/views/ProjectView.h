@@ -119,6 +119,8 @@ private:
     void RefreshShownNames();
     /// The filter field's text applied to the tree; an empty text leaves it as it is.
     void ApplyFilter();
+    /// Shows the items that match the text with their ancestors, open, and hides the rest.
+    void FilterTree(const QString& text);
     void ForgetItems();
     /// The object's item with its children under `parent` (null: a detached item), or null
     /// when the object is invisible or of none of the classes.

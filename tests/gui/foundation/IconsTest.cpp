@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -265,6 +266,42 @@ TEST_F(FilterTreeTest, MatchesInsideWordsAndByColumn)
     for (QTreeWidgetItem* item : {m_earthworks, m_cuts, m_rock, m_soil, m_fills, m_paving}) {
         EXPECT_FALSE(item->isHidden());
         EXPECT_TRUE(item->isExpanded());
+    }
+}
+
+TEST_F(FilterTreeTest, OpensAndShutsOnlyTheItemsWhoseStateChanges)
+{
+    // Whatever follows an opened or shut item runs once per item that the filter changes,
+    // not for every ancestor of every match on every key.
+    const QList<QTreeWidgetItem*> items{m_earthworks, m_cuts, m_rock, m_soil, m_fills, m_paving};
+    struct Step {
+        const char* text;
+        int column;
+    };
+    const Step steps[] = {{"ROCK", 0}, {"ROCK", 0}, {"rock cut", 0}, {"cut", 0}, {"clay", 1}, {"", 0}, {"", 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        QSet<QTreeWidgetItem*> opening;
+        QSet<QTreeWidgetItem*> shutting;
+        for (QTreeWidgetItem* item : items) {
+            (item->isExpanded() ? shutting : opening).insert(item);
+        }
+        QList<QTreeWidgetItem*> opened;
+        QList<QTreeWidgetItem*> shut;
+        const QMetaObject::Connection onOpen =
+            QObject::connect(&m_tree, &QTreeWidget::itemExpanded, [&opened](QTreeWidgetItem* item) { opened << item; });
+        const QMetaObject::Connection onShut =
+            QObject::connect(&m_tree, &QTreeWidget::itemCollapsed, [&shut](QTreeWidgetItem* item) { shut << item; });
+        FilterTreeWidget(m_tree, QString::fromUtf8(step.text), step.column);
+        QObject::disconnect(onOpen);
+        QObject::disconnect(onShut);
+        for (QTreeWidgetItem* item : items) {
+            (item->isExpanded() ? shutting : opening).remove(item);
+        }
+        EXPECT_EQ(QSet<QTreeWidgetItem*>(opened.begin(), opened.end()), opening);
+        EXPECT_EQ(opened.size(), opening.size());
+        EXPECT_EQ(QSet<QTreeWidgetItem*>(shut.begin(), shut.end()), shutting);
+        EXPECT_EQ(shut.size(), shutting.size());
     }
 }
 
