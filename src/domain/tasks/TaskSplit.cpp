@@ -9,6 +9,7 @@
 
 #include "domain/core/Exception.h"
 #include "domain/locations/Haul.h"
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -61,6 +62,12 @@ Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
 
 Task* Task::SplitByStation(double station)
 {
+    HaulPartRouter router(GetProject());
+    return SplitByStation(station, router);
+}
+
+Task* Task::SplitByStation(double station, HaulPartRouter& router)
+{
     if (IsSumTask() || !HasIntervals(*this)) {
         return nullptr;
     }
@@ -80,11 +87,11 @@ Task* Task::SplitByStation(double station)
     part->intervals.Set(upperPart);
 
     for (Haul* haul : GetOutgoingHauls()) {
-        haul->SplitAtStation(station, true, *part);
+        haul->SplitAtStation(station, true, *part, router);
     }
     const HaulList incoming = incomingHauls.GetStored();
     for (Haul* haul : incoming) {
-        haul->SplitAtStation(station, false, *part);
+        haul->SplitAtStation(station, false, *part, router);
     }
 
     const double fraction = !IsZero(originalQuantity)
@@ -171,12 +178,13 @@ std::vector<Task*> SplitByStations(Task& task, double length)
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
     std::vector<Task*> splitTasks;
+    HaulPartRouter router(task.GetProject());
     Task* current = &task;
     while (current != nullptr) {
         splitTasks.push_back(current);
         const double start = current->GetStartStation().value_or(0.0);
         // A start just below a multiple counts as on it, so the split lands on the next one.
-        current = current->SplitByStation(GetNextMultipleAbove(start, length));
+        current = current->SplitByStation(GetNextMultipleAbove(start, length), router);
     }
     return splitTasks;
 }
@@ -187,6 +195,7 @@ std::vector<Task*> SplitByAmounts(Task& task, double amount)
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
     std::vector<Task*> splitTasks;
+    HaulPartRouter router(task.GetProject());
     Task* current = &task;
     while (current != nullptr) {
         splitTasks.push_back(current);
@@ -208,7 +217,7 @@ std::vector<Task*> SplitByAmounts(Task& task, double amount)
         if (!station) {
             break;
         }
-        current = current->SplitByStation(*station);
+        current = current->SplitByStation(*station, router);
     }
     return splitTasks;
 }
