@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,7 +12,9 @@
 #include <QGraphicsEffect>
 #include <QGraphicsScene>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -24,6 +27,7 @@
 #include "shell/ModalAnswerer.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
+#include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -40,7 +44,10 @@
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/widgets/NumberEdit.h"
 #include "presentation/views/MassHaulViewSettings.h"
+#include "ribbon/Ribbon.h"
 #include "presentation/views/Settings.h"
 #include "serialization/Color.h"
 #include "serialization/StateManager.h"
@@ -277,6 +284,157 @@ TEST(MassHaulWindowTest, AHaulDraggedOntoAFillLeavesNothingFaded)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(CountArcs(*view), 1);
     EXPECT_EQ(FadedObjects(*view), std::set<std::string>());
+    test::CloseQuietMainWindow(window);
+}
+
+/// The distances of the hauls of every arc the view draws and shows, one text per arc.
+std::multiset<std::string> ShownArcDistances(const MassHaulView& view)
+{
+    std::multiset<std::string> arcs;
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        const auto* arc = dynamic_cast<const MassHaulHaul*>(item);
+        if (arc == nullptr || !arc->isVisible()) {
+            continue;
+        }
+        std::multiset<long> distances;
+        for (const domain::Haul* haul : arc->GetHauls()) {
+            distances.insert(std::lround(haul->distance()));
+        }
+        std::string text;
+        for (const long distance : distances) {
+            text += (text.empty() ? "" : " ") + std::to_string(distance);
+        }
+        arcs.insert(text);
+    }
+    return arcs;
+}
+
+TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawn)
+{
+    const test::ScopedDialogHooks hooks;
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    domain::Task* cutA = nullptr;
+    domain::Task* fillB = nullptr;
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        auto& road = domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {2000.0, 2000.0, 0.0});
+        auto& earth = Create<domain::Material>(project);
+        earth.SetName("Earth");
+        auto& embankment = Create<domain::Material>(project);
+        embankment.SetName("Embankment");
+        earth.AddOrUpdateDestination(embankment, 1.0);
+        const auto task = [&](const char* name, domain::Material& material, double from, double to) {
+            auto& made = domain::test::CreateTopTask(project);
+            made.SetName(name);
+            made.location.Set(&road);
+            made.material.Set(&material);
+            made.Add(from, to, 6000.0, true);
+            return &made;
+        };
+        cutA = task("Cut A", earth, 0.0, 500.0);
+        fillB = task("Fill B", embankment, 1200.0, 1800.0);
+        presentation::FindSettings(project)->massHaulViewSettings()->activeLocation.Set(&road);
+        transaction.Commit(QStringLiteral("Road"));
+    }
+    window->resize(1200, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    MassHaulView* view =
+        test::OpenFittedView<MassHaulView>(*window, presentation::MassHaulViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    SceneWidget& widget = view->GetSceneWidget();
+    const QString pictures = QString::fromLocal8Bit(qgetenv("MW_SCREENSHOT_DIR"));
+    const auto picture = [&](const char* name) {
+        if (!pictures.isEmpty()) {
+            window->grab().save(QDir(pictures).filePath(QStringLiteral("masshaul-split-%1.png").arg(name)));
+        }
+    };
+
+    // Insert > Haul, a drag from the cut onto the fill, OK: centres 250 and 1500.
+    {
+        int dialogs = 0;
+        test::ModalAnswerer answerer(test::AnswerAddHaulDialog(QDialogButtonBox::Ok, dialogs));
+        ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
+        const QPoint from = PixelOnBand(*view, *cutA, true);
+        const QPoint to = PixelOnBand(*view, *fillB, false);
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&widget, from + (to - from) * step / 4);
+        }
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs, 1);
+    }
+    ASSERT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New haul"));
+    EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
+    picture("before");
+
+    // A click on the fill's band, then Project > Split tasks by station at its centre.
+    QTest::keyClick(&widget, Qt::Key_Escape);
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, *fillB, false));
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetSelection(), ObjectSet{fillB});
+    auto* ribbon = window->findChild<ribbon::Ribbon*>();
+    ASSERT_NE(ribbon, nullptr);
+    ribbon->setCurrentWidget(window->findChild<ribbon::RibbonTab*>(QStringLiteral("project")));
+    QApplication::processEvents();
+    QToolButton* split = test::FindCommandButton(*window, QStringLiteral("SplitTasksByStation"));
+    ASSERT_NE(split, nullptr);
+    {
+        test::ModalAnswerer answerer([](QWidget& modal) {
+            auto* dialog = qobject_cast<SplitByStationDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            QLineEdit* station = dialog->GetStationEdit().lineEdit();
+            station->selectAll();
+            QTest::keyClicks(station, QStringLiteral("1500"));
+            dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        QTest::mouseClick(split, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(answerer.answered, 1);
+    }
+    ASSERT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Split tasks by station"));
+    // Centres 1350 and 1650: each part has its own arc, shown as the haul was.
+    const std::multiset<std::string> parts{"1100", "1400"};
+    EXPECT_EQ(ShownArcDistances(*view), parts);
+    picture("fill");
+
+    // Back in the window after the dialog, Ctrl+Z and Ctrl+Y.
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New haul"));
+    EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
+    QTest::keyClick(&widget, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(ShownArcDistances(*view), parts);
+
+    // The cut split in the same way at 250: its parts' centres are 125 and 375.
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, *cutA, true));
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetSelection(), ObjectSet{cutA});
+    {
+        test::ModalAnswerer answerer([](QWidget& modal) {
+            auto* dialog = qobject_cast<SplitByStationDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        QTest::mouseClick(test::FindCommandButton(*window, QStringLiteral("SplitTasksByStation")), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(answerer.answered, 1);
+    }
+    EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1225", "1525", "975", "1275"}));
+    picture("cut");
     test::CloseQuietMainWindow(window);
 }
 
