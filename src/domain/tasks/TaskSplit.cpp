@@ -174,11 +174,16 @@ Task* Task::SplitByPercentage(double fraction)
 
 std::vector<Task*> SplitByStations(Task& task, double length)
 {
+    HaulPartRouter router(task.GetProject());
+    return SplitByStations(task, length, router);
+}
+
+std::vector<Task*> SplitByStations(Task& task, double length, HaulPartRouter& router)
+{
     if (utils::IsLessOrEqual(length, 0.0)) {
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
     std::vector<Task*> splitTasks;
-    HaulPartRouter router(task.GetProject());
     Task* current = &task;
     while (current != nullptr) {
         splitTasks.push_back(current);
@@ -191,11 +196,16 @@ std::vector<Task*> SplitByStations(Task& task, double length)
 
 std::vector<Task*> SplitByAmounts(Task& task, double amount)
 {
+    HaulPartRouter router(task.GetProject());
+    return SplitByAmounts(task, amount, router);
+}
+
+std::vector<Task*> SplitByAmounts(Task& task, double amount, HaulPartRouter& router)
+{
     if (utils::IsLessOrEqual(amount, 0.0)) {
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
     std::vector<Task*> splitTasks;
-    HaulPartRouter router(task.GetProject());
     Task* current = &task;
     while (current != nullptr) {
         splitTasks.push_back(current);

@@ -45,6 +45,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/panels/tasks/SplitInIntervalsDialog.h"
 #include "gui/widgets/NumberEdit.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "ribbon/Ribbon.h"
@@ -435,6 +436,31 @@ TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawn)
     }
     EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1225", "1525", "975", "1275"}));
     picture("cut");
+
+    // Undone, then Project > Split tasks into intervals of 100 on the cut: centres 50 to 450.
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(ShownArcDistances(*view), parts);
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, *cutA, true));
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetSelection(), ObjectSet{cutA});
+    {
+        test::ModalAnswerer answerer([](QWidget& modal) {
+            auto* dialog = qobject_cast<SplitInIntervalsDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        QTest::mouseClick(test::FindCommandButton(*window, QStringLiteral("SplitTasksInIntervals")), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(answerer.answered, 1);
+    }
+    EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1300", "1200", "1100", "1000", "900", "1600",
+                                                                     "1500", "1400", "1300", "1200"}));
+    picture("intervals");
     test::CloseQuietMainWindow(window);
 }
 
