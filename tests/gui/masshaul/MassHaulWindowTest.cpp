@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -374,90 +375,77 @@ TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawn)
     EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
     picture("before");
 
-    // A click on the fill's band, then Project > Split tasks by station at its centre.
+    // A click on a task's band selects it; a Project command's ribbon button then opens its
+    // dialog, which `fill` fills in before OK.
+    const auto select = [&](const domain::Task& task, bool source) {
+        QApplication::setActiveWindow(window.get());
+        QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, task, source));
+        QApplication::processEvents();
+        EXPECT_EQ(view->GetSelection(), ObjectSet{const_cast<domain::Task*>(&task)});
+    };
+    const auto run = [&](const char* id, const std::function<bool(QWidget&)>& fill) {
+        test::ModalAnswerer answerer([&fill](QWidget& modal) {
+            if (!fill(modal)) {
+                return false;
+            }
+            modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        QToolButton* button = test::FindCommandButton(*window, QString::fromUtf8(id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(answerer.answered, 1) << id;
+    };
+    const auto atStation = [](const char* station) {
+        return [station](QWidget& modal) {
+            auto* dialog = qobject_cast<SplitByStationDialog*>(&modal);
+            if (dialog != nullptr && station != nullptr) {
+                QLineEdit* edit = dialog->GetStationEdit().lineEdit();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromUtf8(station));
+            }
+            return dialog != nullptr;
+        };
+    };
+    const auto undo = [&](Qt::Key key) {
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(&widget, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+
+    // Project > Split tasks by station on the fill, at 1500 typed in.
     QTest::keyClick(&widget, Qt::Key_Escape);
-    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, *fillB, false));
-    QApplication::processEvents();
-    ASSERT_EQ(view->GetSelection(), ObjectSet{fillB});
+    select(*fillB, false);
     auto* ribbon = window->findChild<ribbon::Ribbon*>();
     ASSERT_NE(ribbon, nullptr);
     ribbon->setCurrentWidget(window->findChild<ribbon::RibbonTab*>(QStringLiteral("project")));
     QApplication::processEvents();
-    QToolButton* split = test::FindCommandButton(*window, QStringLiteral("SplitTasksByStation"));
-    ASSERT_NE(split, nullptr);
-    {
-        test::ModalAnswerer answerer([](QWidget& modal) {
-            auto* dialog = qobject_cast<SplitByStationDialog*>(&modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            QLineEdit* station = dialog->GetStationEdit().lineEdit();
-            station->selectAll();
-            QTest::keyClicks(station, QStringLiteral("1500"));
-            dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
-            return true;
-        });
-        QTest::mouseClick(split, Qt::LeftButton);
-        QApplication::processEvents();
-        ASSERT_EQ(answerer.answered, 1);
-    }
+    run("SplitTasksByStation", atStation("1500"));
     ASSERT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Split tasks by station"));
     // Centres 1350 and 1650: each part has its own arc, shown as the haul was.
     const std::multiset<std::string> parts{"1100", "1400"};
     EXPECT_EQ(ShownArcDistances(*view), parts);
     picture("fill");
 
-    // Back in the window after the dialog, Ctrl+Z and Ctrl+Y.
-    QApplication::setActiveWindow(window.get());
-    QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier);
-    QApplication::processEvents();
+    undo(Qt::Key_Z);
     EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New haul"));
     EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
-    QTest::keyClick(&widget, Qt::Key_Y, Qt::ControlModifier);
-    QApplication::processEvents();
+    undo(Qt::Key_Y);
     EXPECT_EQ(ShownArcDistances(*view), parts);
 
-    // The cut split in the same way at 250: its parts' centres are 125 and 375.
-    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, *cutA, true));
-    QApplication::processEvents();
-    ASSERT_EQ(view->GetSelection(), ObjectSet{cutA});
-    {
-        test::ModalAnswerer answerer([](QWidget& modal) {
-            auto* dialog = qobject_cast<SplitByStationDialog*>(&modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            dialog->GetButtons().button(QDialogButtonBox::Ok)->click();
-            return true;
-        });
-        QTest::mouseClick(test::FindCommandButton(*window, QStringLiteral("SplitTasksByStation")), Qt::LeftButton);
-        QApplication::processEvents();
-        ASSERT_EQ(answerer.answered, 1);
-    }
+    // The cut split at its centre, 250, as the dialog offers: its parts' centres are 125 and 375.
+    select(*cutA, true);
+    run("SplitTasksByStation", atStation(nullptr));
     EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1225", "1525", "975", "1275"}));
     picture("cut");
 
     // Undone, then Project > Split tasks into intervals of 100 on the cut: centres 50 to 450.
-    QApplication::setActiveWindow(window.get());
-    QTest::keyClick(&widget, Qt::Key_Z, Qt::ControlModifier);
-    QApplication::processEvents();
+    undo(Qt::Key_Z);
     EXPECT_EQ(ShownArcDistances(*view), parts);
-    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, *cutA, true));
-    QApplication::processEvents();
-    ASSERT_EQ(view->GetSelection(), ObjectSet{cutA});
-    {
-        test::ModalAnswerer answerer([](QWidget& modal) {
-            auto* dialog = qobject_cast<SplitInIntervalsDialog*>(&modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-            return true;
-        });
-        QTest::mouseClick(test::FindCommandButton(*window, QStringLiteral("SplitTasksInIntervals")), Qt::LeftButton);
-        QApplication::processEvents();
-        ASSERT_EQ(answerer.answered, 1);
-    }
+    select(*cutA, true);
+    run("SplitTasksInIntervals",
+        [](QWidget& modal) { return qobject_cast<SplitInIntervalsDialog*>(&modal) != nullptr; });
     EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1300", "1200", "1100", "1000", "900", "1600",
                                                                      "1500", "1400", "1300", "1200"}));
     picture("intervals");
