@@ -91,7 +91,7 @@ public:
     /// holds the stretch from the station up. A piece that would carry no material is not
     /// made: the whole haul then goes to the piece that has the material.
     void SplitAtStation(double station, bool atSource, Task& part);
-    /// The same, measuring the pieces with `router`, which the splits of one task share.
+    /// The same, measuring the pieces with `router`, which the splits of one command share.
     void SplitAtStation(double station, bool atSource, Task& part, HaulPartRouter& router);
     /// Makes and announces a haul between the given tasks and stations that carries
     /// `fraction` of this haul's quantity, with the route and distance that `router` finds

@@ -10,7 +10,6 @@
 namespace mw::domain {
 
 class Intersection;
-class Location;
 class Material;
 class Object;
 class Project;
@@ -21,7 +20,8 @@ class UsageBreak;
 /// between the two centre stations in the network in force at the haul's start (the whole
 /// network for a haul without times), with the offsets of two different tasks and without
 /// the maximum haul distances. One router per network serves every part, so the parts of a
-/// split share their searches. It reads the network once: it lives for one split.
+/// split share their searches. It reads the network once: it lives for one split command,
+/// which changes no intersection, usage break or location.
 class HaulPartRouter {
 public:
     /// Does not take ownership; the project outlives the router.
