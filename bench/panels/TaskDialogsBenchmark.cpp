@@ -35,6 +35,7 @@
 
 #include "common/DocumentRoad.h"
 #include "common/WindowBenchmarkMain.h"
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Baseline.h"
@@ -188,7 +189,8 @@ void BM_DependencyAccept(benchmark::State& state)
 BENCHMARK(BM_DependencyAccept)->ArgName("hard")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Runs `split` on each task in one transaction, which is taken back outside the timing;
-/// with `commit` it is committed as one step first, as a plain dialog does.
+/// with `commit` it is committed as one step first, as a plain dialog does. The tasks share
+/// one router for their split hauls, as in the dialogs.
 template <class F>
 void RunBare(benchmark::State& state, const domain::TaskSet& taskSet, bool commit, F&& split)
 {
@@ -196,8 +198,9 @@ void RunBare(benchmark::State& state, const domain::TaskSet& taskSet, bool commi
     for (auto _ : state) {
         {
             Transaction transaction = StartTransaction(TransactionFlags::None);
+            domain::HaulPartRouter router(*GetProject());
             for (domain::Task* task : tasks) {
-                split(*task);
+                split(*task, router);
             }
             if (commit) {
                 transaction.Commit(QStringLiteral("Split"));
@@ -251,7 +254,9 @@ void BM_SplitInIntervalsBare(benchmark::State& state)
 {
     const Road& road = BuildProject();
     // The dialog's kernel transaction is taken back too, not committed.
-    RunBare(state, road.splitTasks, false, [](domain::Task& task) { domain::SplitByStations(task, kSplitInterval); });
+    RunBare(state, road.splitTasks, false, [](domain::Task& task, domain::HaulPartRouter& router) {
+        domain::SplitByStations(task, kSplitInterval, router);
+    });
 }
 BENCHMARK(BM_SplitInIntervalsBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -265,7 +270,8 @@ BENCHMARK(BM_SplitByPercentage)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SplitByPercentageBare(benchmark::State& state)
 {
     const Road& road = BuildProject();
-    RunBare(state, road.splitTasks, true, [](domain::Task& task) { task.SplitByPercentage(0.5); });
+    RunBare(state, road.splitTasks, true,
+            [](domain::Task& task, domain::HaulPartRouter&) { task.SplitByPercentage(0.5); });
 }
 BENCHMARK(BM_SplitByPercentageBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -288,7 +294,9 @@ BENCHMARK(BM_SplitByStation)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SplitByStationBare(benchmark::State& state)
 {
     const Road& road = BuildProject();
-    RunBare(state, road.stationTasks, true, [](domain::Task& task) { task.SplitByStation(kSplitStation); });
+    RunBare(state, road.stationTasks, true, [](domain::Task& task, domain::HaulPartRouter& router) {
+        task.SplitByStation(kSplitStation, router);
+    });
 }
 BENCHMARK(BM_SplitByStationBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -12,6 +12,9 @@
 #include "date/TimeDuration.h"
 #include "domain/core/Exception.h"
 #include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/UsageBreak.h"
+#include "domain/tasks/TaskSplit.h"
+#include "serialization/Color.h"
 #include "serialization/StringConversion.h"
 #include "utils/Numeric.h"
 
@@ -323,6 +326,150 @@ TEST_F(HaulTest, SplitAtStationSharesTheHaulByTheAmountsOnEitherSide)
         const bool unchanged = utils::IsGreaterOrEqual(row.station, row.atSource ? 100.0 : 300.0);
         EXPECT_EQ(IsAlive(id), unchanged);
     }
+}
+
+/// One part of a split haul: its centre on the split side and its distance.
+struct MeasuredPart {
+    double center, distance;
+};
+
+TEST_F(HaulTest, SplitPartsAreMeasuredBetweenTheirOwnCentresAndKeepTheViewMarks)
+{
+    // Near: a location without intersections, a cut [0, 500) and a fill [1200, 1800) on it.
+    // Across: the cut on A [0, 100), the fill on B [200, 300), over I (A 1000 to B 0, 20).
+    const date::Date dayStart(2024, 3, 4, 8);
+    enum class Network { Near, Across, AcrossBlocked, AcrossClosedThen, AcrossOpenThen };
+    struct Case {
+        const char* label;
+        Network network;
+        bool atSource;
+        double station;  // 0: into intervals of 200 instead
+        double sourceOffset, destinationOffset;
+        std::vector<MeasuredPart> parts;  // by centre; 999: the haul's own distance
+    };
+    const Case cases[] = {
+        {"destination, one location", Network::Near, false, 1500, 0, 0, {{1350, 1100}, {1650, 1400}}},
+        {"source, one location", Network::Near, true, 250, 0, 0, {{125, 1375}, {375, 1125}}},
+        {"destination into intervals", Network::Near, false, 0, 0, 0,
+         {{1300, 1050}, {1500, 1250}, {1700, 1450}}},
+        {"destination, across", Network::Across, false, 260, 0, 0, {{230, 1200}, {280, 1250}}},
+        {"source, across, with offsets", Network::Across, true, 60, 5, 7, {{30, 1252}, {80, 1202}}},
+        // A break over [20, 40] of A closes the lower part's centre: it keeps the old values.
+        {"no route keeps the old", Network::AcrossBlocked, true, 60, 0, 0, {{30, 999}, {80, 1190}}},
+        // I is open only while its timing task runs; the haul runs at 8:00 on 4 March.
+        {"closed at the haul's time", Network::AcrossClosedThen, false, 260, 0, 0,
+         {{230, 999}, {280, 999}}},
+        {"open at the haul's time", Network::AcrossOpenThen, false, 260, 0, 0, {{230, 1200}, {280, 1250}}},
+    };
+    const serialization::Color mark = serialization::Color::FromArgb(255, 10, 20, 30);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        Task* cut = nullptr;
+        Task* fillTask = nullptr;
+        Intersection* joint = nullptr;
+        InTransaction([&] {
+            const bool near = row.network == Network::Near;
+            Location& from = NewLocation(std::string(row.label) + " from");
+            Location& to = near ? from : NewLocation(std::string(row.label) + " to");
+            if (!near) {
+                joint = &NewIntersection(from, 1000, to, 0, 20, true);
+            }
+            cut = near ? &NewTask(*earth, from, 0, 500, 500) : &NewTask(*earth, from, 0, 100, 100);
+            fillTask = near ? &NewTask(*fill, to, 1200, 1800, 600) : &NewTask(*fill, to, 200, 300, 100);
+            cut->offset.Set(row.sourceOffset);
+            fillTask->offset.Set(row.destinationOffset);
+            if (row.network == Network::AcrossBlocked) {
+                auto* closed = new UsageBreak(from);
+                closed->NotifyCreated();
+                closed->startStation.Set(20.0);
+                closed->endStation.Set(40.0);
+            }
+            if (row.network == Network::AcrossClosedThen || row.network == Network::AcrossOpenThen) {
+                Task& works = NewTask(*earth, from, 900, 1000, 10);
+                works.mustHaul.Set(false);
+                const bool open = row.network == Network::AcrossOpenThen;
+                works.startTime.Set(open ? date::Date(2024, 3, 4) : date::Date(2024, 3, 5));
+                works.finishTime.Set(open ? date::Date(2024, 3, 5) : date::Date(2024, 3, 6));
+                joint->timingTask.Set(&works);
+            }
+            const bool timed = row.network == Network::AcrossClosedThen || row.network == Network::AcrossOpenThen;
+            const Route route = near ? Route{} : Route{{joint, true}, {joint, false}};
+            auto* haul = new Haul(*cut, *cut->GetStartStation(), *cut->GetCenterOfMass(), *cut->GetEndStation(),
+                                  *fillTask, *fillTask->GetStartStation(), *fillTask->GetCenterOfMass(),
+                                  *fillTask->GetEndStation(), 50, *earth, nullptr, 999, route,
+                                  timed ? dayStart : date::Date(), timed ? dayStart + date::Hours(2) : date::Date(),
+                                  false);
+            haul->NotifyCreated();
+            haul->SetProperty("MassHaulView/visible", true);
+            haul->SetProperty("MassHaulView/locked", true);
+            haul->SetProperty("color", mark);
+        });
+        Task& side = row.atSource ? *cut : *fillTask;
+        InTransaction([&] {
+            if (row.station == 0) {
+                SplitByStations(side, 200);
+            } else {
+                side.SplitByStation(row.station);
+            }
+        });
+
+        std::vector<const Haul*> parts;
+        for (const Task* task : GetProject().GetTasks(true)) {
+            for (const Haul* part : row.atSource ? HaulsOf(*task) : task->incomingHauls.Get()) {
+                if ((row.atSource ? part->destination() : part->GetSource()) == (row.atSource ? fillTask : cut)) {
+                    parts.push_back(part);
+                }
+            }
+        }
+        const auto centre = [&](const Haul* part) {
+            return row.atSource ? part->sourceCenterStation() : part->destinationCenterStation();
+        };
+        std::sort(parts.begin(), parts.end(), [&](const Haul* x, const Haul* y) { return centre(x) < centre(y); });
+        ASSERT_EQ(parts.size(), row.parts.size());
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Haul& part = *parts[k];
+            EXPECT_NEAR(centre(&part), row.parts[k].center, 1e-9);
+            EXPECT_NEAR(part.distance(), row.parts[k].distance, 1e-9);
+            EXPECT_EQ(part.route(), row.network == Network::Near ? Route{} : (Route{{joint, true}, {joint, false}}));
+            EXPECT_EQ(part.GetPropertyValue("MassHaulView/visible", false), true);
+            EXPECT_EQ(part.GetPropertyValue("MassHaulView/locked", false), true);
+            EXPECT_EQ(part.GetPropertyValue("color", serialization::Color()), mark);
+        }
+    }
+}
+
+TEST_F(HaulTest, UndoAndRedoOfASplitBringBackTheDistancesAndTheViewMarks)
+{
+    Task* fillTask = nullptr;
+    InTransaction([&] {
+        Location& road = NewLocation("Road");
+        Task& cut = NewTask(*earth, road, 0, 500, 500);
+        fillTask = &NewTask(*fill, road, 1200, 1800, 600);
+        NewHaul(cut, *fillTask, 50, {}, 1250).SetProperty("MassHaulView/visible", true);
+    });
+    const auto state = [&] {
+        std::string text;
+        for (const Task* task : GetProject().GetTasks(true)) {
+            for (const Haul* haul : task->incomingHauls.Get()) {
+                text += std::to_string(static_cast<int>(haul->destinationCenterStation())) + ":" +
+                        std::to_string(static_cast<int>(haul->distance())) +
+                        (haul->GetPropertyValue("MassHaulView/visible", false) ? " shown " : " hidden ");
+            }
+        }
+        return text;
+    };
+    const auto redo = [&] {
+        Manager().SetTransactionRequired(false);
+        History().Redo();
+        Manager().SetTransactionRequired(true);
+    };
+    InTransaction([&] { fillTask->SplitByStation(1500); });
+    EXPECT_EQ(state(), "1350:1100 shown 1650:1400 shown ");
+    Undo();
+    EXPECT_EQ(state(), "1500:1250 shown ");
+    redo();
+    EXPECT_EQ(state(), "1350:1100 shown 1650:1400 shown ");
 }
 
 TEST_F(HaulTest, HaulResourceUnitsCoverTheQuantityWithinTheSpan)

@@ -6,6 +6,7 @@
 #include "CalculatorTestUtils.h"
 #include "TaskTimingTestUtils.h"
 #include "date/Date.h"
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/scheduling/UsageBreak.h"
 #include "haulcalc/RouterCache.h"
 
@@ -78,6 +79,38 @@ TEST_F(RouterCacheTest, TheNetworkOfEachDate)
     const std::set<date::Date> expected{date::Date::GetMinimum(), At(2024, 3, 4), At(2024, 3, 7),
                                         date::Date::GetMaximum()};
     EXPECT_EQ(cache.GetChangeDates(), expected);
+}
+
+TEST_F(RouterCacheTest, SplitHaulPartsAreMeasuredAsTheNewHaulDialogMeasures)
+{
+    // The add-haul dialog's cache: the schedule's network at the haul's start, no limits.
+    RouterCache cache(GetProject(), true, true, date::Interval::Second);
+    domain::HaulPartRouter parts(GetProject());
+    domain::Task* cut = nullptr;
+    domain::Task* fill = nullptr;
+    InTransaction([this, &cut, &fill] {
+        cut = &NewTask(*sand, *a, 100, 300, 200);
+        fill = &NewTask(*embankment, *b, 200, 400, 200);
+        cut->offset.Set(4.0);
+        fill->offset.Set(6.0);
+        GetProject().maximumHaulDistance.Set(100.0);
+    });
+    const date::Date dates[] = {At(2024, 3, 4, 11, 59), At(2024, 3, 4, 12), At(2024, 3, 6, 11, 59),
+                                At(2024, 3, 6, 12), date::Date()};
+    for (const date::Date& date : dates) {
+        for (const auto& [to, toStation] : {std::pair{b, 300.0}, std::pair{b, 700.0}, std::pair{a, 900.0}}) {
+            domain::Task& destination = to == b ? *fill : *cut;
+            SCOPED_TRACE(testing::Message() << date << " to " << toStation);
+            const std::optional<RouteResult> expected =
+                cache.FindRoute(*a, 200, *to, toStation, date, cut, &destination, sand);
+            const domain::Router::Result found = parts.Find(*cut, 200, destination, toStation, sand, date);
+            ASSERT_EQ(found.has_value(), expected.has_value());
+            if (expected) {
+                EXPECT_NEAR(found->first, expected->distance, 1e-9);
+                EXPECT_EQ(found->second, expected->route);
+            }
+        }
+    }
 }
 
 TEST_F(RouterCacheTest, EqualObjectSetsShareOneRouter)

@@ -8,6 +8,7 @@
 #include "domain/core/Exception.h"
 #include "domain/core/Repair.h"
 #include "domain/locations/HaulChecks.h"
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -360,6 +361,12 @@ Quantity Haul::get_distance_u() const
 
 void Haul::SplitAtStation(double station, bool atSource, Task& part)
 {
+    HaulPartRouter router(part.GetProject());
+    SplitAtStation(station, atSource, part, router);
+}
+
+void Haul::SplitAtStation(double station, bool atSource, Task& part, HaulPartRouter& router)
+{
     ASSERT(std::isfinite(station));
     Task* sourceTask = GetSource();
     Task* destinationTask = destination();
@@ -374,10 +381,10 @@ void Haul::SplitAtStation(double station, bool atSource, Task& part)
     auto makePiece = [&](double pieceStart, double pieceCenter, double pieceEnd, double fraction, Task& task) {
         if (atSource) {
             CreatePart(pieceStart, pieceCenter, pieceEnd, destinationStartStation(), destinationCenterStation(),
-                       destinationEndStation(), fraction, task, *destinationTask);
+                       destinationEndStation(), fraction, task, *destinationTask, router);
         } else {
             CreatePart(sourceStartStation(), sourceCenterStation(), sourceEndStation(), pieceStart, pieceCenter,
-                       pieceEnd, fraction, *sourceTask, task);
+                       pieceEnd, fraction, *sourceTask, task, router);
         }
     };
 
@@ -419,12 +426,20 @@ void Haul::SplitAtStation(double station, bool atSource, Task& part)
 
 Haul& Haul::CreatePart(double sourceStart, double sourceCenter, double sourceEnd, double destinationStart,
                        double destinationCenter, double destinationEnd, double fraction, Task& sourceTask,
-                       Task& destinationTask) const
+                       Task& destinationTask, HaulPartRouter& router) const
 {
     ASSERT_MSG(sourceMaterial() != nullptr, "sourceMaterial()");
+    // The part runs between its own centres, so it is measured anew, as a new haul is.
+    const Router::Result measured = router.Find(sourceTask, sourceCenter, destinationTask, destinationCenter,
+                                                sourceMaterial(), startTime());
     auto* piece = new Haul(sourceTask, sourceStart, sourceCenter, sourceEnd, destinationTask, destinationStart,
                            destinationCenter, destinationEnd, quantity() * fraction, *sourceMaterial(), refined(),
-                           distance(), route(), startTime(), finishTime(), calculated());
+                           measured ? measured->first : distance(), measured ? measured->second : route(),
+                           startTime(), finishTime(), calculated());
+    // The views' marks of the haul (shown, locked, colour) stay with its parts.
+    for (const auto& [name, property] : GetDynamicProperties()) {
+        piece->SetDynamicProperty(name, property->GetValue());
+    }
     AnnounceCreated(piece);
     return *piece;
 }

@@ -12,6 +12,7 @@
 
 namespace mw::domain {
 
+class HaulPartRouter;
 class HaulResource;
 class Intersection;
 class Location;
@@ -90,11 +91,15 @@ public:
     /// holds the stretch from the station up. A piece that would carry no material is not
     /// made: the whole haul then goes to the piece that has the material.
     void SplitAtStation(double station, bool atSource, Task& part);
+    /// The same, measuring the pieces with `router`, which the splits of one command share.
+    void SplitAtStation(double station, bool atSource, Task& part, HaulPartRouter& router);
     /// Makes and announces a haul between the given tasks and stations that carries
-    /// `fraction` of this haul's quantity; every other value comes from this haul.
+    /// `fraction` of this haul's quantity, with the route and distance that `router` finds
+    /// between its centres (this haul's where it finds none) and this haul's presentation
+    /// values; every other value comes from this haul.
     Haul& CreatePart(double sourceStart, double sourceCenter, double sourceEnd, double destinationStart,
                      double destinationCenter, double destinationEnd, double fraction, Task& source,
-                     Task& destination) const;
+                     Task& destination, HaulPartRouter& router) const;
 
     /// The units of `resource` the haul needs within its time span: 0 when the resource
     /// cannot do it (no valid span, no capacity for the material, too far, not suitable

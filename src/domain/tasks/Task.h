@@ -31,6 +31,7 @@
 
 namespace mw::domain {
 
+class HaulPartRouter;
 class Project;
 
 /// The unit of work of a project: a node of the task tree with timing, calendar, material,
@@ -142,6 +143,8 @@ public:
     /// takes the part above with its share of hauls, duration and dependencies. Null when
     /// nothing was split.
     Task* SplitByStation(double station);
+    /// The same, measuring the split hauls with `router`, which a series of splits shares.
+    Task* SplitByStation(double station, HaulPartRouter& router);
     /// Moves `fraction` of every element's amount to a new sibling over the same stations.
     Task* SplitByPercentage(double fraction);
 

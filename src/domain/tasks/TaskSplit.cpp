@@ -9,6 +9,7 @@
 
 #include "domain/core/Exception.h"
 #include "domain/locations/Haul.h"
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -61,6 +62,12 @@ Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
 
 Task* Task::SplitByStation(double station)
 {
+    HaulPartRouter router(GetProject());
+    return SplitByStation(station, router);
+}
+
+Task* Task::SplitByStation(double station, HaulPartRouter& router)
+{
     if (IsSumTask() || !HasIntervals(*this)) {
         return nullptr;
     }
@@ -80,11 +87,11 @@ Task* Task::SplitByStation(double station)
     part->intervals.Set(upperPart);
 
     for (Haul* haul : GetOutgoingHauls()) {
-        haul->SplitAtStation(station, true, *part);
+        haul->SplitAtStation(station, true, *part, router);
     }
     const HaulList incoming = incomingHauls.GetStored();
     for (Haul* haul : incoming) {
-        haul->SplitAtStation(station, false, *part);
+        haul->SplitAtStation(station, false, *part, router);
     }
 
     const double fraction = !IsZero(originalQuantity)
@@ -167,6 +174,12 @@ Task* Task::SplitByPercentage(double fraction)
 
 std::vector<Task*> SplitByStations(Task& task, double length)
 {
+    HaulPartRouter router(task.GetProject());
+    return SplitByStations(task, length, router);
+}
+
+std::vector<Task*> SplitByStations(Task& task, double length, HaulPartRouter& router)
+{
     if (utils::IsLessOrEqual(length, 0.0)) {
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
     }
@@ -176,12 +189,18 @@ std::vector<Task*> SplitByStations(Task& task, double length)
         splitTasks.push_back(current);
         const double start = current->GetStartStation().value_or(0.0);
         // A start just below a multiple counts as on it, so the split lands on the next one.
-        current = current->SplitByStation(GetNextMultipleAbove(start, length));
+        current = current->SplitByStation(GetNextMultipleAbove(start, length), router);
     }
     return splitTasks;
 }
 
 std::vector<Task*> SplitByAmounts(Task& task, double amount)
+{
+    HaulPartRouter router(task.GetProject());
+    return SplitByAmounts(task, amount, router);
+}
+
+std::vector<Task*> SplitByAmounts(Task& task, double amount, HaulPartRouter& router)
 {
     if (utils::IsLessOrEqual(amount, 0.0)) {
         MW_THROW(Exception(ExceptionCode::NEGATIVE_OR_ZERO));
@@ -208,7 +227,7 @@ std::vector<Task*> SplitByAmounts(Task& task, double amount)
         if (!station) {
             break;
         }
-        current = current->SplitByStation(*station);
+        current = current->SplitByStation(*station, router);
     }
     return splitTasks;
 }

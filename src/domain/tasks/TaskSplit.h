@@ -8,9 +8,9 @@
 
 namespace mw::domain {
 
+class HaulPartRouter;
 class Object;
 class Task;
-
 
 /// Cuts the task at every multiple of `length` above its start; the task first, then the
 /// new tasks in the order made. NEGATIVE_OR_ZERO for a length <= 0.
@@ -18,6 +18,10 @@ std::vector<Task*> SplitByStations(Task& task, double length);
 /// Cuts the task into tasks of `amount` each from its low end; the last one holds the rest.
 /// NEGATIVE_OR_ZERO for an amount <= 0.
 std::vector<Task*> SplitByAmounts(Task& task, double amount);
+/// The same two, measuring the split hauls with `router`, which the splits of a whole
+/// command share.
+std::vector<Task*> SplitByStations(Task& task, double length, HaulPartRouter& router);
+std::vector<Task*> SplitByAmounts(Task& task, double amount, HaulPartRouter& router);
 
 /// The tasks that the given objects stand for.
 TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects);

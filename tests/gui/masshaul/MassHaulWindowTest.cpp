@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,10 +13,12 @@
 #include <QGraphicsEffect>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QToolButton>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -27,6 +31,7 @@
 #include "shell/ModalAnswerer.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
+#include "domain/locations/Haul.h"
 #include "domain/locations/Intersection.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -43,7 +48,11 @@
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/panels/tasks/SplitInIntervalsDialog.h"
+#include "gui/widgets/NumberEdit.h"
 #include "presentation/views/MassHaulViewSettings.h"
+#include "ribbon/Ribbon.h"
 #include "presentation/views/Settings.h"
 #include "serialization/Color.h"
 #include "serialization/StateManager.h"
@@ -364,6 +373,169 @@ TEST(MassHaulWindowTest, TheNewHaulDialogOpensOverTheMainWindowAndWhollyOnTheScr
         expectOverTheWindowOnTheScreen(seen);
     }
     QSettings().remove(QStringLiteral("AddHaulDialog"));
+    test::CloseQuietMainWindow(window);
+}
+
+/// The distances of the hauls of every arc the view draws and shows, one text per arc.
+std::multiset<std::string> ShownArcDistances(const MassHaulView& view)
+{
+    std::multiset<std::string> arcs;
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        const auto* arc = dynamic_cast<const MassHaulHaul*>(item);
+        if (arc == nullptr || !arc->isVisible()) {
+            continue;
+        }
+        std::multiset<long> distances;
+        for (const domain::Haul* haul : arc->GetHauls()) {
+            distances.insert(std::lround(haul->distance()));
+        }
+        std::string text;
+        for (const long distance : distances) {
+            text += (text.empty() ? "" : " ") + std::to_string(distance);
+        }
+        arcs.insert(text);
+    }
+    return arcs;
+}
+
+TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawn)
+{
+    const test::ScopedDialogHooks hooks;
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    domain::Task* cutA = nullptr;
+    domain::Task* fillB = nullptr;
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        auto& road = domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {2000.0, 2000.0, 0.0});
+        auto& earth = Create<domain::Material>(project);
+        earth.SetName("Earth");
+        auto& embankment = Create<domain::Material>(project);
+        embankment.SetName("Embankment");
+        earth.AddOrUpdateDestination(embankment, 1.0);
+        const auto task = [&](const char* name, domain::Material& material, double from, double to) {
+            auto& made = domain::test::CreateTopTask(project);
+            made.SetName(name);
+            made.location.Set(&road);
+            made.material.Set(&material);
+            made.Add(from, to, 6000.0, true);
+            return &made;
+        };
+        cutA = task("Cut A", earth, 0.0, 500.0);
+        fillB = task("Fill B", embankment, 1200.0, 1800.0);
+        presentation::FindSettings(project)->massHaulViewSettings()->activeLocation.Set(&road);
+        transaction.Commit(QStringLiteral("Road"));
+    }
+    window->resize(1200, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    MassHaulView* view =
+        test::OpenFittedView<MassHaulView>(*window, presentation::MassHaulViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    SceneWidget& widget = view->GetSceneWidget();
+    const QString pictures = QString::fromLocal8Bit(qgetenv("MW_SCREENSHOT_DIR"));
+    const auto picture = [&](const char* name) {
+        if (!pictures.isEmpty()) {
+            window->grab().save(QDir(pictures).filePath(QStringLiteral("masshaul-split-%1.png").arg(name)));
+        }
+    };
+
+    // Insert > Haul, a drag from the cut onto the fill, OK: centres 250 and 1500.
+    {
+        int dialogs = 0;
+        test::ModalAnswerer answerer(test::AnswerAddHaulDialog(QDialogButtonBox::Ok, dialogs));
+        ActionManager::GetInstance()->GetAction(QStringLiteral("InsertHaul"))->trigger();
+        const QPoint from = PixelOnBand(*view, *cutA, true);
+        const QPoint to = PixelOnBand(*view, *fillB, false);
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&widget, from + (to - from) * step / 4);
+        }
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs, 1);
+    }
+    ASSERT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New haul"));
+    EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
+    picture("before");
+
+    // A click on a task's band selects it; a Project command's ribbon button then opens its
+    // dialog, which `fill` fills in before OK.
+    const auto select = [&](const domain::Task& task, bool source) {
+        QApplication::setActiveWindow(window.get());
+        QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, PixelOnBand(*view, task, source));
+        QApplication::processEvents();
+        EXPECT_EQ(view->GetSelection(), ObjectSet{const_cast<domain::Task*>(&task)});
+    };
+    const auto run = [&](const char* id, const std::function<bool(QWidget&)>& fill) {
+        test::ModalAnswerer answerer([&fill](QWidget& modal) {
+            if (!fill(modal)) {
+                return false;
+            }
+            modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        QToolButton* button = test::FindCommandButton(*window, QString::fromUtf8(id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(answerer.answered, 1) << id;
+    };
+    const auto atStation = [](const char* station) {
+        return [station](QWidget& modal) {
+            auto* dialog = qobject_cast<SplitByStationDialog*>(&modal);
+            if (dialog != nullptr && station != nullptr) {
+                QLineEdit* edit = dialog->GetStationEdit().lineEdit();
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromUtf8(station));
+            }
+            return dialog != nullptr;
+        };
+    };
+    const auto undo = [&](Qt::Key key) {
+        QApplication::setActiveWindow(window.get());
+        QTest::keyClick(&widget, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+
+    // Project > Split tasks by station on the fill, at 1500 typed in.
+    QTest::keyClick(&widget, Qt::Key_Escape);
+    select(*fillB, false);
+    auto* ribbon = window->findChild<ribbon::Ribbon*>();
+    ASSERT_NE(ribbon, nullptr);
+    ribbon->setCurrentWidget(window->findChild<ribbon::RibbonTab*>(QStringLiteral("project")));
+    QApplication::processEvents();
+    run("SplitTasksByStation", atStation("1500"));
+    ASSERT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Split tasks by station"));
+    // Centres 1350 and 1650: each part has its own arc, shown as the haul was.
+    const std::multiset<std::string> parts{"1100", "1400"};
+    EXPECT_EQ(ShownArcDistances(*view), parts);
+    picture("fill");
+
+    undo(Qt::Key_Z);
+    EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New haul"));
+    EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
+    undo(Qt::Key_Y);
+    EXPECT_EQ(ShownArcDistances(*view), parts);
+
+    // The cut split at its centre, 250, as the dialog offers: its parts' centres are 125 and 375.
+    select(*cutA, true);
+    run("SplitTasksByStation", atStation(nullptr));
+    EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1225", "1525", "975", "1275"}));
+    picture("cut");
+
+    // Undone, then Project > Split tasks into intervals of 100 on the cut: centres 50 to 450.
+    undo(Qt::Key_Z);
+    EXPECT_EQ(ShownArcDistances(*view), parts);
+    select(*cutA, true);
+    run("SplitTasksInIntervals",
+        [](QWidget& modal) { return qobject_cast<SplitInIntervalsDialog*>(&modal) != nullptr; });
+    EXPECT_EQ(ShownArcDistances(*view), (std::multiset<std::string>{"1300", "1200", "1100", "1000", "900", "1600",
+                                                                     "1500", "1400", "1300", "1200"}));
+    picture("intervals");
     test::CloseQuietMainWindow(window);
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "domain/core/Variant.h"
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/QuantityIntervalMap.h"
@@ -418,8 +419,10 @@ void SplitByStationDialog::accept()
 {
     const std::vector<std::pair<domain::Task*, double>> splits = CollectSplitStations();
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    // One router for the whole run: the network does not change while tasks are split.
+    domain::HaulPartRouter router(*GetProject());
     RunTaskSteps(tr("Splitting tasks..."), this, splits.size(),
-                 [&](std::size_t index) { splits[index].first->SplitByStation(splits[index].second); });
+                 [&](std::size_t index) { splits[index].first->SplitByStation(splits[index].second, router); });
     transaction.Commit(tr("Split tasks by station"));
     QDialog::accept();
 }

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "domain/locations/HaulPartRouter.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -101,12 +102,14 @@ void SplitInIntervalsDialog::accept()
     // would do the same, but merging its many new objects into the dialog's costs more than
     // the splits.)
     const WaitCursor waitCursor;
+    // One router for the whole run: the network does not change while tasks are split.
+    domain::HaulPartRouter router(*GetProject());
     try {
         RunTaskSteps(tr("Splitting tasks..."), this, tasks.size(), [&](std::size_t index) {
             if (intervals) {
-                domain::SplitByStations(*tasks[index], length);
+                domain::SplitByStations(*tasks[index], length, router);
             } else {
-                domain::SplitByAmounts(*tasks[index], amount);
+                domain::SplitByAmounts(*tasks[index], amount, router);
             }
         });
     } catch (...) {
