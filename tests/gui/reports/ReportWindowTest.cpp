@@ -194,8 +194,13 @@ protected:
                 EXPECT_TRUE(all.contains(cell)) << cell.toStdString();
             }
             if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
-                QFile::copy(path, QDir(QString::fromLocal8Bit(folder))
-                                      .filePath(QStringLiteral("report-%1.pdf").arg(m_prints)));
+                QPdfDocument pdf;
+                pdf.load(path);
+                for (int page = 0; page < pdf.pageCount(); ++page) {
+                    pdf.render(page, (pdf.pagePointSize(page) * 1.5).toSize())
+                        .save(QDir(QString::fromLocal8Bit(folder))
+                                  .filePath(QStringLiteral("report-%1-%2-%3.png").arg(minimumPages).arg(m_prints).arg(page)));
+                }
             }
         }
     }
@@ -323,6 +328,9 @@ TEST_F(ReportWindowTest, TheTotalsTickedInTheEditorAddUpCountAndAreNamedTotal)
     EXPECT_NE(Text(total, 5), Text(groups[QStringLiteral("Earth")], 5));
     EXPECT_EQ(Grid().GetData(total, -1).toString(), QStringLiteral("Total"));
 
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-groups.png")));
+    }
     // Undo takes the totals back, redo brings them again.
     ActionManager::GetInstance()->GetAction(QStringLiteral("Undo"))->trigger();
     QApplication::processEvents();
