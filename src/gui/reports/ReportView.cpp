@@ -535,8 +535,7 @@ bool ReportView::FillCrosstab(const presentation::Report::Row& root, const QBrus
             grid.SetData(gridRow, -1, PlainText(FormatGroupKey(0, child->values[0])));
         }
         for (std::size_t i = 1; i < child->values.size(); ++i) {
-            const QVariant* count = FormatCount(2, child->values[i]);
-            grid.SetData(gridRow, static_cast<int>(i - 1), count != nullptr ? *count : FormatGroupKey(2, child->values[i]));
+            grid.SetData(gridRow, static_cast<int>(i - 1), FormatGroupKey(2, child->values[i]));
         }
     }
     const int rows = grid.GetRowCount();
