@@ -1,5 +1,6 @@
 #include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "../../../bench/common/RoadProject.h"
 #include "DesktopUrlRecorder.h"
 #include "FileDialogAnswer.h"
+#include "common/TransactionTestUtils.h"
 #include "QuietMainWindow.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Material.h"
@@ -32,7 +34,6 @@
 #include "domain/tasks/Task.h"
 #include "gui/dialogs/print/PrintDialog.h"
 #include "gui/document/Document.h"
-#include "gui/foundation/Transaction.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/reports/ReportView.h"
@@ -97,10 +98,7 @@ protected:
     template <class F>
     void InTransaction(F&& change)
     {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        change();
-        transaction.Commit(QStringLiteral("test"));
+        mw::test::CommitInTransaction(m_window->GetDocument()->GetStateManager(), std::forward<F>(change));
     }
     ReportView& View()
     {
