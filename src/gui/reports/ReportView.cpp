@@ -110,6 +110,10 @@ struct ReportView::ColumnFormat {
     mutable const QVariant* lastDisplay = nullptr;
     /// The display value last made that none of the above keeps.
     mutable QVariant formatted;
+    /// Whether the column's aggregate counts its values, and the last count shown: a count
+    /// is a plain number whatever the column's property shows.
+    bool counted = false;
+    mutable QVariant count;
 
     /// Whether `value` is the last one converted, compared as the caches compare keys.
     bool IsLast(const domain::Variant& value) const
@@ -153,6 +157,8 @@ ReportView::ReportView(DocumentViewManager& manager, presentation::Report& repor
     // A list refreshed mostly shows the cells it showed: they are rewritten in place.
     grid.SetRowsKeptThroughUpdate(true);
     grid.SetNewEntryRow(false);
+    // The grid is the whole report: it prints every column, however few are in view.
+    grid.SetAllColumnsPrinted(true);
     grid.setShowGrid(false);
     SetSelection(ObjectSet{&report});
     SetObjectId(report.GetObjectId());
@@ -271,6 +277,27 @@ const QVariant& ReportView::FormatCellValue(std::size_t column, const domain::Va
     return format.formatted;
 }
 
+const QVariant* ReportView::FormatCount(std::size_t column, const domain::Variant& value) const
+{
+    const double* number = std::get_if<double>(&value);
+    if (number == nullptr || column >= m_columnFormats.size() || !m_columnFormats[column].counted) {
+        return nullptr;
+    }
+    const ColumnFormat& format = m_columnFormats[column];
+    format.count = *number;
+    return &format.count;
+}
+
+const QVariant& ReportView::FormatRowCell(const presentation::Report::Row& row, std::size_t column) const
+{
+    if (row.aggregated) {
+        if (const QVariant* count = FormatCount(column, row.values[column])) {
+            return *count;
+        }
+    }
+    return FormatCellValue(column, row.values[column]);
+}
+
 QVariant ReportView::FormatGroupKey(std::size_t column, const domain::Variant& value) const
 {
     const presentation::Report::ColumnList& columns = m_report.columns();
@@ -316,10 +343,12 @@ void ReportView::UpdateGridContents()
         if (format.info) {
             format.entry = FindPropertyTextEntry(*format.info);
         }
+        format.counted = m_report.GetAggregate(column) == presentation::Report::COUNT;
         m_columnFormats.push_back(std::move(format));
     }
     bool listed = false;
     bool filling = false;
+    bool totalInHeader = false;
     // Many rows name the same few objects, whose names share their templates and materials.
     const NameReadBatch names;
     try {
@@ -331,7 +360,7 @@ void ReportView::UpdateGridContents()
                 return;
             }
         } else {
-            FillList(*root, totalBrush, listShown);
+            totalInHeader = FillList(*root, totalBrush, listShown);
             listed = true;
         }
     } catch (const presentation::Exception& error) {
@@ -352,6 +381,9 @@ void ReportView::UpdateGridContents()
     // grid announces every header change to the header view, a full relayout each.
     if (!m_report.crosstab()) {
         NumberRows();
+    }
+    if (totalInHeader) {
+        grid.SetData(grid.GetRowCount() - 1, -1, Tr("Total"));
     }
     // The list's cells are read-only from the start.
     if (!listed) {
@@ -393,10 +425,10 @@ void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& n
             if (i >= row.values.size()) {
                 makeCell(gridRow, column, nullptr, false);
             } else if (i == 0 && depth >= 2) {
-                const QVariant text = QString(4 * (depth - 1), u' ') + PlainText(FormatCellValue(0, row.values[0]));
+                const QVariant text = QString(4 * (depth - 1), u' ') + PlainText(FormatRowCell(row, 0));
                 makeCell(gridRow, column, &text, bold);
             } else {
-                const QVariant& value = FormatCellValue(i, row.values[i]);
+                const QVariant& value = FormatRowCell(row, i);
                 makeCell(gridRow, column, &value, bold);
             }
         }
@@ -406,7 +438,7 @@ void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& n
     }
 }
 
-void ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush, bool listShown)
+bool ReportView::FillList(const presentation::Report::Row& root, const QBrush& totalBrush, bool listShown)
 {
     Table& grid = *GetGrid();
     const presentation::Report::ColumnList& columns = m_report.columns();
@@ -478,8 +510,9 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
         grid.SetData(-1, static_cast<int>(k), GetPropertyPathText(QString::fromStdString(columns[k])));
     }
     if (!totals) {
-        return;
+        return false;
     }
+    bool totalInHeader = false;
     // The total row: its values bold on the button colour, read-only across the grid.
     const QVariant background = totalBrush;
     for (int column = 0; column < static_cast<int>(width); ++column) {
@@ -489,9 +522,13 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
             writeCell(rows, column, roles);
             continue;
         }
-        QVariant value = k < root.values.size() ? FormatCellValue(k, root.values[k]) : QVariant();
+        QVariant value = k < root.values.size() ? FormatRowCell(root, k) : QVariant();
+        // The first cell names the row; where it holds a total (a count of names) the
+        // row's header does.
         if (k == 0 && !value.isValid()) {
             value = Tr("Total");
+        } else if (k == 0) {
+            totalInHeader = true;
         }
         const StandardItem::RoleValue roles[] = {{Qt::EditRole, &value},
                                                  {Qt::UserRole + 1, &value},
@@ -500,6 +537,7 @@ void ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
                                                  {StandardItem::FlagsRole, &readOnly}};
         writeCell(rows, column, roles);
     }
+    return totalInHeader;
 }
 
 bool ReportView::FillCrosstab(const presentation::Report::Row& root, const QBrush& totalBrush)

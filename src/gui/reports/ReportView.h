@@ -54,7 +54,8 @@ private:
     /// The row's cells and then its descendants' depth first; the root adds no row.
     void AddRows(const presentation::Report::Row& row, int depth, int& nextRow, const CellMaker& makeCell);
     /// `listShown`: the grid holds the list of the refresh before, whose items it may keep.
-    void FillList(const presentation::Report::Row& root, const QBrush& totalBrush, bool listShown);
+    /// True when the total row's first cell holds a total, so that its header must name it.
+    bool FillList(const presentation::Report::Row& root, const QBrush& totalBrush, bool listShown);
     /// No rows, no columns.
     void ClearGrid();
     /// Row headers 1, 2, 3 ... for all rows.
@@ -64,6 +65,12 @@ private:
     /// The display value of a cell of report column `column`; invalid for an empty value.
     /// Valid until the next call for the column or the next refresh.
     const QVariant& FormatCellValue(std::size_t column, const domain::Variant& value) const;
+    /// A count of report column `column` as a plain number; null when the value is no count.
+    /// Valid until the next call for the column.
+    const QVariant* FormatCount(std::size_t column, const domain::Variant& value) const;
+    /// The display value of the row's cell: a count where the row aggregates, else as
+    /// FormatCellValue.
+    const QVariant& FormatRowCell(const presentation::Report::Row& row, std::size_t column) const;
     /// The bucket text of a value of report column `column` ("low - high", "low -").
     QVariant FormatGroupKey(std::size_t column, const domain::Variant& value) const;
 

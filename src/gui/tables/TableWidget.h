@@ -207,8 +207,12 @@ public:
     void Render(QPaintDevice* device) override;
     /// Paints the block, hidden rows and columns left out, with the visible headers.
     void Render(QPainter& painter, int firstRow, int lastRow, int firstColumn, int lastColumn);
-    /// Pages of the columns in view; empty when one column does not fit.
+    /// Pages of the columns in view, or of every column with SetAllColumnsPrinted; empty
+    /// when one column does not fit.
     PageList GetColumnPages(double pageWidth) const;
+    /// On: the printout holds every column, those scrolled out of view and the last one
+    /// too, as a table that is a document of its own (a report) prints.
+    void SetAllColumnsPrinted(bool on) { m_allColumnsPrinted = on; }
     /// Pages of all rows; empty when one row does not fit.
     PageList GetRowPages(double pageHeight) const;
     /// Whether any row and any column are left to print once an unprinted last row or
@@ -257,6 +261,7 @@ protected:
 protected:
     /// False leaves the last column out of the printout.
     bool m_printLastColumn = true;
+    bool m_allColumnsPrinted = false;
 
 private:
     struct CellRect {

@@ -191,11 +191,11 @@ TableWidget::PageList TableWidget::GetColumnPages(double pageWidth) const
 {
     PageList pages;
     const double available = pageWidth - verticalHeader()->width();
-    const int start = std::max(columnAt(0), 0);
-    const int candidates = m_printLastColumn ? GetColumnCount() : GetColumnCount() - 1;
+    const int start = m_allColumnsPrinted ? 0 : std::max(columnAt(0), 0);
+    const int candidates = m_printLastColumn || m_allColumnsPrinted ? GetColumnCount() : GetColumnCount() - 1;
     int last = 0;
     for (int column = 0; column < candidates; ++column) {
-        if (columnViewportPosition(column) + columnWidth(column) - 1 <= width()) {
+        if (m_allColumnsPrinted || columnViewportPosition(column) + columnWidth(column) - 1 <= width()) {
             last = column;
         }
     }
@@ -256,7 +256,7 @@ TableWidget::PageList TableWidget::GetRowPages(double pageHeight) const
 bool TableWidget::HasPrintableCells() const
 {
     const int rows = IsLastRowPrinted() ? GetRowCount() : GetRowCount() - 1;
-    const int columns = m_printLastColumn ? GetColumnCount() : GetColumnCount() - 1;
+    const int columns = m_printLastColumn || m_allColumnsPrinted ? GetColumnCount() : GetColumnCount() - 1;
     return rows > 0 && columns > 0;
 }
 

@@ -63,6 +63,9 @@ public:
         std::vector<domain::Variant> values;
         /// Owned.
         std::vector<Row*> children;
+        /// A group row or the root of totals: its cells hold aggregates (a count, say) and
+        /// not the values of one object.
+        bool aggregated = false;
     };
 
     /// Lower and upper bound of the bucket of a value, or no bucket.
@@ -70,7 +73,8 @@ public:
     using GroupKey = std::vector<domain::Variant>;
 
     /// The key order of grouping: element by element, alternatives by position, values
-    /// within one (objects by identity); a proper prefix first.
+    /// within one (objects by identity, quantities by unit text and amount); a proper prefix
+    /// first. Never throws.
     struct GroupKeyLess {
         bool operator()(const GroupKey& a, const GroupKey& b) const;
         /// Three-way comparison of two elements: negative, zero or positive.
@@ -80,7 +84,7 @@ public:
     using GroupRowMap = std::map<GroupKey, std::vector<Row*>, GroupKeyLess>;
 
     /// The report's order of cell values: alternatives by position, objects by name (null
-    /// first), quantities by the quantity order.
+    /// first), every other value as the group keys order it.
     struct Less {
         bool operator()(const domain::Variant& a, const domain::Variant& b) const;
     };

@@ -147,22 +147,28 @@ private:
         }
     }
 
+    /// Quantities combine where their units agree: one unit text adds as plain amounts
+    /// (quantities of many materials in m3 make one sum in m3), and another unit converts
+    /// for one material. Where the units do not reconcile the aggregate is left empty.
     domain::Variant Quantities(const domain::Quantity& a, const domain::Quantity& b) const
     {
-        switch (m_f) {
-        case Report::SUM: {
-            domain::Quantity sum = a;
-            sum += b;
-            return sum;
+        const std::optional<double> amount = AmountIn(a, b);
+        if (!amount) {
+            return {};
         }
-        case Report::AVERAGE: {
+        const double x = a.GetValue();
+        const double y = *amount;
+        const auto make = [&a, &b](double value) {
+            // A sum over several materials measures none of them.
+            const domain::Material* material = a.GetMaterial() == b.GetMaterial() ? a.GetMaterial() : nullptr;
+            return domain::Quantity(value, material, a.GetUnit());
+        };
+        switch (m_f) {
+        case Report::SUM:
+            return make(x + y);
+        case Report::AVERAGE:
             if (!m_weightA) {
-                domain::Quantity step = b;
-                step -= a;
-                step /= static_cast<double>(m_count);
-                domain::Quantity mean = a;
-                mean += step;
-                return mean;
+                return make(x + (y - x) / m_count);
             }
             if (IsZero(*m_weightA) && IsZero(*m_weightB)) {
                 return domain::Quantity();
@@ -173,21 +179,28 @@ private:
             if (IsZero(*m_weightB)) {
                 return a;
             }
-            domain::Quantity mean = a;
-            mean *= *m_weightA - *m_weightB;
-            domain::Quantity part = b;
-            part *= *m_weightB;
-            mean += part;
-            mean /= *m_weightA;
-            return mean;
-        }
+            return make((x * (*m_weightA - *m_weightB) + y * *m_weightB) / *m_weightA);
         case Report::MINIMUM:
-            return b < a ? b : a;
+            return y < x ? b : a;
         case Report::MAXIMUM:
-            return a < b ? b : a;
+            return x < y ? b : a;
         default:
             return {};
         }
+    }
+
+    /// `b`'s amount in `a`'s unit: as it is under the same unit text, converted when both
+    /// measure one material (or none); nothing when the two do not reconcile.
+    static std::optional<double> AmountIn(const domain::Quantity& a, const domain::Quantity& b)
+    {
+        if (a.GetUnit() == b.GetUnit()) {
+            return b.GetValue();
+        }
+        if (a.GetMaterial() != b.GetMaterial()) {
+            return std::nullopt;
+        }
+        const domain::Quantity converted = b.ConvertTo(a.GetUnit(), a.GetMaterial());
+        return converted.IsValid() ? std::optional<double>(converted.GetValue()) : std::nullopt;
     }
 
     Report::Function m_f;
@@ -203,13 +216,21 @@ struct FoldState {
     bool conflict = false;
 };
 
+/// A quantity without value, such as the quantity of a task that has none.
+bool IsInvalidQuantity(const domain::Variant& value)
+{
+    const auto* quantity = std::get_if<domain::Quantity>(&value);
+    return quantity != nullptr && !quantity->IsValid();
+}
+
 /// Folds `incoming` into `value`. Empty values are skipped entirely, so they do not count
-/// towards an average; neither do invalid dates and durations, which have no arithmetic.
+/// towards an average; neither do invalid dates and durations, which have no arithmetic,
+/// nor quantities without value, which would make every sum over them invalid.
 void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incoming, Report::Function f,
           std::optional<double> weightA = std::nullopt, std::optional<double> weightB = std::nullopt)
 {
     const Apply apply(f, state.count + 1, weightA, weightB);
-    if (IsEmpty(incoming) || (f == Report::AVERAGE && IsInvalidTime(incoming))) {
+    if (IsEmpty(incoming) || IsInvalidQuantity(incoming) || (f == Report::AVERAGE && IsInvalidTime(incoming))) {
         return;
     }
     ++state.count;
@@ -221,6 +242,88 @@ void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incom
     if (hadValue && IsEmpty(value)) {
         state.conflict = true;
     }
+}
+
+/// Folds rows into the rows that accumulate them, column by column: a column with an
+/// aggregate by its function, any other keeps the value its rows have in common.
+class RowFolder {
+public:
+    struct Accumulator {
+        int rows = 0;
+        std::vector<FoldState> states;
+    };
+
+    explicit RowFolder(const Report& report) : m_report(report), m_names(report.columns())
+    {
+        const std::size_t width = m_names.size();
+        m_functions.resize(width);
+        m_weighted.resize(width, false);
+        m_rowWeights.resize(width);
+        for (std::size_t c = 0; c < width; ++c) {
+            const auto found = report.aggregates().find(m_names[c]);
+            if (found != report.aggregates().end()) {
+                m_functions[c] = found->second;
+                m_weighted[c] = report.aggregateWeightColumns().count(m_names[c]) != 0;
+            }
+        }
+    }
+
+    std::size_t GetWidth() const { return m_names.size(); }
+    Accumulator MakeAccumulator() const
+    {
+        Accumulator accumulator;
+        accumulator.states.resize(GetWidth());
+        return accumulator;
+    }
+    /// Reads the weights of the row about to be folded, once for all its accumulating rows.
+    void BeginRow(const Report::Row& row)
+    {
+        for (std::size_t c = 0; c < GetWidth(); ++c) {
+            m_rowWeights[c] = m_weighted[c] ? m_report.GetWeight(row, m_names[c]) : std::nullopt;
+        }
+    }
+    /// Folds the row of the last BeginRow into `accumulating`.
+    void Add(Report::Row& accumulating, Accumulator& accumulator, const Report::Row& row) const
+    {
+        ++accumulator.rows;
+        for (std::size_t c = 0; c < GetWidth(); ++c) {
+            const domain::Variant& incoming = c < row.values.size() ? row.values[c] : kEmpty;
+            domain::Variant& value = accumulating.values[c];
+            if (m_functions[c]) {
+                const std::optional<double> weightA =
+                    m_weighted[c] ? m_report.GetWeight(accumulating, m_names[c]) : std::nullopt;
+                Fold(value, accumulator.states[c], incoming, *m_functions[c], weightA, m_rowWeights[c]);
+            } else if (accumulator.rows == 1) {
+                value = incoming;
+            } else if (!Report::AreEqual(value, incoming)) {
+                value = domain::Variant();
+            }
+        }
+    }
+
+private:
+    const Report& m_report;
+    const Report::ColumnList& m_names;
+    std::vector<std::optional<Report::Function>> m_functions;
+    std::vector<bool> m_weighted;
+    std::vector<std::optional<double>> m_rowWeights;
+};
+
+/// The grand totals of a report without groups: every row of the tree folded into the root.
+void AddGrandTotals(const Report& report, Report::Row& root)
+{
+    RowFolder folder(report);
+    root.values.assign(folder.GetWidth(), domain::Variant());
+    RowFolder::Accumulator accumulator = folder.MakeAccumulator();
+    std::vector<const Report::Row*> pending(root.children.rbegin(), root.children.rend());
+    while (!pending.empty()) {
+        const Report::Row* row = pending.back();
+        pending.pop_back();
+        folder.BeginRow(*row);
+        folder.Add(root, accumulator, *row);
+        pending.insert(pending.end(), row->children.rbegin(), row->children.rend());
+    }
+    root.aggregated = true;
 }
 
 }  // namespace
@@ -244,6 +347,8 @@ std::unique_ptr<Report::Row> Report::MakeRows() const
         GroupRows(*root, &groups);
         MakeEmptyGroups(interval, &groups);
         root = crosstab() ? GroupCrosstab(groups) : Aggregate(groups);
+    } else if (grandTotals() && !crosstab()) {
+        AddGrandTotals(*this, *root);
     }
     if (!crosstab()) {
         SortRows(*root);
@@ -376,18 +481,8 @@ std::optional<double> Report::GetWeight(const Row& row, const std::string& colum
 
 std::unique_ptr<Report::Row> Report::Aggregate(const GroupRowMap& groups) const
 {
-    const ColumnList& names = columns();
-    const std::size_t width = names.size();
-    std::vector<std::optional<Function>> functions(width);
-    std::vector<bool> weighted(width, false);
-    for (std::size_t c = 0; c < width; ++c) {
-        const auto found = aggregates().find(names[c]);
-        if (found != aggregates().end()) {
-            functions[c] = found->second;
-            weighted[c] = aggregateWeightColumns().count(names[c]) != 0;
-        }
-    }
-    std::vector<std::optional<double>> rowWeights(width);
+    RowFolder folder(*this);
+    const std::size_t width = folder.GetWidth();
     // Key level k sets the k-th group column that is a report column.
     std::vector<std::size_t> levelColumns;
     for (const std::string& name : groupBy()) {
@@ -397,15 +492,13 @@ std::unique_ptr<Report::Row> Report::Aggregate(const GroupRowMap& groups) const
         }
     }
 
-    struct Accumulator {
-        int rows = 0;
-        std::vector<FoldState> states;
-    };
+    using Accumulator = RowFolder::Accumulator;
     auto root = std::make_unique<Row>();
     root->values.resize(width);
+    root->aggregated = true;
     // Accumulators live beside their rows; a deque keeps their addresses.
-    std::deque<Accumulator> accumulators(1);
-    accumulators.front().states.resize(width);
+    std::deque<Accumulator> accumulators;
+    accumulators.push_back(folder.MakeAccumulator());
     std::unordered_map<const Row*, Accumulator*> accumulatorOf{{root.get(), &accumulators.front()}};
     std::vector<std::pair<GroupKey, Row*>> groupRows;
     std::unordered_set<Row*> formerParents;
@@ -439,7 +532,8 @@ std::unique_ptr<Report::Row> Report::Aggregate(const GroupRowMap& groups) const
             for (std::size_t k = common; k < key.size(); ++k) {
                 auto* groupRow = new Row(k == 0 ? root.get() : levels[k - 1]);
                 groupRow->values.resize(width);
-                accumulators.emplace_back().states.resize(width);
+                groupRow->aggregated = true;
+                accumulators.push_back(folder.MakeAccumulator());
                 accumulatorOf.emplace(groupRow, &accumulators.back());
                 groupRows.emplace_back(GroupKey(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(k + 1)),
                                        groupRow);
@@ -461,25 +555,9 @@ std::unique_ptr<Report::Row> Report::Aggregate(const GroupRowMap& groups) const
                     row->parent = groupRow;
                     groupRow->children.push_back(row);
                 }
-                for (std::size_t c = 0; c < width; ++c) {
-                    rowWeights[c] = weighted[c] ? GetWeight(*row, names[c]) : std::nullopt;
-                }
-                for (const auto& [accumulating, accumulatorPointer] : chain) {
-                    Accumulator& accumulator = *accumulatorPointer;
-                    ++accumulator.rows;
-                    for (std::size_t c = 0; c < width; ++c) {
-                        const domain::Variant& incoming = c < row->values.size() ? row->values[c] : kEmpty;
-                        domain::Variant& value = accumulating->values[c];
-                        if (functions[c]) {
-                            const std::optional<double> weightA =
-                                weighted[c] ? GetWeight(*accumulating, names[c]) : std::nullopt;
-                            Fold(value, accumulator.states[c], incoming, *functions[c], weightA, rowWeights[c]);
-                        } else if (accumulator.rows == 1) {
-                            value = incoming;
-                        } else if (!AreEqual(value, incoming)) {
-                            value = domain::Variant();
-                        }
-                    }
+                folder.BeginRow(*row);
+                for (const auto& [accumulating, accumulator] : chain) {
+                    folder.Add(*accumulating, *accumulator, *row);
                 }
             }
         }
@@ -488,6 +566,10 @@ std::unique_ptr<Report::Row> Report::Aggregate(const GroupRowMap& groups) const
         for (std::size_t k = 0; k < prefix.size() && k < levelColumns.size(); ++k) {
             groupRow->values[levelColumns[k]] = prefix[k];
         }
+    }
+    // The grand total is no group: a group value common to all rows would name it.
+    for (const std::size_t column : levelColumns) {
+        root->values[column] = domain::Variant();
     }
     if (!useHierarchy()) {
         root->MergeEqualChild();

@@ -172,6 +172,22 @@ int Report::GroupKeyLess::Compare(const domain::Variant& a, const domain::Varian
         const date::Date& other = *std::get_if<date::Date>(&b);
         return *when < other ? -1 : (other < *when ? 1 : 0);
     }
+    // Quantities by their unit text and then their amount, whatever their materials: the
+    // quantity order refuses two materials, and a column holds one unit per material (all of
+    // them in m3, mostly), which groups and sorts as plain amounts.
+    if (const auto* quantity = std::get_if<domain::Quantity>(&a)) {
+        const domain::Quantity& other = *std::get_if<domain::Quantity>(&b);
+        if (quantity->IsValid() != other.IsValid()) {
+            return quantity->IsValid() ? 1 : -1;
+        }
+        if (!quantity->IsValid()) {
+            return 0;
+        }
+        if (const int unit = quantity->GetUnit().compare(other.GetUnit()); unit != 0) {
+            return unit < 0 ? -1 : 1;
+        }
+        return quantity->GetValue() < other.GetValue() ? -1 : (other.GetValue() < quantity->GetValue() ? 1 : 0);
+    }
     return std::visit(
         [&b](const auto& left) -> int {
             using T = std::decay_t<decltype(left)>;

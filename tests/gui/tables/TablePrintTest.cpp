@@ -78,6 +78,11 @@ TEST(TablePrintTest, ColumnPagesStartAtTheFirstColumnInView)
     wide.horizontalScrollBar()->setValue(3);
     ASSERT_EQ(wide.columnAt(0), 3);
     EXPECT_EQ(Pages(wide.GetColumnPages(130)), QStringLiteral("3-4 5-6 7-8"));
+    // A table printed whole takes every column, scrolled or not, the last one too.
+    wide.SetAllColumnsPrinted(true);
+    wide.m_printLastColumn = false;
+    EXPECT_EQ(Pages(wide.GetColumnPages(130)), QStringLiteral("0-1 2-3 4-5 6-7 8-9 10-11"));
+    EXPECT_TRUE(wide.HasPrintableCells());
 }
 
 /// The row (in image pixels) at which the colour first appears in column x.

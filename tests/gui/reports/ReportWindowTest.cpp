@@ -1,0 +1,390 @@
+#include <map>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "../../../bench/common/RoadProject.h"
+#include "DesktopUrlRecorder.h"
+#include "FileDialogAnswer.h"
+#include "common/TransactionTestUtils.h"
+#include "QuietMainWindow.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/dialogs/print/PrintDialog.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/reports/ReportView.h"
+#include "gui/reports/ReportWidget.h"
+#include "gui/services/ActionManager.h"
+#include "gui/widgets/TreeOrderWidget.h"
+#include "presentation/reports/PrintSettings.h"
+#include "presentation/reports/Report.h"
+#include "presentation/views/Settings.h"
+#include "serialization/StateManager.h"
+#include "shell/ModalAnswerer.h"
+#include "utils/Log.h"
+
+namespace mw::gui {
+namespace {
+
+using presentation::Report;
+
+/// The program's window on a small road project (cuts of earth and fills, in m3, with hauls
+/// between them) and one report of it shown as the active view.
+class ReportWindowTest : public ::testing::Test {
+protected:
+    ReportWindowTest()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().remove(QStringLiteral("PrintDialog"));
+        m_window = test::MakeQuietMainWindow();
+        m_window->NewDocument();
+        InTransaction([&] {
+            domain::Project& project = Project();
+            bench::RoadProject road;
+            bench::BuildRoadProject(project, road, 12, 3, 12, 4, nullptr);
+            for (domain::Object* child : project.children()) {
+                if (auto* material = dynamic_cast<domain::Material*>(child)) {
+                    material->unit.Set("m3");
+                }
+            }
+            // Each task a day later than the one before, three days long.
+            for (std::size_t i = 0; i < road.tasks.size(); ++i) {
+                road.tasks[i]->startTime.Set(date::Date(2027, 3, 1 + static_cast<int>(i)));
+                road.tasks[i]->finishTime.Set(date::Date(2027, 3, 4 + static_cast<int>(i)));
+            }
+            m_tasks = road.tasks;
+            auto* settings = presentation::FindSettings(project);
+            settings->printSettings()->layoutPageSizeWidth.Set(595);
+            settings->printSettings()->layoutPageSizeHeight.Set(842);
+            m_report = new Report(*settings);
+            m_report->NotifyCreated();
+            m_report->SetName("Quantities");
+            m_report->useHierarchy.Set(false);
+            m_report->onlySummaries.Set(false);
+            m_report->columns.Set({"name", "material", "quantity_u", "hauledQuantity_u", "startTime", "finishTime"});
+        });
+        m_window->NewView(m_report->GetObjectId());
+        m_window->resize(1200, 800);
+        m_window->show();
+        QApplication::processEvents();
+    }
+    ~ReportWindowTest() override { test::CloseQuietMainWindow(m_window); }
+
+    domain::Project& Project() { return *m_window->GetDocument()->GetProject(); }
+    template <class F>
+    void InTransaction(F&& change)
+    {
+        mw::test::CommitInTransaction(m_window->GetDocument()->GetStateManager(), std::forward<F>(change));
+    }
+    ReportView& View()
+    {
+        auto* view = dynamic_cast<ReportView*>(m_window->GetActiveGraphicalView());
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    GraphicalView::Table& Grid() { return *View().GetGrid(); }
+    /// The cell's text as the grid draws it.
+    QString Text(int row, int column) { return ToString(Grid().GetData(row, column), QLocale(), {}, nullptr, QString()); }
+
+    /// File > Print, in portrait (0) or landscape (1), into a PDF under `path`; the number of
+    /// pages the dialog's page box announced.
+    void PrintToPdf(int orientation, const QString& path)
+    {
+        int step = 0;
+        QStringList boxes;
+        const test::DesktopUrlRecorder opened;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                boxes.append(box->text());
+                box->accept();
+                return true;
+            }
+            auto* dialog = dynamic_cast<PrintDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            if (step == 0) {
+                // Set first: the preview that the orientation regenerates runs the event loop.
+                step = 1;
+                for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                    if (label->text() == QStringLiteral("Orientation:")) {
+                        qobject_cast<QComboBox*>(label->buddy())->setCurrentIndex(orientation);
+                    }
+                }
+                test::AnswerNextFileDialog([path](QFileDialog& files) { test::ChooseFile(files, path); });
+                QTimer::singleShot(0, dialog, [dialog] {
+                    for (QToolButton* button : dialog->findChildren<QToolButton*>()) {
+                        if (button->text() == QStringLiteral("Print")) {
+                            button->click();
+                        }
+                    }
+                });
+            } else if (step == 1 && QFile::exists(path)) {
+                // Printed: the dialog stays open until it is closed.
+                step = 2;
+                dialog->reject();
+            }
+            return true;
+        });
+        ActionManager::GetInstance()->GetAction(QStringLiteral("Print"))->trigger();
+        EXPECT_EQ(step, 2);
+        EXPECT_EQ(boxes, QStringList());
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+    /// The text of each page of the PDF.
+    static QStringList PageTexts(const QString& path)
+    {
+        QPdfDocument pdf;
+        EXPECT_EQ(pdf.load(path), QPdfDocument::Error::None);
+        QStringList pages;
+        for (int page = 0; page < pdf.pageCount(); ++page) {
+            pages.append(pdf.getAllText(page).text());
+        }
+        return pages;
+    }
+    /// Prints in both orientations and checks that every heading and every cell of the last
+    /// column is on the pages, with at least `minimumPages` pages.
+    void ExpectEveryColumnPrinted(int minimumPages)
+    {
+        QStringList headings;
+        for (int column = 0; column < Grid().GetColumnCount(); ++column) {
+            headings.append(Text(-1, column));
+        }
+        QStringList lastCells;
+        for (int row = 0; row < Grid().GetRowCount(); ++row) {
+            lastCells.append(Text(row, Grid().GetColumnCount() - 1));
+        }
+        for (const int orientation : {0, 1}) {
+            SCOPED_TRACE(orientation == 0 ? "portrait" : "landscape");
+            const QString path = m_folder.filePath(QStringLiteral("report-%1.pdf").arg(++m_prints));
+            PrintToPdf(orientation, path);
+            const QStringList pages = PageTexts(path);
+            EXPECT_GE(pages.size(), minimumPages);
+            const QString all = pages.join(u'\n');
+            for (const QString& heading : headings) {
+                EXPECT_TRUE(all.contains(heading)) << heading.toStdString();
+            }
+            for (const QString& cell : lastCells) {
+                EXPECT_TRUE(all.contains(cell)) << cell.toStdString();
+            }
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                QPdfDocument pdf;
+                pdf.load(path);
+                for (int page = 0; page < pdf.pageCount(); ++page) {
+                    pdf.render(page, (pdf.pagePointSize(page) * 1.5).toSize())
+                        .save(QDir(QString::fromLocal8Bit(folder))
+                                  .filePath(QStringLiteral("report-%1-%2-%3.png").arg(minimumPages).arg(m_prints).arg(page)));
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+    std::vector<domain::Task*> m_tasks;
+    Report* m_report = nullptr;
+    QTemporaryDir m_folder;
+    int m_prints = 0;
+};
+
+TEST_F(ReportWindowTest, FilePrintHasEveryColumnOfTheReport)
+{
+    QApplication::processEvents();
+    ASSERT_EQ(Grid().GetColumnCount(), 6);
+    ASSERT_EQ(Text(-1, 5), QStringLiteral("Finish"));
+    ExpectEveryColumnPrinted(1);
+
+    // The hauls report ends with the haul's ID.
+    InTransaction([&] {
+        m_report->classId.Set(domain::Haul::GetStaticClassId());
+        m_report->columns.Set({"sourceMaterial", "quantity_u", "id"});
+    });
+    QApplication::processEvents();
+    ASSERT_EQ(Grid().GetColumnCount(), 3);
+    ExpectEveryColumnPrinted(1);
+}
+
+TEST_F(ReportWindowTest, AReportWiderThanAPageContinuesOnFurtherPages)
+{
+    // Wider than the window, too: the columns out of view print as well.
+    InTransaction([&] {
+        m_report->columns.Set({"name", "material", "quantity_u", "hauledQuantity_u", "unhauledQuantity_u",
+                               "startTime", "finishTime", "duration", "startStation_u", "centerOfMass_u",
+                               "endStation_u", "location", "taskParent", "completion", "earlyStart", "earlyFinish",
+                               "lateStart", "lateFinish", "baselineStart", "baselineFinish", "totalFloat", "WBS"});
+    });
+    QApplication::processEvents();
+    ASSERT_EQ(Grid().GetColumnCount(), 22);
+    ASSERT_GT(Grid().columnViewportPosition(21), Grid().viewport()->width());
+    ExpectEveryColumnPrinted(3);
+}
+
+/// The report editor of the window's pane, which follows the active report view.
+ReportWidget& Editor(MainWindow& window)
+{
+    for (ReportWidget* editor : window.findChildren<ReportWidget*>()) {
+        if (editor->GetReport() != nullptr) {
+            return *editor;
+        }
+    }
+    ADD_FAILURE() << "no report editor";
+    return *window.findChild<ReportWidget*>();
+}
+
+/// Picks the function in the Function editor of the editor's row, as a click into its list does.
+void PickFunction(MainWindow& window, int row, const QString& function)
+{
+    QTreeWidget& tree = *Editor(window).GetColumnsWidget()->GetTreeWidget();
+    QWidget* editor = tree.indexWidget(tree.model()->index(row, ReportWidget::FunctionColumn));
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (box == nullptr && editor != nullptr) {
+        box = editor->findChild<QComboBox*>();
+    }
+    ASSERT_NE(box, nullptr) << row;
+    const int index = box->findText(function);
+    ASSERT_NE(index, -1) << function.toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+    QApplication::processEvents();
+}
+
+void TickGroup(MainWindow& window, int row, bool on)
+{
+    QTreeWidget& tree = *Editor(window).GetColumnsWidget()->GetTreeWidget();
+    tree.topLevelItem(row)->setCheckState(ReportWidget::GroupColumn, on ? Qt::Checked : Qt::Unchecked);
+    QApplication::processEvents();
+}
+
+TEST_F(ReportWindowTest, TheTotalsTickedInTheEditorAddUpCountAndAreNamedTotal)
+{
+    TickGroup(*m_window, 1, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"material"});
+    PickFunction(*m_window, 0, QStringLiteral("Count"));
+    PickFunction(*m_window, 2, QStringLiteral("Sum"));
+    PickFunction(*m_window, 3, QStringLiteral("Sum"));
+    PickFunction(*m_window, 4, QStringLiteral("Minimum"));
+    PickFunction(*m_window, 5, QStringLiteral("Maximum"));
+    Editor(*m_window).GetTotalsCheckBox()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_report->grandTotals());
+    EXPECT_EQ(m_report->GetAggregate("name"), Report::COUNT);
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+
+    // Group rows of the summaries (no material), of earth and of fill, each followed by its
+    // tasks, and the total row.
+    const int total = Grid().GetRowCount() - 1;
+    ASSERT_EQ(total, 3 + 3 + 6 + 6);
+    std::map<QString, int> groups;
+    for (int row = 0; row < total; ++row) {
+        if (Grid().IsBold(row, 0)) {
+            groups[Text(row, 1)] = row;
+        }
+    }
+    ASSERT_EQ(groups.size(), 3U);
+    for (const QString& material : {QStringLiteral("Earth"), QStringLiteral("Fill")}) {
+        SCOPED_TRACE(material.toStdString());
+        ASSERT_EQ(groups.count(material), 1U);
+        const int row = groups[material];
+        EXPECT_EQ(Text(row, 0), QStringLiteral("6"));
+        EXPECT_EQ(Text(row, 2), QStringLiteral("6000 m3"));
+        EXPECT_EQ(Text(row, 3), QStringLiteral("6000 m3"));
+        EXPECT_FALSE(Text(row, 4).isEmpty());
+        EXPECT_FALSE(Text(row, 5).isEmpty());
+    }
+    // The total counts every task and adds the two materials' cubic metres.
+    EXPECT_EQ(Text(total, 0), QStringLiteral("15"));
+    EXPECT_EQ(Text(total, 1), QString());
+    EXPECT_EQ(Text(total, 2), QStringLiteral("12000 m3"));
+    EXPECT_EQ(Text(total, 3), QStringLiteral("12000 m3"));
+    // The first task (a cut) starts first, the last (a fill) finishes last.
+    EXPECT_EQ(Text(total, 4), Text(groups[QStringLiteral("Earth")], 4));
+    EXPECT_EQ(Text(total, 5), Text(groups[QStringLiteral("Fill")], 5));
+    EXPECT_NE(Text(total, 4), Text(groups[QStringLiteral("Fill")], 4));
+    EXPECT_NE(Text(total, 5), Text(groups[QStringLiteral("Earth")], 5));
+    EXPECT_EQ(Grid().GetData(total, -1).toString(), QStringLiteral("Total"));
+
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-groups.png")));
+    }
+    // Undo takes the totals back, redo brings them again.
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Undo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Grid().GetRowCount(), total);
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Redo"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Grid().GetRowCount(), total + 1);
+    EXPECT_EQ(Text(total, 2), QStringLiteral("12000 m3"));
+
+    // Without its group the report totals the same rows.
+    TickGroup(*m_window, 1, false);
+    ASSERT_TRUE(m_report->groupBy().empty());
+    ASSERT_EQ(Grid().GetRowCount(), 3 + 12 + 1);
+    EXPECT_EQ(Text(15, 0), QStringLiteral("15"));
+    EXPECT_EQ(Text(15, 2), QStringLiteral("12000 m3"));
+    EXPECT_EQ(Grid().GetData(15, -1).toString(), QStringLiteral("Total"));
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-totals.png")));
+    }
+}
+
+TEST_F(ReportWindowTest, GroupingByTheQuantityGroupsAndTheHaulsTotalIsNamedTotal)
+{
+    utils::LogCapture log;
+    TickGroup(*m_window, 2, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"quantity_u"});
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+    EXPECT_EQ(log.GetText().find("Incompatible units"), std::string::npos) << log.GetText();
+    // The summaries without quantity, and the twelve tasks of 1000 m3 of earth or fill.
+    std::vector<QString> groups;
+    for (int row = 0; row < Grid().GetRowCount(); ++row) {
+        if (Grid().IsBold(row, 2)) {
+            groups.push_back(Text(row, 2));
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<QString>{QString(), QStringLiteral("1000 m3")}));
+    EXPECT_EQ(Grid().GetRowCount(), 2 + 3 + 12);
+
+    // The hauls report grouped by its one source material.
+    InTransaction([&] {
+        m_report->classId.Set(domain::Haul::GetStaticClassId());
+        m_report->groupBy.Set({});
+        m_report->columns.Set({"sourceMaterial", "quantity_u", "id"});
+    });
+    QApplication::processEvents();
+    TickGroup(*m_window, 0, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"sourceMaterial"});
+    PickFunction(*m_window, 1, QStringLiteral("Sum"));
+    Editor(*m_window).GetTotalsCheckBox()->click();
+    QApplication::processEvents();
+    const int total = Grid().GetRowCount() - 1;
+    ASSERT_EQ(total, 1 + 12);
+    EXPECT_EQ(Text(0, 0), QStringLiteral("Earth"));
+    EXPECT_EQ(Text(total, 0), QStringLiteral("Total"));
+    EXPECT_EQ(Text(total, 1), QStringLiteral("6000 m3"));
+}
+
+}  // namespace
+}  // namespace mw::gui
