@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,14 @@ class CleanStart : public ::testing::EmptyTestEventListener {
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        // Qt takes the modifiers of the last key event QTest sent for those held down, and a
+        // click of Ctrl+Z leaves Ctrl so: the next test's clicks would arrive as Ctrl+clicks
+        // (a click into a tree toggles its item instead of selecting it). A release without
+        // modifiers lets them go.
+        if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
+            QWidget sink;
+            QTest::keyRelease(&sink, Qt::Key_Control);
+        }
         mw::gui::ContextManager& contexts = mw::gui::ContextManager::Instance();
         const mw::gui::ContextSet active = contexts.GetActiveContexts();
         for (const QString& name : active) {
