@@ -163,6 +163,50 @@ std::string MakeSummaryName(const XlsxWorkbook& workbook, const std::string& fil
     return title;
 }
 
+/// The typed columns up to the sheet's highest one, left to right: columns beyond it hold
+/// nothing, whatever their types say.
+std::vector<std::pair<int, ExcelQuantityImporter::ColumnType>> SortColumns(const Settings& settings, int highestColumn)
+{
+    std::vector<std::pair<int, ExcelQuantityImporter::ColumnType>> columns;
+    for (const auto& [column, type] : settings.columnTypes) {
+        if (column >= 1 && column <= highestColumn) {
+            columns.emplace_back(column, type);
+        }
+    }
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
+/// Gives the layout a station, location, length or intersection column; other types are
+/// left to the caller.
+void PlaceColumn(ExcelQuantityImporter::ColumnLayout& layout, int column, ExcelQuantityImporter::ColumnType type)
+{
+    using ColumnType = ExcelQuantityImporter::ColumnType;
+    switch (type) {
+    case ColumnType::STATION:
+        if (layout.startStationColumn == -1) {
+            layout.startStationColumn = column;
+        } else if (layout.endStationColumn == -1) {
+            layout.endStationColumn = column;
+        }
+        break;
+    case ColumnType::LOCATION:
+        layout.locationColumn = column;
+        break;
+    case ColumnType::LENGTH:
+        layout.lengthColumn = column;
+        break;
+    case ColumnType::INTERSECTION_STATION:
+        layout.intersectionStationColumn = column;
+        break;
+    case ColumnType::INTERSECTION_LENGTH:
+        layout.intersectionLengthColumn = column;
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const XlsxWorksheet& worksheet,
@@ -170,35 +214,8 @@ ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const 
                                                                           domain::Project& project)
 {
     ColumnLayout layout;
-    const int highestColumn = int(worksheet.GetHighestColumn());
-    std::vector<std::pair<int, ColumnType>> columns;
-    for (const auto& [column, type] : settings.columnTypes) {
-        if (column >= 1 && column <= highestColumn) {
-            columns.emplace_back(column, type);
-        }
-    }
-    std::sort(columns.begin(), columns.end());
-    for (const auto& [column, type] : columns) {
+    for (const auto& [column, type] : SortColumns(settings, int(worksheet.GetHighestColumn()))) {
         switch (type) {
-        case ColumnType::STATION:
-            if (layout.startStationColumn == -1) {
-                layout.startStationColumn = column;
-            } else if (layout.endStationColumn == -1) {
-                layout.endStationColumn = column;
-            }
-            break;
-        case ColumnType::LOCATION:
-            layout.locationColumn = column;
-            break;
-        case ColumnType::LENGTH:
-            layout.lengthColumn = column;
-            break;
-        case ColumnType::INTERSECTION_STATION:
-            layout.intersectionStationColumn = column;
-            break;
-        case ColumnType::INTERSECTION_LENGTH:
-            layout.intersectionLengthColumn = column;
-            break;
         case ColumnType::QUANTITY: {
             domain::Material& material =
                 *FindOrCreate<domain::Material>(project, GetCellText(worksheet, column, settings.materialRow));
@@ -215,10 +232,22 @@ ExcelQuantityImporter::ColumnLayout ExcelQuantityImporter::AnalyzeColumns(const 
             break;
         }
         default:
+            PlaceColumn(layout, column, type);
             break;
         }
     }
     return layout;
+}
+
+bool ExcelQuantityImporter::IsStationColumnUnused(const SheetId& sheet) const
+{
+    const int highestColumn = int(GetWorksheet(sheet.fileName, sheet.index).GetHighestColumn());
+    ColumnLayout layout;
+    for (const auto& [column, type] : SortColumns(GetSettings(sheet), highestColumn)) {
+        PlaceColumn(layout, column, type);
+    }
+    return layout.locationColumn != -1 && layout.startStationColumn != -1 && layout.endStationColumn == -1 &&
+           layout.lengthColumn == -1;
 }
 
 int ExcelQuantityImporter::ImportAreas(const XlsxWorksheet& worksheet, domain::Task& parent, const Settings& settings,

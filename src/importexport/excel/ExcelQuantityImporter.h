@@ -178,6 +178,9 @@ public:
     /// The role of the cell in `row` of a column of `type` (IGNORE for a column without an
     /// entry), as GetCellRoles gives it; none for a cell without a role.
     static std::optional<CellRole> GetCellRole(const Settings& settings, ColumnType type, int row);
+    /// Whether the sheet's rows are read as areas of its location column while the one
+    /// station column it has goes unused (no second station column, no length column).
+    bool IsStationColumnUnused(const SheetId& sheet) const;
     /// Copies the id and name of each sheet's `connectTo` into its settings, on the thread
     /// that owns the open project, before an import elsewhere.
     void CopyConnectTargets();

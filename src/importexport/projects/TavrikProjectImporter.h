@@ -46,6 +46,11 @@ BOOST_DESCRIBE_ENUM(TaskImportPolicy, NORMAL, UPDATE_QUANTITIES, IMPORT_AS_ACTUA
 /// under the name the export gives it) that works as it does, and a calendar of the target
 /// that one matches keeps its hour counts, which the file does not carry.
 inline constexpr const char* kScheduleOnlySource = "import/scheduleOnly";
+/// A dynamic bool property of a source project filled from quantity workbooks, whose
+/// locations and materials carry nothing but a name (and a unit): a location or material of
+/// the target that one of them maps onto keeps all its own (centerline, outline, unit,
+/// links, colour); only the tasks of the workbooks bring what they hold.
+inline constexpr const char* kQuantitiesOnlySource = "import/quantitiesOnly";
 /// The name under which the Microsoft Project XML export writes a project's null calendar.
 inline constexpr const char* kScheduleOnlyNullCalendarName = "24h";
 
@@ -107,6 +112,8 @@ public:
     void CopyAllProperties(const domain::Object& source, domain::Object& target);
     /// Whether the pair is a task or calendar of a schedule-only source over one the target had.
     bool IsScheduleOnly(const domain::Object& source, const domain::Object& target) const;
+    /// Whether the pair is a location or material of a workbook source over one the target had.
+    bool IsNameOnly(const domain::Object& source, const domain::Object& target) const;
     /// A new object filter under `parent` with the source's cherries and criteria, re-pointed;
     /// null for a null source.
     presentation::ObjectFilter* CopyObjectFilter(domain::Object& parent, const presentation::ObjectFilter* source);

@@ -82,6 +82,14 @@ bool TavrikProjectImporter::IsScheduleOnly(const Object& source, const Object& t
            domain::GetPropertyValueOr(source.GetProject(), kScheduleOnlySource, false);
 }
 
+bool TavrikProjectImporter::IsNameOnly(const Object& source, const Object& target) const
+{
+    return (dynamic_cast<const domain::Location*>(&source) != nullptr ||
+            dynamic_cast<const domain::Material*>(&source) != nullptr) &&
+           m_created.find(&target) == m_created.end() &&
+           domain::GetPropertyValueOr(source.GetProject(), kQuantitiesOnlySource, false);
+}
+
 void TavrikProjectImporter::CopyWorkTime(const domain::Calendar& source, domain::Calendar& target)
 {
     if (target.IsInvisible() || (IsScheduleOnly(source, target) && target.HasSameWorkTime(source))) {
@@ -315,7 +323,7 @@ void TavrikProjectImporter::CopyAllProperties(const Object& source, Object& targ
     }
     // The null calendar (a schedule-only file's calendars map to it) takes nothing.
     if (&source == &target || target.IsInvisible() || domain::GetPropertyValueOr(source, kDontCopy, false) ||
-        domain::GetPropertyValueOr(target, kDontCopy, false)) {
+        domain::GetPropertyValueOr(target, kDontCopy, false) || IsNameOnly(source, target)) {
         return;
     }
     const auto* sourceTask = dynamic_cast<const domain::Task*>(&source);

@@ -1,26 +1,52 @@
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWizard>
 
 #include <gtest/gtest.h>
 
+#include "EditorPopups.h"
 #include "FileDialogAnswer.h"
 #include "GuiTestUtils.h"
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
+#include "domain/PropertyValueOr.h"
+#include "domain/TaskTestUtils.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "excel/ExcelTestFiles.h"
+#include "gui/dialogs/import/ExcelQuantityImportPage.h"
+#include "gui/dialogs/import/ImportMappingPage.h"
+#include "gui/dialogs/import/ImportWizard.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/Preferences.h"
+#include "gui/foundation/Transaction.h"
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/tables/TableWidget.h"
+#include "serialization/Color.h"
+#include "serialization/StateManager.h"
 #include "utils/Log.h"
 
 namespace mw::gui {
@@ -186,6 +212,199 @@ TEST_F(ImportDialogTest, ChosenFilesReachTheWizard)
     ASSERT_EQ(shown.size(), 1U);
     // The wizard tried to read the chosen file.
     EXPECT_EQ(shown.front().text, QStringLiteral("Unknown file format"));
+}
+
+
+/// What a planner reads of a location in its Properties: stations, centre line, outline
+/// and the values beside them.
+std::string Describe(const domain::Location& location)
+{
+    std::ostringstream text;
+    text << "stations " << location.GetStartStation().value_or(-1.0) << "-" << location.GetEndStation().value_or(-1.0)
+         << "; centerline";
+    for (const auto& [station, point] : location.centerline()) {
+        text << " " << station << "@(" << point.x << "," << point.y << ")";
+    }
+    text << "; polygon";
+    for (const geometry::Point& point : location.polygon()) {
+        text << " (" << point.x << "," << point.y << ")";
+    }
+    text << "; width " << location.width() << "; road class " << location.roadClass() << "; colour "
+         << domain::GetPropertyValueOr(location, "color", serialization::Color()).GetValue();
+    return text.str();
+}
+
+std::string Describe(const domain::Material& material)
+{
+    std::ostringstream text;
+    text << "unit " << material.unit() << "; limit " << material.maximumHaulDistance().value_or(-1.0) << "; colour "
+         << domain::GetPropertyValueOr(material, "color", serialization::Color()).GetValue() << "; sources";
+    std::vector<std::string> sources;
+    for (const auto& [source, entry] : material.sources()) {
+        sources.push_back(source->GetName() + " " + std::to_string(entry.first));
+    }
+    std::sort(sources.begin(), sources.end());
+    for (const std::string& source : sources) {
+        text << " " << source;
+    }
+    return text.str();
+}
+
+/// File > Import of a workbook whose rows name a location and a material that the open
+/// project has, as a planner goes: the sheet page, the mapping page, Import, Undo, Redo.
+TEST_F(ImportDialogTest, AWorkbookMappedOntoALocationAndMaterialAddsTasksAndChangesNothingOfThem)
+{
+    m_window->NewDocument();
+    Document& document = *m_window->GetDocument();
+    domain::Project& project = *document.GetProject();
+    domain::Location* road = nullptr;
+    domain::Material* earth = nullptr;
+    domain::Material* fill = nullptr;
+    {
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        road = &domain::test::CreateStraightLocation(project, "Road A", {0.0, 0.0, 0.0}, {400.0, 400.0, 0.0});
+        road->width.Set(12.0);
+        road->roadClass.Set("Haul road");
+        earth = &domain::test::Create<domain::Material>(static_cast<domain::Object&>(project));
+        earth->SetName("Earth");
+        earth->unit.Set("bm3");
+        earth->maximumHaulDistance.Set(2000.0);
+        fill = &domain::test::Create<domain::Material>(static_cast<domain::Object&>(project));
+        fill->SetName("Fill");
+        fill->unit.Set("m3");
+        // Earth is suitable for the fill.
+        fill->AddOrUpdateSource(*earth, 0.8);
+        transaction.Commit(QStringLiteral("Road"));
+    }
+    const std::string roadBefore = Describe(*road);
+    const std::string earthBefore = Describe(*earth);
+    const std::string fillBefore = Describe(*fill);
+    ASSERT_NE(roadBefore.find("stations 0-400; centerline 0@(0,0) 400@(400,0); polygon ("), std::string::npos)
+        << roadBefore;
+
+    const QString path = m_folder.filePath(QStringLiteral("quantities.xlsx"));
+    importexport::test::SheetSpec sheet("Quantities");
+    sheet.SetRow(1, 1, {std::string("Location"), std::string("Station"), std::string("Earth"), std::string("Fill")});
+    sheet.SetRow(2, 1, {std::string(""), std::string("m"), std::string("m3"), std::string("m3")});
+    const double earthAmounts[] = {100.0, 0.0, 200.0, 0.0, 300.0};
+    const double fillAmounts[] = {0.0, 50.0, 0.0, 150.0, 0.0};
+    for (int row = 0; row < 5; ++row) {
+        sheet.SetRow(row + 3, 1, {std::string("Road A"), row * 100.0, earthAmounts[row], fillAmounts[row]});
+    }
+    importexport::test::WriteWorkbook(path.toStdString(), {sheet});
+
+    QStringList status;
+    bool nextEnabled = false;
+    std::vector<std::pair<QString, std::optional<serialization::ObjectIdType>>> targets;
+    bool wizardDone = false;
+    ModalAnswerer answerer([&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            test::ChooseFile(*dialog, path);
+            return true;
+        }
+        auto* wizard = dynamic_cast<ImportWizard*>(&modal);
+        if (wizard == nullptr || std::exchange(wizardDone, true)) {
+            return false;
+        }
+        ExcelQuantityImportPage* page = wizard->GetExcelPage();
+        if (page == nullptr || wizard->currentPage() != page) {
+            ADD_FAILURE() << "the wizard does not open on the sheet page";
+            wizard->reject();
+            return true;
+        }
+        // Column B's type, which the page guessed as a quantity column, set to Station.
+        auto& table = *page->findChild<TableWidget*>(QStringLiteral("preview"));
+        const QModelIndex type = table.model()->index(0, 1);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, table.visualRect(type).center());
+        if (!QTest::qWaitFor([&] { return table.indexWidget(type) != nullptr; }, 1000)) {
+            test::DoubleClick(table.viewport(), table.visualRect(type).center());
+        }
+        static_cast<void>(QTest::qWaitFor([&] { return table.indexWidget(type) != nullptr; }));
+        auto* box = qobject_cast<QComboBox*>(table.indexWidget(type));
+        EXPECT_TRUE(box != nullptr && test::ClickListEntry(*box, QStringLiteral("Station")));
+        QApplication::processEvents();
+        const auto& form = *page->findChild<QFormLayout*>(QStringLiteral("sheetStatus"));
+        for (int row = 0; row < form.rowCount(); ++row) {
+            const QLayoutItem* item = form.itemAt(row, QFormLayout::FieldRole);
+            if (const auto* label = item != nullptr ? qobject_cast<QLabel*>(item->widget()) : nullptr) {
+                status.append(label->text());
+            }
+        }
+        nextEnabled = wizard->button(QWizard::NextButton)->isEnabled();
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            wizard->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("sheet-areas.png")));
+        }
+        wizard->button(QWizard::NextButton)->click();
+        if (wizard->currentPage() != &wizard->GetMappingPage()) {
+            ADD_FAILURE() << "Next did not reach the mapping page";
+            wizard->reject();
+            return true;
+        }
+        QTreeWidget& tree = wizard->GetMappingPage().GetTree();
+        for (const char* name : {"Road A", "Earth", "Fill"}) {
+            std::optional<serialization::ObjectIdType> target;
+            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+                const QVariant value = (*it)->data(ImportMappingPage::TARGET, Qt::EditRole);
+                if ((*it)->text(ImportMappingPage::NAME) == QLatin1String(name) && value.canConvert<ObjectItem>()) {
+                    target = value.value<ObjectItem>().objectId;
+                }
+            }
+            targets.emplace_back(QString::fromLatin1(name), target);
+        }
+        wizard->button(QWizard::FinishButton)->click();
+        return true;
+    });
+    utils::LogCapture log;
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Import"))->trigger();
+    EXPECT_EQ(answerer.answered, 2);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(Problems(log), std::string());
+
+    // The sheet page said before Next that the station column goes unused.
+    EXPECT_TRUE(status.contains(QStringLiteral("The rows are read as areas: the station column is not used")))
+        << status.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(nextEnabled);
+    // The mapping page mapped the sheet's names onto the open project's objects.
+    const decltype(targets) expectedTargets = {{QStringLiteral("Road A"), road->GetObjectId()},
+                                               {QStringLiteral("Earth"), earth->GetObjectId()},
+                                               {QStringLiteral("Fill"), fill->GetObjectId()}};
+    EXPECT_EQ(targets, expectedTargets);
+
+    // The quantity tasks, by material, amount and location (the summary task holds none).
+    const auto quantityTasks = [&] {
+        std::vector<std::string> tasks;
+        for (const domain::Task* task : project.GetTasks(true)) {
+            if (!task->IsSumTask()) {
+                std::ostringstream text;
+                text << task->GetMaterial()->GetName() << " " << task->GetQuantity().value_or(0.0) << " "
+                     << task->location()->GetName();
+                tasks.push_back(text.str());
+            }
+        }
+        std::sort(tasks.begin(), tasks.end());
+        return tasks;
+    };
+    const std::vector<std::string> imported = {"Earth 600 Road A", "Fill 200 Road A"};
+    QAction& undo = *ActionManager::GetInstance()->GetAction(QStringLiteral("Undo"));
+    QAction& redo = *ActionManager::GetInstance()->GetAction(QStringLiteral("Redo"));
+    const struct {
+        const char* step;
+        QAction* command;
+        std::vector<std::string> tasks;
+    } steps[] = {{"import", nullptr, imported}, {"undo", &undo, {}}, {"redo", &redo, imported}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.command != nullptr) {
+            ASSERT_TRUE(step.command->isEnabled());
+            step.command->trigger();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(quantityTasks(), step.tasks);
+        EXPECT_EQ(Describe(*road), roadBefore);
+        EXPECT_EQ(Describe(*earth), earthBefore);
+        EXPECT_EQ(Describe(*fill), fillBefore);
+        EXPECT_EQ(project.GetLocations(true).size(), 1U);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -179,6 +180,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, TaskCalendarTest,
                          [](const ::testing::TestParamInfo<CalendarCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+
+TEST_F(ImporterTest, AWorkbooksLocationsAndMaterialsLeaveThoseTheyMapOntoAsTheyWere)
+{
+    // The wizard's project after a workbook: names, a unit and the tasks with the amounts.
+    domain::Location* sourceRoad = SourceLocation("Road");
+    domain::Location* sourceDitch = SourceLocation("Ditch");
+    domain::Material* sourceEarth = SourceMaterial("Earth");
+    domain::Material* sourceClay = SourceMaterial("Clay");
+    m_source.InTransaction([&] {
+        sourceEarth->unit.Set("m3");
+        sourceClay->unit.Set("t");
+        sourceDitch->width.Set(3.0);
+        m_source.Project().SetDynamicProperty(kQuantitiesOnlySource, true);
+    });
+    SourceTask("Road: Earth", sourceRoad, sourceEarth, 0, 1);
+    SourceTask("Ditch: Clay", sourceDitch, sourceClay, 0, 1);
+    domain::Location* road = nullptr;
+    domain::Material* earth = nullptr;
+    m_target.InTransaction([&] {
+        road = MakeNamed<domain::Location>(m_target.Project(), "Road");
+        road->SetCenterlinePoint(0.0, 0.0, 0.0);
+        road->SetCenterlinePoint(400.0, 400.0, 0.0);
+        road->width.Set(12.0);
+        road->comment.Set("kept");
+        earth = MakeNamed<domain::Material>(m_target.Project(), "Earth");
+        earth->unit.Set("bm3");
+        earth->maximumHaulDistance.Set(2000.0);
+    });
+    const domain::Location::Centerline centerline = road->centerline();
+    const domain::Location::Outline polygon = road->polygon();
+    ASSERT_EQ(centerline.size(), 2U);
+    ASSERT_FALSE(polygon.empty());
+
+    ImportInto();
+
+    EXPECT_EQ(road->centerline(), centerline);
+    EXPECT_EQ(road->polygon(), polygon);
+    EXPECT_EQ(road->GetStartStation(), std::optional(0.0));
+    EXPECT_EQ(road->GetEndStation(), std::optional(400.0));
+    EXPECT_EQ(road->width(), 12.0);
+    EXPECT_EQ(road->comment(), "kept");
+    EXPECT_EQ(earth->unit(), "bm3");
+    EXPECT_EQ(earth->maximumHaulDistance(), std::optional(2000.0));
+    // The tasks bring their amounts onto the objects mapped onto; what is new takes the
+    // source's own.
+    std::vector<std::string> tasks;
+    for (const Task* task : m_target.Project().GetTasks(true)) {
+        tasks.push_back(task->GetName() + " " + task->location()->GetName() + " " + task->GetMaterial()->GetName() +
+                        " " + task->GetMaterial()->unit() + " " + std::to_string(task->location()->width()) + " " +
+                        std::to_string(task->GetQuantity().value_or(0.0)));
+    }
+    std::sort(tasks.begin(), tasks.end());
+    EXPECT_EQ(tasks, (std::vector<std::string>{"Ditch: Clay Ditch Clay t 3.000000 10.000000",
+                                               "Road: Earth Road Earth bm3 12.000000 10.000000"}));
+    EXPECT_EQ(m_target.Project().GetLocations(true).size(), 2U);
+
+    // A project file's location is no workbook's: it brings its own.
+    m_source.InTransaction([&] { m_source.Project().SetDynamicProperty(kQuantitiesOnlySource, false); });
+    ImportInto();
+    EXPECT_TRUE(road->centerline().empty());
+    EXPECT_EQ(earth->unit(), "m3");
+}
 
 }  // namespace
 }  // namespace mw::importexport::test

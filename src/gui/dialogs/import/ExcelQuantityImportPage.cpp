@@ -33,6 +33,7 @@
 #include "gui/tables/TableWidget.h"
 #include "gui/widgets/ObjectComboBox.h"
 #include "gui/widgets/ProgressDialog.h"
+#include "importexport/projects/TavrikProjectImporter.h"
 #include "utils/Exception.h"
 #include "utils/StringConversion.h"
 
@@ -155,6 +156,7 @@ ExcelQuantityImportPage::ExcelQuantityImportPage(domain::Project& project, const
     setTitle(tr("Import quantities from Excel"));
     SetHelpTopic(*this, HowToImportQuantitiesFromExcel);
     m_criticalPixmap = style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16);
+    m_informationPixmap = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16);
     m_filePixmap = style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -303,6 +305,9 @@ bool ExcelQuantityImportPage::validatePage()
     // The sheets are read on a worker, which touches only the wizard's project: the
     // connect-to locations of the open project are read here first.
     m_importer->CopyConnectTargets();
+    // The sheets give locations and materials nothing but names and units: those of the
+    // open project that they are mapped onto keep their own.
+    m_project.SetProperty(importexport::kQuantitiesOnlySource, true);
     try {
         ProgressDialog progress(tr("Importing quantities..."), this);
         progress.RunTask([this](std::atomic<bool>& cancelled) { m_importer->Import(m_project, &cancelled); });
@@ -520,6 +525,12 @@ void ExcelQuantityImportPage::UpdateStatusView()
     }
     for (const QString& problem : problems) {
         m_upper->addRow(MakeIconLabel(m_criticalPixmap), MakePlainLabel(problem));
+    }
+    // Rows of named areas take the whole area or a length: a single station would name no
+    // range, so the column the user typed Station in is not read.
+    if (m_importer->IsStationColumnUnused(m_current)) {
+        m_upper->addRow(MakeIconLabel(m_informationPixmap),
+                        MakePlainLabel(tr("The rows are read as areas: the station column is not used")));
     }
     ColorPreview();
     UpdateSummary();

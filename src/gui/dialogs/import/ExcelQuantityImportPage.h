@@ -96,6 +96,7 @@ private:
     /// The role each of those was last coloured for; emptied when the preview is refilled.
     std::vector<signed char> m_shownRoles;
     QPixmap m_criticalPixmap;
+    QPixmap m_informationPixmap;
     QPixmap m_filePixmap;
 };
 

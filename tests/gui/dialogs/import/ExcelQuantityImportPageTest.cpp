@@ -29,6 +29,7 @@ namespace {
 using importexport::test::CellValue;
 using importexport::test::SheetSpec;
 using Importer = importexport::ExcelQuantityImporter;
+using ColumnType = Importer::ColumnType;
 
 std::string Text(const char* text)
 {
@@ -326,6 +327,45 @@ TEST_F(ExcelQuantityImportPageTest, NextAgainImportsIntoAnEmptiedProject)
     ASSERT_TRUE(m_page->validatePage());
     EXPECT_EQ(m_project->GetTasks(true).size(), tasks);
     EXPECT_EQ(m_project->GetMaterials().size(), materials);
+}
+
+
+TEST_F(ExcelQuantityImportPageTest, SaysWhenTheStationColumnOfAreasIsNotUsed)
+{
+    // Location, station, quantity and a spare number column, whose types each case sets.
+    SheetSpec sheet("Areas");
+    sheet.SetRow(1, 1, {Text("Location"), Text("Station"), Text("Clay"), Text("Length")})
+        .SetRow(2, 1, {Text(""), Text("m"), Text("m3"), Text("m")})
+        .SetRow(3, 1, {Text("North"), 0.0, 10.0, 40.0})
+        .SetRow(4, 1, {Text("South"), 100.0, 20.0, 60.0});
+    Open({Write("q.xlsx", {sheet})});
+    const QString note = QStringLiteral("The rows are read as areas: the station column is not used");
+    const ColumnType ignore = ColumnType::IGNORE;
+    const struct {
+        const char* what;
+        std::vector<ColumnType> types;
+        bool said;
+    } cases[] = {
+        {"a location and one station column", {ColumnType::LOCATION, ColumnType::STATION, ColumnType::QUANTITY, ignore},
+         true},
+        {"a location, a station and a length column",
+         {ColumnType::LOCATION, ColumnType::STATION, ColumnType::QUANTITY, ColumnType::LENGTH}, false},
+        {"a location and two station columns",
+         {ColumnType::LOCATION, ColumnType::STATION, ColumnType::QUANTITY, ColumnType::STATION}, false},
+        {"a location without a station column", {ColumnType::LOCATION, ignore, ColumnType::QUANTITY, ignore}, false},
+        {"one station column without a location", {ignore, ColumnType::STATION, ColumnType::QUANTITY, ignore}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int column = 0; column < int(c.types.size()); ++column) {
+            OptionItem item = Table().GetValue<OptionItem>(0, column, {});
+            item.value = static_cast<int>(c.types[std::size_t(column)]) + 1;
+            Table().GetModel().setData(Table().GetModel().index(0, column), QVariant::fromValue(item), Qt::EditRole);
+        }
+        EXPECT_EQ(FormTexts(Form(0)).contains(note), c.said) << FormTexts(Form(0)).join(QLatin1Char('|')).toStdString();
+        // A note, no problem: every layout here can be imported.
+        EXPECT_TRUE(m_page->isComplete());
+    }
 }
 
 }  // namespace
