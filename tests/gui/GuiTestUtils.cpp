@@ -18,6 +18,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
+#include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui::test {
@@ -130,6 +131,25 @@ QToolButton* FindCommandButton(QWidget& window, const QString& id)
     for (QToolButton* button : window.findChildren<QToolButton*>()) {
         if (button->defaultAction() == action && button->isVisible()) {
             return button;
+        }
+    }
+    return nullptr;
+}
+
+QToolButton* ShowCommandButton(QWidget& window, const QString& id)
+{
+    QAction* action = ActionManager::GetInstance()->GetAction(id);
+    auto* ribbon = window.findChild<ribbon::Ribbon*>();
+    if (action == nullptr || ribbon == nullptr) {
+        return nullptr;
+    }
+    for (int tab = 0; tab < ribbon->count(); ++tab) {
+        for (QToolButton* button : ribbon->widget(tab)->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == action) {
+                ribbon->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                return button;
+            }
         }
     }
     return nullptr;

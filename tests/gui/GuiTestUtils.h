@@ -104,6 +104,9 @@ bool InNextPopupMenu(const std::function<void()>& open, const std::function<void
 /// The visible ribbon button of the window's command `id`, as the user clicks it; null
 /// without one.
 QToolButton* FindCommandButton(QWidget& window, const QString& id);
+/// The ribbon button of the window's command `id`, its tab made current first as the user
+/// picks it; null when no tab holds one.
+QToolButton* ShowCommandButton(QWidget& window, const QString& id);
 
 /// The text of the runtime error that `action` throws, or "no error".
 inline std::string CheckText(const std::function<void()>& action)

@@ -38,6 +38,7 @@
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/graphics/Line.h"
+#include "presentation/graphics/TextBox.h"
 #include "presentation/graphics/TileMap.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -130,8 +131,8 @@ const PropertyRow kAttributeRows[] = {
     {"headThickness", MW_PROPERTY_TEXT("Head thickness"), 2},
     {"startType", MW_PROPERTY_TEXT("Start type")},
     {"endType", MW_PROPERTY_TEXT("End type")},
-    {"x", MW_PROPERTY_TEXT("X")},
-    {"y", MW_PROPERTY_TEXT("Y")},
+    {"x", MW_PROPERTY_TEXT("X"), 2},
+    {"y", MW_PROPERTY_TEXT("Y"), 2},
     {"width", MW_PROPERTY_TEXT("Width")},
     {"height", MW_PROPERTY_TEXT("Height")},
     {"text", MW_PROPERTY_TEXT("Text")},
@@ -353,6 +354,29 @@ QStringList GetCommentLines(const serialization::StateObject*, const std::any& v
 void SetCommentLines(serialization::StateObject& owner, const QStringList& lines)
 {
     owner.SetProperty("comment", lines.join(QStringLiteral("; ")).toHtmlEscaped().toStdString());
+}
+
+/// A text box's rich text as the box shows it, without the markup: one entry, its
+/// paragraphs on lines of their own.
+QStringList GetTextBoxLines(const serialization::StateObject*, const std::any& value)
+{
+    const std::string* text = std::any_cast<std::string>(&value);
+    if (!text) {
+        return {};
+    }
+    // The safe form, as the box reads it: the raw text may name local files to load.
+    return GetCommentLines(nullptr, std::any(presentation::MakeSafeHtml(*text)));
+}
+
+/// The typed text as rich text; a text that reads as the box already shows it keeps the
+/// stored formatting.
+void SetTextBoxLines(serialization::StateObject& owner, const QStringList& lines)
+{
+    const QString typed = lines.join(QLatin1Char('\n'));
+    if (GetTextBoxLines(&owner, owner.GetPropertyValue("text")) == QStringList{typed}) {
+        return;
+    }
+    owner.SetProperty("text", Qt::convertFromPlainText(typed).toStdString());
 }
 
 /// Entries of a collection as lines, in the collator's order of their key objects.
@@ -1169,6 +1193,10 @@ void PropertyManager::AddProperties()
         return CountLine<domain::Location::Outline>(value);
     };
     polygon.readClasses.emplace();
+    PropertyData& text = GetPropertyData(QStringLiteral("text"));
+    text.textListGetter = &GetTextBoxLines;
+    text.textListSetter = &SetTextBoxLines;
+    text.readClasses.emplace();
     PropertyData& centerline = GetPropertyData(QStringLiteral("centerline"));
     centerline.textListGetter = [](const StateObject*, const std::any& value) {
         return CountLine<domain::Location::Centerline>(value);

@@ -414,6 +414,10 @@ void LocationAxis::Render(QPainter& painter)
         rulerPainter.end();
         m_ruler = std::move(ruler);
         m_rulerKey = std::move(key);
+        m_rulerSpans = m_visibleSpans;
+    } else if (m_visibleSpans != m_rulerSpans) {
+        m_visibleSpans = m_rulerSpans;
+        ++m_gridGeneration;
     }
     painter.drawImage(QPoint(0, 0), m_ruler);
 }

@@ -147,6 +147,9 @@ private:
     std::uint64_t m_rebuilds = 0;
     QImage m_ruler;
     RulerKey m_rulerKey;
+    /// The visible spans that the ruler's picture was painted with: the scene's grid follows
+    /// them again when the picture is shown, also after a printout painted other spans.
+    std::vector<VisibleSpan> m_rulerSpans;
 };
 
 }  // namespace mw::gui

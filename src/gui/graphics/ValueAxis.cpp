@@ -84,7 +84,10 @@ int ValueAxis::GetValueType() const
 
 double ValueAxis::GetMinimumViewExtent() const
 {
-    return m_minimumStep;
+    // The minimum step bounds the tick spacing in values, while the values fill the scene's
+    // unit height whatever their range: read as a scene extent it held the view at its whole
+    // height, and so at its whole span too.
+    return 0.0;
 }
 
 double ValueAxis::GetContentsMargin() const

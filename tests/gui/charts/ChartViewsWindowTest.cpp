@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <QDir>
 #include <QFontMetrics>
 #include <QGraphicsSceneHoverEvent>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include "ChartViewsFixture.h"
 #include "QuietMainWindow.h"
@@ -22,12 +26,16 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/CalendarAxis.h"
 #include "gui/graphics/ValueAxis.h"
+#include "gui/graphics/ZoomIndicatorWidget.h"
+#include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/views/ChartViewSettings.h"
+#include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ResourceGraphViewSettings.h"
 
 namespace mw::gui {
@@ -332,6 +340,109 @@ TEST(ChartViewsWindowTest, TheMarkOnTheLineGoesWithThePointer)
                 window->grab().save(QDir(QString::fromLocal8Bit(folder))
                                         .filePath(QStringLiteral("mark-%1-off.png").arg(QLatin1String(name))));
             }
+        }
+        test::CloseQuietMainWindow(window);
+    }
+}
+
+/// The days that the view's scene shows across.
+double ShownDays(const GraphicalView& view)
+{
+    const auto* axis = dynamic_cast<const CalendarAxis*>(view.GetHorizontalAxis());
+    if (axis == nullptr) {
+        return 0.0;
+    }
+    const double day = axis->MapToScene(date::Date(2024, 1, 2)) - axis->MapToScene(date::Date(2024, 1, 1));
+    return view.GetSceneWidget().GetViewRect().width() / day;
+}
+
+TEST(ChartViewsWindowTest, TheResourceGraphZoomsInByEveryControlAsTheOtherTimeViewsDo)
+{
+    const struct {
+        const char* name;
+        ClassIdType kind;
+    } views[] = {
+        {"Gantt", presentation::GanttViewSettings::GetStaticClassId()},
+        {"chart", presentation::ChartViewSettings::GetStaticClassId()},
+        {"resource graph", presentation::ResourceGraphViewSettings::GetStaticClassId()},
+    };
+    for (const auto& [name, kind] : views) {
+        SCOPED_TRACE(name);
+        auto window = test::MakeQuietMainWindow();
+        QApplication::setActiveWindow(window.get());
+        window->NewDocument();
+        BuildProject(*window->GetDocument()->GetProject());
+        window->resize(1200, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        dock::DockWidget* pane = window->NewView(kind);
+        ASSERT_NE(pane, nullptr);
+        auto* view = dynamic_cast<GraphicalView*>(pane->GetWidget());
+        ASSERT_NE(view, nullptr);
+        Settle();
+        SceneWidget& scene = view->GetSceneWidget();
+        // The user starts in the view: a click into its scene gives it the keys.
+        QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 5, scene.height() - 5));
+        Settle();
+        ASSERT_EQ(window->GetCurrentView(), view);
+        QLabel* zoomLabel = window->findChild<ZoomIndicatorWidget*>()->GetLabel();
+        QToolButton* statusZoomIn = window->findChild<ZoomIndicatorWidget*>()->GetButtons()[2];
+
+        // View > Default zoom shows the plan's whole span.
+        QToolButton* defaultZoom = test::ShowCommandButton(*window, QStringLiteral("DefaultZoom"));
+        ASSERT_NE(defaultZoom, nullptr);
+        QTest::mouseClick(defaultZoom, Qt::LeftButton);
+        Settle();
+        const double whole = ShownDays(*view);
+        ASSERT_GT(whole, 28.0);
+
+        const std::function<void()> steps[] = {
+            [&] {
+                QToolButton* button = test::ShowCommandButton(*window, QStringLiteral("ZoomIn"));
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            },
+            [&] {
+                QAction* action = ActionManager::GetInstance()->GetAction(QStringLiteral("ZoomIn"));
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keySequence(QApplication::focusWidget(), action->shortcuts().front());
+            },
+            // Control and one notch of the wheel away from the user over the scene.
+            [&] {
+                const QPointF at(scene.width() / 2.0, scene.height() / 2.0);
+                QWheelEvent wheel(at, scene.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(&scene, &wheel);
+            },
+            [&] { QTest::mouseClick(statusZoomIn, Qt::LeftButton); },
+        };
+        int step = 0;
+        for (const auto& zoomIn : steps) {
+            SCOPED_TRACE(step++);
+            const double before = ShownDays(*view);
+            zoomIn();
+            Settle();
+            // One step in shows 1/1.3 of the days across.
+            EXPECT_NEAR(ShownDays(*view), before / 1.3, before * 1e-6);
+            EXPECT_EQ(zoomLabel->text(), ToPercentage(scene.GetZoom()));
+        }
+        EXPECT_GT(scene.GetZoom(), 2.8);
+
+        // On until a week's load fills the view, and on to the closest zoom, one day across.
+        for (int i = 0; i < 30 && ShownDays(*view) > 1.0 + 1e-9; ++i) {
+            QTest::mouseClick(statusZoomIn, Qt::LeftButton);
+        }
+        Settle();
+        EXPECT_NEAR(ShownDays(*view), 1.0, 1e-6);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            // About a week across, as the planner looks at one week's load.
+            QToolButton* statusZoomOut = window->findChild<ZoomIndicatorWidget*>()->GetButtons()[1];
+            for (int i = 0; i < 7; ++i) {
+                QTest::mouseClick(statusZoomOut, Qt::LeftButton);
+            }
+            Settle();
+            window->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                    .filePath(QStringLiteral("zoom-week-%1.png").arg(QString::fromLatin1(name))));
         }
         test::CloseQuietMainWindow(window);
     }

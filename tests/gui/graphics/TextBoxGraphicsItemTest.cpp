@@ -6,28 +6,43 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "TestGraphicalView.h"
+#include "domain/TaskTestUtils.h"
 #include "domain/locations/Location.h"
+#include "domain/project/Project.h"
 #include "gui/document/Document.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
 #include "gui/graphics/TextBoxGraphicsItem.h"
 #include "gui/properties/ObjectHelpers.h"
+#include "gui/properties/PropertyWidget.h"
+#include "gui/schedule/TimeLocationView.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/TextBox.h"
+#include "presentation/views/Settings.h"
+#include "presentation/views/TimeLocationViewSettings.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
 
@@ -307,6 +322,97 @@ TEST_F(TextBoxGraphicsItemTest, EditorLoadsTheSafeFormOfTheText)
     EXPECT_FALSE(html.contains(QStringLiteral("file:")));
     EXPECT_FALSE(html.contains(QStringLiteral("qrc:")));
     EXPECT_TRUE(item.GetEditor()->toPlainText().contains(QStringLiteral("Pit")));
+}
+
+TEST(TextBoxWindowTest, ThePropertiesShowTheTypedTextAndThePlaceOfABoxDrawnInTheView)
+{
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    test::InDocumentTransaction(*window, [&] {
+        project.startTime.Set(date::Date(2027, 5, 3));
+        domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+    });
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    dock::DockWidget* pane = window->NewView(presentation::TimeLocationViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<TimeLocationView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    SceneWidget& scene = view->GetSceneWidget();
+    QApplication::processEvents();
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(window->GetActiveDocumentView(), view);
+
+    // Insert > Text box, a rectangle dragged in the middle of the view, "Hello road" typed.
+    QToolButton* insert = test::ShowCommandButton(*window, QStringLiteral("InsertTextBox"));
+    ASSERT_NE(insert, nullptr);
+    QTest::mouseClick(insert, Qt::LeftButton);
+    const QPoint middle = scene.rect().center();
+    const QPoint from = middle - QPoint(70, 20);
+    const QPoint to = middle + QPoint(70, 20);
+    test::SendMouse(scene, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    test::SendMouse(scene, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    test::SendMouse(scene, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Hello road"));
+    const QPointF centre = (scene.MapToScene(from) + scene.MapToScene(to)) / 2.0;
+    // A click beside the box ends the editing; one on the box selects it. The view may have
+    // narrowed meanwhile, as the Properties pane took the new box.
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::qWait(100);
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, scene.MapFromScene(centre));
+    QTest::qWait(100);
+
+    ASSERT_EQ(view->GetSelection().size(), 1U);
+    auto* box = dynamic_cast<presentation::TextBox*>(*view->GetSelection().begin());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(QString::fromStdString(presentation::HtmlToPlainText(box->text())).trimmed(), QStringLiteral("Hello road"));
+    EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("text")), QStringLiteral("Hello road"));
+    // The centre of the dragged rectangle, read back from what the pane shows.
+    const auto shown = [](const char* key) {
+        bool ok = false;
+        const double value = QLocale().toDouble(test::PropertiesPaneText(QString::fromLatin1(key)), &ok);
+        return ok ? value : -1.0;
+    };
+    EXPECT_NEAR(shown("x"), centre.x(), std::abs(centre.x()) * 1e-4);
+    EXPECT_NEAR(shown("y"), centre.y(), std::abs(centre.y()) * 1e-4);
+    EXPECT_DOUBLE_EQ(shown("x"), box->x());
+    EXPECT_DOUBLE_EQ(shown("y"), box->y());
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("textbox-properties.png")));
+    }
+
+    // A text typed into the pane's Text row is what the box shows.
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        row = (*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("text") ? *it : row;
+    }
+    ASSERT_NE(row, nullptr);
+    tree.setCurrentItem(row, 1);
+    tree.editItem(row, 1);
+    auto* field = qobject_cast<QLineEdit*>(tree.indexWidget(tree.indexFromItem(row, 1)));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Hello road"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Ring <road> & bridge"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    box = dynamic_cast<presentation::TextBox*>(*view->GetSelection().begin());
+    ASSERT_NE(box, nullptr);
+    auto* item = dynamic_cast<TextBoxGraphicsItem*>(view->GetObjectItem(box));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetDocument().toPlainText(), QStringLiteral("Ring <road> & bridge"));
+    EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("text")), QStringLiteral("Ring <road> & bridge"));
+    test::CloseQuietMainWindow(window);
 }
 
 TEST_F(TextBoxGraphicsItemTest, PointIndexAndObjectChecks)

@@ -49,7 +49,6 @@
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
-#include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -251,24 +250,12 @@ protected:
     /// Picks the ribbon tab that holds the command's button and clicks the button.
     void ClickRibbonButton(const char* id)
     {
-        QAction* action = ActionManager::GetInstance()->GetAction(QString::fromLatin1(id));
-        ASSERT_NE(action, nullptr) << id;
-        auto* ribbon = m_window->findChild<ribbon::Ribbon*>();
-        ASSERT_NE(ribbon, nullptr);
-        for (int tab = 0; tab < ribbon->count(); ++tab) {
-            for (QToolButton* button : ribbon->widget(tab)->findChildren<QToolButton*>()) {
-                if (button->defaultAction() == action) {
-                    ribbon->setCurrentIndex(tab);
-                    QCoreApplication::processEvents();
-                    ASSERT_TRUE(button->isVisible()) << id;
-                    ASSERT_TRUE(button->isEnabled()) << id;
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    QCoreApplication::processEvents();
-                    return;
-                }
-            }
-        }
-        FAIL() << "no ribbon button for " << id;
+        QToolButton* button = test::ShowCommandButton(*m_window, QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << "no ribbon button for " << id;
+        ASSERT_TRUE(button->isVisible()) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
     }
 
     /// Presses the command's first key where the focus is.

@@ -14,6 +14,7 @@
 #include <QPdfDocument>
 #include <QPrintPreviewWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -36,6 +37,11 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/services/ActionManager.h"
+#include "gui/graphics/LocationAxis.h"
+#include "gui/schedule/TimeLocationView.h"
+#include "gui/views/SceneWidget.h"
+#include "presentation/views/TimeLocationViewSettings.h"
+#include "../../schedule/TimeLocationTestFixture.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
 #include "QuietMainWindow.h"
@@ -705,6 +711,86 @@ TEST(PrintCommandTest, ARangePastTheLastPageIsRefusedAndNothingIsPrinted)
     EXPECT_EQ(pageBox, QStringLiteral("Page 1 of 1"));
     EXPECT_EQ(fileDialogs, 1);
     EXPECT_TRUE(proposed.startsWith(QStringLiteral("Ring road - Gantt View - "))) << proposed.toStdString();
+    test::CloseQuietMainWindow(window);
+}
+
+TEST(PrintCommandTest, ClosingTheDialogLeavesTheTimeLocationViewDrawnAsBefore)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("PrintDialog"));
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    {
+        Transaction transaction(window->GetDocument()->GetStateManager().GetTransactionManager(),
+                                TransactionFlags::None);
+        project.startTime.Set(date::Date(2024, 1, 1));
+        // Two roads side by side, each with its segment of the ruler.
+        for (const char* name : {"Road A", "Road B"}) {
+            domain::Location& road =
+                domain::test::CreateStraightLocation(project, name, {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+            test::NewRoadTask(*project.rootTask(), road, "Cut", 100.0, 900.0, 2, 20, domain::TaskOrder::LOW);
+        }
+        transaction.Commit(QStringLiteral("Plan"));
+    }
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    dock::DockWidget* pane = window->NewView(presentation::TimeLocationViewSettings::GetStaticClassId());
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<TimeLocationView*>(pane->GetWidget());
+    ASSERT_NE(view, nullptr);
+    SceneWidget& scene = view->GetSceneWidget();
+    QTest::qWait(100);
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 5, scene.height() - 5));
+    QTest::qWait(100);
+    ASSERT_EQ(window->GetActiveDocumentView(), view);
+    // The picture on the screen, as the window's backing store holds it: the ruler keeps a
+    // picture of its own there, which a grab of the widget would paint afresh.
+    const auto onScreen = [&] {
+        view->update();
+        QTest::qWait(50);
+        const QRect area(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+        return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    const QImage before = onScreen();
+    const QRect sceneGeometry = scene.geometry();
+    const QTransform transform = scene.GetTransform();
+
+    int step = 0;
+    ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = dynamic_cast<PrintDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        // Landscape, then closed on a later pass, as the user looks at the preview between.
+        if (step++ == 0) {
+            auto* orientation = test::PrintFixture::Field<QComboBox>(*dialog, QStringLiteral("Orientation:"));
+            EXPECT_NE(orientation, nullptr);
+            if (orientation != nullptr) {
+                orientation->setCurrentIndex(1);
+            }
+        } else {
+            dialog->reject();
+        }
+        return true;
+    });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Print);
+    EXPECT_EQ(answerer.answered, 2);
+    EXPECT_EQ(presentation::FindSettings(project)->printSettings()->layoutPageOrientation(), 1);
+    QTest::qWait(100);
+
+    EXPECT_EQ(scene.geometry(), sceneGeometry);
+    EXPECT_EQ(scene.GetTransform(), transform);
+    const QImage after = onScreen();
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        const QDir dir(QString::fromLocal8Bit(folder));
+        before.save(dir.filePath(QStringLiteral("timelocation-before-print.png")));
+        after.save(dir.filePath(QStringLiteral("timelocation-after-print.png")));
+    }
+    EXPECT_EQ(after, before);
     test::CloseQuietMainWindow(window);
 }
 
