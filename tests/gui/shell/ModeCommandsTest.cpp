@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
 #include <QGraphicsItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -23,6 +25,7 @@
 #include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
+#include "graphics/FittedView.h"
 #include "domain/scheduling/Resource.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Transaction.h"
@@ -188,6 +191,13 @@ protected:
         return checked;
     }
 
+    /// Saves the window as `name` into the folder MW_SCREENSHOT_DIR names, when it names one.
+    void Picture(const char* name) const
+    {
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+        }
+    }
 
     /// Gives the command as the user does: a click on its Home button, or its key in the
     /// view's picture.
@@ -213,29 +223,6 @@ protected:
         return nullptr;
     }
 
-    /// A pixel of the view's picture where an item of the task is the topmost item.
-    static QPoint PixelOnTask(GraphicalView& view, const domain::Task& task)
-    {
-        SceneWidget& scene = view.GetSceneWidget();
-        for (QGraphicsItem* item : view.GetScene().items()) {
-            if (view.FindObjectOfItem(item) != &task) {
-                continue;
-            }
-            const QRect pixels = scene.MapFromScene(item->sceneBoundingRect()).boundingRect() & scene.rect();
-            for (int y = pixels.top(); y <= pixels.bottom(); y += 2) {
-                for (int x = pixels.left(); x <= pixels.right(); x += 2) {
-                    const QList<QGraphicsItem*> under = view.GetScene().items(
-                        scene.MapToScene(QPoint(x, y)), Qt::IntersectsItemShape, Qt::DescendingOrder);
-                    if (!under.isEmpty() && view.FindObjectOfItem(under.front()) == &task) {
-                        return {x, y};
-                    }
-                }
-            }
-        }
-        ADD_FAILURE() << "no pixel on " << task.GetName();
-        return {};
-    }
-
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -245,6 +232,15 @@ std::string Text(const QRectF& rect)
 {
     return "(" + std::to_string(rect.left()) + ", " + std::to_string(rect.top()) + ") - (" +
            std::to_string(rect.right()) + ", " + std::to_string(rect.bottom()) + ")";
+}
+
+/// A left press at `from` and a move in four steps to `to`, the button held.
+void PressAndMove(SceneWidget& scene, const QPoint& from, const QPoint& to)
+{
+    QTest::mousePress(&scene, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(&scene, from + (to - from) * step / 4);
+    }
 }
 
 /// The plain rectangle items of the view's scene, as a rubber band is.
@@ -329,6 +325,7 @@ TEST_F(ModeCommandsTest, TheButtonsShowTheModeOfTheViewInFrontAndOfferOnlyItsMod
     ASSERT_NE(massHaul, nullptr);
     Give(kModeCommands[1], true, massHaul->GetSceneWidget());
     ASSERT_EQ(massHaul->GetMode(), Mode::Pan);
+    Picture("mode-pan-masshaul.png");
     // A view of its own mode, and one that does not split.
     GraphicalView* gantt = OpenView(kinds[3]);
     ASSERT_NE(gantt, nullptr);
@@ -336,6 +333,7 @@ TEST_F(ModeCommandsTest, TheButtonsShowTheModeOfTheViewInFrontAndOfferOnlyItsMod
     EXPECT_FALSE(Action("SplitMode")->isEnabled());
     EXPECT_FALSE(test::FindCommandButton(*m_window, QStringLiteral("SplitMode"))->isEnabled());
     EXPECT_TRUE(Action("ZoomMode")->isEnabled());
+    Picture("mode-select-gantt.png");
     EXPECT_EQ(OpenView(kinds[0]), massHaul);
     EXPECT_EQ(massHaul->GetMode(), Mode::Pan);
     EXPECT_EQ(CheckedModeCommands(), std::vector<std::string>{"PanMode"});
@@ -357,6 +355,7 @@ TEST_F(ModeCommandsTest, TheButtonsShowTheModeOfTheViewInFrontAndOfferOnlyItsMod
         EXPECT_FALSE(Action(command.id)->isEnabled()) << command.id;
     }
     EXPECT_EQ(CheckedModeCommands(), std::vector<std::string>());
+    Picture("mode-sheet.png");
 }
 
 TEST_F(ModeCommandsTest, InPanModeALeftDragMovesThePicture)
@@ -386,10 +385,7 @@ TEST_F(ModeCommandsTest, InPanModeALeftDragMovesThePicture)
         const QPoint to = from + QPoint(60, 40);
         const QPointF grabbed = scene.MapToScene(from);
         const QPointF left = scene.MapToScene(to);
-        QTest::mousePress(&scene, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step) {
-            QTest::mouseMove(&scene, from + (to - from) * step / 4);
-        }
+        PressAndMove(scene, from, to);
         QTest::mouseRelease(&scene, Qt::LeftButton, Qt::NoModifier, to);
         QApplication::processEvents();
         const QRectF after = scene.GetViewRect();
@@ -439,10 +435,7 @@ TEST_F(ModeCommandsTest, InZoomModeAClickZoomsInARightClickOutAndARectangleZooms
         const QPoint opposite = scene.rect().center() + QPoint(150, 80);
         const QRectF band = QRectF(scene.MapToScene(corner), scene.MapToScene(opposite)).normalized();
         const int rects = CountRectItems(*view);
-        QTest::mousePress(&scene, Qt::LeftButton, Qt::NoModifier, corner);
-        for (int step = 1; step <= 4; ++step) {
-            QTest::mouseMove(&scene, corner + (opposite - corner) * step / 4);
-        }
+        PressAndMove(scene, corner, opposite);
         EXPECT_EQ(CountRectItems(*view), rects + 1);
         QTest::mouseRelease(&scene, Qt::LeftButton, Qt::NoModifier, opposite);
         QApplication::processEvents();
@@ -480,11 +473,12 @@ TEST_F(ModeCommandsTest, InSplitModeAClickSplitsTheTaskAtThatStation)
         const std::optional<double> end = cut->GetEndStation();
         ASSERT_TRUE(end.has_value());
         // The cut picked, then split where the view shows the station halfway along it.
-        const QPoint onCut = PixelOnTask(*view, *cut);
+        const QPoint onCut = test::PixelOnTask(*view, *cut);
         QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, onCut);
         ASSERT_EQ(view->GetSelection(), ObjectSet{cut});
         Give(kModeCommands[3], byButton, scene);
         ASSERT_EQ(view->GetMode(), Mode::Split);
+        Picture(byButton ? "mode-split-masshaul.png" : "mode-split-timelocation.png");
         auto* axis = dynamic_cast<LocationAxis*>(view->GetHorizontalAxis());
         ASSERT_NE(axis, nullptr);
         const double station = (*cut->GetStartStation() + *end) / 2.0;
