@@ -792,8 +792,18 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     m_splitModeAction = MakeCommand(mode, QStringLiteral("SplitMode"), Tr("Split"), QStringLiteral("layouts_split.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)), graphical, true);
     auto* modes = new QActionGroup(this);
-    for (QAction* action : {m_selectModeAction, m_zoomModeAction, m_panModeAction, m_splitModeAction}) {
+    using Mode = GraphicalView::InputMode;
+    for (const auto& [action, inputMode] : {std::pair{m_selectModeAction, Mode::Select},
+                                            std::pair{m_zoomModeAction, Mode::Zoom},
+                                            std::pair{m_panModeAction, Mode::Pan},
+                                            std::pair{m_splitModeAction, Mode::Split}}) {
         modes->addAction(action);
+        // The view checks the button of the mode it is in, whichever way the mode came.
+        ConnectCommand(action, action, [this, mode = inputMode] {
+            if (GraphicalView* view = GetActiveGraphicalView()) {
+                view->SetMode(mode);
+            }
+        });
     }
 
     ribbon::RibbonGroup& views = *tab.AddGroup(QStringLiteral("views"), Tr("Views"), false);

@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <gtest/gtest.h>
 
 #include "dock/DockWidget.h"
+#include "domain/tasks/Task.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/DocumentViewManager.h"
@@ -24,6 +32,29 @@ V* OpenFittedView(MainWindow& window, const ClassIdType& kind)
         QApplication::processEvents();
     }
     return view;
+}
+
+/// A pixel of the view's scene widget where an item of the task is the topmost item.
+inline QPoint PixelOnTask(GraphicalView& view, const domain::Task& task)
+{
+    SceneWidget& widget = view.GetSceneWidget();
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        if (view.FindObjectOfItem(item) != &task) {
+            continue;
+        }
+        const QRect pixels = widget.MapFromScene(item->sceneBoundingRect()).boundingRect() & widget.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QList<QGraphicsItem*> under = view.GetScene().items(
+                    widget.MapToScene(QPoint(x, y)), Qt::IntersectsItemShape, Qt::DescendingOrder);
+                if (!under.isEmpty() && view.FindObjectOfItem(under.front()) == &task) {
+                    return {x, y};
+                }
+            }
+        }
+    }
+    ADD_FAILURE() << "no pixel on " << task.GetName();
+    return {};
 }
 
 }  // namespace mw::gui::test

@@ -543,29 +543,6 @@ std::set<std::string> FadedOrHiddenObjects(const GraphicalView& view)
     return names;
 }
 
-/// A pixel of the scene widget where an item of the task is the topmost item.
-QPoint PixelOnTask(GraphicalView& view, const domain::Task& task)
-{
-    SceneWidget& widget = view.GetSceneWidget();
-    for (QGraphicsItem* item : view.GetScene().items()) {
-        if (view.FindObjectOfItem(item) != &task) {
-            continue;
-        }
-        const QRect pixels = widget.MapFromScene(item->sceneBoundingRect()).boundingRect() & widget.rect();
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-            for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                const QList<QGraphicsItem*> under = view.GetScene().items(
-                    widget.MapToScene(QPoint(x, y)), Qt::IntersectsItemShape, Qt::DescendingOrder);
-                if (!under.isEmpty() && view.FindObjectOfItem(under.front()) == &task) {
-                    return {x, y};
-                }
-            }
-        }
-    }
-    ADD_FAILURE() << "no pixel on " << task.GetName();
-    return {};
-}
-
 QImage ScenePicture(GraphicalView& view)
 {
     QApplication::processEvents();
@@ -623,8 +600,8 @@ TEST_P(HaulModeWindowTest, TheModeEndsWithEveryItemDrawnAsARebuildDrawsIt)
     const domain::Task* cut = Named("Cut A");
     const domain::Task* fill = Named(ending == HaulModeEnding::Refused ? "Rock fill" : "Fill C");
     ASSERT_TRUE(cut != nullptr && fill != nullptr);
-    const QPoint from = PixelOnTask(*view, *cut);
-    const QPoint to = PixelOnTask(*view, *fill);
+    const QPoint from = test::PixelOnTask(*view, *cut);
+    const QPoint to = test::PixelOnTask(*view, *fill);
     QTest::mouseMove(&widget, from + QPoint(3, 20));
     switch (ending) {
     case HaulModeEnding::Escape:
