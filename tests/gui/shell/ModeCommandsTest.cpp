@@ -75,9 +75,6 @@ struct ViewKind {
     const char* command;
     ClassIdType kind;
     bool split;
-    /// Whether a zoom step scales the view as asked: the resource graph keeps its whole value
-    /// range in sight, which bounds every zoom there.
-    bool zoomsFreely = true;
 };
 
 std::vector<ViewKind> GraphicalViewKinds()
@@ -87,7 +84,7 @@ std::vector<ViewKind> GraphicalViewKinds()
         {"MassCurveView", presentation::MassCurveViewSettings::GetStaticClassId(), false},
         {"TimeLocationView", presentation::TimeLocationViewSettings::GetStaticClassId(), true},
         {"GanttView", presentation::GanttViewSettings::GetStaticClassId(), false},
-        {"ResourceGraphView", presentation::ResourceGraphViewSettings::GetStaticClassId(), false, false},
+        {"ResourceGraphView", presentation::ResourceGraphViewSettings::GetStaticClassId(), false},
         {"MapView", presentation::MapViewSettings::GetStaticClassId(), false},
         {"ChartView", presentation::ChartViewSettings::GetStaticClassId(), false},
     };
@@ -426,9 +423,7 @@ TEST_F(ModeCommandsTest, InZoomModeAClickZoomsInARightClickOutAndARectangleZooms
         QTest::mouseClick(&scene, Qt::RightButton, Qt::NoModifier, pixel);
         const QRectF out = scene.GetViewRect();
         EXPECT_GT(out.width(), in.width());
-        if (kind.zoomsFreely) {
-            ExpectZoomedAbout(scene, start, in, out, point, underIn);
-        }
+        ExpectZoomedAbout(scene, start, in, out, point, underIn);
 
         // A rectangle dragged over the tasks zooms to it and selects nothing.
         const QPoint corner = scene.rect().center() - QPoint(150, 80);
@@ -440,13 +435,13 @@ TEST_F(ModeCommandsTest, InZoomModeAClickZoomsInARightClickOutAndARectangleZooms
         QTest::mouseRelease(&scene, Qt::LeftButton, Qt::NoModifier, opposite);
         QApplication::processEvents();
         const QRectF zoomed = scene.GetViewRect();
-        if (kind.zoomsFreely && scene.GetKeepAspectRatio()) {
+        if (scene.GetKeepAspectRatio()) {
             // The band's centre and diagonal in the picture's proportions.
             ExpectNear(zoomed.center().x(), band.center().x(), band.width(), "centre x");
             ExpectNear(zoomed.center().y(), band.center().y(), band.height(), "centre y");
             ExpectNear(std::hypot(zoomed.width(), zoomed.height()), std::hypot(band.width(), band.height()),
                        band.width(), "diagonal");
-        } else if (kind.zoomsFreely) {
+        } else {
             ExpectNear(zoomed.left(), across ? band.left() : out.left(), out.width(), "left");
             ExpectNear(zoomed.right(), across ? band.right() : out.right(), out.width(), "right");
             ExpectNear(zoomed.top(), down ? band.top() : out.top(), out.height(), "top");
