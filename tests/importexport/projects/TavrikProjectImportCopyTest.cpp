@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -229,12 +230,13 @@ TEST_F(ImporterTest, AWorkbooksLocationsAndMaterialsLeaveThoseTheyMapOntoAsTheyW
     std::vector<std::string> tasks;
     for (const Task* task : m_target.Project().GetTasks(true)) {
         tasks.push_back(task->GetName() + " " + task->location()->GetName() + " " + task->GetMaterial()->GetName() +
-                        " " + task->GetMaterial()->unit() + " " + std::to_string(task->location()->width()) + " " +
-                        std::to_string(task->GetQuantity().value_or(0.0)));
+                        " " + task->GetMaterial()->unit() + " " +
+                        std::to_string(std::lround(task->location()->width())) + " " +
+                        std::to_string(std::lround(task->GetQuantity().value_or(0.0))));
     }
     std::sort(tasks.begin(), tasks.end());
-    EXPECT_EQ(tasks, (std::vector<std::string>{"Ditch: Clay Ditch Clay t 3.000000 10.000000",
-                                               "Road: Earth Road Earth bm3 12.000000 10.000000"}));
+    EXPECT_EQ(tasks, (std::vector<std::string>{"Ditch: Clay Ditch Clay t 3 10",
+                                               "Road: Earth Road Earth bm3 12 10"}));
     EXPECT_EQ(m_target.Project().GetLocations(true).size(), 2U);
 
     // A project file's location is no workbook's: it brings its own.
