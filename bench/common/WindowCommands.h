@@ -1,11 +1,12 @@
 #pragma once
 
-// What the benchmarks of the program's own window do as a user: find a ribbon button and
-// select a task's row in the Gantt view.
+// What the benchmarks of the program's own window do as a user: bring a ribbon tab to the
+// front, find a ribbon button and select a task's row in the Gantt view.
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "ribbon/Ribbon.h"
 
 namespace mw::bench {
 
@@ -28,6 +30,21 @@ inline QToolButton* FindCommandButton(gui::MainWindow& window, const QString& id
         }
     }
     return nullptr;
+}
+
+/// Brings the ribbon tab whose object name is `name` to the front by a click on its tab;
+/// false when the window has no such tab.
+inline bool ShowRibbonTab(gui::MainWindow& window, const QString& name)
+{
+    auto* tab = window.findChild<ribbon::RibbonTab*>(name);
+    auto* ribbon = window.findChild<ribbon::Ribbon*>();
+    if (tab == nullptr || ribbon == nullptr || ribbon->indexOf(tab) < 0) {
+        return false;
+    }
+    QTabBar& bar = *ribbon->tabBar();
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(ribbon->indexOf(tab)).center());
+    QApplication::processEvents();
+    return ribbon->currentWidget() == tab;
 }
 
 /// Shows the Gantt view in front and selects the row of `task` by a click on its header.

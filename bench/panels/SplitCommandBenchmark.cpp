@@ -1,0 +1,418 @@
+// Task commands in the program's own window, on the road project of 20,000 tasks in
+// summaries of 50, 3,000 locations, 50,000 hauls and 20,000 links, with the Gantt view and
+// its twenty columns in front, the Project Explorer shown and the cut "Earth 3" (the sixth
+// row) selected by its row header. Each figure runs from the command to the event loop idle
+// again with every view and pane updated (manual time); goal at most 1 s each. "views ms"
+// is the part after the command's commit (the views' and panes' update), "stall ms" the
+// longest time the event loop did not answer, "peak" the resident peak meanwhile.
+//   SplitByStation  Project > Split tasks by station, OK at the preset station (the cut's
+//                   middle): from the click on OK.
+//   UndoSplit       the Undo button of the quick access toolbar after that split.
+//   RedoSplit       the Redo button after that undo.
+//   DeleteTask      Home > Delete with the cut's row selected (taken back after).
+//   InsertTask      Insert > Task, then a bar drawn in the chart below the rows shown.
+// The program runs on Qt's offscreen platform.
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include "common/DocumentRoad.h"
+#include "common/EventLoopStalls.h"
+#include "common/GanttRoad.h"
+#include "common/ProcessMemory.h"
+#include "common/RoadProject.h"
+#include "common/WindowBenchmarkMain.h"
+#include "common/WindowCommands.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Global.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/schedule/GanttView.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/views/ProjectView.h"
+#include "gui/views/SceneWidget.h"
+#include "serialization/HistoryManager.h"
+#include "serialization/StateManager.h"
+#include "signals/Signal.h"
+
+namespace mw::gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+bench::RoadProject& GetRoad()
+{
+    static bench::RoadProject road = [] {
+        InstallObjectDialogHooks();
+        bench::RoadSize size;
+        size.tasks = 20'000;
+        size.locations = 3'000;
+        size.hauls = 50'000;
+        return bench::BuildGanttDocumentRoad(size, 20'000);
+    }();
+    return road;
+}
+
+domain::Task* FindTask(const bench::RoadProject& road, const std::string& name)
+{
+    for (domain::Task* task : road.tasks) {
+        if (task->GetName() == name) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+/// Runs the event loop until a few passes in a row found nothing to do.
+void RunToIdle()
+{
+    for (int idle = 0; idle < 3;) {
+        const Clock::time_point start = Clock::now();
+        QApplication::processEvents();
+        idle = Clock::now() - start < std::chrono::microseconds(500) ? idle + 1 : 0;
+    }
+}
+
+/// The Gantt view in front with the task's row selected by a click on its header.
+GanttView* SelectRow(MainWindow& window, const domain::Task& task)
+{
+    auto* view = window.findChild<GanttView*>();
+    if (view == nullptr) {
+        return &bench::SelectInGantt(window, task);
+    }
+    window.SetCurrentView(view);
+    GraphicalView::Table& grid = *view->GetGrid();
+    int row = 0;
+    while (row < grid.model()->rowCount() && view->GetRowTask(row) != &task) {
+        ++row;
+    }
+    grid.scrollTo(grid.model()->index(row, 0));
+    QApplication::processEvents();
+    QHeaderView& rows = *grid.verticalHeader();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+    RunToIdle();
+    return view;
+}
+
+/// What one command cost, from its start to the event loop idle again.
+struct CommandCost {
+    double total = 0.0;
+    double views = 0.0;
+    double stall = 0.0;
+    double peak = 0.0;
+};
+
+/// Keeps the time of the last change the history reported.
+class CommitClock {
+public:
+    CommitClock()
+    {
+        GetDocument()->GetStateManager().GetHistoryManager().GetChangesSignal().Connect(
+            m_observer, [this](const serialization::DiffStats&) { last = Clock::now(); });
+    }
+
+    std::optional<Clock::time_point> last;
+
+private:
+    signals::Observer m_observer;
+};
+
+/// `start` gives the command (and returns once its own event handling is done); the cost
+/// runs from `started`, which `start` sets, to the event loop idle again.
+CommandCost Measure(const std::function<void(std::optional<Clock::time_point>& started,
+                                             bench::EventLoopStalls& stalls)>& start)
+{
+    CommitClock commits;
+    bench::EventLoopStalls stalls;
+    bench::ResetPeakMemory();
+    std::optional<Clock::time_point> started;
+    start(started, stalls);
+    RunToIdle();
+    const Clock::time_point end = Clock::now();
+    CommandCost cost;
+    cost.stall = stalls.Stop();
+    cost.peak = bench::ReadProcessMemory().peak;
+    if (started) {
+        cost.total = Milliseconds(end - *started);
+    }
+    if (commits.last) {
+        cost.views = Milliseconds(end - *commits.last);
+    }
+    return cost;
+}
+
+/// A click on the command's button on the ribbon tab `tab` (none for the quick access
+/// toolbar), measured.
+CommandCost Click(MainWindow& window, const char* id, const char* tab = nullptr)
+{
+    if (tab != nullptr) {
+        bench::ShowRibbonTab(window, QString::fromUtf8(tab));
+    }
+    QToolButton* button = bench::FindCommandButton(window, QString::fromUtf8(id));
+    if (button == nullptr || !button->isEnabled()) {
+        return {};
+    }
+    return Measure([button](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
+        stalls.Start();
+        started = Clock::now();
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+/// Project > Split tasks by station on the selection, OK at the preset station; measured
+/// from the click on OK.
+CommandCost Split(MainWindow& window)
+{
+    bench::ShowRibbonTab(window, QStringLiteral("project"));
+    QToolButton* button = bench::FindCommandButton(window, QStringLiteral("SplitTasksByStation"));
+    if (button == nullptr || !button->isEnabled()) {
+        return {};
+    }
+    return Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto* dialog = dynamic_cast<SplitByStationDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            answer.stop();
+            QPushButton* ok = dialog->GetButtons().button(QDialogButtonBox::Ok);
+            if (!ok->isEnabled()) {
+                dialog->reject();
+                return;
+            }
+            stalls.Start();
+            started = Clock::now();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer.start(10);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+struct Figures {
+    double views = 0.0;
+    double stall = 0.0;
+    double peak = 0.0;
+
+    void Add(const CommandCost& cost)
+    {
+        views = std::max(views, cost.views);
+        stall = std::max(stall, cost.stall);
+        peak = std::max(peak, cost.peak);
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        state.counters["views ms"] = views;
+        state.counters["stall ms"] = stall;
+        state.counters["peak"] = benchmark::Counter(peak, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    }
+};
+
+/// The window with the cut "Earth 3" selected in the Gantt view, or null with the reason
+/// given to the state.
+MainWindow* Prepare(benchmark::State& state, domain::Task*& cut)
+{
+    bench::RoadProject& road = GetRoad();
+    MainWindow& window = *GetMainWindow();
+    dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"));
+    if (pane == nullptr || !pane->GetWidget()->isVisible()) {
+        state.SkipWithError("the Project Explorer pane is not shown");
+        return nullptr;
+    }
+    cut = FindTask(road, "Earth 3");
+    if (cut == nullptr) {
+        state.SkipWithError("no task \"Earth 3\"");
+        return nullptr;
+    }
+    const GanttView& view = *SelectRow(window, *cut);
+    if (view.GetSelection().count(cut) == 0) {
+        state.SkipWithError("the cut's row is not selected");
+        return nullptr;
+    }
+    return &window;
+}
+
+std::size_t CountTasks()
+{
+    return GetProject()->GetTasks(true).size();
+}
+
+void SplitByStation(benchmark::State& state)
+{
+    domain::Task* cut = nullptr;
+    MainWindow* window = Prepare(state, cut);
+    if (window == nullptr) {
+        return;
+    }
+    const std::size_t before = CountTasks();
+    Figures figures;
+    for (auto _ : state) {
+        const CommandCost cost = Split(*window);
+        if (CountTasks() != before + 1) {
+            state.SkipWithError("the split made no task");
+            return;
+        }
+        state.SetIterationTime(cost.total / 1000.0);
+        figures.Add(cost);
+        GetDocument()->Undo();
+        RunToIdle();
+        SelectRow(*window, *cut);
+    }
+    figures.Report(state);
+}
+BENCHMARK(SplitByStation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void UndoSplit(benchmark::State& state)
+{
+    domain::Task* cut = nullptr;
+    MainWindow* window = Prepare(state, cut);
+    if (window == nullptr) {
+        return;
+    }
+    const std::size_t before = CountTasks();
+    Figures figures;
+    for (auto _ : state) {
+        Split(*window);
+        const CommandCost cost = Click(*window, "Undo");
+        if (CountTasks() != before) {
+            state.SkipWithError("the undo left the split");
+            return;
+        }
+        state.SetIterationTime(cost.total / 1000.0);
+        figures.Add(cost);
+        SelectRow(*window, *cut);
+    }
+    figures.Report(state);
+}
+BENCHMARK(UndoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void RedoSplit(benchmark::State& state)
+{
+    domain::Task* cut = nullptr;
+    MainWindow* window = Prepare(state, cut);
+    if (window == nullptr) {
+        return;
+    }
+    const std::size_t before = CountTasks();
+    Figures figures;
+    for (auto _ : state) {
+        Split(*window);
+        Click(*window, "Undo");
+        const CommandCost cost = Click(*window, "Redo");
+        if (CountTasks() != before + 1) {
+            state.SkipWithError("the redo made no task");
+            return;
+        }
+        state.SetIterationTime(cost.total / 1000.0);
+        figures.Add(cost);
+        GetDocument()->Undo();
+        RunToIdle();
+        SelectRow(*window, *cut);
+    }
+    figures.Report(state);
+}
+BENCHMARK(RedoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void DeleteTask(benchmark::State& state)
+{
+    domain::Task* cut = nullptr;
+    MainWindow* window = Prepare(state, cut);
+    if (window == nullptr) {
+        return;
+    }
+    const std::size_t before = CountTasks();
+    Figures figures;
+    for (auto _ : state) {
+        const CommandCost cost = Click(*window, "Delete", "home");
+        if (CountTasks() != before - 1) {
+            state.SkipWithError("the delete left the task");
+            return;
+        }
+        state.SetIterationTime(cost.total / 1000.0);
+        figures.Add(cost);
+        GetDocument()->Undo();
+        RunToIdle();
+        SelectRow(*window, *cut);
+    }
+    figures.Report(state);
+}
+BENCHMARK(DeleteTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void InsertTask(benchmark::State& state)
+{
+    domain::Task* cut = nullptr;
+    MainWindow* window = Prepare(state, cut);
+    if (window == nullptr) {
+        return;
+    }
+    auto& view = *window->findChild<GanttView*>();
+    const std::size_t before = CountTasks();
+    Figures figures;
+    for (auto _ : state) {
+        bench::ShowRibbonTab(*window, QStringLiteral("insert"));
+        QToolButton* button = bench::FindCommandButton(*window, QStringLiteral("InsertTask"));
+        if (button == nullptr || !button->isEnabled()) {
+            state.SkipWithError("no Insert > Task button");
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        RunToIdle();
+        QWidget& chart = view.GetSceneWidget();
+        const QPoint from(chart.width() / 3, chart.height() / 2);
+        const QPoint to(chart.width() / 2, chart.height() / 2);
+        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&chart, to);
+        RunToIdle();
+        const CommandCost cost =
+            Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
+                stalls.Start();
+                started = Clock::now();
+                QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+            });
+        if (CountTasks() != before + 1) {
+            state.SkipWithError("the drawn bar made no task");
+            return;
+        }
+        state.SetIterationTime(cost.total / 1000.0);
+        figures.Add(cost);
+        GetDocument()->Undo();
+        RunToIdle();
+        SelectRow(*window, *cut);
+    }
+    figures.Report(state);
+}
+BENCHMARK(InsertTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+}  // namespace mw::gui
+
+int main(int argc, char** argv)
+{
+    // The ribbon's commands and the explorer pane of the program's own window.
+    return mw::bench::RunWindowBenchmarks(argc, argv, true);
+}
