@@ -9,8 +9,9 @@
 //                   middle): from the click on OK.
 //   UndoSplit       the Undo button of the quick access toolbar after that split.
 //   RedoSplit       the Redo button after that undo.
-//   DeleteTask      Home > Delete with the cut's row selected (taken back after).
-//   InsertTask      Insert > Task, then a bar drawn in the chart below the rows shown.
+//   InsertTask      Insert > Task, then a bar drawn in the chart; from the mouse release.
+//   DeleteTask      Home > Delete with the cut's row selected, Yes to the removal of its
+//                   hauls (taken back after); from the click on Yes.
 // The program runs on Qt's offscreen platform.
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -75,9 +77,10 @@ bench::RoadProject& GetRoad()
     return road;
 }
 
-domain::Task* FindTask(const bench::RoadProject& road, const std::string& name)
+/// The project's task named `name`: an undo of its removal makes it anew.
+domain::Task* FindTask(const std::string& name)
 {
-    for (domain::Task* task : road.tasks) {
+    for (domain::Task* task : GetProject()->GetTasks(true)) {
         if (task->GetName() == name) {
             return task;
         }
@@ -182,34 +185,55 @@ CommandCost Click(MainWindow& window, const char* id, const char* tab = nullptr)
     });
 }
 
-/// Project > Split tasks by station on the selection, OK at the preset station; measured
-/// from the click on OK.
-CommandCost Split(MainWindow& window)
+/// A click on the command's button on the ribbon tab `tab`, answered in the dialog that it
+/// opens by a click on the button that `pick` finds there; measured from that click.
+CommandCost ClickThroughDialog(MainWindow& window, const char* id, const char* tab,
+                               const std::function<QAbstractButton*(QWidget& modal)>& pick)
 {
-    bench::ShowRibbonTab(window, QStringLiteral("project"));
-    QToolButton* button = bench::FindCommandButton(window, QStringLiteral("SplitTasksByStation"));
+    bench::ShowRibbonTab(window, QString::fromUtf8(tab));
+    QToolButton* button = bench::FindCommandButton(window, QString::fromUtf8(id));
     if (button == nullptr || !button->isEnabled()) {
         return {};
     }
     return Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
-            auto* dialog = dynamic_cast<SplitByStationDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) {
                 return;
             }
             answer.stop();
-            QPushButton* ok = dialog->GetButtons().button(QDialogButtonBox::Ok);
-            if (!ok->isEnabled()) {
-                dialog->reject();
+            QAbstractButton* chosen = pick(*modal);
+            if (chosen == nullptr || !chosen->isEnabled()) {
+                modal->close();
                 return;
             }
             stalls.Start();
             started = Clock::now();
-            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::mouseClick(chosen, Qt::LeftButton);
         });
         answer.start(10);
         QTest::mouseClick(button, Qt::LeftButton);
+        // Back in the window, as the user is after the dialog.
+        QApplication::setActiveWindow(&window);
+    });
+}
+
+/// Project > Split tasks by station on the selection, OK at the preset station.
+CommandCost Split(MainWindow& window)
+{
+    return ClickThroughDialog(window, "SplitTasksByStation", "project", [](QWidget& modal) -> QAbstractButton* {
+        auto* dialog = dynamic_cast<SplitByStationDialog*>(&modal);
+        return dialog != nullptr ? dialog->GetButtons().button(QDialogButtonBox::Ok) : nullptr;
+    });
+}
+
+/// Home > Delete on the selection, Yes in the dialog that asks about the task's hauls.
+CommandCost Delete(MainWindow& window)
+{
+    return ClickThroughDialog(window, "Delete", "home", [](QWidget& modal) -> QAbstractButton* {
+        auto* buttons = modal.findChild<QDialogButtonBox*>();
+        return buttons != nullptr ? buttons->button(QDialogButtonBox::Yes) : nullptr;
     });
 }
 
@@ -237,14 +261,14 @@ struct Figures {
 /// given to the state.
 MainWindow* Prepare(benchmark::State& state, domain::Task*& cut)
 {
-    bench::RoadProject& road = GetRoad();
+    GetRoad();
     MainWindow& window = *GetMainWindow();
     dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"));
     if (pane == nullptr || !pane->GetWidget()->isVisible()) {
         state.SkipWithError("the Project Explorer pane is not shown");
         return nullptr;
     }
-    cut = FindTask(road, "Earth 3");
+    cut = FindTask("Earth 3");
     if (cut == nullptr) {
         state.SkipWithError("no task \"Earth 3\"");
         return nullptr;
@@ -338,31 +362,6 @@ void RedoSplit(benchmark::State& state)
 }
 BENCHMARK(RedoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void DeleteTask(benchmark::State& state)
-{
-    domain::Task* cut = nullptr;
-    MainWindow* window = Prepare(state, cut);
-    if (window == nullptr) {
-        return;
-    }
-    const std::size_t before = CountTasks();
-    Figures figures;
-    for (auto _ : state) {
-        const CommandCost cost = Click(*window, "Delete", "home");
-        if (CountTasks() != before - 1) {
-            state.SkipWithError("the delete left the task");
-            return;
-        }
-        state.SetIterationTime(cost.total / 1000.0);
-        figures.Add(cost);
-        GetDocument()->Undo();
-        RunToIdle();
-        SelectRow(*window, *cut);
-    }
-    figures.Report(state);
-}
-BENCHMARK(DeleteTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
 void InsertTask(benchmark::State& state)
 {
     domain::Task* cut = nullptr;
@@ -407,6 +406,33 @@ void InsertTask(benchmark::State& state)
     figures.Report(state);
 }
 BENCHMARK(InsertTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void DeleteTask(benchmark::State& state)
+{
+    domain::Task* cut = nullptr;
+    MainWindow* window = Prepare(state, cut);
+    if (window == nullptr) {
+        return;
+    }
+    const std::size_t before = CountTasks();
+    Figures figures;
+    for (auto _ : state) {
+        const CommandCost cost = Delete(*window);
+        if (CountTasks() != before - 1) {
+            state.SkipWithError("the delete left the task");
+            return;
+        }
+        state.SetIterationTime(cost.total / 1000.0);
+        figures.Add(cost);
+        Click(*window, "Undo");
+        cut = FindTask("Earth 3");
+        SelectRow(*window, *cut);
+    }
+    figures.Report(state);
+}
+// Once: the task made anew by the undo does not take the next click on its row header.
+BENCHMARK(DeleteTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 
 }  // namespace
 }  // namespace mw::gui
