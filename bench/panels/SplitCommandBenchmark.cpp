@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -303,6 +304,10 @@ void SplitByStation(benchmark::State& state)
         }
         state.SetIterationTime(cost.total / 1000.0);
         figures.Add(cost);
+        // A picture of the window after the split, when asked for.
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("split-road.png"));
+        }
         GetDocument()->Undo();
         RunToIdle();
         SelectRow(*window, *cut);
