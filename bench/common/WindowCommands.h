@@ -47,16 +47,12 @@ inline bool ShowRibbonTab(gui::MainWindow& window, const QString& name)
     return ribbon->currentWidget() == tab;
 }
 
-/// Shows the Gantt view in front and selects the row of `task` by a click on its header.
-inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task& task)
+/// Selects the row of `task` in the view by a click on its header, scrolled into sight.
+inline void ClickGanttRow(gui::GanttView& view, const domain::Task& task)
 {
-    window.NewView(presentation::GanttViewSettings::GetStaticClassId());
-    auto* view = window.findChild<gui::GanttView*>();
-    window.SetCurrentView(view);
-    QApplication::processEvents();
-    gui::GraphicalView::Table& grid = *view->GetGrid();
+    gui::GraphicalView::Table& grid = *view.GetGrid();
     int row = 0;
-    while (row < grid.model()->rowCount() && view->GetRowTask(row) != &task) {
+    while (row < grid.model()->rowCount() && view.GetRowTask(row) != &task) {
         ++row;
     }
     grid.scrollTo(grid.model()->index(row, 0));
@@ -65,6 +61,16 @@ inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
     QApplication::processEvents();
+}
+
+/// Shows the Gantt view in front and selects the row of `task` by a click on its header.
+inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task& task)
+{
+    window.NewView(presentation::GanttViewSettings::GetStaticClassId());
+    auto* view = window.findChild<gui::GanttView*>();
+    window.SetCurrentView(view);
+    QApplication::processEvents();
+    ClickGanttRow(*view, task);
     return *view;
 }
 

@@ -107,16 +107,7 @@ GanttView* SelectRow(MainWindow& window, const domain::Task& task)
         return &bench::SelectInGantt(window, task);
     }
     window.SetCurrentView(view);
-    GraphicalView::Table& grid = *view->GetGrid();
-    int row = 0;
-    while (row < grid.model()->rowCount() && view->GetRowTask(row) != &task) {
-        ++row;
-    }
-    grid.scrollTo(grid.model()->index(row, 0));
-    QApplication::processEvents();
-    QHeaderView& rows = *grid.verticalHeader();
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+    bench::ClickGanttRow(*view, task);
     RunToIdle();
     return view;
 }
@@ -287,157 +278,119 @@ std::size_t CountTasks()
     return GetProject()->GetTasks(true).size();
 }
 
-void SplitByStation(benchmark::State& state)
+/// Undoes the last step by the document, as the benchmarks take a measured step back.
+void TakeBack(MainWindow&)
 {
-    domain::Task* cut = nullptr;
-    MainWindow* window = Prepare(state, cut);
-    if (window == nullptr) {
-        return;
-    }
-    const std::size_t before = CountTasks();
-    Figures figures;
-    for (auto _ : state) {
-        const CommandCost cost = Split(*window);
-        if (CountTasks() != before + 1) {
-            state.SkipWithError("the split made no task");
-            return;
-        }
-        state.SetIterationTime(cost.total / 1000.0);
-        figures.Add(cost);
-        // A picture of the window after the split, when asked for.
-        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
-            window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("split-road.png"));
-        }
-        GetDocument()->Undo();
-        RunToIdle();
-        SelectRow(*window, *cut);
-    }
-    figures.Report(state);
+    GetDocument()->Undo();
+    RunToIdle();
 }
-BENCHMARK(SplitByStation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void UndoSplit(benchmark::State& state)
+/// Per iteration `give` (the measured step after any untimed steps of its own), which must
+/// leave `made` tasks more than before, then `takeBack` (not timed) to the plan as it was and
+/// the cut's row selected again.
+void RunCommand(benchmark::State& state, const std::function<CommandCost(MainWindow&)>& give, int made,
+                const char* failure, const std::function<void(MainWindow&)>& takeBack)
 {
     domain::Task* cut = nullptr;
     MainWindow* window = Prepare(state, cut);
     if (window == nullptr) {
         return;
     }
-    const std::size_t before = CountTasks();
+    const auto before = static_cast<long long>(CountTasks());
     Figures figures;
     for (auto _ : state) {
-        Split(*window);
-        const CommandCost cost = Click(*window, "Undo");
-        if (CountTasks() != before) {
-            state.SkipWithError("the undo left the split");
+        const CommandCost cost = give(*window);
+        if (static_cast<long long>(CountTasks()) != before + made) {
+            state.SkipWithError(failure);
             return;
         }
         state.SetIterationTime(cost.total / 1000.0);
         figures.Add(cost);
-        SelectRow(*window, *cut);
-    }
-    figures.Report(state);
-}
-BENCHMARK(UndoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void RedoSplit(benchmark::State& state)
-{
-    domain::Task* cut = nullptr;
-    MainWindow* window = Prepare(state, cut);
-    if (window == nullptr) {
-        return;
-    }
-    const std::size_t before = CountTasks();
-    Figures figures;
-    for (auto _ : state) {
-        Split(*window);
-        Click(*window, "Undo");
-        const CommandCost cost = Click(*window, "Redo");
-        if (CountTasks() != before + 1) {
-            state.SkipWithError("the redo made no task");
-            return;
-        }
-        state.SetIterationTime(cost.total / 1000.0);
-        figures.Add(cost);
-        GetDocument()->Undo();
-        RunToIdle();
-        SelectRow(*window, *cut);
-    }
-    figures.Report(state);
-}
-BENCHMARK(RedoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void InsertTask(benchmark::State& state)
-{
-    domain::Task* cut = nullptr;
-    MainWindow* window = Prepare(state, cut);
-    if (window == nullptr) {
-        return;
-    }
-    auto& view = *window->findChild<GanttView*>();
-    const std::size_t before = CountTasks();
-    Figures figures;
-    for (auto _ : state) {
-        bench::ShowRibbonTab(*window, QStringLiteral("insert"));
-        QToolButton* button = bench::FindCommandButton(*window, QStringLiteral("InsertTask"));
-        if (button == nullptr || !button->isEnabled()) {
-            state.SkipWithError("no Insert > Task button");
-            return;
-        }
-        QTest::mouseClick(button, Qt::LeftButton);
-        RunToIdle();
-        QWidget& chart = view.GetSceneWidget();
-        const QPoint from(chart.width() / 3, chart.height() / 2);
-        const QPoint to(chart.width() / 2, chart.height() / 2);
-        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(&chart, to);
-        RunToIdle();
-        const CommandCost cost =
-            Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
-                stalls.Start();
-                started = Clock::now();
-                QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
-            });
-        if (CountTasks() != before + 1) {
-            state.SkipWithError("the drawn bar made no task");
-            return;
-        }
-        state.SetIterationTime(cost.total / 1000.0);
-        figures.Add(cost);
-        GetDocument()->Undo();
-        RunToIdle();
-        SelectRow(*window, *cut);
-    }
-    figures.Report(state);
-}
-BENCHMARK(InsertTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void DeleteTask(benchmark::State& state)
-{
-    domain::Task* cut = nullptr;
-    MainWindow* window = Prepare(state, cut);
-    if (window == nullptr) {
-        return;
-    }
-    const std::size_t before = CountTasks();
-    Figures figures;
-    for (auto _ : state) {
-        const CommandCost cost = Delete(*window);
-        if (CountTasks() != before - 1) {
-            state.SkipWithError("the delete left the task");
-            return;
-        }
-        state.SetIterationTime(cost.total / 1000.0);
-        figures.Add(cost);
-        Click(*window, "Undo");
+        takeBack(*window);
+        // An undo of a removal makes the task anew.
         cut = FindTask("Earth 3");
         SelectRow(*window, *cut);
     }
     figures.Report(state);
 }
+
+void SplitByStation(benchmark::State& state)
+{
+    RunCommand(
+        state,
+        [](MainWindow& window) {
+            const CommandCost cost = Split(window);
+            // A picture of the window after the split, when asked for.
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("split-road.png"));
+            }
+            return cost;
+        },
+        1, "the split made no task", TakeBack);
+}
+BENCHMARK(SplitByStation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void UndoSplit(benchmark::State& state)
+{
+    RunCommand(
+        state,
+        [](MainWindow& window) {
+            Split(window);
+            return Click(window, "Undo");
+        },
+        0, "the undo left the split", [](MainWindow&) {});
+}
+BENCHMARK(UndoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void RedoSplit(benchmark::State& state)
+{
+    RunCommand(
+        state,
+        [](MainWindow& window) {
+            Split(window);
+            Click(window, "Undo");
+            return Click(window, "Redo");
+        },
+        1, "the redo made no task", TakeBack);
+}
+BENCHMARK(RedoSplit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+/// Insert > Task, then a bar drawn across the middle of the chart; measured from the release.
+CommandCost DrawTask(MainWindow& window)
+{
+    bench::ShowRibbonTab(window, QStringLiteral("insert"));
+    QToolButton* button = bench::FindCommandButton(window, QStringLiteral("InsertTask"));
+    if (button == nullptr || !button->isEnabled()) {
+        return {};
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    RunToIdle();
+    QWidget& chart = window.findChild<GanttView*>()->GetSceneWidget();
+    const QPoint from(chart.width() / 3, chart.height() / 2);
+    const QPoint to(chart.width() / 2, chart.height() / 2);
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&chart, to);
+    RunToIdle();
+    return Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
+        stalls.Start();
+        started = Clock::now();
+        QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+    });
+}
+
+void InsertTask(benchmark::State& state)
+{
+    RunCommand(state, DrawTask, 1, "the drawn bar made no task", TakeBack);
+}
+BENCHMARK(InsertTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void DeleteTask(benchmark::State& state)
+{
+    RunCommand(state, Delete, -1, "the delete left the task",
+               [](MainWindow& window) { Click(window, "Undo"); });
+}
 // Once: the task made anew by the undo does not take the next click on its row header.
 BENCHMARK(DeleteTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
 
 }  // namespace
 }  // namespace mw::gui
