@@ -101,6 +101,10 @@ inline void SetGanttColumns(domain::Project& project, domain::Calendar* calendar
     settings.calendar.Set(calendar);
 }
 
+/// The road project as planners open it in the program's own window: 20,000 tasks in
+/// summaries of 50 on 3,000 locations, with 50,000 hauls.
+inline constexpr RoadSize kWindowRoad{20'000, 3'000, 50'000, 50};
+
 /// The road built into the open document as the benchmarks of the program's Gantt view need
 /// it: `dependencies` links, planned, and the view's columns on the road's work calendar.
 inline RoadProject BuildGanttDocumentRoad(const RoadSize& size, int dependencies)

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the benchmarks of the program's own window do as a user: find a ribbon button and
-// select a task's row in the Gantt view.
+// What the benchmarks of the program's own window do as a user: bring a ribbon tab to the
+// front, find a ribbon button and select a task's row in the Gantt view.
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "ribbon/Ribbon.h"
 
 namespace mw::bench {
 
@@ -30,16 +32,27 @@ inline QToolButton* FindCommandButton(gui::MainWindow& window, const QString& id
     return nullptr;
 }
 
-/// Shows the Gantt view in front and selects the row of `task` by a click on its header.
-inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task& task)
+/// Brings the ribbon tab whose object name is `name` to the front by a click on its tab;
+/// false when the window has no such tab.
+inline bool ShowRibbonTab(gui::MainWindow& window, const QString& name)
 {
-    window.NewView(presentation::GanttViewSettings::GetStaticClassId());
-    auto* view = window.findChild<gui::GanttView*>();
-    window.SetCurrentView(view);
+    auto* tab = window.findChild<ribbon::RibbonTab*>(name);
+    auto* ribbon = window.findChild<ribbon::Ribbon*>();
+    if (tab == nullptr || ribbon == nullptr || ribbon->indexOf(tab) < 0) {
+        return false;
+    }
+    QTabBar& bar = *ribbon->tabBar();
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(ribbon->indexOf(tab)).center());
     QApplication::processEvents();
-    gui::GraphicalView::Table& grid = *view->GetGrid();
+    return ribbon->currentWidget() == tab;
+}
+
+/// Selects the row of `task` in the view by a click on its header, scrolled into sight.
+inline void ClickGanttRow(gui::GanttView& view, const domain::Task& task)
+{
+    gui::GraphicalView::Table& grid = *view.GetGrid();
     int row = 0;
-    while (row < grid.model()->rowCount() && view->GetRowTask(row) != &task) {
+    while (row < grid.model()->rowCount() && view.GetRowTask(row) != &task) {
         ++row;
     }
     grid.scrollTo(grid.model()->index(row, 0));
@@ -48,6 +61,16 @@ inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
     QApplication::processEvents();
+}
+
+/// Shows the Gantt view in front and selects the row of `task` by a click on its header.
+inline gui::GanttView& SelectInGantt(gui::MainWindow& window, const domain::Task& task)
+{
+    window.NewView(presentation::GanttViewSettings::GetStaticClassId());
+    auto* view = window.findChild<gui::GanttView*>();
+    window.SetCurrentView(view);
+    QApplication::processEvents();
+    ClickGanttRow(*view, task);
     return *view;
 }
 

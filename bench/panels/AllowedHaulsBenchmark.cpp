@@ -54,11 +54,7 @@ bench::RoadProject& GetRoad()
 {
     static bench::RoadProject road = [] {
         InstallObjectDialogHooks();
-        bench::RoadSize size;
-        size.tasks = 20'000;
-        size.locations = 3'000;
-        size.hauls = 50'000;
-        return bench::BuildGanttDocumentRoad(size, 20'000);
+        return bench::BuildGanttDocumentRoad(bench::kWindowRoad, 20'000);
     }();
     return road;
 }

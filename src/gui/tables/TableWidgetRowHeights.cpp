@@ -108,6 +108,23 @@ private:
 };
 
 
+/// A row header as its height reads it: a number is one line of digits, as tall as any
+/// other, so that a row whose id moved (a row came or went above it) keeps its height.
+QVariant MakeHeaderHeightKey(const QVariant& header)
+{
+    if (header.typeId() == QMetaType::Int || header.typeId() == QMetaType::LongLong) {
+        return QVariant(0);
+    }
+    if (header.typeId() == QMetaType::QString) {
+        const QString text = header.toString();
+        if (!text.isEmpty() &&
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return QVariant(0);
+        }
+    }
+    return header;
+}
+
 }  // namespace
 
 bool TableWidget::FitCell::operator==(const FitCell& other) const
@@ -351,7 +368,8 @@ void TableWidget::ResizeRows(const std::vector<int>& rows, const std::vector<con
         const int row = rows[i];
         const void* key = keys != nullptr ? (*keys)[i] : nullptr;
         const bool kept = key != nullptr && MakeFitCells(row, shown, cells);
-        const QVariant header = kept ? m_model->headerData(row, Qt::Vertical, Qt::DisplayRole) : QVariant();
+        const QVariant header =
+            kept ? MakeHeaderHeightKey(m_model->headerData(row, Qt::Vertical, Qt::DisplayRole)) : QVariant();
         if (kept) {
             const auto fitted = m_fittedRows.find(key);
             if (fitted != m_fittedRows.end() && IsSameValue(fitted->second.header, header) &&

@@ -1,6 +1,6 @@
 // The open views of the main window follow a change at once: the names of linked tasks in
-// the grids after a rename, its undo and its redo, and the dates of every view after a new
-// date format.
+// the grids after a rename, its undo and its redo, the rows of a split task, and the dates
+// of every view after a new date format.
 
 #include <algorithm>
 #include <functional>
@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
 #include "dock/DockWidget.h"
+#include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
@@ -40,14 +44,19 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/TaskItem.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/reports/ReportView.h"
+#include "gui/schedule/GanttView.h"
+#include "gui/schedule/GanttViewTask.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/ProjectView.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -119,6 +128,18 @@ protected:
         EXPECT_NE(button, nullptr) << id;
         static QToolButton none;
         return button != nullptr ? *button : none;
+    }
+
+    /// Brings the ribbon tab named `name` to the front by a click on its tab.
+    void ShowRibbonTab(const char* name)
+    {
+        auto* ribbon = Window().findChild<ribbon::Ribbon*>();
+        auto* tab = Window().findChild<ribbon::RibbonTab*>(QString::fromUtf8(name));
+        ASSERT_TRUE(ribbon != nullptr && tab != nullptr) << name;
+        QTabBar& bar = *ribbon->tabBar();
+        QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(ribbon->indexOf(tab)).center());
+        QApplication::processEvents();
+        ASSERT_EQ(ribbon->currentWidget(), tab);
     }
 
     /// With MW_SCREENSHOT_DIR set, the window as a picture under that name.
@@ -330,6 +351,111 @@ TEST_F(ViewsFollowChangesTest, MaterialRowsNameALinkedMaterialAsARebuildDoes)
         EXPECT_EQ(shown, texts());
     }
     Shoot(QStringLiteral("linked-materials.png"));
+}
+
+TEST_F(ViewsFollowChangesTest, ASplitTasksNewRowLandsWhereTheGanttViewAndTheExplorerPutItThroughUndoAndRedo)
+{
+    // Fill lies on "Road" from station 0 to 200, so that the split cuts it at its middle.
+    InTransaction([this] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        auto* road = new domain::Location(project);
+        road->NotifyCreated();
+        road->SetName("Road");
+        fill->SetLocation(road);
+        fill->SetStartStation(0.0);
+        fill->SetEndStation(200.0);
+        fill->SetQuantity(100.0);
+    });
+    auto& gantt = dynamic_cast<GanttView&>(OpenGrid(presentation::GanttViewSettings::GetStaticClassId()));
+    auto* explorer = Window().findChild<ProjectView*>();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(explorer->isVisible());
+    domain::Task& root = *Window().GetDocument()->GetProject()->rootTask();
+    // The tasks as the plan orders them, as the Gantt grid's rows list them with their bars
+    // in the same order down the chart, and as the explorer lists them.
+    const auto planned = [&] {
+        QStringList names;
+        for (const domain::Object* child : root.children()) {
+            names << QString::fromStdString(child->GetName());
+        }
+        return names;
+    };
+    const auto rows = [&] {
+        QStringList names;
+        int top = -1;
+        const GraphicalView::Table& grid = *gantt.GetGrid();
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            const domain::Task* task = gantt.GetRowTask(row);
+            if (task == nullptr) {
+                continue;
+            }
+            const auto* bar = dynamic_cast<const GanttViewTask*>(gantt.GetTaskItem(task));
+            const bool below = bar != nullptr && bar->GetRowTop() > top;
+            top = bar != nullptr ? bar->GetRowTop() : top;
+            names << QString::fromStdString(task->GetName()) + (below ? QString() : QStringLiteral(" (bar out of place)"));
+        }
+        return names;
+    };
+    const auto listed = [&] {
+        QStringList names;
+        for (QTreeWidgetItemIterator it(explorer->GetTree()); *it != nullptr; ++it) {
+            if (dynamic_cast<const domain::Task*>(explorer->GetItemObject(**it)) != nullptr) {
+                names << (*it)->text(0);
+            }
+        }
+        return names;
+    };
+    const QStringList before = planned();
+    ASSERT_EQ(before, (QStringList{"Cut", "Fill", "Trim"}));
+    ASSERT_EQ(rows(), before);
+    ASSERT_EQ(listed(), before);
+
+    // Fill's row selected by its header, then Project > Split tasks by station, OK.
+    GraphicalView::Table& grid = *gantt.GetGrid();
+    int fillRow = 0;
+    while (fillRow < grid.model()->rowCount() && gantt.GetRowTask(fillRow) != fill) {
+        ++fillRow;
+    }
+    QHeaderView& header = *grid.verticalHeader();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header.width() / 2, header.sectionViewportPosition(fillRow) + header.sectionSize(fillRow) / 2));
+    QApplication::processEvents();
+    ASSERT_EQ(gantt.GetSelection(), ObjectSet{fill});
+    ShowRibbonTab("project");
+    {
+        test::ModalAnswerer answerer(test::ClickOk<SplitByStationDialog>());
+        QTest::mouseClick(&CommandButton("SplitTasksByStation"), Qt::LeftButton);
+        ASSERT_EQ(answerer.answered, 1);
+    }
+    // Back in the window, as the user is after the dialog.
+    QApplication::setActiveWindow(&Window());
+    QApplication::processEvents();
+    const QStringList split = planned();
+    // The part right of the cut, named as Fill, comes last among its siblings.
+    ASSERT_EQ(split, (QStringList{"Cut", "Fill", "Trim", "Fill"}));
+    EXPECT_EQ(rows(), split);
+    EXPECT_EQ(listed(), split);
+    Shoot(QStringLiteral("split-rows.png"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> give;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, before},
+        {"redo key", [&] { QTest::keySequence(&grid, QKeySequence::Redo); }, split},
+        {"Ctrl+Z", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, before},
+        {"Redo button", [&] { QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton); }, split},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.give();
+        QApplication::processEvents();
+        ASSERT_EQ(planned(), step.expected);
+        EXPECT_EQ(rows(), step.expected);
+        EXPECT_EQ(listed(), step.expected);
+    }
 }
 
 TEST_F(ViewsFollowChangesTest, ANewDateFormatReachesTheOpenReportAndGanttGridAtOkOnly)
