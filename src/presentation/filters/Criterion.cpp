@@ -41,11 +41,6 @@ domain::Variant ToComparable(const serialization::Property* property)
     return domain::ToVariant(value);
 }
 
-domain::Variant GetComparable(const domain::Object& object, const std::string& name)
-{
-    return ToComparable(object.FindProperty(name));
-}
-
 /// Whole hundredths, or nothing when they do not fit a signed 64-bit integer.
 std::optional<std::int64_t> ToHundredths(double value)
 {
@@ -179,6 +174,11 @@ bool CompareObjects(Operator op, const domain::Object* leftObject, const domain:
 }
 
 }  // namespace
+
+domain::Variant GetComparable(const domain::Object& object, const std::string& name)
+{
+    return ToComparable(object.FindProperty(name));
+}
 
 std::partial_ordering CompareHundredths(double left, double right)
 {

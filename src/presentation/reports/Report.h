@@ -66,6 +66,8 @@ public:
         /// A group row or the root of totals: its cells hold aggregates (a count, say) and
         /// not the values of one object.
         bool aggregated = false;
+        /// The object whose values the row holds; null for group rows and the root. Not owning.
+        const domain::Object* object = nullptr;
     };
 
     /// Lower and upper bound of the bucket of a value, or no bucket.
