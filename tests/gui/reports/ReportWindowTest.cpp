@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <string>
@@ -41,11 +42,15 @@
 #include "gui/dialogs/print/PrintDialog.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/PropertyConversion.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/reports/ReportView.h"
 #include "gui/reports/ReportWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
+#include "gui/tables/ItemDelegate.h"
 #include "gui/widgets/PropertySelectionWidget.h"
 #include "gui/widgets/TreeOrderWidget.h"
 #include "presentation/reports/PrintSettings.h"
@@ -438,6 +443,46 @@ TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
         m_tasks[3]->order.Set(domain::Task::Order::HIGH);
         m_tasks[4]->order.Set(domain::Task::Order::NON_LINEAR);
     });
+
+    // A haul report first, its subject picked in the editor: each cell reads as a grid makes
+    // the cell of that property of that haul.
+    QComboBox& subject = *Editor(*m_window).GetSubjectComboBox();
+    subject.setCurrentIndex(subject.findData(ToQUuid(domain::Haul::GetStaticClassId())));
+    QApplication::processEvents();
+    ASSERT_EQ(m_report->classId(), domain::Haul::GetStaticClassId());
+    Editor(*m_window).GetPropertySelection()->GetResetButton()->click();
+    QApplication::processEvents();
+    AddEveryOfferedColumn(*m_window);
+    const Report::ColumnList haulColumns = m_report->columns();
+    for (const char* column : {"source", "destination", "distance_u", "quantity_u"}) {
+        EXPECT_NE(std::find(haulColumns.begin(), haulColumns.end(), column), haulColumns.end()) << column;
+    }
+    std::vector<domain::Object*> hauls;
+    CollectListed(Project(), domain::Haul::GetStaticClassId(), hauls);
+    ASSERT_FALSE(hauls.empty());
+    ASSERT_EQ(Grid().GetRowCount(), static_cast<int>(hauls.size()));
+    ASSERT_EQ(Grid().GetColumnCount(), static_cast<int>(haulColumns.size()));
+    const ItemDelegate cells;
+    for (std::size_t column = 0; column < haulColumns.size(); ++column) {
+        const QString path = QString::fromStdString(haulColumns[column]);
+        const std::optional<serialization::PropertyInfo> info =
+            ResolvePropertyPath(domain::Haul::GetStaticClassId(), path, true);
+        ASSERT_TRUE(info) << haulColumns[column];
+        for (std::size_t row = 0; row < hauls.size(); ++row) {
+            const domain::Object& haul = *hauls[row];
+            // What the grids put into the cell of a property, drawn by their delegate.
+            const QVariant cell =
+                PropertyValueToQVariant(*info, GetPropertyValue(haul, path), GetObjectCalendar(haul), &haul);
+            EXPECT_EQ(DrawnText(Grid(), static_cast<int>(row), static_cast<int>(column)),
+                      cells.displayText(cell, QLocale()))
+                << haulColumns[column] << " of haul " << row;
+        }
+    }
+
+    // Then the task report, against the Tasks sheet with the same columns.
+    subject.setCurrentIndex(subject.findData(ToQUuid(domain::Task::GetStaticClassId())));
+    QApplication::processEvents();
+    ASSERT_EQ(m_report->classId(), domain::Task::GetStaticClassId());
     Editor(*m_window).GetPropertySelection()->GetResetButton()->click();
     QApplication::processEvents();
     AddEveryOfferedColumn(*m_window);
