@@ -421,16 +421,25 @@ QString DrawnText(const QTableView& table, int row, int column)
     return delegate != nullptr ? delegate->displayText(index.data(Qt::DisplayRole), QLocale()) : QString();
 }
 
-/// Every property that the report editor offers for the subject, added as the user adds them:
-/// all of the available tree selected, then the Add button.
-void AddEveryOfferedColumn(MainWindow& window)
+/// In the report editor: the subject picked, the columns reset, then every property it offers
+/// added as the user adds them (all of the available tree selected, then the Add button).
+/// The report's columns then.
+Report::ColumnList ChooseEveryOfferedColumn(MainWindow& window, const ClassIdType& subject)
 {
-    PropertySelectionWidget& selection = *Editor(window).GetPropertySelection();
+    ReportWidget& editor = Editor(window);
+    QComboBox& subjects = *editor.GetSubjectComboBox();
+    subjects.setCurrentIndex(subjects.findData(ToQUuid(subject)));
+    QApplication::processEvents();
+    EXPECT_EQ(editor.GetReport()->classId(), subject);
+    PropertySelectionWidget& selection = *editor.GetPropertySelection();
+    selection.GetResetButton()->click();
+    QApplication::processEvents();
     QTreeWidget& tree = *selection.GetAvailableTree();
     tree.expandAll();
     tree.selectAll();
     QTest::mouseClick(selection.GetAddButton(), Qt::LeftButton);
     QApplication::processEvents();
+    return editor.GetReport()->columns();
 }
 
 TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
@@ -446,14 +455,7 @@ TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
 
     // A haul report first, its subject picked in the editor: each cell reads as a grid makes
     // the cell of that property of that haul.
-    QComboBox& subject = *Editor(*m_window).GetSubjectComboBox();
-    subject.setCurrentIndex(subject.findData(ToQUuid(domain::Haul::GetStaticClassId())));
-    QApplication::processEvents();
-    ASSERT_EQ(m_report->classId(), domain::Haul::GetStaticClassId());
-    Editor(*m_window).GetPropertySelection()->GetResetButton()->click();
-    QApplication::processEvents();
-    AddEveryOfferedColumn(*m_window);
-    const Report::ColumnList haulColumns = m_report->columns();
+    const Report::ColumnList haulColumns = ChooseEveryOfferedColumn(*m_window, domain::Haul::GetStaticClassId());
     for (const char* column : {"source", "destination", "distance_u", "quantity_u"}) {
         EXPECT_NE(std::find(haulColumns.begin(), haulColumns.end(), column), haulColumns.end()) << column;
     }
@@ -480,13 +482,7 @@ TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
     }
 
     // Then the task report, against the Tasks sheet with the same columns.
-    subject.setCurrentIndex(subject.findData(ToQUuid(domain::Task::GetStaticClassId())));
-    QApplication::processEvents();
-    ASSERT_EQ(m_report->classId(), domain::Task::GetStaticClassId());
-    Editor(*m_window).GetPropertySelection()->GetResetButton()->click();
-    QApplication::processEvents();
-    AddEveryOfferedColumn(*m_window);
-    const Report::ColumnList taskColumns = m_report->columns();
+    const Report::ColumnList taskColumns = ChooseEveryOfferedColumn(*m_window, domain::Task::GetStaticClassId());
     for (const char* column : {"predecessors", "successors", "order"}) {
         EXPECT_NE(std::find(taskColumns.begin(), taskColumns.end(), column), taskColumns.end()) << column;
     }

@@ -74,6 +74,23 @@ protected:
     }
     ~OfferedCommandsTest() override { test::CloseQuietMainWindow(m_window); }
 
+    /// A new report of the tasks' names through the filter (none: every task), opened in the
+    /// window; null when no report view opened.
+    ReportView* OpenNameReport(presentation::Filter* filter)
+    {
+        presentation::Report* report = nullptr;
+        test::InDocumentTransaction(*m_window, [&] {
+            report = new presentation::Report(*presentation::FindSettings(*m_window->GetDocument()->GetProject()));
+            report->NotifyCreated();
+            report->columns.Set({"name"});
+            report->viewSettings()->activeFilter.Set(filter);
+        });
+        dock::DockWidget* pane = m_window->NewView(report->GetObjectId());
+        auto* view = pane != nullptr ? dynamic_cast<ReportView*>(pane->GetWidget()) : nullptr;
+        QApplication::processEvents();
+        return view;
+    }
+
     static std::vector<std::string> Names(const std::vector<domain::Object*>& objects)
     {
         std::vector<std::string> names;
@@ -92,22 +109,9 @@ protected:
 
 TEST_F(OfferedCommandsTest, GoToOnAReportListsTheObjectsOfItsRowsAndSelectsTheChoice)
 {
-    presentation::Report* report = nullptr;
-    {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        report = new presentation::Report(*presentation::FindSettings(*m_window->GetDocument()->GetProject()));
-        report->NotifyCreated();
-        report->columns.Set({"name"});
-        // The report lists the cuts only: Go to offers its rows, not every task.
-        report->viewSettings()->activeFilter.Set(m_cuts);
-        transaction.Commit(QStringLiteral("Report"));
-    }
-    dock::DockWidget* pane = m_window->NewView(report->GetObjectId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<ReportView*>(pane->GetWidget());
+    // The report lists the cuts only: Go to offers its rows, not every task.
+    ReportView* view = OpenNameReport(m_cuts);
     ASSERT_NE(view, nullptr);
-    QApplication::processEvents();
     ASSERT_EQ(view->GetGrid()->GetRowCount(), 2);
 
     // A click into the report makes it the current view; then Ctrl+G, and "Cut C" chosen.
@@ -125,29 +129,18 @@ TEST_F(OfferedCommandsTest, GoToOnAReportListsTheObjectsOfItsRowsAndSelectsTheCh
 
 TEST_F(OfferedCommandsTest, GoToOnAReportSelectsTheChosenObjectsRowAndBringsItIntoSight)
 {
-    presentation::Report* report = nullptr;
     domain::Task* far = nullptr;
-    {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        domain::Project& project = *m_window->GetDocument()->GetProject();
+    test::InDocumentTransaction(*m_window, [&] {
         // Far more rows than the report shows at once.
         for (int k = 1; k <= 80; ++k) {
-            auto* task = new domain::Task(*project.rootTask());
+            auto* task = new domain::Task(*m_window->GetDocument()->GetProject()->rootTask());
             task->NotifyCreated();
             task->name.Set(QStringLiteral("Trim %1").arg(k, 2, 10, QLatin1Char('0')).toStdString());
             far = task;
         }
-        report = new presentation::Report(*presentation::FindSettings(project));
-        report->NotifyCreated();
-        report->columns.Set({"name"});
-        transaction.Commit(QStringLiteral("Report"));
-    }
-    dock::DockWidget* pane = m_window->NewView(report->GetObjectId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<ReportView*>(pane->GetWidget());
+    });
+    ReportView* view = OpenNameReport(nullptr);
     ASSERT_NE(view, nullptr);
-    QApplication::processEvents();
     GraphicalView::Table& grid = *view->GetGrid();
     ASSERT_EQ(grid.GetRowCount(), 83);
     const auto rowNamed = [&](const QString& name) {
