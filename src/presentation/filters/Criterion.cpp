@@ -17,8 +17,8 @@ namespace {
 
 using Operator = Criterion::Operator;
 
-/// The value of a property of the object as the criterion compares it: enumerations by
-/// their numbers.
+}  // namespace
+
 domain::Variant ToComparable(const serialization::Property* property)
 {
     if (property == nullptr) {
@@ -39,6 +39,13 @@ domain::Variant ToComparable(const serialization::Property* property)
         return domain::Variant(static_cast<double>(*number));
     }
     return domain::ToVariant(value);
+}
+
+namespace {
+
+domain::Variant GetComparable(const domain::Object& object, const std::string& name)
+{
+    return ToComparable(object.FindProperty(name));
 }
 
 /// Whole hundredths, or nothing when they do not fit a signed 64-bit integer.
@@ -174,11 +181,6 @@ bool CompareObjects(Operator op, const domain::Object* leftObject, const domain:
 }
 
 }  // namespace
-
-domain::Variant GetComparable(const domain::Object& object, const std::string& name)
-{
-    return ToComparable(object.FindProperty(name));
-}
 
 std::partial_ordering CompareHundredths(double left, double right)
 {

@@ -173,9 +173,8 @@ const char* GetOperatorText(Criterion::Operator op);
 /// their values; NaN is unordered.
 std::partial_ordering CompareHundredths(double left, double right);
 
-/// The value of the object's property (a name or a dotted path) as criteria compare it and
-/// reports list it: the property's value as a cell value, an enumeration by its number;
-/// empty when the object has no such property.
-domain::Variant GetComparable(const domain::Object& object, const std::string& name);
+/// A property's value as criteria compare it and reports list it: as a cell value, an
+/// enumeration by its number; empty for no property.
+domain::Variant ToComparable(const serialization::Property* property);
 
 }  // namespace mw::presentation

@@ -145,9 +145,10 @@ const domain::Calendar* ReadCalendar(const domain::Object& object, const std::st
 
 /// The object's value in a cell: as criteria compare it, but an unset number stays empty, as
 /// the grids show it, where a criterion reads it as 0.
-domain::Variant ReadCell(const domain::Object& object, const std::string& name)
+domain::Variant ReadCell(const domain::Object& object, const serialization::PropertyKey& key)
 {
-    if (const serialization::Property* property = object.FindProperty(name)) {
+    const serialization::Property* property = object.FindProperty(key);
+    if (property != nullptr) {
         const std::type_info& type = property->GetType();
         if (type == typeid(std::optional<double>) || type == typeid(std::optional<int>)) {
             const std::any value = property->GetValue();
@@ -158,7 +159,7 @@ domain::Variant ReadCell(const domain::Object& object, const std::string& name)
             }
         }
     }
-    return GetComparable(object, name);
+    return ToComparable(property);
 }
 
 domain::Variant Scale(const domain::Variant& value, double share)
@@ -378,9 +379,9 @@ void Report::BuildRows(domain::Object& object, date::Interval interval, Row* par
         if (interval == date::Interval::Invalid) {
             auto* row = new Row(parentRow);
             row->object = &object;
-            row->values.reserve(columns().size());
-            for (const std::string& name : columns()) {
-                row->values.push_back(ReadCell(object, name));
+            row->values.reserve(m_columnKeys.size());
+            for (const serialization::PropertyKey& key : m_columnKeys) {
+                row->values.push_back(ReadCell(object, key));
             }
             if (useHierarchy() && groupBy().empty()) {
                 childParent = row;
@@ -411,8 +412,8 @@ void Report::SplitByTime(domain::Object& object, date::Interval interval, Row* p
     const std::vector<std::string>& names = columns();
     std::vector<domain::Variant> cells;
     cells.reserve(names.size());
-    for (const std::string& name : names) {
-        cells.push_back(name == m_startTimeColumn ? domain::Variant() : ReadCell(object, name));
+    for (const serialization::PropertyKey& key : m_columnKeys) {
+        cells.push_back(key.GetName() == m_startTimeColumn ? domain::Variant() : ReadCell(object, key));
     }
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
         const date::Date& lo = edges[i];
