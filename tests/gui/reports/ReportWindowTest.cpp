@@ -517,6 +517,16 @@ TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
         }
     }
     EXPECT_GT(compared, 0);
+
+    // Printed, the links are on the page as well.
+    InTransaction([&] { m_report->columns.Set({"name", "order", "successors", "predecessors"}); });
+    m_window->NewView(m_report->GetObjectId());
+    QApplication::processEvents();
+    ASSERT_EQ(Text(2, 3), QStringLiteral("Earth 1; Earth 2"));
+    ExpectEveryColumnPrinted(1);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-links.png")));
+    }
 }
 
 }  // namespace
