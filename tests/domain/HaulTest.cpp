@@ -472,6 +472,45 @@ TEST_F(HaulTest, UndoAndRedoOfASplitBringBackTheDistancesAndTheViewMarks)
     EXPECT_EQ(state(), "1350:1100 shown 1650:1400 shown ");
 }
 
+TEST_F(HaulTest, AMergeKeepsTheViewMarksOfTheHaulsItMakesAnewAndTheirDistances)
+{
+    const serialization::Color mark(0xFF2040C0u);
+    Task* fillTask = nullptr;
+    InTransaction([&] {
+        Location& road = NewLocation("Road");
+        Task& cut = NewTask(*earth, road, 0, 500, 500);
+        fillTask = &NewTask(*fill, road, 1200, 1800, 600);
+        Haul& haul = NewHaul(cut, *fillTask, 50, {}, 1250);
+        haul.SetProperty("MassHaulView/visible", true);
+        haul.SetProperty("MassHaulView/locked", true);
+        haul.SetProperty("color", mark);
+        haul.SetProperty("MassHaulView/x", 0.25);
+        haul.SetProperty("MassHaulView/y", 40.0);
+    });
+    Task* part = InTransaction([&] { return fillTask->SplitByStation(1500); });
+    ASSERT_NE(part, nullptr);
+    const TaskSet merged = InTransaction([&] { return MergeTasks({fillTask, part}); });
+    ASSERT_EQ(merged.size(), 1u);
+    Task::HaulList hauls = (*merged.begin())->incomingHauls.Get();
+    std::sort(hauls.begin(), hauls.end(), [](const Haul* x, const Haul* y) {
+        return x->destinationCenterStation() < y->destinationCenterStation();
+    });
+    // Each haul still delivers to the stretch it did, over its own distance.
+    ASSERT_EQ(hauls.size(), 2u);
+    EXPECT_NEAR(hauls[0]->destinationCenterStation(), 1350, 1e-9);
+    EXPECT_NEAR(hauls[0]->distance(), 1100, 1e-9);
+    EXPECT_NEAR(hauls[1]->destinationCenterStation(), 1650, 1e-9);
+    EXPECT_NEAR(hauls[1]->distance(), 1400, 1e-9);
+    for (const Haul* haul : hauls) {
+        SCOPED_TRACE(haul->destinationCenterStation());
+        EXPECT_EQ(haul->GetPropertyValue("MassHaulView/visible", false), true);
+        EXPECT_EQ(haul->GetPropertyValue("MassHaulView/locked", false), true);
+        EXPECT_EQ(haul->GetPropertyValue("color", serialization::Color()), mark);
+        EXPECT_EQ(haul->GetPropertyValue("MassHaulView/x", 0.0), 0.25);
+        EXPECT_EQ(haul->GetPropertyValue("MassHaulView/y", 0.0), 40.0);
+    }
+}
+
 TEST_F(HaulTest, HaulResourceUnitsCoverTheQuantityWithinTheSpan)
 {
     const date::Date start(2024, 1, 1, 8);

@@ -18,6 +18,7 @@
 #include "domain/scheduling/HaulResource.h"
 #include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
+#include "domain/tasks/TaskSplit.h"
 #include "serialization/Memento.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
@@ -437,9 +438,7 @@ Haul& Haul::CreatePart(double sourceStart, double sourceCenter, double sourceEnd
                            measured ? measured->first : distance(), measured ? measured->second : route(),
                            startTime(), finishTime(), calculated());
     // The views' marks of the haul (shown, locked, colour) stay with its parts.
-    for (const auto& [name, property] : GetDynamicProperties()) {
-        piece->SetDynamicProperty(name, property->GetValue());
-    }
+    CopyViewMarks(*this, *piece);
     AnnounceCreated(piece);
     return *piece;
 }

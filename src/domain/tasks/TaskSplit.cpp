@@ -54,11 +54,19 @@ Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
                           destination, model.destinationStartStation(), model.destinationCenterStation(),
                           model.destinationEndStation(), model.quantity(), *model.sourceMaterial(), model.refined(),
                           model.distance(), model.route(), model.startTime(), model.finishTime(), model.calculated());
+    CopyViewMarks(model, *haul);
     AnnounceCreated(haul);
     return haul;
 }
 
 }  // namespace
+
+void CopyViewMarks(const Haul& model, Haul& made)
+{
+    for (const auto& [name, property] : model.GetDynamicProperties()) {
+        made.SetDynamicProperty(name, property->GetValue());
+    }
+}
 
 Task* Task::SplitByStation(double station)
 {

@@ -8,6 +8,7 @@
 
 namespace mw::domain {
 
+class Haul;
 class HaulPartRouter;
 class Object;
 class Task;
@@ -22,6 +23,11 @@ std::vector<Task*> SplitByAmounts(Task& task, double amount);
 /// command share.
 std::vector<Task*> SplitByStations(Task& task, double length, HaulPartRouter& router);
 std::vector<Task*> SplitByAmounts(Task& task, double amount, HaulPartRouter& router);
+
+/// Gives `made` every dynamic property of `model`, the views' marks among them (shown,
+/// locked, colour, label place): a haul that a split or a merge makes from another is shown
+/// as that one was.
+void CopyViewMarks(const Haul& model, Haul& made);
 
 /// The tasks that the given objects stand for.
 TaskSet GetPresentTasks(const std::unordered_set<Object*>& objects);

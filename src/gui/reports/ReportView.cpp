@@ -114,6 +114,14 @@ struct ReportView::ColumnFormat {
     /// is a plain number whatever the column's property shows.
     bool counted = false;
     mutable QVariant count;
+    /// The column's property path, by which a row's object gives its value as the grids read it.
+    QString path;
+    std::string name;
+    /// Whether the display of every value depends on the object it belongs to (lists of its
+    /// links, options made for it): such cells are read from their object.
+    bool perObject = false;
+    /// The display value last made for an object's cell.
+    mutable QVariant objectCell;
 
     /// Whether `value` is the last one converted, compared as the caches compare keys.
     bool IsLast(const domain::Variant& value) const
@@ -219,6 +227,31 @@ ObjectSet ReportView::GetSelectableObjects() const
     return listed;
 }
 
+const domain::Object* ReportView::GetObjectOfRow(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_rowObjects.size()) ? m_rowObjects[static_cast<std::size_t>(row)]
+                                                                    : nullptr;
+}
+
+void ReportView::ShowObjects(const ObjectSet& objects)
+{
+    GraphicalView::ShowObjects(objects);
+    Table& grid = *GetGrid();
+    grid.clearSelection();
+    bool scrolled = false;
+    for (std::size_t row = 0; row < m_rowObjects.size(); ++row) {
+        if (m_rowObjects[row] == nullptr || objects.count(const_cast<domain::Object*>(m_rowObjects[row])) == 0) {
+            continue;
+        }
+        const int gridRow = static_cast<int>(row);
+        grid.SelectRange(gridRow, 0, gridRow, grid.GetColumnCount() - 1, true);
+        if (!scrolled) {
+            grid.scrollTo(grid.GetModel().index(gridRow, 0));
+            scrolled = true;
+        }
+    }
+}
+
 const QVariant& ReportView::FormatCellValue(std::size_t column, const domain::Variant& value) const
 {
     static const QVariant none;
@@ -288,14 +321,38 @@ const QVariant* ReportView::FormatCount(std::size_t column, const domain::Varian
     return &format.count;
 }
 
+QVariant ReportView::FormatObjectCell(std::size_t column, const domain::Object& object) const
+{
+    const ColumnFormat& format = m_columnFormats[column];
+    const std::any held = GetPropertyValue(object, format.path, object.FindProperty(format.name), nullptr, nullptr);
+    QVariant display = PropertyValueToQVariant(*format.info, format.entry, held, GetObjectCalendar(object), &object);
+    if (display.metaType() == QMetaType::fromType<ObjectItem>()) {
+        display = PlainText(display);
+    }
+    return display;
+}
+
 const QVariant& ReportView::FormatRowCell(const presentation::Report::Row& row, std::size_t column) const
 {
+    const domain::Variant& value = row.values[column];
     if (row.aggregated) {
-        if (const QVariant* count = FormatCount(column, row.values[column])) {
+        if (const QVariant* count = FormatCount(column, value)) {
             return *count;
         }
     }
-    return FormatCellValue(column, row.values[column]);
+    // The row's object shows what the grids show of it where the cell holds no value, or one that
+    // is not kept per value; numbers, quantities and dates come from the cell, scaled in a
+    // time-split report.
+    const bool own = std::holds_alternative<std::monostate>(value) || std::holds_alternative<bool>(value) ||
+                     std::holds_alternative<std::string>(value) || std::holds_alternative<date::TimeDuration>(value) ||
+                     std::holds_alternative<serialization::Color>(value);
+    if (row.object != nullptr && column < m_columnFormats.size() && m_columnFormats[column].info &&
+        (own || m_columnFormats[column].perObject)) {
+        const ColumnFormat& format = m_columnFormats[column];
+        format.objectCell = FormatObjectCell(column, *row.object);
+        return format.objectCell;
+    }
+    return FormatCellValue(column, value);
 }
 
 QVariant ReportView::FormatGroupKey(std::size_t column, const domain::Variant& value) const
@@ -333,15 +390,21 @@ void ReportView::UpdateGridContents()
     // The grid still holds what the last refresh showed; only a list rewrites it in place.
     const bool listShown = m_listShown;
     m_listShown = false;
+    m_rowObjects.clear();
     const presentation::Report::ColumnList& columns = m_report.columns();
     m_columnFormats.clear();
     m_columnFormats.reserve(columns.size());
     const serialization::ClassIdType classId = m_report.classId();
     for (const std::string& column : columns) {
         ColumnFormat format;
-        format.info = ResolvePropertyPath(classId, QString::fromStdString(column), true);
+        format.name = column;
+        format.path = QString::fromStdString(column);
+        format.info = ResolvePropertyPath(classId, format.path, true);
         if (format.info) {
             format.entry = FindPropertyTextEntry(*format.info);
+            const PropertyManager::PropertyData* data = format.entry.data;
+            format.perObject = data != nullptr && (data->textListGetter || data->multiOptionGetter ||
+                                                   (data->optionsGetter && !data->sharedOptions));
         }
         format.counted = m_report.GetAggregate(column) == presentation::Report::COUNT;
         m_columnFormats.push_back(std::move(format));
@@ -418,6 +481,7 @@ void ReportView::AddRows(const presentation::Report::Row& row, int depth, int& n
 {
     if (row.parent != nullptr) {
         const int gridRow = nextRow++;
+        m_rowObjects[static_cast<std::size_t>(gridRow)] = row.object;
         const bool bold = !row.children.empty();
         const int columns = GetGrid()->GetColumnCount();
         for (int column = 0; column < columns; ++column) {
@@ -461,6 +525,7 @@ bool ReportView::FillList(const presentation::Report::Row& root, const QBrush& t
     }
     grid.SetRowCount(rows + (totals ? 1 : 0));
     grid.SetColumnCount(static_cast<int>(width));
+    m_rowObjects.assign(static_cast<std::size_t>(grid.GetRowCount()), nullptr);
     StandardItemModel& model = grid.GetModel();
     for (int column = static_cast<int>(columns.size()); column < static_cast<int>(width); ++column) {
         if (model.GetHorizontalHeaderItem(column) != nullptr) {

@@ -35,6 +35,11 @@ public:
     ObjectSet GetSelectableObjects() const override;
 
     presentation::Report& GetReport() const { return m_report; }
+    /// The object whose values the grid row shows; null for group and total rows, and in a
+    /// cross tabulation.
+    const domain::Object* GetObjectOfRow(int row) const;
+    /// Selects the rows of the objects among them and scrolls the first into sight.
+    void ShowObjects(const ObjectSet& objects) override;
 
     /// The header handlers: a moved section (visual indexes) and a clicked sort indicator.
     void OnColumnMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
@@ -68,8 +73,11 @@ private:
     /// A count of report column `column` as a plain number; null when the value is no count.
     /// Valid until the next call for the column.
     const QVariant* FormatCount(std::size_t column, const domain::Variant& value) const;
+    /// The display value of report column `column` for an object, read and converted as the
+    /// grids show the object's property (its calendar, the texts made for it).
+    QVariant FormatObjectCell(std::size_t column, const domain::Object& object) const;
     /// The display value of the row's cell: a count where the row aggregates, else as
-    /// FormatCellValue.
+    /// FormatCellValue, or as FormatObjectCell where the row's object decides what it shows.
     const QVariant& FormatRowCell(const presentation::Report::Row& row, std::size_t column) const;
     /// The bucket text of a value of report column `column` ("low - high", "low -").
     QVariant FormatGroupKey(std::size_t column, const domain::Variant& value) const;
@@ -80,6 +88,8 @@ private:
     bool m_listShown = false;
     /// One per report column, for the refresh that runs.
     std::vector<ColumnFormat> m_columnFormats;
+    /// Per grid row of a list, the object whose values it shows (null for group and total rows).
+    std::vector<const domain::Object*> m_rowObjects;
 };
 
 }  // namespace mw::gui

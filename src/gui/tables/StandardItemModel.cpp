@@ -516,6 +516,32 @@ void StandardItemModel::SortItems(std::function<bool(int, int)> lessThan, const 
     for (const int row : rows) {
         listed.insert(static_cast<int>(boost::numeric_cast<std::size_t>(row)));
     }
+    const auto byRow = [&lessThan](const StandardItem* a, const StandardItem* b) {
+        return lessThan(a->GetRow(), b->GetRow());
+    };
+    // A sort that would move no row changes no layout: the views keep what they show, and a
+    // grid that stores its row order has nothing new to store.
+    bool moves = false;
+    std::vector<const StandardItem*> pending{m_rootItem};
+    while (!moves && !pending.empty()) {
+        const StandardItem* item = pending.back();
+        pending.pop_back();
+        const StandardItem* previous = nullptr;
+        for (const StandardItem* child : item->m_children) {
+            pending.push_back(child);
+            if (!listed.empty() && listed.count(child->GetRow()) == 0) {
+                continue;
+            }
+            if (previous != nullptr && byRow(child, previous)) {
+                moves = true;
+                break;
+            }
+            previous = child;
+        }
+    }
+    if (!moves) {
+        return;
+    }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<StandardItem*> items(m_items.size(), nullptr);
     int next = 0;
@@ -529,9 +555,6 @@ void StandardItemModel::SortItems(std::function<bool(int, int)> lessThan, const 
                 newIndexes.append(index(to + r, c));
             }
         }
-    };
-    const auto byRow = [&lessThan](const StandardItem* a, const StandardItem* b) {
-        return lessThan(a->GetRow(), b->GetRow());
     };
     std::vector<StandardItem*> stack{m_rootItem};
     while (!stack.empty()) {

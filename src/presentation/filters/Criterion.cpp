@@ -17,8 +17,8 @@ namespace {
 
 using Operator = Criterion::Operator;
 
-/// The value of a property of the object as the criterion compares it: enumerations by
-/// their numbers.
+}  // namespace
+
 domain::Variant ToComparable(const serialization::Property* property)
 {
     if (property == nullptr) {
@@ -40,6 +40,8 @@ domain::Variant ToComparable(const serialization::Property* property)
     }
     return domain::ToVariant(value);
 }
+
+namespace {
 
 domain::Variant GetComparable(const domain::Object& object, const std::string& name)
 {

@@ -173,4 +173,8 @@ const char* GetOperatorText(Criterion::Operator op);
 /// their values; NaN is unordered.
 std::partial_ordering CompareHundredths(double left, double right);
 
+/// A property's value as criteria compare it and reports list it: as a cell value, an
+/// enumeration by its number; empty for no property.
+domain::Variant ToComparable(const serialization::Property* property);
+
 }  // namespace mw::presentation

@@ -66,6 +66,8 @@ public:
         /// A group row or the root of totals: its cells hold aggregates (a count, say) and
         /// not the values of one object.
         bool aggregated = false;
+        /// The object whose values the row holds; null for group rows and the root. Not owning.
+        const domain::Object* object = nullptr;
     };
 
     /// Lower and upper bound of the bucket of a value, or no bucket.
@@ -141,8 +143,8 @@ public:
     void CheckCrosstab() const;
     /// Whether `object` makes rows: of the report's class, visible and passing its filter.
     bool ListsObject(const domain::Object& object) const;
-    /// Rows for `object` and its descendants under `parent`; time-split by `interval`
-    /// when it is valid.
+    /// Rows for `object` and its descendants under `parent`, with the columns of the run
+    /// that MakeRows starts; time-split by `interval` when it is valid.
     void BuildRows(domain::Object& object, date::Interval interval, Row* parent) const;
     /// Bucket edges from the boundary at or before `start` to the one at or after `finish`.
     static std::vector<date::Date> MakeTimeBuckets(date::WeekDay firstDayOfWeek, const date::Date& start,
@@ -201,6 +203,8 @@ private:
 
     // Working members of a run: neither stored nor copied.
     mutable std::unordered_map<std::string, std::size_t> m_columnIndexes;
+    /// The columns' names as keys: each is looked up on every listed object.
+    mutable std::vector<serialization::PropertyKey> m_columnKeys;
     mutable std::string m_startTimeColumn;
     mutable std::string m_finishTimeColumn;
     mutable std::string m_calendarColumn;

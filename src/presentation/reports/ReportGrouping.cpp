@@ -334,9 +334,12 @@ std::unique_ptr<Report::Row> Report::MakeRows() const
         CheckCrosstab();
     }
     m_columnIndexes.clear();
+    m_columnKeys.clear();
     const ColumnList& names = columns();
+    m_columnKeys.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         m_columnIndexes[names[i]] = i;
+        m_columnKeys.emplace_back(names[i]);
     }
     const date::Interval interval = GetTimeInterval();
     auto root = std::make_unique<Row>();

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <typeinfo>
 
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "presentation/Exception.h"
+#include "presentation/filters/Criterion.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/reports/Report.h"
 #include "utils/Exception.h"
@@ -138,6 +141,25 @@ const domain::Calendar* ReadCalendar(const domain::Object& object, const std::st
         return dynamic_cast<const domain::Calendar*>(*held);
     }
     return nullptr;
+}
+
+/// The object's value in a cell: as criteria compare it, but an unset number stays empty, as
+/// the grids show it, where a criterion reads it as 0.
+domain::Variant ReadCell(const domain::Object& object, const serialization::PropertyKey& key)
+{
+    const serialization::Property* property = object.FindProperty(key);
+    if (property != nullptr) {
+        const std::type_info& type = property->GetType();
+        if (type == typeid(std::optional<double>) || type == typeid(std::optional<int>)) {
+            const std::any value = property->GetValue();
+            const auto* real = std::any_cast<std::optional<double>>(&value);
+            const auto* whole = std::any_cast<std::optional<int>>(&value);
+            if ((real != nullptr && !real->has_value()) || (whole != nullptr && !whole->has_value())) {
+                return domain::Variant();
+            }
+        }
+    }
+    return ToComparable(property);
 }
 
 domain::Variant Scale(const domain::Variant& value, double share)
@@ -318,6 +340,8 @@ void Report::Row::MergeEqualChild()
         const bool equal = child->values.size() == values.size() &&
                            std::equal(values.begin(), values.end(), child->values.begin(), Report::AreEqual);
         if (equal) {
+            // The row now stands for the child's object.
+            object = child->object;
             children = std::move(child->children);
             child->children.clear();
             for (Row* grandChild : children) {
@@ -354,9 +378,10 @@ void Report::BuildRows(domain::Object& object, date::Interval interval, Row* par
     if (ListsObject(object)) {
         if (interval == date::Interval::Invalid) {
             auto* row = new Row(parentRow);
-            row->values.reserve(columns().size());
-            for (const std::string& name : columns()) {
-                row->values.push_back(domain::ToVariant(object.GetPropertyValue(name)));
+            row->object = &object;
+            row->values.reserve(m_columnKeys.size());
+            for (const serialization::PropertyKey& key : m_columnKeys) {
+                row->values.push_back(ReadCell(object, key));
             }
             if (useHierarchy() && groupBy().empty()) {
                 childParent = row;
@@ -387,8 +412,8 @@ void Report::SplitByTime(domain::Object& object, date::Interval interval, Row* p
     const std::vector<std::string>& names = columns();
     std::vector<domain::Variant> cells;
     cells.reserve(names.size());
-    for (const std::string& name : names) {
-        cells.push_back(name == m_startTimeColumn ? domain::Variant() : domain::ToVariant(object.GetPropertyValue(name)));
+    for (const serialization::PropertyKey& key : m_columnKeys) {
+        cells.push_back(key.GetName() == m_startTimeColumn ? domain::Variant() : ReadCell(object, key));
     }
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
         const date::Date& lo = edges[i];
@@ -404,6 +429,7 @@ void Report::SplitByTime(domain::Object& object, date::Interval interval, Row* p
             share = (!(start < lo) && start < hi) ? 1.0 : 0.0;
         }
         auto* row = new Row(parentRow);
+        row->object = &object;
         row->values.reserve(names.size());
         for (std::size_t c = 0; c < names.size(); ++c) {
             row->values.push_back(names[c] == m_startTimeColumn ? domain::Variant(lo) : Scale(cells[c], share));

@@ -398,7 +398,7 @@ std::multiset<std::string> ShownArcDistances(const MassHaulView& view)
     return arcs;
 }
 
-TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawn)
+TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawnAlsoWhenMergedAgain)
 {
     const test::ScopedDialogHooks hooks;
     auto window = test::MakeQuietMainWindow();
@@ -520,6 +520,40 @@ TEST(MassHaulWindowTest, TheHaulsOfASplitTaskRunFromTheirOwnCentresAndStayDrawn)
     EXPECT_EQ(ShownArcDistances(*view), std::multiset<std::string>{"1250"});
     undo(Qt::Key_Y);
     EXPECT_EQ(ShownArcDistances(*view), parts);
+
+    // Both parts of the fill selected, a click and a Ctrl+click on their bands, then Project >
+    // Merge tasks: the one fill receives both hauls, each still over its own distance, and
+    // the view draws them both.
+    {
+        domain::Task* upper = nullptr;
+        for (domain::Task* task : project.GetTasks(true)) {
+            if (task != fillB && task->GetMaterial() == fillB->GetMaterial()) {
+                upper = task;
+            }
+        }
+        ASSERT_NE(upper, nullptr);
+        select(*fillB, false);
+        QTest::mouseClick(&widget, Qt::LeftButton, Qt::ControlModifier, PixelOnBand(*view, *upper, false));
+        QApplication::processEvents();
+        ASSERT_EQ(view->GetSelection(), (ObjectSet{fillB, upper}));
+        QToolButton* merge = test::FindCommandButton(*window, QStringLiteral("MergeTasks"));
+        ASSERT_NE(merge, nullptr);
+        QTest::mouseClick(merge, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Merge tasks"));
+        std::size_t hauls = 0;
+        for (const domain::Task* task : project.GetTasks(true)) {
+            for (const domain::Haul* haul : task->incomingHauls.Get()) {
+                ++hauls;
+                EXPECT_EQ(haul->GetPropertyValue("MassHaulView/visible", false), true) << haul->distance();
+            }
+        }
+        EXPECT_EQ(hauls, 2u);
+        EXPECT_EQ(ShownArcDistances(*view), parts);
+        picture("merged");
+        undo(Qt::Key_Z);
+        EXPECT_EQ(ShownArcDistances(*view), parts);
+    }
 
     // The cut split at its centre, 250, as the dialog offers: its parts' centres are 125 and 375.
     select(*cutA, true);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <string>
@@ -16,7 +18,10 @@
 #include <QPdfSelection>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -28,20 +33,29 @@
 #include "FileDialogAnswer.h"
 #include "common/TransactionTestUtils.h"
 #include "QuietMainWindow.h"
+#include "domain/TaskTestUtils.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/dialogs/print/PrintDialog.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/PropertyConversion.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/reports/ReportView.h"
 #include "gui/reports/ReportWidget.h"
+#include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
+#include "gui/tables/ItemDelegate.h"
+#include "gui/widgets/PropertySelectionWidget.h"
 #include "gui/widgets/TreeOrderWidget.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/reports/Report.h"
+#include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/StateManager.h"
 #include "shell/ModalAnswerer.h"
@@ -384,6 +398,135 @@ TEST_F(ReportWindowTest, GroupingByTheQuantityGroupsAndTheHaulsTotalIsNamedTotal
     EXPECT_EQ(Text(0, 0), QStringLiteral("Earth"));
     EXPECT_EQ(Text(total, 0), QStringLiteral("Total"));
     EXPECT_EQ(Text(total, 1), QStringLiteral("6000 m3"));
+}
+
+
+/// The objects of the class in the order in which a report without sorting and groups lists
+/// them: the project tree, depth first.
+void CollectListed(domain::Object& object, const ClassIdType& classId, std::vector<domain::Object*>& listed)
+{
+    if (object.GetClassId() == classId && !object.IsInvisible()) {
+        listed.push_back(&object);
+    }
+    for (domain::Object* child : object.children()) {
+        CollectListed(*child, classId, listed);
+    }
+}
+
+/// The text that the table draws in the cell: its delegate's text of the cell's value.
+QString DrawnText(const QTableView& table, int row, int column)
+{
+    const QModelIndex index = table.model()->index(row, column);
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(table.itemDelegateForIndex(index));
+    return delegate != nullptr ? delegate->displayText(index.data(Qt::DisplayRole), QLocale()) : QString();
+}
+
+/// In the report editor: the subject picked, the columns reset, then every property it offers
+/// added as the user adds them (all of the available tree selected, then the Add button).
+/// The report's columns then.
+Report::ColumnList ChooseEveryOfferedColumn(MainWindow& window, const ClassIdType& subject)
+{
+    ReportWidget& editor = Editor(window);
+    QComboBox& subjects = *editor.GetSubjectComboBox();
+    subjects.setCurrentIndex(subjects.findData(ToQUuid(subject)));
+    QApplication::processEvents();
+    EXPECT_EQ(editor.GetReport()->classId(), subject);
+    PropertySelectionWidget& selection = *editor.GetPropertySelection();
+    selection.GetResetButton()->click();
+    QApplication::processEvents();
+    QTreeWidget& tree = *selection.GetAvailableTree();
+    tree.expandAll();
+    tree.selectAll();
+    QTest::mouseClick(selection.GetAddButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    return editor.GetReport()->columns();
+}
+
+TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
+{
+    InTransaction([&] {
+        // Links in both directions, one with a lag, and a task worked from its high end.
+        domain::test::CreateDependency(*m_tasks[0], *m_tasks[1], true);
+        domain::test::Create<domain::Dependency>(*m_tasks[2], *m_tasks[1], domain::DependencyType::StartStart,
+                                                 date::Hours(8), true, false);
+        m_tasks[3]->order.Set(domain::Task::Order::HIGH);
+        m_tasks[4]->order.Set(domain::Task::Order::NON_LINEAR);
+    });
+
+    // A haul report first, its subject picked in the editor: each cell reads as a grid makes
+    // the cell of that property of that haul.
+    const Report::ColumnList haulColumns = ChooseEveryOfferedColumn(*m_window, domain::Haul::GetStaticClassId());
+    for (const char* column : {"source", "destination", "distance_u", "quantity_u"}) {
+        EXPECT_NE(std::find(haulColumns.begin(), haulColumns.end(), column), haulColumns.end()) << column;
+    }
+    std::vector<domain::Object*> hauls;
+    CollectListed(Project(), domain::Haul::GetStaticClassId(), hauls);
+    ASSERT_FALSE(hauls.empty());
+    ASSERT_EQ(Grid().GetRowCount(), static_cast<int>(hauls.size()));
+    ASSERT_EQ(Grid().GetColumnCount(), static_cast<int>(haulColumns.size()));
+    const ItemDelegate cells;
+    for (std::size_t column = 0; column < haulColumns.size(); ++column) {
+        const QString path = QString::fromStdString(haulColumns[column]);
+        const std::optional<serialization::PropertyInfo> info =
+            ResolvePropertyPath(domain::Haul::GetStaticClassId(), path, true);
+        ASSERT_TRUE(info) << haulColumns[column];
+        for (std::size_t row = 0; row < hauls.size(); ++row) {
+            const domain::Object& haul = *hauls[row];
+            // What the grids put into the cell of a property, drawn by their delegate.
+            const QVariant cell =
+                PropertyValueToQVariant(*info, GetPropertyValue(haul, path), GetObjectCalendar(haul), &haul);
+            EXPECT_EQ(DrawnText(Grid(), static_cast<int>(row), static_cast<int>(column)),
+                      cells.displayText(cell, QLocale()))
+                << haulColumns[column] << " of haul " << row;
+        }
+    }
+
+    // Then the task report, against the Tasks sheet with the same columns.
+    const Report::ColumnList taskColumns = ChooseEveryOfferedColumn(*m_window, domain::Task::GetStaticClassId());
+    for (const char* column : {"predecessors", "successors", "order"}) {
+        EXPECT_NE(std::find(taskColumns.begin(), taskColumns.end(), column), taskColumns.end()) << column;
+    }
+    const GraphicalView::Table& report = Grid();
+    InTransaction([&] { presentation::FindSettings(Project())->taskGridViewSettings()->columns.Set(taskColumns); });
+    ObjectGridView& sheet = test::OpenGridView(*m_window, domain::Task::GetStaticClassId());
+    std::vector<domain::Object*> listed;
+    CollectListed(Project(), domain::Task::GetStaticClassId(), listed);
+    ASSERT_EQ(report.GetRowCount(), static_cast<int>(listed.size()));
+    std::map<const domain::Object*, int> sheetRows;
+    for (int row = 0; row < sheet.GetGrid()->GetRowCount(); ++row) {
+        sheetRows[sheet.GetObjectOfRow(row)] = row;
+    }
+    std::map<QString, int> sheetColumns;
+    for (int column = 0; column < sheet.GetGrid()->GetColumnCount(); ++column) {
+        sheetColumns[sheet.GetGrid()->GetData(-1, column).toString()] = column;
+    }
+    int compared = 0;
+    for (int column = 0; column < report.GetColumnCount(); ++column) {
+        const QString heading = report.GetData(-1, column).toString();
+        const auto sheetColumn = sheetColumns.find(heading);
+        if (sheetColumn == sheetColumns.end()) {
+            ADD_FAILURE() << "no sheet column " << heading.toStdString();
+            continue;
+        }
+        for (int row = 0; row < report.GetRowCount(); ++row) {
+            const int sheetRow = sheetRows.at(listed[static_cast<std::size_t>(row)]);
+            const QString expected = DrawnText(*sheet.GetGrid(), sheetRow, sheetColumn->second);
+            EXPECT_EQ(DrawnText(report, row, column), expected)
+                << heading.toStdString() << " of " << listed[static_cast<std::size_t>(row)]->GetName();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+
+    // Printed, the links are on the page as well.
+    InTransaction([&] { m_report->columns.Set({"name", "order", "successors", "predecessors"}); });
+    m_window->NewView(m_report->GetObjectId());
+    QApplication::processEvents();
+    ASSERT_EQ(Text(2, 3), QStringLiteral("Earth 1; Earth 2"));
+    ExpectEveryColumnPrinted(1);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-links.png")));
+    }
 }
 
 }  // namespace

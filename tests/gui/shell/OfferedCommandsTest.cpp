@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -70,6 +74,23 @@ protected:
     }
     ~OfferedCommandsTest() override { test::CloseQuietMainWindow(m_window); }
 
+    /// A new report of the tasks' names through the filter (none: every task), opened in the
+    /// window; null when no report view opened.
+    ReportView* OpenNameReport(presentation::Filter* filter)
+    {
+        presentation::Report* report = nullptr;
+        test::InDocumentTransaction(*m_window, [&] {
+            report = new presentation::Report(*presentation::FindSettings(*m_window->GetDocument()->GetProject()));
+            report->NotifyCreated();
+            report->columns.Set({"name"});
+            report->viewSettings()->activeFilter.Set(filter);
+        });
+        dock::DockWidget* pane = m_window->NewView(report->GetObjectId());
+        auto* view = pane != nullptr ? dynamic_cast<ReportView*>(pane->GetWidget()) : nullptr;
+        QApplication::processEvents();
+        return view;
+    }
+
     static std::vector<std::string> Names(const std::vector<domain::Object*>& objects)
     {
         std::vector<std::string> names;
@@ -88,22 +109,9 @@ protected:
 
 TEST_F(OfferedCommandsTest, GoToOnAReportListsTheObjectsOfItsRowsAndSelectsTheChoice)
 {
-    presentation::Report* report = nullptr;
-    {
-        Transaction transaction(m_window->GetDocument()->GetStateManager().GetTransactionManager(),
-                                TransactionFlags::None);
-        report = new presentation::Report(*presentation::FindSettings(*m_window->GetDocument()->GetProject()));
-        report->NotifyCreated();
-        report->columns.Set({"name"});
-        // The report lists the cuts only: Go to offers its rows, not every task.
-        report->viewSettings()->activeFilter.Set(m_cuts);
-        transaction.Commit(QStringLiteral("Report"));
-    }
-    dock::DockWidget* pane = m_window->NewView(report->GetObjectId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<ReportView*>(pane->GetWidget());
+    // The report lists the cuts only: Go to offers its rows, not every task.
+    ReportView* view = OpenNameReport(m_cuts);
     ASSERT_NE(view, nullptr);
-    QApplication::processEvents();
     ASSERT_EQ(view->GetGrid()->GetRowCount(), 2);
 
     // A click into the report makes it the current view; then Ctrl+G, and "Cut C" chosen.
@@ -117,6 +125,69 @@ TEST_F(OfferedCommandsTest, GoToOnAReportListsTheObjectsOfItsRowsAndSelectsTheCh
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == 1; }, 2000));
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Cut A"), QStringLiteral("Cut C")}));
     EXPECT_EQ(view->GetSelection(), (ObjectSet{m_tasks[2]}));
+}
+
+TEST_F(OfferedCommandsTest, GoToOnAReportSelectsTheChosenObjectsRowAndBringsItIntoSight)
+{
+    domain::Task* far = nullptr;
+    test::InDocumentTransaction(*m_window, [&] {
+        // Far more rows than the report shows at once.
+        for (int k = 1; k <= 80; ++k) {
+            auto* task = new domain::Task(*m_window->GetDocument()->GetProject()->rootTask());
+            task->NotifyCreated();
+            task->name.Set(QStringLiteral("Trim %1").arg(k, 2, 10, QLatin1Char('0')).toStdString());
+            far = task;
+        }
+    });
+    ReportView* view = OpenNameReport(nullptr);
+    ASSERT_NE(view, nullptr);
+    GraphicalView::Table& grid = *view->GetGrid();
+    ASSERT_EQ(grid.GetRowCount(), 83);
+    const auto rowNamed = [&](const QString& name) {
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            if (grid.GetData(row, 0).toString() == name) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const auto selectedRows = [&] {
+        std::set<int> rows;
+        for (const QModelIndex& index : grid.selectionModel()->selectedIndexes()) {
+            rows.insert(index.row());
+        }
+        return rows;
+    };
+    const auto inSight = [&](int row) {
+        return grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(row, 0)));
+    };
+
+    // A click into the report, then Ctrl+G and a choice: first far down, then back at the top.
+    QWidget* cells = grid.viewport();
+    for (const auto& [name, task] : {std::pair{QStringLiteral("Trim 80"), far},
+                                     std::pair{QStringLiteral("Fill B"), m_tasks[1]}}) {
+        SCOPED_TRACE(name.toStdString());
+        // The window active again, as the user comes back to it after the dialog.
+        QApplication::setActiveWindow(m_window.get());
+        QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QApplication::processEvents();
+        QStringList offered;
+        const test::ModalAnswerer answerer = test::AnswerSelection(offered, {name});
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : cells, Qt::Key_G,
+                        Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == 1; }, 2000));
+        QApplication::processEvents();
+        EXPECT_EQ(view->GetSelection(), (ObjectSet{task}));
+        const int row = rowNamed(name);
+        ASSERT_NE(row, -1);
+        EXPECT_EQ(selectedRows(), std::set<int>{row});
+        EXPECT_TRUE(inSight(row));
+        EXPECT_EQ(view->GetObjectOfRow(row), task);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            m_window->grab().save(
+                QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-goto-%1.png").arg(row)));
+        }
+    }
 }
 
 TEST_F(OfferedCommandsTest, ShowInGanttViewOnAFilterInTheExplorerFiltersTheGanttView)
