@@ -616,6 +616,9 @@ void MainWindow::CreateFileMenu(QMenu* menu)
             if (dialog.exec() == QDialog::Accepted) {
                 UpdateViews();
                 AddRecentFile(QString());
+                if (m_document) {
+                    m_document->ApplyAutoSavePreferences();
+                }
             }
         },
         menu);
