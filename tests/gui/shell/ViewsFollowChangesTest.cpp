@@ -19,9 +19,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 #include "dock/DockWidget.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/HaulResource.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/dialogs/OptionsDialog.h"
@@ -40,6 +44,8 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/TaskItem.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/reports/ReportView.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
@@ -48,6 +54,7 @@
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -119,6 +126,17 @@ protected:
         EXPECT_NE(button, nullptr) << id;
         static QToolButton none;
         return button != nullptr ? *button : none;
+    }
+
+    /// Clicks the ribbon tab of that object name, as the user brings its commands up.
+    void ShowRibbonTab(const char* name)
+    {
+        auto* ribbon = Window().findChild<ribbon::Ribbon*>();
+        auto* tab = Window().findChild<ribbon::RibbonTab*>(QString::fromUtf8(name));
+        ASSERT_NE(ribbon, nullptr);
+        ASSERT_NE(tab, nullptr);
+        QTabBar& tabs = *ribbon->tabBar();
+        QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(ribbon->indexOf(tab)).center());
     }
 
     /// With MW_SCREENSHOT_DIR set, the window as a picture under that name.
@@ -402,6 +420,87 @@ TEST_F(ViewsFollowChangesTest, ANewDateFormatReachesTheOpenReportAndGanttGridAtO
     QApplication::processEvents();
     EXPECT_EQ(ganttText(), QStringLiteral("2027-3-1"));
     Shoot(QStringLiteral("date-format-ok-gantt.png"));
+}
+
+TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroughUndoAndRedo)
+{
+    domain::HaulResource* truck = nullptr;
+    InTransaction([&] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        project.lengthUnit.Set(std::string());
+        truck = new domain::HaulResource(project);
+        truck->NotifyCreated();
+        truck->SetName("Truck");
+    });
+    ObjectGridView& view = OpenGrid(domain::HaulResource::GetStaticClassId());
+    view.SetSelection({truck});
+    QApplication::processEvents();
+    const QString speed = QStringLiteral("speedInUserUnit_u");
+    ASSERT_EQ(test::PropertiesPaneText(speed), QStringLiteral("11 -/s"));
+
+    // Project > Project properties, Length unit: "m" typed into its cell, Enter, OK.
+    const auto setLengthUnit = [&] {
+        test::ModalAnswerer answerer([](QWidget& modal) {
+            auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            auto& tree = *dialog->GetPropertyWidget()->findChild<QTreeWidget*>();
+            QTreeWidgetItem* row = nullptr;
+            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+                if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("lengthUnit")) {
+                    row = *it;
+                }
+            }
+            EXPECT_NE(row, nullptr);
+            if (row != nullptr) {
+                tree.scrollToItem(row);
+                tree.setCurrentItem(row, 1);
+                tree.editItem(row, 1);
+                QWidget* editor = tree.indexWidget(tree.indexFromItem(row, 1));
+                EXPECT_NE(editor, nullptr);
+                if (editor != nullptr) {
+                    QWidget* field = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(field, QStringLiteral("m"));
+                    QTest::keyClick(field, Qt::Key_Return);
+                }
+            }
+            EXPECT_EQ(GetProject()->lengthUnit(), "m");
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        ShowRibbonTab("project");
+        QTest::mouseClick(&CommandButton("ProjectProperties"), Qt::LeftButton);
+        ASSERT_EQ(answerer.answered, 1);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> give;
+        const char* unit;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"Project properties, OK", setLengthUnit, "m", "40 km/h"},
+        {"Ctrl+Z", [&] { QTest::keySequence(view.GetGrid(), QKeySequence::Undo); }, "", "11 -/s"},
+        {"Redo button",
+         [&] {
+             ShowRibbonTab("home");
+             QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton);
+         },
+         "m", "40 km/h"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.give();
+        QApplication::processEvents();
+        ASSERT_EQ(Window().GetDocument()->GetProject()->lengthUnit(), step.unit);
+        ASSERT_EQ(view.GetSelection(), ObjectSet{truck});
+        EXPECT_EQ(test::PropertiesPaneText(speed), QString::fromUtf8(step.shown));
+        if (std::string(step.unit) == "m") {
+            Shoot(QStringLiteral("length-unit-pane.png"));
+        }
+    }
 }
 
 }  // namespace
