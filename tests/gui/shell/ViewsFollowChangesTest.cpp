@@ -31,6 +31,7 @@
 #include "GuiTestUtils.h"
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
+#include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -50,6 +51,7 @@
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/ProjectView.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
@@ -432,9 +434,19 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
         truck->NotifyCreated();
         truck->SetName("Truck");
     });
-    ObjectGridView& view = OpenGrid(domain::HaulResource::GetStaticClassId());
-    view.SetSelection({truck});
+    // Clicked in the explorer, where Go to or Insert shows it.
+    auto* explorer = dynamic_cast<ProjectView*>(
+        dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    ASSERT_NE(explorer, nullptr);
     QApplication::processEvents();
+    explorer->ShowObjects({truck});
+    QTreeWidget& tree = *explorer->GetTree();
+    QTreeWidgetItem* item = tree.currentItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(0), QStringLiteral("Truck"));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+    QApplication::processEvents();
+    ASSERT_EQ(explorer->GetSelection(), ObjectSet{truck});
     const QString speed = QStringLiteral("speedInUserUnit_u");
     ASSERT_EQ(test::PropertiesPaneText(speed), QStringLiteral("11 -/s"));
 
@@ -482,7 +494,7 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
     };
     const Step steps[] = {
         {"Project properties, OK", setLengthUnit, "m", "40 km/h"},
-        {"Ctrl+Z", [&] { QTest::keySequence(view.GetGrid(), QKeySequence::Undo); }, "", "11 -/s"},
+        {"Ctrl+Z", [&] { QTest::keySequence(&tree, QKeySequence::Undo); }, "", "11 -/s"},
         {"Redo button",
          [&] {
              ShowRibbonTab("home");
@@ -495,7 +507,7 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
         step.give();
         QApplication::processEvents();
         ASSERT_EQ(Window().GetDocument()->GetProject()->lengthUnit(), step.unit);
-        ASSERT_EQ(view.GetSelection(), ObjectSet{truck});
+        ASSERT_EQ(explorer->GetSelection(), ObjectSet{truck});
         EXPECT_EQ(test::PropertiesPaneText(speed), QString::fromUtf8(step.shown));
         if (std::string(step.unit) == "m") {
             Shoot(QStringLiteral("length-unit-pane.png"));
