@@ -641,6 +641,9 @@ TEST_F(RealXDockPanesTest, AFloatingPaneRestoredAtStartIsAboveTheMainWindowWhate
         options.noUpdate = true;
         options.noConfirm = true;
         m_window = std::make_unique<MainWindow>(options);
+        // As a window manager stacks a window that it maps over the others, whatever the
+        // windows it already shows (an X server alone leaves the main window where it was made).
+        Window().raise();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
         QTest::qWait(100);
@@ -648,6 +651,10 @@ TEST_F(RealXDockPanesTest, AFloatingPaneRestoredAtStartIsAboveTheMainWindowWhate
         Window().NewDocument();
         QTest::qWait(100);
         expectOnTop("with a new project");
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromLocal8Bit(folder) + (maximized ? QStringLiteral("/floating-maximised.png") : QStringLiteral("/floating-normal.png")));
+        }
         // The next case starts from the default layout.
         m_window.reset();
         FlushDeletes();
