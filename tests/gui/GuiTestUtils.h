@@ -105,6 +105,10 @@ bool InNextPopupMenu(const std::function<void()>& open, const std::function<void
 /// without one.
 QToolButton* FindCommandButton(QWidget& window, const QString& id);
 
+/// Clicks the window's ribbon tab of that object name ("home", "insert", "project"), as the
+/// user brings its commands up.
+void ShowRibbonTab(QWidget& window, const QString& name);
+
 /// The text of the runtime error that `action` throws, or "no error".
 inline std::string CheckText(const std::function<void()>& action)
 {

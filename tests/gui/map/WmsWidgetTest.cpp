@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -29,8 +28,6 @@
 #include "gui/widgets/ListOrderWidget.h"
 #include "presentation/graphics/WmsMap.h"
 #include "presentation/views/MapViewSettings.h"
-#include "ribbon/Ribbon.h"
-#include "ribbon/RibbonGroup.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
 #include "rendering/LoopbackServer.h"
@@ -274,12 +271,7 @@ TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
             return true;
         });
         // The Insert tab's button, as the user clicks it.
-        auto* ribbon = m_window->findChild<ribbon::Ribbon*>();
-        ASSERT_NE(ribbon, nullptr);
-        auto* tab = m_window->findChild<ribbon::RibbonTab*>(QStringLiteral("insert"));
-        ASSERT_NE(tab, nullptr);
-        QTabBar& tabs = *ribbon->tabBar();
-        QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(ribbon->indexOf(tab)).center());
+        test::ShowRibbonTab(*m_window, QStringLiteral("insert"));
         QToolButton* insert = test::FindCommandButton(*m_window, QStringLiteral("InsertWmsMap"));
         ASSERT_NE(insert, nullptr);
         QTest::mouseClick(insert, Qt::LeftButton);

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTabBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -56,7 +55,6 @@
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
-#include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -128,17 +126,6 @@ protected:
         EXPECT_NE(button, nullptr) << id;
         static QToolButton none;
         return button != nullptr ? *button : none;
-    }
-
-    /// Clicks the ribbon tab of that object name, as the user brings its commands up.
-    void ShowRibbonTab(const char* name)
-    {
-        auto* ribbon = Window().findChild<ribbon::Ribbon*>();
-        auto* tab = Window().findChild<ribbon::RibbonTab*>(QString::fromUtf8(name));
-        ASSERT_NE(ribbon, nullptr);
-        ASSERT_NE(tab, nullptr);
-        QTabBar& tabs = *ribbon->tabBar();
-        QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(ribbon->indexOf(tab)).center());
     }
 
     /// With MW_SCREENSHOT_DIR set, the window as a picture under that name.
@@ -482,7 +469,7 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             return true;
         });
-        ShowRibbonTab("project");
+        test::ShowRibbonTab(Window(), QStringLiteral("project"));
         QTest::mouseClick(&CommandButton("ProjectProperties"), Qt::LeftButton);
         ASSERT_EQ(answerer.answered, 1);
     };
@@ -497,7 +484,7 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
         {"Ctrl+Z", [&] { QTest::keySequence(&tree, QKeySequence::Undo); }, "", "11 -/s"},
         {"Redo button",
          [&] {
-             ShowRibbonTab("home");
+             test::ShowRibbonTab(Window(), QStringLiteral("home"));
              QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton);
          },
          "m", "40 km/h"},

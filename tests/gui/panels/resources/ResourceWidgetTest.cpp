@@ -33,7 +33,6 @@
 #include "gui/panels/resources/ResourceWidget.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ProjectView.h"
-#include "ribbon/Ribbon.h"
 #include "panels/PanelTableTest.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
@@ -206,12 +205,7 @@ protected:
     /// Clicks the ribbon tab of that object name, then the command's button on it.
     void ClickCommand(const char* tabName, const char* id)
     {
-        auto* ribbon = m_window->findChild<ribbon::Ribbon*>();
-        auto* tab = m_window->findChild<ribbon::RibbonTab*>(QString::fromUtf8(tabName));
-        ASSERT_NE(ribbon, nullptr);
-        ASSERT_NE(tab, nullptr);
-        QTabBar& tabs = *ribbon->tabBar();
-        QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(ribbon->indexOf(tab)).center());
+        test::ShowRibbonTab(*m_window, QString::fromUtf8(tabName));
         QToolButton* button = test::FindCommandButton(*m_window, QString::fromUtf8(id));
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
