@@ -259,6 +259,13 @@ TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
                         // Anything that follows comes at once or not at all.
                         QTest::qWait(200);
                     }
+                    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                        int shot = 0;
+                        for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
+                            box->grab().save(QString::fromLocal8Bit(folder) +
+                                             QStringLiteral("/wms-connect-%1-%2.png").arg(QString::fromUtf8(c.what).replace(u' ', u'-')).arg(++shot));
+                        }
+                    }
                     for (const QString& text : test::TakeMessageBoxTexts(*m_window)) {
                         messages << text;
                     }
