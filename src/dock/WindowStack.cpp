@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QTimer>
 
 #include "dock/FloatingWindow.h"
 
@@ -51,8 +52,22 @@ QList<QWidget*> WindowStack::GetWindows() const
     return windows;
 }
 
+void WindowStack::RaiseFloatingWindows()
+{
+    for (QWidget* window : GetWindows()) {
+        if (qobject_cast<FloatingWindow*>(window) != nullptr && window->isVisible()) {
+            Raise(*window);
+        }
+    }
+}
+
 bool WindowStack::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && qobject_cast<QMainWindow*>(watched) != nullptr) {
+        // Floating windows shown before their main window (a layout restored at start) would
+        // lie below it: they are raised once it is mapped, which follows its show event.
+        QTimer::singleShot(0, this, [this] { RaiseFloatingWindows(); });
+    }
     if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();

@@ -20,6 +20,8 @@ public:
     void Raise(QWidget& window);
     /// The live windows, bottom first.
     QList<QWidget*> GetWindows() const;
+    /// Raises the visible floating windows in their order, over the main window.
+    void RaiseFloatingWindows();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

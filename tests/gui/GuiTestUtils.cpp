@@ -1,6 +1,7 @@
 #include "GuiTestUtils.h"
 
 #include <QAction>
+#include <QTabBar>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
@@ -153,6 +154,16 @@ QToolButton* ShowCommandButton(QWidget& window, const QString& id)
         }
     }
     return nullptr;
+}
+
+void ShowRibbonTab(QWidget& window, const QString& name)
+{
+    auto* ribbon = window.findChild<ribbon::Ribbon*>();
+    auto* tab = window.findChild<ribbon::RibbonTab*>(name);
+    ASSERT_NE(ribbon, nullptr);
+    ASSERT_NE(tab, nullptr) << name.toStdString();
+    QTabBar& tabs = *ribbon->tabBar();
+    QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(ribbon->indexOf(tab)).center());
 }
 
 }  // namespace mw::gui::test

@@ -108,6 +108,10 @@ QToolButton* FindCommandButton(QWidget& window, const QString& id);
 /// picks it; null when no tab holds one.
 QToolButton* ShowCommandButton(QWidget& window, const QString& id);
 
+/// Clicks the window's ribbon tab of that object name ("home", "insert", "project"), as the
+/// user brings its commands up.
+void ShowRibbonTab(QWidget& window, const QString& name);
+
 /// The text of the runtime error that `action` throws, or "no error".
 inline std::string CheckText(const std::function<void()>& action)
 {

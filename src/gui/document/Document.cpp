@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -771,6 +773,7 @@ std::unique_ptr<Document> Document::OpenAutoSave(const QString& autoSaveFile)
     document->m_recoveredBackup = QFileInfo(autoSaveFile).absoluteFilePath();
     if (GetPreferences().autoSave) {
         document->m_autoSaveTimer->start(kRecoveredAutoSaveMilliseconds);
+        document->m_autoSaveWait.start();
     }
     return document;
 }
@@ -1012,7 +1015,22 @@ void Document::ScheduleAutoSave()
     const Preferences& preferences = GetPreferences();
     if (!m_autoSaveTimer->isActive() && preferences.autoSave) {
         m_autoSaveTimer->start(preferences.autoSaveTime * 1000);
+        m_autoSaveWait.start();
     }
+}
+
+void Document::ApplyAutoSavePreferences()
+{
+    const Preferences& preferences = GetPreferences();
+    if (!preferences.autoSave) {
+        m_autoSaveTimer->stop();
+        return;
+    }
+    if (!m_autoSaveTimer->isActive() || !m_recoveredBackup.isEmpty()) {
+        return;
+    }
+    const qint64 left = qint64(preferences.autoSaveTime) * 1000 - m_autoSaveWait.elapsed();
+    m_autoSaveTimer->start(static_cast<int>(std::max<qint64>(0, left)));
 }
 
 void Document::AutoSave()

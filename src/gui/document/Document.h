@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -132,6 +133,10 @@ public:
     void RemoveAutoSave();
     /// Starts the auto-save timer when auto-save is on and it is not running yet.
     void ScheduleAutoSave();
+    /// Takes new auto-save preferences in at once: a backup that waits for a change comes the
+    /// new interval after that change (at once when that has passed), or not at all with
+    /// auto-save off. A recovered document's early first backup keeps its time.
+    void ApplyAutoSavePreferences();
 
     /// The renderers of PDF images, tile maps and map-service maps, made on first use and
     /// released before the project's objects.
@@ -178,6 +183,8 @@ private:
     /// The last auto-save whose outcome is not counted yet.
     QFuture<void> m_autoSaveFuture;
     QTimer* m_autoSaveTimer = nullptr;
+    /// Since the change that started the auto-save timer.
+    QElapsedTimer m_autoSaveWait;
     /// Counts the outcome of an auto-save as soon as it ends.
     QFutureWatcher<void>* m_autoSaveWatcher = nullptr;
     bool m_readOnly = false;

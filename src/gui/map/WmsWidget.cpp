@@ -1,10 +1,12 @@
 #include "gui/map/WmsWidget.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,13 +139,24 @@ void WmsWidget::Apply()
 void WmsWidget::Connect()
 {
     ProgressDialog dialog(tr("Connecting..."), this);
+    // A failure ends the wait and is the one message of the click.
+    std::exception_ptr failure;
     dialog.RunWithTimeout([&](ProgressDialog& progress) {
         const WmsClient client(m_urlEdit->text().trimmed(), nullptr);
-        client.GetCapabilities(progress, [this, &progress](const WmsClient::Capabilities& capabilities) {
-            SetCapabilities(capabilities);
-            progress.accept();
-        });
+        client.GetCapabilities(
+            progress,
+            [this, &progress](const WmsClient::Capabilities& capabilities) {
+                SetCapabilities(capabilities);
+                progress.accept();
+            },
+            [&failure, &progress](std::exception_ptr error) {
+                failure = std::move(error);
+                progress.reject();
+            });
     });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 void WmsWidget::SetCapabilities(const WmsClient::Capabilities& capabilities)

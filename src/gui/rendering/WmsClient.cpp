@@ -1,5 +1,7 @@
 #include "gui/rendering/WmsClient.h"
 
+#include <exception>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -278,16 +280,32 @@ QImage WmsClient::ReadMapReply(const QByteArray& body, const QSize& size)
     return MarkFailureImage(MakeTextImage(size.width(), size.height(), text));
 }
 
-void WmsClient::GetCapabilities(const QObject& receiver, const std::function<void(Capabilities)>& callback) const
+void WmsClient::GetCapabilities(const QObject& receiver, const std::function<void(Capabilities)>& callback,
+                                const std::function<void(std::exception_ptr)>& failed) const
 {
     const QUrl url = QueryBuilder()
                          .Add("service", QStringLiteral("WMS"))
                          .Add("version", m_version)
                          .Add("request", QStringLiteral("GetCapabilities"))
                          .MakeUrl(m_url);
-    NetworkManager::GetInstance().Get(
-        url.toString(QUrl::FullyEncoded), receiver,
-        [callback](const QByteArray& body) { ReadCapabilities(body, callback); }, true);
+    ASSERT(IsInObjectThread(receiver));
+    QNetworkReply* reply = NetworkManager::GetInstance().GetReply(url.toString(QUrl::FullyEncoded));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, &receiver, [reply, callback, failed] {
+        // Not on through Qt's frames: the failure goes to its taker, else to the barrier.
+        try {
+            if (reply->error() != QNetworkReply::NoError) {
+                MW_THROW(Exception(DescribeReplyError(*reply)));
+            }
+            ReadCapabilities(reply->readAll(), callback);
+        } catch (const std::exception&) {
+            if (failed) {
+                failed(std::current_exception());
+            } else {
+                ReportException(std::current_exception());
+            }
+        }
+    });
 }
 
 void WmsClient::ReadCapabilities(const QByteArray& body, const std::function<void(Capabilities)>& callback)

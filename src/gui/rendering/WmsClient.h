@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -47,8 +48,10 @@ public:
     /// gives the text image "Unable to fetch image".
     void GetMap(const QRectF& boundingBox, const QSize& size, const QString& crs, const QObject& receiver,
                 const std::function<void(QImage)>& callback) const;
-    /// A failed transfer or an unreadable document ends in Exception at the reply barrier.
-    void GetCapabilities(const QObject& receiver, const std::function<void(Capabilities)>& callback) const;
+    /// A failed transfer or an unreadable document ends in Exception: handed to `failed` on the
+    /// receiver's thread when given, else shown at the reply barrier.
+    void GetCapabilities(const QObject& receiver, const std::function<void(Capabilities)>& callback,
+                         const std::function<void(std::exception_ptr)>& failed = {}) const;
 
     /// The GetMap address as sent, or an empty URL when the settings lack something.
     QUrl MakeGetMapUrl(const QRectF& boundingBox, const QSize& size, const QString& crs) const;

@@ -616,6 +616,9 @@ void MainWindow::CreateFileMenu(QMenu* menu)
             if (dialog.exec() == QDialog::Accepted) {
                 UpdateViews();
                 AddRecentFile(QString());
+                if (m_document) {
+                    m_document->ApplyAutoSavePreferences();
+                }
             }
         },
         menu);
@@ -1458,8 +1461,11 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
             AddLinkedObjects(*object, linked);
             return std::any_of(linked.begin(), linked.end(), isChanged);
         };
+        // The project's own settings (its length unit, its currency) reach every text the
+        // panes show with a unit.
+        const domain::Project* project = m_document ? m_document->GetProject() : nullptr;
         const bool panesTouched =
-            changes == nullptr || !changes->created.empty() || !changes->destroyed.empty() ||
+            changes == nullptr || !changes->created.empty() || !changes->destroyed.empty() || isChanged(project) ||
             filter != m_quantityWidget->GetFilter() || selection != m_quantityWidget->GetObjects() ||
             std::any_of(selection.begin(), selection.end(), isChanged) || isChanged(filter) ||
             (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings())) ||
@@ -1471,7 +1477,6 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         }
         // The status summary and the task commands read the selected objects: a split, an
         // undo or a redo changes them under an unchanged selection.
-        const domain::Project* project = m_document ? m_document->GetProject() : nullptr;
         if (m_currentView != nullptr && (panesTouched || ReachesSelectionSummary(*changes, selection, project))) {
             m_currentView->UpdateActions();
         }

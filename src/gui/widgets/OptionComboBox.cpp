@@ -8,8 +8,10 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace mw::gui {
@@ -22,6 +24,8 @@ OptionComboBox::OptionComboBox(QWidget* parent) : QComboBox(parent)
     completer()->setCaseSensitivity(Qt::CaseInsensitive);
     completer()->setCompletionMode(QCompleter::PopupCompletion);
     completer()->setFilterMode(Qt::MatchStartsWith);
+    // Ahead of the completer's own filter, which lets Tab only close the list.
+    completer()->popup()->installEventFilter(this);
 }
 
 OptionComboBox::OptionComboBox(const OptionItem::StringMap& options, QWidget* parent) : OptionComboBox(parent)
@@ -45,6 +49,15 @@ OptionComboBox::OptionComboBox(const QStringList& texts, QWidget* parent) : Opti
 }
 
 OptionComboBox::~OptionComboBox() = default;
+
+int OptionComboBox::FindText(const QString& text) const
+{
+    Qt::MatchFlags flags = Qt::MatchFixedString;
+    if (completer()->caseSensitivity() == Qt::CaseSensitive) {
+        flags |= Qt::MatchCaseSensitive;
+    }
+    return findText(text, flags);
+}
 
 void OptionComboBox::FitListWidth()
 {
@@ -135,15 +148,49 @@ void OptionComboBox::SetCurrentValue(int value)
 
 void OptionComboBox::SetCurrentText(const QString& text)
 {
-    Qt::MatchFlags flags = Qt::MatchFixedString;
-    if (completer()->caseSensitivity() == Qt::CaseSensitive) {
-        flags |= Qt::MatchCaseSensitive;
-    }
-    const int found = findText(text, flags);
+    const int found = FindText(text);
     setCurrentIndex(found);
     if (found < 0) {
         setEditText(text);
     }
+}
+
+bool OptionComboBox::TakeTypedText()
+{
+    const QString text = currentText();
+    const int current = currentIndex();
+    if (text.isEmpty() || (current >= 0 && itemText(current) == text)) {
+        return true;
+    }
+    const int found = FindText(text);
+    if (found < 0) {
+        return false;
+    }
+    setCurrentIndex(found);
+    return true;
+}
+
+bool OptionComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    QAbstractItemView* list = completer()->popup();
+    if (watched != list || event->type() != QEvent::KeyPress || !list->isVisible()) {
+        return QComboBox::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        return QComboBox::eventFilter(watched, event);
+    }
+    // A row picked in the list stands for the typed text.
+    if (const QModelIndex picked = list->currentIndex(); picked.isValid()) {
+        setEditText(picked.data(completer()->completionRole()).toString());
+    }
+    list->hide();
+    TakeTypedText();
+    // The box's own Tab: a cell's delegate hands the choice back and steps on, a form moves
+    // the focus.
+    QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+    QCoreApplication::sendEvent(this, &tab);
+    return true;
 }
 
 }  // namespace mw::gui

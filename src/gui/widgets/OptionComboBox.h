@@ -35,13 +35,20 @@ public:
     /// The item of that text (in the completer's case sensitivity) becomes current; without
     /// one no item is current and the edit shows the text.
     void SetCurrentText(const QString& text);
+    /// Makes the item that the typed text names (in the completer's case sensitivity) current,
+    /// as a choice from the list would; false when the text names none. An empty text, or the
+    /// current item's own, keeps the current item.
+    bool TakeTypedText();
 
 protected:
     /// The settings of every option box, without items.
     explicit OptionComboBox(QWidget* parent);
     /// Widens the drop-down list to its widest text.
     void FitListWidth();
-
+    /// The index of the item of that text, in the completer's case sensitivity; -1 without one.
+    int FindText(const QString& text) const;
+    /// Tab in the completer's list takes the typed text and moves on, as Tab in the box does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace mw::gui

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 
@@ -21,6 +24,8 @@
 
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
+#include "domain/project/Project.h"
+#include "gui/document/Document.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Preferences.h"
@@ -441,6 +446,77 @@ TEST_F(OptionsDialogTest, OkAfterAnotherPageKeepsTheStoredDateFormatAsItIs)
     // Dates show with their blanks, not as "18Jan2027".
     const QDateTime day(QDate(2027, 1, 18), QTime(0, 0));
     EXPECT_EQ(ToString(day, GetPreferences().dateTimeFormat), QLocale().toString(day, QStringLiteral("d MMM yyyy")));
+}
+
+TEST_F(OptionsDialogTest, ANewAutoSaveIntervalTakesEffectAtOkOverAPendingBackup)
+{
+    GetPreferences().autoSave = true;
+    GetPreferences().autoSaveTime = 600;
+    Window().NewDocument();
+    Document& document = *Window().GetDocument();
+    const QList<QTimer*> timers = document.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(timers.size(), 1);
+    QTimer& backup = *timers.front();
+    int edits = 0;
+    const auto edit = [&] {
+        test::InDocumentTransaction(Window(), [&] { document.GetProject()->name.Set("Edit " + std::to_string(++edits)); });
+    };
+    struct Case {
+        const char* what;
+        int minutes;
+        bool on;
+        /// The bounds of the pending backup's remaining time after OK, in seconds (a coarse
+        /// timer may fire up to 5 % late).
+        int least;
+        int most;
+    };
+    // Each case starts from a backup that waits 10 minutes for an edit made just now.
+    const Case cases[] = {
+        {"10 to 1 minute", 1, true, 50, 60},
+        {"10 to 20 minutes", 20, true, 1190, 1200},
+        {"switched off", 10, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetPreferences().autoSave = true;
+        GetPreferences().autoSaveTime = 600;
+        edit();
+        ASSERT_TRUE(backup.isActive());
+        ASSERT_GT(backup.remainingTime(), 590 * 1000);
+        test::ModalAnswerer answerer([&c](QWidget& modal) {
+            auto* dialog = qobject_cast<OptionsDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            auto& minutes = Find<QSpinBox>(*dialog, "autoSaveTimeSpinBox");
+            QTest::keyClick(&minutes, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&minutes, QString::number(c.minutes));
+            auto& on = Find<QCheckBox>(*dialog, "autoSaveCheckBox");
+            if (on.isChecked() != c.on) {
+                QTest::mouseClick(&on, Qt::LeftButton);
+            }
+            ClickOk(*dialog);
+            return true;
+        });
+        ActionManager::GetInstance()->GetAction(QStringLiteral("Options"))->trigger();
+        ASSERT_EQ(answerer.answered, 1);
+        ASSERT_EQ(GetPreferences().autoSaveTime, c.minutes * 60);
+        ASSERT_EQ(GetPreferences().autoSave, c.on);
+        const auto expectPending = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(backup.isActive(), c.on);
+            if (c.on) {
+                EXPECT_GE(backup.remainingTime(), c.least * 1000);
+                EXPECT_LE(backup.remainingTime(), c.most * 1050);
+            }
+        };
+        expectPending("at OK");
+        // A further edit leaves the pending backup where it is.
+        edit();
+        expectPending("after an edit");
+        // Idle again, as after its backup, for the next case.
+        backup.stop();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
+#include <algorithm>
+
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -9,17 +16,23 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
 #include "domain/project/Project.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/map/WmsWidget.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/ProgressDialog.h"
 #include "gui/widgets/ListOrderWidget.h"
 #include "presentation/graphics/WmsMap.h"
+#include "presentation/views/MapViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/ViewSettings.h"
 #include "rendering/LoopbackServer.h"
 #include "serialization/StateManager.h"
+#include "shell/ModalAnswerer.h"
 
 namespace mw::gui {
 namespace {
@@ -163,6 +176,119 @@ TEST_F(WmsWidgetTest, QueryTypedIntoTheAddressIsReplacedByThePagesItems)
     m_page->Apply();
     const QUrl url(QString::fromStdString(m_map->url()));
     EXPECT_EQ(url.query(), QStringLiteral("version=1.3.0&format=image/gif&layers=rivers,roads"));
+}
+
+/// The program's window with a new project and its map view, as the user meets Insert > WMS map.
+class WmsConnectTest : public ::testing::Test {
+protected:
+    WmsConnectTest()
+    {
+        m_window->NewDocument();
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1200, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        // Insert > WMS map places the map in the map view in front.
+        EXPECT_NE(m_window->NewView(presentation::MapViewSettings::GetStaticClassId()), nullptr);
+        QApplication::processEvents();
+    }
+    ~WmsConnectTest() override { test::CloseQuietMainWindow(m_window); }
+
+    // The object dialog as the program's start installs it.
+    test::ScopedDialogHooks m_hooks;
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+};
+
+TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
+{
+    test::LoopbackServer server([](const test::HttpRequest& request) {
+        if (request.GetUrl().path() == QStringLiteral("/broken")) {
+            return test::MakeResponse(500, "down for maintenance");
+        }
+        return test::MakeResponse(200, "<html><body>No map service here</body></html>", "text/html");
+    });
+    struct Case {
+        const char* what;
+        QString address;
+        /// What the one message says first.
+        QString cause;
+    };
+    const Case cases[] = {
+        {"unknown host", QStringLiteral("http://wms.invalid/wms"), QStringLiteral("Network error HostNotFoundError")},
+        {"server error", server.GetUrl(QStringLiteral("/broken")), QStringLiteral("The server answered 500")},
+        {"no capabilities", server.GetUrl(QStringLiteral("/page")), QStringLiteral("Unable to parse XML")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList messages;
+        bool connected = false;
+        qint64 connectMs = -1;
+        bool progressLeftOpen = false;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+            if (dialog == nullptr || connected) {
+                return false;
+            }
+            connected = true;
+            auto* page = dialog->findChild<WmsWidget*>();
+            EXPECT_NE(page, nullptr);
+            if (page != nullptr) {
+                dialog->GetTabWidget()->setCurrentWidget(page);
+                QLineEdit& address = *page->GetUrlEdit();
+                address.setFocus();
+                QTest::keyClick(&address, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(&address, c.address);
+                QPushButton* connect = nullptr;
+                for (QPushButton* button : page->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Connect")) {
+                        connect = button;
+                    }
+                }
+                EXPECT_NE(connect, nullptr);
+                if (connect != nullptr) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    QTest::mouseClick(connect, Qt::LeftButton);
+                    connectMs = clock.elapsed();
+                    // The failure boxes open beside the window without a loop of their own.
+                    const auto boxShown = [this] {
+                        const QList<QMessageBox*> boxes = m_window->findChildren<QMessageBox*>();
+                        return std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox* box) { return box->isVisible(); });
+                    };
+                    if (QTest::qWaitFor(boxShown, 5000)) {
+                        // Anything that follows comes at once or not at all.
+                        QTest::qWait(200);
+                    }
+                    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                        int shot = 0;
+                        for (QMessageBox* box : m_window->findChildren<QMessageBox*>()) {
+                            box->grab().save(QString::fromLocal8Bit(folder) +
+                                             QStringLiteral("/wms-connect-%1-%2.png").arg(QString::fromUtf8(c.what).replace(u' ', u'-')).arg(++shot));
+                        }
+                    }
+                    for (const QString& text : test::TakeMessageBoxTexts(*m_window)) {
+                        messages << text;
+                    }
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        progressLeftOpen |= qobject_cast<ProgressDialog*>(widget) != nullptr && widget->isVisible();
+                    }
+                }
+            }
+            dialog->reject();
+            return true;
+        });
+        // The Insert tab's button, as the user clicks it.
+        test::ShowRibbonTab(*m_window, QStringLiteral("insert"));
+        QToolButton* insert = test::FindCommandButton(*m_window, QStringLiteral("InsertWmsMap"));
+        ASSERT_NE(insert, nullptr);
+        QTest::mouseClick(insert, Qt::LeftButton);
+        ASSERT_TRUE(connected);
+        EXPECT_FALSE(progressLeftOpen);
+        // The progress dialog ends with the failure instead of waiting out its time limit.
+        EXPECT_LT(connectMs, 5000);
+        ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(messages.front().startsWith(c.cause)) << messages.front().toStdString();
+    }
 }
 
 }  // namespace

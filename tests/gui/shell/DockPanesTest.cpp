@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@
 #include "gui/properties/PropertyWidget.h"
 #include "gui/services/ContextManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/shell/StartupDialog.h"
+#include "shell/ModalAnswerer.h"
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/reports/ReportWidget.h"
 #include "gui/views/DocumentView.h"
@@ -142,6 +145,25 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
+    }
+
+    /// Floats the pane as the user does: its title bar's menu button, then "Float" in the menu.
+    static void FloatByTitleMenu(const char* name)
+    {
+        dock::TitleBar* bar = Pane(name).GetFrame()->GetTitleBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(test::InNextPopupMenu([bar] { QTest::mouseClick(bar->GetMenuButton(), Qt::LeftButton); },
+                                          [](QMenu& menu) {
+                                              for (QAction* entry : menu.actions()) {
+                                                  if (entry->text() == QStringLiteral("Float")) {
+                                                      QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
+                                                                        menu.actionGeometry(entry).center());
+                                                      return;
+                                                  }
+                                              }
+                                          }));
+        FlushDeletes();
+        ASSERT_TRUE(Pane(name).IsFloating());
     }
 
     std::unique_ptr<MainWindow> m_window;
@@ -460,20 +482,7 @@ TEST_F(DockPanesTest, AFloatedPaneBelongsToTheMainWindowAlsoWhenTheLayoutComesBa
     Window().resize(1200, 800);
     Window().show();
     FlushDeletes();
-    // The Properties pane's title bar: its menu button, then "Float" in the menu.
-    dock::TitleBar* bar = Pane("propertyPane").GetFrame()->GetTitleBar();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(test::InNextPopupMenu([bar] { QTest::mouseClick(bar->GetMenuButton(), Qt::LeftButton); },
-                                      [](QMenu& menu) {
-                                          for (QAction* entry : menu.actions()) {
-                                              if (entry->text() == QStringLiteral("Float")) {
-                                                  QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
-                                                                    menu.actionGeometry(entry).center());
-                                                  return;
-                                              }
-                                          }
-                                      }));
-    FlushDeletes();
+    FloatByTitleMenu("propertyPane");
     // A window manager keeps a window above its owner only when the window names one and is of
     // a kind that has one (X11 writes the owner of a tool window, not of a plain window).
     const auto expectOwnedByTheMainWindow = [this](const char* when) {
@@ -560,6 +569,100 @@ TEST_F(DockPanesTest, QuittingWithFloatingPanesTakesTheirWindowsAlong)
             EXPECT_EQ(floating(), 0);
             EXPECT_TRUE(dock::DockManager::GetInstance().IsEmpty());
         }
+    }
+}
+
+/// The same window on a real X server, whose stacking of top-level windows can be seen.
+class RealXDockPanesTest : public DockPanesTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X server";
+        }
+    }
+    ~RealXDockPanesTest() override
+    {
+        for (const char* key : {"dockState", "geometry", "windowState"}) {
+            QSettings().remove(QString::fromUtf8(key));
+        }
+    }
+};
+
+TEST_F(RealXDockPanesTest, AFloatingPaneRestoredAtStartIsAboveTheMainWindowWhateverItsState)
+{
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        // The main window covers the floating pane's place in either state.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        Window().setGeometry(screen.adjusted(0, 0, -40, -40));
+        maximized ? Window().showMaximized() : Window().showNormal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        FloatByTitleMenu("propertyPane");
+        dock::FloatingWindow* floating = Pane("propertyPane").GetFrame()->GetFloatingWindow();
+        ASSERT_NE(floating, nullptr);
+        // In a corner, clear of the start dialog in the middle.
+        floating->setGeometry(QRect(screen.topLeft() + QPoint(60, 160), QSize(260, 320)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+        QTest::qWait(100);
+        const QPoint inPane = floating->geometry().center();
+        const auto expectOnTop = [&](const char* when) {
+            SCOPED_TRACE(when);
+            QApplication::processEvents();
+            dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"));
+            ASSERT_NE(pane, nullptr);
+            ASSERT_TRUE(pane->IsFloating());
+            QWidget* restored = pane->GetFrame()->GetFloatingWindow();
+            ASSERT_NE(restored, nullptr);
+            EXPECT_TRUE(restored->isVisible());
+            // The X server's answer: the topmost window at the point.
+            EXPECT_EQ(QApplication::topLevelAt(inPane), restored);
+        };
+        expectOnTop("floated");
+
+        // Quit, then start again with the start dialog, answered with Cancel.
+        Window().close();
+        m_window.reset();
+        FlushDeletes();
+        GetPreferences().showStartupDialog = true;
+        bool asked = false;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            auto* dialog = qobject_cast<StartupDialog*>(&modal);
+            if (dialog == nullptr || asked) {
+                return false;
+            }
+            asked = true;
+            QTest::qWait(100);
+            expectOnTop("under the start dialog");
+            dialog->reject();
+            return true;
+        });
+        StartOptions options;
+        options.noUpdate = true;
+        options.noConfirm = true;
+        m_window = std::make_unique<MainWindow>(options);
+        // As a window manager stacks a window that it maps over the others, whatever the
+        // windows it already shows (an X server alone leaves the main window where it was made).
+        Window().raise();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+        QTest::qWait(100);
+        expectOnTop("after Cancel");
+        Window().NewDocument();
+        QTest::qWait(100);
+        expectOnTop("with a new project");
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromLocal8Bit(folder) + (maximized ? QStringLiteral("/floating-maximised.png") : QStringLiteral("/floating-normal.png")));
+        }
+        // The next case starts from the default layout.
+        m_window.reset();
+        FlushDeletes();
+        for (const char* key : {"dockState", "geometry", "windowState"}) {
+            QSettings().remove(QString::fromUtf8(key));
+        }
+        m_window = test::MakeQuietMainWindow();
+        Window().NewDocument();
     }
 }
 

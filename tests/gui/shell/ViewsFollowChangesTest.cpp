@@ -31,10 +31,12 @@
 #include "GuiTestUtils.h"
 #include "ModalAnswerer.h"
 #include "QuietMainWindow.h"
+#include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/HaulResource.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/dialogs/OptionsDialog.h"
@@ -44,7 +46,9 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/TaskItem.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/reports/ReportView.h"
 #include "gui/schedule/GanttView.h"
 #include "gui/schedule/GanttViewTask.h"
@@ -528,6 +532,97 @@ TEST_F(ViewsFollowChangesTest, ANewDateFormatReachesTheOpenReportAndGanttGridAtO
     QApplication::processEvents();
     EXPECT_EQ(ganttText(), QStringLiteral("2027-3-1"));
     Shoot(QStringLiteral("date-format-ok-gantt.png"));
+}
+
+TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroughUndoAndRedo)
+{
+    domain::HaulResource* truck = nullptr;
+    InTransaction([&] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        project.lengthUnit.Set(std::string());
+        truck = new domain::HaulResource(project);
+        truck->NotifyCreated();
+        truck->SetName("Truck");
+    });
+    // Clicked in the explorer, where Go to or Insert shows it.
+    auto* explorer = dynamic_cast<ProjectView*>(
+        dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    ASSERT_NE(explorer, nullptr);
+    QApplication::processEvents();
+    explorer->ShowObjects({truck});
+    QTreeWidget& tree = *explorer->GetTree();
+    QTreeWidgetItem* item = tree.currentItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->text(0), QStringLiteral("Truck"));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+    QApplication::processEvents();
+    ASSERT_EQ(explorer->GetSelection(), ObjectSet{truck});
+    const QString speed = QStringLiteral("speedInUserUnit_u");
+    ASSERT_EQ(test::PropertiesPaneText(speed), QStringLiteral("11 -/s"));
+
+    // Project > Project properties, Length unit: "m" typed into its cell, Enter, OK.
+    const auto setLengthUnit = [&] {
+        test::ModalAnswerer answerer([](QWidget& modal) {
+            auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            auto& tree = *dialog->GetPropertyWidget()->findChild<QTreeWidget*>();
+            QTreeWidgetItem* row = nullptr;
+            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+                if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("lengthUnit")) {
+                    row = *it;
+                }
+            }
+            EXPECT_NE(row, nullptr);
+            if (row != nullptr) {
+                tree.scrollToItem(row);
+                tree.setCurrentItem(row, 1);
+                tree.editItem(row, 1);
+                QWidget* editor = tree.indexWidget(tree.indexFromItem(row, 1));
+                EXPECT_NE(editor, nullptr);
+                if (editor != nullptr) {
+                    QWidget* field = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(field, QStringLiteral("m"));
+                    QTest::keyClick(field, Qt::Key_Return);
+                }
+            }
+            EXPECT_EQ(GetProject()->lengthUnit(), "m");
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        test::ShowRibbonTab(Window(), QStringLiteral("project"));
+        QTest::mouseClick(&CommandButton("ProjectProperties"), Qt::LeftButton);
+        ASSERT_EQ(answerer.answered, 1);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> give;
+        const char* unit;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"Project properties, OK", setLengthUnit, "m", "40 km/h"},
+        {"Ctrl+Z", [&] { QTest::keySequence(&tree, QKeySequence::Undo); }, "", "11 -/s"},
+        {"Redo button",
+         [&] {
+             test::ShowRibbonTab(Window(), QStringLiteral("home"));
+             QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton);
+         },
+         "m", "40 km/h"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.give();
+        QApplication::processEvents();
+        ASSERT_EQ(Window().GetDocument()->GetProject()->lengthUnit(), step.unit);
+        ASSERT_EQ(explorer->GetSelection(), ObjectSet{truck});
+        EXPECT_EQ(test::PropertiesPaneText(speed), QString::fromUtf8(step.shown));
+        if (std::string(step.unit) == "m") {
+            Shoot(QStringLiteral("length-unit-pane.png"));
+        }
+    }
 }
 
 }  // namespace

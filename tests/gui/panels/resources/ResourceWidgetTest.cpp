@@ -1,8 +1,25 @@
+#include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
+#include "QuietMainWindow.h"
 #include "domain/core/Exception.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -11,10 +28,15 @@
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/ValueText.h"
+#include "gui/foundation/ClassIdTranslator.h"
+#include "gui/panels/ObjectDialog.h"
 #include "gui/panels/resources/ResourceWidget.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/views/ProjectView.h"
 #include "panels/PanelTableTest.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
+#include "shell/ModalAnswerer.h"
 
 namespace mw::gui {
 namespace {
@@ -150,6 +172,146 @@ TEST_F(ResourceWidgetTest, AGroupShowsItsMembersRatesUntilItsFirstEditMakesThemI
     EXPECT_EQ(Head(), "Remove unit price");
     ASSERT_EQ(table.GetRowCount(), 2);
     EXPECT_EQ(ToObject(table.GetData(0, 0)), m_rock);
+}
+
+/// The program's window with a new project that has the materials Earth (m3) and Gravel (t),
+/// as the user meets Insert > Resource and its Production rates.
+class ProductionRatesTypedTest : public ::testing::Test {
+protected:
+    ProductionRatesTypedTest()
+    {
+        QSettings().remove(GetClassIdentifier(domain::Resource::GetStaticClassId()) +
+                           QStringLiteral("ObjectDialog/currentIndex"));
+        m_window->NewDocument();
+        test::InDocumentTransaction(*m_window, [this] {
+            domain::Project& project = *m_window->GetDocument()->GetProject();
+            for (auto [material, name, unit] : {std::tuple{&m_earth, "Earth", "m3"}, {&m_gravel, "Gravel", "t"}}) {
+                *material = domain::AnnounceCreated(new domain::Material(project));
+                (*material)->name.Set(name);
+                (*material)->unit.Set(unit);
+            }
+        });
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1200, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    ~ProductionRatesTypedTest() override
+    {
+        test::TakeMessageBoxes();
+        test::CloseQuietMainWindow(m_window);
+    }
+
+    /// Clicks the ribbon tab of that object name, then the command's button on it.
+    void ClickCommand(const char* tabName, const char* id)
+    {
+        test::ShowRibbonTab(*m_window, QString::fromUtf8(tabName));
+        QToolButton* button = test::FindCommandButton(*m_window, QString::fromUtf8(id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    /// Keys as the keyboard gives them to the window: to its pop-up while one is open.
+    static void Type(QWidget& window, const QString& text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(window.windowHandle(), c.toLatin1());
+        }
+    }
+    static void Press(QWidget& window, Qt::Key key) { QTest::keyClick(window.windowHandle(), key); }
+
+    // The object dialog as the program's start installs it.
+    test::ScopedDialogHooks m_hooks;
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+    domain::Material* m_earth = nullptr;
+    domain::Material* m_gravel = nullptr;
+};
+
+TEST_F(ProductionRatesTypedTest, ATypedMaterialNameIsTheChoiceAndItsRateIsKept)
+{
+    ClickCommand("insert", "InsertResource");
+    QApplication::processEvents();
+    // The explorer shows the new resource selected; the user clicks it there.
+    auto* explorer = dynamic_cast<ProjectView*>(
+        dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    ASSERT_NE(explorer, nullptr);
+    QTreeWidget& tree = *explorer->GetTree();
+    ASSERT_NE(tree.currentItem(), nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(tree.currentItem()).center());
+    QApplication::processEvents();
+    const std::vector<domain::Resource*> resources = m_window->GetDocument()->GetProject()->GetResources();
+    ASSERT_EQ(resources.size(), 1U);
+    domain::Resource& resource = *resources.front();
+
+    struct Case {
+        const char* what;
+        /// Typed into the Material cell of the empty row, then Tab.
+        QString name;
+        /// Typed into the rate cell that Tab reaches, then Enter; nothing when empty.
+        QString rate;
+        /// The message that refuses the name; empty when it is taken.
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"Earth, Tab, 50, Enter", QStringLiteral("Earth"), QStringLiteral("50"), QString()},
+        {"a name in other case", QStringLiteral("gravel"), QStringLiteral("20"), QString()},
+        {"a name of no material", QStringLiteral("Rock"), QString(), QStringLiteral("\"Rock\" is not in the list.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList refusals;
+        QStringList shown;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            QTabWidget& pages = *dialog->GetTabWidget();
+            int page = 0;
+            while (page < pages.count() && pages.tabText(page) != QStringLiteral("Production rates")) {
+                ++page;
+            }
+            EXPECT_LT(page, pages.count());
+            QTest::mouseClick(pages.tabBar(), Qt::LeftButton, Qt::NoModifier, pages.tabBar()->tabRect(page).center());
+            test::Spin();
+            auto* table = dialog->findChild<ResourceWidget*>();
+            EXPECT_NE(table, nullptr);
+            if (table != nullptr) {
+                const int row = table->GetRowCount() - 1;
+                const QModelIndex cell = table->GetModel().index(row, 0);
+                // A double click's first press, then its second.
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(cell).center());
+                test::DoubleClick(table->viewport(), table->visualRect(cell).center());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return table->indexWidget(cell) != nullptr; }, 1000));
+                Type(*dialog, c.name);
+                Press(*dialog, Qt::Key_Tab);
+                test::Spin();
+                refusals = test::TakeMessageBoxes();
+                if (!c.rate.isEmpty()) {
+                    EXPECT_EQ(table->currentIndex().column(), 1);
+                    Type(*dialog, c.rate);
+                    Press(*dialog, Qt::Key_Return);
+                    test::Spin();
+                }
+                for (int i = 0; i < table->GetRowCount(); ++i) {
+                    shown << table->GetModel().index(i, 0).data().toString() + u' ' +
+                                 table->GetModel().index(i, 1).data().toString();
+                }
+                if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                    dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/production-rates-%1.png").arg(c.name));
+                }
+            }
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        ClickCommand("home", "Properties");
+        ASSERT_EQ(answerer.answered, 1);
+        EXPECT_EQ(refusals, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        SCOPED_TRACE(shown.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_DOUBLE_EQ(resource.GetProductionRate(*m_earth) * 3600.0, 50.0);
+        EXPECT_DOUBLE_EQ(resource.GetProductionRate(*m_gravel) * 3600.0, c.name == QStringLiteral("Earth") ? 0.0 : 20.0);
+        EXPECT_EQ(resource.productionRates.Get().size(), c.name == QStringLiteral("Earth") ? 1U : 2U);
+    }
 }
 
 }  // namespace
