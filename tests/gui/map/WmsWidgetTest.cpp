@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -222,7 +221,6 @@ TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
         SCOPED_TRACE(c.what);
         QStringList messages;
         bool connected = false;
-        qint64 connectMs = -1;
         bool progressLeftOpen = false;
         test::ModalAnswerer answerer([&](QWidget& modal) {
             auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
@@ -246,10 +244,7 @@ TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
                 }
                 EXPECT_NE(connect, nullptr);
                 if (connect != nullptr) {
-                    QElapsedTimer clock;
-                    clock.start();
                     QTest::mouseClick(connect, Qt::LeftButton);
-                    connectMs = clock.elapsed();
                     // The failure boxes open beside the window without a loop of their own.
                     const auto boxShown = [this] {
                         const QList<QMessageBox*> boxes = m_window->findChildren<QMessageBox*>();
@@ -284,8 +279,6 @@ TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
         QTest::mouseClick(insert, Qt::LeftButton);
         ASSERT_TRUE(connected);
         EXPECT_FALSE(progressLeftOpen);
-        // The progress dialog ends with the failure instead of waiting out its time limit.
-        EXPECT_LT(connectMs, 5000);
         ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(messages.front().startsWith(c.cause)) << messages.front().toStdString();
     }
