@@ -155,9 +155,11 @@ void GraphicalView::SelectObjects(const QRect& rect, SelectFlags flags, const Ob
     SelectItems(GetSceneWidget().ItemsIn(rect), flags & ~KeepIfSelected, base);
 }
 
+// The grid in use selects its own cells, and their rows become the view's selection: while
+// it is active it does not follow a selection set from outside.
 void GraphicalView::SelectAll()
 {
-    if (m_graphics == nullptr) {
+    if (m_graphics == nullptr || IsGridActive()) {
         if (m_grid != nullptr) {
             m_grid->selectAll();
         }
@@ -168,7 +170,7 @@ void GraphicalView::SelectAll()
 
 void GraphicalView::ClearSelection()
 {
-    if (m_graphics == nullptr) {
+    if (m_graphics == nullptr || IsGridActive()) {
         if (m_grid != nullptr) {
             m_grid->clearSelection();
         }

@@ -638,6 +638,13 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             }
         };
     };
+    const auto onDocumentView = [this](void (DocumentView::*operation)()) {
+        return [this, operation] {
+            if (DocumentView* view = GetActiveDocumentView()) {
+                (view->*operation)();
+            }
+        };
+    };
 
     ribbon::RibbonGroup& clipboard = *tab.AddGroup(QStringLiteral("clipboard"), Tr("Clipboard"), false);
     QAction* paste = MakeCommand(clipboard, QStringLiteral("Paste"), Tr("Paste"), QStringLiteral("page_white_paste.png"),
@@ -753,10 +760,15 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     QAction* goTo = MakeCommand(editing, QStringLiteral("GoTo"), Tr("Go to"), QStringLiteral("brick_go.png"),
                                 fixed(QKeySequence(Qt::CTRL | Qt::Key_G)), QStringLiteral("View"));
     ConnectCommand(goTo, goTo, onView(&View::ShowObjectSelectionDialog));
-    MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"), QStringLiteral("select_restangular.png"),
-                standard(QKeySequence::SelectAll), documentView);
-    MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
-                fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
+    // The document view picks what to select: its grid's cells while the grid is in use, else
+    // its scene's objects. The command holds Ctrl+A in every view; no grid sees that key itself.
+    QAction* selectAll = MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"),
+                                     QStringLiteral("select_restangular.png"), standard(QKeySequence::SelectAll),
+                                     documentView);
+    ConnectCommand(selectAll, selectAll, onDocumentView(&DocumentView::SelectAll));
+    QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
+                                    fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
+    ConnectCommand(deselect, deselect, onDocumentView(&DocumentView::ClearSelection));
     struct ObjectCommand {
         const char* id;
         const char* text;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <typeinfo>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeySequence>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -31,9 +33,11 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ViewTypes.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/LocationAxis.h"
 #include "gui/masshaul/MassHaulView.h"
 #include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/schedule/ObjectGridView.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
@@ -196,18 +200,22 @@ protected:
         }
     }
 
-    /// Gives the command as the user does: a click on its Home button, or its key in the
-    /// view's picture.
-    void Give(const ModeCommand& command, bool byButton, SceneWidget& scene)
+    /// Gives the command as the user does: a click on its ribbon button, its tab picked first,
+    /// or its key in `target`, the widget with the keyboard focus.
+    void Give(const char* id, const QKeySequence& key, bool byButton, QWidget& target)
     {
         if (byButton) {
-            QToolButton* button = test::FindCommandButton(*m_window, QString::fromLatin1(command.id));
-            ASSERT_NE(button, nullptr) << command.id;
+            QToolButton* button = test::ShowCommandButton(*m_window, QString::fromLatin1(id));
+            ASSERT_NE(button, nullptr) << id;
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
-            QTest::keySequence(&scene, command.key);
+            QTest::keySequence(&target, key);
         }
         QApplication::processEvents();
+    }
+    void Give(const ModeCommand& command, bool byButton, SceneWidget& scene)
+    {
+        Give(command.id, command.key, byButton, scene);
     }
 
     domain::Task* FindTask(const char* name) const
@@ -497,6 +505,112 @@ TEST_F(ModeCommandsTest, InSplitModeAClickSplitsTheTaskAtThatStation)
         QApplication::processEvents();
         Give(kModeCommands[0], byButton, scene);
         ASSERT_EQ(view->GetMode(), Mode::Select);
+    }
+}
+
+/// Home > Editing's selection commands, by button and by key, in the views of the window.
+class SelectionCommandsTest : public ModeCommandsTest {
+protected:
+    /// Gives Select all or Deselect as the user does; the command ran exactly once.
+    void Select(bool all, bool byButton, QWidget& target)
+    {
+        const char* id = all ? "SelectAll" : "Deselect";
+        QSignalSpy triggered(ActionManager::GetInstance(), &ActionManager::Triggered);
+        Give(id, all ? QKeySequence(QKeySequence::SelectAll) : QKeySequence(Qt::CTRL | Qt::Key_D), byButton, target);
+        ASSERT_EQ(triggered.count(), 1) << id;
+        EXPECT_EQ(triggered.front().front().toString(), QString::fromLatin1(id));
+    }
+};
+
+/// The objects that the scene's items draw, or that its selected items draw.
+ObjectSet DrawnObjects(const GraphicalView& view, bool selectedOnly)
+{
+    ObjectSet objects;
+    for (QGraphicsItem* item : view.GetScene().items()) {
+        domain::Object* object = view.FindObjectOfItem(item);
+        if (object != nullptr && (!selectedOnly || item->isSelected())) {
+            objects.insert(object);
+        }
+    }
+    return objects;
+}
+
+TEST_F(SelectionCommandsTest, SelectAllSelectsEveryItemOfAGraphicalViewAndDeselectClearsIt)
+{
+    const ObjectSet tasks{FindTask("Cut"), FindTask("Fill")};
+    const std::set<std::string> drawingTasks{"MassHaulView", "TimeLocationView", "GanttView"};
+    for (const ViewKind& kind : GraphicalViewKinds()) {
+        SCOPED_TRACE(kind.command);
+        GraphicalView* view = OpenView(kind);
+        ASSERT_NE(view, nullptr);
+        SceneWidget& scene = view->GetSceneWidget();
+        const ObjectSet drawn = DrawnObjects(*view, false);
+        if (drawingTasks.count(kind.command) != 0) {
+            for (domain::Object* task : tasks) {
+                EXPECT_EQ(drawn.count(task), 1u) << task->GetName();
+            }
+        }
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(byButton ? "button" : "key");
+            Select(true, byButton, scene);
+            EXPECT_EQ(view->GetSelection(), drawn);
+            EXPECT_EQ(DrawnObjects(*view, true), drawn);
+            if (byButton) {
+                Picture((std::string("select-all-") + kind.command + ".png").c_str());
+            }
+            Select(false, byButton, scene);
+            EXPECT_TRUE(view->GetSelection().empty());
+            EXPECT_TRUE(scene.GetSelectedItems().empty());
+        }
+    }
+}
+
+TEST_F(SelectionCommandsTest, InAGridSelectAllSelectsEveryRowAndDeselectClearsThem)
+{
+    const ObjectSet tasks{FindTask("Cut"), FindTask("Fill")};
+    // A sheet, and the Gantt view's grid beside its picture.
+    for (const char* command : {"TaskView", "GanttView"}) {
+        SCOPED_TRACE(command);
+        QToolButton* open = test::ShowCommandButton(*m_window, QString::fromLatin1(command));
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QApplication::processEvents();
+        auto* view = qobject_cast<ObjectGridView*>(m_window->GetActiveDocumentView());
+        ASSERT_NE(view, nullptr);
+        GraphicalView::Table& grid = *view->GetGrid();
+        QApplication::setActiveWindow(m_window.get());
+        int cutRow = 0;
+        while (cutRow < grid.model()->rowCount() && view->GetObjectOfRow(cutRow) != FindTask("Cut")) {
+            ++cutRow;
+        }
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(byButton ? "button" : "key");
+            // One cell picked first, as the user starts.
+            const QModelIndex cell = grid.model()->index(cutRow, 0);
+            ASSERT_TRUE(cell.isValid());
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), &grid);
+            ASSERT_EQ(view->GetSelection(), ObjectSet{FindTask("Cut")});
+
+            Select(true, byButton, grid);
+            for (int row = 0; row < grid.model()->rowCount(); ++row) {
+                EXPECT_TRUE(grid.selectionModel()->isRowSelected(row, QModelIndex())) << row;
+            }
+            EXPECT_EQ(view->GetSelection(), tasks);
+            if (view->HasScene()) {
+                EXPECT_EQ(DrawnObjects(*view, true), tasks);
+            }
+            if (byButton) {
+                Picture((std::string("select-all-grid-") + command + ".png").c_str());
+            }
+            Select(false, byButton, grid);
+            EXPECT_TRUE(grid.selectionModel()->selectedIndexes().isEmpty());
+            EXPECT_TRUE(view->GetSelection().empty());
+            if (view->HasScene()) {
+                EXPECT_TRUE(view->GetSceneWidget().GetSelectedItems().empty());
+            }
+        }
     }
 }
 
