@@ -562,24 +562,24 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
 
     // Project > Project properties, Length unit: "m" typed into its cell, Enter, OK.
     const auto setLengthUnit = [&] {
-        test::ModalAnswerer answerer([](QWidget& modal) {
+        test::ModalAnswerer answerer([&project = *Window().GetDocument()->GetProject()](QWidget& modal) {
             auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
             if (dialog == nullptr) {
                 return false;
             }
-            auto& tree = *dialog->GetPropertyWidget()->findChild<QTreeWidget*>();
+            auto& grid = *dialog->GetPropertyWidget()->findChild<QTreeWidget*>();
             QTreeWidgetItem* row = nullptr;
-            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            for (QTreeWidgetItemIterator it(&grid); *it != nullptr; ++it) {
                 if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("lengthUnit")) {
                     row = *it;
                 }
             }
             EXPECT_NE(row, nullptr);
             if (row != nullptr) {
-                tree.scrollToItem(row);
-                tree.setCurrentItem(row, 1);
-                tree.editItem(row, 1);
-                QWidget* editor = tree.indexWidget(tree.indexFromItem(row, 1));
+                grid.scrollToItem(row);
+                grid.setCurrentItem(row, 1);
+                grid.editItem(row, 1);
+                QWidget* editor = grid.indexWidget(grid.indexFromItem(row, 1));
                 EXPECT_NE(editor, nullptr);
                 if (editor != nullptr) {
                     QWidget* field = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
@@ -588,7 +588,7 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
                     QTest::keyClick(field, Qt::Key_Return);
                 }
             }
-            EXPECT_EQ(GetProject()->lengthUnit(), "m");
+            EXPECT_EQ(project.lengthUnit(), "m");
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             return true;
         });
