@@ -252,16 +252,26 @@ void ProjectView::UpdateContents()
 bool ProjectView::UpdateChanged(const serialization::DiffStats& changes)
 {
     domain::Project* project = GetProject();
-    if (project == nullptr || presentation::FindSettings(*project) != m_settings || !KeepsItems(changes, *project)) {
+    if (project == nullptr || presentation::FindSettings(*project) != m_settings || !m_itemsKept) {
         return false;
     }
     const utils::ScopedValueRollback updating(m_updating, true);
+    const bool placed = !changes.created.empty() || !changes.destroyed.empty();
+    if ((placed && !PlaceItems(changes, *project)) || !KeepsItems(changes, *project)) {
+        return false;
+    }
     std::vector<const domain::Object*> changedList;
     changedList.reserve(changes.changed.size());
     for (const ObjectIdType& id : changes.changed) {
         changedList.push_back(FindObject(id, project));
     }
-    const bool usesChanged = m_usedObjects->Update(*project, changedList);
+    // What the created and destroyed objects used or were used by is found anew.
+    bool usesChanged = true;
+    if (placed) {
+        m_usedObjects->Make(*project);
+    } else {
+        usesChanged = m_usedObjects->Update(*project, changedList);
+    }
     const std::unordered_set<const domain::Object*> changed(changedList.begin(), changedList.end());
     RefreshItems(changed, usesChanged, changed.contains(project));
     return true;
@@ -277,9 +287,124 @@ void ProjectView::ForgetItems()
     m_shownClasses.clear();
 }
 
+bool ProjectView::PlaceItems(const serialization::DiffStats& changes, domain::Project& project)
+{
+    // A few leaves come and go (a split, an insert, a delete, their undo); a filtered tree,
+    // many objects, or an item that would gain or lose its last child are rebuilt, as their
+    // opening and matching follow the whole tree.
+    constexpr std::size_t kMostPlaced = 64;
+    if (!m_filterEdit->text().isEmpty() || changes.created.size() + changes.destroyed.size() > kMostPlaced) {
+        return false;
+    }
+    std::vector<std::unordered_map<const domain::Object*, KeptItem>::iterator> gone;
+    if (!changes.destroyed.empty()) {
+        for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+            if (changes.destroyed.contains(ToUuid(it->second.item->data(0, kObjectIdRole).toUuid()))) {
+                gone.push_back(it);
+            }
+        }
+    }
+    std::unordered_map<const QTreeWidgetItem*, int> losses;
+    for (const auto& it : gone) {
+        QTreeWidgetItem* parent = it->second.item->parent();
+        if (it->second.item->childCount() > 0 || parent == nullptr || ++losses[parent] >= parent->childCount()) {
+            return false;
+        }
+    }
+    // The created objects that the tree lists, each with the item it goes under and the
+    // siblings it is counted among.
+    struct Placed {
+        domain::Object* object;
+        QTreeWidgetItem* parent;
+        int folder;
+        std::vector<domain::Object*> siblings;
+    };
+    std::vector<Placed> placed;
+    std::vector<Folder> folders;
+    for (const ObjectIdType& id : changes.created) {
+        domain::Object* object = FindObject(id, &project);
+        if (object == nullptr) {
+            return false;
+        }
+        if (!m_shownClasses.contains(object->GetClassId()) || object->IsInvisible()) {
+            continue;
+        }
+        domain::Object* parent = object->parent();
+        if (parent != nullptr && changes.created.contains(parent->GetObjectId())) {
+            return false;
+        }
+        const auto kept = parent != nullptr ? m_items.find(parent) : m_items.end();
+        if (kept != m_items.end() && std::find(gone.begin(), gone.end(), kept) != gone.end()) {
+            return false;
+        }
+        // Under an object's item; the project's item holds the folders, which list its objects.
+        if (kept != m_items.end() && kept->second.folder >= 0) {
+            const ClassSet& classes = m_folders[static_cast<std::size_t>(kept->second.folder)].classes;
+            if (!IsListed(*object, classes)) {
+                continue;
+            }
+            const auto& children = parent->children();
+            placed.push_back({object, kept->second.item, kept->second.folder,
+                              std::vector<domain::Object*>(children.begin(), children.end())});
+        } else {
+            if (folders.empty()) {
+                folders = MakeFolders(project);
+                if (folders.size() != m_folders.size()) {
+                    return false;
+                }
+            }
+            std::size_t f = 0;
+            while (f < folders.size() && std::find(folders[f].objects.begin(), folders[f].objects.end(), object) ==
+                                             folders[f].objects.end()) {
+                ++f;
+            }
+            // Under an object the tree does not show, or in no folder: not listed.
+            if (f == folders.size()) {
+                continue;
+            }
+            placed.push_back({object, m_folderItems[f], static_cast<int>(f), folders[f].objects});
+        }
+        const ClassSet& classes = m_folders[static_cast<std::size_t>(placed.back().folder)].classes;
+        if (placed.back().parent->childCount() == 0 ||
+            std::any_of(object->children().begin(), object->children().end(),
+                        [&](const domain::Object* child) { return IsListed(*child, classes); })) {
+            return false;
+        }
+    }
+    const QSignalBlocker blocker(m_tree);
+    for (const auto& it : gone) {
+        m_editedObjects.erase(it->first);
+        delete it->second.item;
+        m_items.erase(it);
+    }
+    BuiltItems built;
+    for (Placed& place : placed) {
+        const ClassSet& classes = m_folders[static_cast<std::size_t>(place.folder)].classes;
+        // Placed among the listed siblings that have their items already.
+        int index = 0;
+        for (const domain::Object* sibling : place.siblings) {
+            if (sibling == place.object) {
+                break;
+            }
+            if (IsListed(*sibling, classes) && m_items.contains(sibling)) {
+                ++index;
+            }
+        }
+        QTreeWidgetItem* item = MakeObjectItem(nullptr, *place.object, classes, place.folder, built);
+        place.parent->insertChild(index, item);
+    }
+    for (QTreeWidgetItem* item : built.selected) {
+        item->setSelected(true);
+    }
+    if (built.current != nullptr) {
+        m_tree->setCurrentItem(built.current, 0, QItemSelectionModel::NoUpdate);
+    }
+    return true;
+}
+
 bool ProjectView::KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const
 {
-    if (!m_itemsKept || !changes.created.empty() || !changes.destroyed.empty()) {
+    if (!m_itemsKept) {
         return false;
     }
     // Each folder lists the same objects at its top.

@@ -107,6 +107,9 @@ private:
 
     void UpdateTree();
     std::vector<Folder> MakeFolders(domain::Project& project) const;
+    /// Removes the items of destroyed leaves and adds those of created ones where a rebuild
+    /// puts them; false, with the tree as it was, where only a rebuild can tell.
+    bool PlaceItems(const serialization::DiffStats& changes, domain::Project& project);
     /// Whether every item stays where it is after the changes.
     bool KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const;
     /// Texts, icons and fonts of the kept items from their objects again; a typed name is

@@ -14,6 +14,10 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QIcon>
+#include <QImage>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -56,6 +60,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ProjectView.h"
+#include "gui/views/SceneWidget.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
@@ -111,6 +116,21 @@ protected:
     }
 
     ObjectGridView& OpenGrid(const ClassIdType& kind) { return test::OpenGridView(Window(), kind); }
+
+    /// Fill on a new location "Road" from station 0 to 200, so that a split cuts it at its middle.
+    void PutFillOnRoad()
+    {
+        InTransaction([this] {
+            domain::Project& project = *Window().GetDocument()->GetProject();
+            auto* road = new domain::Location(project);
+            road->NotifyCreated();
+            road->SetName("Road");
+            fill->SetLocation(road);
+            fill->SetStartStation(0.0);
+            fill->SetEndStation(200.0);
+            fill->SetQuantity(100.0);
+        });
+    }
 
     /// The text the grid shows in the object's row, column of `path`.
     static QString CellText(const ObjectGridView& view, const domain::Object* object, const QString& path)
@@ -359,17 +379,7 @@ TEST_F(ViewsFollowChangesTest, MaterialRowsNameALinkedMaterialAsARebuildDoes)
 
 TEST_F(ViewsFollowChangesTest, ASplitTasksNewRowLandsWhereTheGanttViewAndTheExplorerPutItThroughUndoAndRedo)
 {
-    // Fill lies on "Road" from station 0 to 200, so that the split cuts it at its middle.
-    InTransaction([this] {
-        domain::Project& project = *Window().GetDocument()->GetProject();
-        auto* road = new domain::Location(project);
-        road->NotifyCreated();
-        road->SetName("Road");
-        fill->SetLocation(road);
-        fill->SetStartStation(0.0);
-        fill->SetEndStation(200.0);
-        fill->SetQuantity(100.0);
-    });
+    PutFillOnRoad();
     auto& gantt = dynamic_cast<GanttView&>(OpenGrid(presentation::GanttViewSettings::GetStaticClassId()));
     auto* explorer = Window().findChild<ProjectView*>();
     ASSERT_NE(explorer, nullptr);
@@ -459,6 +469,204 @@ TEST_F(ViewsFollowChangesTest, ASplitTasksNewRowLandsWhereTheGanttViewAndTheExpl
         ASSERT_EQ(planned(), step.expected);
         EXPECT_EQ(rows(), step.expected);
         EXPECT_EQ(listed(), step.expected);
+    }
+}
+
+/// The icon as it is drawn, small, as a short text: rebuilt items hold icons made anew.
+QString IconPicture(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(16).toImage();
+    return QString::number(qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+}
+
+/// What the explorer shows, item by item, depth first: depth, text, object, look and state.
+QStringList DescribeExplorer(const ProjectView& explorer)
+{
+    QStringList items;
+    for (QTreeWidgetItemIterator it(explorer.GetTree()); *it != nullptr; ++it) {
+        const QTreeWidgetItem& item = **it;
+        int depth = 0;
+        for (const QTreeWidgetItem* up = item.parent(); up != nullptr; up = up->parent()) {
+            ++depth;
+        }
+        const domain::Object* object = explorer.GetItemObject(item);
+        items << QStringLiteral("%1 %2 [%3] icon %4 bold %5 selected %6 open %7 hidden %8")
+                     .arg(depth)
+                     .arg(item.text(0))
+                     .arg(object != nullptr ? ToQUuid(object->GetObjectId()).toString() : QString())
+                     .arg(IconPicture(item.icon(0)))
+                     .arg(item.font(0).bold())
+                     .arg(item.isSelected())
+                     .arg(item.isExpanded())
+                     .arg(item.isHidden());
+    }
+    return items;
+}
+
+/// What the Gantt view shows: each row's id, object, cells, height and place in the outline,
+/// then every item of its chart with its place.
+QStringList DescribeGantt(const GanttView& gantt)
+{
+    QStringList lines;
+    const GraphicalView::Table& grid = *gantt.GetGrid();
+    const QAbstractItemModel& model = *grid.model();
+    for (int row = 0; row < grid.GetRowCount(); ++row) {
+        const domain::Object* object = gantt.GetObjectOfRow(row);
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            cells << model.index(row, column).data(Qt::DisplayRole).toString();
+        }
+        lines << QStringLiteral("row %1 id %2 [%3] height %4 parent %5 open %6 hidden %7 header %8: %9")
+                     .arg(row)
+                     .arg(gantt.GetRowId(row))
+                     .arg(object != nullptr ? ToQUuid(object->GetObjectId()).toString() : QString())
+                     .arg(grid.rowHeight(row))
+                     .arg(grid.GetRowParent(row))
+                     .arg(grid.IsExpanded(row))
+                     .arg(grid.isRowHidden(row))
+                     .arg(model.headerData(row, Qt::Vertical).toString())
+                     .arg(cells.join(QLatin1Char('|')));
+    }
+    // Across to a thousandth of the time axis, about a pixel: the axis of a scene whose rect
+    // was held since its rebuild scales a hair otherwise.
+    const double pixel = 1e-3;
+    QStringList items;
+    for (const QGraphicsItem* item : gantt.GetScene().items()) {
+        const QRectF box = item->sceneBoundingRect();
+        items << QStringLiteral("item %1 at %2,%3 %4x%5 shown %6")
+                     .arg(item->type())
+                     .arg(qRound(box.x() / pixel))
+                     .arg(box.y())
+                     .arg(qRound(box.width() / pixel))
+                     .arg(box.height())
+                     .arg(item->isVisible());
+    }
+    items.sort();
+    return lines + items;
+}
+
+TEST_F(ViewsFollowChangesTest, TheGanttViewAndTheExplorerAfterSplitInsertDeleteUndoAndRedoReadAsTheirRebuild)
+{
+    // Delete asks through the program's own dialogs.
+    const test::ScopedDialogHooks hooks;
+    PutFillOnRoad();
+    auto& gantt = dynamic_cast<GanttView&>(OpenGrid(presentation::GanttViewSettings::GetStaticClassId()));
+    auto* explorer = Window().findChild<ProjectView*>();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(explorer->isVisible());
+    GraphicalView::Table& grid = *gantt.GetGrid();
+    const auto rowOf = [&](const domain::Task* task) {
+        int row = 0;
+        while (row < grid.GetRowCount() && gantt.GetRowTask(row) != task) {
+            ++row;
+        }
+        return row;
+    };
+    // The row selected by a click on its header, as the user picks a task to split or delete.
+    const auto pickRow = [&](const domain::Task* task) {
+        const int row = rowOf(task);
+        QHeaderView& header = *grid.verticalHeader();
+        grid.scrollTo(grid.model()->index(row, 0));
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header.width() / 2, header.sectionViewportPosition(row) + header.sectionSize(row) / 2));
+        QApplication::processEvents();
+    };
+    // A click on the button of a command that asks, answered by the button `answer` finds.
+    const auto clickThrough = [&](const char* tab, const char* id, std::function<QAbstractButton*(QWidget&)> answer) {
+        ShowRibbonTab(tab);
+        test::ModalAnswerer answerer([answer](QWidget& modal) {
+            QAbstractButton* button = answer(modal);
+            if (button != nullptr) {
+                button->click();
+            }
+            return button != nullptr;
+        });
+        QTest::mouseClick(&CommandButton(id), Qt::LeftButton);
+        QApplication::setActiveWindow(&Window());
+        QApplication::processEvents();
+    };
+    domain::Task& root = *Window().GetDocument()->GetProject()->rootTask();
+    // The first task of the name: a task comes back from an undone delete as an object of its own.
+    const auto named = [&](const std::string& name) {
+        const auto found = std::find_if(root.children().begin(), root.children().end(),
+                                        [&](const domain::Object* child) { return child->GetName() == name; });
+        return found != root.children().end() ? dynamic_cast<domain::Task*>(*found) : nullptr;
+    };
+    const auto split = [&] {
+        pickRow(named("Fill"));
+        clickThrough("project", "SplitTasksByStation", [](QWidget& modal) -> QAbstractButton* {
+            auto* dialog = dynamic_cast<SplitByStationDialog*>(&modal);
+            return dialog != nullptr ? dialog->GetButtons().button(QDialogButtonBox::Ok) : nullptr;
+        });
+    };
+    const auto drawTask = [&] {
+        ShowRibbonTab("insert");
+        QTest::mouseClick(&CommandButton("InsertTask"), Qt::LeftButton);
+        QApplication::processEvents();
+        QWidget& chart = gantt.GetSceneWidget();
+        const QPoint from(chart.width() / 3, chart.height() - 20);
+        const QPoint to(chart.width() / 2, chart.height() - 20);
+        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&chart, to);
+        QApplication::processEvents();
+        QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+    };
+    // Home > Delete, Yes where the program asks.
+    const auto deleteCut = [&] {
+        domain::Task* task = named("Cut");
+        ASSERT_NE(task, nullptr);
+        pickRow(task);
+        ASSERT_EQ(gantt.GetSelection(), ObjectSet{task});
+        clickThrough("home", "Delete", [](QWidget& modal) -> QAbstractButton* {
+            auto* buttons = modal.findChild<QDialogButtonBox*>();
+            return buttons != nullptr ? buttons->button(QDialogButtonBox::Yes) : nullptr;
+        });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> give;
+        /// How many tasks the plan has after it.
+        std::size_t tasks;
+    };
+    const std::size_t planned = root.children().size();
+    const Step steps[] = {
+        {"split", split, planned + 1},
+        {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, planned},
+        {"redo key", [&] { QTest::keySequence(&grid, QKeySequence::Redo); }, planned + 1},
+        {"Insert > Task", drawTask, planned + 2},
+        {"Delete", deleteCut, planned + 1},
+        {"Ctrl+Z", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, planned + 2},
+        {"Ctrl+Z again", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, planned + 1},
+        {"Undo button again", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, planned},
+    };
+    // Once as the views open; once with the explorer filtered and the grid sorted by name,
+    // which the views follow only by a rebuild.
+    for (const bool narrowed : {false, true}) {
+        SCOPED_TRACE(narrowed ? "filtered and sorted" : "as opened");
+        if (narrowed) {
+            auto* filter = explorer->findChild<QLineEdit*>();
+            ASSERT_NE(filter, nullptr);
+            QTest::keyClicks(filter, QStringLiteral("i"));
+            const QModelIndex name = grid.model()->index(0, static_cast<int>(gantt.GetColumns().indexOf(QStringLiteral("name"))));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(name).center());
+            ShowRibbonTab("data");
+            QTest::mouseClick(&CommandButton("SortDescending"), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.give();
+            QApplication::processEvents();
+            ASSERT_EQ(root.children().size(), step.tasks);
+            const QStringList followed = DescribeExplorer(*explorer);
+            const QStringList drawn = DescribeGantt(gantt);
+            explorer->Refresh();
+            gantt.Refresh();
+            QApplication::processEvents();
+            EXPECT_EQ(followed, DescribeExplorer(*explorer));
+            EXPECT_EQ(drawn, DescribeGantt(gantt));
+        }
     }
 }
 

@@ -106,7 +106,9 @@ protected:
             text += std::string(static_cast<std::size_t>(depth), ' ') + item.text(0).toStdString() +
                     " bold=" + std::to_string(item.font(0).bold()) +
                     " font=" + std::to_string(item.data(0, Qt::FontRole).isValid()) +
-                    " hidden=" + std::to_string(item.isHidden()) + " open=" + std::to_string(item.isExpanded()) +
+                    " hidden=" + std::to_string(item.isHidden()) +
+                    // A leaf opens nothing; a new one is shut where Expand all opened the others.
+                    " open=" + (item.childCount() > 0 ? std::to_string(item.isExpanded()) : std::string("-")) +
                     " selected=" + std::to_string(item.isSelected()) +
                     " flags=" + std::to_string(item.flags().toInt()) +
                     " ids=" + item.data(0, Qt::UserRole + 1).toString().toStdString() + "/" +
@@ -149,8 +151,8 @@ TEST_F(ProjectViewUpdateTest, CommitsThatLeaveEveryItemInPlaceShowWhatARebuildSh
         {"a material comes into use", [this] { other->SetMaterial(rock); }, true, true},
         {"another default calendar", [this] { Project().defaultCalendar.Set(calendar); }, true, true},
         {"a calendar comes into use", [this] { unnamed->calendar.Set(calendar); }, true, true},
-        {"a new task", [this] { domain::test::Create<Task>(*cut); }, false, true},
-        {"a new calendar", [this] { domain::test::Create<domain::Calendar>(Project()); }, false, true},
+        {"a new task", [this] { domain::test::Create<Task>(*cut); }, true, true},
+        {"a new calendar", [this] { domain::test::Create<domain::Calendar>(Project()); }, true, true},
         {"a task moved below another", [this] { other->parent.Set(cut); }, false, true},
         {"a part moved to the top", [this] { part->parent.Set(Project().rootTask()); }, false, true},
     };
