@@ -10,15 +10,18 @@
 #include <QToolButton>
 
 #include "date/WorkWeekGenerator.h"
+#include "dock/DockWidget.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Calendar.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
 #include "gui/panels/ObjectDialog.h"
+#include "gui/schedule/TimeLocationView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
+#include "presentation/views/TimeLocationViewSettings.h"
 #include "ribbon/Ribbon.h"
 #include "serialization/StateManager.h"
 
@@ -154,6 +157,17 @@ QToolButton* ShowCommandButton(QWidget& window, const QString& id)
         }
     }
     return nullptr;
+}
+
+TimeLocationView* ShowWithTimeLocationView(MainWindow& window)
+{
+    window.resize(1200, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return nullptr;
+    }
+    dock::DockWidget* pane = window.NewView(presentation::TimeLocationViewSettings::GetStaticClassId());
+    return pane != nullptr ? dynamic_cast<TimeLocationView*>(pane->GetWidget()) : nullptr;
 }
 
 void ShowRibbonTab(QWidget& window, const QString& name)

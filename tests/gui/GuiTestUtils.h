@@ -40,6 +40,7 @@ class HistoryManager;
 namespace mw::gui {
 class Document;
 class MainWindow;
+class TimeLocationView;
 struct ViewDialogs;
 }
 
@@ -107,6 +108,9 @@ QToolButton* FindCommandButton(QWidget& window, const QString& id);
 /// The ribbon button of the window's command `id`, its tab made current first as the user
 /// picks it; null when no tab holds one.
 QToolButton* ShowCommandButton(QWidget& window, const QString& id);
+
+/// Shows the window at 1200 x 800 and opens a time-location view in it; null when none opened.
+TimeLocationView* ShowWithTimeLocationView(MainWindow& window);
 
 /// Clicks the window's ribbon tab of that object name ("home", "insert", "project"), as the
 /// user brings its commands up.

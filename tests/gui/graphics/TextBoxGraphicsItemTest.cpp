@@ -334,12 +334,7 @@ TEST(TextBoxWindowTest, ThePropertiesShowTheTypedTextAndThePlaceOfABoxDrawnInThe
         project.startTime.Set(date::Date(2027, 5, 3));
         domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
     });
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    dock::DockWidget* pane = window->NewView(presentation::TimeLocationViewSettings::GetStaticClassId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<TimeLocationView*>(pane->GetWidget());
+    TimeLocationView* view = test::ShowWithTimeLocationView(*window);
     ASSERT_NE(view, nullptr);
     SceneWidget& scene = view->GetSceneWidget();
     QApplication::processEvents();

@@ -734,12 +734,7 @@ TEST(PrintCommandTest, ClosingTheDialogLeavesTheTimeLocationViewDrawnAsBefore)
         }
         transaction.Commit(QStringLiteral("Plan"));
     }
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    dock::DockWidget* pane = window->NewView(presentation::TimeLocationViewSettings::GetStaticClassId());
-    ASSERT_NE(pane, nullptr);
-    auto* view = dynamic_cast<TimeLocationView*>(pane->GetWidget());
+    TimeLocationView* view = test::ShowWithTimeLocationView(*window);
     ASSERT_NE(view, nullptr);
     SceneWidget& scene = view->GetSceneWidget();
     QTest::qWait(100);
