@@ -12,6 +12,12 @@
 //   InsertTask      Insert > Task, then a bar drawn in the chart; from the mouse release.
 //   DeleteTask      Home > Delete with the cut's row selected, Yes to the removal of its
 //                   hauls (taken back after); from the click on Yes.
+//   Indent, Outdent Data > Indent and Data > Outdent on the cut's row, Yes where the program
+//                   asks first; SortColumn Data > Sort descending with the Name column
+//                   selected by its header; ChainTasks Project > Chain tasks on the cut and
+//                   the row below it, OK. Each also as the Undo and the Redo after it
+//                   (/0 the command, /1 its undo, /2 its redo).
+// With MW_TASKS_SHEET set, the Tasks sheet is open behind the Gantt view.
 // The program runs on Qt's offscreen platform.
 
 #include <algorithm>
@@ -256,6 +262,14 @@ MainWindow* Prepare(benchmark::State& state, domain::Task*& cut)
         state.SkipWithError("the Project Explorer pane is not shown");
         return nullptr;
     }
+    static const bool sheet = [&window] {
+        if (qEnvironmentVariableIsEmpty("MW_TASKS_SHEET")) {
+            return false;
+        }
+        window.NewView(domain::Task::GetStaticClassId());
+        return true;
+    }();
+    state.counters["sheet"] = sheet ? 1.0 : 0.0;
     cut = FindTask("Earth 3");
     if (cut == nullptr) {
         state.SkipWithError("no task \"Earth 3\"");
@@ -387,6 +401,128 @@ void DeleteTask(benchmark::State& state)
 }
 // Once: the task made anew by the undo does not take the next click on its row header.
 BENCHMARK(DeleteTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+/// A click on the command's button, with Yes or OK given to any box or dialog it opens.
+CommandCost ClickAnswered(MainWindow& window, const char* id, const char* tab)
+{
+    bench::ShowRibbonTab(window, QString::fromUtf8(tab));
+    QToolButton* button = bench::FindCommandButton(window, QString::fromUtf8(id));
+    if (button == nullptr || !button->isEnabled()) {
+        return {};
+    }
+    return Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) {
+                return;
+            }
+            auto* buttons = modal->findChild<QDialogButtonBox*>();
+            QAbstractButton* chosen = nullptr;
+            if (buttons != nullptr) {
+                chosen = buttons->button(QDialogButtonBox::Yes);
+                if (chosen == nullptr) {
+                    chosen = buttons->button(QDialogButtonBox::Ok);
+                }
+            }
+            if (chosen == nullptr || !chosen->isEnabled()) {
+                modal->close();
+                return;
+            }
+            QTest::mouseClick(chosen, Qt::LeftButton);
+        });
+        answer.start(10);
+        stalls.Start();
+        started = Clock::now();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::setActiveWindow(&window);
+    });
+}
+
+/// The Name column of the Gantt grid selected by a click on its header.
+void SelectNameColumn(MainWindow& window)
+{
+    auto& view = *window.findChild<GanttView*>();
+    GraphicalView::Table& grid = *view.GetGrid();
+    const int column = static_cast<int>(view.GetColumns().indexOf(QStringLiteral("name")));
+    QHeaderView& header = *grid.horizontalHeader();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header.sectionViewportPosition(column) + header.sectionSize(column) / 2, header.height() / 2));
+    RunToIdle();
+}
+
+/// The cut's row and the one below it, selected by their headers (a click, then Shift+click).
+void SelectCutAndNext(MainWindow& window)
+{
+    auto& view = *window.findChild<GanttView*>();
+    GraphicalView::Table& grid = *view.GetGrid();
+    QHeaderView& header = *grid.verticalHeader();
+    int row = 0;
+    while (row < grid.GetRowCount() && view.GetRowTask(row) != FindTask("Earth 3")) {
+        ++row;
+    }
+    const auto click = [&](int at, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, keys,
+                          QPoint(header.width() / 2, header.sectionViewportPosition(at) + header.sectionSize(at) / 2));
+    };
+    click(row, Qt::NoModifier);
+    click(row + 1, Qt::ShiftModifier);
+    RunToIdle();
+}
+
+/// The row commands: what each selects first (untimed), and its button.
+struct RowCommand {
+    const char* name;
+    const char* id;
+    const char* tab;
+    void (*select)(MainWindow&);
+    /// The tasks it makes.
+    int made;
+};
+
+const RowCommand kRowCommands[] = {
+    {"Indent", "Indent", "data", nullptr, 0},
+    {"Outdent", "Outdent", "data", nullptr, 0},
+    {"SortColumn", "SortDescending", "data", SelectNameColumn, 0},
+    {"ChainTasks", "ChainTasks", "project", SelectCutAndNext, 0},
+};
+
+/// Arg 0: which of kRowCommands; arg 1: the command itself (0), its undo (1) or its redo (2).
+void RowCommandStep(benchmark::State& state)
+{
+    const RowCommand& command = kRowCommands[state.range(0)];
+    const auto step = state.range(1);
+    state.SetLabel(std::string(command.name) + (step == 0 ? "" : step == 1 ? " undo" : " redo"));
+    RunCommand(
+        state,
+        [&command, step](MainWindow& window) {
+            if (command.select != nullptr) {
+                command.select(window);
+            }
+            const serialization::Snapshot* head = &GetDocument()->GetStateManager().GetHistoryManager().GetHead();
+            CommandCost cost = ClickAnswered(window, command.id, command.tab);
+            if (step == 0) {
+                return cost;
+            }
+            // A command that made no step has nothing to undo.
+            if (&GetDocument()->GetStateManager().GetHistoryManager().GetHead() == head) {
+                return CommandCost{};
+            }
+            cost = Click(window, "Undo");
+            return step == 1 ? cost : Click(window, "Redo");
+        },
+        0, "the command changed the number of tasks",
+        [step](MainWindow& window) {
+            if (step != 1) {
+                TakeBack(window);
+            }
+        });
+}
+BENCHMARK(RowCommandStep)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace mw::gui

@@ -62,7 +62,7 @@ domain::Object* GanttTaskInputHandler::MakeObject(const GraphicsObjectItem&, con
     if (last < first) {
         std::swap(first, last);
     }
-    m_view.StoreRowOrder();
+    const bool sorted = m_view.StoreRowOrder();
     ASSERT(m_view.GetGrid());
     const int row = GetRowAt(start);
 
@@ -70,7 +70,9 @@ domain::Object* GanttTaskInputHandler::MakeObject(const GraphicsObjectItem&, con
     task->NotifyCreated();
     task->startTime.Set(first);
     task->finishTime.Set(last);
-    task->SetProperty(m_view.MakeSettingsKey(QStringLiteral("row")).toStdString(), row);
+    // The task goes into the tree where it was drawn, beside the task of that row.
+    m_view.PlaceNewObject(*task, row, sorted);
+    m_view.RevealSoon(*task);
     return task;
 }
 

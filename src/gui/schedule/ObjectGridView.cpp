@@ -952,33 +952,6 @@ void ObjectGridView::ApplyRowHeights(const std::vector<int>& rows)
     grid.ResizeRowsToContents(fitted, objects);
 }
 
-// --- row order ---
-
-void ObjectGridView::StoreRowOrder()
-{
-    if (m_updating) {
-        return;
-    }
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    for (int row = 0; row < GetGrid()->GetRowCount(); ++row) {
-        if (domain::Object* object = GetObjectOfRow(row)) {
-            object->SetProperty(m_rowProperty.GetName(), row);
-        }
-    }
-    transaction.Commit(tr("Change row order"));
-}
-
-void ObjectGridView::ClearSort()
-{
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    for (int row = 0; row < GetGrid()->GetRowCount(); ++row) {
-        if (domain::Object* object = GetObjectOfRow(row)) {
-            object->RemoveDynamicProperty(m_rowProperty.GetName());
-        }
-    }
-    transaction.Commit(tr("Clear row order"));
-}
-
 // --- selection ---
 
 void ObjectGridView::LocateObject(const ObjectSet& objects)
@@ -1053,8 +1026,9 @@ void ObjectGridView::UpdateGridActions()
 bool ObjectGridView::IsObjectShown(const domain::Object& object) const
 {
     if (!m_updating) {
-        const int row = object.GetPropertyValue<int>(m_rowProperty, -1);
-        if (row >= 0 && row < GetGrid()->GetRowCount() && GetGrid()->isRowHidden(row)) {
+        // The row the last rebuild gave it: a stored place is kept only where rows were sorted.
+        const auto it = m_rowOfObject.find(&object);
+        if (it != m_rowOfObject.end() && it->second < GetGrid()->GetRowCount() && GetGrid()->isRowHidden(it->second)) {
             return false;
         }
     }

@@ -48,8 +48,17 @@ public:
     int GetRowId(int row) const;
     /// The objects of all rows in table order.
     std::vector<domain::Object*> GetRowObjects() const;
-    /// Every object's row property becomes its current row, in one step "Change row order".
-    void StoreRowOrder();
+    /// Keeps the rows' order in one step "Change row order": where it differs from the tree
+    /// order, each object whose row moved gets its current row as its row property; in tree
+    /// order the objects keep no row property. Returns whether the rows keep stored places.
+    bool StoreRowOrder();
+    /// Puts a new object, made under the parent of the objects around `row`, into the tree at
+    /// that row: before the row's object, or in a blank row's place before the object the
+    /// blank row belongs to. `sorted` (as StoreRowOrder returned it just before) gives it and
+    /// the rows it pushes down their stored places.
+    void PlaceNewObject(domain::Object& object, int row, bool sorted);
+    /// Scrolls the object's row into sight once the refresh that follows this step has run.
+    void RevealSoon(const domain::Object& object);
     /// Takes the location and filter among the objects as GraphicalView does, then selects and
     /// reveals the whole rows of the objects, in place of the rows selected before.
     void LocateObject(const ObjectSet& objects) override;
@@ -175,6 +184,8 @@ private:
     void AddCells(domain::Object& object, int row, int id);
     /// The stored height of the row's object, else its fitted height.
     void ApplyRowHeights(const std::vector<int>& rows);
+    /// Whether the rows' objects stand in the order of a walk of the object tree.
+    bool FollowsTree() const;
     /// Rows of one rebuild in their places before the sort.
     static bool CompareBuiltRows(const RowBuild& build, int rowA, int rowB);
     /// The selected cells in property columns whose rows have objects, with those objects.

@@ -66,15 +66,14 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
             }
             domain::Object* object = GetObjectOfRow(row);
             if (object == nullptr) {
-                StoreRowOrder();
+                const bool sorted = StoreRowOrder();
                 ObjectSet parents;
                 if (domain::Object* parent = GetObjectOfRow(grid.GetRowParent(row))) {
                     parents.insert(parent);
                 }
                 object = CreateObjectFromClassId(m_classId, parents);
-                object->SetProperty(m_rowProperty.GetName(), row);
+                PlaceNewObject(*object, row, sorted);
                 grid.SetObject(row, 0, object, kEditObjectRole);
-                SplitEmptyRows(row, object);
             }
             QVariant value = grid.GetData(row, column);
             if (value.userType() == qMetaTypeId<HierarchyItem>()) {
@@ -224,8 +223,21 @@ void ObjectGridView::ChangeIndent(const std::vector<int>& rows, int levels)
         if (parent == nullptr) {
             continue;
         }
+        domain::Object* former = object->parent();
         object->parent.Set(parent);
         if (levels < 0) {
+            // An outdented object stays where its row was: right after the branch it left.
+            while (former != nullptr && former->parent() != parent) {
+                former = former->parent();
+            }
+            if (former != nullptr) {
+                const domain::ObjectList& siblings = parent->children();
+                auto next = std::find(siblings.begin(), siblings.end(), former);
+                if (next != siblings.end()) {
+                    ++next;
+                }
+                parent->MoveChild(*object, next != siblings.end() ? *next : nullptr);
+            }
             for (int j = i + 1; j < grid.GetRowCount() && grid.GetRowLevel(j) >= level; ++j) {
                 if (grid.GetRowLevel(j) != level) {
                     continue;

@@ -180,8 +180,7 @@ TEST_F(GanttViewTest, EachBarSitsInTheMiddleOfItsRow)
 
 TEST_F(GanttViewTest, PastedCopiesLoseTheirStoredRow)
 {
-    View().StoreRowOrder();
-    ASSERT_TRUE(paving->GetPropertyValue("GanttView/row").has_value());
+    InTransaction([this] { paving->SetProperty("GanttView/row", 3); });
     // The paste calls the view inside its own step, before committing the clones.
     InTransaction([this] { View().OnObjectsPasted({paving}); });
     EXPECT_FALSE(paving->GetPropertyValue("GanttView/row").has_value());
@@ -386,7 +385,11 @@ TEST_F(GanttViewTest, DrawingATaskInEitherDirectionMakesTheSameTask)
         const auto* task = dynamic_cast<const domain::Task*>(*View().GetSelection().begin());
         ASSERT_NE(task, nullptr);
         made.emplace_back(task->startTime(), task->finishTime());
-        EXPECT_EQ(task->GetPropertyValue<int>("GanttView/row", -1), 3);
+        // Before the task of the row, in the tree and in the rows; in tree order no row is stored.
+        EXPECT_EQ(task->parent(), Project().rootTask());
+        View().Refresh();
+        EXPECT_EQ(View().GetRowTask(3), task);
+        EXPECT_FALSE(task->GetPropertyValue("GanttView/row").has_value());
     }
     EXPECT_LT(made[0].first, made[0].second);
     EXPECT_EQ(made[0], made[1]);
@@ -411,7 +414,8 @@ TEST_F(GanttViewTest, ATaskDrawnInAScrolledGridTakesTheRowUnderThePress)
     Drag(widget, QPoint(DevicePixel(date::Date(2024, 3, 22)), y), QPoint(DevicePixel(date::Date(2024, 3, 26)), y));
     const auto* task = dynamic_cast<const domain::Task*>(*View().GetSelection().begin());
     ASSERT_NE(task, nullptr);
-    EXPECT_EQ(task->GetPropertyValue<int>("GanttView/row", -1), row);
+    View().Refresh();
+    EXPECT_EQ(View().GetRowTask(row), task);
 }
 
 }  // namespace
