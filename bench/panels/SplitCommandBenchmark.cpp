@@ -310,8 +310,8 @@ void RunCommand(benchmark::State& state, const std::function<CommandCost(MainWin
     Figures figures;
     for (auto _ : state) {
         const CommandCost cost = give(*window);
-        if (static_cast<long long>(CountTasks()) != before + made) {
-            state.SkipWithError(failure);
+        if (const auto after = static_cast<long long>(CountTasks()); after != before + made) {
+            state.SkipWithError((std::string(failure) + ": " + std::to_string(before) + " -> " + std::to_string(after)).c_str());
             return;
         }
         state.SetIterationTime(cost.total / 1000.0);
@@ -470,6 +470,9 @@ void SelectCutAndNext(MainWindow& window)
     RunToIdle();
 }
 
+/// Whether the last row command made a step, which its iteration then takes back.
+bool g_stepMade = false;
+
 /// The row commands: what each selects first (untimed), and its button.
 struct RowCommand {
     const char* name;
@@ -480,9 +483,23 @@ struct RowCommand {
     int made;
 };
 
+/// The second summary, which an indent puts under the first: a task linked to the one above
+/// it cannot go under that one.
+void SelectSecondSummary(MainWindow& window)
+{
+    SelectRow(window, *GetRoad().summaries.at(1));
+}
+
+/// The last task of the first summary, which an outdent puts after that summary.
+void SelectLastOfFirstSummary(MainWindow& window)
+{
+    const auto& children = GetRoad().summaries.at(0)->children();
+    SelectRow(window, dynamic_cast<const domain::Task&>(*children.back()));
+}
+
 const RowCommand kRowCommands[] = {
-    {"Indent", "Indent", "data", nullptr, 0},
-    {"Outdent", "Outdent", "data", nullptr, 0},
+    {"Indent", "Indent", "data", SelectSecondSummary, 0},
+    {"Outdent", "Outdent", "data", SelectLastOfFirstSummary, 0},
     {"SortColumn", "SortDescending", "data", SelectNameColumn, 0},
     {"ChainTasks", "ChainTasks", "project", SelectCutAndNext, 0},
 };
@@ -501,22 +518,23 @@ void RowCommandStep(benchmark::State& state)
             }
             const serialization::Snapshot* head = &GetDocument()->GetStateManager().GetHistoryManager().GetHead();
             CommandCost cost = ClickAnswered(window, command.id, command.tab);
-            if (step == 0) {
-                return cost;
-            }
             // A command that made no step has nothing to undo.
-            if (&GetDocument()->GetStateManager().GetHistoryManager().GetHead() == head) {
-                return CommandCost{};
+            g_stepMade = &GetDocument()->GetStateManager().GetHistoryManager().GetHead() != head;
+            if (step == 0 || !g_stepMade) {
+                return cost;
             }
             cost = Click(window, "Undo");
             return step == 1 ? cost : Click(window, "Redo");
         },
         0, "the command changed the number of tasks",
         [step](MainWindow& window) {
-            if (step != 1) {
+            if (step != 1 && g_stepMade) {
                 TakeBack(window);
             }
         });
+    if (!g_stepMade) {
+        state.SkipWithError("the command made no step");
+    }
 }
 BENCHMARK(RowCommandStep)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
