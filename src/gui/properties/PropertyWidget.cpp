@@ -237,6 +237,10 @@ bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any
             return *equal;
         }
     }
+    // Enumerators compare by their numbers, which the domain's cell values do not read.
+    if (entry.info.isEnum) {
+        return entry.value.has_value() && value.has_value() && GetEnumNumber(entry.value) == GetEnumNumber(value);
+    }
     if (const auto* a = std::any_cast<serialization::StateObject*>(&entry.value)) {
         if (const auto* b = std::any_cast<serialization::StateObject*>(&value)) {
             // A reference compares as the domain object it is, if any.

@@ -354,8 +354,15 @@ TEST_F(TaskSheetCellEditTest, TheStatusFiguresOfASelectedColumnLeaveItsBlankCell
     }
 }
 
-TEST_F(TaskSheetCellEditTest, PropertiesOfTasksOfDifferentMaterialsReadNoMaterial)
+TEST_F(TaskSheetCellEditTest, PropertiesOfSeveralTasksReadBlankWhereTheyDifferAndTheValueWhereTheyAgree)
 {
+    // The last two tasks are planned as late as possible.
+    test::InDocumentTransaction(Window(), [&] {
+        for (domain::Task* task : {tasks[3], tasks[4]}) {
+            task->SetConstraintType(domain::TaskConstraintType::AS_LATE_AS_POSSIBLE);
+        }
+    });
+    QApplication::processEvents();
     const auto selectRows = [&](int first, int last) {
         QHeaderView& rows = *grid->verticalHeader();
         const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
@@ -373,11 +380,13 @@ TEST_F(TaskSheetCellEditTest, PropertiesOfTasksOfDifferentMaterialsReadNoMateria
         int last;
         const char* material;
         const char* taskName;
+        const char* constraint;
     } cases[] = {
-        {"one task", row(*tasks[0]), row(*tasks[0]), "Rock", "Rock cut A"},
-        {"two of one material", row(*tasks[1]), row(*tasks[2]), "Earth", ""},
-        {"five of two materials", row(*tasks[0]), row(*tasks[4]), "", ""},
-        {"two of two materials", row(*tasks[2]), row(*tasks[3]), "", ""},
+        {"one task", row(*tasks[0]), row(*tasks[0]), "Rock", "Rock cut A", "No constraint"},
+        {"two of one material", row(*tasks[1]), row(*tasks[2]), "Earth", "", "No constraint"},
+        {"five of two materials", row(*tasks[0]), row(*tasks[4]), "", "", ""},
+        {"two of two materials", row(*tasks[2]), row(*tasks[3]), "", "", ""},
+        {"two as late as possible", row(*tasks[3]), row(*tasks[4]), "", "", "As late as possible"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +394,7 @@ TEST_F(TaskSheetCellEditTest, PropertiesOfTasksOfDifferentMaterialsReadNoMateria
         ASSERT_EQ(sheet->GetSelection().size(), static_cast<std::size_t>(c.last - c.first + 1));
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("material")), QString::fromUtf8(c.material));
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("name")), QString::fromUtf8(c.taskName));
+        EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("constraintType")), QString::fromUtf8(c.constraint));
     }
 }
 
