@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -136,6 +137,14 @@ protected:
     {
         for (const QChar key : text) {
             QTest::keyClicks(QApplication::focusWidget(), QString(key), Qt::NoModifier, delay);
+        }
+    }
+    /// With MW_SCREENSHOT_DIR set, the window as a picture under that name.
+    void Shoot(const QString& name) const
+    {
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QApplication::processEvents();
+            m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
         }
     }
     /// What a person's double-click wait lets pass: the editor a click opens is open after it.
@@ -351,6 +360,7 @@ TEST_F(TaskSheetCellEditTest, TheStatusFiguresOfASelectedColumnLeaveItsBlankCell
         QApplication::processEvents();
         ASSERT_EQ(grid->selectionModel()->selectedIndexes().size(), grid->model()->rowCount());
         EXPECT_EQ(Window().GetStatusText(), expected);
+        Shoot(byHeader ? QStringLiteral("status-column") : QStringLiteral("status-cells"));
     }
 }
 
@@ -395,6 +405,7 @@ TEST_F(TaskSheetCellEditTest, PropertiesOfSeveralTasksReadBlankWhereTheyDifferAn
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("material")), QString::fromUtf8(c.material));
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("name")), QString::fromUtf8(c.taskName));
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("constraintType")), QString::fromUtf8(c.constraint));
+        Shoot(QStringLiteral("properties-%1").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
     }
 }
 
