@@ -44,6 +44,12 @@ bool IsBlankCell(const QVariant& value)
     if (type == QMetaType::QString) {
         return value.toString().isEmpty();
     }
+    if (type == qMetaTypeId<HierarchyItem>()) {
+        return value.value<HierarchyItem>().text.isEmpty();
+    }
+    if (type == qMetaTypeId<WorkDateItem>()) {
+        return !value.value<WorkDateItem>().date.IsValid();
+    }
     return ToString(value).isEmpty();
 }
 
