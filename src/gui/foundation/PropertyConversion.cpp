@@ -66,30 +66,6 @@ bool TryEnum(const std::any& value, double& number)
     return false;
 }
 
-/// The number of an enumeration value: properties hold their enumerators as such, which
-/// the domain's cell conversion does not read.
-double GetEnumNumber(const std::any& value)
-{
-    double number = -1.0;
-    if (TryEnum<domain::Task::Order>(value, number) || TryEnum<domain::TaskHaulConstraint>(value, number) ||
-        TryEnum<domain::DependencyType>(value, number) || TryEnum<domain::MassUsage>(value, number) ||
-        TryEnum<date::WeekDay>(value, number) || TryEnum<presentation::Line::HeadType>(value, number) ||
-        TryEnum<presentation::CalendarAxisInterval>(value, number) ||
-        TryEnum<presentation::ViewSettings::DisplayMode>(value, number) ||
-        TryEnum<presentation::Report::Function>(value, number) ||
-        TryEnum<presentation::Report::SortOrder>(value, number) ||
-        TryEnum<domain::Location::Direction>(value, number) || TryEnum<date::Interval>(value, number) ||
-        TryEnum<domain::Task::ConstraintType>(value, number) || TryEnum<domain::TaskStatus>(value, number) ||
-        TryEnum<domain::DependencyCalendar>(value, number)) {
-        return number;
-    }
-    const domain::Variant variant = domain::ToVariant(value);
-    if (const double* held = std::get_if<double>(&variant)) {
-        return *held;
-    }
-    return -1.0;
-}
-
 const StateObject* GetReferencedObject(const std::any& value)
 {
     if (const auto* object = std::any_cast<StateObject*>(&value)) {
@@ -212,6 +188,28 @@ QVariant ConvertText(const std::any& value, bool usable, const PropertyManager::
 }
 
 }  // namespace
+
+double GetEnumNumber(const std::any& value)
+{
+    double number = -1.0;
+    if (TryEnum<domain::Task::Order>(value, number) || TryEnum<domain::TaskHaulConstraint>(value, number) ||
+        TryEnum<domain::DependencyType>(value, number) || TryEnum<domain::MassUsage>(value, number) ||
+        TryEnum<date::WeekDay>(value, number) || TryEnum<presentation::Line::HeadType>(value, number) ||
+        TryEnum<presentation::CalendarAxisInterval>(value, number) ||
+        TryEnum<presentation::ViewSettings::DisplayMode>(value, number) ||
+        TryEnum<presentation::Report::Function>(value, number) ||
+        TryEnum<presentation::Report::SortOrder>(value, number) ||
+        TryEnum<domain::Location::Direction>(value, number) || TryEnum<date::Interval>(value, number) ||
+        TryEnum<domain::Task::ConstraintType>(value, number) || TryEnum<domain::TaskStatus>(value, number) ||
+        TryEnum<domain::DependencyCalendar>(value, number)) {
+        return number;
+    }
+    const domain::Variant variant = domain::ToVariant(value);
+    if (const double* held = std::get_if<double>(&variant)) {
+        return *held;
+    }
+    return -1.0;
+}
 
 bool IsCompatibleValueType(const std::type_index& a, const std::type_index& b)
 {

@@ -30,6 +30,9 @@ std::optional<serialization::PropertyInfo> ResolvePropertyPath(const serializati
 /// editors before a value exists; 0 when none applies.
 int GetMetaTypeId(const serialization::PropertyInfo& info);
 int GetPropertyMetaType(const serialization::ClassIdType& classId, const QString& path);
+/// The number of an enumeration value, -1 for an empty one: properties hold their
+/// enumerators as such, which the domain's cell conversion does not read.
+double GetEnumNumber(const std::any& value);
 /// The item value that the table delegates and editors show for a property value. A value
 /// of another type than the property's shows as the property's absent value.
 QVariant PropertyValueToQVariant(const serialization::PropertyInfo& info, const std::any& value,

@@ -11,6 +11,7 @@
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/DebugOptions.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/MainWindowServices.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/Axis.h"
@@ -29,7 +30,31 @@ namespace mw::gui {
 
 namespace {
 
+/// Whether the cell shows nothing, as a sum task's quantity or a new task's dates; the
+/// common kinds are told without making their text.
+bool IsBlankCell(const QVariant& value)
+{
+    if (!value.isValid()) {
+        return true;
+    }
+    const int type = value.userType();
+    if (type == qMetaTypeId<NumberItem>()) {
+        return !value.value<NumberItem>().value;
+    }
+    if (type == QMetaType::QString) {
+        return value.toString().isEmpty();
+    }
+    if (type == qMetaTypeId<HierarchyItem>()) {
+        return value.value<HierarchyItem>().text.isEmpty();
+    }
+    if (type == qMetaTypeId<WorkDateItem>()) {
+        return !value.value<WorkDateItem>().date.IsValid();
+    }
+    return ToString(value).isEmpty();
+}
+
 /// Average, count and sum of the selected cells, tab-separated; empty for one cell or none.
+/// Blank cells count as no value, as in a spreadsheet.
 QString MakeCellStatistics(const QTableView& grid)
 {
     int count = 0;
@@ -37,7 +62,7 @@ QString MakeCellStatistics(const QTableView& grid)
     double sum = 0.0;
     for (const QModelIndex& index : grid.selectionModel()->selectedIndexes()) {
         const QVariant value = index.data(Qt::EditRole);
-        if (!value.isValid()) {
+        if (IsBlankCell(value)) {
             continue;
         }
         ++count;

@@ -74,6 +74,8 @@ using Category = PropertyManager::Category;
 constexpr int kNameRole = Qt::UserRole + 1;
 /// Set on the value cell of a secret: 1 stored, 0 empty. Its text never enters the tree.
 constexpr int kSecretRole = Qt::UserRole + 2;
+/// Set on the value of a row whose objects hold different values: it shows blank.
+constexpr int kMixedRole = Qt::UserRole + 3;
 const QString kMask = QStringLiteral("\u2022\u2022\u2022\u2022");
 
 /// One row of the pane after the values of the shown objects were merged.
@@ -234,6 +236,10 @@ bool AreEqual(SimpleProperty& entry, const domain::Object* other, const std::any
         if (const std::optional<bool> equal = AreSameTypeEqual(entry.value, value, PlainTypes())) {
             return *equal;
         }
+    }
+    // Enumerators compare by their numbers, which the domain's cell values do not read.
+    if (entry.info.isEnum) {
+        return entry.value.has_value() && value.has_value() && GetEnumNumber(entry.value) == GetEnumNumber(value);
     }
     if (const auto* a = std::any_cast<serialization::StateObject*>(&entry.value)) {
         if (const auto* b = std::any_cast<serialization::StateObject*>(&value)) {
@@ -413,20 +419,30 @@ QVariant MakeRowValue(const SimpleProperty& property)
     return v;
 }
 
-/// A row whose value over many objects is merged when it is first asked for, as the tree
-/// paints the rows in sight; an edit then stores its value as any other item does.
+/// A row of a pane over many objects, whose value is merged when it is first asked for, as
+/// the tree paints the rows in sight, unless it came merged; an edit then stores its value
+/// as any other item does. While the objects' values differ the row reads blank.
 class MergedRowItem : public QTreeWidgetItem {
 public:
-    MergedRowItem(QTreeWidgetItem* parent, SimpleProperty property,
-                  std::shared_ptr<const ShownObjects> objects)
-        : QTreeWidgetItem(parent), m_property(std::move(property)), m_objects(std::move(objects))
+    MergedRowItem(QTreeWidgetItem* parent, SimpleProperty property, std::shared_ptr<const ShownObjects> objects,
+                  std::optional<QVariant> merged)
+        : QTreeWidgetItem(parent), m_property(std::move(property)), m_objects(std::move(objects)),
+          m_value(std::move(merged))
     {
     }
 
     QVariant data(int column, int role) const override
     {
-        if (column == 1 && m_objects && (role == Qt::EditRole || role == Qt::DisplayRole)) {
-            return Resolve();
+        if (column == 1 && m_objects) {
+            if (role == Qt::EditRole) {
+                return Resolve();
+            }
+            if (role == Qt::DisplayRole) {
+                return IsMixed() ? QVariant(QString()) : Resolve();
+            }
+            if (role == kMixedRole) {
+                return IsMixed();
+            }
         }
         return QTreeWidgetItem::data(column, role);
     }
@@ -451,6 +467,11 @@ private:
             m_value = MakeRowValue(m_property);
         }
         return *m_value;
+    }
+    bool IsMixed() const
+    {
+        Resolve();
+        return !m_property.value.has_value();
     }
 
     mutable SimpleProperty m_property;
@@ -504,16 +525,14 @@ void CreateItem(QTreeWidgetItem& parent, SimpleProperty property, const QString&
     const bool editable = property.editable;
     const QString name = property.name;
     QTreeWidgetItem* item = nullptr;
-    if (merged) {
+    if (!objects || secret) {
         item = new QTreeWidgetItem(&parent);
+        item->setData(1, Qt::EditRole, v);
     } else {
-        item = new MergedRowItem(&parent, std::move(property), objects);
+        item = new MergedRowItem(&parent, std::move(property), objects, merged ? std::optional(v) : std::nullopt);
     }
     item->setText(0, text);
     item->setToolTip(0, text);
-    if (merged) {
-        item->setData(1, Qt::EditRole, v);
-    }
     if (secret) {
         item->setData(1, kSecretRole, secretSet ? 1 : 0);
     }
@@ -667,6 +686,13 @@ protected:
         const QVariant secret = index.data(kSecretRole);
         if (secret.isValid()) {
             option->text = secret.toInt() != 0 ? kMask : QString();
+        }
+        // No "(None)", first option or class icon for values that differ; a check box shows
+        // its third state.
+        if (index.data(kMixedRole).toBool() && !option->features.testFlag(QStyleOptionViewItem::HasCheckIndicator)) {
+            option->text.clear();
+            option->icon = QIcon();
+            option->features &= ~QStyleOptionViewItem::HasDecoration;
         }
     }
 };

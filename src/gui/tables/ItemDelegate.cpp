@@ -51,6 +51,10 @@ namespace {
 
 /// The editor's property that holds the cell it was opened on.
 constexpr char kEditedCellProperty[] = "mwEditedCell";
+/// The editor's properties that hold what it showed when its cell's value was loaded, and
+/// whether the user has picked a choice in it since.
+constexpr char kLoadedStateProperty[] = "mwLoadedState";
+constexpr char kPickedProperty[] = "mwPicked";
 
 /// Whether the view that the editor was opened in has let it go. A view lets go of an editor
 /// before it hides it, and takes only its own delegate off as the editor's filter: a column's
@@ -105,6 +109,16 @@ QLineEdit* FindTextField(QWidget* editor)
         return editor->findChild<QLineEdit*>();
     }
     return nullptr;
+}
+
+/// What the editor shows: the text of its text field, else the value of its user property.
+QVariant GetEditorState(const QWidget& editor)
+{
+    if (const QLineEdit* field = FindTextField(const_cast<QWidget*>(&editor))) {
+        return field->text();
+    }
+    const QMetaProperty user = editor.metaObject()->userProperty();
+    return user.isValid() ? user.read(&editor) : QVariant();
 }
 
 /// The family of the font box: its text when that is its current font's family, else the
@@ -673,6 +687,7 @@ void ItemDelegate::ConnectCommitOnChoice(QWidget* editor) const
 void ItemDelegate::OnEditorPicked()
 {
     if (auto* editor = qobject_cast<QWidget*>(sender())) {
+        editor->setProperty(kPickedProperty, true);
         Q_EMIT commitData(editor);
         Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
@@ -778,6 +793,8 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     if (!loaded) {
         QStyledItemDelegate::setEditorData(editor, index);
     }
+    editor->setProperty(kLoadedStateProperty, GetEditorState(*editor));
+    editor->setProperty(kPickedProperty, false);
     QLineEdit* field = FindTextField(editor);
     if (field == nullptr) {
         return;
@@ -787,6 +804,19 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else {
         QTimer::singleShot(0, field, [field] { field->deselect(); });
     }
+}
+
+bool ItemDelegate::IsEditorChanged(const QWidget& editor)
+{
+    const QVariant loaded = editor.property(kLoadedStateProperty);
+    if (!loaded.isValid() || editor.property(kPickedProperty).toBool()) {
+        return true;
+    }
+    // Typing the value the cell holds is a change too: in a selection it goes to every cell.
+    if (const QLineEdit* field = FindTextField(const_cast<QWidget*>(&editor)); field != nullptr && field->isModified()) {
+        return true;
+    }
+    return GetEditorState(editor) != loaded;
 }
 
 void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -82,6 +82,10 @@ public:
     QRect GetCheckRect(const QRect& cellRect, const QModelIndex& index) const;
     /// The text read into the cell's type, as pasting does.
     QVariant FromText(const QString& text, const QModelIndex& index) const;
+    /// Whether the user changed the editor since a delegate loaded it with its cell's value:
+    /// typed into it, picked a choice in it, or left it holding another value. An editor that
+    /// no delegate loaded counts as changed.
+    static bool IsEditorChanged(const QWidget& editor);
 
     /// While one lives on this thread, the size hints of every item delegate are remembered
     /// by what the style lays out (text, font, features, decoration, rect...): a cell laid out

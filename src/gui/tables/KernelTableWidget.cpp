@@ -151,6 +151,11 @@ bool KernelTableWidget::IsLastRowPrinted() const
     return !m_newRow;
 }
 
+bool KernelTableWidget::IsEntryRow(int row) const
+{
+    return m_newRow && row == GetRowCount() - 1;
+}
+
 void KernelTableWidget::MoveCurrentCell(int step)
 {
     if (m_newRow && step == ItemDelegate::NEXT_ROW && GetCurrentRow() == GetRowCount() - 1) {

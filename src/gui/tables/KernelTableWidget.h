@@ -31,6 +31,8 @@ public:
     void PasteFromClipboard() override;
     /// False while the table keeps its blank entry row.
     bool IsLastRowPrinted() const override;
+    /// The last row, while the table keeps its blank entry row.
+    bool IsEntryRow(int row) const override;
     /// Return in the last row first appends a row when the table keeps an entry row.
     void MoveCurrentCell(int step) override;
 

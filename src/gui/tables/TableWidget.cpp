@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "gui/tables/ColumnType.h"
 #include "gui/tables/HeaderView.h"
@@ -35,8 +36,11 @@ const char* const kTableStyle =
 
 }  // namespace
 
-TableWidget::TableWidget(QWidget* parent) : QTableView(parent), m_model(new StandardItemModel(this))
+TableWidget::TableWidget(QWidget* parent)
+    : QTableView(parent), m_model(new StandardItemModel(this)), m_clickEditTimer(new QTimer(this))
 {
+    m_clickEditTimer->setSingleShot(true);
+    connect(m_clickEditTimer, &QTimer::timeout, this, &TableWidget::OpenClickedCellEditor);
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
     setModel(m_model);
@@ -56,8 +60,12 @@ TableWidget::TableWidget(QWidget* parent) : QTableView(parent), m_model(new Stan
     vertical->setDefaultAlignment(Qt::AlignCenter);
     vertical->setHighlightSections(true);
     setItemDelegate(CreateDelegate(0));
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { Q_EMIT ItemDoubleClicked(index.row(), index.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        // The double click the click's wait was for: the first click opens no editor.
+        m_clickEditTimer->stop();
+        m_doubleClicked = true;
+        Q_EMIT ItemDoubleClicked(index.row(), index.column());
+    });
     horizontal->setStyleSheet(QString::fromLatin1(kHorizontalHeaderStyle));
     vertical->setStyleSheet(QString::fromLatin1(kVerticalHeaderStyle));
     setStyleSheet(QString::fromLatin1(kTableStyle));
@@ -652,6 +660,11 @@ void TableWidget::EndUpdate()
     m_updating = false;
 }
 
+bool TableWidget::IsEntryRow(int) const
+{
+    return false;
+}
+
 bool TableWidget::IsLastRowPrinted() const
 {
     return true;
@@ -680,6 +693,7 @@ void TableWidget::ReportBlock(int firstRow, int lastRow, int firstColumn, int la
 
 void TableWidget::mousePressEvent(QMouseEvent* event)
 {
+    m_doubleClicked = false;
     const QPoint point = event->position().toPoint();
     const int row = rowAt(point.y());
     const int column = columnAt(point.x());

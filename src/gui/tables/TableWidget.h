@@ -22,6 +22,7 @@
 #include "gui/tables/StandardItemModel.h"
 
 class QIcon;
+class QTimer;
 
 namespace mw::serialization {
 class StateObject;
@@ -200,6 +201,9 @@ public:
     virtual bool IsLastRowPrinted() const;
     /// A step of ItemDelegate::EndEditHint.
     virtual void MoveCurrentCell(int step);
+    /// Whether the row is a blank row in which the user types a new item: a value typed into
+    /// a selection passes over it.
+    virtual bool IsEntryRow(int row) const;
     /// Sets the check boxes of the selection (or of the cell alone) to `value`.
     virtual bool OnToggled(const QModelIndex& index, bool value);
 
@@ -229,6 +233,8 @@ public:
 
     /// Does nothing: typing never jumps to a matching row.
     void keyboardSearch(const QString& search) override;
+    /// Qt's edit of a cell beside the override below.
+    using QTableView::edit;
 
 Q_SIGNALS:
     void ItemChanged(int row, int column);
@@ -257,6 +263,9 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void commitData(QWidget* editor) override;
+    /// A click on a selected cell opens its editor after the double-click interval, unless a
+    /// key opened it first.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 protected:
     /// False leaves the last column out of the printout.
@@ -281,6 +290,7 @@ private:
     /// Rows of the subtree that starts at `row` (-1 without a hierarchy column).
     int UpdateHierarchyRows(int row);
     void StepCurrentCell(int step);
+    void OpenClickedCellEditor();
     /// The change report of a written block: ItemChanged per cell, then ItemRangeChanged.
     void ReportBlock(int firstRow, int lastRow, int firstColumn, int lastColumn);
     void PrintSection(HeaderView& header, QPainter& painter, const QRectF& rect, int section);
@@ -340,6 +350,11 @@ private:
     int m_savedHorizontalScroll = 0;
     int m_savedVerticalScroll = 0;
     bool m_committing = false;
+    /// The selected cell clicked, whose editor opens once no double click can come.
+    QPersistentModelIndex m_clickedCell;
+    QTimer* m_clickEditTimer;
+    /// Between a double click and the next press.
+    bool m_doubleClicked = false;
 };
 
 /// Cell (0, 0) becomes a read-only text cell with the text and the icon, the rest of row 0

@@ -1,6 +1,7 @@
 // The table widget's clipboard, multi-cell edits and keyboard navigation.
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "gui/foundation/CustomTypes.h"
 #include "gui/tables/TableWidget.h"
@@ -159,7 +161,8 @@ void TableWidget::PasteFromClipboard()
 
 void TableWidget::commitData(QWidget* editor)
 {
-    if (editor == nullptr) {
+    // A click into a selection opens an editor on the cell: leaving it as it came writes nothing.
+    if (editor == nullptr || !ItemDelegate::IsEditorChanged(*editor)) {
         return;
     }
     const QModelIndexList selected = selectedIndexes();
@@ -176,13 +179,15 @@ void TableWidget::commitData(QWidget* editor)
         return;
     }
     // The value goes down the editor's column alone: a row selected whole keeps its other
-    // cells, so a start date never lands in the finish beside it.
+    // cells, so a start date never lands in the finish beside it. An entry row takes only
+    // what is typed into itself.
     Block block;
     {
         const utils::ScopedValueRollback committing(m_committing, true);
         for (const QModelIndex& index : selected) {
             if (!index.isValid() || index.column() != own.column() ||
-                !index.model()->flags(index).testFlag(Qt::ItemIsEditable)) {
+                !index.model()->flags(index).testFlag(Qt::ItemIsEditable) ||
+                (index.row() != own.row() && IsEntryRow(index.row()))) {
                 continue;
             }
             block.Add(index);
@@ -394,6 +399,41 @@ QItemSelectionModel::SelectionFlags TableWidget::selectionCommand(const QModelIn
         }
     }
     return QAbstractItemView::selectionCommand(index, event);
+}
+
+bool TableWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger != SelectedClicked || !editTriggers().testFlag(SelectedClicked)) {
+        // A key, a double click or the program opens the editor now, and a press or a new
+        // current cell ends the click's wait.
+        m_clickEditTimer->stop();
+        return QTableView::edit(index, trigger, event);
+    }
+    // Qt waits out a double click before a click on a selected cell opens its editor, and
+    // drops the keys typed meanwhile; this wait lets a key open the editor with itself.
+    const QPersistentModelIndex cell(index);
+    // The click goes to the delegate first, as with Qt's wait: a check box takes it.
+    if (QTableView::edit(index, NoEditTriggers, event)) {
+        return true;
+    }
+    // The release of a double click's second press opens nothing more.
+    if (std::exchange(m_doubleClicked, false) || !cell.isValid() || state() == EditingState ||
+        !selectionModel()->isSelected(cell) || !model()->flags(cell).testFlag(Qt::ItemIsEditable) ||
+        !model()->flags(cell).testFlag(Qt::ItemIsEnabled)) {
+        return false;
+    }
+    m_clickedCell = cell;
+    m_clickEditTimer->start(QApplication::doubleClickInterval());
+    return true;
+}
+
+void TableWidget::OpenClickedCellEditor()
+{
+    const QModelIndex cell = std::exchange(m_clickedCell, QPersistentModelIndex());
+    // Not for a cell left in the meantime, or for a table the user has left.
+    if (cell.isValid() && cell == currentIndex() && hasFocus()) {
+        QTableView::edit(cell, AllEditTriggers, nullptr);
+    }
 }
 
 void TableWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
