@@ -362,6 +362,8 @@ bool GraphicalView::HandleSceneEvent(QEvent* event)
         return true;
     case QEvent::FocusIn:
         ContextManager::Instance().RemoveContext(kGridContext);
+        // The clipboard commands go to the scene's objects now.
+        UpdateEditActions();
         return true;
     case QEvent::Leave:
         UpdateCursorPosition(m_cursorPosition, false);
