@@ -1348,6 +1348,19 @@ void MainWindow::OnFocusChanged(QWidget* now)
         m_haulPaneFocused = inHaulPane;
         ApplyHaulPaneSelection();
     }
+    // The hauls shown in Properties stay there while the user edits them, its editors' pop-ups
+    // included; anywhere else Properties shows the current view's selection again.
+    if (m_haulPropertiesShown && !m_haulPaneFocused) {
+        bool inProperties = false;
+        for (const QWidget* widget = now; widget != nullptr && !inProperties; widget = widget->parentWidget()) {
+            inProperties = widget == m_propertyWidget;
+        }
+        if (!inProperties) {
+            m_haulPropertiesShown = false;
+            m_propertyWidget->SetObjects(m_currentView,
+                                         m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
+        }
+    }
     for (QWidget* widget = now; widget != nullptr; widget = widget->parentWidget()) {
         if (auto* view = qobject_cast<View*>(widget)) {
             SetCurrentView(view);
@@ -1368,9 +1381,7 @@ void MainWindow::ApplyHaulPaneSelection()
         return;
     }
     ActionManager& actions = *ActionManager::GetInstance();
-    const ObjectSet selection = m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet();
     if (!m_haulPaneFocused) {
-        m_propertyWidget->SetObjects(m_currentView, selection);
         actions.SetEnabled(QStringLiteral("Properties"), true);
         if (m_currentView != nullptr) {
             m_currentView->UpdateActions();
@@ -1380,7 +1391,13 @@ void MainWindow::ApplyHaulPaneSelection()
     const std::vector<domain::Haul*> hauls = m_haulWidget->GetSelectedHauls();
     actions.SetEnabled(QStringLiteral("Delete"), !hauls.empty());
     actions.SetEnabled(QStringLiteral("Properties"), !hauls.empty());
-    m_propertyWidget->SetObjects(m_currentView, hauls.empty() ? selection : ObjectSet(hauls.begin(), hauls.end()));
+    if (!hauls.empty()) {
+        m_propertyWidget->SetObjects(m_currentView, ObjectSet(hauls.begin(), hauls.end()));
+    } else if (m_haulPropertiesShown) {
+        m_propertyWidget->SetObjects(m_currentView,
+                                     m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
+    }
+    m_haulPropertiesShown = !hauls.empty();
 }
 
 void MainWindow::SetCurrentView(View* view)
@@ -1428,6 +1445,7 @@ void MainWindow::OnSelectionChanged(const ObjectSet& selection)
     }
     if (m_propertyWidget != nullptr) {
         const presentation::Filter* filter = GetSelectionFilter();
+        m_haulPropertiesShown = false;
         m_propertyWidget->SetObjects(m_currentView, selection);
         m_quantityWidget->SetObjects(selection, filter);
         m_haulWidget->SetObjects(selection, filter);
@@ -1539,6 +1557,7 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
             (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings())) ||
             std::any_of(selection.begin(), selection.end(), isLinkChanged);
         if (panesTouched) {
+            m_haulPropertiesShown = false;
             m_propertyWidget->SetObjects(m_currentView, selection);
             m_quantityWidget->SetObjects(selection, filter);
             m_haulWidget->SetObjects(selection, filter);

@@ -227,8 +227,17 @@ TEST_F(HaulsPaneCommandsTest, PropertiesShowTheHaulSelectedInThePane)
     QApplication::processEvents();
     EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("distance_u")), QString());
     ClickHaul(m_hauls[1]);
-    // The Properties pane shows the pane's haul while the pane has the focus.
-    EXPECT_FALSE(test::PropertiesPaneText(QStringLiteral("distance_u")).isEmpty());
+    // The Properties pane shows the pane's haul, also when the user goes there to edit it.
+    const QString distance = test::PropertiesPaneText(QStringLiteral("distance_u"));
+    EXPECT_FALSE(distance.isEmpty());
+    auto& properties = *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget();
+    QTreeWidget& propertyTree = *properties.findChild<QTreeWidget*>();
+    QTest::mouseClick(propertyTree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    propertyTree.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(propertyTree.hasFocus());
+    EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("distance_u")), distance);
+    ClickHaul(m_hauls[1]);
     QString title;
     test::ModalAnswerer answerer([&](QWidget& modal) {
         if (dynamic_cast<ObjectDialog*>(&modal) == nullptr) {
