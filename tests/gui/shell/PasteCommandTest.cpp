@@ -1,10 +1,15 @@
+#include <cstdio>
 #include <memory>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -155,6 +160,63 @@ TEST_F(PasteCommandTest, PasteIsEnabledOnlyWhereItPastesWhatTheClipboardHolds)
     ClickPaste();
     EXPECT_EQ(TaskCount(), 3U);
     EXPECT_EQ(m_tasks[0]->GetName(), "Rock cut A");
+}
+
+/// The other instance of the program: copies the Name cell of "Rock cut A" in its Gantt view
+/// and, as the owner of the system clipboard, stays until the file named by the variable exists.
+TEST_F(PasteCommandTest, OtherInstanceCopiesATaskName)
+{
+    const QString done = qEnvironmentVariable("MW_TEST_CLIPBOARD_OWNER");
+    if (done.isEmpty()) {
+        GTEST_SKIP() << "run by PasteCommandTest.ATaskNameCopiedInAnotherInstancePastesIntoTheChosenCellOnARealDisplay";
+    }
+    ASSERT_NE(m_view, nullptr);
+    ClickCell(RowOf(*m_tasks[0]), NameColumn());
+    QTest::keyClick(Grid().viewport(), Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::clipboard()->text(), QStringLiteral("Rock cut A"));
+    std::fputs("copied\n", stdout);
+    std::fflush(stdout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(done); }, 60000));
+}
+
+TEST_F(PasteCommandTest, ATaskNameCopiedInAnotherInstancePastesIntoTheChosenCellOnARealDisplay)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "the system clipboard of two processes needs an X server";
+    }
+    ASSERT_NE(m_view, nullptr);
+    QApplication::clipboard()->clear();
+    QTemporaryDir folder;
+    const QString done = folder.filePath(QStringLiteral("done"));
+    QProcess other;
+    QProcessEnvironment environment = test::ChildTestEnvironment();
+    environment.insert(QStringLiteral("MW_TEST_CLIPBOARD_OWNER"), done);
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PasteCommandTest.OtherInstanceCopiesATaskName")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QByteArray output;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            output += other.readAllStandardOutput();
+            return output.contains("copied\n") || other.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(output.contains("copied\n")) << output.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text() == QStringLiteral("Rock cut A"); }, 5000));
+    // This instance has nothing selected: nowhere to paste, and Paste says so by being disabled.
+    EXPECT_FALSE(Paste().isEnabled());
+    ClickCell(RowOf(*m_tasks[2]), NameColumn());
+    EXPECT_TRUE(Paste().isEnabled());
+    ClickPaste();
+    EXPECT_EQ(m_tasks[2]->GetName(), "Rock cut A");
+
+    QFile(done).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.waitForFinished(60000));
+    output += other.readAllStandardOutput();
+    EXPECT_EQ(other.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 }  // namespace
