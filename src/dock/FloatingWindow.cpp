@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QXmlStreamReader>
@@ -128,7 +129,26 @@ void FloatingWindow::RestoreState(QXmlStreamReader& reader)
             reader.skipCurrentElement();
         }
     }
+    QWidget* owner = parentWidget();
+    if (owner != nullptr && !owner->isVisible()) {
+        if (!m_showWithOwner) {
+            m_showWithOwner = true;
+            owner->installEventFilter(this);
+        }
+        return;
+    }
     show();
+}
+
+bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_showWithOwner && watched == parentWidget() && event->type() == QEvent::Show) {
+        m_showWithOwner = false;
+        watched->removeEventFilter(this);
+        // The owner's show event comes before the owner is mapped: this window maps after it.
+        QTimer::singleShot(0, this, [this] { show(); });
+    }
+    return DropArea::eventFilter(watched, event);
 }
 
 bool FloatingWindow::ExceedsDragThreshold(const QPoint& /*pressPos*/, const QPoint& /*pos*/) const

@@ -29,6 +29,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// A window restored while its owner is not shown yet (a layout at start) waits for the
+    /// owner's show: a window manager keeps a tool window above its owner only when it maps
+    /// the owner first.
+    bool m_showWithOwner = false;
 };
 
 /// The first top-level QMainWindow, or null.

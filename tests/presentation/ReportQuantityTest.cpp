@@ -112,6 +112,16 @@ TEST_F(ReportQuantityTest, QuantitiesInOneUnitAggregateWhateverTheirMaterials)
         {"maximum", Report::MAXIMUM, {{m_rock, 500}, {m_earth, 1000}, {m_earth, 700}}, "1000 m3"},
         {"minimum of m3 and t", Report::MINIMUM, {{m_earth, 1000}, {m_asphalt, 5}}, "<empty>"},
         {"count", Report::COUNT, {{m_earth, 1000}, {m_earth, std::nullopt}, {m_asphalt, 5}}, "2"},
+        // A task without material has a quantity without unit, left out beside the others.
+        {"sum beside a task without material", Report::SUM, {{m_earth, 1000}, {nullptr, 0}, {m_rock, 500}}, "1500 m3"},
+        {"average after a task without material", Report::AVERAGE, {{nullptr, 0}, {m_earth, 1000}, {m_rock, 3000}},
+         "2000 m3"},
+        {"minimum beside a task without material", Report::MINIMUM, {{m_earth, 1000}, {nullptr, 0}, {m_rock, 500}},
+         "500 m3"},
+        {"only tasks without material", Report::SUM, {{nullptr, 2}, {nullptr, 3}}, "5 "},
+        {"a task without material is counted", Report::COUNT, {{m_earth, 1000}, {nullptr, 0}}, "2"},
+        {"m3 and t beside a task without material", Report::SUM, {{nullptr, 0}, {m_earth, 1000}, {m_asphalt, 5}},
+         "<empty>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +218,55 @@ TEST_F(ReportQuantityTest, GroupingAndSortingByAQuantityTakeUnitThenAmount)
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Asphalt 1000", "Earth 2000", "Earth 1000", "Rock 1000", "Rock 500",
                                                "None"}));
+}
+
+TEST_F(ReportQuantityTest, AGroupsColourIsTheOneItsTasksAreShownIn)
+{
+    using serialization::Color;
+    const Color tan(0xffd2b48c), navy(0xff000080), darkMagenta(0xff8b008b);
+    const Color lightCoral(0xfff08080), oliveDrab(0xff6b8e23), lightPink(0xffffb6c1);
+    InTransaction([&] {
+        m_earth->SetProperty("color", lightCoral);
+        m_rock->SetProperty("color", oliveDrab);
+        // Each task has a colour of its own, which a task of a real material does not show.
+        const struct {
+            const char* name;
+            domain::Material* material;
+            double quantity;
+            Color own;
+        } tasks[] = {
+            {"Earth 1000", m_earth, 1000, tan},  {"Earth 1000 too", m_earth, 1000, navy},
+            {"Rock 2000", m_rock, 2000, darkMagenta}, {"Earth 3000", m_earth, 3000, tan},
+            {"Rock 3000", m_rock, 3000, navy},    {"Clear site", nullptr, 0, lightPink},
+        };
+        for (const auto& task : tasks) {
+            NewTask(task.name, task.material, task.quantity).SetProperty("color", task.own);
+        }
+        m_report->columns.Set({"name", "material", "quantity_u", "color"});
+        m_report->groupBy.Set({"quantity_u"});
+        m_report->SetAggregate("name", Report::COUNT);
+    });
+    const auto colour = [](const Report::Row& row) -> std::string {
+        if (const auto* held = std::get_if<Color>(&row.values.at(3))) {
+            return std::to_string(held->GetValue());
+        }
+        return Describe(row.values.at(3));
+    };
+    const auto text = [](Color c) { return std::to_string(c.GetValue()); };
+    std::unique_ptr<Report::Row> root;
+    ASSERT_NO_THROW(root = m_report->MakeRows());
+    std::vector<std::string> groups;
+    for (const Report::Row* group : root->children) {
+        groups.push_back(Cell(*group, 2) + " x" + Cell(*group, 0) + " " + colour(*group));
+        // A group of one colour: the colour of each of its task rows.
+        for (const Report::Row* task : group->children) {
+            if (colour(*group) != "<empty>") {
+                EXPECT_EQ(colour(*task), colour(*group)) << std::get<std::string>(task->values[0]);
+            }
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"0  x1 " + text(lightPink), "1000 m3 x2 " + text(lightCoral),
+                                                "2000 m3 x1 " + text(oliveDrab), "3000 m3 x2 <empty>"}));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ GraphicalView::GraphicalView(DocumentViewManager& manager, const ViewIdType& id,
         m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
-                [this] { RunBehindBarrier([this] { UpdateEditActions(); }); });
+                [this] { RunBehindBarrier([this] { UpdatePasteAction(); }); });
     }
     QWidget* central = nullptr;
     if (m_graphics == nullptr && m_grid == nullptr) {
@@ -362,6 +362,8 @@ bool GraphicalView::HandleSceneEvent(QEvent* event)
         return true;
     case QEvent::FocusIn:
         ContextManager::Instance().RemoveContext(kGridContext);
+        // Paste goes to the scene's objects now.
+        UpdatePasteAction();
         return true;
     case QEvent::Leave:
         UpdateCursorPosition(m_cursorPosition, false);

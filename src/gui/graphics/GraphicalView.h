@@ -236,6 +236,9 @@ public:
     void OnCut() override;
     void OnPaste() override;
     void UpdateEditActions() override;
+    /// Paste alone, as the grid or the scene would paste: it reads the clipboards, never the
+    /// selection, so it may follow a focus or a clipboard change at any time.
+    void UpdatePasteAction();
 
     // Sorting, find and replace: on the grid when there is one, else on the scene's names.
     void SortAscending() override;

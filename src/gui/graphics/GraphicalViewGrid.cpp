@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QRegularExpression>
 
 #include "domain/core/Object.h"
@@ -110,6 +111,8 @@ void GraphicalView::Table::focusInEvent(QFocusEvent* event)
 {
     ContextManager::Instance().AddContext(kGridLabelContext);
     KernelTableWidget::focusInEvent(event);
+    // Paste goes to the grid now.
+    RunBehindBarrier([this] { m_view.UpdatePasteAction(); });
 }
 
 void GraphicalView::Table::contextMenuEvent(QContextMenuEvent* event)
@@ -127,7 +130,11 @@ void GraphicalView::Table::selectionChanged(const QItemSelection& selected, cons
 {
     KernelTableWidget::selectionChanged(selected, deselected);
     if (!m_updating) {
-        RunBehindBarrier([this] { m_view.UpdateGridActions(); });
+        RunBehindBarrier([this] {
+            m_view.UpdateGridActions();
+            // Paste follows the cells it would paste into, whether or not their objects changed.
+            m_view.UpdatePasteAction();
+        });
     }
 }
 
@@ -243,12 +250,26 @@ void GraphicalView::OnPaste()
 void GraphicalView::UpdateEditActions()
 {
     DocumentView::UpdateEditActions();
-    if (IsGridActive() && IsActiveView()) {
-        // The grid pastes text; objects on the view's clipboard are not its to paste.
-        const QClipboard* clipboard = QApplication::clipboard();
-        ActionManager::GetInstance()->SetEnabled(QStringLiteral("Paste"),
-                                                 clipboard != nullptr && !clipboard->text().isEmpty());
+    UpdatePasteAction();
+}
+
+void GraphicalView::UpdatePasteAction()
+{
+    if (!IsActiveView()) {
+        return;
     }
+    if (!IsGridActive()) {
+        ActionManager::GetInstance()->SetEnabled(QStringLiteral("Paste"), !GetClipboard().empty());
+        return;
+    }
+    // The grid pastes text, from the top left cell of its selection on; objects on the view's
+    // clipboard are not its to paste. Without such a cell a paste would do nothing.
+    const QClipboard* clipboard = QApplication::clipboard();
+    const QItemSelectionModel* selection = m_grid->selectionModel();
+    const bool target = selection != nullptr && !selection->selection().isEmpty() &&
+                        selection->selection().first().topLeft().flags().testFlag(Qt::ItemIsEditable);
+    ActionManager::GetInstance()->SetEnabled(QStringLiteral("Paste"),
+                                             target && clipboard != nullptr && !clipboard->text().isEmpty());
 }
 
 // --- sorting, find and replace ---

@@ -1,6 +1,7 @@
 #include "gui/shell/MainWindow.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <tuple>
 
@@ -38,6 +39,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWidgetAction>
 
@@ -765,26 +767,44 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     QAction* selectAll = MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"),
                                      QStringLiteral("select_restangular.png"), standard(QKeySequence::SelectAll),
                                      documentView);
-    ConnectCommand(selectAll, selectAll, onDocumentView(&DocumentView::SelectAll));
+    // With the focus in the Hauls pane, these commands act on its hauls, not on the view's
+    // selection that the pane lists them for.
+    const auto orInHaulPane = [this](std::function<void()> run, void (HaulWidget::*inPane)()) {
+        return [this, run = std::move(run), inPane] {
+            if (IsHaulPaneFocused()) {
+                (m_haulWidget->*inPane)();
+            } else {
+                run();
+            }
+        };
+    };
+    ConnectCommand(selectAll, selectAll, orInHaulPane(onDocumentView(&DocumentView::SelectAll), &HaulWidget::SelectAll));
     QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
-    ConnectCommand(deselect, deselect, onDocumentView(&DocumentView::ClearSelection));
+    ConnectCommand(deselect, deselect,
+                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection), &HaulWidget::ClearSelection));
     struct ObjectCommand {
         const char* id;
         const char* text;
         const char* icon;
         QKeySequence::StandardKey key;
         void (View::*run)();
+        void (HaulWidget::*inHaulPane)();
     };
     for (const ObjectCommand& command :
-         {ObjectCommand{"Delete", "Delete", "delete.png", QKeySequence::Delete, &View::OnDelete},
-          ObjectCommand{"Duplicate", "Duplicate", "bricks.png", QKeySequence::UnknownKey, &View::OnDuplicate},
-          ObjectCommand{"Properties", "Properties", "table_edit.png", QKeySequence::UnknownKey, &View::OnProperties},
-          ObjectCommand{"Rename", "Rename", "textfield_rename.png", QKeySequence::UnknownKey, &View::OnRename}}) {
+         {ObjectCommand{"Delete", "Delete", "delete.png", QKeySequence::Delete, &View::OnDelete,
+                        &HaulWidget::DeleteSelected},
+          ObjectCommand{"Duplicate", "Duplicate", "bricks.png", QKeySequence::UnknownKey, &View::OnDuplicate, nullptr},
+          ObjectCommand{"Properties", "Properties", "table_edit.png", QKeySequence::UnknownKey, &View::OnProperties,
+                        &HaulWidget::ShowSelectedProperties},
+          ObjectCommand{"Rename", "Rename", "textfield_rename.png", QKeySequence::UnknownKey, &View::OnRename,
+                        nullptr}}) {
         QAction* action = MakeCommand(
             editing, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
             command.key == QKeySequence::UnknownKey ? QList<QKeySequence>() : standard(command.key), kObjectContext);
-        ConnectCommand(action, action, onView(command.run));
+        ConnectCommand(action, action,
+                       command.inHaulPane != nullptr ? orInHaulPane(onView(command.run), command.inHaulPane)
+                                                     : std::function<void()>(onView(command.run)));
     }
     // Not commands of their own: they work while the find pane is hidden.
     for (const auto& [key, run] : {std::pair{QKeySequence::FindNext, &MainWindow::FindNext},
@@ -903,6 +923,11 @@ void MainWindow::CreateDockPanes()
     m_propertyWidget = CreateDockPane<PropertyWidget>(QStringLiteral("propertyPane"), Tr("Properties")).first;
     SetHelpTopic(*m_propertyWidget, PanesPropertiesPane);
     m_haulWidget = CreateDockPane<HaulWidget>(QStringLiteral("haulPane"), Tr("Hauls")).first;
+    connect(m_haulWidget->GetTree(), &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_haulPaneFocused) {
+            ApplyHaulPaneSelection();
+        }
+    });
     m_graphicsListWidget = CreateDockPane<GraphicsListWidget>(QStringLiteral("graphicsPane"), Tr("Graphics")).first;
     std::tie(m_messageWidget, m_analysisDock) =
         CreateDockPane<MessageWidget>(QStringLiteral("analysisPane"), Tr("Analysis"));
@@ -1319,12 +1344,60 @@ void MainWindow::OnFocusChanged(QWidget* now)
     if (m_saveHeldBack) {
         UpdateSaveAction();
     }
+    if (const bool inHaulPane = IsHaulPaneFocused(); inHaulPane != m_haulPaneFocused) {
+        m_haulPaneFocused = inHaulPane;
+        ApplyHaulPaneSelection();
+    }
+    // The hauls shown in Properties stay there while the user edits them, its editors' pop-ups
+    // included; anywhere else Properties shows the current view's selection again.
+    if (m_haulPropertiesShown && !m_haulPaneFocused) {
+        bool inProperties = false;
+        for (const QWidget* widget = now; widget != nullptr && !inProperties; widget = widget->parentWidget()) {
+            inProperties = widget == m_propertyWidget;
+        }
+        if (!inProperties) {
+            m_haulPropertiesShown = false;
+            m_propertyWidget->SetObjects(m_currentView,
+                                         m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
+        }
+    }
     for (QWidget* widget = now; widget != nullptr; widget = widget->parentWidget()) {
         if (auto* view = qobject_cast<View*>(widget)) {
             SetCurrentView(view);
             return;
         }
     }
+}
+
+bool MainWindow::IsHaulPaneFocused() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return m_haulWidget != nullptr && focus != nullptr && (focus == m_haulWidget || m_haulWidget->isAncestorOf(focus));
+}
+
+void MainWindow::ApplyHaulPaneSelection()
+{
+    if (m_propertyWidget == nullptr) {
+        return;
+    }
+    ActionManager& actions = *ActionManager::GetInstance();
+    if (!m_haulPaneFocused) {
+        actions.SetEnabled(QStringLiteral("Properties"), true);
+        if (m_currentView != nullptr) {
+            m_currentView->UpdateActions();
+        }
+        return;
+    }
+    const std::vector<domain::Haul*> hauls = m_haulWidget->GetSelectedHauls();
+    actions.SetEnabled(QStringLiteral("Delete"), !hauls.empty());
+    actions.SetEnabled(QStringLiteral("Properties"), !hauls.empty());
+    if (!hauls.empty()) {
+        m_propertyWidget->SetObjects(m_currentView, ObjectSet(hauls.begin(), hauls.end()));
+    } else if (m_haulPropertiesShown) {
+        m_propertyWidget->SetObjects(m_currentView,
+                                     m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
+    }
+    m_haulPropertiesShown = !hauls.empty();
 }
 
 void MainWindow::SetCurrentView(View* view)
@@ -1372,6 +1445,7 @@ void MainWindow::OnSelectionChanged(const ObjectSet& selection)
     }
     if (m_propertyWidget != nullptr) {
         const presentation::Filter* filter = GetSelectionFilter();
+        m_haulPropertiesShown = false;
         m_propertyWidget->SetObjects(m_currentView, selection);
         m_quantityWidget->SetObjects(selection, filter);
         m_haulWidget->SetObjects(selection, filter);
@@ -1483,6 +1557,7 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
             (selection.empty() && m_currentView != nullptr && isChanged(m_currentView->GetViewSettings())) ||
             std::any_of(selection.begin(), selection.end(), isLinkChanged);
         if (panesTouched) {
+            m_haulPropertiesShown = false;
             m_propertyWidget->SetObjects(m_currentView, selection);
             m_quantityWidget->SetObjects(selection, filter);
             m_haulWidget->SetObjects(selection, filter);
@@ -1491,6 +1566,10 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         // undo or a redo changes them under an unchanged selection.
         if (m_currentView != nullptr && (panesTouched || ReachesSelectionSummary(*changes, selection, project))) {
             m_currentView->UpdateActions();
+        }
+        // The view's commands came back with the refresh; the pane that has the focus keeps its own.
+        if (m_haulPaneFocused) {
+            ApplyHaulPaneSelection();
         }
         OnActiveViewChanged();
         m_messageWidget->Update();

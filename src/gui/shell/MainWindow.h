@@ -299,6 +299,12 @@ private:
     /// active document view.
     const presentation::Filter* GetSelectionFilter() const;
     void OnFocusChanged(QWidget* now);
+    /// Whether the keyboard focus is in the Hauls pane: Delete, Select all, Deselect and
+    /// Properties then act on its hauls.
+    bool IsHaulPaneFocused() const;
+    /// While the Hauls pane has the focus, Delete and Properties and the Properties pane follow
+    /// its selected hauls; afterwards the commands follow the current view's selection again.
+    void ApplyHaulPaneSelection();
     void OnDocumentModified();
     /// The deferred refresh after commits: the views and panes that the collected changes
     /// touch, or UpdateUi when a full refresh was asked for.
@@ -350,6 +356,10 @@ private:
     bool m_fullUpdatePending = false;
     /// A save disabled Save until the next refresh.
     bool m_saveHeldBack = false;
+    /// The focus was in the Hauls pane at its last move.
+    bool m_haulPaneFocused = false;
+    /// The Properties pane shows the hauls selected in the Hauls pane.
+    bool m_haulPropertiesShown = false;
     /// The views that a restore of the arrangement made, while it runs; null otherwise.
     std::vector<QPointer<DocumentView>>* m_restoredViews = nullptr;
     QProgressBar* m_backgroundProgress = nullptr;

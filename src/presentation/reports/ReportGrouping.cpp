@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "presentation/Exception.h"
 #include "presentation/reports/Report.h"
@@ -223,16 +224,42 @@ bool IsInvalidQuantity(const domain::Variant& value)
     return quantity != nullptr && !quantity->IsValid();
 }
 
+/// A quantity that measures no material: the quantity, or the production rate, of a task
+/// without material (of the null material), which has no unit to add up with the others.
+bool IsQuantityOfNothing(const domain::Variant& value)
+{
+    const auto* quantity = std::get_if<domain::Quantity>(&value);
+    if (quantity == nullptr) {
+        return false;
+    }
+    const domain::Material* material = quantity->GetMaterial();
+    return material != nullptr ? material->IsInvisible() : quantity->GetUnit().empty();
+}
+
 /// Folds `incoming` into `value`. Empty values are skipped entirely, so they do not count
 /// towards an average; neither do invalid dates and durations, which have no arithmetic,
-/// nor quantities without value, which would make every sum over them invalid.
+/// nor quantities without value, which would make every sum over them invalid. A quantity
+/// of no material is left out beside quantities that have a unit, as the tasks without
+/// material are in a sum or an average of quantities.
 void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incoming, Report::Function f,
           std::optional<double> weightA = std::nullopt, std::optional<double> weightB = std::nullopt)
 {
-    const Apply apply(f, state.count + 1, weightA, weightB);
     if (IsEmpty(incoming) || IsInvalidQuantity(incoming) || (f == Report::AVERAGE && IsInvalidTime(incoming))) {
         return;
     }
+    if (f != Report::COUNT && std::holds_alternative<domain::Quantity>(value) && !state.conflict) {
+        const bool nothingIn = IsQuantityOfNothing(incoming);
+        const bool nothingSoFar = IsQuantityOfNothing(value);
+        if (nothingIn && !nothingSoFar) {
+            return;
+        }
+        if (!nothingIn && nothingSoFar) {
+            // The first quantity with a unit starts the aggregate afresh.
+            value = domain::Variant();
+            state.count = 0;
+        }
+    }
+    const Apply apply(f, state.count + 1, weightA, weightB);
     ++state.count;
     if (state.conflict) {
         return;

@@ -7,7 +7,9 @@
 #include <optional>
 #include <typeinfo>
 
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
 #include "domain/scheduling/Calendar.h"
 #include "presentation/Exception.h"
 #include "presentation/filters/Criterion.h"
@@ -143,11 +145,23 @@ const domain::Calendar* ReadCalendar(const domain::Object& object, const std::st
     return nullptr;
 }
 
+/// The object whose property a cell shows: a task of a real material is drawn and listed in its
+/// material's colour, so its "color" cell is the material's; any other cell is the object's own.
+const domain::Object& GetCellOwner(const domain::Object& object, const serialization::PropertyKey& key)
+{
+    if (key.GetName() != "color") {
+        return object;
+    }
+    const auto* task = dynamic_cast<const domain::Task*>(&object);
+    const domain::Material* material = task != nullptr ? task->GetMaterial() : nullptr;
+    return material != nullptr && !material->IsInvisible() ? *material : object;
+}
+
 /// The object's value in a cell: as criteria compare it, but an unset number stays empty, as
 /// the grids show it, where a criterion reads it as 0.
 domain::Variant ReadCell(const domain::Object& object, const serialization::PropertyKey& key)
 {
-    const serialization::Property* property = object.FindProperty(key);
+    const serialization::Property* property = GetCellOwner(object, key).FindProperty(key);
     if (property != nullptr) {
         const std::type_info& type = property->GetType();
         if (type == typeid(std::optional<double>) || type == typeid(std::optional<int>)) {

@@ -204,7 +204,13 @@ TEST_F(GraphicalViewGridTest, PasteInTheGridNeedsTextOnTheClipboard)
     EXPECT_FALSE(paste->isEnabled());
     QApplication::clipboard()->setText(QStringLiteral("x"));
     view.UpdateEditActions();
+    // Text, but no cell to paste it into.
+    EXPECT_FALSE(paste->isEnabled());
+    view.GetGrid()->SelectRange(1, 0, 1, 0, true);
     EXPECT_TRUE(paste->isEnabled());
+    QApplication::clipboard()->clear();
+    view.UpdateEditActions();
+    EXPECT_FALSE(paste->isEnabled());
     // The window must not keep a view that is about to go.
     Window().SetCurrentView(nullptr);
 }

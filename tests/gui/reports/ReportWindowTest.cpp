@@ -53,6 +53,7 @@
 #include "gui/tables/ItemDelegate.h"
 #include "gui/widgets/PropertySelectionWidget.h"
 #include "gui/widgets/TreeOrderWidget.h"
+#include "importexport/excel/XlsxWorkbook.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/ObjectGridViewSettings.h"
@@ -398,6 +399,128 @@ TEST_F(ReportWindowTest, GroupingByTheQuantityGroupsAndTheHaulsTotalIsNamedTotal
     EXPECT_EQ(Text(0, 0), QStringLiteral("Earth"));
     EXPECT_EQ(Text(total, 0), QStringLiteral("Total"));
     EXPECT_EQ(Text(total, 1), QStringLiteral("6000 m3"));
+}
+
+TEST_F(ReportWindowTest, GroupSumsLeaveOutATaskWithoutMaterialAndGroupColoursAreTheTasksOwn)
+{
+    using serialization::Color;
+    domain::Task* clearSite = nullptr;
+    std::vector<domain::Task*> cuts;
+    std::vector<domain::Task*> fills;
+    InTransaction([&] {
+        // As in a new project, the tasks without material measure in no unit.
+        Project().nullMaterial()->unit.Set("");
+        for (domain::Object* child : Project().children()) {
+            if (auto* material = dynamic_cast<domain::Material*>(child); material != nullptr && !material->IsInvisible()) {
+                // Earth in light coral, fill in olive drab.
+                material->SetProperty("color", Color(material->GetName() == "Earth" ? 0xfff08080 : 0xff6b8e23));
+            }
+        }
+        for (domain::Task* task : m_tasks) {
+            (task->GetMaterial()->GetName() == "Earth" ? cuts : fills).push_back(task);
+            // A colour of the task's own, which a task of a real material does not show.
+            task->SetProperty("color", Color(0xffd2b48c));
+            task->productionPerHour.Set(50.0);
+        }
+        for (domain::Task* fill : fills) {
+            fill->quantity.Set(2000.0);
+            fill->productionPerHour.Set(50.0);
+        }
+        clearSite = &domain::test::CreateTopTask(Project());
+        clearSite->SetName("Clear site");
+        clearSite->quantity.Set(0.0);
+        clearSite->startTime.Set(date::Date(2027, 3, 1));
+        clearSite->finishTime.Set(date::Date(2027, 3, 2));
+        clearSite->SetProperty("color", Color(0xffffb6c1));
+        m_report->columns.Set({"name", "status", "quantity_u", "hauledQuantity_u", "productionPerHour_u", "color"});
+    });
+    ASSERT_EQ(fills.size(), 6U);
+    ASSERT_EQ(cuts.size(), 6U);
+    ASSERT_EQ(clearSite->GetMaterial(), Project().nullMaterial());
+    QApplication::processEvents();
+    std::map<QString, int> rows;
+    for (int row = 0; row < Grid().GetRowCount(); ++row) {
+        rows[Text(row, 0)] = row;
+    }
+    ASSERT_EQ(rows.count(QStringLiteral("Clear site")), 1U);
+    ASSERT_EQ(rows.count(QString::fromStdString(cuts[0]->GetName())), 1U);
+    const int cutRow = rows[QString::fromStdString(cuts[0]->GetName())];
+    EXPECT_EQ(Text(cutRow, 4), QStringLiteral("50 m3/h"));
+    // Clear site has a quantity and a rate without unit, as the Tasks sheet shows them.
+    EXPECT_EQ(Text(rows[QStringLiteral("Clear site")], 2), QStringLiteral("0"));
+    EXPECT_EQ(Text(rows[QStringLiteral("Clear site")], 4), QStringLiteral("0 /h"));
+
+    // Grouped on Status, with sums of the quantities and the average rate, and the totals.
+    TickGroup(*m_window, 1, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"status"});
+    PickFunction(*m_window, 2, QStringLiteral("Sum"));
+    PickFunction(*m_window, 3, QStringLiteral("Sum"));
+    PickFunction(*m_window, 4, QStringLiteral("Average"));
+    Editor(*m_window).GetTotalsCheckBox()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+    const int total = Grid().GetRowCount() - 1;
+    ASSERT_EQ(Text(total, 0), QStringLiteral("Total"));
+    // 6 x 1000 m3 of earth and 6 x 2000 m3 of fill; the group rows of the 13 tasks' status.
+    int grouped = 0;
+    for (int row = 0; row < total; ++row) {
+        if (!Grid().IsBold(row, 0) || Text(row, 2).isEmpty()) {
+            continue;
+        }
+        ++grouped;
+        EXPECT_EQ(Text(row, 2), QStringLiteral("18000 m3")) << row;
+        EXPECT_EQ(Text(row, 4), QStringLiteral("50 m3/h")) << row;
+    }
+    EXPECT_EQ(grouped, 1);
+    EXPECT_EQ(Text(total, 2), QStringLiteral("18000 m3"));
+    EXPECT_FALSE(Text(total, 3).isEmpty());
+    EXPECT_EQ(Text(total, 4), QStringLiteral("50 m3/h"));
+
+    // The exported workbook holds the same sums.
+    const QString fileName = m_folder.filePath(QStringLiteral("grouped.xlsx"));
+    test::AnswerNextFileDialog([fileName](QFileDialog& dialog) { test::ChooseFile(dialog, fileName); });
+    const test::DesktopUrlRecorder opened;
+    ActionManager::GetInstance()->GetAction(QStringLiteral("ExportToExcel"))->trigger();
+    EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+    ASSERT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(fileName)});
+    const importexport::XlsxWorkbook workbook(QFile::encodeName(fileName).toStdString());
+    const importexport::XlsxWorksheet& sheet = workbook.GetSheet(0);
+    std::vector<std::string> lastRow;
+    for (std::uint32_t column = 1; column <= 5; ++column) {
+        const importexport::XlsxCell* cell = sheet.FindCell(column, sheet.GetHighestRow());
+        lastRow.push_back(cell != nullptr ? cell->ToString() : std::string());
+    }
+    EXPECT_EQ(lastRow[2], "18000");
+    EXPECT_EQ(lastRow[4], "50");
+
+    // Grouped by Quantity: each group row shows the colour its tasks are shown in.
+    TickGroup(*m_window, 1, false);
+    TickGroup(*m_window, 2, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"quantity_u"});
+    QApplication::processEvents();
+    rows.clear();
+    for (int row = 0; row < Grid().GetRowCount(); ++row) {
+        rows[Text(row, 0).trimmed()] = row;
+    }
+    std::map<QString, QString> groupColours;
+    QString groupQuantity;
+    for (int row = 0; row < Grid().GetRowCount() - 1; ++row) {
+        if (Grid().IsBold(row, 0)) {
+            groupQuantity = Text(row, 2);
+            groupColours[groupQuantity] = Text(row, 5);
+        } else if (!groupQuantity.isEmpty() && Text(row, 2) == groupQuantity) {
+            EXPECT_EQ(Text(row, 5), groupColours[groupQuantity]) << Text(row, 0).toStdString();
+        }
+    }
+    EXPECT_EQ(groupColours[QStringLiteral("1000 m3")], Text(rows[QString::fromStdString(cuts[0]->GetName())], 5));
+    EXPECT_EQ(groupColours[QStringLiteral("0")], Text(rows[QStringLiteral("Clear site")], 5));
+    EXPECT_NE(groupColours[QStringLiteral("1000 m3")], groupColours[QStringLiteral("2000 m3")]);
+    for (const QString& quantity : {QStringLiteral("0"), QStringLiteral("1000 m3"), QStringLiteral("2000 m3")}) {
+        EXPECT_FALSE(groupColours[quantity].isEmpty()) << quantity.toStdString();
+    }
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-colours.png")));
+    }
 }
 
 

@@ -5,13 +5,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -587,83 +590,141 @@ protected:
             QSettings().remove(QString::fromUtf8(key));
         }
     }
+
+    /// Floats Properties over the main window, maximised or not, quits and starts again through
+    /// the start dialog, its Cancel and a new project: the pane stays above the main window.
+    /// `raiseAtStart`: raise the new main window as a window manager stacks a window it maps
+    /// (an X server alone leaves it where it was made).
+    void ExpectAFloatingPaneAboveTheMainWindowAtTheNextStart(bool raiseAtStart)
+    {
+        for (const bool maximized : {true, false}) {
+            SCOPED_TRACE(maximized ? "maximised" : "normal");
+            // The main window covers the floating pane's place in either state.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            Window().setGeometry(screen.adjusted(0, 0, -40, -40));
+            maximized ? Window().showMaximized() : Window().showNormal();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Window().isMaximized() == maximized; }, 5000));
+            FloatByTitleMenu("propertyPane");
+            dock::FloatingWindow* floating = Pane("propertyPane").GetFrame()->GetFloatingWindow();
+            ASSERT_NE(floating, nullptr);
+            // In a corner, clear of the start dialog in the middle.
+            floating->setGeometry(QRect(screen.topLeft() + QPoint(60, 160), QSize(260, 320)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+            const QRect paneRect(screen.topLeft() + QPoint(60, 160), QSize(260, 320));
+            const QPoint inPane = paneRect.center();
+            const auto isOnTop = [&] {
+                dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"));
+                QWidget* restored = pane != nullptr && pane->IsFloating() ? pane->GetFrame()->GetFloatingWindow() : nullptr;
+                // The X server's answer: the topmost window at the point.
+                return restored != nullptr && restored->isVisible() && QApplication::topLevelAt(inPane) == restored;
+            };
+            const auto expectOnTop = [&](const char* when) {
+                SCOPED_TRACE(when);
+                // A window manager stacks what it maps in its own time: the pane must come (and
+                // stay) on top, never the main window over it.
+                EXPECT_TRUE(QTest::qWaitFor(isOnTop, 2000));
+                QTest::qWait(200);
+                EXPECT_TRUE(isOnTop());
+            };
+            expectOnTop("floated");
+
+            // Quit, then start again with the start dialog, answered with Cancel.
+            Window().close();
+            m_window.reset();
+            FlushDeletes();
+            GetPreferences().showStartupDialog = true;
+            bool asked = false;
+            test::ModalAnswerer answerer([&](QWidget& modal) {
+                auto* dialog = qobject_cast<StartupDialog*>(&modal);
+                if (dialog == nullptr || asked) {
+                    return false;
+                }
+                asked = true;
+                expectOnTop("under the start dialog");
+                dialog->reject();
+                return true;
+            });
+            StartOptions options;
+            options.noUpdate = true;
+            options.noConfirm = true;
+            m_window = std::make_unique<MainWindow>(options);
+            if (raiseAtStart) {
+                Window().raise();
+            }
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+            expectOnTop("after Cancel");
+            Window().NewDocument();
+            expectOnTop("with a new project");
+            EXPECT_EQ(Window().isMaximized(), maximized);
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString::fromLocal8Bit(folder) + QStringLiteral("/floating-%1-%2.png")
+                                                         .arg(raiseAtStart ? QStringLiteral("x") : QStringLiteral("wm"),
+                                                              maximized ? QStringLiteral("maximised")
+                                                                        : QStringLiteral("normal")));
+            }
+            // The next case starts from the default layout.
+            m_window.reset();
+            FlushDeletes();
+            for (const char* key : {"dockState", "geometry", "windowState"}) {
+                QSettings().remove(QString::fromUtf8(key));
+            }
+            m_window = test::MakeQuietMainWindow();
+            Window().NewDocument();
+        }
+    }
 };
 
 TEST_F(RealXDockPanesTest, AFloatingPaneRestoredAtStartIsAboveTheMainWindowWhateverItsState)
 {
-    for (const bool maximized : {true, false}) {
-        SCOPED_TRACE(maximized ? "maximised" : "normal");
-        // The main window covers the floating pane's place in either state.
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        Window().setGeometry(screen.adjusted(0, 0, -40, -40));
-        maximized ? Window().showMaximized() : Window().showNormal();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
-        FloatByTitleMenu("propertyPane");
-        dock::FloatingWindow* floating = Pane("propertyPane").GetFrame()->GetFloatingWindow();
-        ASSERT_NE(floating, nullptr);
-        // In a corner, clear of the start dialog in the middle.
-        floating->setGeometry(QRect(screen.topLeft() + QPoint(60, 160), QSize(260, 320)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
-        QTest::qWait(100);
-        const QPoint inPane = floating->geometry().center();
-        const auto expectOnTop = [&](const char* when) {
-            SCOPED_TRACE(when);
-            QApplication::processEvents();
-            dock::DockWidget* pane = dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"));
-            ASSERT_NE(pane, nullptr);
-            ASSERT_TRUE(pane->IsFloating());
-            QWidget* restored = pane->GetFrame()->GetFloatingWindow();
-            ASSERT_NE(restored, nullptr);
-            EXPECT_TRUE(restored->isVisible());
-            // The X server's answer: the topmost window at the point.
-            EXPECT_EQ(QApplication::topLevelAt(inPane), restored);
-        };
-        expectOnTop("floated");
+    ExpectAFloatingPaneAboveTheMainWindowAtTheNextStart(true);
+}
 
-        // Quit, then start again with the start dialog, answered with Cancel.
-        Window().close();
-        m_window.reset();
-        FlushDeletes();
-        GetPreferences().showStartupDialog = true;
-        bool asked = false;
-        test::ModalAnswerer answerer([&](QWidget& modal) {
-            auto* dialog = qobject_cast<StartupDialog*>(&modal);
-            if (dialog == nullptr || asked) {
-                return false;
-            }
-            asked = true;
-            QTest::qWait(100);
-            expectOnTop("under the start dialog");
-            dialog->reject();
-            return true;
-        });
-        StartOptions options;
-        options.noUpdate = true;
-        options.noConfirm = true;
-        m_window = std::make_unique<MainWindow>(options);
-        // As a window manager stacks a window that it maps over the others, whatever the
-        // windows it already shows (an X server alone leaves the main window where it was made).
-        Window().raise();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
-        QTest::qWait(100);
-        expectOnTop("after Cancel");
-        Window().NewDocument();
-        QTest::qWait(100);
-        expectOnTop("with a new project");
-        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
-            QGuiApplication::primaryScreen()->grabWindow(0).save(
-                QString::fromLocal8Bit(folder) + (maximized ? QStringLiteral("/floating-maximised.png") : QStringLiteral("/floating-normal.png")));
+/// The same under a real window manager, openbox, which the test starts on its X server.
+class WindowManagerDockPanesTest : public RealXDockPanesTest {
+protected:
+    void SetUp() override
+    {
+        RealXDockPanesTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        // The next case starts from the default layout.
-        m_window.reset();
-        FlushDeletes();
-        for (const char* key : {"dockState", "geometry", "windowState"}) {
-            QSettings().remove(QString::fromUtf8(key));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) {
+            GTEST_SKIP() << "openbox is not installed";
         }
-        m_window = test::MakeQuietMainWindow();
-        Window().NewDocument();
+        // Openbox runs its start-up command once it manages the screen.
+        const QString ready = m_folder.filePath(QStringLiteral("ready"));
+        m_windowManager.setProgram(openbox);
+        m_windowManager.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                      QStringLiteral("touch %1").arg(ready)});
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start();
+        ASSERT_TRUE(m_windowManager.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, 10000));
     }
+    void TearDown() override
+    {
+        m_window.reset();
+        FlushDeletes();
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            if (!m_windowManager.waitForFinished(5000)) {
+                m_windowManager.kill();
+                m_windowManager.waitForFinished(5000);
+            }
+        }
+    }
+
+    QTemporaryDir m_folder;
+    QProcess m_windowManager;
+};
+
+TEST_F(WindowManagerDockPanesTest, AFloatingPaneRestoredAtStartIsAboveTheMainWindowUnderOpenbox)
+{
+    ExpectAFloatingPaneAboveTheMainWindowAtTheNextStart(false);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/services/Help.h"
 #include "gui/tables/ItemDelegate.h"
+#include "gui/views/ViewDialogs.h"
 #include "gui/widgets/RemoveDialog.h"
 #include "presentation/filters/Filter.h"
 #include "serialization/ObjectManager.h"
@@ -146,7 +147,11 @@ HaulWidget::HaulWidget(domain::Object* object, bool standalone, QWidget* parent)
     m_tree->setSortingEnabled(true);
 
     m_deleteAction = new QAction(MakeIcon(QStringLiteral("delete.png")), tr("Delete"), this);
-    ConnectCommand(m_deleteAction, this, [this] { OnDelete(); });
+    // The key is the window's Delete, which acts on the pane while it has the focus; here it
+    // only shows in the menu.
+    m_deleteAction->setShortcut(QKeySequence(QKeySequence::Delete));
+    m_deleteAction->setShortcutContext(Qt::WidgetShortcut);
+    ConnectCommand(m_deleteAction, this, [this] { DeleteSelected(); });
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &HaulWidget::OnContextMenu);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &HaulWidget::OnSelectionChanged);
     if (m_standalone) {
@@ -299,30 +304,64 @@ void HaulWidget::Update()
     }
 }
 
-void HaulWidget::OnDelete()
+std::vector<domain::Haul*> HaulWidget::GetSelectedHauls() const
 {
-    ObjectSet selected;
-    const QList<QTreeWidgetItem*> selectedItems = m_tree->selectedItems();
-    std::vector<QTreeWidgetItem*> pending(selectedItems.begin(), selectedItems.end());
+    std::vector<domain::Haul*> hauls;
+    std::unordered_set<const domain::Haul*> listed;
+    // Depth first in the tree's order, so that the first haul is the topmost selected one.
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i) {
+        pending.push_back(m_tree->topLevelItem(i));
+    }
+    std::vector<bool> underSelected(pending.size(), false);
     while (!pending.empty()) {
         QTreeWidgetItem* item = pending.back();
         pending.pop_back();
-        if (auto* haul = dynamic_cast<domain::Haul*>(ToObject(item->data(Task, kHaulRole)))) {
-            selected.insert(haul);
+        const bool selected = underSelected.back() || item->isSelected();
+        underSelected.pop_back();
+        if (auto* haul = dynamic_cast<domain::Haul*>(ToObject(item->data(Task, kHaulRole)));
+            haul != nullptr && selected && listed.insert(haul).second) {
+            hauls.push_back(haul);
         }
-        for (int i = 0; i < item->childCount(); ++i) {
+        for (int i = item->childCount() - 1; i >= 0; --i) {
             pending.push_back(item->child(i));
+            underSelected.push_back(selected);
         }
     }
-    if (selected.empty()) {
+    return hauls;
+}
+
+void HaulWidget::DeleteSelected()
+{
+    const std::vector<domain::Haul*> hauls = GetSelectedHauls();
+    if (hauls.empty()) {
         return;
     }
+    const ObjectSet selected(hauls.begin(), hauls.end());
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     RemoveObjects(selected, this);
     transaction.Commit(tr("Delete haul"));
     if (m_standalone) {
         RequestUpdate();
     }
+}
+
+void HaulWidget::ShowSelectedProperties()
+{
+    const std::vector<domain::Haul*> hauls = GetSelectedHauls();
+    if (!hauls.empty() && GetViewDialogs().objectDialog) {
+        GetViewDialogs().objectDialog(*hauls.front(), this);
+    }
+}
+
+void HaulWidget::SelectAll()
+{
+    m_tree->selectAll();
+}
+
+void HaulWidget::ClearSelection()
+{
+    m_tree->clearSelection();
 }
 
 void HaulWidget::OnContextMenu(const QPoint& position)

@@ -13,6 +13,9 @@ class QAction;
 class QPoint;
 class QTreeWidget;
 
+namespace mw::domain {
+class Haul;
+}
 namespace mw::presentation {
 class Filter;
 }
@@ -45,8 +48,17 @@ public:
 
     void Update() override;
 
+    /// The hauls of the selected rows, those under a selected group row included, in the
+    /// tree's order.
+    std::vector<domain::Haul*> GetSelectedHauls() const;
+    /// Deletes the selected hauls (asking first where the removal does); nothing without one.
+    void DeleteSelected();
+    /// Opens the property dialog of the first selected haul; nothing without one.
+    void ShowSelectedProperties();
+    void SelectAll();
+    void ClearSelection();
+
 private:
-    void OnDelete();
     void OnContextMenu(const QPoint& position);
     void OnSelectionChanged();
     void SetHeaderLabels();
