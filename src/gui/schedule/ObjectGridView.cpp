@@ -665,10 +665,10 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
             continue;
         }
         // Filled before it is placed, so that the item reports one change instead of one
-        // per role.
+        // per role; a row written again keeps its place in the tree, which the sort walks.
         StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
         item->Rewrite(*build.blank, given);
-        model.SetItem(row, column, item);
+        model.ReplaceItem(row, column, item);
     }
 }
 
