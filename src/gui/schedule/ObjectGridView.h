@@ -191,6 +191,9 @@ private:
     QStringList m_columns;
     bool m_updating = false;
     bool m_modifying = false;
+    /// The grid's selection and the view's are being brought in line: neither follows the
+    /// other meanwhile.
+    bool m_syncingSelection = false;
     /// The running rebuild rewrites the rows' items of the last one where they stand.
     bool m_inPlace = false;
     std::string m_defaultFontFamily;

@@ -152,7 +152,6 @@ void ObjectGridView::DeleteRows()
     if (objects.empty() && blanksOfOwner.empty()) {
         return;
     }
-    SetSelection(ObjectSet());
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (const auto& [owner, count] : blanksOfOwner) {
         owner->SetProperty(m_emptyRowsProperty.GetName(),
@@ -165,6 +164,10 @@ void ObjectGridView::DeleteRows()
             return;
         }
     }
+    // The grid lets go of the rows with the view: its rebuild would keep their highlight on
+    // the rows that take their place.
+    GetGrid()->clearSelection();
+    SetSelection(ObjectSet());
     transaction.Commit(tr("Delete rows"));
 }
 
