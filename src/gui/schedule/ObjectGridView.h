@@ -125,6 +125,9 @@ public:
     void SplitEmptyRows(int row, domain::Object* newObject);
     /// Moves the objects of the rows, in ascending order, by `levels` outline levels.
     void ChangeIndent(const std::vector<int>& rows, int levels);
+    /// Whether indenting the rows may go on: the user agreed where it makes a task with a
+    /// material, a quantity or hauls a sum task, which loses them.
+    bool ConfirmIndent(const std::vector<int>& rows);
 
 protected:
     /// Changes of shown rows' objects alone are written into those rows' cells and heights;
