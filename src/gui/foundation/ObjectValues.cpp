@@ -361,16 +361,9 @@ QString MakeToolTip(const domain::Object& object, const QStringList& propertyNam
     const QString heading = title.isEmpty() ? QString::fromStdString(object.GetName()) : title;
     QString text = QStringLiteral("<p style='white-space: pre'><b>%1</b></p>").arg(heading.toHtmlEscaped());
     if (!propertyNames.isEmpty()) {
-        const PropertyManager& manager = PropertyManager::GetInstance();
-        const domain::Calendar* calendar = GetObjectCalendar(object);
         QStringList lines;
         for (const QString& name : propertyNames) {
-            const PropertyManager::PropertyData* data = manager.FindPropertyText(name);
-            ASSERT(data);
-            const QVariant value = GetPropertyVariant(object.GetClassId(), name,
-                                                      object.GetPropertyValue(name.toStdString()), calendar, &object,
-                                                      false);
-            lines << QStringLiteral("%1: %2").arg(data->text.toHtmlEscaped(), ToString(value, QLocale()).toHtmlEscaped());
+            lines << MakePropertyLine(object, name).toHtmlEscaped();
         }
         text += QStringLiteral("<p style='white-space: pre'>%1</p>").arg(lines.join(QStringLiteral("<br/>")));
     }
@@ -381,6 +374,15 @@ QString MakeToolTip(const domain::Object& object, const QStringList& propertyNam
         text += QStringLiteral("<p>%1</p>").arg(plain.toHtmlEscaped());
     }
     return text;
+}
+
+QString MakePropertyLine(const domain::Object& object, const QString& name)
+{
+    const PropertyManager::PropertyData* data = PropertyManager::GetInstance().FindPropertyText(name);
+    ASSERT(data);
+    const QVariant value = GetPropertyVariant(object.GetClassId(), name, object.GetPropertyValue(name.toStdString()),
+                                              GetObjectCalendar(object), &object, false);
+    return QStringLiteral("%1: %2").arg(data->text, ToString(value, QLocale()));
 }
 
 QString GetObjectName(const domain::Object& object)

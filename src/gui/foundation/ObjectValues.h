@@ -146,6 +146,8 @@ domain::Object* GetDefaultPropertyObject(const serialization::StateObject& owner
 /// Rich text: the title (or the object's name) in bold, a line per property with its
 /// display text and value, then the comment. Every text from the project is escaped.
 QString MakeToolTip(const domain::Object& object, const QStringList& propertyNames, const QString& title);
+/// "Text: value" of the object's property `name` in plain text, as a line of MakeToolTip shows it.
+QString MakePropertyLine(const domain::Object& object, const QString& name);
 /// The name, followed by a memo sign when the object has a comment.
 QString GetObjectName(const domain::Object& object);
 /// The material's name, or the task class's name for a task without a real material.

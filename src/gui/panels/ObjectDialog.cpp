@@ -386,6 +386,7 @@ void InstallObjectDialogHooks()
         dialog.exec();
     };
     GetViewDialogs().removeObjects = &RemoveObjects;
+    GetViewDialogs().confirmSumTasks = &ConfirmSumTasks;
     GetViewDialogs().renameDialog = [](const ObjectSet& objects, QWidget* parent) {
         RenameDialog dialog(objects, parent);
         dialog.exec();

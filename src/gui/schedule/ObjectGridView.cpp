@@ -20,6 +20,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 #include "domain/core/Object.h"
 #include "domain/locations/ActualHaul.h"
@@ -665,10 +666,10 @@ void ObjectGridView::AddCells(domain::Object& object, int row, int id)
             continue;
         }
         // Filled before it is placed, so that the item reports one change instead of one
-        // per role.
+        // per role; a row written again keeps its place in the tree, which the sort walks.
         StandardItem* item = prototype != nullptr ? prototype->Clone() : new StandardItem;
         item->Rewrite(*build.blank, given);
-        model.SetItem(row, column, item);
+        model.ReplaceItem(row, column, item);
     }
 }
 
@@ -982,17 +983,38 @@ bool ObjectGridView::CanShowObject(const domain::Object& object) const
 void ObjectGridView::OnSelectionChanged(const ObjectSet& newSelection, const ObjectSet& oldSelection)
 {
     GraphicalView::OnSelectionChanged(newSelection, oldSelection);
-    if (newSelection == oldSelection || IsGridActive()) {
+    Table& grid = *GetGrid();
+    QItemSelectionModel* model = grid.selectionModel();
+    if (newSelection == oldSelection || m_syncingSelection || model == nullptr) {
         return;
     }
-    Table& grid = *GetGrid();
-    grid.clearSelection();
+    // In one step, and without the grid handing its passing states back to the view.
+    const utils::ScopedValueRollback syncing(m_syncingSelection, true);
+    const int lastColumn = grid.GetColumnCount() - 1;
+    if (IsGridActive()) {
+        // The active grid's own selection stands but for the rows of removed objects: a
+        // rebuild would hand their highlight to the rows that take their place.
+        QItemSelection removed;
+        for (const QItemSelectionRange& range : model->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                if (GetObjectOfRow(row) == nullptr && grid.GetData(row, 0, kObjectRole).isValid()) {
+                    removed.select(grid.model()->index(row, 0), grid.model()->index(row, lastColumn));
+                }
+            }
+        }
+        if (!removed.isEmpty()) {
+            model->select(removed, QItemSelectionModel::Deselect);
+        }
+        return;
+    }
+    QItemSelection rows;
     for (domain::Object* object : newSelection) {
         const auto it = m_rowOfObject.find(object);
         if (it != m_rowOfObject.end()) {
-            grid.SelectRange(it->second, 0, it->second, grid.GetColumnCount() - 1, true);
+            rows.select(grid.model()->index(it->second, 0), grid.model()->index(it->second, lastColumn));
         }
     }
+    model->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
 void ObjectGridView::UpdateGridActions()
@@ -1009,7 +1031,10 @@ void ObjectGridView::UpdateGridActions()
         }
         wrapped = wrapped || (index.column() < m_columns.size() && grid.IsColumnWordWrap(index.column()));
     }
-    SetSelection(objects);
+    if (!m_syncingSelection) {
+        const utils::ScopedValueRollback syncing(m_syncingSelection, true);
+        SetSelection(objects);
+    }
     if (!IsActiveView()) {
         return;
     }

@@ -134,6 +134,9 @@ public:
     void SplitEmptyRows(int row, domain::Object* newObject);
     /// Moves the objects of the rows, in ascending order, by `levels` outline levels.
     void ChangeIndent(const std::vector<int>& rows, int levels);
+    /// Whether indenting the rows may go on: the user agreed where it makes a task with a
+    /// material, a quantity or hauls a sum task, which loses them.
+    bool ConfirmIndent(const std::vector<int>& rows);
 
 protected:
     /// Changes of shown rows' objects alone are written into those rows' cells and heights;
@@ -202,6 +205,9 @@ private:
     QStringList m_columns;
     bool m_updating = false;
     bool m_modifying = false;
+    /// The grid's selection and the view's are being brought in line: neither follows the
+    /// other meanwhile.
+    bool m_syncingSelection = false;
     /// The running rebuild rewrites the rows' items of the last one where they stand.
     bool m_inPlace = false;
     std::string m_defaultFontFamily;

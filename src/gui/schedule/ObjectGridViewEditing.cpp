@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <QHeaderView>
 
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/PropertyAccess.h"
@@ -151,7 +154,6 @@ void ObjectGridView::DeleteRows()
     if (objects.empty() && blanksOfOwner.empty()) {
         return;
     }
-    SetSelection(ObjectSet());
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (const auto& [owner, count] : blanksOfOwner) {
         owner->SetProperty(m_emptyRowsProperty.GetName(),
@@ -164,12 +166,63 @@ void ObjectGridView::DeleteRows()
             return;
         }
     }
+    // The grid lets go of the rows with the view: its rebuild would keep their highlight on
+    // the rows that take their place.
+    GetGrid()->clearSelection();
+    SetSelection(ObjectSet());
     transaction.Commit(tr("Delete rows"));
+}
+
+bool ObjectGridView::ConfirmIndent(const std::vector<int>& rows)
+{
+    // The parents that the indent finds are those of the indent itself: it is tried and taken
+    // back, and what the new sum tasks would lose is read from them as they are.
+    std::unordered_map<const domain::Object*, const domain::Object*> formerParents;
+    for (const int row : rows) {
+        if (const domain::Object* object = GetObjectOfRow(row)) {
+            formerParents.emplace(object, object->parent());
+        }
+    }
+    std::vector<const domain::Task*> newSumTasks;
+    {
+        Transaction trial = StartTransaction(TransactionFlags::None);
+        ChangeIndent(rows, 1);
+        for (const auto& [object, formerParent] : formerParents) {
+            const auto* parent = dynamic_cast<const domain::Task*>(object->parent());
+            if (parent == nullptr || parent == formerParent ||
+                std::find(newSumTasks.begin(), newSumTasks.end(), parent) != newSumTasks.end()) {
+                continue;
+            }
+            // A task that had children keeps one that the indent did not bring.
+            const bool wasLeaf = std::all_of(
+                parent->children().begin(), parent->children().end(), [&](const domain::Object* child) {
+                    const auto moved = formerParents.find(child);
+                    return dynamic_cast<const domain::Task*>(child) == nullptr ||
+                           (moved != formerParents.end() && moved->second != parent);
+                });
+            if (wasLeaf) {
+                newSumTasks.push_back(parent);
+            }
+        }
+    }
+    std::erase_if(newSumTasks, [](const domain::Task* task) {
+        const domain::Task::HaulList& incoming = task->incomingHauls.Get();
+        return task->GetMaterial() == task->GetProject().nullMaterial() && !task->GetQuantity() &&
+               incoming.empty() && task->GetOutgoingHauls().empty();
+    });
+    if (newSumTasks.empty()) {
+        return true;
+    }
+    const auto& confirm = GetViewDialogs().confirmSumTasks;
+    return confirm && confirm(newSumTasks, this);
 }
 
 void ObjectGridView::IndentObjects()
 {
     const std::vector<int> rows = GetSelectedRows();
+    if (!ConfirmIndent(rows)) {
+        return;
+    }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     StoreRowOrder();
     ChangeIndent(rows, 1);

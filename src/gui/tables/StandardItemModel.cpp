@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -369,6 +371,31 @@ void StandardItemModel::SetItem(int row, int column, StandardItem* item)
     if (column == 0) {
         m_rootItem->SetChild(*item);
     }
+}
+
+void StandardItemModel::ReplaceItem(int row, int column, StandardItem* item)
+{
+    StandardItem* old = row >= 0 && row < m_rows && column == 0 && m_columns > 0 ? m_items[GetSlot(row, 0)] : nullptr;
+    if (old == nullptr || item == nullptr || old == item || old->m_parent == nullptr || item->m_parent != nullptr ||
+        !item->m_children.empty()) {
+        SetItem(row, column, item);
+        return;
+    }
+    std::vector<StandardItem*>& siblings = old->m_parent->m_children;
+    const auto place = std::find(siblings.begin(), siblings.end(), old);
+    ASSERT(place != siblings.end());
+    *place = item;
+    item->m_parent = std::exchange(old->m_parent, nullptr);
+    item->m_children = std::move(old->m_children);
+    old->m_children.clear();
+    for (StandardItem* child : item->m_children) {
+        child->m_parent = item;
+    }
+    // Out of the tree, the old item hands nothing on as it goes.
+    const std::size_t slot = GetSlot(row, 0);
+    delete old;
+    m_items[slot] = item;
+    item->SetModel(this, static_cast<int>(slot));
 }
 
 void StandardItemModel::SetHorizontalHeaderItem(int column, StandardItem* item)

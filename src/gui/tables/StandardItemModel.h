@@ -52,6 +52,9 @@ public:
 
     /// Grows the table to hold the place; takes ownership of `item` (null empties the place).
     void SetItem(int row, int column, StandardItem* item);
+    /// As SetItem, but a new item of a row's first cell takes the old one's place in the row
+    /// tree, with its children, where the old one has a place there.
+    void ReplaceItem(int row, int column, StandardItem* item);
     void SetHorizontalHeaderItem(int column, StandardItem* item);
     void SetVerticalHeaderItem(int row, StandardItem* item);
     /// Grows the columns to the labels (never shrinks) and writes each label.

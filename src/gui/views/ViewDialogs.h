@@ -41,6 +41,9 @@ struct ViewDialogs {
     std::function<void(const ObjectSet& objects, QWidget* parent)> renameDialog;
     /// Removes the objects in one transaction, asking first where needed; whether it removed.
     std::function<bool(const ObjectSet& objects, QWidget* parent)> removeObjects;
+    /// Asks before the tasks become sum tasks, which lose their material, quantity, duration
+    /// and hauls; whether the user agreed.
+    std::function<bool(const std::vector<const domain::Task*>& tasks, QWidget* parent)> confirmSumTasks;
     /// Lets the user choose among the objects; empty when cancelled.
     std::function<std::optional<ObjectSet>(const ObjectSet& objects)> selectObjects;
     /// The main window's open view of that id (a view-settings class or an object), else null.

@@ -9,12 +9,15 @@
 #include <QVBoxLayout>
 
 #include "domain/core/Object.h"
+#include "domain/locations/Haul.h"
+#include "domain/project/Project.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Transaction.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
@@ -78,7 +81,71 @@ void AddItem(QTreeWidgetItem& parent, const domain::Object& object, ConstObjectS
     branch.erase(&object);
 }
 
+/// The question over a tree of objects and Yes and No below it; the tree, to be filled.
+QTreeWidget* LayOutObjectList(QDialog& dialog, const QString& question)
+{
+    auto* tree = new QTreeWidget(&dialog);
+    tree->setHeaderHidden(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(question, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    layout->addWidget(tree);
+    layout->addWidget(buttons);
+    return tree;
+}
+
+/// The indent's question: each task with what it loses below it.
+class SumTaskDialog : public DialogBase<QDialog> {
+public:
+    SumTaskDialog(const std::vector<const domain::Task*>& tasks, QWidget* parent)
+        : DialogBase<QDialog>(Tr("Indent"), parent)
+    {
+        QTreeWidget* tree = LayOutObjectList(
+            *this, Tr("These tasks become sum tasks: they lose their material, quantity and duration, and their "
+                      "hauls are deleted. Do you want to go on?"));
+        for (const domain::Task* task : tasks) {
+            auto* item = new QTreeWidgetItem(tree->invisibleRootItem());
+            item->setIcon(0, GetClassIcon(task->GetClassId(), true));
+            item->setText(0, QStringLiteral("%1: %2").arg(GetClassName(task->GetClassId(), false),
+                                                          QString::fromStdString(task->GetName())));
+            item->setExpanded(true);
+            // A value without a text (the duration of a task without dates) is not listed.
+            const auto addLine = [item, task](const QString& name) {
+                const QString line = MakePropertyLine(*task, name);
+                if (!line.endsWith(QLatin1String(": "))) {
+                    new QTreeWidgetItem(item, {line});
+                }
+            };
+            if (task->GetMaterial() != task->GetProject().nullMaterial()) {
+                addLine(QStringLiteral("material"));
+            }
+            if (task->GetQuantity()) {
+                addLine(QStringLiteral("quantity_u"));
+            }
+            addLine(QStringLiteral("duration"));
+            const domain::Task::HaulList& incoming = task->incomingHauls.Get();
+            ConstObjectSet hauls(incoming.begin(), incoming.end());
+            const domain::Task::HaulList outgoing = task->GetOutgoingHauls();
+            hauls.insert(outgoing.begin(), outgoing.end());
+            ConstObjectSet branch;
+            for (const domain::Object* haul : SortObjectsByName(hauls)) {
+                AddItem(*item, *haul, branch);
+            }
+        }
+    }
+};
+
 }  // namespace
+
+bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, QWidget* parent)
+{
+    SumTaskDialog dialog(tasks, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 void DestroyObjects(const ObjectSet& objects)
 {
@@ -119,20 +186,14 @@ bool RemoveObjects(const ObjectSet& objects, QWidget* parent)
 }
 
 RemoveDialog::RemoveDialog(const ObjectSet& objects, QWidget* parent)
-    : KernelDialogBase<QDialog>(Tr("Remove"), parent), m_objects(objects), m_tree(new QTreeWidget(this))
+    : KernelDialogBase<QDialog>(Tr("Remove"), parent),
+      m_objects(objects),
+      m_tree(LayOutObjectList(*this, Tr("Are you sure you want to remove the following items?")))
 {
-    m_tree->setHeaderHidden(true);
     ConstObjectSet branch;
     for (const domain::Object* object : SortObjectsByName(ConstObjectSet(objects.begin(), objects.end()))) {
         AddItem(*m_tree->invisibleRootItem(), *object, branch);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &RemoveDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &RemoveDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Tr("Are you sure you want to remove the following items?"), this));
-    layout->addWidget(m_tree);
-    layout->addWidget(buttons);
 }
 
 void RemoveDialog::accept()

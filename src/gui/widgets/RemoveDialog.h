@@ -5,7 +5,13 @@
 #include "gui/foundation/ViewTypes.h"
 #include "gui/services/DialogBase.h"
 
+#include <vector>
+
 class QTreeWidget;
+
+namespace mw::domain {
+class Task;
+}
 
 namespace mw::gui {
 
@@ -17,6 +23,10 @@ bool RemoveObjects(const ObjectSet& objects, QWidget* parent);
 /// Destroys the objects inside the caller's transaction, skipping those that an earlier
 /// destruction of the same set already took with it (a child, a dependant).
 void DestroyObjects(const ObjectSet& objects);
+
+/// Asks before the tasks become sum tasks, listing what each of them loses as RemoveDialog
+/// lists what goes: its material, quantity and duration, and its hauls. True for Yes.
+bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, QWidget* parent);
 
 /// "Are you sure you want to remove the following items?" over the tree of the objects with
 /// their children and dependants, fully expanded; Yes removes them all and commits "Remove".

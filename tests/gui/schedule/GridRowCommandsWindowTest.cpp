@@ -1,0 +1,423 @@
+// The row commands of the Tasks sheet and the Gantt view through the real main window, as
+// a user gives them: typed cells, header clicks, ribbon buttons and keys, and their undo.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
+#include "domain/TaskTestUtils.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/graphics/GraphicalViewTable.h"
+#include "gui/schedule/ObjectGridView.h"
+#include "gui/services/ActionManager.h"
+#include "gui/shell/MainWindow.h"
+#include "presentation/views/GanttViewSettings.h"
+#include "shell/ModalAnswerer.h"
+
+namespace mw::gui {
+namespace {
+
+/// A short double-click interval while it lives: a click on a selected cell opens its editor
+/// once a double click is ruled out.
+class QuickDoubleClickInterval {
+public:
+    QuickDoubleClickInterval() { QApplication::setDoubleClickInterval(50); }
+    QuickDoubleClickInterval(const QuickDoubleClickInterval&) = delete;
+    QuickDoubleClickInterval& operator=(const QuickDoubleClickInterval&) = delete;
+    ~QuickDoubleClickInterval() { QApplication::setDoubleClickInterval(m_saved); }
+
+private:
+    int m_saved = QApplication::doubleClickInterval();
+};
+
+/// The real main window with the program's dialogs and a road with tasks "Cut 1" ..., each
+/// on its own stretch with its own quantity.
+class GridRowCommandsWindowTest : public ::testing::Test {
+protected:
+    GridRowCommandsWindowTest()
+    {
+        m_window->NewDocument();
+        test::InDocumentTransaction(*m_window, [this] {
+            road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        });
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1400, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    ~GridRowCommandsWindowTest() override { test::CloseQuietMainWindow(m_window); }
+
+    MainWindow& Window() { return *m_window; }
+    domain::Project& Project() { return *m_window->GetDocument()->GetProject(); }
+
+    /// A top-level task on the road from `from` to `to` holding `quantity`.
+    domain::Task& NewTask(const std::string& name, double from, double to, double quantity)
+    {
+        domain::Task* task = nullptr;
+        test::InDocumentTransaction(*m_window, [&] {
+            task = &domain::test::Create<domain::Task>(*Project().rootTask());
+            task->SetName(name);
+            task->location.Set(road);
+            task->Add(from, to, quantity, true);
+        });
+        return *task;
+    }
+
+    /// The names of the grid's rows from the top, blank rows and the entry row left out.
+    static std::vector<std::string> RowNames(const ObjectGridView& view)
+    {
+        std::vector<std::string> names;
+        for (const domain::Object* object : view.GetRowObjects()) {
+            names.push_back(object->GetName());
+        }
+        return names;
+    }
+
+    static int FindRow(const ObjectGridView& view, const domain::Object* object)
+    {
+        for (int row = 0; row < view.GetGrid()->model()->rowCount(); ++row) {
+            if (view.GetObjectOfRow(row) == object) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    /// A click on the row's header, which selects the row, at a person's pace: no double
+    /// click with the click before.
+    static void ClickRowHeader(GraphicalView::Table& grid, int row)
+    {
+        QTest::qWait(QApplication::doubleClickInterval() + 10);
+        QApplication::setActiveWindow(grid.window());
+        QHeaderView& rows = *grid.verticalHeader();
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rows.width() / 2, rows.sectionViewportPosition(row) + rows.sectionSize(row) / 2));
+        QApplication::processEvents();
+    }
+
+    /// A click on the column's header, which selects the column.
+    static void ClickColumnHeader(GraphicalView::Table& grid, int column)
+    {
+        QHeaderView& columns = *grid.horizontalHeader();
+        QTest::mouseClick(
+            columns.viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(columns.sectionViewportPosition(column) + columns.sectionSize(column) / 2, columns.height() / 2));
+        QApplication::processEvents();
+    }
+
+    /// Clicks the cell, clicks it again to open its editor, types `text` over what it holds
+    /// and ends with Enter, as the user types a value.
+    static void TypeIntoCell(GraphicalView::Table& grid, int row, int column, const QString& text)
+    {
+        const QuickDoubleClickInterval interval;
+        const QModelIndex cell = grid.model()->index(row, column);
+        grid.scrollTo(cell);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    /// Clicks the command's ribbon button, its tab brought up first as the user does.
+    void ClickCommand(const char* id)
+    {
+        QToolButton* button = test::ShowCommandButton(Window(), QString::fromUtf8(id));
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    std::string UndoText() const { return m_window->GetDocument()->GetUndoText().toStdString(); }
+
+    /// The names of the objects of the rows that the grid draws selected; a selected row
+    /// without one counts as "-".
+    static std::set<std::string> DrawnSelection(const ObjectGridView& view)
+    {
+        std::set<std::string> names;
+        for (const QModelIndex& index : view.GetGrid()->GetSelectedIndexes()) {
+            const domain::Object* object = view.GetObjectOfRow(index.row());
+            names.insert(object != nullptr ? object->GetName() : "-");
+        }
+        return names;
+    }
+
+    /// The names of the view's selection, which the panes and the commands use.
+    static std::set<std::string> UsedSelection(const ObjectGridView& view)
+    {
+        std::set<std::string> names;
+        for (const domain::Object* object : view.GetSelection()) {
+            names.insert(object->GetName());
+        }
+        return names;
+    }
+
+    static bool IsEnabled(const char* id)
+    {
+        return ActionManager::GetInstance()->GetAction(QString::fromUtf8(id))->isEnabled();
+    }
+
+    const QuickDoubleClickInterval interval;
+    test::ScopedDialogHooks hooks;
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+    domain::Location* road = nullptr;
+};
+
+TEST_F(GridRowCommandsWindowTest, SortAscendingRightAfterATypedValueOrdersTheColumnByWhatItHolds)
+{
+    struct SortCase {
+        const char* column;
+        /// What is typed into the first task's cell.
+        const char* typed;
+        /// The names after Sort ascending, then after Sort descending.
+        std::vector<std::string> ascending;
+        std::vector<std::string> descending;
+    };
+    const SortCase cases[] = {
+        {"quantity_u", "5000", {"Cut 2", "Cut 3", "Cut 1"}, {"Cut 1", "Cut 3", "Cut 2"}},
+        {"name", "Cut 9", {"Cut 2", "Cut 3", "Cut 9"}, {"Cut 9", "Cut 3", "Cut 2"}},
+    };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        for (const SortCase& sort : cases) {
+            SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet, " : "Gantt grid, ") +
+                         sort.column);
+            m_window->NewDocument();
+            test::InDocumentTransaction(*m_window, [this] {
+                road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0},
+                                                             {1000.0, 1000.0, 0.0});
+            });
+            NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            NewTask("Cut 2", 100.0, 200.0, 2000.0);
+            NewTask("Cut 3", 200.0, 300.0, 3000.0);
+            ObjectGridView& view = test::OpenGridView(Window(), kind);
+            view.SetColumns({QStringLiteral("name"), QStringLiteral("quantity_u")});
+            view.Refresh();
+            QApplication::processEvents();
+            GraphicalView::Table& grid = *view.GetGrid();
+            const int column = static_cast<int>(view.GetColumns().indexOf(QString::fromUtf8(sort.column)));
+            ASSERT_GE(column, 0);
+            ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Cut 2", "Cut 3"}));
+
+            TypeIntoCell(grid, 0, column, QString::fromUtf8(sort.typed));
+            ASSERT_EQ(UndoText(), "Modify object");
+            ClickColumnHeader(grid, column);
+            ClickCommand("SortAscending");
+            EXPECT_EQ(RowNames(view), sort.ascending);
+            ClickCommand("SortDescending");
+            EXPECT_EQ(RowNames(view), sort.descending);
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, AfterADeleteAndItsUndoTheGridDrawsTheSelectionThePanesAndCommandsUse)
+{
+    enum class Way { DeleteKey, DeleteButton, DeleteRowButton };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        for (const Way way : {Way::DeleteKey, Way::DeleteButton, Way::DeleteRowButton}) {
+            SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet, " : "Gantt grid, ") +
+                         (way == Way::DeleteKey      ? "Delete key"
+                          : way == Way::DeleteButton ? "Home > Delete"
+                                                     : "Data > Delete row"));
+            m_window->NewDocument();
+            test::InDocumentTransaction(*m_window, [this] {
+                road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0},
+                                                             {1000.0, 1000.0, 0.0});
+            });
+            NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            domain::Task& doomed = NewTask("Cut 2", 100.0, 200.0, 2000.0);
+            domain::Task& fill = NewTask("Fill 3", 200.0, 300.0, 3000.0);
+            NewTask("Cut 4", 300.0, 400.0, 1000.0);
+            // A haul goes with the task: the removal asks first.
+            test::InDocumentTransaction(*m_window, [&] { domain::test::CreateHaul(doomed, fill, 500.0); });
+            ObjectGridView& view = test::OpenGridView(Window(), kind);
+            GraphicalView::Table& grid = *view.GetGrid();
+            ClickRowHeader(grid, FindRow(view, &doomed));
+            ASSERT_EQ(UsedSelection(view), std::set<std::string>{"Cut 2"});
+
+            // The removal's list of what goes, answered No and then Yes.
+            for (const char* answer : {"No", "Yes"}) {
+                SCOPED_TRACE(answer);
+                test::ModalAnswerer answerer([answer](QWidget& modal) {
+                    if (qobject_cast<QDialog*>(&modal) == nullptr || modal.findChild<QTreeWidget*>() == nullptr) {
+                        return false;
+                    }
+                    for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+                        if (button->text().remove(QLatin1Char('&')) == QLatin1String(answer)) {
+                            button->click();
+                            return true;
+                        }
+                    }
+                    return false;
+                });
+                switch (way) {
+                case Way::DeleteKey: QTest::keyClick(&grid, Qt::Key_Delete); break;
+                case Way::DeleteButton: ClickCommand("Delete"); break;
+                case Way::DeleteRowButton: ClickCommand("DeleteRow"); break;
+                }
+                QApplication::processEvents();
+                EXPECT_EQ(answerer.answered, 1);
+                if (std::string_view(answer) == "No") {
+                    ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Cut 2", "Fill 3", "Cut 4"}));
+                    EXPECT_EQ(UsedSelection(view), std::set<std::string>{"Cut 2"});
+                    EXPECT_EQ(DrawnSelection(view), std::set<std::string>{"Cut 2"});
+                }
+            }
+            ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 3", "Cut 4"}));
+            EXPECT_EQ(DrawnSelection(view), UsedSelection(view));
+
+            // The user comes back to the grid and undoes.
+            QApplication::setActiveWindow(m_window.get());
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+            QApplication::processEvents();
+            ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Cut 2", "Fill 3", "Cut 4"}));
+            EXPECT_EQ(DrawnSelection(view), UsedSelection(view));
+
+            // A click on the restored row's header selects it for the panes and the commands;
+            // the undo made the task anew.
+            const std::vector<domain::Object*> restored = view.GetRowObjects();
+            ClickRowHeader(grid, FindRow(view, restored[1]));
+            EXPECT_EQ(UsedSelection(view), std::set<std::string>{"Cut 2"});
+            EXPECT_EQ(DrawnSelection(view), std::set<std::string>{"Cut 2"});
+            EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("name")), QStringLiteral("Cut 2"));
+            EXPECT_TRUE(IsEnabled("Delete"));
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, AnIndentThatMakesATaskWithHaulsASumTaskAsksFirstAndNoChangesNothing)
+{
+    enum class Way { Button, Key };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        for (const Way way : {Way::Button, Way::Key}) {
+            for (const bool yes : {true, false}) {
+                SCOPED_TRACE(std::string(kind == domain::Task::GetStaticClassId() ? "Tasks sheet, " : "Gantt grid, ") +
+                             (way == Way::Button ? "Indent button, " : "Alt+Shift+Right, ") + (yes ? "Yes" : "No"));
+                m_window->NewDocument();
+                domain::Material* earth = nullptr;
+                test::InDocumentTransaction(*m_window, [&] {
+                    road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0},
+                                                                 {1000.0, 1000.0, 0.0});
+                    earth = &domain::test::Create<domain::Material>(Project());
+                    earth->SetName("Earth");
+                });
+                domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+                domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
+                domain::Task& indented = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+                // A task with neither material nor quantity nor hauls.
+                domain::Task* note = nullptr;
+                test::InDocumentTransaction(*m_window, [&] {
+                    note = &domain::test::Create<domain::Task>(*Project().rootTask());
+                    note->SetName("Note 4");
+                });
+                domain::Task& last = NewTask("Cut 5", 300.0, 400.0, 1000.0);
+                test::InDocumentTransaction(*m_window, [&] {
+                    for (domain::Task* task : {&cut, &fill, &indented, &last}) {
+                        task->SetMaterial(earth);
+                    }
+                    fill.startTime.Set(date::Date(2024, 3, 4));
+                    fill.finishTime.Set(date::Date(2024, 3, 8));
+                    domain::test::CreateHaul(cut, fill, 600.0);
+                    domain::test::CreateHaul(indented, fill, 400.0);
+                });
+                ASSERT_FALSE(note->GetQuantity());
+                const std::string undoText = UndoText();
+                ObjectGridView& view = test::OpenGridView(Window(), kind);
+                GraphicalView::Table& grid = *view.GetGrid();
+
+                const auto indent = [&](domain::Task& task) {
+                    ClickRowHeader(grid, FindRow(view, &task));
+                    if (way == Way::Button) {
+                        ClickCommand("Indent");
+                    } else {
+                        QTest::keyClick(&grid, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+                        QApplication::processEvents();
+                    }
+                };
+                QStringList listed;
+                test::ModalAnswerer answerer([&](QWidget& modal) {
+                    auto* tree = modal.findChild<QTreeWidget*>();
+                    if (modal.windowTitle() != QLatin1String("Indent") || tree == nullptr) {
+                        return false;
+                    }
+                    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+                        listed.append(QString((*it)->parent() != nullptr ? 1 : 0, QLatin1Char(' ')) +
+                                      (*it)->text(0));
+                    }
+                    for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+                        if (button->text().remove(QLatin1Char('&')) == QLatin1String(yes ? "Yes" : "No")) {
+                            button->click();
+                        }
+                    }
+                    return true;
+                });
+                indent(indented);
+                EXPECT_EQ(answerer.answered, 1);
+                // The task that would become a sum task, with its material, quantity, duration
+                // and both hauls.
+                ASSERT_EQ(listed.size(), 6) << listed.join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 2"));
+                EXPECT_EQ(listed[1], QStringLiteral(" Material: Earth"));
+                EXPECT_TRUE(listed[2].startsWith(QStringLiteral(" Quantity: 1")) && listed[2].contains(QLatin1String("000")))
+                    << listed[2].toStdString();
+                EXPECT_TRUE(listed[3].startsWith(QStringLiteral(" Duration: ")) && listed[3].size() > 11)
+                    << listed[3].toStdString();
+                EXPECT_TRUE(listed[4].startsWith(QStringLiteral(" Haul: "))) << listed[4].toStdString();
+                EXPECT_TRUE(listed[5].startsWith(QStringLiteral(" Haul: "))) << listed[5].toStdString();
+                if (yes) {
+                    EXPECT_EQ(UndoText(), "Indent objects");
+                    EXPECT_EQ(indented.parent(), &fill);
+                    EXPECT_TRUE(fill.IsSumTask());
+                    EXPECT_TRUE(fill.incomingHauls.Get().empty());
+                } else {
+                    EXPECT_EQ(UndoText(), undoText);
+                    EXPECT_EQ(indented.parent(), Project().rootTask());
+                    EXPECT_FALSE(fill.IsSumTask());
+                    EXPECT_EQ(fill.GetMaterial(), earth);
+                    EXPECT_EQ(fill.incomingHauls.Get().size(), 2u);
+                    EXPECT_EQ(RowNames(view),
+                              (std::vector<std::string>{"Cut 1", "Fill 2", "Cut 3", "Note 4", "Cut 5"}));
+                }
+
+                // Under a task that has nothing to lose the indent asks nothing.
+                listed.clear();
+                indent(last);
+                EXPECT_EQ(answerer.answered, 1);
+                EXPECT_EQ(last.parent(), note);
+                EXPECT_EQ(UndoText(), "Indent objects");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mw::gui
