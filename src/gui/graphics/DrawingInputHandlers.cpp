@@ -169,13 +169,24 @@ domain::Object* ImageInputHandler::MakeObject(const GraphicsObjectItem& item, co
         GetSettings(GetView())));
     image->name.Set(m_fileName.toStdString());
     const SceneWidget& sceneWidget = GetView().GetSceneWidget();
-    image->invertX.Set(sceneWidget.IsHorizontallyFlipped());
-    image->invertY.Set(sceneWidget.IsVerticallyFlipped());
+    const bool invertX = sceneWidget.IsHorizontallyFlipped();
+    const bool invertY = sceneWidget.IsVerticallyFlipped();
+    image->invertX.Set(invertX);
+    image->invertY.Set(invertY);
+    // The object's reference points are read in the picture as it mirrors it (along a map's
+    // northward axis): the corners the preview pinned are mirrored with it, so that the
+    // image lies as the preview showed it.
     const QRectF& imageRect = preview.GetImageRect();
-    image->imageX1.Set(imageRect.left());
-    image->imageY1.Set(imageRect.top());
-    image->imageX2.Set(imageRect.right());
-    image->imageY2.Set(imageRect.bottom());
+    const auto mirrored = [&](const QPointF& point) {
+        return QPointF(invertX ? imageRect.width() - point.x() : point.x(),
+                       invertY ? imageRect.height() - point.y() : point.y());
+    };
+    const QPointF image1 = mirrored(imageRect.topLeft());
+    const QPointF image2 = mirrored(imageRect.bottomRight());
+    image->imageX1.Set(image1.x());
+    image->imageY1.Set(image1.y());
+    image->imageX2.Set(image2.x());
+    image->imageY2.Set(image2.y());
     const QPointF world1 = preview.GetPoint(0);
     const QPointF world2 = preview.GetPoint(1);
     image->worldX1.Set(world1.x());
