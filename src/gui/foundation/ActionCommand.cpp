@@ -37,17 +37,31 @@ FocusedCellEditor FindFocusedCellEditor()
     return {};
 }
 
+/// The in-place editor that holds the focus, or whose child does; null when none does.
+InPlaceEditor* FindFocusedInPlaceEditor()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* editor = dynamic_cast<InPlaceEditor*>(widget)) {
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool IsCellEditorFocused()
 {
-    return FindFocusedCellEditor().editor != nullptr;
+    return FindFocusedCellEditor().editor != nullptr || FindFocusedInPlaceEditor() != nullptr;
 }
 
 void CloseOpenCellEditor()
 {
     const FocusedCellEditor open = FindFocusedCellEditor();
     if (open.editor == nullptr) {
+        if (InPlaceEditor* editor = FindFocusedInPlaceEditor()) {
+            editor->CommitInPlaceEdit();
+        }
         return;
     }
     if (QAbstractItemDelegate* delegate = open.view->itemDelegateForIndex(open.index)) {
