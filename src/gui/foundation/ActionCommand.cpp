@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
 
 namespace mw::gui {
 
@@ -61,6 +63,11 @@ void CloseOpenCellEditor()
     if (open.editor == nullptr) {
         if (InPlaceEditor* editor = FindFocusedInPlaceEditor()) {
             editor->CommitInPlaceEdit();
+            // The command acts on the views as they show the edit: a refresh that came after
+            // it would end the tool the command starts.
+            if (MainWindowServices* window = GetMainWindowServices()) {
+                window->UpdatePendingChanges();
+            }
         }
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -313,6 +314,17 @@ TEST_F(PointInputHandlersTest, TextBoxKeepsTheDraggedSizeInPixelsAroundItsCentre
     EXPECT_DOUBLE_EQ(boxes[0]->x(), centre.x());
     EXPECT_DOUBLE_EQ(boxes[0]->y(), centre.y());
     EXPECT_EQ(LastStep(), "New Text box");
+    Doc().Undo();
+
+    // A flat drag keeps its width but is as high as a line of text.
+    Insert(presentation::TextBox::GetStaticClassId());
+    SendMouse(Scene(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MoveTo(from + QPoint(120, 3), Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseButtonRelease, from + QPoint(120, 3), Qt::LeftButton, Qt::NoButton);
+    const std::vector<presentation::TextBox*> flat = Objects<presentation::TextBox>();
+    ASSERT_EQ(flat.size(), 1U);
+    EXPECT_EQ(flat[0]->width(), 121);
+    EXPECT_GT(flat[0]->height(), QFontMetrics(Scene().font()).lineSpacing());
 }
 
 TEST_F(PointInputHandlersTest, UnknownClassesAreLeftToTheMainWindow)

@@ -533,6 +533,22 @@ TEST_F(TextBoxEditorWindowTest, TypedTextIsKeptWhateverComesNextAndOneUndoTakesI
              EXPECT_EQ(dialogText, QStringLiteral("Haul road"));
          }},
         {"a refresh of the view", [](TextBoxEditorWindowTest& t) { t.m_view->Refresh(); }},
+        {"Insert > Text box again, a click later",
+         [](TextBoxEditorWindowTest& t) {
+             QTest::mouseClick(test::ShowCommandButton(*t.m_window, QStringLiteral("InsertTextBox")), Qt::LeftButton);
+             QTest::qWait(100);
+             QTest::mouseClick(&t.Scene(), Qt::LeftButton, Qt::NoModifier, t.Scene().rect().center() + QPoint(0, 100));
+             QTest::qWait(100);
+             // The second box is made and edited; Undo takes it away again.
+             int boxes = 0;
+             for (domain::Object* object : t.m_view->GetViewSettings()->graphicsObjects()) {
+                 boxes += dynamic_cast<presentation::TextBox*>(object) != nullptr ? 1 : 0;
+             }
+             EXPECT_EQ(boxes, 2);
+             EXPECT_NE(qobject_cast<QTextEdit*>(QApplication::focusWidget()), nullptr);
+             EXPECT_EQ(t.HeadStep(), "New Text box");
+             t.Trigger("Undo");
+         }},
         {"Save by its key",
          [](TextBoxEditorWindowTest& t) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
