@@ -300,7 +300,13 @@ void TextBoxGraphicsItem::StartEditing()
     if (m_editor != nullptr || m_textBox == nullptr || GetSceneWidget() == nullptr) {
         return;
     }
-    m_editor = new TextBoxEditor(GetSceneWidget(), [this] { FinishEditing(false); });
+    m_editor = new TextBoxEditor(GetSceneWidget(), [this] {
+        // An editor nobody typed into stays open through the command (an Undo then takes the
+        // new box away); its focus loss ends it.
+        if (m_editor != nullptr && m_editor->document()->isModified()) {
+            FinishEditing();
+        }
+    });
     m_editedId = m_textBox->GetObjectId();
     // The editor loads what the box shows: the safe form, fields as written.
     const bool empty = m_textBox->text() == presentation::TextBox::kEmptyText;
@@ -330,15 +336,12 @@ QSize TextBoxGraphicsItem::GetLineBoxSize(const QWidget& widget, int characters)
                  static_cast<int>(std::ceil(line.size().height())) + frame);
 }
 
-void TextBoxGraphicsItem::FinishEditing(bool writeUntyped)
+void TextBoxGraphicsItem::FinishEditing()
 {
     QTextEdit* editor = m_editor.data();
     m_editor = nullptr;
     editor->removeEventFilter(this);
     static_cast<TextBoxEditor*>(editor)->Release();
-    if (!writeUntyped && !editor->document()->isModified()) {
-        return;
-    }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     m_textBox->text.Set(editor->toHtml().toStdString());
     transaction.Commit(tr("Edit text box"));
@@ -353,7 +356,7 @@ bool TextBoxGraphicsItem::eventFilter(QObject* watched, QEvent* event)
         // A menu over the editor (its own context menu, a ribbon menu) hands the focus back
         // when it closes: the editing goes on.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            RunBehindBarrier([this] { FinishEditing(true); });
+            RunBehindBarrier([this] { FinishEditing(); });
         }
         return true;
     }

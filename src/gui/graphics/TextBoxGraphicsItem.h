@@ -91,9 +91,8 @@ protected:
     QRectF GetDeviceBox() const;
     /// Asks, then opens an http or https address; any other address is left alone.
     void OpenLink(const QString& anchor) const;
-    /// Closes the editor and writes its text into the object: always when `writeUntyped`,
-    /// else only when something was typed.
-    void FinishEditing(bool writeUntyped);
+    /// Writes the editor's text into the object and closes the editor.
+    void FinishEditing();
 
     QPointF m_position;
     QSize m_size;

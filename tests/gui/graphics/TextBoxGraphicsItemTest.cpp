@@ -587,6 +587,14 @@ TEST_F(TextBoxEditorWindowTest, TypedTextIsKeptWhateverComesNextAndOneUndoTakesI
         EXPECT_EQ(HeadStep(), "New Text box");
         Trigger("Undo");
     }
+    // With nothing typed, the command hands nothing back: Undo takes the new box away.
+    m_view = test::ShowWithTimeLocationView(*m_window);
+    ASSERT_NE(m_view, nullptr);
+    QApplication::processEvents();
+    ASSERT_NE(ClickNewBox(Scene().rect().center()), nullptr);
+    const ObjectIdType id = Box()->GetObjectId();
+    Trigger("Undo");
+    EXPECT_EQ(FindObject(id), nullptr);
 }
 
 TEST_F(TextBoxEditorWindowTest, AClickMakesABoxThatShowsALineOfTextAndItsEditor)
