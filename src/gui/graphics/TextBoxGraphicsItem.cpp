@@ -92,11 +92,10 @@ public:
             m_commit();
         }
     }
-    /// The item let the editor go: it is deleted later and hands nothing back.
+    /// The item let the editor go: it is deleted later and hands nothing back meanwhile.
     void Release()
     {
         m_commit = nullptr;
-        hide();
         deleteLater();
     }
 
