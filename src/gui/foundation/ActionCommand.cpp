@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/Global.h"
+#include "gui/foundation/MainWindowServices.h"
 
 namespace mw::gui {
 
@@ -37,17 +39,36 @@ FocusedCellEditor FindFocusedCellEditor()
     return {};
 }
 
+/// The in-place editor that holds the focus, or whose child does; null when none does.
+InPlaceEditor* FindFocusedInPlaceEditor()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* editor = dynamic_cast<InPlaceEditor*>(widget)) {
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool IsCellEditorFocused()
 {
-    return FindFocusedCellEditor().editor != nullptr;
+    return FindFocusedCellEditor().editor != nullptr || FindFocusedInPlaceEditor() != nullptr;
 }
 
 void CloseOpenCellEditor()
 {
     const FocusedCellEditor open = FindFocusedCellEditor();
     if (open.editor == nullptr) {
+        if (InPlaceEditor* editor = FindFocusedInPlaceEditor()) {
+            editor->CommitInPlaceEdit();
+            // The command acts on the views as they show the edit: a refresh that came after
+            // it would end the tool the command starts.
+            if (MainWindowServices* window = GetMainWindowServices()) {
+                window->UpdatePendingChanges();
+            }
+        }
         return;
     }
     if (QAbstractItemDelegate* delegate = open.view->itemDelegateForIndex(open.index)) {

@@ -44,6 +44,9 @@ public:
     /// Raise and lower the count of running background tasks shown in the status bar.
     virtual void NotifyBackgroundProgressStarted() = 0;
     virtual void NotifyBackgroundProgressFinished() = 0;
+    /// Refreshes the views and panes now for the changes committed since their last refresh,
+    /// which otherwise follows from the event loop; nothing when none is due.
+    virtual void UpdatePendingChanges() = 0;
 
 protected:
     MainWindowServices() = default;

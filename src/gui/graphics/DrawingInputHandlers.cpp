@@ -1,5 +1,9 @@
 #include "gui/graphics/DrawingInputHandlers.h"
 
+#include <algorithm>
+
+#include <QApplication>
+
 #include "domain/core/Object.h"
 #include "gui/graphics/EllipseGraphicsItem.h"
 #include "gui/graphics/GraphicalView.h"
@@ -20,6 +24,9 @@
 namespace mw::gui {
 
 namespace {
+
+/// The width of the text box that a click makes, in average characters of the view's font.
+constexpr int kClickBoxCharacters = 20;
 
 presentation::ViewSettings& GetSettings(GraphicalView& view)
 {
@@ -128,10 +135,20 @@ void TextBoxInputHandler::MoveItem(GraphicsObjectItem& item, const QPointF& star
 domain::Object* TextBoxInputHandler::MakeObject(const GraphicsObjectItem&, const QPointF& start, const QPointF& end)
 {
     const QRectF rect(start, end);
+    const SceneWidget& sceneWidget = GetView().GetSceneWidget();
     // The box keeps the dragged size in screen pixels and is anchored at the rect's centre.
-    const QRect pixels = GetView().GetSceneWidget().MapFromScene(rect).boundingRect();
+    QSize size = sceneWidget.MapFromScene(rect).boundingRect().size();
+    // A box lower than a line shows no text, nor does its editor: a click (a press and release
+    // closer than a drag) gets a line of some twenty characters, a drag at least a line's height.
+    const QSize line = TextBoxGraphicsItem::GetLineBoxSize(sceneWidget, kClickBoxCharacters);
+    const int drag = QApplication::startDragDistance();
+    if (size.width() <= drag && size.height() <= drag) {
+        size = line;
+    } else {
+        size.setHeight(std::max(size.height(), line.height()));
+    }
     return domain::AnnounceCreated(new presentation::TextBox(presentation::TextBox::kEmptyText, rect.center().x(),
-                                                             rect.center().y(), pixels.width(), pixels.height(),
+                                                             rect.center().y(), size.width(), size.height(),
                                                              GetSettings(GetView())));
 }
 
@@ -169,13 +186,24 @@ domain::Object* ImageInputHandler::MakeObject(const GraphicsObjectItem& item, co
         GetSettings(GetView())));
     image->name.Set(m_fileName.toStdString());
     const SceneWidget& sceneWidget = GetView().GetSceneWidget();
-    image->invertX.Set(sceneWidget.IsHorizontallyFlipped());
-    image->invertY.Set(sceneWidget.IsVerticallyFlipped());
+    const bool invertX = sceneWidget.IsHorizontallyFlipped();
+    const bool invertY = sceneWidget.IsVerticallyFlipped();
+    image->invertX.Set(invertX);
+    image->invertY.Set(invertY);
+    // The object's reference points are read in the picture as it mirrors it (along a map's
+    // northward axis): the corners the preview pinned are mirrored with it, so that the
+    // image lies as the preview showed it.
     const QRectF& imageRect = preview.GetImageRect();
-    image->imageX1.Set(imageRect.left());
-    image->imageY1.Set(imageRect.top());
-    image->imageX2.Set(imageRect.right());
-    image->imageY2.Set(imageRect.bottom());
+    const auto mirrored = [&](const QPointF& point) {
+        return QPointF(invertX ? imageRect.width() - point.x() : point.x(),
+                       invertY ? imageRect.height() - point.y() : point.y());
+    };
+    const QPointF image1 = mirrored(imageRect.topLeft());
+    const QPointF image2 = mirrored(imageRect.bottomRight());
+    image->imageX1.Set(image1.x());
+    image->imageY1.Set(image1.y());
+    image->imageX2.Set(image2.x());
+    image->imageY2.Set(image2.y());
     const QPointF world1 = preview.GetPoint(0);
     const QPointF world2 = preview.GetPoint(1);
     image->worldX1.Set(world1.x());

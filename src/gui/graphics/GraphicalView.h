@@ -269,8 +269,8 @@ protected:
     /// What OnSelectionChanged does short of repainting the whole view: for items that took
     /// the place of others, whose areas the scene repaints by itself.
     void ShowSelection(const ObjectSet& current, const ObjectSet& previous);
-    /// Asks for an image file and places it: at once in a view that keeps its aspect ratio,
-    /// else through the image tool.
+    /// Asks for an image file and hands it to the image tool, which places it where the user
+    /// clicks or drags.
     void InsertImage();
     /// Adds the view's own items; a scene view supplies it.
     virtual void UpdateScene(QGraphicsScene& scene);

@@ -10,14 +10,11 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Global.h"
-#include "gui/foundation/Transaction.h"
 #include "gui/graphics/DrawingInputHandlers.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/HaulInputHandler.h"
 #include "gui/graphics/ImageMarkersWidget.h"
 #include "gui/views/DocumentView.h"
-#include "gui/views/SceneWidget.h"
-#include "gui/views/ViewDialogs.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/graphics/Ellipse.h"
 #include "presentation/graphics/Image.h"
@@ -25,8 +22,6 @@
 #include "presentation/graphics/Polygon.h"
 #include "presentation/graphics/Rectangle.h"
 #include "presentation/graphics/TextBox.h"
-#include "presentation/views/ViewSettings.h"
-#include "utils/Exception.h"
 
 namespace mw::gui {
 
@@ -103,36 +98,11 @@ void GraphicalView::InsertImage()
     if (data.isEmpty()) {
         return;
     }
-    const QString fileName = QFileInfo(file->fileName()).fileName();
-    SceneWidget& sceneWidget = GetSceneWidget();
-    if (!sceneWidget.GetKeepAspectRatio()) {
-        auto* handler = new ImageInputHandler(*this);
-        handler->SetImage(fileName, data);
-        SetInputHandler(handler);
-        return;
-    }
-    // A view that keeps its aspect ratio (a map) places the image at once, locked, and lets
-    // the user pin it in its dialog.
-    presentation::ViewSettings* settings = GetViewSettings();
-    ASSERT(settings != nullptr);
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    auto* image = domain::AnnounceCreated(new presentation::Image(
-        reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()), *settings));
-    image->name.Set(fileName.toStdString());
-    image->invertX.Set(sceneWidget.IsHorizontallyFlipped());
-    image->invertY.Set(sceneWidget.IsVerticallyFlipped());
-    image->locked.Set(true);
-    image->maintainAspectRatio.Set(true);
-    if (GetViewDialogs().objectDialog) {
-        // The image stays even when its dialog is cancelled.
-        try {
-            GetViewDialogs().objectDialog(*image, this);
-        } catch (const utils::UserCancelledException&) {
-        }
-    }
-    transaction.Commit(tr("New image"));
-    SetSelection(ObjectSet{image});
-    m_zoomToSelectionPending = true;
+    // Every view, the map too, places the image where the user clicks or drags: made at once
+    // without corners, it would lie at the origin whatever the view showed.
+    auto* handler = new ImageInputHandler(*this);
+    handler->SetImage(QFileInfo(file->fileName()).fileName(), data);
+    SetInputHandler(handler);
 }
 
 void GraphicalView::ShowObjectsOfClass(const ClassIdType& classId)

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMessageBox>
@@ -14,14 +17,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
 #include "domain/core/Object.h"
 #include "domain/locations/Location.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
@@ -72,6 +79,50 @@ std::optional<QPointF> FindCalloutPoint(const presentation::TextBox& textBox, co
         return graphicsItem->GetCenter();
     }
     return item->sceneBoundingRect().center();
+}
+
+/// The in-place editor of a text box: the next command hands what was typed back through it.
+class TextBoxEditor : public QTextEdit, public InPlaceEditor {
+public:
+    TextBoxEditor(QWidget* parent, std::function<void()> commit) : QTextEdit(parent), m_commit(std::move(commit)) {}
+
+    void CommitInPlaceEdit() override
+    {
+        if (m_commit) {
+            m_commit();
+        }
+    }
+    /// The item let the editor go: it is deleted later and hands nothing back meanwhile.
+    void Release()
+    {
+        m_commit = nullptr;
+        deleteLater();
+    }
+
+private:
+    std::function<void()> m_commit;
+};
+
+/// Writes a text typed into the editor of an item that went (its scene rebuilt, its view
+/// closed) into the box once the event that took the item is over, if the box is still there
+/// in the same document: one step, as the editor's own end writes it.
+void WriteTextLater(const serialization::ObjectIdType& id, const QString& html)
+{
+    Document* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    QTimer::singleShot(0, document, [document, id, html] {
+        auto* box = GetDocument() == document ? dynamic_cast<presentation::TextBox*>(FindObject(id)) : nullptr;
+        if (box == nullptr) {
+            return;
+        }
+        RunBehindBarrier([box, &html] {
+            Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+            box->text.Set(html.toStdString());
+            transaction.Commit(TextBoxGraphicsItem::tr("Edit text box"));
+        });
+    });
 }
 
 /// The closed tip from a callout point outside the box (inset by a pixel) to its border.
@@ -161,7 +212,11 @@ TextBoxGraphicsItem::~TextBoxGraphicsItem()
 {
     if (m_editor != nullptr) {
         m_editor->removeEventFilter(this);
-        m_editor->deleteLater();
+        // What was typed outlives the item; the object may be gone by now, so only its id is read.
+        if (m_editor->document()->isModified()) {
+            WriteTextLater(m_editedId, m_editor->toHtml());
+        }
+        static_cast<TextBoxEditor*>(m_editor.data())->Release();
     }
 }
 
@@ -244,10 +299,19 @@ void TextBoxGraphicsItem::StartEditing()
     if (m_editor != nullptr || m_textBox == nullptr || GetSceneWidget() == nullptr) {
         return;
     }
-    m_editor = new QTextEdit(GetSceneWidget());
+    m_editor = new TextBoxEditor(GetSceneWidget(), [this] {
+        // An editor nobody typed into stays open through the command (an Undo then takes the
+        // new box away); its focus loss ends it.
+        if (m_editor != nullptr && m_editor->document()->isModified()) {
+            FinishEditing();
+        }
+    });
+    m_editedId = m_textBox->GetObjectId();
     // The editor loads what the box shows: the safe form, fields as written.
     const bool empty = m_textBox->text() == presentation::TextBox::kEmptyText;
     m_editor->setHtml(empty ? QString() : QString::fromStdString(m_textBox->MakeSafeHtml()));
+    // Typing is what marks the document, not its loading.
+    m_editor->document()->setModified(false);
     m_editor->setGeometry(GetDeviceBox().toRect());
     m_editor->setFocus();
     m_editor->selectAll();
@@ -255,12 +319,28 @@ void TextBoxGraphicsItem::StartEditing()
     m_editor->installEventFilter(this);
 }
 
+QSize TextBoxGraphicsItem::GetLineBoxSize(const QWidget& widget, int characters)
+{
+    // The editor's frame and its document's margins around one line of text.
+    QTextEdit editor;
+    editor.setFont(widget.font());
+    QTextDocument line;
+    line.setDefaultFont(widget.font());
+    line.setDocumentMargin(editor.document()->documentMargin());
+    line.setPlainText(QStringLiteral("X"));
+    const QFontMetricsF metrics(widget.font());
+    const int frame = 2 * editor.frameWidth();
+    return QSize(static_cast<int>(std::ceil(characters * metrics.averageCharWidth() + 2.0 * line.documentMargin())) +
+                     frame,
+                 static_cast<int>(std::ceil(line.size().height())) + frame);
+}
+
 void TextBoxGraphicsItem::FinishEditing()
 {
     QTextEdit* editor = m_editor.data();
     m_editor = nullptr;
     editor->removeEventFilter(this);
-    editor->deleteLater();
+    static_cast<TextBoxEditor*>(editor)->Release();
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     m_textBox->text.Set(editor->toHtml().toStdString());
     transaction.Commit(tr("Edit text box"));
@@ -272,7 +352,11 @@ bool TextBoxGraphicsItem::eventFilter(QObject* watched, QEvent* event)
     // qobject_cast says so without a downcast of what is left of it, and it is not read.
     auto* editor = event->type() == QEvent::FocusOut ? qobject_cast<QTextEdit*>(watched) : nullptr;
     if (editor != nullptr && editor == m_editor.data()) {
-        RunBehindBarrier([this] { FinishEditing(); });
+        // A menu over the editor (its own context menu, a ribbon menu) hands the focus back
+        // when it closes: the editing goes on.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            RunBehindBarrier([this] { FinishEditing(); });
+        }
         return true;
     }
     return GraphicsObjectItem::eventFilter(watched, event);

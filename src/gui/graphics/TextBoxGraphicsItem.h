@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "gui/graphics/GraphicsObjectItem.h"
+#include "serialization/Types.h"
 
 class QTextDocument;
 
@@ -64,6 +65,9 @@ public:
     QString GetAnchorAt(const QPoint& globalPos) const;
     /// Opens the in-place editor over the box (items of text box objects only).
     void StartEditing();
+    /// The smallest box whose in-place editor over `widget` shows one line of `characters`
+    /// average characters in the widget's font, in device pixels.
+    static QSize GetLineBoxSize(const QWidget& widget, int characters);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     QRectF GetSceneRect() const override;
@@ -96,6 +100,8 @@ protected:
     presentation::TextBox* m_textBox = nullptr;
     std::vector<QPointF> m_calloutPoints;
     QPointer<QTextEdit> m_editor;
+    /// The object whose text the editor holds, read without the object when the item goes.
+    serialization::ObjectIdType m_editedId{};
     bool m_fitText = false;
     QColor m_textColor;
     QFont m_font;

@@ -1313,6 +1313,13 @@ void MainWindow::NotifyBackgroundProgressFinished()
     m_backgroundProgress->setVisible(m_backgroundTaskCount > 0);
 }
 
+void MainWindow::UpdatePendingChanges()
+{
+    if (m_refreshTimer->isActive()) {
+        UpdateChangedUi();
+    }
+}
+
 void MainWindow::SetStatusText(const QString& text)
 {
     m_statusLabel->setText(text);

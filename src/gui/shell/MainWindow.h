@@ -152,6 +152,7 @@ public:
     /// bar while it is above 0. Lowering below 0 fails "m_backgroundTaskCount > 0".
     void NotifyBackgroundProgressStarted() override;
     void NotifyBackgroundProgressFinished() override;
+    void UpdatePendingChanges() override;
     int GetBackgroundTaskCount() const { return m_backgroundTaskCount; }
 
     /// The view that last had the focus, null when none.

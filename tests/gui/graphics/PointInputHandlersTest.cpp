@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -313,6 +314,17 @@ TEST_F(PointInputHandlersTest, TextBoxKeepsTheDraggedSizeInPixelsAroundItsCentre
     EXPECT_DOUBLE_EQ(boxes[0]->x(), centre.x());
     EXPECT_DOUBLE_EQ(boxes[0]->y(), centre.y());
     EXPECT_EQ(LastStep(), "New Text box");
+    Doc().Undo();
+
+    // A flat drag keeps its width but is as high as a line of text.
+    Insert(presentation::TextBox::GetStaticClassId());
+    SendMouse(Scene(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MoveTo(from + QPoint(120, 3), Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseButtonRelease, from + QPoint(120, 3), Qt::LeftButton, Qt::NoButton);
+    const std::vector<presentation::TextBox*> flat = Objects<presentation::TextBox>();
+    ASSERT_EQ(flat.size(), 1U);
+    EXPECT_EQ(flat[0]->width(), 121);
+    EXPECT_GT(flat[0]->height(), QFontMetrics(Scene().font()).lineSpacing());
 }
 
 TEST_F(PointInputHandlersTest, UnknownClassesAreLeftToTheMainWindow)
@@ -375,25 +387,34 @@ TEST_F(ImageInsertionTest, DraggedImageIsStretchedOverTheRectAndAClickKeepsItsPi
     EXPECT_EQ(corner - from, QPoint(40, 20));
 }
 
-TEST_F(ImageInsertionTest, ViewKeepingItsAspectRatioPlacesTheImageAtOnceEvenWhenItsDialogIsCancelled)
+TEST_F(ImageInsertionTest, ViewKeepingItsAspectRatioWithItsYAxisUpPlacesTheImageWhereDraggedAsPreviewed)
 {
+    // A map's axes: the same scale both ways, y running up the screen.
     Scene().SetKeepAspectRatio(true);
+    Scene().SetVerticallyFlipped(true);
     int dialogs = 0;
-    GetViewDialogs().objectDialog = [&](domain::Object& object, QWidget*) {
-        ++dialogs;
-        EXPECT_NE(dynamic_cast<presentation::Image*>(&object), nullptr);
-        MW_THROW(utils::UserCancelledException());
-    };
+    GetViewDialogs().objectDialog = [&](domain::Object&, QWidget*) { ++dialogs; };
     AnswerFileDialog(m_fileName);
     Insert(presentation::Image::GetStaticClassId());
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(IsSelecting());
+    ASSERT_NE(dynamic_cast<ImageInputHandler*>(m_view.GetInputHandler()), nullptr);
+    const QPoint from = Pixel(10.0, 80.0);
+    const QPoint to = from + QPoint(80, 40);
+    SendMouse(Scene(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    MoveTo(to, Qt::LeftButton);
+    SendMouse(Scene(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(dialogs, 0);
     const std::vector<presentation::Image*> images = Objects<presentation::Image>();
     ASSERT_EQ(images.size(), 1U);
-    EXPECT_EQ(LastStep(), "New image");
-    EXPECT_TRUE(images[0]->locked());
-    EXPECT_TRUE(images[0]->maintainAspectRatio());
-    EXPECT_EQ(m_view.GetSelection(), (ObjectSet{images[0]}));
+    EXPECT_TRUE(images[0]->invertY());
+    EXPECT_EQ(LastStep(), "New Image");
+    // The rebuilt item covers the dragged rect the way the preview did: the picture's top-left
+    // pixel at the press, its bottom-right one at the release.
+    m_view.Refresh();
+    QGraphicsItem* item = m_view.GetObjectItem(images[0]);
+    ASSERT_NE(item, nullptr);
+    const QTransform toDevice = item->sceneTransform() * Scene().GetTransform();
+    EXPECT_EQ(toDevice.map(QPointF(0.0, 0.0)).toPoint(), from);
+    EXPECT_EQ(toDevice.map(QPointF(40.0, 20.0)).toPoint(), to);
 }
 
 TEST_F(ImageInsertionTest, CancelledFileDialogInsertsNothing)

@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QFocusEvent>
 #include <QGraphicsScene>
 #include <QImage>
@@ -28,6 +32,7 @@
 
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
+#include "shell/ModalAnswerer.h"
 #include "TestGraphicalView.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/locations/Location.h"
@@ -35,6 +40,10 @@
 #include "gui/document/Document.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
 #include "gui/graphics/TextBoxGraphicsItem.h"
+#include "gui/foundation/ObjectValues.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/services/ActionManager.h"
+#include "gui/widgets/ObjectTextEdit.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/TimeLocationView.h"
@@ -408,6 +417,229 @@ TEST(TextBoxWindowTest, ThePropertiesShowTheTypedTextAndThePlaceOfABoxDrawnInThe
     EXPECT_EQ(item->GetDocument().toPlainText(), QStringLiteral("Ring <road> & bridge"));
     EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("text")), QStringLiteral("Ring <road> & bridge"));
     test::CloseQuietMainWindow(window);
+}
+
+/// The main window with a time-location view over a road, where the planner writes notes in
+/// text boxes made by Insert > Text box.
+class TextBoxEditorWindowTest : public ::testing::Test {
+public:
+    // Public: the table of what comes next drives the fixture through a reference.
+    TextBoxEditorWindowTest()
+    {
+        QApplication::setActiveWindow(m_window.get());
+        m_window->NewDocument();
+        domain::Project& project = *m_window->GetDocument()->GetProject();
+        test::InDocumentTransaction(*m_window, [&] {
+            project.startTime.Set(date::Date(2027, 5, 3));
+            domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        });
+        m_view = test::ShowWithTimeLocationView(*m_window);
+        EXPECT_NE(m_view, nullptr);
+        QApplication::processEvents();
+        QTest::mouseClick(&Scene(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QApplication::processEvents();
+    }
+    ~TextBoxEditorWindowTest() override { test::CloseQuietMainWindow(m_window); }
+
+    SceneWidget& Scene() { return m_view->GetSceneWidget(); }
+    /// Insert > Text box by its ribbon button, then a click at `pos` of the view: the editor
+    /// that holds the focus then.
+    QTextEdit* ClickNewBox(const QPoint& pos)
+    {
+        // Back in the window, as after a dialog.
+        QApplication::setActiveWindow(m_window.get());
+        QToolButton* insert = test::ShowCommandButton(*m_window, QStringLiteral("InsertTextBox"));
+        EXPECT_NE(insert, nullptr);
+        if (insert == nullptr) {
+            return nullptr;
+        }
+        QTest::mouseClick(insert, Qt::LeftButton);
+        QTest::mouseClick(&Scene(), Qt::LeftButton, Qt::NoModifier, pos);
+        QApplication::processEvents();
+        return qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    }
+    /// The view's text box drawn last; null without one.
+    presentation::TextBox* Box() const
+    {
+        presentation::TextBox* found = nullptr;
+        for (domain::Object* object : m_view->GetViewSettings()->graphicsObjects()) {
+            if (auto* box = dynamic_cast<presentation::TextBox*>(object)) {
+                found = box;
+            }
+        }
+        return found;
+    }
+    QString BoxText() const
+    {
+        const presentation::TextBox* box = Box();
+        return box == nullptr ? QStringLiteral("no box")
+                              : QString::fromStdString(presentation::HtmlToPlainText(box->text())).trimmed();
+    }
+    std::string HeadStep() const
+    {
+        return m_window->GetDocument()->GetStateManager().GetHistoryManager().GetHead().GetMessage();
+    }
+    void Trigger(const char* id)
+    {
+        ActionManager::GetInstance()->GetAction(QString::fromLatin1(id))->trigger();
+        QApplication::processEvents();
+    }
+
+    test::ScopedDialogHooks m_hooks;
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+    TimeLocationView* m_view = nullptr;
+};
+
+TEST_F(TextBoxEditorWindowTest, TypedTextIsKeptWhateverComesNextAndOneUndoTakesItBack)
+{
+    ASSERT_NE(m_view, nullptr);
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        std::function<void(TextBoxEditorWindowTest&)> next;
+    };
+    QString dialogText = QStringLiteral("no dialog");
+    const Case cases[] = {
+        {"Home > Properties",
+         [&](TextBoxEditorWindowTest& t) {
+             QToolButton* properties = test::ShowCommandButton(*t.m_window, QStringLiteral("Properties"));
+             ASSERT_NE(properties, nullptr);
+             test::ModalAnswerer look([&](QWidget& modal) {
+                 auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+                 if (dialog == nullptr) {
+                     return false;
+                 }
+                 // The Text tab, clicked as the planner turns to it.
+                 QTabWidget& tabs = *dialog->GetTabWidget();
+                 ObjectTextEdit* text = nullptr;
+                 for (int i = 0; i < tabs.count(); ++i) {
+                     text = tabs.tabText(i) == QStringLiteral("Text") ? qobject_cast<ObjectTextEdit*>(tabs.widget(i))
+                                                                      : text;
+                 }
+                 if (text != nullptr) {
+                     QTabBar& bar = *tabs.tabBar();
+                     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.tabRect(tabs.indexOf(text)).center());
+                     QApplication::processEvents();
+                 }
+                 dialogText = text != nullptr && tabs.currentWidget() == text
+                                  ? text->GetTextEdit()->toPlainText().trimmed()
+                                  : QStringLiteral("no Text tab");
+                 dialog->reject();
+                 return true;
+             });
+             QTest::mouseClick(properties, Qt::LeftButton);
+             QApplication::processEvents();
+             EXPECT_EQ(look.answered, 1);
+             EXPECT_EQ(dialogText, QStringLiteral("Haul road"));
+         }},
+        {"a refresh of the view", [](TextBoxEditorWindowTest& t) { t.m_view->Refresh(); }},
+        {"Insert > Text box again, a click later",
+         [](TextBoxEditorWindowTest& t) {
+             QTest::mouseClick(test::ShowCommandButton(*t.m_window, QStringLiteral("InsertTextBox")), Qt::LeftButton);
+             QTest::qWait(100);
+             QTest::mouseClick(&t.Scene(), Qt::LeftButton, Qt::NoModifier, t.Scene().rect().center() + QPoint(0, 100));
+             QTest::qWait(100);
+             // The second box is made and edited; Undo takes it away again.
+             int boxes = 0;
+             for (domain::Object* object : t.m_view->GetViewSettings()->graphicsObjects()) {
+                 boxes += dynamic_cast<presentation::TextBox*>(object) != nullptr ? 1 : 0;
+             }
+             EXPECT_EQ(boxes, 2);
+             EXPECT_NE(qobject_cast<QTextEdit*>(QApplication::focusWidget()), nullptr);
+             EXPECT_EQ(t.HeadStep(), "New Text box");
+             t.Trigger("Undo");
+         }},
+        {"Save by its key",
+         [](TextBoxEditorWindowTest& t) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+             QApplication::processEvents();
+             // Saved with the text: nothing was written into the project after the save.
+             EXPECT_FALSE(t.m_window->GetDocument()->IsModified());
+         }},
+        {"closing the view",
+         [](TextBoxEditorWindowTest& t) {
+             t.m_view->close();
+             QApplication::processEvents();
+         }},
+    };
+    // A project with a name, which Save writes without asking.
+    m_window->Save(folder.filePath(QStringLiteral("notes.mwproj")), QString());
+    ASSERT_FALSE(m_window->GetDocument()->IsModified());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextEdit* editor = ClickNewBox(Scene().rect().center());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(HeadStep(), "New Text box");
+        const ObjectIdType id = Box()->GetObjectId();
+        QTest::keyClicks(editor, QStringLiteral("Haul road"));
+        c.next(*this);
+        QApplication::processEvents();
+        auto* box = dynamic_cast<presentation::TextBox*>(FindObject(id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(QString::fromStdString(presentation::HtmlToPlainText(box->text())).trimmed(),
+                  QStringLiteral("Haul road"));
+        EXPECT_EQ(HeadStep(), "Edit text box");
+        // One step takes the text back and leaves the box.
+        Trigger("Undo");
+        box = dynamic_cast<presentation::TextBox*>(FindObject(id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "<empty>");
+        EXPECT_EQ(HeadStep(), "New Text box");
+        Trigger("Undo");
+    }
+    // With nothing typed, the command hands nothing back: Undo takes the new box away.
+    m_view = test::ShowWithTimeLocationView(*m_window);
+    ASSERT_NE(m_view, nullptr);
+    QApplication::processEvents();
+    ASSERT_NE(ClickNewBox(Scene().rect().center()), nullptr);
+    const ObjectIdType id = Box()->GetObjectId();
+    Trigger("Undo");
+    EXPECT_EQ(FindObject(id), nullptr);
+}
+
+TEST_F(TextBoxEditorWindowTest, AClickMakesABoxThatShowsALineOfTextAndItsEditor)
+{
+    ASSERT_NE(m_view, nullptr);
+    const QPoint click = Scene().rect().center();
+    QTextEdit* editor = ClickNewBox(click);
+    ASSERT_NE(editor, nullptr);
+    presentation::TextBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    // The editor lies over the box and shows a typed line whole, without scrolling.
+    EXPECT_EQ(editor->size(), QSize(box->width(), box->height()));
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("Haul road"));
+    EXPECT_GE(editor->viewport()->height(), editor->document()->size().height());
+    EXPECT_GE(editor->viewport()->width(), editor->document()->idealWidth());
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible());
+    // The box is centred on the click.
+    EXPECT_EQ(Scene().MapFromScene(QPointF(box->x(), box->y())), click);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("textbox-click-editor.png")));
+    }
+
+    // Left, the box draws the line it holds.
+    QTest::mouseClick(&Scene(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    box = Box();
+    ASSERT_EQ(BoxText(), QStringLiteral("Haul road"));
+    auto* item = dynamic_cast<TextBoxGraphicsItem*>(m_view->GetObjectItem(box));
+    ASSERT_NE(item, nullptr);
+    QTextDocument& document = item->GetDocument();
+    EXPECT_LE(document.size().height(), box->height());
+    EXPECT_LE(document.idealWidth(), box->width());
+    const QImage picture = Scene().grab().toImage();
+    const QRect device = Scene().GetTransform().mapRect(item->GetBoxRect()).toRect();
+    int dark = 0;
+    for (int y = device.top() + 2; y < device.bottom() - 1; ++y) {
+        for (int x = device.left() + 2; x < device.right() - 1; ++x) {
+            dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 20) << "no text drawn in the box";
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("textbox-click.png")));
+    }
 }
 
 TEST_F(TextBoxGraphicsItemTest, PointIndexAndObjectChecks)
