@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "gui/services/DialogBase.h"
+#include "signals/Signal.h"
 
 class QTabWidget;
 
@@ -49,6 +50,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     /// Per page not shown yet, the widgets on it (below the page) whose updates wait for it.
     std::map<QWidget*, std::vector<QPointer<QWidget>>> m_heldUpdates;
+    /// Keeps the title naming the object while it is renamed here.
+    signals::Observer m_nameObserver;
 };
 
 /// Registers this dialog where other modules open it: the object combo box's creation
