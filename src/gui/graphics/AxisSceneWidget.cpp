@@ -339,16 +339,26 @@ void AxisSceneWidget::Render(QPainter& painter, const QRectF& target, const QRec
         {
             const TransformationHold hold(*m_sceneWidget);
             PlaceForTarget(painter, target);
-            m_sceneWidget->SetViewRect(positive ? viewRect : m_printState->viewRect);
+            SetPrintedViewRect(positive ? viewRect : m_printState->viewRect);
         }
         RenderParts(painter, target, scale);
         return;
     }
     const ScreenState state = LeaveScreen();
-    m_sceneWidget->SetViewRect(viewRect);
+    SetPrintedViewRect(viewRect);
     PlaceForTarget(painter, target);
     RenderParts(painter, target, scale);
     ReturnToScreen(state);
+}
+
+void AxisSceneWidget::SetPrintedViewRect(const QRectF& viewRect)
+{
+    // A page may show past the limits of the screen's view: the printed range is widened
+    // where the items draw beyond the contents.
+    const QRectF limit = m_sceneWidget->GetMaximumRect();
+    m_sceneWidget->SetMaximumRect(QRectF());
+    m_sceneWidget->SetViewRect(viewRect);
+    m_sceneWidget->SetMaximumRect(limit);
 }
 
 void AxisSceneWidget::BeginPrinting()

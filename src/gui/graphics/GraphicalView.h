@@ -314,6 +314,10 @@ private:
     void FinishEntry(bool goesOn);
     void SelectItems(const QList<QGraphicsItem*>& items, SelectFlags flags, const ObjectSet* base);
     QString MakeStateKey(const QString& key) const;
+    /// The printed area widened so that what the items within it draw in pixels past their
+    /// scene geometry (GraphicsItem::GetDrawnExtent) is inside it when the scene widget shows
+    /// it on that many device pixels across and down; with a grid only across.
+    QRectF WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const;
     void UpdateLocationComboBox();
     void UpdateFilterComboBoxes();
 
