@@ -184,6 +184,7 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
         m_propertyWidget->SelectProperty(QStringLiteral("name"));
     }
     HoldBackHiddenPages();
+    m_stepText = windowTitle();
     const auto retitle = ModelCallback(this, [this] { setWindowTitle(MakeTitle(m_object)); });
     object.name.GetChangedSignal().Connect(m_nameObserver, retitle);
     object.autoname.GetChangedSignal().Connect(m_nameObserver, retitle);
