@@ -1,4 +1,5 @@
-// What a graphical view draws in pixels beside its items (the Gantt bars' labels) is printed whole, in portrait as in landscape: File > Print of the program's
+// What a graphical view draws in pixels beside its items (the Gantt bars' labels, a text box
+// about its anchor) is printed whole, in portrait as in landscape: File > Print of the program's
 // window into a PDF, read back with Qt PDF.
 
 #include <memory>
@@ -27,8 +28,10 @@
 #include "gui/graphics/GraphicalView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
+#include "presentation/graphics/TextBox.h"
 #include "presentation/reports/PrintSettings.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 
 namespace mw::gui {
@@ -62,7 +65,9 @@ protected:
             task("Cut A", 100.0, 300.0, 0);
             task("Fill C", 400.0, 700.0, 1);
             task("Fill D", 800.0, 1000.0, 2);
-            presentation::PrintSettings& print = *presentation::FindSettings(project)->printSettings();
+            presentation::Settings& settings = *presentation::FindSettings(project);
+            settings.massHaulViewSettings()->activeLocation.Set(&road);
+            presentation::PrintSettings& print = *settings.printSettings();
             print.layoutPageSizeWidth.Set(595);
             print.layoutPageSizeHeight.Set(842);
         });
@@ -140,6 +145,21 @@ TEST_F(PrintedLabelsWindowTest, TheGanttBarsLabelsArePrintedWhole)
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(m_window->GetCurrentView(), view);
     ExpectPrintedWhole(QStringLiteral("gantt"), {QStringLiteral("Fill C"), QStringLiteral("Fill D")});
+}
+
+TEST_F(PrintedLabelsWindowTest, ATextBoxNearTheStartOfTheMassHaulIsPrintedWhole)
+{
+    GraphicalView* view = OpenView(presentation::MassHaulViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(m_window->GetCurrentView(), view);
+    // At station 50 of the 1000 m that the scene's width stands for.
+    presentation::TextBox* box = nullptr;
+    test::InDocumentTransaction(*m_window, [view, &box] {
+        box = domain::AnnounceCreated(
+            new presentation::TextBox("<p>H note beside the start</p>", 0.05, 0.0, 180, 30, *view->GetViewSettings()));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([view, box] { return view->GetObjectItem(box) != nullptr; }));
+    ExpectPrintedWhole(QStringLiteral("masshaul"), {QStringLiteral("H note beside the start")});
 }
 
 }  // namespace
