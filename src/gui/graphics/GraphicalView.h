@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -348,6 +349,13 @@ private:
     bool m_gridMenu = false;
     /// Scene rect printed on each (page column, page row); filled from page 1 on.
     mutable std::map<std::pair<int, int>, QRectF> m_pageCache;
+    /// The printed area as the items' pixels widened it, for the pages of one printout.
+    struct WidenedArea {
+        QRectF area;
+        QSizeF pixels;
+        QRectF widened;
+    };
+    mutable std::optional<WidenedArea> m_widenedArea;
 
     friend class Table;
 };

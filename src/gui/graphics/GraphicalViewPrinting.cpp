@@ -230,21 +230,28 @@ void GraphicalView::PrintContents(QPainter& painter, const QRectF& pageRect, int
         // The scene widget's pixels over all pages, each page's axes taken off.
         const double widthPixels = (sceneTotal - scaling.horizontal * axisWidth) / axisScale.x();
         const double heightPixels = (paperHeight - scaling.vertical * axisHeight) / axisScale.y();
-        const bool keepAspectRatio = GetSceneWidget().GetKeepAspectRatio();
-        // What the items draw in pixels past the area is printed whole; fitting the aspect ratio
-        // changes the scale, so the two go on until neither changes the area.
-        for (int pass = 0; pass < 4; ++pass) {
-            QRectF widened = WidenToDrawnItems(area, widthPixels, heightPixels);
-            if (keepAspectRatio) {
-                widened = FitAspectRatio(widened, QSizeF(paperWidth - across * axisWidth,
-                                                         paperHeight - scaling.vertical * axisHeight));
+        const QSizeF pixels(widthPixels, heightPixels);
+        if (page == 1 || !m_widenedArea || !(m_widenedArea->area == area) || m_widenedArea->pixels != pixels) {
+            const QRectF shown = area;
+            const bool keepAspectRatio = GetSceneWidget().GetKeepAspectRatio();
+            // What the items draw in pixels past the area is printed whole; fitting the aspect
+            // ratio changes the scale, so the two go on until neither changes the area.
+            for (int pass = 0; pass < 4; ++pass) {
+                QRectF widened = WidenToDrawnItems(area, widthPixels, heightPixels);
+                if (keepAspectRatio) {
+                    widened = FitAspectRatio(widened, QSizeF(paperWidth - across * axisWidth,
+                                                             paperHeight - scaling.vertical * axisHeight));
+                }
+                const bool same = widened == area;
+                area = widened;
+                if (same) {
+                    break;
+                }
             }
-            const bool same = widened == area;
-            area = widened;
-            if (same) {
-                break;
-            }
+            // Every page of the printout looks at the items once.
+            m_widenedArea = WidenedArea{shown, pixels, area};
         }
+        area = m_widenedArea->widened;
     }
 
     QRectF paperRect = pageRect;
@@ -324,6 +331,7 @@ void GraphicalView::PrintAdditionalPage(QPainter& painter, const QRectF& pageRec
 
 void GraphicalView::BeginPrinting() const
 {
+    m_widenedArea.reset();
     if (m_graphics != nullptr) {
         m_graphics->BeginPrinting();
     }
@@ -331,6 +339,7 @@ void GraphicalView::BeginPrinting() const
 
 void GraphicalView::EndPrinting() const
 {
+    m_widenedArea.reset();
     if (m_graphics != nullptr) {
         m_graphics->EndPrinting();
     }
