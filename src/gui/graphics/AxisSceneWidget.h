@@ -76,8 +76,6 @@ private:
 
     ScreenState LeaveScreen();
     void ReturnToScreen(const ScreenState& state);
-    /// The view rect of a page, which the limits of the screen's view do not bound.
-    void SetPrintedViewRect(const QRectF& viewRect);
     /// Sizes and lays out the frame for the target of the painter.
     void PlaceForTarget(const QPainter& painter, const QRectF& target);
     void RenderParts(QPainter& painter, const QRectF& target, double scale);

@@ -156,7 +156,6 @@ QRectF GraphicalView::WidenToDrawnItems(const QRectF& area, double widthPixels, 
         }
     }
     const auto [left, right] = WidenToReaches(area.left(), area.right(), across, widthPixels);
-
     const auto [top, bottom] = WidenToReaches(area.top(), area.bottom(), down, heightPixels);
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
