@@ -39,6 +39,24 @@ private:
     SceneWidget& m_sceneWidget;
 };
 
+/// Lifts the scene widget's bound of the view rect for its lifetime: a page may show past the
+/// screen's limits, where the printed range was widened for what the items draw beyond the
+/// contents.
+class ViewLimitLift {
+public:
+    explicit ViewLimitLift(SceneWidget& sceneWidget) : m_sceneWidget(sceneWidget), m_limit(sceneWidget.GetMaximumRect())
+    {
+        m_sceneWidget.SetMaximumRect(QRectF());
+    }
+    ~ViewLimitLift() { m_sceneWidget.SetMaximumRect(m_limit); }
+    ViewLimitLift(const ViewLimitLift&) = delete;
+    ViewLimitLift& operator=(const ViewLimitLift&) = delete;
+
+private:
+    SceneWidget& m_sceneWidget;
+    QRectF m_limit;
+};
+
 /// Where the two axes meet; continues the border lines of both.
 class CornerWidget : public QWidget, public Renderable {
 public:
@@ -338,6 +356,7 @@ void AxisSceneWidget::Render(QPainter& painter, const QRectF& target, const QRec
         const bool positive = viewRect.width() > 0.0 && viewRect.height() > 0.0;
         {
             const TransformationHold hold(*m_sceneWidget);
+            const ViewLimitLift lift(*m_sceneWidget);
             PlaceForTarget(painter, target);
             m_sceneWidget->SetViewRect(positive ? viewRect : m_printState->viewRect);
         }
@@ -345,8 +364,11 @@ void AxisSceneWidget::Render(QPainter& painter, const QRectF& target, const QRec
         return;
     }
     const ScreenState state = LeaveScreen();
-    m_sceneWidget->SetViewRect(viewRect);
-    PlaceForTarget(painter, target);
+    {
+        const ViewLimitLift lift(*m_sceneWidget);
+        m_sceneWidget->SetViewRect(viewRect);
+        PlaceForTarget(painter, target);
+    }
     RenderParts(painter, target, scale);
     ReturnToScreen(state);
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -317,6 +318,10 @@ private:
     void FinishEntry(bool goesOn);
     void SelectItems(const QList<QGraphicsItem*>& items, SelectFlags flags, const ObjectSet* base);
     QString MakeStateKey(const QString& key) const;
+    /// The printed area widened so that what the items within it draw in pixels past their
+    /// scene geometry (GraphicsItem::GetDrawnExtent) is inside it when the scene widget shows
+    /// it on that many device pixels across and down; with a grid only across.
+    QRectF WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const;
     void UpdateLocationComboBox();
     void UpdateFilterComboBoxes();
 
@@ -347,6 +352,13 @@ private:
     bool m_gridMenu = false;
     /// Scene rect printed on each (page column, page row); filled from page 1 on.
     mutable std::map<std::pair<int, int>, QRectF> m_pageCache;
+    /// The printed area as the items' pixels widened it, for the pages of one printout.
+    struct WidenedArea {
+        QRectF area;
+        QSizeF pixels;
+        QRectF widened;
+    };
+    mutable std::optional<WidenedArea> m_widenedArea;
 
     friend class Table;
 };

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <any>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QPainter>
 #include <QUrl>
@@ -21,6 +25,7 @@
 #include "gui/graphics/AxisSceneWidget.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/GraphicsItem.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/tables/ExcelExport.h"
 #include "gui/views/SceneWidget.h"
@@ -66,7 +71,94 @@ QRectF FitAspectRatio(const QRectF& area, const QSizeF& target)
     return result;
 }
 
+/// How far one item reaches along one axis of the scene: its scene geometry from `low` to
+/// `high`, and the device pixels it draws below and above them.
+struct Reach {
+    double low;
+    double high;
+    double lowPixels;
+    double highPixels;
+};
+
+/// The range from `low` to `high` widened until everything that `reaches` draws fits on
+/// `pixels` device pixels showing it; unchanged when that could never fit.
+std::pair<double, double> WidenToReaches(double low, double high, const std::vector<Reach>& reaches, double pixels)
+{
+    if (reaches.empty() || !(pixels > 0.0) || !(high > low)) {
+        return {low, high};
+    }
+    // The pixels take more of the scene as the range widens: widen until it holds them.
+    double first = low;
+    double last = high;
+    for (int pass = 0; pass < 100; ++pass) {
+        const double perPixel = (last - first) / pixels;
+        double needFirst = first;
+        double needLast = last;
+        for (const Reach& reach : reaches) {
+            needFirst = std::min(needFirst, reach.low - reach.lowPixels * perPixel);
+            needLast = std::max(needLast, reach.high + reach.highPixels * perPixel);
+        }
+        const double tolerance = (last - first) * 1e-9;
+        if (needFirst >= first - tolerance && needLast <= last + tolerance) {
+            break;
+        }
+        first = needFirst;
+        last = needLast;
+        // Texts wider than the paper would widen it without end.
+        if (last - first > 64.0 * (high - low)) {
+            return {low, high};
+        }
+    }
+    return {first, last};
+}
+
 }  // namespace
+
+QRectF GraphicalView::WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const
+{
+    if (m_scene == nullptr || !area.isValid()) {
+        return area;
+    }
+    // With a grid every row is printed, and the rows decide the height.
+    const bool rows = m_grid != nullptr;
+    QRectF searched = area;
+    if (rows) {
+        const QRectF contents = GetSceneWidget().GetSceneRect();
+        searched.setTop(std::min(area.top(), contents.top()));
+        searched.setBottom(std::max(area.bottom(), contents.bottom()));
+    }
+    const bool flippedX = GetSceneWidget().IsHorizontallyFlipped();
+    const bool flippedY = GetSceneWidget().IsVerticallyFlipped();
+    std::vector<Reach> across;
+    std::vector<Reach> down;
+    for (const QGraphicsItem* item : m_scene->items(searched, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        const auto* graphics = dynamic_cast<const GraphicsItem*>(item);
+        if (graphics == nullptr || !item->isVisible()) {
+            continue;
+        }
+        const std::optional<GraphicsItem::DrawnExtent> extent = graphics->GetDrawnExtent();
+        if (!extent) {
+            continue;
+        }
+        const QRectF& scene = extent->scene;
+        const QMarginsF& pixels = extent->pixels;
+        const bool inX = scene.left() >= area.left() && scene.right() <= area.right();
+        const bool inY = scene.top() >= area.top() && scene.bottom() <= area.bottom();
+        const bool meetsX = scene.right() >= area.left() && scene.left() <= area.right();
+        const bool meetsY = rows || (scene.bottom() >= area.top() && scene.top() <= area.bottom());
+        if (inX && meetsY) {
+            across.push_back({scene.left(), scene.right(), flippedX ? pixels.right() : pixels.left(),
+                              flippedX ? pixels.left() : pixels.right()});
+        }
+        if (!rows && inY && meetsX) {
+            down.push_back({scene.top(), scene.bottom(), flippedY ? pixels.bottom() : pixels.top(),
+                            flippedY ? pixels.top() : pixels.bottom()});
+        }
+    }
+    const auto [left, right] = WidenToReaches(area.left(), area.right(), across, widthPixels);
+    const auto [top, bottom] = WidenToReaches(area.top(), area.bottom(), down, heightPixels);
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
 
 int GraphicalView::CountPages(QPainter& painter, const QRectF& pageRect) const
 {
@@ -117,14 +209,48 @@ void GraphicalView::PrintContents(QPainter& painter, const QRectF& pageRect, int
     } else if (m_graphics != nullptr) {
         area = m_graphics->GetScreenViewRect();
     }
-    if (m_graphics != nullptr && GetSceneWidget().GetKeepAspectRatio()) {
+    // The scene's share of the paper: with a grid, what its columns leave on the last of their
+    // pages and the pages right of it.
+    double lastColumnsWidth = 0.0;
+    if (m_grid != nullptr) {
+        const auto [lastFirst, lastLast] = columns.back();
+        lastColumnsWidth = m_grid->GetColumnsWidth(lastFirst, lastLast) * gridScale.x();
+    }
+    const double sceneTotal = m_grid != nullptr
+                                  ? std::max(0.0, paperWidth - (columnPages - 1) * pageRect.width() - lastColumnsWidth)
+                                  : paperWidth;
+    if (m_graphics != nullptr) {
         const QPointF axisScale = GetDevicePixelScale(*m_graphics, painter);
         const Axis* vertical = GetVerticalAxis();
         const Axis* horizontal = GetHorizontalAxis();
         const double axisWidth = vertical != nullptr && !vertical->isHidden() ? vertical->width() * axisScale.x() : 0.0;
         const double axisHeight =
             horizontal != nullptr && !horizontal->isHidden() ? horizontal->height() * axisScale.y() : 0.0;
-        area = FitAspectRatio(area, QSizeF(paperWidth - across * axisWidth, paperHeight - scaling.vertical * axisHeight));
+        // The scene widget's pixels over all pages, each page's axes taken off.
+        const double widthPixels = (sceneTotal - scaling.horizontal * axisWidth) / axisScale.x();
+        const double heightPixels = (paperHeight - scaling.vertical * axisHeight) / axisScale.y();
+        const QSizeF pixels(widthPixels, heightPixels);
+        if (page == 1 || !m_widenedArea || !(m_widenedArea->area == area) || m_widenedArea->pixels != pixels) {
+            const QRectF shown = area;
+            const bool keepAspectRatio = GetSceneWidget().GetKeepAspectRatio();
+            // What the items draw in pixels past the area is printed whole; fitting the aspect
+            // ratio changes the scale, so the two go on until neither changes the area.
+            for (int pass = 0; pass < 4; ++pass) {
+                QRectF widened = WidenToDrawnItems(area, widthPixels, heightPixels);
+                if (keepAspectRatio) {
+                    widened = FitAspectRatio(widened, QSizeF(paperWidth - across * axisWidth,
+                                                             paperHeight - scaling.vertical * axisHeight));
+                }
+                const bool same = widened == area;
+                area = widened;
+                if (same) {
+                    break;
+                }
+            }
+            // Every page of the printout looks at the items once.
+            m_widenedArea = WidenedArea{shown, pixels, area};
+        }
+        area = m_widenedArea->widened;
     }
 
     QRectF paperRect = pageRect;
@@ -153,8 +279,6 @@ void GraphicalView::PrintContents(QPainter& painter, const QRectF& pageRect, int
             y = m_grid->rowViewportPosition(first) - m_grid->rowViewportPosition(0);
         }
         paperRect.setHeight(blockHeight * gridScale.y());
-        const auto [lastFirst, lastLast] = columns.back();
-        const double lastColumnsWidth = m_grid->GetColumnsWidth(lastFirst, lastLast) * gridScale.x();
         if (column < columnPages) {
             const auto [c1, c2] = columns[static_cast<std::size_t>(column)];
             painter.save();
@@ -167,8 +291,6 @@ void GraphicalView::PrintContents(QPainter& painter, const QRectF& pageRect, int
                 paperRect.setWidth(0.0);
             }
         }
-        const double sceneTotal =
-            std::max(0.0, paperWidth - (columnPages - 1) * pageRect.width() - lastColumnsWidth);
         const double width = sceneTotal > 0.0 ? paperRect.width() / sceneTotal * area.width() : 0.0;
         sceneRect = QRectF(x, y, width, height);
         m_pageCache[{column, row}] = sceneRect;
@@ -208,6 +330,7 @@ void GraphicalView::PrintAdditionalPage(QPainter& painter, const QRectF& pageRec
 
 void GraphicalView::BeginPrinting() const
 {
+    m_widenedArea.reset();
     if (m_graphics != nullptr) {
         m_graphics->BeginPrinting();
     }
@@ -215,6 +338,7 @@ void GraphicalView::BeginPrinting() const
 
 void GraphicalView::EndPrinting() const
 {
+    m_widenedArea.reset();
     if (m_graphics != nullptr) {
         m_graphics->EndPrinting();
     }

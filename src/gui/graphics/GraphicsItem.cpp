@@ -199,6 +199,11 @@ QRectF GraphicsItem::GetSceneRect() const
     return sceneBoundingRect();
 }
 
+std::optional<GraphicsItem::DrawnExtent> GraphicsItem::GetDrawnExtent() const
+{
+    return std::nullopt;
+}
+
 QPointF GraphicsItem::GetCenter() const
 {
     return boundingRect().center();

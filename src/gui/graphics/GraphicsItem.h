@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include <QGraphicsObject>
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -35,6 +37,15 @@ public:
     virtual bool IsGeometryFixed() const;
     /// The item's rect in item coordinates, margin excluded.
     virtual QRectF GetRect() const = 0;
+    /// What the item draws beside its scene geometry at a size that no zoom changes: a rect of
+    /// the scene (a point for a box anchored there) and the device pixels drawn past each of
+    /// its sides. A printout widens its range by them, as its scale leaves them on paper.
+    struct DrawnExtent {
+        QRectF scene;
+        QMarginsF pixels;
+    };
+    /// None for an item that draws nothing in pixels beyond its scene geometry (the default).
+    virtual std::optional<DrawnExtent> GetDrawnExtent() const;
 
     /// Refreshes all geometry for the current view transform.
     void UpdateGeometry();

@@ -529,4 +529,12 @@ void TextBoxGraphicsItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
     StartEditing();
 }
 
+std::optional<GraphicsItem::DrawnExtent> TextBoxGraphicsItem::GetDrawnExtent() const
+{
+    // Half the box each way from its anchor, and a pixel for its frame.
+    const double x = m_size.width() * 0.5 + 1.0;
+    const double y = m_size.height() * 0.5 + 1.0;
+    return DrawnExtent{QRectF(m_position, QSizeF(0.0, 0.0)), QMarginsF(x, y, x, y)};
+}
+
 }  // namespace mw::gui

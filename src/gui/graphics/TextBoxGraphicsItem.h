@@ -72,6 +72,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QRectF GetSceneRect() const override;
     QRectF GetRect() const override;
+    /// The box about its anchor, in pixels.
+    std::optional<DrawnExtent> GetDrawnExtent() const override;
     int GetPointCount() const override;
     QPointF GetPoint(int index) const override;
     void MovePoint(int index, const QPointF& delta, const QPoint& screenDelta) override;

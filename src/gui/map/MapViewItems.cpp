@@ -162,7 +162,7 @@ void MapViewIntersection::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*)
 MapViewTask::MapViewTask(domain::Task& task, double station, GraphicalView& view, QGraphicsItem* parent)
     : GraphicsObjectItem(nullptr, &view.GetSceneWidget(), parent), m_task(&task)
 {
-    m_text = GetObjectLabel(task, MakeObjectDescription(task));
+    m_text = MakeObjectLabel(task, view);
     m_angle = task.GetPropertyValue<double>("MapView/angle", 0.0);
     m_distance = task.GetPropertyValue<double>("MapView/distance", 0.0);
     QColor fill = GetObjectColor(task, 1.0, false);

@@ -133,7 +133,7 @@ MapViewLocation::MapViewLocation(domain::Location& location, const std::unordere
       m_customPolygon(location.customPolygon())
 {
     IndexCenterline();
-    m_label = GetObjectLabel(location, MakeObjectDescription(location));
+    m_label = MakeObjectLabel(location, view);
     m_fontColor = GetObjectFontColor(location);
     m_font = GetObjectFont(location);
     m_toolTip = MakeToolTip(location, QStringList(), QString());

@@ -44,6 +44,8 @@ public:
     ~MapViewLocation() override;
 
     domain::Location* GetLocation() const { return m_location; }
+    /// The label drawn along the centre line (or at the centre without one).
+    const QString& GetLabel() const { return m_label; }
     /// The stations of each task in progress here, where the view puts the task's box.
     const TaskStations& GetTaskStations() const { return m_taskStations; }
     const std::vector<std::pair<QPolygonF, QBrush>>& GetStatusPolygons() const { return m_statusPolygons; }

@@ -20,6 +20,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/KernelWidgetBase.h"
 #include "gui/foundation/MainWindowServices.h"
+#include "gui/foundation/ModelWorkGuard.h"
 #include "gui/graphics/GraphicsListWidget.h"
 #include "gui/graphics/ImageMarkersWidget.h"
 #include "gui/map/CoordinateSystemWidget.h"
@@ -183,6 +184,10 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
         m_propertyWidget->SelectProperty(QStringLiteral("name"));
     }
     HoldBackHiddenPages();
+    m_stepText = windowTitle();
+    const auto retitle = ModelCallback(this, [this] { setWindowTitle(MakeTitle(m_object)); });
+    object.name.GetChangedSignal().Connect(m_nameObserver, retitle);
+    object.autoname.GetChangedSignal().Connect(m_nameObserver, retitle);
 }
 
 ObjectDialog::~ObjectDialog()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "gui/services/DialogBase.h"
+#include "signals/Signal.h"
 
 class QTabWidget;
 
@@ -34,6 +35,10 @@ public:
     PropertyWidget* GetPropertyWidget() const { return m_propertyWidget; }
     QTabWidget* GetTabWidget() const { return m_tabs; }
 
+protected:
+    /// The title the dialog opened with, whatever it was renamed to since.
+    QString GetStepText() const override { return m_stepText; }
+
 private:
     void AddClassTabs(View* activeView);
     /// Appends the page; `makeCurrent`: it becomes the current tab.
@@ -49,6 +54,9 @@ private:
     QTabWidget* m_tabs = nullptr;
     /// Per page not shown yet, the widgets on it (below the page) whose updates wait for it.
     std::map<QWidget*, std::vector<QPointer<QWidget>>> m_heldUpdates;
+    QString m_stepText;
+    /// Keeps the title naming the object while it is renamed here.
+    signals::Observer m_nameObserver;
 };
 
 /// Registers this dialog where other modules open it: the object combo box's creation

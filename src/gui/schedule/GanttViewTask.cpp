@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -135,6 +136,32 @@ bool GanttViewTask::IsGeometryFixed() const
 QRectF GanttViewTask::GetRect() const
 {
     return m_band;
+}
+
+std::optional<GraphicsItem::DrawnExtent> GanttViewTask::GetDrawnExtent() const
+{
+    QRectF bars;
+    if (GetTimingKind() != NotEditable) {
+        bars = m_rect;
+    }
+    if (m_actual) {
+        bars = bars.isNull() ? m_actual->GetRect() : bars.united(m_actual->GetRect());
+    }
+    if (bars.isNull()) {
+        return std::nullopt;
+    }
+    // As paint places them: a milestone's points, the texts 10 and 11 pixels off the bars, and a
+    // pixel for the rounding of the bars to the device.
+    const double shape = (m_shapeKind == MilestoneShape ? kBarHeight * 0.5 : 0.0) + 1.0;
+    const QFontMetricsF metrics(m_font);
+    DrawnExtent extent{bars, QMarginsF(shape, 0.0, shape, 0.0)};
+    if (!m_rowText.isEmpty()) {
+        extent.pixels.setLeft(std::max(shape, 12.0 + metrics.horizontalAdvance(m_rowText)));
+    }
+    if (!m_label.isEmpty()) {
+        extent.pixels.setRight(std::max(shape, 11.0 + metrics.horizontalAdvance(m_label)));
+    }
+    return extent;
 }
 
 double GanttViewTask::GetStartCoordinate() const

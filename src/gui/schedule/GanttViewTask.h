@@ -40,6 +40,8 @@ public:
     void UpdateGeometry(const QTransform& transform) override;
     bool IsGeometryFixed() const override;
     QRectF GetRect() const override;
+    /// The bars, with the row text left of them and the label right of them in pixels.
+    std::optional<DrawnExtent> GetDrawnExtent() const override;
     double GetStartCoordinate() const override;
     double GetFinishCoordinate() const override;
     std::vector<QPointF> MakeDependencyLine(const QTransform& transform, const TaskItem* successor,

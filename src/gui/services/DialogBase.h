@@ -141,7 +141,7 @@ public:
     int exec() override
     {
         if (T::exec() == QDialog::Accepted) {
-            m_transaction->Commit(this->windowTitle());
+            m_transaction->Commit(GetStepText());
             return QDialog::Accepted;
         }
         MW_THROW(utils::UserCancelledException());
@@ -161,6 +161,10 @@ public:
         m_transaction.reset();
         m_transaction = detail::MakeDialogTransaction();
     }
+
+protected:
+    /// What the history calls the dialog's step: its title.
+    virtual QString GetStepText() const { return this->windowTitle(); }
 
 private:
     std::unique_ptr<Transaction> m_transaction;

@@ -1429,7 +1429,7 @@ void MainWindow::SetCurrentView(View* view)
     disconnect(m_zoomFollower);
     if (zoomed) {
         SceneWidget* scene = &graphical->GetSceneWidget();
-        m_zoomFollower = connect(scene, &SceneWidget::TransformationChanged, m_zoomIndicator,
+        m_zoomFollower = connect(scene, &SceneWidget::ZoomChanged, m_zoomIndicator,
                                  [this, scene] { m_zoomIndicator->SetZoom(scene->GetZoom()); });
     }
     if (view != nullptr) {

@@ -296,6 +296,7 @@ void SceneWidget::SetSceneRect(const QRectF& rect)
     if (m_viewRect.isNull()) {
         SetViewRect(rect);
     }
+    Q_EMIT ZoomChanged();
 }
 
 void SceneWidget::ZoomToRect(const QRectF& rect)
@@ -427,6 +428,7 @@ void SceneWidget::UpdateTransform()
         return;
     }
     Q_EMIT TransformationChanged();
+    Q_EMIT ZoomChanged();
 }
 
 void SceneWidget::HoldTransformationChanged()
@@ -440,6 +442,7 @@ void SceneWidget::ReleaseTransformationChanged()
     if (--m_transformationHolds == 0 && m_transformationPending) {
         m_transformationPending = false;
         Q_EMIT TransformationChanged();
+        Q_EMIT ZoomChanged();
     }
 }
 

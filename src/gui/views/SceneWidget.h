@@ -126,6 +126,9 @@ public:
 
 Q_SIGNALS:
     void TransformationChanged();
+    /// GetZoom may read otherwise: with every TransformationChanged, and when the scene rect
+    /// that the zoom is measured against changes under an unchanged view.
+    void ZoomChanged();
     void BackgroundRequested(QPainter& painter, QRect rect);
     void ForegroundRequested(QPainter& painter, QRect rect);
 

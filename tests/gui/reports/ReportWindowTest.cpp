@@ -30,6 +30,7 @@
 
 #include "../../../bench/common/RoadProject.h"
 #include "DesktopUrlRecorder.h"
+#include "dialogs/print/PrintCommand.h"
 #include "FileDialogAnswer.h"
 #include "common/TransactionTestUtils.h"
 #include "QuietMainWindow.h"
@@ -125,51 +126,8 @@ protected:
     /// The cell's text as the grid draws it.
     QString Text(int row, int column) { return ToString(Grid().GetData(row, column), QLocale(), {}, nullptr, QString()); }
 
-    /// File > Print, in portrait (0) or landscape (1), into a PDF under `path`; the number of
-    /// pages the dialog's page box announced.
-    void PrintToPdf(int orientation, const QString& path)
-    {
-        int step = 0;
-        QStringList boxes;
-        const test::DesktopUrlRecorder opened;
-        test::ModalAnswerer answerer([&](QWidget& modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
-                boxes.append(box->text());
-                box->accept();
-                return true;
-            }
-            auto* dialog = dynamic_cast<PrintDialog*>(&modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            if (step == 0) {
-                // Set first: the preview that the orientation regenerates runs the event loop.
-                step = 1;
-                for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-                    if (label->text() == QStringLiteral("Orientation:")) {
-                        qobject_cast<QComboBox*>(label->buddy())->setCurrentIndex(orientation);
-                    }
-                }
-                test::AnswerNextFileDialog([path](QFileDialog& files) { test::ChooseFile(files, path); });
-                QTimer::singleShot(0, dialog, [dialog] {
-                    for (QToolButton* button : dialog->findChildren<QToolButton*>()) {
-                        if (button->text() == QStringLiteral("Print")) {
-                            button->click();
-                        }
-                    }
-                });
-            } else if (step == 1 && QFile::exists(path)) {
-                // Printed: the dialog stays open until it is closed.
-                step = 2;
-                dialog->reject();
-            }
-            return true;
-        });
-        ActionManager::GetInstance()->GetAction(QStringLiteral("Print"))->trigger();
-        EXPECT_EQ(step, 2);
-        EXPECT_EQ(boxes, QStringList());
-        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-    }
+    /// File > Print, in portrait (0) or landscape (1), into a PDF under `path`.
+    void PrintToPdf(int orientation, const QString& path) { test::PrintCurrentViewToPdf(orientation, path); }
     /// The text of each page of the PDF.
     static QStringList PageTexts(const QString& path)
     {

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -34,6 +36,7 @@
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/TaskItem.h"
+#include "gui/map/MapView.h"
 #include "gui/masshaul/MassHaulItem.h"
 #include "gui/masshaul/MassHaulView.h"
 #include "gui/graphics/ZoomIndicatorWidget.h"
@@ -46,6 +49,7 @@
 #include "gui/views/SceneWidget.h"
 #include "gui/views/View.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -137,6 +141,69 @@ TEST_F(StatusBarTest, AFileOpenedFromTheCommandLineOrFileOpenLeavesNothingToUndo
         QCoreApplication::processEvents();
         m_window->statusBar()->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("status.png")));
     }
+}
+
+TEST_F(StatusBarTest, TheZoomLabelReadsTheZoomOfAMapReopenedBehindAnotherView)
+{
+    // A map zoomed in, then put behind a Gantt view of the same area, saved and closed.
+    Start(m_path);
+    m_window->resize(1400, 800);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    dock::DockWidget* mapPane = m_window->NewView(presentation::MapViewSettings::GetStaticClassId());
+    ASSERT_NE(mapPane, nullptr);
+    auto* map = dynamic_cast<GraphicalView*>(mapPane->GetWidget());
+    ASSERT_NE(map, nullptr);
+    QCoreApplication::processEvents();
+    SceneWidget& scene = map->GetSceneWidget();
+    scene.setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 10; ++i) {
+        ActionManager::GetInstance()->GetAction(QStringLiteral("ZoomIn"))->trigger();
+    }
+    QCoreApplication::processEvents();
+    const double zoomed = scene.GetZoom();
+    ASSERT_GT(zoomed, 10.0);
+    ASSERT_NE(m_window->NewView(presentation::GanttViewSettings::GetStaticClassId()), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(map->isVisible());
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Save"))->trigger();
+    QCoreApplication::processEvents();
+    test::CloseQuietMainWindow(m_window);
+
+    Start(m_path);
+    m_window->resize(1400, 800);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QCoreApplication::processEvents();
+    map = nullptr;
+    QTabBar* tabs = nullptr;
+    int tab = -1;
+    for (QTabBar* bar : m_window->findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->isVisible() && bar->tabText(i).contains(QStringLiteral("Map"))) {
+                tabs = bar;
+                tab = i;
+            }
+        }
+    }
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(tabs->currentIndex(), tab);
+    // The user brings the map to the front by its tab.
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+    for (GraphicalView* view : m_window->findChildren<GraphicalView*>()) {
+        if (view->isVisible() && dynamic_cast<MapView*>(view) != nullptr) {
+            map = view;
+        }
+    }
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([map] { return map->GetSceneWidget().GetSceneRect().isValid(); }));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(m_window->GetCurrentView(), map);
+    const QString label = m_window->findChild<ZoomIndicatorWidget*>()->GetLabel()->text();
+    EXPECT_NEAR(map->GetSceneWidget().GetZoom(), zoomed, zoomed * 1e-6);
+    EXPECT_EQ(label, ToPercentage(map->GetSceneWidget().GetZoom()));
 }
 
 TEST_F(StatusBarTest, ADialogsOpenStepIsNotShownAndCloseDropsTheAnalysisCounts)
@@ -324,6 +391,34 @@ TEST_F(StatusFollowsTest, TheZoomLabelFollowsEveryZoomOfTheGanttAndTheMassHaulVi
         }
         SavePicture(QStringLiteral("zoom-%1").arg(QLatin1String(name)));
     }
+}
+
+TEST_F(StatusFollowsTest, TheZoomLabelReadsTheGanttsZoomAfterInsertTaskWidensThePlan)
+{
+    GraphicalView* view = OpenView(presentation::GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    SceneWidget& scene = view->GetSceneWidget();
+    ASSERT_EQ(ZoomLabel(), ToPercentage(scene.GetZoom()));
+    // Insert > Task and a drag to the right end of the scene: the new task runs past the plan,
+    // which the zoom is measured against, under the same view.
+    {
+        const int y = scene.height() / 2;
+        ClickRibbonButton("InsertTask");
+        const double zoom = scene.GetZoom();
+        const int from = scene.width() - 80;
+        QTest::mousePress(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+        for (int x = from + 10; x < scene.width(); x += 10) {
+            QTest::mouseMove(&scene, QPoint(x, y));
+        }
+        QTest::mouseRelease(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 2, y));
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_NE(scene.GetZoom(), zoom);
+        EXPECT_EQ(ZoomLabel(), ToPercentage(scene.GetZoom()));
+    }
+    EXPECT_EQ(m_window->GetDocument()->GetProject()->rootTask()->children().size(), 3U);
+    SavePicture(QStringLiteral("zoom-gantt-new-tasks"));
 }
 
 /// Clicks the middle of the task's bar or band in the view's scene, as the user selects it there.
