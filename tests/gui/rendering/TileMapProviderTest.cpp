@@ -30,19 +30,19 @@ using test::HttpResponse;
 using test::MakeResponse;
 using test::RunOnWorker;
 
-constexpr double kHalfWorld = 20037508.342789244;
+constexpr double kTileHalfWorld = 20037508.342789244;
 
 /// The whole Web Mercator square, north up, on `pixels` x `pixels`: at 512 the four tiles
 /// of zoom 1 fill the four quadrants.
 QRectF WorldRect()
 {
-    return QRectF(-kHalfWorld, -kHalfWorld, 2 * kHalfWorld, 2 * kHalfWorld);
+    return QRectF(-kTileHalfWorld, -kTileHalfWorld, 2 * kTileHalfWorld, 2 * kTileHalfWorld);
 }
 
 QTransform WorldTransform(int pixels)
 {
-    const double s = pixels / (2 * kHalfWorld);
-    return QTransform(s, 0, 0, -s, kHalfWorld * s, kHalfWorld * s);
+    const double s = pixels / (2 * kTileHalfWorld);
+    return QTransform(s, 0, 0, -s, kTileHalfWorld * s, kTileHalfWorld * s);
 }
 
 /// Keeps the partial pictures it is handed.
@@ -174,8 +174,8 @@ TEST_F(TileMapProviderTest, RendersOnFourThreadsAtOnceGiveTheImagesOfSerialRende
     const std::array<View, 4> views{{
         {"EPSG:3857", WorldRect(), WorldTransform(512)},
         {"EPSG:3857", WorldRect(), WorldTransform(1024)},
-        {"EPSG:3857", QRectF(0, 0, kHalfWorld, kHalfWorld),
-         QTransform(512 / kHalfWorld, 0, 0, -512 / kHalfWorld, 0, 512)},
+        {"EPSG:3857", QRectF(0, 0, kTileHalfWorld, kTileHalfWorld),
+         QTransform(512 / kTileHalfWorld, 0, 0, -512 / kTileHalfWorld, 0, 512)},
         {"EPSG:4326", QRectF(-180, -80, 360, 160), QTransform::fromScale(2, -2) * QTransform::fromTranslate(360, 160)},
     }};
     const QString path = QStringLiteral("/tiles/{z}/{x}/{y}.png");
