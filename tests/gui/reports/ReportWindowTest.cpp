@@ -538,6 +538,10 @@ TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
 TEST(ReportNameFieldTest, PassingThroughTheNameFieldRecordsNothingAndATypedNameRenames)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The panes where a first start puts them, whatever a window before left.
+    for (const char* key : {"dockState", "geometry", "windowState"}) {
+        QSettings().remove(QString::fromUtf8(key));
+    }
     std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
     window->NewDocument();
     QApplication::setActiveWindow(window.get());
