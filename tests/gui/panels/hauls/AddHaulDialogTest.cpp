@@ -582,6 +582,9 @@ TEST_P(NewHaulTypedTest, ATypedTaskNameIsTakenWithItsFiguresAndOkMakesItsHaul)
         TypeInto(*dialog->GetDestinationTaskBox(), QStringLiteral("Fill D"), key);
         QApplication::processEvents();
         afterDestination = Shown(*dialog);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("add-haul-typed.png")));
+        }
         okEnabled = dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled();
         QTest::mouseClick(dialog->GetButtonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         if (dialog->isVisible()) {
