@@ -92,7 +92,7 @@ void ReportInternalError(const std::string& details, const std::exception& error
         if (utils::IsInternalCheck(error) && FindCheckedObject(error) != nullptr) {
             text += QLatin1Char('\n') + MakeInternalCheckText(error);
         }
-        auto* box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, GetMainWindowWidget());
+        auto* box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, GetMessageBoxOwner());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

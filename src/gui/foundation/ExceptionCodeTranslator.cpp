@@ -36,7 +36,7 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& text)
     if (!IsGuiThread()) {
         return;
     }
-    auto* box = new QMessageBox(GetMainWindowWidget());
+    auto* box = new QMessageBox(GetMessageBoxOwner());
     // A box without a main window has no owner; it goes when it is closed.
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(icon);

@@ -33,14 +33,15 @@ public:
     static QString GetString(const serialization::Exception& exception);
 };
 
-/// A warning box over the main window with the exception's sentence (and, for a refused
-/// file, its reason), opened without waiting; nothing off the GUI thread.
+/// A warning box over the modal dialog in front, else the main window, with the exception's
+/// sentence (and, for a refused file, its reason), opened without waiting; nothing off the
+/// GUI thread.
 void ShowException(const domain::Exception& exception);
 void ShowException(const date::Exception& exception);
 void ShowException(const importexport::Exception& exception);
 void ShowException(const serialization::Exception& exception);
-/// A critical box over the main window with the text, opened without waiting; nothing off
-/// the GUI thread.
+/// A critical box over the modal dialog in front, else the main window, with the text,
+/// opened without waiting; nothing off the GUI thread.
 void ShowErrorMessage(const QString& text);
 
 namespace detail {

@@ -1,10 +1,12 @@
 #include "gui/foundation/Global.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QThread>
 
 #include "domain/project/Project.h"
@@ -41,6 +43,19 @@ MainWindowServices* GetMainWindowServices()
 QWidget* GetMainWindowWidget()
 {
     return g_mainWindow ? g_mainWindow->GetWindow() : nullptr;
+}
+
+QWidget* GetMessageBoxOwner()
+{
+    // A box of the main window's is window-modal beside an application-modal dialog: the
+    // window system then keeps the keyboard with the dialog, which the box blocks, and
+    // Return and Escape reach neither. Over the dialog, the box is its child and takes them.
+    QWidget* modal = QApplication::activeModalWidget();
+    // A box opened beside an open box goes over the window that one is over.
+    while (qobject_cast<QMessageBox*>(modal) != nullptr) {
+        modal = modal->parentWidget();
+    }
+    return modal != nullptr ? modal : GetMainWindowWidget();
 }
 
 QString GetWorkingDirectory()

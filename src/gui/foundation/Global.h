@@ -32,6 +32,9 @@ void SetMainWindowServices(MainWindowServices* mainWindow);
 MainWindowServices* GetMainWindowServices();
 /// The main window as a widget, the parent of dialogs and message boxes; null without one.
 QWidget* GetMainWindowWidget();
+/// The parent of a message box opened without waiting: the modal dialog in front, else the
+/// main window; null without either.
+QWidget* GetMessageBoxOwner();
 /// A copy of the main window's working folder; empty without a main window.
 QString GetWorkingDirectory();
 Document* GetDocument();

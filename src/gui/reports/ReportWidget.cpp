@@ -175,6 +175,11 @@ ReportWidget::ReportWidget(QWidget* parent, bool refreshAfterEdit)
     }
 
     connect(m_nameEdit, &QLineEdit::editingFinished, this, [this] {
+        // Leaving the field, by click or Tab, ends its editing too: only a new text is a rename,
+        // since a rename also turns the automatic name off.
+        if (m_report == nullptr || m_nameEdit->text().toStdString() == m_report->GetName()) {
+            return;
+        }
         Apply(Tr("Change report name"), [this] { m_report->SetName(m_nameEdit->text().toStdString()); });
     });
     connect(m_subjectComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <type_traits>
 #include <unordered_map>
 
@@ -30,8 +29,6 @@
 #include "domain/core/Quantity.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
-#include "gui/foundation/Exception.h"
-#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/widgets/ColorEdit.h"
@@ -854,12 +851,8 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
         }
         // A typed name is the choice of the entry it names; one that names none is refused
         // and the cell keeps its object.
-        if (!comboBox->TakeTypedText()) {
-            const QString typed = comboBox->currentText();
-            const int current = comboBox->currentIndex();
-            // Shown once: a second hand-back of this editor finds its own entry's text.
-            comboBox->setEditText(current >= 0 ? comboBox->itemText(current) : QString());
-            ReportException(std::make_exception_ptr(Exception(tr("\"%1\" is not in the list.").arg(typed))));
+        // Refused once: a second hand-back of this editor finds its own entry's text.
+        if (!comboBox->TakeOrRefuseTypedText()) {
             return true;
         }
         ObjectItem item = value.value<ObjectItem>();

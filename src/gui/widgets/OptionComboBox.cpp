@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 
 namespace mw::gui {
 
@@ -168,6 +172,20 @@ bool OptionComboBox::TakeTypedText()
     }
     setCurrentIndex(found);
     return true;
+}
+
+bool OptionComboBox::TakeOrRefuseTypedText()
+{
+    if (TakeTypedText()) {
+        return true;
+    }
+    const QString typed = currentText();
+    const int current = currentIndex();
+    // Put back before the warning opens: the window losing the focus to it ends the editing
+    // once more, and the item's own text is taken without a second warning.
+    setEditText(current >= 0 ? itemText(current) : QString());
+    ReportException(std::make_exception_ptr(Exception(tr("\"%1\" is not in the list.").arg(typed))));
+    return false;
 }
 
 bool OptionComboBox::eventFilter(QObject* watched, QEvent* event)

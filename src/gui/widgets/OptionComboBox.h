@@ -39,6 +39,9 @@ public:
     /// as a choice from the list would; false when the text names none. An empty text, or the
     /// current item's own, keeps the current item.
     bool TakeTypedText();
+    /// TakeTypedText, and a typed text that names no item is refused: the edit shows the current
+    /// item's text again and a warning says "\"<text>\" is not in the list.". False then.
+    bool TakeOrRefuseTypedText();
 
 protected:
     /// The settings of every option box, without items.

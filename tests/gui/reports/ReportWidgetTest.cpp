@@ -188,9 +188,10 @@ TEST_F(ReportWidgetTest, IntervalCellsAreReadPerPropertyType)
 
 TEST_F(ReportWidgetTest, ColumnEditsEachMakeOneNamedStep)
 {
-    m_widget->GetNameEdit()->setText(QString::fromStdString(m_report->GetName()));
+    m_widget->GetNameEdit()->setText(QStringLiteral("Quarterly"));
     Q_EMIT m_widget->GetNameEdit()->editingFinished();
     EXPECT_EQ(LastStep(), "Change report name");
+    EXPECT_EQ(m_report->GetName(), "Quarterly");
 
     Columns().clearSelection();
     Row(1).setSelected(true);

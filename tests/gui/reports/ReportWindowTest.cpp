@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -608,6 +611,78 @@ TEST_F(ReportWindowTest, EveryColumnOfATaskOrHaulReportReadsAsTheGridsShowIt)
     if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
         m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-links.png")));
     }
+}
+
+
+/// A new report keeps its automatic name while the user only passes through the report
+/// pane's Name field: clicked into and left by a click on the report, or by Tab.
+TEST(ReportNameFieldTest, PassingThroughTheNameFieldRecordsNothingAndATypedNameRenames)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // The panes where a first start puts them, whatever a window before left.
+    for (const char* key : {"dockState", "geometry", "windowState"}) {
+        QSettings().remove(QString::fromUtf8(key));
+    }
+    std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
+    window->NewDocument();
+    QApplication::setActiveWindow(window.get());
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(test::ShowCommandButton(*window, QStringLiteral("InsertReport")), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* view = dynamic_cast<ReportView*>(window->GetActiveGraphicalView());
+    ASSERT_NE(view, nullptr);
+    Report& report = view->GetReport();
+    ReportWidget* pane = nullptr;
+    for (ReportWidget* widget : window->findChildren<ReportWidget*>()) {
+        if (widget->isVisible() && widget->GetReport() == &report) {
+            pane = widget;
+        }
+    }
+    ASSERT_NE(pane, nullptr);
+    const QTemporaryDir folder;
+    window->Save(folder.filePath(QStringLiteral("Plan.mwproj")), QString());
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isWindowModified());
+    QLineEdit& name = *pane->GetNameEdit();
+    const QString automatic = name.text();
+    ASSERT_FALSE(automatic.isEmpty());
+    ASSERT_TRUE(report.autoname());
+
+    struct Way {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"a click on the report", [&] { QTest::mouseClick(view->GetGrid()->viewport(), Qt::LeftButton); }},
+        {"Tab", [&] { QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab); }},
+        {"Enter", [&] { QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        QTest::mouseClick(&name, Qt::LeftButton);
+        ASSERT_TRUE(name.hasFocus());
+        way.leave();
+        QApplication::processEvents();
+        EXPECT_FALSE(window->GetDocument()->IsModified());
+        EXPECT_FALSE(window->isWindowModified());
+        EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("New Report"));
+        EXPECT_TRUE(report.autoname());
+        EXPECT_EQ(name.text(), automatic);
+    }
+
+    // A typed name is a rename, with the automatic name turned off.
+    QTest::mouseClick(&name, Qt::LeftButton);
+    name.selectAll();
+    QTest::keyClicks(&name, QStringLiteral("Quarterly"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(window->GetDocument()->GetUndoText(), QStringLiteral("Change report name"));
+    EXPECT_EQ(report.GetName(), "Quarterly");
+    EXPECT_FALSE(report.autoname());
+    EXPECT_TRUE(window->isWindowModified());
+    test::CloseQuietMainWindow(window);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ protected:
             if (okEnabled) {
                 dialog.GetOkButton()->click();
             }
+            // A refusal's box belongs to the dialog, and goes with it.
+            m_messages = test::TakeMessageBoxes();
             if (dialog.isVisible()) {
                 dialog.reject();
             }
@@ -72,6 +74,8 @@ protected:
     }
 
     domain::Location* m_location = nullptr;
+    /// The message boxes the last Run's dialog showed.
+    QStringList m_messages;
 };
 
 TEST_F(CoordinateSpanDialogTest, StartsAtTheCentrelineAndRemapsItOnOk)
@@ -112,7 +116,7 @@ TEST_F(CoordinateSpanDialogTest, OkWaitsForTwoNumbersAndEqualStationsAreRefused)
 
     bool accepted = true;
     EXPECT_TRUE(Run("500", "500", &accepted));
-    EXPECT_EQ(test::TakeMessageBoxes(), QStringList{"Start station is equal to end station"});
+    EXPECT_EQ(m_messages, QStringList{"Start station is equal to end station"});
     EXPECT_FALSE(accepted);
     EXPECT_EQ(Stations(), (std::vector<double>{100.0, 250.0, 400.0}));
     EXPECT_EQ(History().GetHead().GetMessage(), "test");

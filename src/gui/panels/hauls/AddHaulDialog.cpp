@@ -31,6 +31,7 @@
 #include "haulcalc/RouterCache.h"
 #include "utils/Exception.h"
 #include "utils/Numeric.h"
+#include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
 
@@ -307,9 +308,10 @@ void AddHaulDialog::MakeWidgets()
     layout->addLayout(m_messageLayout);
     layout->addWidget(m_buttonBox);
 
-    connect(m_sourceTaskBox, &QComboBox::activated, this, [this] { OnSourceTaskChanged(); });
-    connect(m_materialBox, &QComboBox::activated, this, [this] { OnMaterialChanged(); });
-    connect(m_destinationTaskBox, &QComboBox::activated, this, [this] { OnDestinationTaskChanged(); });
+    FollowChoices(m_sourceTaskBox, &AddHaulDialog::OnSourceTaskChanged);
+    FollowChoices(m_materialBox, &AddHaulDialog::OnMaterialChanged);
+    FollowChoices(m_destinationTaskBox, &AddHaulDialog::OnDestinationTaskChanged);
+    FollowChoices(m_refinedBox, nullptr);
     connect(m_sourceAmountEdit->lineEdit(), &QLineEdit::textChanged, this, [this] {
         OnSourceAmountEdited();
         ScheduleUpdate();
@@ -324,8 +326,42 @@ void AddHaulDialog::MakeWidgets()
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &AddHaulDialog::reject);
 }
 
+void AddHaulDialog::FollowChoices(ObjectComboBox* box, void (AddHaulDialog::*changed)())
+{
+    if (changed != nullptr) {
+        connect(box, &ObjectComboBox::SelectionChanged, this, [this, changed] {
+            if (!m_chaining) {
+                const utils::ScopedValueRollback chaining(m_chaining, true);
+                (this->*changed)();
+            }
+        });
+    }
+    // A name left by any way (Tab without the completion list, a click elsewhere) is the
+    // choice of its item or refused; an emptied box shows its item again, whose figures it has.
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box] {
+        if (box->currentText().isEmpty() && box->currentIndex() >= 0) {
+            box->setEditText(box->itemText(box->currentIndex()));
+        }
+        box->TakeOrRefuseTypedText();
+    });
+}
+
+bool AddHaulDialog::TakeTypedNames()
+{
+    for (ObjectComboBox* box : {m_sourceTaskBox, m_materialBox, m_destinationTaskBox, m_refinedBox}) {
+        const int current = box->currentIndex();
+        if (box->currentText() != (current >= 0 ? box->itemText(current) : QString())) {
+            box->TakeOrRefuseTypedText();
+            return false;
+        }
+    }
+    return true;
+}
+
 void AddHaulDialog::Preset(const domain::Task* source, const domain::Task* destination)
 {
+    // Each step below runs its handler itself.
+    const utils::ScopedValueRollback chaining(m_chaining, true);
     if (source == nullptr && destination != nullptr) {
         source = FindSourceFor(*destination);
     }
@@ -479,6 +515,7 @@ void AddHaulDialog::OnDestinationTaskChanged()
     FillRefinedMaterials();
     m_refinedBox->UpdateItems();
     SelectFirst(*m_refinedBox);
+    m_judged = false;
     ScheduleUpdate();
     m_refinedBox->setEnabled(set && IsFacility(material));
     SetDefaultAmount();
@@ -688,10 +725,22 @@ void AddHaulDialog::Update()
         m_valid = false;
     }
     m_buttonBox->button(QDialogButtonBox::Ok)->setEnabled(m_valid);
+    m_judged = true;
 }
 
 void AddHaulDialog::accept()
 {
+    // The haul is made of the choices the boxes show: a name typed and not taken yet is taken
+    // first, and choices changed since the last Update are judged before they are used.
+    if (!TakeTypedNames()) {
+        return;
+    }
+    if (!m_judged) {
+        Update();
+        if (!m_valid) {
+            return;
+        }
+    }
     domain::Task* source = GetSource();
     domain::Task* destination = GetDestination();
     const domain::Material* material = GetMaterial();

@@ -84,6 +84,12 @@ private:
     using MaterialSet = std::unordered_set<const domain::Material*>;
 
     void MakeWidgets();
+    /// The chain below `box` runs whenever its current item changes other than by the chain
+    /// itself: picked from the list, or typed and taken with Tab or Enter.
+    void FollowChoices(ObjectComboBox* box, void (AddHaulDialog::*changed)());
+    /// Takes or refuses a name typed into a box and not taken yet; false when one was, so
+    /// that OK first shows its figures.
+    bool TakeTypedNames();
     void Preset(const domain::Task* source, const domain::Task* destination);
     void OnSourceTaskChanged();
     void OnMaterialChanged();
@@ -129,6 +135,10 @@ private:
     QFormLayout* m_messageLayout = nullptr;
     std::optional<double> m_distance;
     bool m_valid = false;
+    /// Set while a handler runs the chain: the boxes it refills and selects report back.
+    bool m_chaining = false;
+    /// False from a change of the choices until the next Update has judged them.
+    bool m_judged = false;
     MaterialSet m_sourceMaterials;
     MaterialSet m_destinationMaterials;
     MaterialSet m_refinedMaterials;

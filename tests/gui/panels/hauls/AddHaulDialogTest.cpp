@@ -12,12 +12,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolButton>
+#include <QGuiApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
 #include "HaulPanelTest.h"
 #include "QuietMainWindow.h"
+#include "panels/PanelTableTest.h"
 #include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -448,6 +454,166 @@ TEST(AddHaulCommandTest, TheMainWindowsNewHaulTakesTheSelectionAndMakesTheHaul)
     EXPECT_EQ(cut->GetOutgoingHauls().front()->quantity(), 10.0);
     test::CloseQuietMainWindow(window);
 }
+
+
+/// The program's window on a road with a rock cut and two fills (stations in m), as the user
+/// meets Insert > Haul with nothing selected and types the tasks' names.
+class NewHaulTypedTest : public ::testing::TestWithParam<Qt::Key> {
+protected:
+    NewHaulTypedTest()
+    {
+        m_window->NewDocument();
+        test::InDocumentTransaction(*m_window, [this] {
+            domain::Project& project = *m_window->GetDocument()->GetProject();
+            project.lengthUnit.Set("m");
+            auto* rock = domain::AnnounceCreated(new domain::Material(project));
+            rock->name.Set("Rock");
+            rock->unit.Set("m3");
+            auto* embankment = domain::AnnounceCreated(new domain::Material(project));
+            embankment->name.Set("Embankment");
+            embankment->unit.Set("m3");
+            embankment->AddOrUpdateSource(*rock, 1.0);
+            auto* road = domain::AnnounceCreated(new domain::Location(project));
+            road->name.Set("Main road");
+            const auto task = [&](const char* name, domain::Material* material, double from, double to, double amount) {
+                auto* made = domain::AnnounceCreated(
+                    new domain::Task(*project.rootTask(), material, road, from, to, amount));
+                made->name.Set(name);
+                return made;
+            };
+            m_cut = task("Rock cut A", rock, 500, 1000, 8000);
+            m_fillC = task("Fill C", embankment, 1100, 1600, 4000);
+            m_fillD = task("Fill D", embankment, 1700, 1900, 4000);
+        });
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1200, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    ~NewHaulTypedTest() override
+    {
+        test::TakeMessageBoxes();
+        test::CloseQuietMainWindow(m_window);
+    }
+
+    /// Keys as the keyboard sends them: to the window that has the focus.
+    static void Type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+        }
+    }
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+        QApplication::processEvents();
+    }
+    /// A click into the box's text, all of it selected with Shift+Home, then the name typed and `key`.
+    static void TypeInto(ObjectComboBox& box, const QString& name, Qt::Key key)
+    {
+        QTest::mouseClick(box.lineEdit(), Qt::LeftButton);
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type(name);
+        Press(key);
+    }
+    static Texts Stations(const std::array<NumberEdit*, 3>& edits)
+    {
+        Texts texts;
+        for (const NumberEdit* edit : edits) {
+            texts.push_back(edit->lineEdit()->text().toStdString());
+        }
+        return texts;
+    }
+    /// Name, material and stations of the source, then name, material label, stations and
+    /// the distance of the destination, as the dialog shows them.
+    static Texts Shown(const AddHaulDialog& dialog)
+    {
+        Texts shown{dialog.GetSourceTaskBox()->currentText().toStdString(),
+                    dialog.GetMaterialBox()->currentText().toStdString()};
+        for (const std::string& text : Stations(dialog.GetSourceStationEdits())) {
+            shown.push_back(text);
+        }
+        shown.push_back(dialog.GetDestinationTaskBox()->currentText().toStdString());
+        for (const std::string& text : Stations(dialog.GetDestinationStationEdits())) {
+            shown.push_back(text);
+        }
+        shown.push_back(dialog.GetDestinationAmountLabels()[0]->text().toStdString());
+        shown.push_back(dialog.GetDistanceLabel()->text().toStdString());
+        return shown;
+    }
+
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+    domain::Task* m_cut = nullptr;
+    domain::Task* m_fillC = nullptr;
+    domain::Task* m_fillD = nullptr;
+};
+
+TEST_P(NewHaulTypedTest, ATypedTaskNameIsTakenWithItsFiguresAndOkMakesItsHaul)
+{
+    const Qt::Key key = GetParam();
+    const Texts toFillC{"Rock cut A", "Rock", "500", "750", "1000", "Fill C", "1100", "1350", "1600", "4000 m3", "600 m"};
+    const Texts toFillD{"Rock cut A", "Rock", "500", "750", "1000", "Fill D", "1700", "1800", "1900", "4000 m3", "1050 m"};
+    Texts afterSource;
+    Texts afterPartial;
+    Texts afterDestination;
+    QStringList warnings;
+    bool okEnabled = false;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        TypeInto(*dialog->GetSourceTaskBox(), QStringLiteral("Rock cut A"), key);
+        afterSource = Shown(*dialog);
+        // A part of a name names no task: refused, and the box shows its task again.
+        TypeInto(*dialog->GetDestinationTaskBox(), QStringLiteral("Fill"), key);
+        QApplication::processEvents();
+        // The warning is answered with Return, and the focus goes back to the dialog.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warnings.append(box->text());
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        warnings.append(test::TakeMessageBoxes());
+        dialog->activateWindow();
+        QApplication::processEvents();
+        afterPartial = Shown(*dialog);
+        TypeInto(*dialog->GetDestinationTaskBox(), QStringLiteral("Fill D"), key);
+        QApplication::processEvents();
+        afterDestination = Shown(*dialog);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            dialog->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("add-haul-typed.png")));
+        }
+        okEnabled = dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled();
+        QTest::mouseClick(dialog->GetButtonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+        return true;
+    });
+    QTest::mouseClick(test::ShowCommandButton(*m_window, QStringLiteral("InsertHaul")), Qt::LeftButton);
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_EQ(afterSource, toFillC);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("\"Fill\" is not in the list.")});
+    EXPECT_EQ(afterPartial, toFillC);
+    EXPECT_EQ(afterDestination, toFillD);
+    EXPECT_TRUE(okEnabled);
+    ASSERT_EQ(m_cut->GetOutgoingHauls().size(), 1U);
+    const domain::Haul& haul = *m_cut->GetOutgoingHauls().front();
+    EXPECT_EQ(haul.destination(), m_fillD);
+    EXPECT_EQ((std::array<double, 3>{haul.destinationStartStation(), haul.destinationCenterStation(),
+                                     haul.destinationEndStation()}),
+              (std::array<double, 3>{1700, 1800, 1900}));
+    EXPECT_EQ(haul.distance(), 1050.0);
+    EXPECT_EQ(m_fillC->GetHauledQuantity().value_or(0.0), 0.0);
+    EXPECT_EQ(m_fillD->GetHauledQuantity().value_or(0.0), 4000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NewHaulTypedTest, ::testing::Values(Qt::Key_Tab, Qt::Key_Return),
+                         [](const ::testing::TestParamInfo<Qt::Key>& key) {
+                             return key.param == Qt::Key_Tab ? std::string("Tab") : std::string("Enter");
+                         });
 
 }  // namespace
 }  // namespace mw::gui
