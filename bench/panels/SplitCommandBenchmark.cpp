@@ -180,9 +180,10 @@ CommandCost Click(MainWindow& window, const char* id, const char* tab = nullptr)
 }
 
 /// A click on the command's button on the ribbon tab `tab`, answered in the dialog that it
-/// opens by a click on the button that `pick` finds there; measured from that click.
+/// opens by a click on the button that `pick` finds there (any dialog without one is closed);
+/// measured from that click, or with `fromCommand` from the click on the command.
 CommandCost ClickThroughDialog(MainWindow& window, const char* id, const char* tab,
-                               const std::function<QAbstractButton*(QWidget& modal)>& pick)
+                               const std::function<QAbstractButton*(QWidget& modal)>& pick, bool fromCommand = false)
 {
     bench::ShowRibbonTab(window, QString::fromUtf8(tab));
     QToolButton* button = bench::FindCommandButton(window, QString::fromUtf8(id));
@@ -196,17 +197,23 @@ CommandCost ClickThroughDialog(MainWindow& window, const char* id, const char* t
             if (modal == nullptr || !modal->isVisible()) {
                 return;
             }
-            answer.stop();
             QAbstractButton* chosen = pick(*modal);
             if (chosen == nullptr || !chosen->isEnabled()) {
                 modal->close();
                 return;
             }
-            stalls.Start();
-            started = Clock::now();
+            if (!fromCommand) {
+                answer.stop();
+                stalls.Start();
+                started = Clock::now();
+            }
             QTest::mouseClick(chosen, Qt::LeftButton);
         });
         answer.start(10);
+        if (fromCommand) {
+            stalls.Start();
+            started = Clock::now();
+        }
         QTest::mouseClick(button, Qt::LeftButton);
         // Back in the window, as the user is after the dialog.
         QApplication::setActiveWindow(&window);
@@ -405,38 +412,17 @@ BENCHMARK(DeleteTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 /// A click on the command's button, with Yes or OK given to any box or dialog it opens.
 CommandCost ClickAnswered(MainWindow& window, const char* id, const char* tab)
 {
-    bench::ShowRibbonTab(window, QString::fromUtf8(tab));
-    QToolButton* button = bench::FindCommandButton(window, QString::fromUtf8(id));
-    if (button == nullptr || !button->isEnabled()) {
-        return {};
-    }
-    return Measure([&](std::optional<Clock::time_point>& started, bench::EventLoopStalls& stalls) {
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible()) {
-                return;
+    return ClickThroughDialog(
+        window, id, tab,
+        [](QWidget& modal) -> QAbstractButton* {
+            auto* buttons = modal.findChild<QDialogButtonBox*>();
+            if (buttons == nullptr) {
+                return nullptr;
             }
-            auto* buttons = modal->findChild<QDialogButtonBox*>();
-            QAbstractButton* chosen = nullptr;
-            if (buttons != nullptr) {
-                chosen = buttons->button(QDialogButtonBox::Yes);
-                if (chosen == nullptr) {
-                    chosen = buttons->button(QDialogButtonBox::Ok);
-                }
-            }
-            if (chosen == nullptr || !chosen->isEnabled()) {
-                modal->close();
-                return;
-            }
-            QTest::mouseClick(chosen, Qt::LeftButton);
-        });
-        answer.start(10);
-        stalls.Start();
-        started = Clock::now();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::setActiveWindow(&window);
-    });
+            QAbstractButton* yes = buttons->button(QDialogButtonBox::Yes);
+            return yes != nullptr ? yes : buttons->button(QDialogButtonBox::Ok);
+        },
+        true);
 }
 
 /// The Name column of the Gantt grid selected by a click on its header.

@@ -15,10 +15,12 @@
 #include "domain/scheduling/Calendar.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
+#include "gui/graphics/GraphicalView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/schedule/TimeLocationView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/SceneWidget.h"
 #include "gui/views/ViewDialogs.h"
 #include "gui/widgets/ObjectComboBox.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -157,6 +159,22 @@ QToolButton* ShowCommandButton(QWidget& window, const QString& id)
         }
     }
     return nullptr;
+}
+
+GraphicalView* OpenViewAndClickScene(MainWindow& window, const ViewIdType& kind)
+{
+    dock::DockWidget* pane = window.NewView(kind);
+    auto* view = pane != nullptr ? dynamic_cast<GraphicalView*>(pane->GetWidget()) : nullptr;
+    if (view == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+    SceneWidget& scene = view->GetSceneWidget();
+    QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 5, scene.height() - 5));
+    QApplication::processEvents();
+    return view;
 }
 
 TimeLocationView* ShowWithTimeLocationView(MainWindow& window)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/foundation/Transaction.h"
+#include "gui/foundation/ViewTypes.h"
 
 /// Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* stream)
@@ -39,6 +40,7 @@ class HistoryManager;
 
 namespace mw::gui {
 class Document;
+class GraphicalView;
 class MainWindow;
 class TimeLocationView;
 struct ViewDialogs;
@@ -108,6 +110,10 @@ QToolButton* FindCommandButton(QWidget& window, const QString& id);
 /// The ribbon button of the window's command `id`, its tab made current first as the user
 /// picks it; null when no tab holds one.
 QToolButton* ShowCommandButton(QWidget& window, const QString& id);
+
+/// Opens a view of the kind in the window and clicks into its scene, as the user starts to work
+/// there; null when no graphical view opened.
+GraphicalView* OpenViewAndClickScene(MainWindow& window, const ViewIdType& kind);
 
 /// Shows the window at 1200 x 800 and opens a time-location view in it; null when none opened.
 TimeLocationView* ShowWithTimeLocationView(MainWindow& window);

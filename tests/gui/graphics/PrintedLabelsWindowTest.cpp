@@ -78,22 +78,7 @@ protected:
     }
     ~PrintedLabelsWindowTest() override { test::CloseQuietMainWindow(m_window); }
 
-    /// Opens the view of the kind and clicks into its scene, as the user starts to work there.
-    GraphicalView* OpenView(const ClassIdType& kind)
-    {
-        dock::DockWidget* pane = m_window->NewView(kind);
-        auto* view = pane != nullptr ? dynamic_cast<GraphicalView*>(pane->GetWidget()) : nullptr;
-        if (view == nullptr) {
-            return nullptr;
-        }
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-        }
-        SceneWidget& scene = view->GetSceneWidget();
-        QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 5, scene.height() - 5));
-        QApplication::processEvents();
-        return view;
-    }
+    GraphicalView* OpenView(const ClassIdType& kind) { return test::OpenViewAndClickScene(*m_window, kind); }
 
     /// Prints the current view in each orientation and checks that every text is printed, each
     /// time inside the page's margins.

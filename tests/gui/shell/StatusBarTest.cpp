@@ -297,22 +297,7 @@ protected:
     }
     ~StatusFollowsTest() override { test::CloseQuietMainWindow(m_window); }
 
-    /// Opens the view of the kind and clicks into its scene, as the user starts to work there.
-    GraphicalView* OpenView(const ClassIdType& kind)
-    {
-        dock::DockWidget* pane = m_window->NewView(kind);
-        auto* view = pane != nullptr ? dynamic_cast<GraphicalView*>(pane->GetWidget()) : nullptr;
-        if (view == nullptr) {
-            return nullptr;
-        }
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-        SceneWidget& scene = view->GetSceneWidget();
-        QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 5, scene.height() - 5));
-        QCoreApplication::processEvents();
-        return view;
-    }
+    GraphicalView* OpenView(const ClassIdType& kind) { return test::OpenViewAndClickScene(*m_window, kind); }
 
     /// Picks the ribbon tab that holds the command's button and clicks the button.
     void ClickRibbonButton(const char* id)
