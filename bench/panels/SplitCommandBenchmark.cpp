@@ -397,7 +397,16 @@ CommandCost DrawTask(MainWindow& window)
 
 void InsertTask(benchmark::State& state)
 {
-    RunCommand(state, DrawTask, 1, "the drawn bar made no task", TakeBack);
+    RunCommand(
+        state,
+        [](MainWindow& window) {
+            const CommandCost cost = DrawTask(window);
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("drawn-road.png"));
+            }
+            return cost;
+        },
+        1, "the drawn bar made no task", TakeBack);
 }
 BENCHMARK(InsertTask)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
