@@ -769,20 +769,20 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
                                      documentView);
     // With the focus in the Hauls pane, these commands act on its hauls, not on the view's
     // selection that the pane lists them for.
-    const auto orInHaulPane = [this](std::function<void()> run, void (HaulWidget::*inPane)()) {
-        return [this, run = std::move(run), inPane] {
-            if (IsHaulPaneFocused()) {
-                (m_haulWidget->*inPane)();
+    const auto orInHaulPane = [window = this](std::function<void()> run, std::function<void(HaulWidget&)> inPane) {
+        return std::function<void()>([window, run = std::move(run), inPane = std::move(inPane)] {
+            if (window->IsHaulPaneFocused()) {
+                inPane(*window->m_haulWidget);
             } else {
                 run();
             }
-        };
+        });
     };
-    ConnectCommand(selectAll, selectAll, orInHaulPane(onDocumentView(&DocumentView::SelectAll), &HaulWidget::SelectAll));
+    ConnectCommand(selectAll, selectAll, orInHaulPane(onDocumentView(&DocumentView::SelectAll), [](HaulWidget& pane) { pane.SelectAll(); }));
     QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
     ConnectCommand(deselect, deselect,
-                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection), &HaulWidget::ClearSelection));
+                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection), [](HaulWidget& pane) { pane.ClearSelection(); }));
     struct ObjectCommand {
         const char* id;
         const char* text;
@@ -803,8 +803,10 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             editing, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
             command.key == QKeySequence::UnknownKey ? QList<QKeySequence>() : standard(command.key), kObjectContext);
         ConnectCommand(action, action,
-                       command.inHaulPane != nullptr ? orInHaulPane(onView(command.run), command.inHaulPane)
-                                                     : std::function<void()>(onView(command.run)));
+                       command.inHaulPane != nullptr
+                           ? orInHaulPane(onView(command.run),
+                                          [inPane = command.inHaulPane](HaulWidget& pane) { (pane.*inPane)(); })
+                           : std::function<void()>(onView(command.run)));
     }
     // Not commands of their own: they work while the find pane is hidden.
     for (const auto& [key, run] : {std::pair{QKeySequence::FindNext, &MainWindow::FindNext},
