@@ -778,11 +778,13 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             }
         });
     };
-    ConnectCommand(selectAll, selectAll, orInHaulPane(onDocumentView(&DocumentView::SelectAll), [](HaulWidget& pane) { pane.SelectAll(); }));
+    ConnectCommand(selectAll, selectAll,
+                   orInHaulPane(onDocumentView(&DocumentView::SelectAll), [](HaulWidget& pane) { pane.SelectAll(); }));
     QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
     ConnectCommand(deselect, deselect,
-                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection), [](HaulWidget& pane) { pane.ClearSelection(); }));
+                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection),
+                                [](HaulWidget& pane) { pane.ClearSelection(); }));
     struct ObjectCommand {
         const char* id;
         const char* text;
@@ -1366,8 +1368,7 @@ void MainWindow::OnFocusChanged(QWidget* now)
         }
         if (!inProperties) {
             m_haulPropertiesShown = false;
-            m_propertyWidget->SetObjects(m_currentView,
-                                         m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
+            ShowViewSelectionProperties();
         }
     }
     for (QWidget* widget = now; widget != nullptr; widget = widget->parentWidget()) {
@@ -1382,6 +1383,11 @@ bool MainWindow::IsHaulPaneFocused() const
 {
     const QWidget* focus = QApplication::focusWidget();
     return m_haulWidget != nullptr && focus != nullptr && (focus == m_haulWidget || m_haulWidget->isAncestorOf(focus));
+}
+
+void MainWindow::ShowViewSelectionProperties()
+{
+    m_propertyWidget->SetObjects(m_currentView, m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
 }
 
 void MainWindow::ApplyHaulPaneSelection()
@@ -1403,8 +1409,7 @@ void MainWindow::ApplyHaulPaneSelection()
     if (!hauls.empty()) {
         m_propertyWidget->SetObjects(m_currentView, ObjectSet(hauls.begin(), hauls.end()));
     } else if (m_haulPropertiesShown) {
-        m_propertyWidget->SetObjects(m_currentView,
-                                     m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
+        ShowViewSelectionProperties();
     }
     m_haulPropertiesShown = !hauls.empty();
 }

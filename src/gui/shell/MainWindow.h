@@ -306,6 +306,8 @@ private:
     /// While the Hauls pane has the focus, Delete and Properties and the Properties pane follow
     /// its selected hauls; afterwards the commands follow the current view's selection again.
     void ApplyHaulPaneSelection();
+    /// The Properties pane on the current view's selection again.
+    void ShowViewSelectionProperties();
     void OnDocumentModified();
     /// The deferred refresh after commits: the views and panes that the collected changes
     /// touch, or UpdateUi when a full refresh was asked for.
