@@ -81,6 +81,11 @@ bool RunActionCommand(const std::function<void()>& command)
 {
     return RunCommand([&command] {
         CloseOpenCellEditor();
+        // A command reads the views as they stand after the last edit, one hidden behind a
+        // pane's tab included, not the objects an undo or a delete has just destroyed.
+        if (MainWindowServices* window = GetMainWindowServices()) {
+            window->UpdatePendingChanges();
+        }
         command();
     });
 }

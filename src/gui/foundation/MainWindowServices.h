@@ -45,7 +45,8 @@ public:
     virtual void NotifyBackgroundProgressStarted() = 0;
     virtual void NotifyBackgroundProgressFinished() = 0;
     /// Refreshes the views and panes now for the changes committed since their last refresh,
-    /// which otherwise follows from the event loop; nothing when none is due.
+    /// which otherwise follows from the event loop, and brings the views that commands act on
+    /// up to date where they wait hidden behind another tab; nothing when none is due.
     virtual void UpdatePendingChanges() = 0;
 
 protected:

@@ -1,5 +1,7 @@
 #include "gui/graphics/GraphicsListWidget.h"
 
+#include <algorithm>
+
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <QAction>
@@ -202,12 +204,72 @@ domain::Object* GraphicsListWidget::GetRowObject(const QTreeWidgetItem* item) co
 GraphicsListWidget::ObjectSet GraphicsListWidget::GetSelectedObjects() const
 {
     ObjectSet objects;
+    // A row whose object an edit or an undo destroyed stays until the pane's next refresh.
     for (const QTreeWidgetItem* item : m_tree->selectedItems()) {
-        domain::Object* o = GetRowObject(item);
-        ASSERT_MSG(o != nullptr, "o");
-        objects.insert(o);
+        if (domain::Object* object = GetRowObject(item)) {
+            objects.insert(object);
+        }
     }
     return objects;
+}
+
+bool GraphicsListWidget::IsPaneCommandEnabled(PaneCommand command) const
+{
+    if (command == PaneCommand::SelectAll || command == PaneCommand::Deselect) {
+        return m_tree->topLevelItemCount() > 0;
+    }
+    const ObjectSet selected = GetSelectedObjects();
+    if (command == PaneCommand::Duplicate) {
+        return !selected.empty() && m_view != nullptr &&
+               std::all_of(selected.begin(), selected.end(), [](const domain::Object* o) { return o->IsCopyable(); });
+    }
+    const bool onView = command == PaneCommand::Cut || command == PaneCommand::Copy;
+    return !selected.empty() && (!onView || m_view != nullptr);
+}
+
+void GraphicsListWidget::RunPaneCommand(PaneCommand command)
+{
+    if (!IsPaneCommandEnabled(command)) {
+        return;
+    }
+    // The clipboard and the clones are the view's: it takes the pane's rows as its selection.
+    const auto onView = [this](void (View::*operation)()) {
+        m_view->SetSelection(GetSelectedObjects());
+        (m_view->*operation)();
+    };
+    // The current row where it is selected, else the first selected one.
+    const auto chosenRow = [this] {
+        QTreeWidgetItem* item = m_tree->currentItem();
+        return item != nullptr && item->isSelected() ? item : m_tree->selectedItems().front();
+    };
+    switch (command) {
+    case PaneCommand::SelectAll:
+        m_tree->selectAll();
+        break;
+    case PaneCommand::Deselect:
+        m_tree->clearSelection();
+        break;
+    case PaneCommand::Delete:
+        Delete();
+        break;
+    case PaneCommand::Duplicate:
+        onView(&View::OnDuplicate);
+        break;
+    case PaneCommand::Cut:
+        onView(&View::OnCut);
+        break;
+    case PaneCommand::Copy:
+        onView(&View::OnCopy);
+        break;
+    case PaneCommand::Rename:
+        if (GetViewDialogs().renameDialog) {
+            GetViewDialogs().renameDialog(GetSelectedObjects(), this);
+        }
+        break;
+    case PaneCommand::Properties:
+        OpenDialog(chosenRow());
+        break;
+    }
 }
 
 void GraphicsListWidget::keyPressEvent(QKeyEvent* event)

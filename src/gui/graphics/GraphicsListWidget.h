@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "gui/foundation/CommandPane.h"
+
 class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,8 +27,9 @@ class View;
 /// and lock; they can be shown, hidden, locked, reordered (buttons or drag and drop),
 /// renamed, recoloured, deleted and opened, each change in its own step. The main window's
 /// pane follows the active view; the form bound to one view rebuilds itself after each edit.
-/// Rows carry object references only, read back from the row by every command.
-class GraphicsListWidget : public QWidget {
+/// Rows carry object references only, read back from the row by every command. With the
+/// focus in it, the window's object commands act on its selected rows.
+class GraphicsListWidget : public QWidget, public CommandPane {
     Q_OBJECT
 
 public:
@@ -42,10 +45,13 @@ public:
     void Update(View* view);
     /// Selects exactly the rows of the objects, without reporting it back.
     void SelectObjects(const ObjectSet& objects);
-    /// The objects of the selected rows (internal check "o" for a row without one).
+    /// The live objects of the selected rows.
     ObjectSet GetSelectedObjects() const;
 
     QTreeWidget* GetTree() const { return m_tree; }
+
+    bool IsPaneCommandEnabled(PaneCommand command) const override;
+    void RunPaneCommand(PaneCommand command) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

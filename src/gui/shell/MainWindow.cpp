@@ -64,6 +64,7 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
+#include "gui/foundation/CommandPane.h"
 #include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
@@ -140,6 +141,13 @@ namespace {
 const QString kDocumentContext = QStringLiteral("Document");
 const QString kObjectContext = QStringLiteral("Object");
 const QString kGlobalContext = QStringLiteral("Global");
+
+/// The window's commands that a focused pane takes over, by action id.
+constexpr std::pair<const char*, PaneCommand> kPaneCommands[] = {
+    {"SelectAll", PaneCommand::SelectAll}, {"Deselect", PaneCommand::Deselect},   {"Delete", PaneCommand::Delete},
+    {"Duplicate", PaneCommand::Duplicate}, {"Rename", PaneCommand::Rename},       {"Cut", PaneCommand::Cut},
+    {"Copy", PaneCommand::Copy},           {"Properties", PaneCommand::Properties}};
+
 
 /// The fixed keys of ribbon commands and the dock frames' Ctrl+W, which closes the tab that
 /// has the focus. A platform's standard key of another command that falls on one of them
@@ -647,6 +655,19 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             }
         };
     };
+    // With the focus in a pane that lists objects for the view, these commands act on the
+    // pane's own rows, not on the view's selection.
+    const auto orInPane = [window = this](std::function<void()> run, PaneCommand command) {
+        return std::function<void()>([window, run = std::move(run), command] {
+            if (CommandPane* pane = FindFocusedCommandPane()) {
+                pane->RunPaneCommand(command);
+                // The view that carried a clipboard command out set its own states.
+                window->ApplyPaneCommands();
+            } else {
+                run();
+            }
+        });
+    };
 
     ribbon::RibbonGroup& clipboard = *tab.AddGroup(QStringLiteral("clipboard"), Tr("Clipboard"), false);
     QAction* paste = MakeCommand(clipboard, QStringLiteral("Paste"), Tr("Paste"), QStringLiteral("page_white_paste.png"),
@@ -656,10 +677,10 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     actions.SetEnabled(paste, false);
     QAction* cut = MakeCommand(clipboard, QStringLiteral("Cut"), Tr("Cut"), QStringLiteral("cut.png"),
                                standard(QKeySequence::Cut), kObjectContext);
-    ConnectCommand(cut, cut, onView(&View::OnCut));
+    ConnectCommand(cut, cut, orInPane(onView(&View::OnCut), PaneCommand::Cut));
     QAction* copy = MakeCommand(clipboard, QStringLiteral("Copy"), Tr("Copy"), QStringLiteral("page_white_copy.png"),
                                 standard(QKeySequence::Copy), kObjectContext);
-    ConnectCommand(copy, copy, onView(&View::OnCopy));
+    ConnectCommand(copy, copy, orInPane(onView(&View::OnCopy), PaneCommand::Copy));
 
     const ContextSet fontContexts{QStringLiteral("Grid"), kObjectContext};
     ribbon::RibbonGroup& font = *tab.AddGroup(QStringLiteral("font"), Tr("Font"), true);
@@ -767,48 +788,30 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     QAction* selectAll = MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"),
                                      QStringLiteral("select_restangular.png"), standard(QKeySequence::SelectAll),
                                      documentView);
-    // With the focus in the Hauls pane, these commands act on its hauls, not on the view's
-    // selection that the pane lists them for.
-    const auto orInHaulPane = [window = this](std::function<void()> run, std::function<void(HaulWidget&)> inPane) {
-        return std::function<void()>([window, run = std::move(run), inPane = std::move(inPane)] {
-            if (window->IsHaulPaneFocused()) {
-                inPane(*window->m_haulWidget);
-            } else {
-                run();
-            }
-        });
-    };
-    ConnectCommand(selectAll, selectAll,
-                   orInHaulPane(onDocumentView(&DocumentView::SelectAll), [](HaulWidget& pane) { pane.SelectAll(); }));
+    ConnectCommand(selectAll, selectAll, orInPane(onDocumentView(&DocumentView::SelectAll), PaneCommand::SelectAll));
     QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
-    ConnectCommand(deselect, deselect,
-                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection),
-                                [](HaulWidget& pane) { pane.ClearSelection(); }));
+    ConnectCommand(deselect, deselect, orInPane(onDocumentView(&DocumentView::ClearSelection), PaneCommand::Deselect));
     struct ObjectCommand {
         const char* id;
         const char* text;
         const char* icon;
         QKeySequence::StandardKey key;
         void (View::*run)();
-        void (HaulWidget::*inHaulPane)();
+        PaneCommand inPane;
     };
     for (const ObjectCommand& command :
-         {ObjectCommand{"Delete", "Delete", "delete.png", QKeySequence::Delete, &View::OnDelete,
-                        &HaulWidget::DeleteSelected},
-          ObjectCommand{"Duplicate", "Duplicate", "bricks.png", QKeySequence::UnknownKey, &View::OnDuplicate, nullptr},
+         {ObjectCommand{"Delete", "Delete", "delete.png", QKeySequence::Delete, &View::OnDelete, PaneCommand::Delete},
+          ObjectCommand{"Duplicate", "Duplicate", "bricks.png", QKeySequence::UnknownKey, &View::OnDuplicate,
+                        PaneCommand::Duplicate},
           ObjectCommand{"Properties", "Properties", "table_edit.png", QKeySequence::UnknownKey, &View::OnProperties,
-                        &HaulWidget::ShowSelectedProperties},
+                        PaneCommand::Properties},
           ObjectCommand{"Rename", "Rename", "textfield_rename.png", QKeySequence::UnknownKey, &View::OnRename,
-                        nullptr}}) {
+                        PaneCommand::Rename}}) {
         QAction* action = MakeCommand(
             editing, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
             command.key == QKeySequence::UnknownKey ? QList<QKeySequence>() : standard(command.key), kObjectContext);
-        ConnectCommand(action, action,
-                       command.inHaulPane != nullptr
-                           ? orInHaulPane(onView(command.run),
-                                          [inPane = command.inHaulPane](HaulWidget& pane) { (pane.*inPane)(); })
-                           : std::function<void()>(onView(command.run)));
+        ConnectCommand(action, action, orInPane(onView(command.run), command.inPane));
     }
     // Not commands of their own: they work while the find pane is hidden.
     for (const auto& [key, run] : {std::pair{QKeySequence::FindNext, &MainWindow::FindNext},
@@ -931,8 +934,11 @@ void MainWindow::CreateDockPanes()
         if (m_haulPaneFocused) {
             ApplyHaulPaneSelection();
         }
+        ApplyPaneCommands();
     });
     m_graphicsListWidget = CreateDockPane<GraphicsListWidget>(QStringLiteral("graphicsPane"), Tr("Graphics")).first;
+    // After the pane's own handler, which hands the rows to the view as its selection.
+    connect(m_graphicsListWidget->GetTree(), &QTreeWidget::itemSelectionChanged, this, [this] { ApplyPaneCommands(); });
     std::tie(m_messageWidget, m_analysisDock) =
         CreateDockPane<MessageWidget>(QStringLiteral("analysisPane"), Tr("Analysis"));
     std::tie(m_findWidget, m_findDock) =
@@ -1322,6 +1328,15 @@ void MainWindow::UpdatePendingChanges()
     if (m_refreshTimer->isActive()) {
         UpdateChangedUi();
     }
+    if (ModelWorkGuard::IsHeld()) {
+        return;
+    }
+    View* const current = m_currentView;
+    for (View* view : {static_cast<View*>(GetActiveDocumentView()), current}) {
+        if (view != nullptr) {
+            view->UpdateIfStale();
+        }
+    }
 }
 
 void MainWindow::SetStatusText(const QString& text)
@@ -1359,6 +1374,7 @@ void MainWindow::OnFocusChanged(QWidget* now)
         m_haulPaneFocused = inHaulPane;
         ApplyHaulPaneSelection();
     }
+    ApplyPaneCommands();
     // The hauls shown in Properties stay there while the user edits them, its editors' pop-ups
     // included; anywhere else Properties shows the current view's selection again.
     if (m_haulPropertiesShown && !m_haulPaneFocused) {
@@ -1392,26 +1408,36 @@ void MainWindow::ShowViewSelectionProperties()
 
 void MainWindow::ApplyHaulPaneSelection()
 {
-    if (m_propertyWidget == nullptr) {
-        return;
-    }
-    ActionManager& actions = *ActionManager::GetInstance();
-    if (!m_haulPaneFocused) {
-        actions.SetEnabled(QStringLiteral("Properties"), true);
-        if (m_currentView != nullptr) {
-            m_currentView->UpdateActions();
-        }
+    if (m_propertyWidget == nullptr || !m_haulPaneFocused) {
         return;
     }
     const std::vector<domain::Haul*> hauls = m_haulWidget->GetSelectedHauls();
-    actions.SetEnabled(QStringLiteral("Delete"), !hauls.empty());
-    actions.SetEnabled(QStringLiteral("Properties"), !hauls.empty());
     if (!hauls.empty()) {
         m_propertyWidget->SetObjects(m_currentView, ObjectSet(hauls.begin(), hauls.end()));
     } else if (m_haulPropertiesShown) {
         ShowViewSelectionProperties();
     }
     m_haulPropertiesShown = !hauls.empty();
+}
+
+void MainWindow::ApplyPaneCommands()
+{
+    ActionManager& actions = *ActionManager::GetInstance();
+    CommandPane* pane = FindFocusedCommandPane();
+    if (pane != nullptr) {
+        for (const auto& [id, command] : kPaneCommands) {
+            actions.SetEnabled(QLatin1String(id), pane->IsPaneCommandEnabled(command));
+        }
+    } else if (m_commandPaneFocused) {
+        // The view's selection decides them again.
+        actions.SetEnabled(QStringLiteral("SelectAll"), true);
+        actions.SetEnabled(QStringLiteral("Deselect"), true);
+        actions.SetEnabled(QStringLiteral("Properties"), true);
+        if (m_currentView != nullptr) {
+            m_currentView->UpdateActions();
+        }
+    }
+    m_commandPaneFocused = pane != nullptr;
 }
 
 void MainWindow::SetCurrentView(View* view)
@@ -1471,6 +1497,8 @@ void MainWindow::OnSelectionChanged(const ObjectSet& selection)
     } else {
         ContextManager::Instance().AddContext(kObjectContext);
     }
+    // A selection made through a pane, the Graphics pane's, leaves its commands to it.
+    ApplyPaneCommands();
 }
 
 void MainWindow::OnDocumentModified()
@@ -1585,6 +1613,7 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         if (m_haulPaneFocused) {
             ApplyHaulPaneSelection();
         }
+        ApplyPaneCommands();
         OnActiveViewChanged();
         m_messageWidget->Update();
         SelectNewObject();

@@ -303,9 +303,11 @@ private:
     /// Whether the keyboard focus is in the Hauls pane: Delete, Select all, Deselect and
     /// Properties then act on its hauls.
     bool IsHaulPaneFocused() const;
-    /// While the Hauls pane has the focus, Delete and Properties and the Properties pane follow
-    /// its selected hauls; afterwards the commands follow the current view's selection again.
+    /// While the Hauls pane has the focus, the Properties pane follows its selected hauls.
     void ApplyHaulPaneSelection();
+    /// While a pane that takes the object commands has the focus, they are enabled as it says;
+    /// afterwards they follow the current view's selection again.
+    void ApplyPaneCommands();
     /// The Properties pane on the current view's selection again.
     void ShowViewSelectionProperties();
     void OnDocumentModified();
@@ -361,6 +363,7 @@ private:
     bool m_saveHeldBack = false;
     /// The focus was in the Hauls pane at its last move.
     bool m_haulPaneFocused = false;
+    bool m_commandPaneFocused = false;
     /// The Properties pane shows the hauls selected in the Hauls pane.
     bool m_haulPropertiesShown = false;
     /// The views that a restore of the arrangement made, while it runs; null otherwise.

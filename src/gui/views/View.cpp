@@ -104,10 +104,12 @@ QString View::GetViewName() const
 
 void View::SetSelection(const ObjectSet& objects)
 {
-    if (objects == m_selection) {
+    if (objects == GetSelection()) {
         return;
     }
-    ObjectSet previous = std::move(m_selection);
+    // What the view last showed selected, objects destroyed since among it.
+    ObjectSet previous = m_selectionBeforeDrop ? std::move(*m_selectionBeforeDrop) : std::move(m_selection);
+    m_selectionBeforeDrop.reset();
     m_selection = objects;
     Hold(m_selectionIds, m_selection);
     if (utils::IsLogEnabled(utils::Severity::Info)) {
@@ -118,6 +120,26 @@ void View::SetSelection(const ObjectSet& objects)
     OnSelectionChanged(m_selection, previous);
 }
 
+const ObjectSet& View::GetSelection() const
+{
+    if (std::optional<ObjectSet> alive = Revalidate(m_selectionIds)) {
+        if (!m_selectionBeforeDrop) {
+            m_selectionBeforeDrop = std::move(m_selection);
+        }
+        m_selection = std::move(*alive);
+    }
+    return m_selection;
+}
+
+const ObjectSet& View::GetClipboard() const
+{
+    if (std::optional<ObjectSet> alive = Revalidate(m_clipboardIds)) {
+        m_clipboard = std::move(*alive);
+        m_clipboardDropped = true;
+    }
+    return m_clipboard;
+}
+
 void View::ResetSelection()
 {
     SetSelection(ObjectSet());
@@ -125,7 +147,7 @@ void View::ResetSelection()
 
 bool View::IsSelected(const domain::Object* object) const
 {
-    return m_selection.count(const_cast<domain::Object*>(object)) != 0;
+    return GetSelection().count(const_cast<domain::Object*>(object)) != 0;
 }
 
 bool View::IsActiveView() const
@@ -158,7 +180,7 @@ void View::ClearClipboard()
 
 bool View::IsInClipboard(const domain::Object* object) const
 {
-    return m_clipboard.count(const_cast<domain::Object*>(object)) != 0;
+    return GetClipboard().count(const_cast<domain::Object*>(object)) != 0;
 }
 
 namespace {
@@ -185,48 +207,48 @@ void View::SetFontBold(bool bold)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::FontWeight, bold ? 700 : 400);
-    ApplyFontCommand(m_selection, "fontBold", bold, format, tr("Change font bold"));
+    ApplyFontCommand(GetSelection(), "fontBold", bold, format, tr("Change font bold"));
 }
 
 void View::SetFontItalic(bool italic)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::FontItalic, italic);
-    ApplyFontCommand(m_selection, "fontItalic", italic, format, tr("Change font italic"));
+    ApplyFontCommand(GetSelection(), "fontItalic", italic, format, tr("Change font italic"));
 }
 
 void View::SetFontUnderline(bool underline)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::TextUnderlineStyle, underline ? 1 : 0);
-    ApplyFontCommand(m_selection, "fontUnderline", underline, format, tr("Change font underline"));
+    ApplyFontCommand(GetSelection(), "fontUnderline", underline, format, tr("Change font underline"));
 }
 
 void View::SetFontFamily(const QString& family)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::FontFamilies, QStringList{family});
-    ApplyFontCommand(m_selection, "fontFamily", family.toStdString(), format, tr("Change font family"));
+    ApplyFontCommand(GetSelection(), "fontFamily", family.toStdString(), format, tr("Change font family"));
 }
 
 void View::SetFontSize(int size)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::FontPointSize, static_cast<double>(size));
-    ApplyFontCommand(m_selection, "fontSize", size, format, tr("Change font size"));
+    ApplyFontCommand(GetSelection(), "fontSize", size, format, tr("Change font size"));
 }
 
 void View::SetFontColor(const QColor& color)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::ForegroundBrush, QBrush(color));
-    ApplyFontCommand(m_selection, "fontColor", serialization::Color(color.rgba()), format, tr("Change font color"));
+    ApplyFontCommand(GetSelection(), "fontColor", serialization::Color(color.rgba()), format, tr("Change font color"));
 }
 
 void View::SetFillColor(const QColor& color)
 {
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    for (domain::Object* object : m_selection) {
+    for (domain::Object* object : GetSelection()) {
         object->SetProperty<serialization::Color>("color", serialization::Color(color.rgba()));
     }
     transaction.Commit(tr("Change fill color"));
@@ -234,8 +256,8 @@ void View::SetFillColor(const QColor& color)
 void View::OnProperties()
 {
     RunBehindBarrier([this] {
-        if (!m_selection.empty() && GetViewDialogs().objectDialog) {
-            GetViewDialogs().objectDialog(**m_selection.begin(), this);
+        if (!GetSelection().empty() && GetViewDialogs().objectDialog) {
+            GetViewDialogs().objectDialog(**GetSelection().begin(), this);
         }
     });
 }
@@ -243,7 +265,7 @@ void View::OnProperties()
 void View::OnDelete()
 {
     RunBehindBarrier([this] {
-        ObjectSet objects = m_selection;
+        ObjectSet objects = GetSelection();
         objects.erase(GetProject());
         if (!objects.empty() && GetViewDialogs().removeObjects) {
             GetViewDialogs().removeObjects(objects, this);
@@ -255,7 +277,7 @@ void View::OnDuplicate()
 {
     RunBehindBarrier([this] {
         std::vector<domain::Object*> copyable;
-        for (domain::Object* object : m_selection) {
+        for (domain::Object* object : GetSelection()) {
             if (object->IsCopyable()) {
                 copyable.push_back(object);
             }
@@ -285,25 +307,25 @@ bool View::CancelInsertObject(const ClassIdType&)
 
 void View::OnCopy()
 {
-    SetClipboard(m_selection);
+    SetClipboard(GetSelection());
     m_cut = false;
 }
 
 void View::OnCut()
 {
-    SetClipboard(m_selection);
+    SetClipboard(GetSelection());
     m_cut = true;
 }
 
 void View::OnPaste()
 {
     RunBehindBarrier([this] {
-        if (m_clipboard.empty()) {
+        if (GetClipboard().empty()) {
             return;
         }
         Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
         int count = 0;
-        for (const domain::Object* object : m_clipboard) {
+        for (const domain::Object* object : GetClipboard()) {
             count += dynamic_cast<const domain::Project*>(object) == nullptr ? 1 : 0;
         }
         const ObjectSet pasted = PasteClipboard();
@@ -314,7 +336,7 @@ void View::OnPaste()
 
 ObjectSet View::PasteClipboard()
 {
-    std::vector<domain::Object*> sources(m_clipboard.begin(), m_clipboard.end());
+    std::vector<domain::Object*> sources(GetClipboard().begin(), GetClipboard().end());
     std::stable_sort(sources.begin(), sources.end(), domain::Object::Less());
     std::unordered_map<domain::Object*, domain::Object*> copies;
     for (domain::Object* source : sources) {
@@ -325,8 +347,8 @@ ObjectSet View::PasteClipboard()
     }
 
     domain::Object* target = nullptr;
-    if (m_selection.size() == 1 && !IsInClipboard(*m_selection.begin())) {
-        target = *m_selection.begin();
+    if (GetSelection().size() == 1 && !IsInClipboard(*GetSelection().begin())) {
+        target = *GetSelection().begin();
     }
     // Moving a subtree under one of its own members would make the tree a cycle: such a
     // target counts as none.
@@ -378,8 +400,8 @@ QString View::MakeSettingsKey(const QString& key) const
 void View::OnRename()
 {
     RunBehindBarrier([this] {
-        if (!m_selection.empty() && GetViewDialogs().renameDialog) {
-            GetViewDialogs().renameDialog(m_selection, this);
+        if (!GetSelection().empty() && GetViewDialogs().renameDialog) {
+            GetViewDialogs().renameDialog(GetSelection(), this);
         }
     });
 }
@@ -438,11 +460,20 @@ bool View::Update()
     if (GetProject() != nullptr) {
         // Only a changed set is passed on: revalidating a large unchanged selection must not
         // copy and compare it again.
-        if (std::optional<ObjectSet> selection = Revalidate(m_selectionIds)) {
-            SetSelection(*selection);
+        // A read since the change may have let go of the destroyed objects already: the view
+        // and its listeners learn of it here, as of a selection that this update changes.
+        const ObjectSet& alive = GetSelection();
+        if (m_selectionBeforeDrop) {
+            const ObjectSet previous = std::move(*m_selectionBeforeDrop);
+            m_selectionBeforeDrop.reset();
+            if (previous != alive) {
+                OnSelectionChanged(alive, previous);
+            }
         }
-        if (std::optional<ObjectSet> clipboard = Revalidate(m_clipboardIds)) {
-            SetClipboard(*clipboard);
+        GetClipboard();
+        if (m_clipboardDropped) {
+            m_clipboardDropped = false;
+            UpdateEditActions();
         }
     }
     return true;
@@ -476,7 +507,7 @@ void View::UpdateActions()
     if (window == nullptr || window->GetCurrentView() != this) {
         return;
     }
-    window->SetStatusText(MakeStatusInfo(m_selection));
+    window->SetStatusText(MakeStatusInfo(GetSelection()));
     UpdateFontActions();
     bool anyPresent = false;
     bool mergeable = false;
@@ -487,7 +518,7 @@ void View::UpdateActions()
     };
     // A selected task presents itself: two of them on one location and material answer both
     // questions without collecting every task that the selection presents (a select-all).
-    for (const domain::Object* object : m_selection) {
+    for (const domain::Object* object : GetSelection()) {
         if (object != nullptr && object->GetClassId() == domain::Task::GetStaticClassId() &&
             object->GetManager().GetObjectManager().GetObject(object->GetObjectId()) == object) {
             anyPresent = true;
@@ -498,7 +529,7 @@ void View::UpdateActions()
         }
     }
     if (!mergeable) {
-        const domain::TaskSet present = domain::GetPresentTasks(m_selection);
+        const domain::TaskSet present = domain::GetPresentTasks(GetSelection());
         anyPresent = !present.empty();
         groups.clear();
         mergeable = std::any_of(present.begin(), present.end(),
@@ -511,7 +542,7 @@ void View::UpdateActions()
     actions.SetEnabled(QStringLiteral("MergeTasks"), mergeable);
 
     int selectedTasks = 0;
-    for (const domain::Object* object : m_selection) {
+    for (const domain::Object* object : GetSelection()) {
         if (dynamic_cast<const domain::Task*>(object) != nullptr && ++selectedTasks == 2) {
             break;
         }
@@ -523,7 +554,7 @@ void View::UpdateActions()
     };
     bool hauled = false;
     std::vector<domain::Task*> subtree;
-    for (domain::Object* object : m_selection) {
+    for (domain::Object* object : GetSelection()) {
         if (object != nullptr && domain::IsOfType<domain::Task>(*object)) {
             const auto* task = static_cast<const domain::Task*>(object);
             subtree.clear();
@@ -601,7 +632,7 @@ std::unordered_map<ClassIdType, std::vector<domain::Object*>, serialization::Obj
 View::GetSelectionByClass() const
 {
     std::unordered_map<ClassIdType, std::vector<domain::Object*>, serialization::ObjectIdHash> byClass;
-    for (domain::Object* object : m_selection) {
+    for (domain::Object* object : GetSelection()) {
         byClass[object->GetClassId()].push_back(object);
     }
     return byClass;
@@ -735,7 +766,7 @@ void View::UpdateFontActions()
             actions.SetEnabled(target, enabled);
         }
     };
-    const domain::Object* first = m_selection.empty() ? nullptr : *m_selection.begin();
+    const domain::Object* first = GetSelection().empty() ? nullptr : *GetSelection().begin();
     if (const auto* textBox = dynamic_cast<const presentation::TextBox*>(first)) {
         const QTextCharFormat format = GetTextBoxCharFormat(*textBox);
         const int weight = format.hasProperty(QTextFormat::FontWeight) ? format.intProperty(QTextFormat::FontWeight) : 400;
@@ -804,15 +835,15 @@ void View::UpdateEditActions()
     if (!IsActiveView()) {
         return;
     }
-    const bool any = !m_selection.empty();
+    const bool any = !GetSelection().empty();
     const bool startsWithProject =
-        any && dynamic_cast<const domain::Project*>(*m_selection.begin()) != nullptr;
-    const bool allCopyable = std::all_of(m_selection.begin(), m_selection.end(),
+        any && dynamic_cast<const domain::Project*>(*GetSelection().begin()) != nullptr;
+    const bool allCopyable = std::all_of(GetSelection().begin(), GetSelection().end(),
                                          [](const domain::Object* object) { return object->IsCopyable(); });
     ActionManager& actions = *ActionManager::GetInstance();
     actions.SetEnabled(QStringLiteral("Copy"), any && !startsWithProject);
     actions.SetEnabled(QStringLiteral("Cut"), any && !startsWithProject);
-    actions.SetEnabled(QStringLiteral("Paste"), !m_clipboard.empty());
+    actions.SetEnabled(QStringLiteral("Paste"), !GetClipboard().empty());
     actions.SetEnabled(QStringLiteral("Duplicate"), any && !startsWithProject && allCopyable);
     actions.SetEnabled(QStringLiteral("Delete"), any && !startsWithProject);
     actions.SetEnabled(QStringLiteral("Rename"), any);
@@ -871,6 +902,13 @@ void View::Refresh(const serialization::DiffStats& changes)
         return;
     }
     UpdateStale();
+}
+
+void View::UpdateIfStale()
+{
+    if (m_stale && Update()) {
+        UpdateStale();
+    }
 }
 
 void View::RefreshWhenShown()

@@ -56,7 +56,9 @@ public:
     /// The view-settings class name without "Settings" (or with "View" appended), or the id's
     /// text for an object id. Names log records, settings keys, contexts and the view action.
     QString GetViewName() const;
-    const ObjectSet& GetSelection() const { return m_selection; }
+    /// The selected objects that are alive: one that an edit, an undo or a redo destroyed has
+    /// left it by the time it is read, also before the next refresh.
+    const ObjectSet& GetSelection() const;
     void SetSelection(const ObjectSet& objects);
     void ResetSelection();
     bool IsSelected(const domain::Object* object) const;
@@ -65,7 +67,8 @@ public:
     /// One Refresh from the event loop; calls before it runs merge into it.
     void ScheduleRefresh();
 
-    const ObjectSet& GetClipboard() const { return m_clipboard; }
+    /// The copied objects that are alive, as GetSelection.
+    const ObjectSet& GetClipboard() const;
     bool IsClipboardCut() const { return m_cut; }
     /// Keeps the copyable objects only; the cut flag stays as it is.
     void SetClipboard(const ObjectSet& objects);
@@ -144,6 +147,8 @@ public:
     bool IsStale() const { return m_stale; }
     /// Puts the whole Refresh off until the view is shown; at once when it is visible.
     void RefreshWhenShown();
+    /// Brings a view that waits to be shown up to date now, as a command that acts on it needs.
+    void UpdateIfStale();
 
     /// Builds the context menu from the selection, the preferences and the view's own
     /// entries and runs it at the global position. `table` is the grid table of a
@@ -183,8 +188,14 @@ private:
     /// UpdateChanged with the kept changes, or UpdateContents when it cannot; then FinishUpdate.
     void UpdateStale();
 
-    ObjectSet m_selection;
-    ObjectSet m_clipboard;
+    /// Read through GetSelection and GetClipboard, which let go of destroyed objects.
+    mutable ObjectSet m_selection;
+    mutable ObjectSet m_clipboard;
+    /// The selection before GetSelection let go of destroyed objects, until the next Update
+    /// tells the view and its listeners (the pointers are compared, never followed).
+    mutable std::optional<ObjectSet> m_selectionBeforeDrop;
+    /// GetClipboard let go of destroyed objects since the last Update.
+    mutable bool m_clipboardDropped = false;
     bool m_cut = false;
     const ViewIdType m_id;
     /// MakeSettingsKey("visible") in both forms, made at the first IsObjectShown: a rebuild
@@ -193,8 +204,8 @@ private:
     mutable std::string m_visibleName;
     bool m_stateRestored = false;
     std::unique_ptr<WaitCursor> m_waitCursor;
-    HeldObjects m_selectionIds;
-    HeldObjects m_clipboardIds;
+    mutable HeldObjects m_selectionIds;
+    mutable HeldObjects m_clipboardIds;
     QTimer* m_refreshTimer = nullptr;
     /// The changes since the last update, kept while the view is not visible.
     serialization::DiffStats m_staleChanges;

@@ -364,6 +364,40 @@ void HaulWidget::ClearSelection()
     m_tree->clearSelection();
 }
 
+bool HaulWidget::IsPaneCommandEnabled(PaneCommand command) const
+{
+    switch (command) {
+    case PaneCommand::SelectAll:
+    case PaneCommand::Deselect:
+        return true;
+    case PaneCommand::Delete:
+    case PaneCommand::Properties:
+        return !GetSelectedHauls().empty();
+    default:
+        return false;
+    }
+}
+
+void HaulWidget::RunPaneCommand(PaneCommand command)
+{
+    switch (command) {
+    case PaneCommand::SelectAll:
+        SelectAll();
+        break;
+    case PaneCommand::Deselect:
+        ClearSelection();
+        break;
+    case PaneCommand::Delete:
+        DeleteSelected();
+        break;
+    case PaneCommand::Properties:
+        ShowSelectedProperties();
+        break;
+    default:
+        break;
+    }
+}
+
 void HaulWidget::OnContextMenu(const QPoint& position)
 {
     if (m_tree->selectedItems().isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "gui/foundation/CommandPane.h"
 #include "gui/foundation/KernelWidgetBase.h"
 #include "gui/foundation/ViewTypes.h"
 #include "serialization/Types.h"
@@ -25,8 +26,9 @@ namespace mw::gui {
 /// The hauls of a set of objects as a tree: the tasks at one end, under each the tasks at
 /// the other end, under each pair its hauls, with sums on the group rows. Grouped by
 /// destination when only fill tasks are given, else by source. As a page of a task's dialog
-/// (`standalone`) it refreshes itself; as the main window's Hauls pane it follows SetObjects.
-class HaulWidget : public KernelWidgetBase<QWidget> {
+/// (`standalone`) it refreshes itself; as the main window's Hauls pane it follows SetObjects,
+/// and the window's object commands act on its hauls while the focus is in it.
+class HaulWidget : public KernelWidgetBase<QWidget>, public CommandPane {
     Q_OBJECT
 
 public:
@@ -57,6 +59,11 @@ public:
     void ShowSelectedProperties();
     void SelectAll();
     void ClearSelection();
+
+    /// Select all and Deselect always, Delete and Properties with a haul selected; the others
+    /// would act on the tasks the pane lists, not on its hauls.
+    bool IsPaneCommandEnabled(PaneCommand command) const override;
+    void RunPaneCommand(PaneCommand command) override;
 
 private:
     void OnContextMenu(const QPoint& position);
