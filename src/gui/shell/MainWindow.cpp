@@ -1210,9 +1210,22 @@ void MainWindow::SaveAs(bool saveAs)
     if (path.isEmpty() || saveAs) {
         const QString projectName = QString::fromStdString(m_document->GetProject()->GetName());
         const QString suggestion = MakeSaveSuggestion(path, saveAs, m_workingDirectory, projectName);
-        const QString filters = FormatManager::GetFilters(
-            {FormatManager::Project, FormatManager::Xml, FormatManager::MsProjectXml});
-        path = QFileDialog::getSaveFileName(this, Tr("Save As"), suggestion, filters, &filter);
+        QFileDialog dialog(this, Tr("Save As"), suggestion,
+                           FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml,
+                                                      FormatManager::MsProjectXml}));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without an extension gets the chosen type's, before the dialog asks
+        // whether to replace a file of that name.
+        const auto useSuffixOf = [&dialog](const QString& chosen) {
+            dialog.setDefaultSuffix(FormatManager::GetDefaultSuffix(chosen));
+        };
+        useSuffixOf(dialog.selectedNameFilter());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return;
+        }
+        path = dialog.selectedFiles().constFirst();
+        filter = dialog.selectedNameFilter();
     }
     Save(path, filter);
 }
