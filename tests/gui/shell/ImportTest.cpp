@@ -495,10 +495,23 @@ TEST_F(PlanImportTest, UncheckAllThenCheckAllKeepsTheMatchesAndImportingTheCopyA
     std::vector<std::string> matched;
     std::vector<std::string> again;
     std::vector<Qt::CheckState> checks;
+    /// Whether Check all and Uncheck all are offered: at first, after Uncheck all, after Check all.
+    std::vector<std::pair<bool, bool>> commands;
     Import(copy, [&](ImportMappingPage& page) {
+        const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR");
+        const auto shoot = [&](const char* name) {
+            if (!folder.isEmpty()) {
+                page.window()->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+            }
+        };
         matched = Targets(page);
+        commands.push_back({page.GetCheckAllAction().isEnabled(), page.GetUncheckAllAction().isEnabled()});
         page.GetUncheckAllAction().trigger();
+        shoot("import-unchecked.png");
+        commands.push_back({page.GetCheckAllAction().isEnabled(), page.GetUncheckAllAction().isEnabled()});
         page.GetCheckAllAction().trigger();
+        shoot("import-checked-again.png");
+        commands.push_back({page.GetCheckAllAction().isEnabled(), page.GetUncheckAllAction().isEnabled()});
         again = Targets(page);
         for (QTreeWidgetItemIterator it(&page.GetTree()); *it != nullptr; ++it) {
             checks.push_back((*it)->checkState(ImportMappingPage::NAME));
@@ -510,6 +523,9 @@ TEST_F(PlanImportTest, UncheckAllThenCheckAllKeepsTheMatchesAndImportingTheCopyA
         EXPECT_EQ(row.find("(Add)"), std::string::npos) << row;
     }
     EXPECT_EQ(again, matched);
+    // Neither reads as a box left ticked: each is offered only where it changes a row.
+    const std::vector<std::pair<bool, bool>> offered = {{false, true}, {true, false}, {false, true}};
+    EXPECT_EQ(commands, offered);
     EXPECT_TRUE(std::all_of(checks.begin(), checks.end(), [](Qt::CheckState state) { return state == Qt::Checked; }));
     EXPECT_EQ(Count(), before);
 }

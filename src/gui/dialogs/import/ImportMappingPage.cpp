@@ -340,9 +340,15 @@ void ImportMappingPage::Refresh()
     if (openProject != nullptr) {
         context.lengthUnit = openProject->lengthUnit();
     }
+    bool anyChecked = false;
+    bool anyUnchecked = false;
     for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
         RefreshRow(**it, context);
+        (((*it)->checkState(NAME) == Qt::Checked) ? anyChecked : anyUnchecked) = true;
     }
+    // Commands, not states: each is offered only where it would change a row.
+    m_checkAll->setEnabled(anyUnchecked);
+    m_uncheckAll->setEnabled(anyChecked);
     const bool actuals = GetCheckedPolicy() == 2;
     m_startEdit->setEnabled(actuals);
     m_finishEdit->setEnabled(actuals);
