@@ -2,12 +2,16 @@
 
 #include <optional>
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTextEdit>
 #include <QUrl>
@@ -54,13 +58,32 @@ std::optional<qint64>& GetPressTime()
     return pressTime;
 }
 
+/// Opens the text in the desktop's program for it; where the file is missing or no program
+/// opens it, says so with the file's name, which the user can copy.
+void OpenText(QWidget* parent, const QString& path, const QString& title)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QString message;
+    if (!QFileInfo(path).isFile()) {
+        message = AboutDialog::tr("The file %1 is missing.").arg(shown);
+    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        message = AboutDialog::tr("No program could open the text. Open this file in a text viewer:") +
+                  QLatin1Char('\n') + shown;
+    } else {
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
 QLabel* MakeLinkLabel(const QString& path, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(AboutDialog::MakeLinkText(path, text), parent);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                    Qt::LinksAccessibleByKeyboard);
-    label->setOpenExternalLinks(true);
+    QObject::connect(label, &QLabel::linkActivated, parent, [parent, path, text] { OpenText(parent, path, text); });
     return label;
 }
 

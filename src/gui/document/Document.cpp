@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -200,6 +201,17 @@ bool IsAbandonedLock(const QLockFile& lock, const QString& lockFile)
     return info.exists() && std::abs(info.lastModified().msecsTo(QDateTime::currentDateTime())) > kYoungLockMilliseconds;
 }
 
+/// Whether the lock's holder is a program of this user on this computer: then the file is
+/// open in another window of theirs, not another user's.
+bool IsHeldByThisUser(const QLockFile& lock, const QString& lockFile)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && host == QSysInfo::machineHostName() &&
+           QFileInfo(lockFile).ownerId() == ::geteuid();
+}
+
 /// The lock of a project file, or none when the lock file may not be created.
 std::unique_ptr<QLockFile> TryLock(const QString& fileName)
 {
@@ -217,6 +229,9 @@ std::unique_ptr<QLockFile> TryLock(const QString& fileName)
     }
     switch (lock->error()) {
     case QLockFile::LockFailedError:
+        if (IsHeldByThisUser(*lock, lockFile)) {
+            MW_THROW(Exception(ExceptionCode::FileInUse, Tr("File is already open in another window of yours")));
+        }
         MW_THROW(Exception(ExceptionCode::FileInUse, Tr("File is in use by another user")));
     case QLockFile::PermissionError:
         return nullptr;

@@ -20,18 +20,24 @@ namespace {
 /// The product word of the format descriptions, never translated.
 const QString kProductName = QStringLiteral("Marlowen");
 
+/// What stands inside a filter's last parentheses.
+const QRegularExpression& GetPatternsExpression()
+{
+    static const QRegularExpression expression(QStringLiteral("^.*\\(([^)]+)\\)$"));
+    return expression;
+}
+
 /// The patterns (or, stripped, the extensions) inside the filter's last parentheses.
 QStringList GetExtensions(const QString& filter, bool strip)
 {
-    static const QRegularExpression expression(QStringLiteral("^.*\\(([^)]+)\\)$"));
-    const QRegularExpressionMatch m = expression.match(filter);
+    const QRegularExpressionMatch m = GetPatternsExpression().match(filter);
     ASSERT(m.hasMatch());
     QString inner = m.captured(1);
     if (strip) {
         inner.remove(QLatin1Char('*'));
         inner.remove(QLatin1Char('.'));
     }
-    return inner.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    return inner.split(QLatin1Char(' '), Qt::KeepEmptyParts);
 }
 
 // ---- The XDG association ----
@@ -222,7 +228,8 @@ QString FormatManager::GetFilter(Format format)
 
 QString FormatManager::MakeFilter(const QString& description, const QStringList& extensions)
 {
-    return QStringLiteral("%1 (%2)").arg(description, QStringLiteral("*.") + extensions.join(QStringLiteral(";*.")));
+    // Qt's file dialogs read the patterns of a filter separated by blanks.
+    return QStringLiteral("%1 (%2)").arg(description, QStringLiteral("*.") + extensions.join(QStringLiteral(" *.")));
 }
 
 QString FormatManager::GetFilters(const QList<Format>& formats, const QString& description)
@@ -231,8 +238,13 @@ QString FormatManager::GetFilters(const QList<Format>& formats, const QString& d
     if (!description.isEmpty()) {
         QStringList patterns;
         for (const Format format : formats) {
-            if (format != AllFiles) {
-                patterns += GetExtensions(GetFilter(format), false);
+            if (format == AllFiles) {
+                continue;
+            }
+            for (const QString& pattern : GetExtensions(GetFilter(format), false)) {
+                if (!patterns.contains(pattern)) {
+                    patterns.append(pattern);
+                }
             }
         }
         filters.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
@@ -241,6 +253,14 @@ QString FormatManager::GetFilters(const QList<Format>& formats, const QString& d
         filters.append(GetFilter(format));
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+QString FormatManager::GetDefaultSuffix(const QString& filter)
+{
+    if (!GetPatternsExpression().match(filter).hasMatch()) {
+        return QString();
+    }
+    return GetExtensions(filter, true).value(0);
 }
 
 QStringList FormatManager::FindFormat(const QStringList& fileNames, const QList<Format>& formats)

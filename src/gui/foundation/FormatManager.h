@@ -28,12 +28,15 @@ public:
 
     FormatManager() = delete;
 
-    /// "<description> (*.ext1;*.ext2)"; a value outside the enumeration fails the check "false".
+    /// "<description> (*.ext1 *.ext2)"; a value outside the enumeration fails the check "false".
     static QString GetFilter(Format format);
     static QString MakeFilter(const QString& description, const QStringList& extensions);
     /// The file-dialog list: with a description first one entry holding every format's
-    /// patterns, then each format's filter; joined by ";;".
+    /// patterns (each once), then each format's filter; joined by ";;".
     static QString GetFilters(const QList<Format>& formats, const QString& description = {});
+    /// The first extension of a filter of GetFilter, which a save dialog gives a name typed
+    /// without one; empty for all files and for a text that is no filter.
+    static QString GetDefaultSuffix(const QString& filter);
     /// The names (in their order) that end in an extension of one of the formats, compared
     /// case-sensitively; all names once the list reaches AllFiles.
     static QStringList FindFormat(const QStringList& fileNames, const QList<Format>& formats);

@@ -78,9 +78,21 @@ QString DescribeReplyError(const QNetworkReply& reply)
             .arg(status.toInt())
             .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), address);
     }
+    const auto tr = [](const char* text) { return QCoreApplication::translate("mw::gui::NetworkManager", text); };
+    // The failures a user can act on are said in words, naming the host they concern; the
+    // request's address, its values hidden, would only bury that.
+    const QString host = reply.url().host();
+    switch (reply.error()) {
+    case QNetworkReply::HostNotFoundError:
+        return tr("The host %1 was not found. Check the address.").arg(host);
+    case QNetworkReply::ConnectionRefusedError: return tr("The host %1 refused the connection.").arg(host);
+    case QNetworkReply::TimeoutError: return tr("The host %1 did not answer in time.").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        return tr("No secure connection could be made to the host %1.").arg(host);
+    default: break;
+    }
     const char* code = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error());
-    return QCoreApplication::translate("mw::gui::NetworkManager", "Network error %1 for %2")
-        .arg(QString::fromLatin1(code ? code : "UnknownError"), address);
+    return tr("Network error %1 for %2").arg(QString::fromLatin1(code ? code : "UnknownError"), address);
 }
 
 }  // namespace mw::gui

@@ -1136,6 +1136,25 @@ void MainWindow::Open(const QString& requested)
         CommandFailureText::WithReason);
 }
 
+void MainWindow::OpenRecent(const QString& path)
+{
+    if (QFileInfo(path).isFile()) {
+        Open(path);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, Tr("Open recent"),
+                    Tr("The file %1 was not found. It may have been moved, renamed or deleted.\n\n"
+                       "Do you want to remove it from the recent files?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() == QMessageBox::Yes) {
+        QStringList files = m_recentFiles;
+        files.removeAll(path);
+        SetRecentFiles(std::move(files));
+    }
+}
+
 void MainWindow::NewDocument()
 {
     if (MaybeSave(nullptr)) {
@@ -1216,9 +1235,22 @@ void MainWindow::SaveAs(bool saveAs)
     if (path.isEmpty() || saveAs) {
         const QString projectName = QString::fromStdString(m_document->GetProject()->GetName());
         const QString suggestion = MakeSaveSuggestion(path, saveAs, m_workingDirectory, projectName);
-        const QString filters = FormatManager::GetFilters(
-            {FormatManager::Project, FormatManager::Xml, FormatManager::MsProjectXml});
-        path = QFileDialog::getSaveFileName(this, Tr("Save As"), suggestion, filters, &filter);
+        QFileDialog dialog(this, Tr("Save As"), suggestion,
+                           FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml,
+                                                      FormatManager::MsProjectXml}));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without an extension gets the chosen type's, before the dialog asks
+        // whether to replace a file of that name.
+        const auto useSuffixOf = [&dialog](const QString& chosen) {
+            dialog.setDefaultSuffix(FormatManager::GetDefaultSuffix(chosen));
+        };
+        useSuffixOf(dialog.selectedNameFilter());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return;
+        }
+        path = dialog.selectedFiles().constFirst();
+        filter = dialog.selectedNameFilter();
     }
     Save(path, filter);
 }
@@ -1265,22 +1297,28 @@ void MainWindow::UpdateWindowTitle()
 
 void MainWindow::AddRecentFile(const QString& path)
 {
-    const QStringList before = m_recentFiles;
+    QStringList files = m_recentFiles;
     if (!path.isEmpty()) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (!canonical.isEmpty()) {
-            m_recentFiles.removeAll(canonical);
-            m_recentFiles.prepend(canonical);
+            files.removeAll(canonical);
+            files.prepend(canonical);
         }
     }
+    SetRecentFiles(std::move(files));
+}
+
+void MainWindow::SetRecentFiles(QStringList files)
+{
     const int count = std::max(0, GetPreferences().recentFileCount);
-    while (m_recentFiles.size() > count) {
-        m_recentFiles.removeLast();
+    while (files.size() > count) {
+        files.removeLast();
     }
     // Stored as it changes, so that a crash does not lose it with the rest of the settings.
-    if (m_programWindow && m_recentFiles != before) {
-        MakeSettings().setValue(QStringLiteral("recentFiles"), m_recentFiles);
+    if (m_programWindow && files != m_recentFiles) {
+        MakeSettings().setValue(QStringLiteral("recentFiles"), files);
     }
+    m_recentFiles = std::move(files);
     if (m_openRecentAction == nullptr) {
         return;
     }
@@ -1290,7 +1328,7 @@ void MainWindow::AddRecentFile(const QString& path)
         const QFileInfo info(file);
         QAction* action = menu->addAction(icons.icon(info), info.fileName());
         action->setToolTip(info.canonicalFilePath());
-        ConnectCommand(action, this, [this, file] { Open(file); });
+        ConnectCommand(action, this, [this, file] { OpenRecent(file); });
     }
     if (QMenu* old = m_openRecentAction->menu()) {
         old->deleteLater();
@@ -2176,7 +2214,7 @@ void MainWindow::ShowStartupDialog()
         Open(QString());
         break;
     case StartupDialog::OpenRecent:
-        Open(dialog.GetRecentFile());
+        OpenRecent(dialog.GetRecentFile());
         break;
     }
 }

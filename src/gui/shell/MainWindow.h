@@ -110,6 +110,9 @@ public:
     void SetDocument(std::unique_ptr<Document> document);
     /// Opens `path` after closing the current document; an empty path asks for a file.
     void Open(const QString& path);
+    /// Opens a file of the recent files; one that is no longer there is named, and offered
+    /// to be dropped from the list, before anything is closed.
+    void OpenRecent(const QString& path);
     /// Replaces the document with a new empty project.
     void NewDocument();
     /// Asks for a template, then NewFromTemplate.
@@ -243,6 +246,8 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    /// The recent files, cut to the preferred count, stored and shown in the "Open recent" menu.
+    void SetRecentFiles(QStringList files);
     using NewDocumentViewFunction = std::function<DocumentView*()>;
 
     void CreateStatusBar();

@@ -303,6 +303,7 @@ void TavrikProjectImporter::Import(const std::function<void()>& poll)
     m_leftOut.clear();
     m_created.clear();
     m_quantityTasks.clear();
+    m_quantitiesHandedOver = false;
     m_calendarSources.clear();
     // Summary tasks and statuses are rolled up once for the whole copy rather than once per
     // new child; the batch closes before the quantity policies, which destroy tasks.
@@ -359,15 +360,19 @@ bool TavrikProjectImporter::ImportObject(const Object& source)
         }
     }
     Object* target = entry->second;
-    if (target == nullptr) {
-        const auto* task = dynamic_cast<const domain::Task*>(&source);
-        if (task != nullptr && m_taskImportPolicy != TaskImportPolicy::NORMAL) {
-            // Its quantities go to the target's own tasks; the source task itself stays as
-            // it is and stands for no target object (GetMapping gives null).
-            m_quantityTasks.push_back(task);
+    const auto* task = dynamic_cast<const domain::Task*>(&source);
+    if (task != nullptr && m_taskImportPolicy != TaskImportPolicy::NORMAL) {
+        // Its quantities go to the target's tasks of its location and material, whatever it
+        // is mapped onto: the page shows no task targets under these policies, and a copy of
+        // the open plan maps every task onto itself. A new one stands for no target object
+        // (GetMapping gives null).
+        m_quantityTasks.push_back(task);
+        if (target == nullptr) {
             m_imported.emplace(&source, nullptr);
             return true;
         }
+    }
+    if (target == nullptr) {
         target = Create(source);
         m_created.insert(target);
         const serialization::ObjectManager& objects = m_project.GetManager().GetObjectManager();
@@ -485,15 +490,18 @@ LocationMaterialQuantities CollectQuantities(const std::vector<const domain::Tas
 
 void TavrikProjectImporter::UpdateExistingQuantities()
 {
-    UpdateAmounts(m_project,
-                  CollectQuantities(m_quantityTasks, [this](const Object* object) { return GetMapping(object); }));
+    const LocationMaterialQuantities quantities =
+        CollectQuantities(m_quantityTasks, [this](const Object* object) { return GetMapping(object); });
+    m_quantitiesHandedOver = !quantities.empty();
+    UpdateAmounts(m_project, quantities);
 }
 
 void TavrikProjectImporter::ImportQuantitiesAsActuals()
 {
-    ImportActuals(m_project,
-                  CollectQuantities(m_quantityTasks, [this](const Object* object) { return GetMapping(object); }),
-                  m_actualsStart, m_actualsFinish);
+    const LocationMaterialQuantities quantities =
+        CollectQuantities(m_quantityTasks, [this](const Object* object) { return GetMapping(object); });
+    m_quantitiesHandedOver = !quantities.empty();
+    ImportActuals(m_project, quantities, m_actualsStart, m_actualsFinish);
 }
 
 void TavrikProjectImporter::CopyAccountAndSite()

@@ -107,6 +107,10 @@ public:
     /// run by throwing (what was made so far stays in the transaction).
     void Import(const std::function<void()>& poll);
 
+    /// Whether the last run under a quantity policy found quantities of tasks with an
+    /// imported location and material to hand to the target's tasks.
+    bool HandedOverQuantities() const { return m_quantitiesHandedOver; }
+
     /// Copies the editable simple properties by name and, per class, the references (re-
     /// pointed to the imported objects) and containers.
     void CopyAllProperties(const domain::Object& source, domain::Object& target);
@@ -174,6 +178,7 @@ private:
     /// Under the quantity policies: the source tasks whose quantities go to the target's
     /// tasks instead of being copied.
     std::vector<const domain::Task*> m_quantityTasks;
+    bool m_quantitiesHandedOver = false;
     /// CanImport's answers since the mapping or the excluded classes last changed.
     mutable std::unordered_map<const domain::Object*, bool> m_canImport;
     /// Drops the answers of CanImport after a change of the mappings or the classes copied.

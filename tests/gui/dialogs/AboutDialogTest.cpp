@@ -4,6 +4,11 @@
 #include <QAction>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QDesktopServices>
+#include <QTest>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -86,7 +91,6 @@ TEST_F(AboutDialogTest, TheLinksOpenTheDataFolderTexts)
         const QString url = QUrl::fromLocalFile(GetDataPath(QString::fromLatin1(c.file))).toString();
         EXPECT_EQ(label.text(), QStringLiteral("<a href=\"%1\">%2</a>").arg(url, QLatin1String(c.text)));
         EXPECT_EQ(label.textFormat(), Qt::RichText);
-        EXPECT_TRUE(label.openExternalLinks());
         EXPECT_EQ(label.textInteractionFlags(), Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                                     Qt::LinksAccessibleByKeyboard);
     }
@@ -161,5 +165,99 @@ TEST_F(AboutDialogTest, TheAboutCommandOfTheProgramWindowRunsTheDialog)
     test::CloseQuietMainWindow(window);
 }
 
+/// Stands for the desktop's program for local files; without the slot named, the desktop
+/// answers that nothing could open the file.
+class FileOpener : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FileOpener(const char* slot) { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, slot); }
+    ~FileOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    Q_INVOKABLE void Open(const QUrl& url) { urls.append(url); }
+
+    QList<QUrl> urls;
+};
+
+TEST_F(AboutDialogTest, TheLinksOfTheProgramWindowsAboutOpenTheirTextsOrSayWhyNot)
+{
+    std::unique_ptr<MainWindow> window = test::MakeQuietMainWindow();
+    enum class Outcome { Opened, NoProgram, Missing };
+    struct Case {
+        const char* label;
+        const char* file;
+        const char* title;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"licenseLabel", "license.txt", "License", Outcome::Opened},
+        {"creditsLabel", "credits.txt", "Credits", Outcome::Opened},
+        {"licenseLabel", "license.txt", "License", Outcome::NoProgram},
+        {"creditsLabel", "credits.txt", "Credits", Outcome::NoProgram},
+        {"licenseLabel", "license.txt", "License", Outcome::Missing},
+    };
+    // The texts stand in the data folder of the program, which the test program's lacks.
+    QStringList made;
+    for (const char* file : {"license.txt", "credits.txt"}) {
+        const QString path = GetDataPath(QString::fromLatin1(file));
+        if (!QFile::exists(path)) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile text(path);
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("text\n");
+            made.append(path);
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.outcome)));
+        const QString path = GetDataPath(QString::fromLatin1(c.file));
+        const QString moved = path + QStringLiteral(".away");
+        if (c.outcome == Outcome::Missing) {
+            ASSERT_TRUE(QFile::rename(path, moved));
+        }
+        FileOpener opener(c.outcome == Outcome::NoProgram ? "Missing" : "Open");
+        QString message;
+        test::ModalAnswerer box(test::ClickInMessageBox(QString::fromLatin1(c.title), QStringLiteral("OK"), message));
+        test::ModalAnswerer about([&c](QWidget& modal) {
+            auto* dialog = qobject_cast<AboutDialog*>(&modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            auto* label = dialog->findChild<QLabel*>(QLatin1String(c.label));
+            EXPECT_NE(label, nullptr);
+            if (label != nullptr) {
+                // On the link's first letters, as the user clicks it.
+                QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(6, label->height() / 2));
+            }
+            dialog->accept();
+            return true;
+        });
+        QAction* action = ActionManager::GetInstance()->GetAction(QStringLiteral("About"));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(about.answered, 1);
+        if (c.outcome == Outcome::Opened) {
+            EXPECT_EQ(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+            EXPECT_EQ(box.answered, 0);
+        } else {
+            EXPECT_TRUE(opener.urls.isEmpty());
+            EXPECT_EQ(box.answered, 1);
+            EXPECT_EQ(message, c.outcome == Outcome::Missing
+                                   ? QStringLiteral("The file %1 is missing.").arg(QDir::toNativeSeparators(path))
+                                   : QStringLiteral("No program could open the text. Open this file in a text viewer:\n") +
+                                         QDir::toNativeSeparators(path));
+        }
+        if (c.outcome == Outcome::Missing) {
+            QFile::rename(moved, path);
+        }
+    }
+    for (const QString& path : made) {
+        QFile::remove(path);
+    }
+    test::CloseQuietMainWindow(window);
+}
+
 }  // namespace
 }  // namespace mw::gui
+
+#include "AboutDialogTest.moc"

@@ -420,7 +420,9 @@ TEST_F(DocumentTest, SaveAsMovesTheLockAndASecondOpenIsRefused)
         Document second(Path("old.mwproj"));
         ADD_FAILURE() << "opened a locked file";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.GetMessage(), "File is in use by another user");
+        // The lock is this user's own, taken on this computer.
+        EXPECT_EQ(error.GetMessage(), "File is already open in another window of yours");
+        EXPECT_EQ(error.GetCode(), ExceptionCode::FileInUse);
     }
     Rename(document, "moved");
     document.Save(Path("new.mwproj"));

@@ -21,10 +21,10 @@ TEST(FormatManagerTest, FilterOfEveryFormat)
 {
     const std::pair<Format, const char*> rows[] = {
         {FormatManager::AllFiles, "All files (*.*)"},
-        {FormatManager::Project, "Marlowen files (*.mwproj;*.kpq;*.wzj)"},
+        {FormatManager::Project, "Marlowen files (*.mwproj *.kpq *.wzj)"},
         {FormatManager::Xml, "Marlowen XML files (*.xml)"},
         {FormatManager::Pdf, "PDF files (*.pdf)"},
-        {FormatManager::Image, "Image files (*.bmp;*.jpg;*.png)"},
+        {FormatManager::Image, "Image files (*.bmp *.jpg *.png)"},
         {FormatManager::Excel, "Excel files (*.xlsx)"},
         {FormatManager::MsProjectXml, "Microsoft Project 2013 XML files (*.xml)"},
         {FormatManager::LegacyProject, "Marlowen files (*.mw5)"},
@@ -40,7 +40,7 @@ TEST(FormatManagerTest, FilterOfEveryFormat)
         EXPECT_STREQ(error.what(), "false");
     }
     EXPECT_EQ(FormatManager::MakeFilter(QStringLiteral("Text"), {QStringLiteral("txt"), QStringLiteral("csv")}),
-              QStringLiteral("Text (*.txt;*.csv)"));
+              QStringLiteral("Text (*.txt *.csv)"));
 }
 
 TEST(FormatManagerTest, DialogFilterLists)
@@ -48,11 +48,11 @@ TEST(FormatManagerTest, DialogFilterLists)
     EXPECT_EQ(FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml, FormatManager::LegacyProject,
                                          FormatManager::MsProjectXml},
                                         QStringLiteral("All projects")),
-              QStringLiteral("All projects (*.mwproj *.kpq *.wzj *.xml *.mw5 *.xml);;"
-                             "Marlowen files (*.mwproj;*.kpq;*.wzj);;Marlowen XML files (*.xml);;"
+              QStringLiteral("All projects (*.mwproj *.kpq *.wzj *.xml *.mw5);;"
+                             "Marlowen files (*.mwproj *.kpq *.wzj);;Marlowen XML files (*.xml);;"
                              "Marlowen files (*.mw5);;Microsoft Project 2013 XML files (*.xml)"));
     EXPECT_EQ(FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml, FormatManager::MsProjectXml}),
-              QStringLiteral("Marlowen files (*.mwproj;*.kpq;*.wzj);;Marlowen XML files (*.xml);;"
+              QStringLiteral("Marlowen files (*.mwproj *.kpq *.wzj);;Marlowen XML files (*.xml);;"
                              "Microsoft Project 2013 XML files (*.xml)"));
     EXPECT_EQ(FormatManager::GetFilters({FormatManager::AllFiles}, QStringLiteral("Everything")),
               QStringLiteral("Everything ();;All files (*.*)"));

@@ -37,7 +37,7 @@ TEST(TranslationContextHelper, TextsInTheInstalledLanguage)
     EXPECT_EQ(FormatManager::GetFilter(FormatManager::AllFiles), QStringLiteral("Kaikki tiedostot (*.*)"));
     // The product word goes into the translated pattern as it is.
     EXPECT_EQ(FormatManager::GetFilter(FormatManager::Project),
-              QStringLiteral("Marlowen-tiedostot (*.mwproj;*.kpq;*.wzj)"));
+              QStringLiteral("Marlowen-tiedostot (*.mwproj *.kpq *.wzj)"));
     // A text the catalogue lacks stays in the source language.
     EXPECT_EQ(FormatManager::GetFilter(FormatManager::Pdf), QStringLiteral("PDF files (*.pdf)"));
     QCoreApplication::removeTranslator(&translator);

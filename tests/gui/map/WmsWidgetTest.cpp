@@ -213,7 +213,8 @@ TEST_F(WmsConnectTest, AFailedConnectShowsOneMessageThatNamesTheCause)
         QString cause;
     };
     const Case cases[] = {
-        {"unknown host", QStringLiteral("http://wms.invalid/wms"), QStringLiteral("Network error HostNotFoundError")},
+        {"unknown host", QStringLiteral("http://wms.invalid/wms"),
+         QStringLiteral("The host wms.invalid was not found. Check the address.")},
         {"server error", server.GetUrl(QStringLiteral("/broken")), QStringLiteral("The server answered 500")},
         {"no capabilities", server.GetUrl(QStringLiteral("/page")), QStringLiteral("Unable to parse XML")},
     };

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/uuid/uuid_io.hpp>
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -32,6 +36,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "date/Date.h"
 #include "domain/tasks/Task.h"
 #include "excel/ExcelTestFiles.h"
 #include "gui/dialogs/import/ExcelQuantityImportPage.h"
@@ -215,6 +220,24 @@ TEST_F(ImportDialogTest, ChosenFilesReachTheWizard)
 }
 
 
+/// Answers File > Import as its user does: `path` in the file dialog, then `onWizard` on the
+/// wizard, once.
+ModalAnswerer::Answer AnswerImport(const QString& path, std::function<void(ImportWizard&)> onWizard)
+{
+    return [path, onWizard = std::move(onWizard), done = false](QWidget& modal) mutable {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            test::ChooseFile(*dialog, path);
+            return true;
+        }
+        auto* wizard = dynamic_cast<ImportWizard*>(&modal);
+        if (wizard == nullptr || std::exchange(done, true)) {
+            return false;
+        }
+        onWizard(*wizard);
+        return true;
+    };
+}
+
 /// What a planner reads of a location in its Properties: stations, centre line, outline
 /// and the values beside them.
 std::string Describe(const domain::Location& location)
@@ -296,21 +319,13 @@ TEST_F(ImportDialogTest, AWorkbookMappedOntoALocationAndMaterialAddsTasksAndChan
     QStringList status;
     bool nextEnabled = false;
     std::vector<std::pair<QString, std::optional<serialization::ObjectIdType>>> targets;
-    bool wizardDone = false;
-    ModalAnswerer answerer([&](QWidget& modal) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
-            test::ChooseFile(*dialog, path);
-            return true;
-        }
-        auto* wizard = dynamic_cast<ImportWizard*>(&modal);
-        if (wizard == nullptr || std::exchange(wizardDone, true)) {
-            return false;
-        }
+    ModalAnswerer answerer(AnswerImport(path, [&](ImportWizard& shown) {
+        ImportWizard* wizard = &shown;
         ExcelQuantityImportPage* page = wizard->GetExcelPage();
         if (page == nullptr || wizard->currentPage() != page) {
             ADD_FAILURE() << "the wizard does not open on the sheet page";
             wizard->reject();
-            return true;
+            return;
         }
         // Column B's type, which the page guessed as a quantity column, set to Station.
         auto& table = *page->findChild<TableWidget*>(QStringLiteral("preview"));
@@ -338,7 +353,7 @@ TEST_F(ImportDialogTest, AWorkbookMappedOntoALocationAndMaterialAddsTasksAndChan
         if (wizard->currentPage() != &wizard->GetMappingPage()) {
             ADD_FAILURE() << "Next did not reach the mapping page";
             wizard->reject();
-            return true;
+            return;
         }
         QTreeWidget& tree = wizard->GetMappingPage().GetTree();
         for (const char* name : {"Road A", "Earth", "Fill"}) {
@@ -352,8 +367,7 @@ TEST_F(ImportDialogTest, AWorkbookMappedOntoALocationAndMaterialAddsTasksAndChan
             targets.emplace_back(QString::fromLatin1(name), target);
         }
         wizard->button(QWizard::FinishButton)->click();
-        return true;
-    });
+    }));
     utils::LogCapture log;
     ActionManager::GetInstance()->GetAction(QStringLiteral("Import"))->trigger();
     EXPECT_EQ(answerer.answered, 2);
@@ -404,6 +418,169 @@ TEST_F(ImportDialogTest, AWorkbookMappedOntoALocationAndMaterialAddsTasksAndChan
         EXPECT_EQ(Describe(*earth), earthBefore);
         EXPECT_EQ(Describe(*fill), fillBefore);
         EXPECT_EQ(project.GetLocations(true).size(), 1U);
+    }
+}
+
+/// The open plan of one cut, saved where File > Import can take it back in.
+class PlanImportTest : public ImportDialogTest {
+protected:
+    PlanImportTest()
+    {
+        m_window->NewDocument();
+        Document& document = *m_window->GetDocument();
+        domain::Project& project = *document.GetProject();
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        auto& road = domain::test::CreateStraightLocation(project, "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        auto& earth = domain::test::Create<domain::Material>(static_cast<domain::Object&>(project));
+        earth.SetName("Earth");
+        m_cut = &domain::test::Create<domain::Task>(*project.rootTask(), &earth, &road, 0.0, 100.0, 1000.0);
+        m_cut->SetName("Cut 1");
+        transaction.Commit(QStringLiteral("Plan"));
+    }
+
+    /// What a planner counts after an import: objects per kind.
+    std::string Count() const
+    {
+        domain::Project& project = *m_window->GetDocument()->GetProject();
+        std::ostringstream text;
+        text << "tasks " << project.GetTasks(true).size() << ", locations " << project.GetLocations(true).size()
+             << ", materials " << project.GetMaterials().size();
+        return text.str();
+    }
+
+    /// File > Import of `path`; `onMapping` works the mapping page before Finish is clicked.
+    void Import(const QString& path, const std::function<void(ImportMappingPage&)>& onMapping)
+    {
+        ModalAnswerer answerer(AnswerImport(path, [&onMapping](ImportWizard& wizard) {
+            if (wizard.currentPage() != &wizard.GetMappingPage()) {
+                ADD_FAILURE() << "the wizard does not open on the mapping page";
+                wizard.reject();
+                return;
+            }
+            onMapping(wizard.GetMappingPage());
+            wizard.button(QWizard::FinishButton)->click();
+        }));
+        ActionManager::GetInstance()->GetAction(QStringLiteral("Import"))->trigger();
+        EXPECT_EQ(answerer.answered, 2);
+    }
+
+    /// The target column of each object row, by name; "(none)" where it names nothing.
+    static std::vector<std::string> Targets(const ImportMappingPage& page)
+    {
+        std::vector<std::string> targets;
+        for (QTreeWidgetItemIterator it(&page.GetTree()); *it != nullptr; ++it) {
+            if ((*it)->parent() == nullptr) {
+                continue;
+            }
+            const QVariant value = (*it)->data(ImportMappingPage::TARGET, Qt::EditRole);
+            std::string target = "(none)";
+            if (value.canConvert<ObjectItem>()) {
+                const serialization::ObjectIdType id = value.value<ObjectItem>().objectId;
+                target = id.is_nil() ? std::string("(Add)") : boost::uuids::to_string(id);
+            }
+            targets.push_back((*it)->text(ImportMappingPage::NAME).toStdString() + " -> " + target);
+        }
+        return targets;
+    }
+
+    domain::Task* m_cut = nullptr;
+};
+
+TEST_F(PlanImportTest, UncheckAllThenCheckAllKeepsTheMatchesAndImportingTheCopyAddsNothing)
+{
+    const QString copy = m_folder.filePath(QStringLiteral("copy.mwproj"));
+    m_window->Save(m_folder.filePath(QStringLiteral("plan.mwproj")), QString());
+    ASSERT_TRUE(QFile::copy(m_folder.filePath(QStringLiteral("plan.mwproj")), copy));
+    const std::string before = Count();
+    std::vector<std::string> matched;
+    std::vector<std::string> again;
+    std::vector<Qt::CheckState> checks;
+    /// Whether Check all and Uncheck all are offered: at first, after Uncheck all, after Check all.
+    std::vector<std::pair<bool, bool>> commands;
+    Import(copy, [&](ImportMappingPage& page) {
+        const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR");
+        const auto shoot = [&](const char* name) {
+            if (!folder.isEmpty()) {
+                page.window()->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+            }
+        };
+        matched = Targets(page);
+        commands.push_back({page.GetCheckAllAction().isEnabled(), page.GetUncheckAllAction().isEnabled()});
+        page.GetUncheckAllAction().trigger();
+        shoot("import-unchecked.png");
+        commands.push_back({page.GetCheckAllAction().isEnabled(), page.GetUncheckAllAction().isEnabled()});
+        page.GetCheckAllAction().trigger();
+        shoot("import-checked-again.png");
+        commands.push_back({page.GetCheckAllAction().isEnabled(), page.GetUncheckAllAction().isEnabled()});
+        again = Targets(page);
+        for (QTreeWidgetItemIterator it(&page.GetTree()); *it != nullptr; ++it) {
+            checks.push_back((*it)->checkState(ImportMappingPage::NAME));
+        }
+    });
+    EXPECT_TRUE(TakeMessages().empty());
+    ASSERT_FALSE(matched.empty());
+    for (const std::string& row : matched) {
+        EXPECT_EQ(row.find("(Add)"), std::string::npos) << row;
+    }
+    EXPECT_EQ(again, matched);
+    // Neither reads as a box left ticked: each is offered only where it changes a row.
+    const std::vector<std::pair<bool, bool>> offered = {{false, true}, {true, false}, {false, true}};
+    EXPECT_EQ(commands, offered);
+    EXPECT_TRUE(std::all_of(checks.begin(), checks.end(), [](Qt::CheckState state) { return state == Qt::Checked; }));
+    EXPECT_EQ(Count(), before);
+}
+
+TEST_F(PlanImportTest, ImportAsActualsOfTheSavedPlanRecordsItsQuantitiesOrSaysWhyNot)
+{
+    const date::Date start(2027, 3, 1, 7);
+    const date::Date finish(2027, 3, 5, 17);
+    const QString path = m_folder.filePath(QStringLiteral("plan.mwproj"));
+    {
+        Document& document = *m_window->GetDocument();
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        m_cut->AddActual(0.0, 100.0, 1000.0, start, finish);
+        transaction.Commit(QStringLiteral("Actuals"));
+    }
+    m_window->Save(path, QString());
+    m_window->GetDocument()->Undo();
+    QApplication::processEvents();
+    ASSERT_FALSE(m_cut->GetActualQuantity().has_value() && *m_cut->GetActualQuantity() > 0.0);
+    const std::string before = Count();
+
+    struct Case {
+        const char* what;
+        /// The class row left unchecked, empty for none.
+        QString unchecked;
+        double actual;
+        QString message;
+    };
+    const Case cases[] = {
+        {"materials left out", QStringLiteral("Materials"), 0.0,
+         QStringLiteral("No quantities were imported as actuals: no checked task has a quantity, a location and a "
+                        "material that are imported.")},
+        {"all checked", QString(), 1000.0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Import(path, [&](ImportMappingPage& page) {
+            QTest::mouseClick(&page.GetPolicyButton(2), Qt::LeftButton);
+            page.GetStartEdit().SetDateTime(start);
+            page.GetFinishEdit().SetDateTime(finish);
+            for (int i = 0; i < page.GetTree().topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = page.GetTree().topLevelItem(i);
+                if (row->text(ImportMappingPage::NAME) == c.unchecked) {
+                    row->setCheckState(ImportMappingPage::NAME, Qt::Unchecked);
+                }
+            }
+        });
+        std::vector<QString> texts;
+        for (const Shown& shown : TakeMessages()) {
+            texts.push_back(shown.text);
+        }
+        EXPECT_EQ(texts, c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
+        EXPECT_DOUBLE_EQ(m_cut->GetActualQuantity().value_or(0.0), c.actual);
+        // The actuals went onto the task that covers them: nothing was added.
+        EXPECT_EQ(Count(), before);
     }
 }
 

@@ -36,6 +36,7 @@
 #include "GuiTestUtils.h"
 #include "common/CancelAtFirstWorkerReport.h"
 #include "QuietMainWindow.h"
+#include "ModalAnswerer.h"
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "dock/Frame.h"
@@ -241,6 +242,57 @@ TEST_F(MainWindowTest, TitleNamesTheDocument)
     Modify(*Window().GetDocument(), "Changed");
     QCoreApplication::processEvents();
     EXPECT_TRUE(Window().isWindowModified());
+}
+
+TEST_F(MainWindowTest, OpenRecentOfAFileMovedAwayNamesItAndKeepsTheOpenProject)
+{
+    struct Case {
+        const char* answer;
+        bool listed;
+    };
+    for (const Case& c : {Case{"&No", true}, Case{"&Yes", false}}) {
+        SCOPED_TRACE(c.answer);
+        const QString gone = QFileInfo(MakeProjectFile(QStringLiteral("Gone.mwproj"))).canonicalFilePath();
+        Window().Open(gone);
+        const QString open = MakeProjectFile(QStringLiteral("Open.mwproj"));
+        Window().Open(open);
+        Modify(*Window().GetDocument(), "Changed");
+        ASSERT_TRUE(QFile::rename(gone, m_folder.filePath(QStringLiteral("Elsewhere.mwproj"))));
+        // The menus that the list replaced go first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QAction* recent = nullptr;
+        for (QMenu* menu : Window().findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("Gone.mwproj") && action->toolTip() == gone) {
+                    recent = action;
+                }
+            }
+        }
+        ASSERT_NE(recent, nullptr);
+        QString text;
+        test::ModalAnswerer answerer(test::ClickInMessageBox(QStringLiteral("Open recent"),
+                                                             QString::fromLatin1(c.answer), text));
+        recent->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_EQ(text, QStringLiteral("The file %1 was not found. It may have been moved, renamed or deleted.\n\n"
+                                       "Do you want to remove it from the recent files?")
+                            .arg(QDir::toNativeSeparators(gone)));
+        // Nothing was closed for it.
+        ASSERT_NE(Window().GetDocument(), nullptr);
+        EXPECT_EQ(Window().GetDocument()->GetFileName(), open);
+        EXPECT_TRUE(Window().GetDocument()->IsModified());
+        EXPECT_EQ(Window().GetRecentFiles().contains(gone), c.listed);
+        bool shown = false;
+        for (QMenu* menu : Window().findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                shown |= action->toolTip() == gone;
+            }
+        }
+        EXPECT_EQ(shown, c.listed);
+        QFile::remove(m_folder.filePath(QStringLiteral("Elsewhere.mwproj")));
+        Window().SetDocument(nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, ReadOnlyDocumentIsMarkedAndSavedUnderANewName)

@@ -132,6 +132,19 @@ TEST_F(OpenLockTest, ALockOfAnotherHostNamesItsHolderAndOffersReadOnly)
     }
 }
 
+TEST_F(OpenLockTest, AFileOpenInAnotherWindowOfThisUserIsSaidToBeSo)
+{
+    // Another window of the same user on this computer holds the file.
+    Document other(m_project);
+    ASSERT_TRUE(QFile::exists(m_lock));
+    const QString question = OpenAndAnswer(QStringLiteral("Cancel"));
+    EXPECT_TRUE(question.startsWith(QStringLiteral("File is already open in another window of yours\n")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QFileInfo(m_lock).owner())) << question.toStdString();
+    EXPECT_EQ(m_window->GetDocument(), nullptr);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
 TEST_F(OpenLockTest, AnotherFailureBesideALockIsShownWithoutTheOffer)
 {
     // Started without locking, the window never asks for the lock: the file that fails to

@@ -28,6 +28,7 @@
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Drawing.h"
+#include "gui/foundation/Exception.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ItemTypes.h"
@@ -233,6 +234,7 @@ void ImportMappingPage::initializePage()
     domain::Project* openProject = GetProject();
     ASSERT(openProject);
     m_importer.reset();
+    m_leftOutTargets.clear();
     m_importer = std::make_unique<TavrikProjectImporter>(*openProject, m_project);
     FillTree();
     Refresh();
@@ -338,9 +340,15 @@ void ImportMappingPage::Refresh()
     if (openProject != nullptr) {
         context.lengthUnit = openProject->lengthUnit();
     }
+    bool anyChecked = false;
+    bool anyUnchecked = false;
     for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
         RefreshRow(**it, context);
+        (((*it)->checkState(NAME) == Qt::Checked) ? anyChecked : anyUnchecked) = true;
     }
+    // Commands, not states: each is offered only where it would change a row.
+    m_checkAll->setEnabled(anyUnchecked);
+    m_uncheckAll->setEnabled(anyChecked);
     const bool actuals = GetCheckedPolicy() == 2;
     m_startEdit->setEnabled(actuals);
     m_finishEdit->setEnabled(actuals);
@@ -432,10 +440,10 @@ void ImportMappingPage::OnItemChanged(QTreeWidgetItem* item, int column)
         const bool checked = item->checkState(NAME) == Qt::Checked;
         for (QTreeWidgetItem* row : affected) {
             if (const domain::Object* object = objectOf(*row)) {
-                if (!checked) {
-                    m_importer->RemoveMapping(*object);
-                } else if (!m_importer->FindMapping(*object)) {
-                    m_importer->SetMapping(*object, nullptr);
+                if (checked) {
+                    TakeIn(*object);
+                } else {
+                    LeaveOut(*object);
                 }
             } else if (!IsObjectRow(*row)) {
                 m_importer->SetCopyEnabled(GetRowClassId(*row), checked);
@@ -480,9 +488,7 @@ void ImportMappingPage::CheckAll()
         return;
     }
     for (const domain::Object* object : m_importer->m_objects) {
-        if (!m_importer->FindMapping(*object)) {
-            m_importer->SetMapping(*object, nullptr);
-        }
+        TakeIn(*object);
     }
     m_importer->ClearDontCopy();
     Refresh();
@@ -494,12 +500,29 @@ void ImportMappingPage::UncheckAll()
         return;
     }
     for (const domain::Object* object : m_importer->m_objects) {
-        m_importer->RemoveMapping(*object);
+        LeaveOut(*object);
     }
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         m_importer->SetCopyEnabled(GetRowClassId(*m_tree->topLevelItem(i)), false);
     }
     Refresh();
+}
+
+void ImportMappingPage::LeaveOut(const domain::Object& object)
+{
+    if (const std::optional<domain::Object*> mapping = m_importer->FindMapping(object)) {
+        m_leftOutTargets[&object] = *mapping;
+        m_importer->RemoveMapping(object);
+    }
+}
+
+void ImportMappingPage::TakeIn(const domain::Object& object)
+{
+    if (m_importer->FindMapping(object)) {
+        return;
+    }
+    const auto before = m_leftOutTargets.find(&object);
+    m_importer->SetMapping(object, before != m_leftOutTargets.end() ? before->second : nullptr);
 }
 
 bool ImportMappingPage::validatePage()
@@ -521,6 +544,14 @@ bool ImportMappingPage::validatePage()
     try {
         ProgressDialog progress(tr("Importing project..."), this);
         progress.RunHere([this](const std::function<void()>& poll) { m_importer->Import(poll); });
+        // A run that hands no quantities over would change nothing that shows: the user
+        // learns why instead.
+        if (policy != 0 && !m_importer->HandedOverQuantities()) {
+            MW_THROW(Exception(policy == 2 ? tr("No quantities were imported as actuals: no checked task has a "
+                                                "quantity, a location and a material that are imported.")
+                                           : tr("No quantities were updated: no checked task has a quantity, a "
+                                                "location and a material that are imported.")));
+        }
     } catch (...) {
         // Through the Finish button's frames the failure would leave the wizard open over a
         // half-made import: the wizard ends instead, and its transaction drops what was made.

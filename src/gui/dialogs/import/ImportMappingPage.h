@@ -87,6 +87,10 @@ private:
     };
     void RefreshRow(QTreeWidgetItem& item, const RowContext& context);
     int GetCheckedPolicy() const;
+    /// Leaves the object out of the import, keeping its target for TakeIn.
+    void LeaveOut(const domain::Object& object);
+    /// Takes a left-out object into the import again: onto the target it had, else as new.
+    void TakeIn(const domain::Object& object);
 
     domain::Project& m_project;
     std::unique_ptr<importexport::TavrikProjectImporter> m_importer;
@@ -98,6 +102,8 @@ private:
     DateTimeEdit* m_finishEdit = nullptr;
     bool m_updating = false;
     std::unordered_map<const domain::Material*, double> m_materialQuantities;
+    /// What each object left out on this page was mapped onto (null: a new object).
+    std::unordered_map<const domain::Object*, domain::Object*> m_leftOutTargets;
     std::exception_ptr m_failure;
 };
 
