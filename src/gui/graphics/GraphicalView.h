@@ -324,6 +324,8 @@ private:
     QRectF WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const;
     void UpdateLocationComboBox();
     void UpdateFilterComboBoxes();
+    /// Sets the active location the user chose in the selector bar.
+    void OnLocationComboBoxActivated();
 
     std::unique_ptr<InputHandler> m_inputHandler;
     std::unique_ptr<QGraphicsScene> m_scene;
