@@ -324,6 +324,9 @@ private:
     QRectF WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const;
     void UpdateLocationComboBox();
     void UpdateFilterComboBoxes();
+    /// Average, count and sum of the selected grid cells in the status bar, while the grid is
+    /// in front.
+    void UpdateCellStatistics();
     /// Sets the active location the user chose in the selector bar.
     void OnLocationComboBoxActivated();
 
