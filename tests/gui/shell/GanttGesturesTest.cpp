@@ -1,10 +1,14 @@
 // What the Gantt view does with the user's gestures in the main window: a bar dragged less than
-// the snap goes back to its dates with no step recorded.
+// the snap goes back to its dates with no step recorded, and a row copied and pasted into the
+// entry row makes the task it was copied from.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTest>
@@ -120,6 +124,32 @@ TEST_F(GanttGesturesTest, ABarDraggedLessThanTheSnapGoesBackToItsDatesAndAFurthe
         EXPECT_NEAR(scene.MapFromScene(QPointF(bar->GetStartCoordinate(), 0)).x(),
                     scene.MapFromScene(QPointF(gantt->GetDateCoordinate(cut->startTime()), 0)).x(), 1.0);
     }
+}
+
+TEST_F(GanttGesturesTest, ARowCopiedAndPastedIntoTheEntryRowMakesTheTaskItWasCopiedFrom)
+{
+    GraphicalView::Table& grid = *gantt->GetGrid();
+    grid.setFocus();
+    QHeaderView& rows = *grid.verticalHeader();
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rows.width() / 2, rows.sectionViewportPosition(0) + rows.sectionSize(0) / 2));
+    QTest::keySequence(&grid, QKeySequence::Copy);
+    const int entry = grid.model()->rowCount() - 1;
+    ASSERT_EQ(gantt->GetObjectOfRow(entry), nullptr);
+    const QModelIndex first = grid.model()->index(entry, 0);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(first).center());
+    QTest::keySequence(&grid, QKeySequence::Paste);
+    QApplication::processEvents();
+    const domain::TaskList tasks = cut->parent() != nullptr
+                                             ? dynamic_cast<const domain::Task&>(*cut->parent()).GetTasks()
+                                             : domain::TaskList();
+    ASSERT_EQ(tasks.size(), 2U);
+    const domain::Task* copy = tasks.back();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, cut);
+    EXPECT_EQ(copy->material(), earth);
+    EXPECT_EQ(copy->GetQuantity(), std::optional<double>(3000.0));
+    EXPECT_EQ(copy->startTime(), cut->startTime());
 }
 
 }  // namespace
