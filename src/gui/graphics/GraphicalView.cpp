@@ -181,6 +181,18 @@ GraphicalView::GraphicalView(DocumentViewManager& manager, const ViewIdType& id,
         box->setEnabled(false);
         bar->addWidget(box);
     }
+    connect(m_locationComboBox, &QComboBox::activated, this,
+            [this] { RunBehindBarrier([this] { OnLocationComboBoxActivated(); }); });
+    connect(m_filterComboBox, &QComboBox::activated, this, [this] {
+        RunBehindBarrier([this] {
+            SetActiveFilter(dynamic_cast<presentation::Filter*>(m_filterComboBox->GetCurrentObject()));
+        });
+    });
+    connect(m_highlightComboBox, &QComboBox::activated, this, [this] {
+        RunBehindBarrier([this] {
+            SetActiveHighlight(dynamic_cast<presentation::Filter*>(m_highlightComboBox->GetCurrentObject()));
+        });
+    });
     layout->addLayout(bar);
 
     SetInputHandler(nullptr);
@@ -545,6 +557,8 @@ void GraphicalView::UpdateContents()
     AddGraphicsObjectItems();
     UpdateLocationComboBox();
     UpdateFilterComboBoxes();
+    // A deleted filter or location, or an undone choice, changes the title without a choice here.
+    UpdateWindowTitle();
     OnSelectionChanged(GetSelection(), ObjectSet());
     if (m_zoomToSelectionPending) {
         m_zoomToSelectionPending = false;
@@ -730,18 +744,44 @@ bool GraphicalView::IsVerticallyZoomable() const
 
 void GraphicalView::UpdateLocationComboBox()
 {
-    // Which views may set an active location is the document view's to tell; until it
-    // does, the selector stays empty and disabled.
     m_locationComboBox->clear();
-    m_locationComboBox->setEnabled(false);
+    const bool enabled = CanSetActiveLocation() && GetViewSettings() != nullptr;
+    m_locationComboBox->setEnabled(enabled);
+    if (!enabled) {
+        return;
+    }
+    m_locationComboBox->UpdateItems();
+    // The root location is invisible and so not listed: the none entry stands for it.
+    m_locationComboBox->SetCurrentObject(GetActiveLocation());
 }
 
 void GraphicalView::UpdateFilterComboBoxes()
 {
     m_filterComboBox->clear();
     m_highlightComboBox->clear();
-    m_filterComboBox->setEnabled(false);
-    m_highlightComboBox->setEnabled(false);
+    const bool enabled = CanSetActiveFilter() && GetViewSettings() != nullptr;
+    m_filterComboBox->setEnabled(enabled);
+    m_highlightComboBox->setEnabled(enabled);
+    if (!enabled) {
+        return;
+    }
+    m_filterComboBox->UpdateItems();
+    m_highlightComboBox->UpdateItems();
+    // The default filter is invisible, so it reads as the none entry.
+    m_filterComboBox->SetCurrentObject(GetFilter());
+    m_highlightComboBox->SetCurrentObject(GetHighlight());
+}
+
+void GraphicalView::OnLocationComboBoxActivated()
+{
+    domain::Object* location = m_locationComboBox->GetCurrentObject();
+    if (location == nullptr && m_locationComboBox->currentIndex() != 0) {
+        // A creation entry whose dialog was cancelled: the box shows the active location again.
+        UpdateLocationComboBox();
+        return;
+    }
+    // Null is the none entry, which the view settings read as the root location.
+    SetActiveLocation(location);
 }
 
 // --- Qt overrides ---

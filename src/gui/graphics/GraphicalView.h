@@ -324,6 +324,11 @@ private:
     QRectF WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const;
     void UpdateLocationComboBox();
     void UpdateFilterComboBoxes();
+    /// Average, count and sum of the selected grid cells in the status bar, while the grid is
+    /// in front.
+    void UpdateCellStatistics();
+    /// Sets the active location the user chose in the selector bar.
+    void OnLocationComboBoxActivated();
 
     std::unique_ptr<InputHandler> m_inputHandler;
     std::unique_ptr<QGraphicsScene> m_scene;

@@ -132,8 +132,9 @@ void GraphicalView::Table::selectionChanged(const QItemSelection& selected, cons
     if (!m_updating) {
         RunBehindBarrier([this] {
             m_view.UpdateGridActions();
-            // Paste follows the cells it would paste into, whether or not their objects changed.
+            // Paste and the cells' sums follow the cells, whether or not their objects changed.
             m_view.UpdatePasteAction();
+            m_view.UpdateCellStatistics();
         });
     }
 }

@@ -94,6 +94,11 @@ void GraphicalView::UpdateActions()
 {
     DocumentView::UpdateActions();
     // Also after a commit, which changes the cells under an unchanged selection.
+    UpdateCellStatistics();
+}
+
+void GraphicalView::UpdateCellStatistics()
+{
     MainWindowServices* window = GetMainWindowServices();
     if (window != nullptr && window->GetCurrentView() == this && m_grid != nullptr && IsGridActive()) {
         window->SetStatusText(MakeCellStatistics(*m_grid));

@@ -477,6 +477,17 @@ void TaskItem::Release(const QPoint& widgetPos, const QPointF& scenePos)
     } guard{*this};
 
     const State state = m_state;
+    // A moved or resized bar that stores nothing goes back where its dates put it.
+    struct RedrawGuard {
+        TaskItem& item;
+        bool redraw;
+        ~RedrawGuard()
+        {
+            if (redraw) {
+                item.m_view->ScheduleRefresh();
+            }
+        }
+    } redrawGuard{*this, state == Moving || state == Resizing};
     if (widgetPos == m_pressPos || (state != Moving && state != Resizing && state != CreatingDependency)) {
         return;
     }
@@ -525,10 +536,18 @@ void TaskItem::Release(const QPoint& widgetPos, const QPointF& scenePos)
             break;
         }
     }
-    std::erase_if(changes, [](const Change& change) { return change.what != Change::Link && !change.date.IsValid(); });
+    // A drag shorter than the snap gives the dates the task has: nothing to store.
+    std::erase_if(changes, [](const Change& change) {
+        if (change.what == Change::Link) {
+            return false;
+        }
+        const date::Date& stored = change.what == Change::Start ? change.task->startTime() : change.task->finishTime();
+        return !change.date.IsValid() || change.date == stored;
+    });
     if (changes.empty()) {
         return;
     }
+    redrawGuard.redraw = false;
 
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (const Change& change : changes) {

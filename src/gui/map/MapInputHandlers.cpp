@@ -75,7 +75,9 @@ domain::Object* LocationInputHandler::MakeObject(const std::vector<geometry::Poi
 }
 
 IntersectionInputHandler::IntersectionInputHandler(GraphicalView& view)
-    : DualPointInputHandler(view, QStringLiteral("InsertIntersection"), QString())
+    : DualPointInputHandler(view, QStringLiteral("InsertIntersection"),
+                            tr("Left click on a location and drag to another location to add an intersection. "
+                               "Right click or Esc to cancel."))
 {
 }
 

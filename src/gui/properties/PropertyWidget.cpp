@@ -76,6 +76,8 @@ constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kSecretRole = Qt::UserRole + 2;
 /// Set on the value of a row whose objects hold different values: it shows blank.
 constexpr int kMixedRole = Qt::UserRole + 3;
+/// Set by the pane's editor just before it hands back an entry picked from its list.
+constexpr int kPickedRole = Qt::UserRole + 4;
 const QString kMask = QStringLiteral("\u2022\u2022\u2022\u2022");
 
 /// One row of the pane after the values of the shown objects were merged.
@@ -449,9 +451,15 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
+        if (column == 1 && role == kPickedRole) {
+            m_picked = value.toBool();
+            return;
+        }
         if (column == 1 && m_objects && (role == Qt::EditRole || role == Qt::DisplayRole)) {
-            // As the stored value would: an unchanged value is no change.
-            if (value == Resolve()) {
+            // As the stored value would: an unchanged value is no change; on a row whose
+            // objects differ, an entry picked from its list is a change even when it is the
+            // empty one the row reads as.
+            if (!std::exchange(m_picked, false) && value == Resolve()) {
                 return;
             }
             m_objects.reset();
@@ -478,6 +486,7 @@ private:
     /// The shown objects; null once the value was edited.
     std::shared_ptr<const ShownObjects> m_objects;
     mutable std::optional<QVariant> m_value;
+    bool m_picked = false;
 };
 
 QTreeWidgetItem* MakeCategoryItem(QTreeWidget& tree, int category)
@@ -668,6 +677,10 @@ public:
             return;
         }
         ItemDelegate::setEditorData(editor, index);
+        // Values that differ have no entry of their own: the list starts with none chosen.
+        if (auto* box = qobject_cast<QComboBox*>(editor); box != nullptr && index.data(kMixedRole).toBool()) {
+            box->setCurrentIndex(-1);
+        }
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -675,6 +688,13 @@ public:
         if (index.data(kSecretRole).isValid()) {
             model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
             return;
+        }
+        if (auto* box = qobject_cast<QComboBox*>(editor); box != nullptr && index.data(kMixedRole).toBool()) {
+            if (box->currentIndex() < 0 && box->currentText().isEmpty()) {
+                // Closed without a choice: the objects keep their own values.
+                return;
+            }
+            model->setData(index, true, kPickedRole);
         }
         ItemDelegate::setModelData(editor, model, index);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include <QHeaderView>
 
@@ -19,6 +20,7 @@
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/schedule/ObjectGridView.h"
+#include "gui/tables/ItemDelegate.h"
 #include "gui/views/ViewDialogs.h"
 #include "utils/ScopedValueRollback.h"
 
@@ -62,7 +64,17 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
     Table& grid = *GetGrid();
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (int row = topRow; row <= bottomRow; ++row) {
+        // References first: a pasted row's material decides what its quantity's unit may be.
+        std::vector<int> columns;
         for (int column = leftColumn; column <= rightColumn; ++column) {
+            columns.push_back(column);
+        }
+        std::stable_partition(columns.begin(), columns.end(), [&grid, row](int column) {
+            const auto* delegate = qobject_cast<const ItemDelegate*>(grid.itemDelegateForColumn(column));
+            return grid.GetData(row, column).userType() == qMetaTypeId<ObjectItem>() ||
+                   (delegate != nullptr && delegate->GetEditorType() == qMetaTypeId<ObjectItem>());
+        });
+        for (const int column : columns) {
             if (column < 0 || column >= m_columns.size() || !grid.IsEditable(row, column) ||
                 !grid.IsEnabled(row, column)) {
                 continue;

@@ -339,6 +339,61 @@ TEST_F(PropertyWidgetTest, TasksOfOneMaterialShareItsColourWhateverTheirOwn)
     EXPECT_TRUE(shared.isValid());
 }
 
+TEST_F(PropertyWidgetTest, NonePickedOnAReferenceRowWhoseObjectsDifferClearsItOnEveryObject)
+{
+    std::vector<domain::Task*> tasks;
+    std::vector<domain::Material*> materials;
+    InTransaction([&] {
+        for (const char* name : {"Earth", "Rock"}) {
+            auto* material = new domain::Material(Project());
+            material->NotifyCreated();
+            material->SetName(name);
+            auto* task = new domain::Task(*Project().rootTask(), material, nullptr);
+            task->NotifyCreated();
+            materials.push_back(material);
+            tasks.push_back(task);
+        }
+    });
+    PropertyWidget widget(nullptr);
+    widget.resize(500, 700);
+    widget.SetObjects(nullptr, ObjectSet(tasks.begin(), tasks.end()));
+    widget.show();
+    QApplication::processEvents();
+    QTreeWidget& tree = Tree(widget);
+    const QString before = QString::fromStdString(LastStep());
+    // The list opened and left without a choice, then "(None)" picked from it.
+    for (const bool pick : {false, true}) {
+        SCOPED_TRACE(pick ? "picked" : "left");
+        QTreeWidgetItem* row = FindRow(widget, QStringLiteral("material"));
+        ASSERT_NE(row, nullptr);
+        tree.setCurrentItem(row, 1);
+        tree.editItem(row, 1);
+        auto* box = qobject_cast<QComboBox*>(tree.indexWidget(tree.indexFromItem(row, 1)));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->currentText(), QString());
+        if (pick) {
+            box->setCurrentIndex(box->findText(QStringLiteral("(None)")));
+            ASSERT_GE(box->currentIndex(), 0);
+        }
+        // Away to the name row, which hands the editor's value back.
+        tree.setCurrentItem(FindRow(widget, QStringLiteral("name")), 1);
+        QApplication::processEvents();
+        if (pick) {
+            ASSERT_EQ(LastStep(), "Changed: Material");
+            EXPECT_EQ(tasks[0]->material(), tasks[1]->material());
+        } else {
+            EXPECT_EQ(QString::fromStdString(LastStep()), before);
+            EXPECT_EQ(tasks[0]->material(), materials[0]);
+        }
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            EXPECT_EQ(tasks[i]->material() == materials[i], !pick) << i;
+        }
+    }
+    Doc().Undo();
+    EXPECT_EQ(tasks[0]->material(), materials[0]);
+    EXPECT_EQ(tasks[1]->material(), materials[1]);
+}
+
 TEST_F(PropertyWidgetTest, ARowFirstShownAfterAnObjectWentShowsNoCommonValue)
 {
     // Whether another row showed before the object went or none did.

@@ -365,6 +365,29 @@ TEST_F(TaskSheetCellEditTest, TheStatusFiguresOfASelectedColumnLeaveItsBlankCell
     }
 }
 
+TEST_F(TaskSheetCellEditTest, TheStatusFiguresFollowEachColumnHeaderClickedAfterAnother)
+{
+    const QLocale locale;
+    const QString quantities = QStringLiteral("Average: %1\tCount: 5\tSum: %2")
+                                   .arg(ToString(1000.0, locale, -1, false), ToString(5000.0, locale, -1, false));
+    ClickColumnHeader("duration");
+    QApplication::processEvents();
+    const QString durations = Window().GetStatusText();
+    ASSERT_FALSE(durations.isEmpty());
+    ASSERT_NE(durations, quantities);
+    // The same rows stay selected from one header to the next; only the cells change.
+    const struct {
+        const char* column;
+        QString status;
+    } clicks[] = {{"quantity_u", quantities}, {"duration", durations}, {"quantity_u", quantities}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.column);
+        ClickColumnHeader(click.column);
+        QApplication::processEvents();
+        EXPECT_EQ(Window().GetStatusText(), click.status);
+    }
+}
+
 TEST_F(TaskSheetCellEditTest, PropertiesOfSeveralTasksReadBlankWhereTheyDifferAndTheValueWhereTheyAgree)
 {
     // The last two tasks are planned as late as possible.

@@ -551,5 +551,15 @@ TEST_F(StatusFollowsTest, TheSummaryFollowsAChangeOfTheSelectedTasksMaterialItsU
     EXPECT_EQ(m_window->GetStatusText(), changed);
 }
 
+TEST_F(StatusFollowsTest, InsertIntersectionsHintSaysToDragFromOneLocationToAnother)
+{
+    GraphicalView* view = OpenView(presentation::MapViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    ClickRibbonButton("InsertIntersection");
+    EXPECT_EQ(m_window->statusBar()->currentMessage(),
+              QStringLiteral("Left click on a location and drag to another location to add an intersection. "
+                             "Right click or Esc to cancel."));
+}
+
 }  // namespace
 }  // namespace mw::gui

@@ -26,6 +26,7 @@
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/services/Help.h"
@@ -171,6 +172,7 @@ void HaulWidget::SetObjects(const ObjectSet& objects, const presentation::Filter
     }
     KeepIds();
     m_filter = filter;
+    m_filterId = filter != nullptr ? filter->GetObjectId() : serialization::ObjectIdType();
     RequestUpdate();
 }
 
@@ -203,8 +205,13 @@ void HaulWidget::Update()
         return;
     }
     m_tree->setHeaderHidden(false);
+    // The filter given may have been deleted before the main window hands over the next.
+    if (m_filter != nullptr && FindObject(m_filterId) != m_filter) {
+        m_filter = nullptr;
+    }
     if (m_filter == nullptr) {
         m_filter = GetDefaultFilter();
+        m_filterId = m_filter != nullptr ? m_filter->GetObjectId() : serialization::ObjectIdType();
     }
     if (m_filter != nullptr) {
         m_filter->Update(m_standalone);

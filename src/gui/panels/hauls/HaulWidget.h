@@ -76,6 +76,8 @@ private:
     /// m_objects with their ids: an object destroyed before the next Update is left out then.
     std::vector<std::pair<domain::Object*, serialization::ObjectIdType>> m_objectIds;
     const presentation::Filter* m_filter = nullptr;
+    /// The id of m_filter, by which it is checked before use.
+    serialization::ObjectIdType m_filterId;
     QTreeWidget* m_tree = nullptr;
     QAction* m_deleteAction = nullptr;
     bool m_standalone = false;

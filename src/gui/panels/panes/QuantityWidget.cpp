@@ -98,6 +98,7 @@ void QuantityWidget::SetObjects(const ObjectSet& objects, const presentation::Fi
         m_objectIds.push_back(object->GetObjectId());
     }
     m_filter = filter;
+    m_filterId = filter != nullptr ? filter->GetObjectId() : serialization::ObjectIdType();
     ScheduleUpdate();
 }
 
@@ -125,7 +126,13 @@ void QuantityWidget::Update()
     horizontalHeader()->show();
     clearSpans();
     // The default filter is looked up at every update: the project may have another by now.
-    const presentation::Filter* filter = m_filter != nullptr ? m_filter : GetDefaultFilter();
+    // The given one by its id: it may have been deleted before the main window hands over
+    // the next.
+    const presentation::Filter* filter =
+        m_filter != nullptr ? dynamic_cast<const presentation::Filter*>(FindObject(m_filterId)) : nullptr;
+    if (filter == nullptr) {
+        filter = GetDefaultFilter();
+    }
     const ObjectSet objects = GetLiveObjects();
     domain::TaskSet tasks = domain::GetPresentTasks(objects);
     if (filter != nullptr) {

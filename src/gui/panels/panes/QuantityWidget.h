@@ -57,7 +57,9 @@ private:
     ObjectSet m_objects;
     /// The ids of m_objects, by which they are looked up before use.
     std::vector<serialization::ObjectIdType> m_objectIds;
+    /// Compared with the next filter given, never read: m_filterId finds the filter.
     const presentation::Filter* m_filter = nullptr;
+    serialization::ObjectIdType m_filterId;
     bool m_standalone;
 };
 
