@@ -128,7 +128,7 @@ TEST_F(ReportRowsTest, FindBucketPlacesValues)
         {{date::Hours(1.0)}, Date(2024, 1, 1, 5, 30), {{Date(2024, 1, 1, 5), Date(2024, 1, 1, 6)}}},
         {{std::string("A"), std::string("M")}, std::string("B"), {{std::string("A"), std::string("M")}}},
         {{std::string("A"), std::string("M")}, std::string("0"), std::nullopt},
-        {{}, std::string("B"), std::nullopt},
+        {{}, std::string("B"), {{std::string("B"), std::string("B")}}},
     };
     for (const Case& c : cases) {
         InTransaction([&] { report.SetGroupInterval("x", c.intervals); });

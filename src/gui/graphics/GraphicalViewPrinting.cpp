@@ -112,6 +112,40 @@ std::pair<double, double> WidenToReaches(double low, double high, const std::vec
     return {first, last};
 }
 
+/// Calls `visit` with each visible item in `rect` that draws in pixels beside its scene
+/// geometry, and that extent.
+template <class Visit>
+void ForEachDrawnExtent(const QGraphicsScene& scene, const QRectF& rect, Visit&& visit)
+{
+    for (const QGraphicsItem* item : scene.items(rect, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        const auto* graphics = dynamic_cast<const GraphicsItem*>(item);
+        if (graphics == nullptr || !item->isVisible()) {
+            continue;
+        }
+        if (const std::optional<GraphicsItem::DrawnExtent> extent = graphics->GetDrawnExtent()) {
+            visit(*extent);
+        }
+    }
+}
+
+/// How far below `rowsBottom`, up to `room`, the items across the area's width draw, in scene
+/// units of a scene that counts its height in the grid's pixels; 0 when nothing does.
+double GetDrawnDepthBelow(const QGraphicsScene& scene, const QRectF& area, double rowsBottom, double room)
+{
+    if (!(room > 0.0)) {
+        return 0.0;
+    }
+    const QRectF below(QPointF(area.left(), rowsBottom), QPointF(area.right(), rowsBottom + room));
+    double depth = 0.0;
+    ForEachDrawnExtent(scene, below, [&](const GraphicsItem::DrawnExtent& extent) {
+        const QRectF& anchor = extent.scene;
+        if (anchor.right() >= below.left() && anchor.left() <= below.right()) {
+            depth = std::max(depth, anchor.bottom() + extent.pixels.bottom() - rowsBottom);
+        }
+    });
+    return std::min(depth, room);
+}
+
 }  // namespace
 
 QRectF GraphicalView::WidenToDrawnItems(const QRectF& area, double widthPixels, double heightPixels) const
@@ -131,17 +165,9 @@ QRectF GraphicalView::WidenToDrawnItems(const QRectF& area, double widthPixels, 
     const bool flippedY = GetSceneWidget().IsVerticallyFlipped();
     std::vector<Reach> across;
     std::vector<Reach> down;
-    for (const QGraphicsItem* item : m_scene->items(searched, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
-        const auto* graphics = dynamic_cast<const GraphicsItem*>(item);
-        if (graphics == nullptr || !item->isVisible()) {
-            continue;
-        }
-        const std::optional<GraphicsItem::DrawnExtent> extent = graphics->GetDrawnExtent();
-        if (!extent) {
-            continue;
-        }
-        const QRectF& scene = extent->scene;
-        const QMarginsF& pixels = extent->pixels;
+    ForEachDrawnExtent(*m_scene, searched, [&](const GraphicsItem::DrawnExtent& extent) {
+        const QRectF& scene = extent.scene;
+        const QMarginsF& pixels = extent.pixels;
         const bool inX = scene.left() >= area.left() && scene.right() <= area.right();
         const bool inY = scene.top() >= area.top() && scene.bottom() <= area.bottom();
         const bool meetsX = scene.right() >= area.left() && scene.left() <= area.right();
@@ -154,7 +180,7 @@ QRectF GraphicalView::WidenToDrawnItems(const QRectF& area, double widthPixels, 
             down.push_back({scene.top(), scene.bottom(), flippedY ? pixels.bottom() : pixels.top(),
                             flippedY ? pixels.top() : pixels.bottom()});
         }
-    }
+    });
     const auto [left, right] = WidenToReaches(area.left(), area.right(), across, widthPixels);
     const auto [top, bottom] = WidenToReaches(area.top(), area.bottom(), down, heightPixels);
     return QRectF(QPointF(left, top), QPointF(right, bottom));
@@ -277,6 +303,14 @@ void GraphicalView::PrintContents(QPainter& painter, const QRectF& pageRect, int
             height = m_grid->rowViewportPosition(last) + m_grid->rowHeight(last) - m_grid->rowViewportPosition(first);
             blockHeight = m_grid->GetRowsHeight(first, last);
             y = m_grid->rowViewportPosition(first) - m_grid->rowViewportPosition(0);
+            // Below the last row the scene goes on: what it draws there (a text box) is printed
+            // as far as the last page has room for it.
+            if (m_graphics != nullptr && m_scene != nullptr && row == static_cast<int>(rows.size()) - 1) {
+                const double room = pageRect.height() / gridScale.y() - blockHeight;
+                const double extra = GetDrawnDepthBelow(*m_scene, area, y + height, room);
+                height += extra;
+                blockHeight += extra;
+            }
         }
         paperRect.setHeight(blockHeight * gridScale.y());
         if (column < columnPages) {

@@ -187,6 +187,12 @@ presentation::ViewSettings* ReportView::GetViewSettings()
     return m_report.viewSettings();
 }
 
+void ReportView::FinishUpdate()
+{
+    GraphicalView::FinishUpdate();
+    UpdateWindowTitle();
+}
+
 void ReportView::OnActivated()
 {
     GraphicalView::OnActivated();

@@ -46,6 +46,8 @@ public:
     void OnSortIndicatorChanged(int logicalIndex, Qt::SortOrder order);
 
 protected:
+    /// The tab follows the report's name, also while another tab is in front.
+    void FinishUpdate() override;
     void UpdateGridHeaders() override;
     void UpdateGridContents() override;
 

@@ -211,7 +211,8 @@ void Report::SetGroupInterval(const std::string& column, const IntervalList& int
 {
     NotifyChange();
     const auto found = m_groupIntervals.find(column);
-    if (found != m_groupIntervals.end() && AreIntervalListsEqual(found->second, intervals)) {
+    // An empty list buckets as no entry does, so it changes nothing where there is none.
+    if (found == m_groupIntervals.end() ? intervals.empty() : AreIntervalListsEqual(found->second, intervals)) {
         return;
     }
     NotifyChange();

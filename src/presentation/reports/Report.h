@@ -164,8 +164,9 @@ public:
     /// Group rows with aggregated cells; moves the member rows into the new tree unless
     /// only summaries are shown.
     std::unique_ptr<Row> Aggregate(const GroupRowMap& groups) const;
-    /// The row's weight for an average of `column`; throws INVALID_WEIGHT_COLUMN for a weight
-    /// column that is the column itself, no report column or not numeric in the row.
+    /// The row's weight for an average of `column` (zero for an empty cell); throws
+    /// INVALID_WEIGHT_COLUMN for a weight column that is the column itself, no report column,
+    /// a column after it or not numeric in the row.
     std::optional<double> GetWeight(const Row& row, const std::string& column) const;
 
     /// The time columns a time-split run reads (empty before the first such run).

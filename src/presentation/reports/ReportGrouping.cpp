@@ -215,6 +215,8 @@ private:
 struct FoldState {
     int count = 0;
     bool conflict = false;
+    /// The total weight of the values folded into a weighted average so far.
+    double weight = 0.0;
 };
 
 /// A quantity without value, such as the quantity of a task that has none.
@@ -240,9 +242,10 @@ bool IsQuantityOfNothing(const domain::Variant& value)
 /// towards an average; neither do invalid dates and durations, which have no arithmetic,
 /// nor quantities without value, which would make every sum over them invalid. A quantity
 /// of no material is left out beside quantities that have a unit, as the tasks without
-/// material are in a sum or an average of quantities.
+/// material are in a sum or an average of quantities. A weighted average totals the weights
+/// of the values it takes in, so that a value left out weighs nothing.
 void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incoming, Report::Function f,
-          std::optional<double> weightA = std::nullopt, std::optional<double> weightB = std::nullopt)
+          std::optional<double> weight = std::nullopt)
 {
     if (IsEmpty(incoming) || IsInvalidQuantity(incoming) || (f == Report::AVERAGE && IsInvalidTime(incoming))) {
         return;
@@ -257,9 +260,15 @@ void Fold(domain::Variant& value, FoldState& state, const domain::Variant& incom
             // The first quantity with a unit starts the aggregate afresh.
             value = domain::Variant();
             state.count = 0;
+            state.weight = 0.0;
         }
     }
-    const Apply apply(f, state.count + 1, weightA, weightB);
+    std::optional<double> total;
+    if (weight) {
+        state.weight += *weight;
+        total = state.weight;
+    }
+    const Apply apply(f, state.count + 1, total, weight);
     ++state.count;
     if (state.conflict) {
         return;
@@ -317,9 +326,7 @@ public:
             const domain::Variant& incoming = c < row.values.size() ? row.values[c] : kEmpty;
             domain::Variant& value = accumulating.values[c];
             if (m_functions[c]) {
-                const std::optional<double> weightA =
-                    m_weighted[c] ? m_report.GetWeight(accumulating, m_names[c]) : std::nullopt;
-                Fold(value, accumulator.states[c], incoming, *m_functions[c], weightA, m_rowWeights[c]);
+                Fold(value, accumulator.states[c], incoming, *m_functions[c], m_rowWeights[c]);
             } else if (accumulator.rows == 1) {
                 value = incoming;
             } else if (!Report::AreEqual(value, incoming)) {
@@ -496,10 +503,16 @@ std::optional<double> Report::GetWeight(const Row& row, const std::string& colum
     }
     const std::string& weightColumn = entry->second;
     const auto position = m_columnIndexes.find(weightColumn);
-    if (weightColumn == column || position == m_columnIndexes.end() || position->second >= row.values.size()) {
+    const auto averaged = m_columnIndexes.find(column);
+    if (weightColumn == column || position == m_columnIndexes.end() || position->second >= row.values.size() ||
+        (averaged != m_columnIndexes.end() && averaged->second < position->second)) {
         MW_THROW(Exception(ExceptionCode::INVALID_WEIGHT_COLUMN));
     }
     const domain::Variant& value = row.values[position->second];
+    // A row without a weight, such as a summary task without quantity, weighs nothing.
+    if (IsEmpty(value)) {
+        return 0.0;
+    }
     if (const auto* number = std::get_if<double>(&value)) {
         return *number;
     }

@@ -472,7 +472,8 @@ std::vector<date::Date> Report::MakeTimeBuckets(date::WeekDay firstDayOfWeek, co
 Report::OptionalVariantPair Report::FindBucket(const std::string& column, const domain::Variant& value) const
 {
     const auto found = m_groupIntervals.find(column);
-    if (found == m_groupIntervals.end()) {
+    // An empty entry, as an Interval box left empty stores it, groups on the value itself.
+    if (found == m_groupIntervals.end() || found->second.empty()) {
         return std::make_pair(value, value);
     }
     const IntervalList& entry = found->second;
@@ -481,9 +482,6 @@ Report::OptionalVariantPair Report::FindBucket(const std::string& column, const 
     }
     if (const auto* quantity = std::get_if<domain::Quantity>(&value)) {
         return FindNumericBucket(quantity->GetValue(), entry);
-    }
-    if (entry.empty()) {
-        return std::nullopt;
     }
     if (entry.size() == 1) {
         const BucketFinder finder{GetProject().firstDayOfWeek()};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QImage>
 #include <QPdfDocument>
@@ -26,6 +27,7 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/graphics/GraphicalViewTable.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/TextBox.h"
@@ -145,6 +147,24 @@ TEST_F(PrintedLabelsWindowTest, ATextBoxNearTheStartOfTheMassHaulIsPrintedWhole)
     });
     ASSERT_TRUE(QTest::qWaitFor([view, box] { return view->GetObjectItem(box) != nullptr; }));
     ExpectPrintedWhole(QStringLiteral("masshaul"), {QStringLiteral("H note beside the start")});
+}
+
+TEST_F(PrintedLabelsWindowTest, ATextBoxBelowTheLastTaskRowOfTheGanttIsPrinted)
+{
+    GraphicalView* view = OpenView(presentation::GanttViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(m_window->GetCurrentView(), view);
+    // In the empty part of the chart under the rows, in the middle of the plan's time.
+    const QRectF contents = view->GetSceneWidget().GetSceneRect();
+    const double rowsBottom = view->GetGrid()->verticalHeader()->length();
+    ASSERT_GT(contents.bottom(), rowsBottom + 120.0);
+    presentation::TextBox* box = nullptr;
+    test::InDocumentTransaction(*m_window, [view, &box, &contents, rowsBottom] {
+        box = domain::AnnounceCreated(new presentation::TextBox("<p>H note below the rows</p>", contents.center().x(),
+                                                                rowsBottom + 80.0, 180, 30, *view->GetViewSettings()));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([view, box] { return view->GetObjectItem(box) != nullptr; }));
+    ExpectPrintedWhole(QStringLiteral("gantt-below"), {QStringLiteral("H note below the rows"), QStringLiteral("Fill D")});
 }
 
 }  // namespace

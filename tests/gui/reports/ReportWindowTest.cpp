@@ -34,6 +34,8 @@
 #include "../../../bench/common/RoadProject.h"
 #include "DesktopUrlRecorder.h"
 #include "dialogs/print/PrintCommand.h"
+#include "dock/DockWidget.h"
+#include "dock/Frame.h"
 #include "FileDialogAnswer.h"
 #include "common/TransactionTestUtils.h"
 #include "QuietMainWindow.h"
@@ -230,21 +232,27 @@ ReportWidget& Editor(MainWindow& window)
     return *window.findChild<ReportWidget*>();
 }
 
-/// Picks the function in the Function editor of the editor's row, as a click into its list does.
-void PickFunction(MainWindow& window, int row, const QString& function)
+/// Picks the text in the list editor of the editor's row and column, as a click into its list does.
+void PickInList(MainWindow& window, int row, int column, const QString& text)
 {
     QTreeWidget& tree = *Editor(window).GetColumnsWidget()->GetTreeWidget();
-    QWidget* editor = tree.indexWidget(tree.model()->index(row, ReportWidget::FunctionColumn));
+    QWidget* editor = tree.indexWidget(tree.model()->index(row, column));
     auto* box = qobject_cast<QComboBox*>(editor);
     if (box == nullptr && editor != nullptr) {
         box = editor->findChild<QComboBox*>();
     }
     ASSERT_NE(box, nullptr) << row;
-    const int index = box->findText(function);
-    ASSERT_NE(index, -1) << function.toStdString();
+    const int index = box->findText(text);
+    ASSERT_NE(index, -1) << text.toStdString();
     box->setCurrentIndex(index);
     Q_EMIT box->activated(index);
     QApplication::processEvents();
+}
+
+/// Picks the function in the Function editor of the editor's row.
+void PickFunction(MainWindow& window, int row, const QString& function)
+{
+    PickInList(window, row, ReportWidget::FunctionColumn, function);
 }
 
 void TickGroup(MainWindow& window, int row, bool on)
@@ -360,6 +368,161 @@ TEST_F(ReportWindowTest, GroupingByTheQuantityGroupsAndTheHaulsTotalIsNamedTotal
     EXPECT_EQ(Text(0, 0), QStringLiteral("Earth"));
     EXPECT_EQ(Text(total, 0), QStringLiteral("Total"));
     EXPECT_EQ(Text(total, 1), QStringLiteral("6000 m3"));
+}
+
+/// The line edit of the Interval editor in the editor's row.
+QLineEdit* IntervalEdit(MainWindow& window, int row)
+{
+    QTreeWidget& tree = *Editor(window).GetColumnsWidget()->GetTreeWidget();
+    QWidget* editor = tree.indexWidget(tree.model()->index(row, ReportWidget::IntervalColumn));
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (edit == nullptr && editor != nullptr) {
+        edit = editor->findChild<QLineEdit*>();
+    }
+    return edit;
+}
+
+TEST_F(ReportWindowTest, AnEmptyIntervalBoxPassedThroughRecordsNothingAndGroupsOnEachQuantity)
+{
+    // Fills of 2000 m3 beside the cuts of 1000 m3.
+    InTransaction([&] {
+        for (domain::Task* task : m_tasks) {
+            if (task->GetMaterial()->GetName() != "Earth") {
+                task->quantity.Set(2000.0);
+            }
+        }
+    });
+    QApplication::processEvents();
+    TickGroup(*m_window, 2, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"quantity_u"});
+    const auto groups = [this] {
+        std::vector<QString> texts;
+        for (int row = 0; row < Grid().GetRowCount(); ++row) {
+            if (Grid().IsBold(row, 2)) {
+                texts.push_back(Text(row, 2));
+            }
+        }
+        return texts;
+    };
+    // The summaries without quantity, the cuts and the fills, each group followed by its tasks.
+    const std::vector<QString> each{QString(), QStringLiteral("1000 m3"), QStringLiteral("2000 m3")};
+    ASSERT_EQ(groups(), each);
+    ASSERT_EQ(Grid().GetRowCount(), 3 + 3 + 12);
+    const QString undoText = m_window->GetDocument()->GetUndoText();
+
+    struct Way {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"a click on the report", [&] { QTest::mouseClick(Grid().viewport(), Qt::LeftButton); }},
+        {"Tab", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"Enter", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        QLineEdit* edit = IntervalEdit(*m_window, 2);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->text().isEmpty());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(edit->hasFocus());
+        way.leave();
+        QApplication::processEvents();
+        EXPECT_EQ(m_window->GetDocument()->GetUndoText(), undoText);
+        EXPECT_EQ(groups(), each);
+        EXPECT_EQ(Grid().GetRowCount(), 3 + 3 + 12);
+    }
+
+    // A width of 1500 puts both quantities into one bucket; the box emptied again groups on
+    // each quantity, also once saved and opened again.
+    for (const QString& typed : {QStringLiteral("1500"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        QLineEdit* edit = IntervalEdit(*m_window, 2);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(m_window->GetDocument()->GetUndoText(), QStringLiteral("Change report column intervals"));
+    }
+    EXPECT_EQ(m_report->groupIntervals().count("quantity_u"), 1U);
+    EXPECT_EQ(groups(), each);
+    const QString path = m_folder.filePath(QStringLiteral("intervals.mwproj"));
+    m_window->Save(path, QString());
+    QApplication::processEvents();
+    m_window->Open(path);
+    QApplication::processEvents();
+    const domain::Object* reopened = nullptr;
+    for (domain::Object* child : presentation::FindSettings(Project())->children()) {
+        if (dynamic_cast<Report*>(child) != nullptr && child->GetName() == "Quantities") {
+            reopened = child;
+        }
+    }
+    ASSERT_NE(reopened, nullptr);
+    m_window->NewView(reopened->GetObjectId());
+    QApplication::processEvents();
+    EXPECT_EQ(groups(), each);
+    EXPECT_EQ(Grid().GetRowCount(), 3 + 3 + 12);
+}
+
+TEST_F(ReportWindowTest, AWeightedAverageWeighsOnlyTheRatesItTakesIn)
+{
+    InTransaction([&] {
+        // As in a new project, the tasks without material measure in no unit.
+        Project().nullMaterial()->unit.Set("");
+        // Six cuts of 1000 m3 at 30 m3/h and six fills of 3000 m3 at 50 m3/h.
+        for (domain::Task* task : m_tasks) {
+            const bool cut = task->GetMaterial()->GetName() == "Earth";
+            task->quantity.Set(cut ? 1000.0 : 3000.0);
+            task->productionPerHour.Set(cut ? 30.0 : 50.0);
+        }
+        // A task without material, whose rate no average of m3/h takes in: nor its weight.
+        domain::Task& clearSite = domain::test::CreateTopTask(Project());
+        clearSite.SetName("Clear site");
+        clearSite.quantity.Set(5000.0);
+        clearSite.productionPerHour.Set(10.0);
+        clearSite.startTime.Set(date::Date(2027, 3, 1));
+        clearSite.finishTime.Set(date::Date(2027, 3, 2));
+        m_report->columns.Set({"name", "status", "priority", "quantity_u", "productionPerHour_u"});
+    });
+    QApplication::processEvents();
+    TickGroup(*m_window, 1, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"status"});
+    PickFunction(*m_window, 4, QStringLiteral("Average"));
+    Editor(*m_window).GetTotalsCheckBox()->click();
+    QApplication::processEvents();
+    const auto averages = [this] {
+        std::vector<QString> texts;
+        for (int row = 0; row < Grid().GetRowCount(); ++row) {
+            if (Grid().IsBold(row, 0) && !Text(row, 4).isEmpty()) {
+                texts.push_back(Text(row, 4));
+            }
+        }
+        return texts;
+    };
+    // The tasks' group and the total: (6 x 30 + 6 x 50) / 12 = 40.
+    const std::vector<QString> plain{QStringLiteral("40 m3/h"), QStringLiteral("40 m3/h")};
+    ASSERT_EQ(averages(), plain);
+
+    struct Case {
+        const char* weight;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        // 500 on every task: the plain average.
+        {"Priority", plain},
+        // (6000 x 30 + 18000 x 50) / 24000 = 45.
+        {"Quantity", {QStringLiteral("45 m3/h"), QStringLiteral("45 m3/h")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        PickInList(*m_window, 4, ReportWidget::WeightColumn, QString::fromUtf8(c.weight));
+        EXPECT_EQ(m_window->GetDocument()->GetUndoText(), QStringLiteral("Change report column weight"));
+        EXPECT_EQ(test::TakeMessageBoxTexts(*m_window), std::vector<QString>{});
+        EXPECT_EQ(averages(), c.expected);
+    }
 }
 
 TEST_F(ReportWindowTest, GroupSumsLeaveOutATaskWithoutMaterialAndGroupColoursAreTheTasksOwn)
@@ -682,6 +845,31 @@ TEST(ReportNameFieldTest, PassingThroughTheNameFieldRecordsNothingAndATypedNameR
     EXPECT_EQ(report.GetName(), "Quarterly");
     EXPECT_FALSE(report.autoname());
     EXPECT_TRUE(window->isWindowModified());
+
+    // The view's tab follows the name, and its undo and redo.
+    const auto tabText = [view] {
+        QWidget* up = view->parentWidget();
+        while (up != nullptr && qobject_cast<dock::DockWidget*>(up) == nullptr) {
+            up = up->parentWidget();
+        }
+        auto* dockWidget = qobject_cast<dock::DockWidget*>(up);
+        if (dockWidget == nullptr || dockWidget->GetFrame() == nullptr) {
+            ADD_FAILURE() << "the report view has no tab";
+            return QString();
+        }
+        const dock::TabWidget& tabs = dockWidget->GetFrame()->GetTabWidget();
+        return tabs.tabText(tabs.indexOf(dockWidget));
+    };
+    EXPECT_TRUE(tabText().contains(QStringLiteral("Quarterly"))) << tabText().toStdString();
+    EXPECT_FALSE(tabText().contains(automatic)) << tabText().toStdString();
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Undo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(report.GetName(), automatic.toStdString());
+    EXPECT_TRUE(tabText().contains(automatic)) << tabText().toStdString();
+    EXPECT_FALSE(tabText().contains(QStringLiteral("Quarterly"))) << tabText().toStdString();
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Redo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(tabText().contains(QStringLiteral("Quarterly"))) << tabText().toStdString();
     test::CloseQuietMainWindow(window);
 }
 
