@@ -25,10 +25,18 @@ Quantity MakeLengthQuantity(const std::optional<double>& value, const Object& ow
 }
 
 /// The quantity in the project's length unit, or no value when it does not convert.
+/// The length in the project's unit; none for no quantity. A length in a unit that does not
+/// convert is refused, so that a wrong unit never clears the task's stations.
 std::optional<double> ToLength(const Quantity& quantity, const Object& owner)
 {
+    if (!quantity.IsValid()) {
+        return std::nullopt;
+    }
     const Quantity converted = quantity.ConvertTo(LengthUnit{&owner}(), nullptr);
-    return converted.IsValid() ? std::optional<double>(converted.GetValue()) : std::nullopt;
+    if (!converted.IsValid()) {
+        MW_THROW(Exception(ExceptionCode::INCOMPATIBLE_UNITS));
+    }
+    return converted.GetValue();
 }
 
 }  // namespace

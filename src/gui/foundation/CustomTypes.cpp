@@ -335,6 +335,117 @@ QVariant FromString(const QString& text, const QVariant& prototype, int metaType
     return {};
 }
 
+namespace {
+
+/// The kinds of text that a cell reads, for IsReadableText and its refusal.
+enum class TextKind { Other, Number, WholeNumber, Percentage, Quantity, Date, Time, Duration };
+
+TextKind GetTextKind(const QVariant& prototype, int type)
+{
+    switch (type) {
+    case QMetaType::Int: return TextKind::WholeNumber;
+    case QMetaType::Double: return TextKind::Number;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return TextKind::Date;
+    case QMetaType::QTime: return TextKind::Time;
+    default: break;
+    }
+    if (Is<date::Date>(type) || Is<WorkDateItem>(type) || Is<boost::posix_time::ptime>(type)) {
+        return TextKind::Date;
+    }
+    if (Is<TimeItem>(type)) {
+        return TextKind::Time;
+    }
+    if (Is<date::TimeDuration>(type) || Is<WorkTimeDurationItem>(type) ||
+        Is<boost::posix_time::time_duration>(type)) {
+        return TextKind::Duration;
+    }
+    if (Is<NumberItem>(type) && prototype.isValid()) {
+        switch (prototype.value<NumberItem>().type) {
+        case 0:
+        case 1: return TextKind::Number;
+        case 2:
+        case 3: return TextKind::Percentage;
+        case 4:
+        case 5: return TextKind::WholeNumber;
+        case 6:
+        case 7: return TextKind::Quantity;
+        default: break;
+        }
+    }
+    // A number item without a prototype reads a number, a percentage or a quantity.
+    return Is<NumberItem>(type) ? TextKind::Quantity : TextKind::Other;
+}
+
+}  // namespace
+
+bool IsReadableText(const QString& text, const QVariant& prototype, int metaTypeId)
+{
+    const int type = metaTypeId == -1 ? prototype.userType() : metaTypeId;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return true;
+    }
+    bool ok = false;
+    switch (GetTextKind(prototype, type)) {
+    case TextKind::Other: return true;
+    case TextKind::Number:
+    case TextKind::WholeNumber: ToDouble(trimmed, QLocale(), &ok); return ok;
+    case TextKind::Percentage: FromPercentage(trimmed, QLocale(), &ok); return ok;
+    case TextKind::Quantity:
+        if (!prototype.isValid() && Is<NumberItem>(type)) {
+            // Without a prototype FromString reads a percentage too.
+            FromPercentage(trimmed, QLocale(), &ok);
+        }
+        return ok || ToQuantity(trimmed).IsValid();
+    case TextKind::Date: {
+        const WorkDateItem item = Is<WorkDateItem>(type) ? prototype.value<WorkDateItem>() : WorkDateItem();
+        return ToDate(trimmed, item.mode, item.calendar, item.format).IsValid();
+    }
+    case TextKind::Time: return ToQTime(trimmed).isValid();
+    case TextKind::Duration: return IsDurationText(trimmed);
+    }
+    return true;
+}
+
+QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype, int metaTypeId)
+{
+    const int type = metaTypeId == -1 ? prototype.userType() : metaTypeId;
+    const TextKind kind = GetTextKind(prototype, type);
+    // The cell's own value is the example where it has one; it reads back as it shows.
+    QString example = prototype.isValid() && prototype.userType() == type ? ToString(prototype) : QString();
+    if (example.isEmpty() || !IsReadableText(example, prototype, type)) {
+        switch (kind) {
+        case TextKind::Number: example = ToString(12.5, QLocale(), -1, false); break;
+        case TextKind::WholeNumber: example = ToString(12, QLocale()); break;
+        case TextKind::Percentage: example = ToPercentage(0.25); break;
+        case TextKind::Quantity: {
+            const QString unit = Is<NumberItem>(type) ? prototype.value<NumberItem>().unit : QString();
+            example = ToString(12.5, QLocale(), -1, false) + QLatin1Char(' ') +
+                      (unit.isEmpty() ? QStringLiteral("m") : unit);
+            break;
+        }
+        case TextKind::Date: example = ToString(date::Date(2027, 3, 1), QString(), false); break;
+        case TextKind::Time: example = ToString(QTime(8, 0), QString()); break;
+        case TextKind::Duration: example = Tr("5d 4h"); break;
+        case TextKind::Other: break;
+        }
+    }
+    const char* what = "a value";
+    switch (kind) {
+    case TextKind::Number: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number"); break;
+    case TextKind::WholeNumber: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a whole number"); break;
+    case TextKind::Percentage: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a percentage"); break;
+    case TextKind::Quantity: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number with or without a unit"); break;
+    case TextKind::Date: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a date"); break;
+    case TextKind::Time: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a time of day"); break;
+    case TextKind::Duration: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a duration"); break;
+    case TextKind::Other: break;
+    }
+    return Tr("\"%1\" cannot be read here. Type %2, such as \"%3\", or clear the cell.")
+        .arg(text.trimmed(), Tr(what), example);
+}
+
 bool IsTrueText(const QString& text)
 {
     for (const QString& word : {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"), Tr("Yes")}) {

@@ -38,6 +38,12 @@ QString ToString(const QVariant& value, const QLocale& locale = QLocale(),
 /// the fields the text does not carry. Text that does not parse gives 0, an invalid date,
 /// an empty optional and the like, never an error.
 QVariant FromString(const QString& text, const QVariant& prototype, int metaTypeId = -1);
+/// Whether FromString reads the text as a value of the type, rather than giving the 0 or
+/// empty value it gives for text it cannot read. Blank text reads: it clears the cell.
+bool IsReadableText(const QString& text, const QVariant& prototype, int metaTypeId = -1);
+/// The refusal of text that a cell of the type cannot read: what such a cell takes, with an
+/// example.
+QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype, int metaTypeId = -1);
 
 /// "1", "true", "yes" or the translated "Yes", in any case.
 bool IsTrueText(const QString& text);

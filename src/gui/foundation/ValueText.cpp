@@ -2,6 +2,7 @@
 
 #include <any>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -113,6 +114,20 @@ const QRegularExpression& GetDurationTermExpression()
 {
     static const QRegularExpression expression(QStringLiteral("([^A-Za-z ]+) *([^0-9 ]+)"));
     return expression;
+}
+
+/// The index of the unit that a duration term's word starts with: seconds, minutes, hours,
+/// days, weeks, months, years, then "m" for minutes (after "mi" and "mo", which it
+/// prefixes); -1 for none.
+int FindDurationUnit(const QString& word)
+{
+    static const char* const words[] = {"s", "mi", "h", "d", "w", "mo", "y", "m"};
+    for (int i = 0; i < static_cast<int>(std::size(words)); ++i) {
+        if (word.startsWith(QCoreApplication::translate("mw::gui::ToDuration", words[i]))) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 struct ColorTables {
@@ -328,22 +343,14 @@ date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calen
         }
     }
 
-    struct Unit {
-        const char* context;
-        const char* word;
-        double seconds;
-    };
-    // "m" (the compound text's minutes) comes after "mi" and "mo", which it prefixes.
-    const Unit units[] = {
-        {"mw::gui::ToDuration", "s", 1.0},
-        {"mw::gui::ToDuration", "mi", 60.0},
-        {"mw::gui::ToDuration", "h", 3600.0},
-        {"mw::gui::ToDuration", "d", hours.day * 3600.0},
-        {"mw::gui::ToDuration", "w", hours.week * 3600.0},
-        {"mw::gui::ToDuration", "mo", hours.month * 3600.0},
-        {"mw::gui::ToDuration", "y", hours.year * 3600.0},
-        {"mw::gui::ToDuration", "m", 60.0},
-    };
+    const double seconds[] = {1.0,
+                              60.0,
+                              3600.0,
+                              hours.day * 3600.0,
+                              hours.week * 3600.0,
+                              hours.month * 3600.0,
+                              hours.year * 3600.0,
+                              60.0};
     long long total = 0;
     auto matches = GetDurationTermExpression().globalMatch(text);
     while (matches.hasNext()) {
@@ -353,23 +360,43 @@ date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calen
         if (!ok) {
             continue;
         }
-        const QString word = match.captured(2);
-        for (const Unit& unit : units) {
-            if (!word.startsWith(QCoreApplication::translate(unit.context, unit.word))) {
-                continue;
-            }
-            const double seconds = std::trunc(value * unit.seconds);
-            // 2^63 is exactly representable; anything from there on does not fit.
-            if (!(std::fabs(seconds) < 9.2233720368547758e18)) {
-                return {};
-            }
-            if (__builtin_add_overflow(total, static_cast<long long>(seconds), &total)) {
-                return {};
-            }
-            break;
+        const int unit = FindDurationUnit(match.captured(2));
+        if (unit < 0) {
+            continue;
+        }
+        const double termSeconds = std::trunc(value * seconds[unit]);
+        // 2^63 is exactly representable; anything from there on does not fit.
+        if (!(std::fabs(termSeconds) < 9.2233720368547758e18)) {
+            return {};
+        }
+        if (__builtin_add_overflow(total, static_cast<long long>(termSeconds), &total)) {
+            return {};
         }
     }
     return date::Seconds(total);
+}
+
+bool IsDurationText(const QString& text)
+{
+    bool isNumber = false;
+    ToDouble(text, QLocale(), &isNumber);
+    if (isNumber) {
+        return true;
+    }
+    QString rest = text;
+    bool any = false;
+    auto matches = GetDurationTermExpression().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        bool ok = false;
+        ToDouble(match.captured(1), QLocale(), &ok);
+        if (!ok || FindDurationUnit(match.captured(2)) < 0) {
+            return false;
+        }
+        rest.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
+        any = true;
+    }
+    return any && rest.trimmed().isEmpty();
 }
 
 QString ToPercentage(double fraction)

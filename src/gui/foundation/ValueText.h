@@ -65,6 +65,9 @@ QString ToString(const date::TimeDuration& duration, const domain::Calendar* cal
 /// Automatic), else terms such as "1d 4h", "90min" or "5m" (minutes). Empty text, or a term
 /// beyond 64-bit seconds, gives the invalid duration.
 date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calendar);
+/// Whether ToDuration reads the text: a number, or nothing but terms of a number and a unit
+/// word it knows.
+bool IsDurationText(const QString& text);
 
 /// "26%" for 0.256, rounded half away from zero; "N/A %" beyond 32 bits.
 QString ToPercentage(double fraction);

@@ -205,6 +205,9 @@ public:
     virtual void OnGridInsert();
     virtual void OnGridDelete();
     virtual void UpdateGridActions();
+    /// Whether a value typed into a selection passes over the grid row, as over the entry
+    /// row: a row with nothing in it yet (none here).
+    virtual bool IsGridEntryRow(int row) const;
     virtual void ExpandGridRow(int row);
     virtual void CollapseGridRow(int row);
     /// Positions in header coordinates.

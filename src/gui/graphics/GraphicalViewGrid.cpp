@@ -163,6 +163,11 @@ void GraphicalView::Table::OnItemRangeChanged(int top, int bottom, int left, int
     }
 }
 
+bool GraphicalView::Table::IsEntryRow(int row) const
+{
+    return KernelTableWidget::IsEntryRow(row) || m_view.IsGridEntryRow(row);
+}
+
 void GraphicalView::Table::OnInsertPressed(int)
 {
     m_view.OnGridInsert();
@@ -175,6 +180,11 @@ void GraphicalView::OnGridModify(int, int, int, int) {}
 void GraphicalView::OnGridInsert() {}
 void GraphicalView::OnGridDelete() {}
 void GraphicalView::UpdateGridActions() {}
+
+bool GraphicalView::IsGridEntryRow(int) const
+{
+    return false;
+}
 void GraphicalView::ExpandGridRow(int) {}
 void GraphicalView::CollapseGridRow(int) {}
 void GraphicalView::ShowColumnHeaderMenu(const QPoint&) {}

@@ -34,6 +34,7 @@ protected:
     void OnItemChanged(int row, int column) override;
     void OnItemRangeChanged(int top, int bottom, int left, int right) override;
     void OnInsertPressed(int row) override;
+    bool IsEntryRow(int row) const override;
 
 private:
     GraphicalView& m_view;

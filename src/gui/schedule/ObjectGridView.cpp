@@ -1017,6 +1017,53 @@ void ObjectGridView::OnSelectionChanged(const ObjectSet& newSelection, const Obj
     model->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 
+void ObjectGridView::FinishUpdate()
+{
+    GraphicalView::FinishUpdate();
+    Table& grid = *GetGrid();
+    QItemSelectionModel* model = grid.selectionModel();
+    if (model == nullptr || !IsGridActive() || m_syncingSelection) {
+        return;
+    }
+    // The rows under the highlight and the columns it spans.
+    ObjectSet highlighted;
+    int firstColumn = INT_MAX;
+    int lastColumn = -1;
+    for (const QItemSelectionRange& range : model->selection()) {
+        firstColumn = std::min(firstColumn, range.left());
+        lastColumn = std::max(lastColumn, range.right());
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (domain::Object* object = GetObjectOfRow(row)) {
+                highlighted.insert(object);
+            }
+        }
+    }
+    const ObjectSet& selection = GetSelection();
+    if (highlighted == selection || lastColumn < 0) {
+        return;
+    }
+    const utils::ScopedValueRollback syncing(m_syncingSelection, true);
+    QItemSelection rows;
+    int firstRow = INT_MAX;
+    for (domain::Object* object : selection) {
+        const auto it = m_rowOfObject.find(object);
+        if (it != m_rowOfObject.end()) {
+            rows.select(grid.model()->index(it->second, firstColumn), grid.model()->index(it->second, lastColumn));
+            firstRow = std::min(firstRow, it->second);
+        }
+    }
+    model->select(rows, QItemSelectionModel::ClearAndSelect);
+    if (firstRow != INT_MAX) {
+        const int column = std::clamp(grid.currentIndex().column(), firstColumn, lastColumn);
+        model->setCurrentIndex(grid.model()->index(firstRow, column), QItemSelectionModel::NoUpdate);
+    }
+}
+
+bool ObjectGridView::IsGridEntryRow(int row) const
+{
+    return row >= 0 && row < GetGrid()->GetRowCount() && GetObjectOfRow(row) == nullptr;
+}
+
 void ObjectGridView::UpdateGridActions()
 {
     if (!IsGridActive()) {

@@ -75,6 +75,11 @@ public:
     bool CanSetActiveFilter() const override;
     void ClearSort() override;
     void UpdateGridActions() override;
+    /// Blank rows: a value typed into a selection makes a task only of the one typed into.
+    bool IsGridEntryRow(int row) const override;
+    /// After a rebuild the active grid highlights the rows of the view's selection, wherever
+    /// the rebuild moved them, so that what is drawn selected is what the commands act on.
+    void FinishUpdate() override;
     void OnGridInsert() override;
     void OnGridDelete() override;
 

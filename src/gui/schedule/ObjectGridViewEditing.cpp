@@ -13,6 +13,7 @@
 #include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/PropertyAccess.h"
@@ -80,6 +81,11 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
                 continue;
             }
             domain::Object* object = GetObjectOfRow(row);
+            // A blank row inside the block of a value typed into a selection was passed over:
+            // it makes an object only of what it holds itself.
+            if (object == nullptr && ToString(grid.GetData(row, column)).isEmpty()) {
+                continue;
+            }
             if (object == nullptr) {
                 const bool sorted = StoreRowOrder();
                 ObjectSet parents;

@@ -29,6 +29,8 @@
 #include "domain/core/Quantity.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/widgets/ColorEdit.h"
@@ -52,6 +54,8 @@ constexpr char kEditedCellProperty[] = "mwEditedCell";
 /// whether the user has picked a choice in it since.
 constexpr char kLoadedStateProperty[] = "mwLoadedState";
 constexpr char kPickedProperty[] = "mwPicked";
+/// Set on the editor when a hand-back of it was refused.
+constexpr char kRefusedProperty[] = "mwRefused";
 
 /// Whether the view that the editor was opened in has let it go. A view lets go of an editor
 /// before it hides it, and takes only its own delegate off as the editor's filter: a column's
@@ -219,16 +223,40 @@ std::optional<NumberItem> ReadNumberItem(NumberEdit& edit, NumberItem item)
     }
 }
 
-/// Whether `text`, read into `value` of the cell's `type`, was text the cell can read: the
-/// readers give 0 or an empty value for text they cannot.
-bool IsReadableCellText(const QString& text, const QVariant& value, int type)
+/// Whether the editor reads its value from typed text: the number, date, duration and time
+/// editors, and a plain text field on a cell of another type.
+bool ReadsTypedText(const QWidget& editor, int type)
 {
-    if (type == QMetaType::Int || type == QMetaType::Double || Is<NumberItem>(type)) {
-        bool ok = false;
-        ToDouble(text.trimmed(), QLocale(), &ok);
-        return ok;
+    if (qobject_cast<const NumberEdit*>(&editor) != nullptr || qobject_cast<const DateTimeEdit*>(&editor) != nullptr ||
+        qobject_cast<const DurationEdit*>(&editor) != nullptr || qobject_cast<const TimeEdit*>(&editor) != nullptr) {
+        return true;
     }
-    return value.isValid() && !ToString(value).isEmpty();
+    return qobject_cast<const QLineEdit*>(&editor) != nullptr && type != QMetaType::UnknownType &&
+           type != QMetaType::QString;
+}
+
+/// Refuses text that the cell cannot read, as an object box refuses a name that names
+/// nothing: the editor shows what it was loaded with again and the warning says what the
+/// cell takes. True when the text may be written.
+bool TakeOrRefuseTypedText(QWidget& editor, const QModelIndex& index, int type)
+{
+    QLineEdit* field = FindTextField(&editor);
+    if (field == nullptr || !ReadsTypedText(editor, type)) {
+        return true;
+    }
+    const QString typed = field->text();
+    const QVariant prototype = index.data(Qt::EditRole);
+    if (IsReadableText(typed, prototype, type)) {
+        return true;
+    }
+    // Put back before the warning opens: the window losing the focus to it ends the editing
+    // once more, and the loaded text is taken without a second warning.
+    const QVariant loaded = editor.property(kLoadedStateProperty);
+    field->setText(loaded.userType() == QMetaType::QString ? loaded.toString() : ToString(prototype));
+    field->setModified(false);
+    editor.setProperty(kRefusedProperty, true);
+    ReportException(std::make_exception_ptr(Exception(MakeUnreadableTextMessage(typed, prototype, type))));
+    return false;
 }
 
 }  // namespace
@@ -575,13 +603,18 @@ bool ItemDelegate::eventFilter(QObject* object, QEvent* event)
         case Qt::Key_Enter:
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
-            Q_EMIT EditorClosed(keyEvent->modifiers().testFlag(Qt::ShiftModifier) ? PREVIOUS_ROW : NEXT_ROW);
+            // A refused entry stays on its cell: a step on from the entry row would add a row.
+            if (!WasRefused(*editor)) {
+                Q_EMIT EditorClosed(keyEvent->modifiers().testFlag(Qt::ShiftModifier) ? PREVIOUS_ROW : NEXT_ROW);
+            }
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
-            Q_EMIT EditorClosed(keyEvent->key() == Qt::Key_Tab ? NEXT_COLUMN : PREVIOUS_COLUMN);
+            if (!WasRefused(*editor)) {
+                Q_EMIT EditorClosed(keyEvent->key() == Qt::Key_Tab ? NEXT_COLUMN : PREVIOUS_COLUMN);
+            }
             return true;
         default: break;
         }
@@ -761,7 +794,12 @@ void ItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         const date::TimeDuration time = value.value<TimeItem>().time;
         Load(*timeEdit, [&time](auto& e) -> decltype(e.SetTime(time)) { return e.SetTime(time); });
     } else if (auto* numberEdit = qobject_cast<NumberEdit*>(editor)) {
-        if (Is<NumberItem>(type)) {
+        if (Is<NumberItem>(type) && !value.isValid()) {
+            // A cell without a value, as in the entry row: the text tells the kind, so a
+            // unit or a letter reaches the editor and is read or refused as a whole.
+            numberEdit->SetType(NumberEdit::Quantity, false);
+            numberEdit->clear();
+        } else if (Is<NumberItem>(type)) {
             LoadNumberItem(*numberEdit, value.value<NumberItem>());
         } else if (type == QMetaType::Double) {
             const double x = value.toDouble();
@@ -816,8 +854,14 @@ bool ItemDelegate::IsEditorChanged(const QWidget& editor)
     return GetEditorState(editor) != loaded;
 }
 
+bool ItemDelegate::WasRefused(const QWidget& editor)
+{
+    return editor.property(kRefusedProperty).toBool();
+}
+
 void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    editor->setProperty(kRefusedProperty, QVariant());
     const int type = GetValueType(index);
     if (IsBoolValueType(type)) {
         return;
@@ -830,9 +874,8 @@ void ItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     const QMetaProperty user = editor->metaObject()->userProperty();
     const QVariant edited = user.isValid() ? user.read(editor) : QVariant();
     if (type != QMetaType::UnknownType && edited.userType() == QMetaType::QString && type != QMetaType::QString) {
-        const QString text = edited.toString();
-        if (const QVariant value = FromText(text, index); IsReadableCellText(text, value, type)) {
-            model->setData(index, value, Qt::EditRole);
+        if (TakeOrRefuseTypedText(*editor, index, type)) {
+            model->setData(index, FromText(edited.toString(), index), Qt::EditRole);
         }
         return;
     }
@@ -843,6 +886,10 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
                                     int type) const
 {
     const QVariant value = index.data(Qt::EditRole);
+    // Refused once: a second hand-back of this editor finds the text it was loaded with.
+    if (!TakeOrRefuseTypedText(*editor, index, type)) {
+        return true;
+    }
     // Empty: the editor cannot tell its value yet, and the cell keeps its own.
     std::optional<QVariant> result;
     if (auto* comboBox = qobject_cast<ObjectComboBox*>(editor)) {
@@ -853,6 +900,7 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
         // and the cell keeps its object.
         // Refused once: a second hand-back of this editor finds its own entry's text.
         if (!comboBox->TakeOrRefuseTypedText()) {
+            comboBox->setProperty(kRefusedProperty, true);
             return true;
         }
         ObjectItem item = value.value<ObjectItem>();
@@ -946,7 +994,11 @@ bool ItemDelegate::WriteEditorValue(QWidget* editor, QAbstractItemModel* model, 
             result = QVariant::fromValue(TimeItem{*time});
         }
     } else if (auto* numberEdit = qobject_cast<NumberEdit*>(editor)) {
-        if (Is<NumberItem>(type)) {
+        if (Is<NumberItem>(type) && !value.isValid()) {
+            if (!numberEdit->GetText().trimmed().isEmpty()) {
+                result = FromText(numberEdit->GetText(), index);
+            }
+        } else if (Is<NumberItem>(type)) {
             if (const auto item = ReadNumberItem(*numberEdit, value.value<NumberItem>())) {
                 result = QVariant::fromValue(*item);
             }

@@ -86,6 +86,9 @@ public:
     /// typed into it, picked a choice in it, or left it holding another value. An editor that
     /// no delegate loaded counts as changed.
     static bool IsEditorChanged(const QWidget& editor);
+    /// Whether the editor's last hand-back was refused, as text its cell cannot read or a
+    /// name that names nothing.
+    static bool WasRefused(const QWidget& editor);
 
     /// While one lives on this thread, the size hints of every item delegate are remembered
     /// by what the style lays out (text, font, features, decoration, rect...): a cell laid out

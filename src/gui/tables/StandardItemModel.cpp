@@ -513,14 +513,40 @@ void StandardItemModel::sort(int column, Qt::SortOrder order)
 
 void StandardItemModel::Sort(int column, Qt::SortOrder order, const std::vector<int>& rows)
 {
-    const int role = m_sortRole;
-    SortItems(
-        [this, column, order, role](int a, int b) {
-            if (order == Qt::DescendingOrder) {
-                std::swap(a, b);
+    // Each row's value is read once; a blank cell, whose value compares with none, sorts
+    // after every value in either order, and rows of equal value keep their order.
+    struct Key {
+        QVariant value;
+        bool blank = true;
+    };
+    std::vector<Key> keys(static_cast<std::size_t>(m_rows));
+    const auto read = [this, column, &keys](int row) {
+        Key& key = keys[static_cast<std::size_t>(row)];
+        key.value = data(index(row, column), m_sortRole);
+        key.blank = !key.value.isValid() || ToSearchText(key.value).isEmpty();
+    };
+    if (rows.empty()) {
+        for (int row = 0; row < m_rows; ++row) {
+            read(row);
+        }
+    } else {
+        for (const int row : rows) {
+            if (row >= 0 && row < m_rows) {
+                read(row);
             }
-            return QVariant::compare(data(index(a, column), role), data(index(b, column), role)) ==
-                   QPartialOrdering::Less;
+        }
+    }
+    SortItems(
+        [order, &keys](int a, int b) {
+            const Key& first = keys[static_cast<std::size_t>(a)];
+            const Key& second = keys[static_cast<std::size_t>(b)];
+            if (first.blank || second.blank) {
+                return !first.blank;
+            }
+            const QPartialOrdering ordering = order == Qt::DescendingOrder
+                                                  ? QVariant::compare(second.value, first.value)
+                                                  : QVariant::compare(first.value, second.value);
+            return ordering == QPartialOrdering::Less;
         },
         rows);
 }

@@ -190,12 +190,17 @@ void TableWidget::commitData(QWidget* editor)
                 (index.row() != own.row() && IsEntryRow(index.row()))) {
                 continue;
             }
-            block.Add(index);
             if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) {
                 editor->removeEventFilter(delegate);
                 delegate->setModelData(editor, model(), index);
                 editor->installEventFilter(delegate);
             }
+            // A refused entry puts the editor back as it was loaded: no cell takes it.
+            if (ItemDelegate::WasRefused(*editor)) {
+                block = Block();
+                break;
+            }
+            block.Add(index);
         }
     }
     if (!block.IsEmpty()) {

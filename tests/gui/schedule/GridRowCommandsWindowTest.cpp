@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,7 +28,10 @@
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
+#include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
@@ -69,6 +74,15 @@ protected:
 
     MainWindow& Window() { return *m_window; }
     domain::Project& Project() { return *m_window->GetDocument()->GetProject(); }
+
+    /// A new plan with the road alone, for a test that goes through each grid in turn.
+    void NewRoadPlan()
+    {
+        m_window->NewDocument();
+        test::InDocumentTransaction(*m_window, [this] {
+            road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+        });
+    }
 
     /// A top-level task on the road from `from` to `to` holding `quantity`.
     domain::Task& NewTask(const std::string& name, double from, double to, double quantity)
@@ -416,6 +430,261 @@ TEST_F(GridRowCommandsWindowTest, AnIndentThatMakesATaskWithHaulsASumTaskAsksFir
                 EXPECT_EQ(UndoText(), "Indent objects");
             }
         }
+    }
+}
+
+
+const char* GridName(const ClassIdType& kind)
+{
+    return kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid";
+}
+
+/// Answers every message box with OK and keeps its text.
+test::ModalAnswerer AcceptMessages(QStringList& texts)
+{
+    return test::ModalAnswerer([&texts](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) {
+            return false;
+        }
+        texts.append(box->text());
+        box->accept();
+        return true;
+    });
+}
+
+/// What a typed entry may change of a task: its stations, quantity and timing.
+std::string TaskData(const domain::Task& task)
+{
+    std::ostringstream text;
+    text << task.GetIntervals().size() << " intervals, " << task.GetStartStation().value_or(-1.0) << "-"
+         << task.GetEndStation().value_or(-1.0) << ", " << task.GetQuantity().value_or(-1.0) << ", "
+         << ToString(task.startTime.Get(), QString(), false).toStdString() << ", "
+         << ToString(task.duration.Get(), nullptr).toStdString();
+    return text.str();
+}
+
+TEST_F(GridRowCommandsWindowTest, TextACellCannotReadIsRefusedWithWhatItTakesAndTheTaskKeepsItsData)
+{
+    struct Entry {
+        const char* column;
+        const char* typed;
+        /// The start of the refusal; empty where the value reads but does not fit.
+        const char* refusal;
+    };
+    const Entry entries[] = {
+        {"startStation_u", "abc", "\"abc\" cannot be read here. Type a number with or without a unit, such as \""},
+        {"quantity_u", "abc", "\"abc\" cannot be read here. Type a number with or without a unit, such as \""},
+        {"endStation_u", "12OO", ""},
+        {"duration", "abc", "\"abc\" cannot be read here. Type a duration, such as \""},
+        {"startTime", "1.3.2027", "\"1.3.2027\" cannot be read here. Type a date, such as \""},
+    };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        NewRoadPlan();
+        domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+        test::InDocumentTransaction(*m_window, [&] {
+            cut.startTime.Set(date::Date(2027, 3, 1));
+            cut.finishTime.Set(date::Date(2027, 3, 5));
+        });
+        const std::string data = TaskData(cut);
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        view.SetColumns({QStringLiteral("name"), QStringLiteral("duration"), QStringLiteral("startTime"),
+                         QStringLiteral("quantity_u"), QStringLiteral("startStation_u"),
+                         QStringLiteral("endStation_u")});
+        view.Refresh();
+        QApplication::processEvents();
+        GraphicalView::Table& grid = *view.GetGrid();
+        const std::string undo = UndoText();
+        for (const bool entryRow : {false, true}) {
+            for (const Entry& entry : entries) {
+                SCOPED_TRACE(std::string(entry.column) + " " + entry.typed + (entryRow ? " in the entry row" : ""));
+                const int column = static_cast<int>(view.GetColumns().indexOf(QString::fromUtf8(entry.column)));
+                ASSERT_GE(column, 0);
+                QStringList shown;
+                {
+                    const test::ModalAnswerer answerer = AcceptMessages(shown);
+                    TypeIntoCell(grid, entryRow ? grid.model()->rowCount() - 1 : FindRow(view, &cut), column,
+                                 QString::fromUtf8(entry.typed));
+                    QTest::qWait(50);
+                }
+                // The user comes back to the window from the warning.
+                QApplication::setActiveWindow(&Window());
+                QApplication::processEvents();
+                EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(shown.value(0).startsWith(QString::fromUtf8(entry.refusal))) << shown.value(0).toStdString();
+                EXPECT_EQ(TaskData(cut), data);
+                EXPECT_EQ(Project().GetTasks(true).size(), 1u);
+                EXPECT_EQ(UndoText(), undo);
+            }
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, TextThePropertiesPaneCannotReadIsRefusedAndTheTaskKeepsItsData)
+{
+    domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+    const std::string data = TaskData(cut);
+    ObjectGridView& view = test::OpenGridView(Window(), domain::Task::GetStaticClassId());
+    ClickRowHeader(*view.GetGrid(), FindRow(view, &cut));
+    ASSERT_EQ(UsedSelection(view), std::set<std::string>{"Cut 1"});
+    const std::string undo = UndoText();
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+    const struct {
+        const char* path;
+        const char* typed;
+    } entries[] = {{"startStation_u", "abc"}, {"quantity_u", "abc"}, {"endStation_u", "12OO"}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(std::string(entry.path) + " " + entry.typed);
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole + 1).toString() == QString::fromUtf8(entry.path)) {
+                row = *it;
+            }
+        }
+        ASSERT_NE(row, nullptr);
+        const QString before = row->data(1, Qt::DisplayRole).toString();
+        QStringList shown;
+        {
+            const test::ModalAnswerer answerer = AcceptMessages(shown);
+            tree.scrollToItem(row);
+            tree.setCurrentItem(row, 1);
+            tree.editItem(row, 1);
+            QWidget* editor = tree.indexWidget(tree.indexFromItem(row, 1));
+            ASSERT_NE(editor, nullptr);
+            QWidget* field = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QString::fromUtf8(entry.typed));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::qWait(50);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(TaskData(cut), data);
+        EXPECT_EQ(UndoText(), undo);
+        EXPECT_EQ(test::PropertiesPaneText(QString::fromUtf8(entry.path)), before);
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, AValueTypedIntoASelectedColumnMakesNoTaskOfTheBlankRowsItCovers)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        NewRoadPlan();
+        NewTask("Cut 1", 0.0, 100.0, 1000.0);
+        domain::Task& second = NewTask("Cut 2", 100.0, 200.0, 2000.0);
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        view.SetColumns({QStringLiteral("name"), QStringLiteral("quantity_u")});
+        view.Refresh();
+        QApplication::processEvents();
+        GraphicalView::Table& grid = *view.GetGrid();
+        // Two blank rows above the second task.
+        ClickRowHeader(grid, FindRow(view, &second));
+        ClickCommand("InsertRow");
+        ClickRowHeader(grid, FindRow(view, &second));
+        ClickCommand("InsertRow");
+        ASSERT_EQ(grid.model()->rowCount(), 5);
+        // The Name column selected whole; a click into it opens the editor of the cell.
+        ClickColumnHeader(grid, 0);
+        const QModelIndex cell = grid.model()->index(FindRow(view, &second), 0);
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cut"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut", "Cut"}));
+        EXPECT_EQ(Project().GetTasks(true).size(), 2u);
+        EXPECT_EQ(UndoText(), "Modify object");
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, ASortPutsBlankCellsAfterTheValuesBothWaysAndKeepsTheOrderOfEqualValues)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        NewRoadPlan();
+        NewTask("Cut 1", 0.0, 100.0, 1000.0);
+        domain::Task& blank = NewTask("Cut 2", 100.0, 200.0, 1.0);
+        NewTask("Cut 3", 200.0, 300.0, 1000.0);
+        NewTask("Cut 4", 300.0, 400.0, 500.0);
+        domain::Task& blankToo = NewTask("Cut 5", 400.0, 500.0, 1.0);
+        NewTask("Cut 6", 500.0, 600.0, 500.0);
+        // Summaries over one task each read no quantity.
+        test::InDocumentTransaction(*m_window, [&] {
+            for (domain::Task* summary : {&blank, &blankToo}) {
+                domain::Task& child = domain::test::Create<domain::Task>(*summary);
+                child.SetName(summary->GetName() + " part");
+            }
+        });
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        view.SetColumns({QStringLiteral("name"), QStringLiteral("quantity_u")});
+        view.Refresh();
+        QApplication::processEvents();
+        ClickColumnHeader(*view.GetGrid(), 1);
+        ClickCommand("SortAscending");
+        EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut 4", "Cut 6", "Cut 1", "Cut 3", "Cut 2", "Cut 2 part",
+                                                            "Cut 5", "Cut 5 part"}));
+        ClickCommand("SortDescending");
+        EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Cut 3", "Cut 4", "Cut 6", "Cut 2", "Cut 2 part",
+                                                            "Cut 5", "Cut 5 part"}));
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, AfterAddToSummaryTaskTheGridDrawsTheMovedTasksSelected)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        NewRoadPlan();
+        domain::Task& summary = NewTask("Sum", 0.0, 100.0, 1.0);
+        test::InDocumentTransaction(*m_window, [&] { domain::test::Create<domain::Task>(summary).SetName("Part"); });
+        NewTask("Cut 1", 100.0, 200.0, 1000.0);
+        NewTask("Cut 2", 200.0, 300.0, 1000.0);
+        domain::Task& third = NewTask("Cut 3", 300.0, 400.0, 1000.0);
+        domain::Task& fourth = NewTask("Cut 4", 400.0, 500.0, 1000.0);
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        ClickRowHeader(grid, FindRow(view, &third));
+        QHeaderView& rows = *grid.verticalHeader();
+        const int last = FindRow(view, &fourth);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(rows.width() / 2, rows.sectionViewportPosition(last) + rows.sectionSize(last) / 2));
+        QApplication::processEvents();
+        const std::set<std::string> moved{"Cut 3", "Cut 4"};
+        ASSERT_EQ(DrawnSelection(view), moved);
+        {
+            const test::ModalAnswerer answerer([&summary](QWidget& widget) {
+                auto* dialog = qobject_cast<ObjectSelectionDialog*>(&widget);
+                if (dialog == nullptr) {
+                    return false;
+                }
+                QTreeWidget& tree = *dialog->GetTree();
+                for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+                    if (ToObject((*it)->data(0, Qt::UserRole)) == &summary) {
+                        tree.setCurrentItem(*it);
+                    }
+                }
+                dialog->accept();
+                return true;
+            });
+            ClickCommand("AddToSumTask");
+            EXPECT_EQ(answerer.answered, 1);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(third.GetTaskParent(), &summary);
+        EXPECT_EQ(DrawnSelection(view), moved);
+        EXPECT_EQ(UsedSelection(view), moved);
+        QTest::keyClick(&Window(), Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(DrawnSelection(view), moved);
+        EXPECT_EQ(UsedSelection(view), moved);
     }
 }
 
