@@ -670,13 +670,13 @@ TEST_F(ViewsFollowChangesTest, TheGridsAndTheExplorerAfterEveryRowCommandItsUndo
             clickAnswered(tab, id);
         };
     };
-    // A bar drawn across the chart in the row of Earth 1, which the new task goes before.
+    // A bar drawn across the chart in the row of Earth 2, which the new task goes before.
     const auto drawTask = [&] {
         ShowRibbonTab("insert");
         QTest::mouseClick(&CommandButton("InsertTask"), Qt::LeftButton);
         QApplication::processEvents();
         QWidget& chart = gantt.GetSceneWidget();
-        const int row = rowOf(named("Earth 1"));
+        const int row = rowOf(named("Earth 2"));
         const int y = chart.mapFromGlobal(grid.viewport()->mapToGlobal(QPoint(0, grid.rowViewportPosition(row)))).y() +
                       grid.rowHeight(row) / 2;
         const QPoint from(chart.width() / 3, y);
