@@ -66,6 +66,7 @@
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "ribbon/Ribbon.h"
+#include "serialization/HistoryManager.h"
 #include "serialization/StateManager.h"
 
 namespace mw::gui {
@@ -503,58 +504,127 @@ QStringList DescribeExplorer(const ProjectView& explorer)
     return items;
 }
 
-/// What the Gantt view shows: each row's id, object, cells, height and place in the outline,
-/// then every item of its chart with its place.
-QStringList DescribeGantt(const GanttView& gantt)
+/// The objects of a selection by id, in a fixed order.
+QString DescribeSelection(const ObjectSet& selection)
+{
+    QStringList ids;
+    for (const domain::Object* object : selection) {
+        ids << ToQUuid(object->GetObjectId()).toString();
+    }
+    ids.sort();
+    return ids.join(QLatin1Char(','));
+}
+
+/// What a grid shows: each row's id, object, cells, height, place in the outline and whether
+/// it is selected, then the view's selection; for the Gantt view every item of its chart with
+/// its place, its row number and its highlight.
+QStringList DescribeGrid(const ObjectGridView& view)
 {
     QStringList lines;
-    const GraphicalView::Table& grid = *gantt.GetGrid();
+    const GraphicalView::Table& grid = *view.GetGrid();
     const QAbstractItemModel& model = *grid.model();
     for (int row = 0; row < grid.GetRowCount(); ++row) {
-        const domain::Object* object = gantt.GetObjectOfRow(row);
+        const domain::Object* object = view.GetObjectOfRow(row);
         QStringList cells;
         for (int column = 0; column < model.columnCount(); ++column) {
             cells << model.index(row, column).data(Qt::DisplayRole).toString();
         }
-        lines << QStringLiteral("row %1 id %2 [%3] height %4 parent %5 open %6 hidden %7 header %8: %9")
+        lines << QStringLiteral("row %1 id %2 [%3] height %4 parent %5 level %6 children %7 open %8 hidden %9 "
+                                "selected %10 header %11: %12")
                      .arg(row)
-                     .arg(gantt.GetRowId(row))
+                     .arg(view.GetRowId(row))
                      .arg(object != nullptr ? ToQUuid(object->GetObjectId()).toString() : QString())
                      .arg(grid.rowHeight(row))
                      .arg(grid.GetRowParent(row))
+                     .arg(grid.GetRowLevel(row))
+                     .arg(grid.HasChildRows(row))
                      .arg(grid.IsExpanded(row))
                      .arg(grid.isRowHidden(row))
+                     .arg(grid.selectionModel()->isRowSelected(row, QModelIndex()))
                      .arg(model.headerData(row, Qt::Vertical).toString())
                      .arg(cells.join(QLatin1Char('|')));
+    }
+    lines << QStringLiteral("selection %1").arg(DescribeSelection(view.GetSelection()));
+    const auto* gantt = dynamic_cast<const GanttView*>(&view);
+    if (gantt == nullptr) {
+        return lines;
     }
     // Across to a thousandth of the time axis, about a pixel: the axis of a scene whose rect
     // was held since its rebuild scales a hair otherwise.
     const double pixel = 1e-3;
     QStringList items;
-    for (const QGraphicsItem* item : gantt.GetScene().items()) {
+    for (const QGraphicsItem* item : gantt->GetScene().items()) {
+        // What groups the bars draws nothing; the bars are described themselves.
+        if ((item->flags() & QGraphicsItem::ItemHasNoContents) != 0) {
+            continue;
+        }
         const QRectF box = item->sceneBoundingRect();
-        items << QStringLiteral("item %1 at %2,%3 %4x%5 shown %6")
+        const auto* bar = dynamic_cast<const GanttViewTask*>(item);
+        items << QStringLiteral("item %1 at %2,%3 %4x%5 shown %6 selected %7 row %8")
                      .arg(item->type())
                      .arg(qRound(box.x() / pixel))
                      .arg(box.y())
                      .arg(qRound(box.width() / pixel))
                      .arg(box.height())
-                     .arg(item->isVisible());
+                     .arg(item->isVisible())
+                     .arg(item->isSelected())
+                     .arg(bar != nullptr ? bar->GetRowText() : QString());
     }
     items.sort();
     return lines + items;
 }
 
-TEST_F(ViewsFollowChangesTest, TheGanttViewAndTheExplorerAfterSplitInsertDeleteUndoAndRedoReadAsTheirRebuild)
+TEST_F(ViewsFollowChangesTest, TheGridsAndTheExplorerAfterEveryRowCommandItsUndoAndItsRedoReadAsTheirRebuild)
 {
     // Delete asks through the program's own dialogs.
     const test::ScopedDialogHooks hooks;
     PutFillOnRoad();
+    // Two summaries after the three linked tasks: Earth of three, Base of two.
+    InTransaction([this] {
+        domain::Task& top = *Window().GetDocument()->GetProject()->rootTask();
+        for (const auto& [summary, parts] : {std::pair{"Earth", 3}, std::pair{"Base", 2}}) {
+            auto* sum = new domain::Task(top);
+            sum->NotifyCreated();
+            sum->SetName(summary);
+            for (int i = 1; i <= parts; ++i) {
+                auto* part = new domain::Task(*sum);
+                part->NotifyCreated();
+                part->SetName(std::string(summary) + ' ' + std::to_string(i));
+                part->startTime.Set(date::Date(2027, 3, 1 + i));
+                part->finishTime.Set(date::Date(2027, 3, 4 + i));
+            }
+        }
+    });
+    // The Tasks sheet waits behind the Gantt view.
+    ObjectGridView& sheet = OpenGrid(domain::Task::GetStaticClassId());
     auto& gantt = dynamic_cast<GanttView&>(OpenGrid(presentation::GanttViewSettings::GetStaticClassId()));
     auto* explorer = Window().findChild<ProjectView*>();
     ASSERT_NE(explorer, nullptr);
     ASSERT_TRUE(explorer->isVisible());
     GraphicalView::Table& grid = *gantt.GetGrid();
+    domain::Task& root = *Window().GetDocument()->GetProject()->rootTask();
+    // The first task of the name in the outline: a task comes back from an undone delete as an
+    // object of its own.
+    const std::function<domain::Task*(const domain::Object&, const std::string&)> find =
+        [&find](const domain::Object& parent, const std::string& name) -> domain::Task* {
+        for (domain::Object* child : parent.children()) {
+            if (child->GetName() == name) {
+                return dynamic_cast<domain::Task*>(child);
+            }
+            if (domain::Task* found = find(*child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const auto named = [&](const std::string& name) { return find(root, name); };
+    const std::function<std::size_t(const domain::Object&)> count = [&count](const domain::Object& parent) {
+        std::size_t tasks = 0;
+        for (const domain::Object* child : parent.children()) {
+            tasks += (dynamic_cast<const domain::Task*>(child) != nullptr ? 1 : 0) + count(*child);
+        }
+        return tasks;
+    };
     const auto rowOf = [&](const domain::Task* task) {
         int row = 0;
         while (row < grid.GetRowCount() && gantt.GetRowTask(row) != task) {
@@ -562,20 +632,29 @@ TEST_F(ViewsFollowChangesTest, TheGanttViewAndTheExplorerAfterSplitInsertDeleteU
         }
         return row;
     };
-    // The row selected by a click on its header, as the user picks a task to split or delete.
-    const auto pickRow = [&](const domain::Task* task) {
-        const int row = rowOf(task);
+    // A click on the row's header, as the user picks a task; with Shift it reaches to the row.
+    const auto clickRow = [&](int row, Qt::KeyboardModifiers keys) {
         QHeaderView& header = *grid.verticalHeader();
         grid.scrollTo(grid.model()->index(row, 0));
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, keys,
                           QPoint(header.width() / 2, header.sectionViewportPosition(row) + header.sectionSize(row) / 2));
         QApplication::processEvents();
     };
-    // A click on the button of a command that asks, answered by the button `answer` finds.
-    const auto clickThrough = [&](const char* tab, const char* id, std::function<QAbstractButton*(QWidget&)> answer) {
+    const auto pickRow = [&](const char* name) {
+        domain::Task* task = named(name);
+        ASSERT_NE(task, nullptr) << name;
+        clickRow(rowOf(task), Qt::NoModifier);
+        ASSERT_EQ(gantt.GetSelection(), ObjectSet{task}) << name;
+    };
+    // A click on the button of a command, with Yes or OK to whatever it asks.
+    const auto clickAnswered = [&](const char* tab, const char* id) {
         ShowRibbonTab(tab);
-        test::ModalAnswerer answerer([answer](QWidget& modal) {
-            QAbstractButton* button = answer(modal);
+        test::ModalAnswerer answerer([](QWidget& modal) {
+            QAbstractButton* button = nullptr;
+            if (auto* buttons = modal.findChild<QDialogButtonBox*>()) {
+                button = buttons->button(QDialogButtonBox::Yes);
+                button = button != nullptr ? button : buttons->button(QDialogButtonBox::Ok);
+            }
             if (button != nullptr) {
                 button->click();
             }
@@ -585,87 +664,126 @@ TEST_F(ViewsFollowChangesTest, TheGanttViewAndTheExplorerAfterSplitInsertDeleteU
         QApplication::setActiveWindow(&Window());
         QApplication::processEvents();
     };
-    domain::Task& root = *Window().GetDocument()->GetProject()->rootTask();
-    // The first task of the name: a task comes back from an undone delete as an object of its own.
-    const auto named = [&](const std::string& name) {
-        const auto found = std::find_if(root.children().begin(), root.children().end(),
-                                        [&](const domain::Object* child) { return child->GetName() == name; });
-        return found != root.children().end() ? dynamic_cast<domain::Task*>(*found) : nullptr;
+    const auto command = [&](const char* name, const char* tab, const char* id) {
+        return [&, name, tab, id] {
+            pickRow(name);
+            clickAnswered(tab, id);
+        };
     };
-    const auto split = [&] {
-        pickRow(named("Fill"));
-        clickThrough("project", "SplitTasksByStation", [](QWidget& modal) -> QAbstractButton* {
-            auto* dialog = dynamic_cast<SplitByStationDialog*>(&modal);
-            return dialog != nullptr ? dialog->GetButtons().button(QDialogButtonBox::Ok) : nullptr;
-        });
-    };
+    // A bar drawn across the chart in the row of Earth 2, which the new task goes before.
     const auto drawTask = [&] {
         ShowRibbonTab("insert");
         QTest::mouseClick(&CommandButton("InsertTask"), Qt::LeftButton);
         QApplication::processEvents();
         QWidget& chart = gantt.GetSceneWidget();
-        const QPoint from(chart.width() / 3, chart.height() - 20);
-        const QPoint to(chart.width() / 2, chart.height() - 20);
+        const int row = rowOf(named("Earth 2"));
+        const int y = chart.mapFromGlobal(grid.viewport()->mapToGlobal(QPoint(0, grid.rowViewportPosition(row)))).y() +
+                      grid.rowHeight(row) / 2;
+        const QPoint from(chart.width() / 3, y);
+        const QPoint to(chart.width() / 2, y);
         QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(&chart, to);
         QApplication::processEvents();
         QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
         QApplication::processEvents();
     };
-    // Home > Delete, Yes where the program asks.
-    const auto deleteCut = [&] {
-        domain::Task* task = named("Cut");
-        ASSERT_NE(task, nullptr);
-        pickRow(task);
-        ASSERT_EQ(gantt.GetSelection(), ObjectSet{task});
-        clickThrough("home", "Delete", [](QWidget& modal) -> QAbstractButton* {
-            auto* buttons = modal.findChild<QDialogButtonBox*>();
-            return buttons != nullptr ? buttons->button(QDialogButtonBox::Yes) : nullptr;
-        });
+    // Trim and the next task row below it, by a click and a Shift+click on their headers.
+    const auto chain = [&] {
+        pickRow("Trim");
+        int next = rowOf(named("Trim")) + 1;
+        while (next < grid.GetRowCount() && gantt.GetRowTask(next) == nullptr) {
+            ++next;
+        }
+        ASSERT_LT(next, grid.GetRowCount());
+        clickRow(next, Qt::ShiftModifier);
+        clickAnswered("project", "ChainTasks");
     };
+    // The Name column selected by a click on its header, then Data > Sort ascending.
+    const auto sortByName = [&](const char* id) {
+        const int column = static_cast<int>(gantt.GetColumns().indexOf(QStringLiteral("name")));
+        QHeaderView& header = *grid.horizontalHeader();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                                 header.height() / 2));
+        QApplication::processEvents();
+        clickAnswered("data", id);
+    };
+    const auto undoButton = [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); };
+    const auto redoButton = [&] { QTest::mouseClick(&CommandButton("Redo"), Qt::LeftButton); };
+    const auto undoKey = [&] { QTest::keySequence(&grid, QKeySequence::Undo); };
+    const auto redoKey = [&] { QTest::keySequence(&grid, QKeySequence::Redo); };
+    // Blank rows before Earth 3 (Data > Insert row), and Base collapsed.
+    pickRow("Earth 3");
+    clickAnswered("data", "InsertRow");
+    clickAnswered("data", "InsertRow");
+    gantt.CollapseGridRow(rowOf(named("Base")));
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.isRowHidden(rowOf(named("Base 1"))));
+
     struct Step {
         const char* what;
         std::function<void()> give;
-        /// How many tasks the plan has after it.
-        std::size_t tasks;
+        /// How many tasks the plan has after it, beyond those it had at the start.
+        int tasks;
     };
-    const std::size_t planned = root.children().size();
     const Step steps[] = {
-        {"split", split, planned + 1},
-        {"Undo button", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, planned},
-        {"redo key", [&] { QTest::keySequence(&grid, QKeySequence::Redo); }, planned + 1},
-        {"Insert > Task", drawTask, planned + 2},
-        {"Delete", deleteCut, planned + 1},
-        {"Ctrl+Z", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, planned + 2},
-        {"Ctrl+Z again", [&] { QTest::keySequence(&grid, QKeySequence::Undo); }, planned + 1},
-        {"Undo button again", [&] { QTest::mouseClick(&CommandButton("Undo"), Qt::LeftButton); }, planned},
+        {"split", command("Fill", "project", "SplitTasksByStation"), 1},
+        {"Undo button", undoButton, 0},
+        {"redo key", redoKey, 1},
+        {"Insert > Task", drawTask, 2},
+        {"Ctrl+Z after the drawn task", undoKey, 1},
+        {"Redo button after the drawn task", redoButton, 2},
+        {"Delete", command("Cut", "home", "Delete"), 1},
+        {"Ctrl+Z after Delete", undoKey, 2},
+        {"Redo button after Delete", redoButton, 1},
+        {"Undo button after Delete", undoButton, 2},
+        {"Indent", command("Earth 2", "data", "Indent"), 2},
+        {"Ctrl+Z after Indent", undoKey, 2},
+        {"redo key after Indent", redoKey, 2},
+        {"Undo button after Indent", undoButton, 2},
+        {"Outdent", command("Earth 3", "data", "Outdent"), 2},
+        {"Undo button after Outdent", undoButton, 2},
+        {"Redo button after Outdent", redoButton, 2},
+        {"Ctrl+Z after Outdent", undoKey, 2},
+        {"Chain tasks", chain, 2},
+        {"Ctrl+Z after Chain tasks", undoKey, 2},
+        {"redo key after Chain tasks", redoKey, 2},
+        {"Undo button after Chain tasks", undoButton, 2},
+        {"Sort ascending", [&] { sortByName("SortAscending"); }, 2},
+        {"Ctrl+Z after the sort", undoKey, 2},
+        {"Redo button after the sort", redoButton, 2},
     };
-    // Once as the views open; once with the explorer filtered and the grid sorted by name,
-    // which the views follow only by a rebuild.
+    // Each view as it followed the step, then as its rebuild shows it.
+    const auto compare = [&](View& view, const std::function<QStringList()>& describe) {
+        const QStringList followed = describe();
+        view.Refresh();
+        QApplication::processEvents();
+        EXPECT_EQ(followed, describe());
+    };
+    // Once in the tree's order; once with the explorer filtered and the grid sorted by name.
     for (const bool narrowed : {false, true}) {
-        SCOPED_TRACE(narrowed ? "filtered and sorted" : "as opened");
+        SCOPED_TRACE(narrowed ? "filtered and sorted" : "in tree order");
         if (narrowed) {
             auto* filter = explorer->findChild<QLineEdit*>();
             ASSERT_NE(filter, nullptr);
             QTest::keyClicks(filter, QStringLiteral("i"));
-            const QModelIndex name = grid.model()->index(0, static_cast<int>(gantt.GetColumns().indexOf(QStringLiteral("name"))));
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(name).center());
-            ShowRibbonTab("data");
-            QTest::mouseClick(&CommandButton("SortDescending"), Qt::LeftButton);
-            QApplication::processEvents();
+            sortByName("SortDescending");
         }
+        const std::size_t planned = count(root);
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
+            const serialization::Snapshot* head =
+                &Window().GetDocument()->GetStateManager().GetHistoryManager().GetHead();
             step.give();
             QApplication::processEvents();
-            ASSERT_EQ(root.children().size(), step.tasks);
-            const QStringList followed = DescribeExplorer(*explorer);
-            const QStringList drawn = DescribeGantt(gantt);
-            explorer->Refresh();
-            gantt.Refresh();
-            QApplication::processEvents();
-            EXPECT_EQ(followed, DescribeExplorer(*explorer));
-            EXPECT_EQ(drawn, DescribeGantt(gantt));
+            ASSERT_NE(&Window().GetDocument()->GetStateManager().GetHistoryManager().GetHead(), head);
+            ASSERT_EQ(count(root), planned + static_cast<std::size_t>(step.tasks));
+            compare(*explorer, [&] { return DescribeExplorer(*explorer); });
+            compare(gantt, [&] { return DescribeGrid(gantt); });
+            // The sheet behind catches up with the step when it comes to the front.
+            OpenGrid(domain::Task::GetStaticClassId());
+            compare(sheet, [&] { return DescribeGrid(sheet); });
+            OpenGrid(presentation::GanttViewSettings::GetStaticClassId());
         }
     }
 }
