@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +224,35 @@ TEST_F(TaskSplitTest, SplitByPercentageSharesEveryElement)
     EXPECT_NEAR(*part->GetQuantity(), 20, 1e-9);
     EXPECT_EQ(task.duration(), date::Hours(144));
     EXPECT_EQ(part->duration(), date::Hours(48));
+}
+
+TEST_F(TaskSplitTest, EveryPartLandsRightAfterThePieceItWasCutFrom)
+{
+    const struct {
+        const char* what;
+        std::function<void(Task&)> split;
+        std::size_t pieces;
+    } cases[] = {
+        {"by station", [](Task& task) { task.SplitByStation(50); }, 2},
+        {"by stations", [](Task& task) { SplitByStations(task, 25); }, 4},
+        {"by percentage", [](Task& task) { task.SplitByPercentage(0.5); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task& before = NewTask(MakeMap({{0, 100, 1}}));
+        Task& task = NewTask(MakeMap({{0, 100, 1}}));
+        Task& after = NewTask(MakeMap({{0, 100, 1}}));
+        InTransaction([&] { c.split(task); });
+        const TaskList tasks = GetProject().rootTask()->GetTasks(false);
+        const auto first = std::find(tasks.begin(), tasks.end(), &before);
+        ASSERT_EQ(tasks.end() - first, static_cast<std::ptrdiff_t>(c.pieces + 2));
+        EXPECT_EQ(first[1], &task);
+        EXPECT_EQ(first[c.pieces + 1], &after);
+        // The pieces follow one another up the stations.
+        for (std::size_t i = 2; i <= c.pieces; ++i) {
+            EXPECT_GE(*first[i]->GetStartStation(), *first[i - 1]->GetStartStation());
+        }
+    }
 }
 
 TEST_F(TaskSplitTest, UndoOfASplitRestoresTheTask)

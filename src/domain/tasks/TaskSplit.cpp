@@ -48,6 +48,18 @@ double GetNextMultipleAbove(double station, double length)
     return index * length;
 }
 
+/// A copy is made as its parent's last child: a part split off a task goes right after the
+/// task instead, where the plan has the stretch or share it takes.
+void PlaceAfter(const Task& task, Task& part)
+{
+    Object* parent = task.parent();
+    auto next = task.GetIterator();
+    ++next;
+    if (parent != nullptr && part.parent() == parent && next != parent->children().end() && *next != &part) {
+        parent->MoveChild(part, *next);
+    }
+}
+
 Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
 {
     auto* haul = new Haul(source, model.sourceStartStation(), model.sourceCenterStation(), model.sourceEndStation(),
@@ -92,6 +104,7 @@ Task* Task::SplitByStation(double station, HaulPartRouter& router)
 
     intervals.Set(lowerPart);
     Task* part = Clone();
+    PlaceAfter(*this, *part);
     part->intervals.Set(upperPart);
 
     for (Haul* haul : GetOutgoingHauls()) {
@@ -167,6 +180,7 @@ Task* Task::SplitByPercentage(double fraction)
     }
     intervals.Set(kept);
     Task* part = Clone();
+    PlaceAfter(*this, *part);
     part->intervals.Set(moved);
 
     if (duration().IsValid() && HasManualDuration(*this)) {

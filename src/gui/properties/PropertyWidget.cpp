@@ -10,6 +10,8 @@
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -717,6 +719,46 @@ protected:
     }
 };
 
+/// The objects in the order of a walk of the tree, each before its children. An edit runs
+/// over them in that order, so objects that it moves under one parent keep theirs.
+std::vector<domain::Object*> SortInTreeOrder(const std::unordered_set<domain::Object*>& objects)
+{
+    if (objects.size() < 2) {
+        return {objects.begin(), objects.end()};
+    }
+    // Each object's path from the top as the places of its ancestors among their siblings;
+    // a parent's children are counted once.
+    std::unordered_map<const domain::Object*, std::size_t> places;
+    const auto placeOf = [&places](const domain::Object& object) {
+        auto found = places.find(&object);
+        if (found == places.end()) {
+            std::size_t place = 0;
+            for (const domain::Object* sibling : object.parent()->children()) {
+                places.emplace(sibling, place++);
+            }
+            found = places.find(&object);
+        }
+        return found->second;
+    };
+    std::vector<std::pair<std::vector<std::size_t>, domain::Object*>> paths;
+    paths.reserve(objects.size());
+    for (domain::Object* object : objects) {
+        std::vector<std::size_t> path;
+        for (const domain::Object* step = object; step->parent() != nullptr; step = step->parent()) {
+            path.push_back(placeOf(*step));
+        }
+        std::reverse(path.begin(), path.end());
+        paths.emplace_back(std::move(path), object);
+    }
+    std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<domain::Object*> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& entry : paths) {
+        sorted.push_back(entry.second);
+    }
+    return sorted;
+}
+
 }  // namespace
 
 PropertyWidget::PropertyWidget(QWidget* parent) : PropertyWidget(QStringLiteral("PropertyWidget"), parent) {}
@@ -1173,7 +1215,7 @@ void PropertyWidget::OnItemChanged(QTreeWidgetItem* item, int /*column*/)
     const QVariant value = item->data(1, Qt::EditRole);
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     const bool done = RunBehindBarrier([&] {
-        for (domain::Object* object : m_objects) {
+        for (domain::Object* object : SortInTreeOrder(m_objects)) {
             if (!SetPropertyVariant(*object, name, value)) {
                 MW_THROW(std::runtime_error("unable to set value"));
             }

@@ -139,9 +139,9 @@ public:
     void SplitEmptyRows(int row, domain::Object* newObject);
     /// Moves the objects of the rows, in ascending order, by `levels` outline levels.
     void ChangeIndent(const std::vector<int>& rows, int levels);
-    /// Whether indenting the rows may go on: the user agreed where it makes a task with a
-    /// material, a quantity or hauls a sum task, which loses them.
-    bool ConfirmIndent(const std::vector<int>& rows);
+    /// Whether ChangeIndent of the rows may go on: the user agreed where it makes a task with
+    /// something to lose a sum task (ConfirmNewSumTasks). Nothing changes while it asks.
+    bool ConfirmIndent(const std::vector<int>& rows, int levels);
 
 protected:
     /// Changes of shown rows' objects alone are written into those rows' cells and heights;
@@ -200,6 +200,10 @@ private:
     std::vector<std::pair<QModelIndex, domain::Object*>> GetFormatCells() const;
     /// The name of a per-cell format property: "<view>/<path>/<format>".
     std::string MakeCellKey(const QString& path, const char* format) const;
+    /// Whether OnGridModify may write the cells now: true unless leading spaces typed into
+    /// names make a task with something to lose a sum task. Then the question comes once the
+    /// editor has closed, and the edit runs again after a Yes.
+    bool AskAboutTypedIndents(int topRow, int bottomRow, int leftColumn, int rightColumn);
     /// The distinct rows of the selected cells, ascending.
     std::vector<int> GetSelectedRows() const;
     void SetExpanded(const std::vector<domain::Object*>& objects, bool expanded, const QString& message);
@@ -210,6 +214,8 @@ private:
     QStringList m_columns;
     bool m_updating = false;
     bool m_modifying = false;
+    /// The user agreed to the sum tasks that the names of the running edit make.
+    bool m_typedIndentAgreed = false;
     /// The grid's selection and the view's are being brought in line: neither follows the
     /// other meanwhile.
     bool m_syncingSelection = false;

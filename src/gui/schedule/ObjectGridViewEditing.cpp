@@ -3,17 +3,21 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include <QHeaderView>
+#include <QTimer>
 
 #include "domain/core/Object.h"
 #include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/PropertyAccess.h"
@@ -31,16 +35,164 @@ namespace {
 
 constexpr int kEditObjectRole = Qt::UserRole + 2;
 
-/// Levels below the class's root: 0 for an object directly under the root task, the root
-/// location or the project.
-int GetTreeLevel(const domain::Object& object)
+qsizetype CountLeadingSpaces(const QString& text)
 {
-    int ancestors = 0;
-    for (const domain::Object* p = object.parent(); p != nullptr; p = p->parent()) {
-        ++ancestors;
+    qsizetype spaces = 0;
+    while (spaces < text.size() && text[spaces] == QLatin1Char(' ')) {
+        ++spaces;
     }
-    return std::max(0, ancestors - 2);
+    return spaces;
 }
+
+/// The outline levels that a name typed with leading spaces indents its row by: one per four.
+int CountIndentLevels(const QString& text)
+{
+    return static_cast<int>(CountLeadingSpaces(text) / 4);
+}
+
+/// Whether an edit of the grid writes the cell into its row's object: a property column's
+/// cell that is editable and enabled.
+bool IsWrittenCell(const GraphicalView::Table& grid, qsizetype columns, int row, int column)
+{
+    return column >= 0 && column < columns && grid.IsEditable(row, column) && grid.IsEnabled(row, column);
+}
+
+/// Where ChangeIndent puts the objects of rows, worked out from the grid and the tree as the
+/// moves planned before it leave them, without moving anything: the indent's question comes
+/// before any change, and ChangeIndent makes the moves the question was asked about.
+class IndentPlan {
+public:
+    /// One row's move: the new parent (null: the row stays), and the siblings that an
+    /// outdented object adopts.
+    struct Move {
+        domain::Object* parent = nullptr;
+        std::vector<domain::Object*> adopted;
+    };
+
+    explicit IndentPlan(const ObjectGridView& view) : m_view(view), m_grid(*view.GetGrid()) {}
+
+    /// ChangeIndent of the row by `levels` after the moves planned before. A blank row
+    /// stands for the object that a cell typed into it makes there.
+    Move Plan(int row, int levels)
+    {
+        domain::Object* object = m_view.GetObjectOfRow(row);
+        const int level = m_grid.GetRowLevel(row);
+        const int target = level + levels;
+        Move move;
+        bool found = false;
+        if (levels != 0) {
+            std::tie(move.parent, found) = FindParent(row, target);
+        }
+        if (object == nullptr) {
+            m_newRowLevels[row] = found ? target : GetPlacedLevel(row);
+            // The object a blank row gets is of the view's class.
+            NoteChild(move.parent, m_view.GetClassId() == domain::Task::GetStaticClassId());
+            return move;
+        }
+        if (move.parent == nullptr) {
+            return move;
+        }
+        m_parents[object] = move.parent;
+        NoteChild(move.parent, dynamic_cast<const domain::Task*>(object) != nullptr);
+        if (levels < 0) {
+            for (int j = row + 1; j < m_grid.GetRowCount() && m_grid.GetRowLevel(j) >= level; ++j) {
+                domain::Object* sibling = m_grid.GetRowLevel(j) == level ? m_view.GetObjectOfRow(j) : nullptr;
+                if (sibling != nullptr) {
+                    move.adopted.push_back(sibling);
+                    m_parents[sibling] = object;
+                    NoteChild(object, dynamic_cast<const domain::Task*>(sibling) != nullptr);
+                }
+            }
+        }
+        return move;
+    }
+
+    /// The tasks that a planned move gives a child task while they have none, each once, in
+    /// the order the moves reach them.
+    const std::vector<const domain::Task*>& GetNewSumTasks() const { return m_newSumTasks; }
+
+private:
+    /// The object that row `j` holds, or will hold as planned; its level in the tree.
+    std::pair<domain::Object*, std::optional<int>> GetRowObject(int j) const
+    {
+        if (domain::Object* object = m_view.GetObjectOfRow(j)) {
+            return {object, GetLevel(*object)};
+        }
+        const auto made = m_newRowLevels.find(j);
+        return {nullptr, made != m_newRowLevels.end() ? std::optional<int>(made->second) : std::nullopt};
+    }
+
+    /// The new parent at the outline level `target` for the row, and whether one was found:
+    /// an object still to be made counts, though it is not there to return.
+    std::pair<domain::Object*, bool> FindParent(int row, int target) const
+    {
+        if (target == 0) {
+            domain::Project* project = GetProject();
+            domain::Object* root = project != nullptr ? project->GetRoot(m_view.GetClassId()) : nullptr;
+            return {root, root != nullptr};
+        }
+        for (int j = row - 1; j >= 0; --j) {
+            const auto [above, aboveLevel] = GetRowObject(j);
+            if (!aboveLevel) {
+                continue;
+            }
+            if (*aboveLevel + 1 == target) {
+                return {above, true};
+            }
+            if (*aboveLevel < target - 1) {
+                break;
+            }
+        }
+        return {nullptr, false};
+    }
+
+    /// Levels below the class's root, as the planned moves leave the tree: 0 for an object
+    /// directly under the root task, the root location or the project.
+    int GetLevel(const domain::Object& object) const
+    {
+        int ancestors = 0;
+        for (const domain::Object* p = GetParent(object); p != nullptr; p = GetParent(*p)) {
+            ++ancestors;
+        }
+        return std::max(0, ancestors - 2);
+    }
+
+    const domain::Object* GetParent(const domain::Object& object) const
+    {
+        const auto planned = m_parents.find(&object);
+        return planned != m_parents.end() ? planned->second : object.parent();
+    }
+
+    /// The level of the object that a blank row gets before any indent: beside the object the
+    /// row belongs to, else under the object of the row's parent row.
+    int GetPlacedLevel(int row) const
+    {
+        for (int below = row; below < m_grid.GetRowCount(); ++below) {
+            if (const domain::Object* owner = m_view.GetObjectOfRow(below)) {
+                return GetLevel(*owner);
+            }
+        }
+        const domain::Object* parent = m_view.GetObjectOfRow(m_grid.GetRowParent(row));
+        return parent != nullptr ? GetLevel(*parent) + 1 : 0;
+    }
+
+    void NoteChild(const domain::Object* parent, bool childIsTask)
+    {
+        const auto* task = dynamic_cast<const domain::Task*>(parent);
+        if (childIsTask && task != nullptr && !task->IsSumTask() &&
+            std::find(m_newSumTasks.begin(), m_newSumTasks.end(), task) == m_newSumTasks.end()) {
+            m_newSumTasks.push_back(task);
+        }
+    }
+
+    const ObjectGridView& m_view;
+    const GraphicalView::Table& m_grid;
+    /// The planned parents of the moved objects.
+    std::unordered_map<const domain::Object*, domain::Object*> m_parents;
+    /// The levels of the objects that blank rows will get.
+    std::unordered_map<int, int> m_newRowLevels;
+    std::vector<const domain::Task*> m_newSumTasks;
+};
 
 }  // namespace
 
@@ -55,10 +207,72 @@ std::vector<int> ObjectGridView::GetSelectedRows() const
 
 // --- cells ---
 
+bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftColumn, int rightColumn)
+{
+    if (m_typedIndentAgreed) {
+        return true;
+    }
+    // What the edit found: the typed values, the rows' objects and the tasks that the names'
+    // leading spaces would make sum tasks.
+    struct Survey {
+        std::vector<QVariant> values;
+        std::vector<serialization::ObjectIdType> rowObjects;
+        std::vector<const domain::Task*> newSumTasks;
+    };
+    const auto survey = [this, topRow, bottomRow, leftColumn, rightColumn] {
+        const Table& grid = *GetGrid();
+        Survey found;
+        IndentPlan plan(*this);
+        for (int row = topRow; row <= bottomRow; ++row) {
+            const domain::Object* object = GetObjectOfRow(row);
+            found.rowObjects.push_back(object != nullptr ? object->GetObjectId() : serialization::ObjectIdType());
+            std::optional<int> levels;
+            for (int column = leftColumn; column <= rightColumn; ++column) {
+                if (!IsWrittenCell(grid, m_columns.size(), row, column)) {
+                    continue;
+                }
+                const QVariant value = grid.GetData(row, column);
+                found.values.push_back(value);
+                levels = value.userType() == qMetaTypeId<HierarchyItem>()
+                             ? CountIndentLevels(value.value<HierarchyItem>().text)
+                             : levels.value_or(0);
+            }
+            if (levels) {
+                plan.Plan(row, *levels);
+            }
+        }
+        found.newSumTasks = FindLosingSumTasks(plan.GetNewSumTasks());
+        return found;
+    };
+    const Survey typed = survey();
+    if (typed.newSumTasks.empty()) {
+        return true;
+    }
+    // Asked once the cell's editor has closed: a question over the open editor would close it
+    // under the grid's feet. The edit then goes on as typed, or the cells show the objects.
+    QTimer::singleShot(0, this, [this, survey, typed, topRow, bottomRow, leftColumn, rightColumn] {
+        RunBehindBarrier([&] {
+            const Survey now = survey();
+            if (now.values != typed.values || now.rowObjects != typed.rowObjects ||
+                !ConfirmNewSumTasks(now.newSumTasks, tr("Indent"), this)) {
+                ScheduleRefresh();
+                return;
+            }
+            const utils::ScopedValueRollback agreed(m_typedIndentAgreed, true);
+            OnGridModify(topRow, bottomRow, leftColumn, rightColumn);
+        });
+    });
+    return false;
+}
+
 void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int rightColumn)
 {
     // Cells that an update fills read from the objects: nothing to write back.
     if (m_modifying || m_updating) {
+        return;
+    }
+    // Leading spaces in a name indent the row's object: asked before anything changes.
+    if (!AskAboutTypedIndents(topRow, bottomRow, leftColumn, rightColumn)) {
         return;
     }
     const utils::ScopedValueRollback modifying(m_modifying, true);
@@ -76,8 +290,7 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
                    (delegate != nullptr && delegate->GetEditorType() == qMetaTypeId<ObjectItem>());
         });
         for (const int column : columns) {
-            if (column < 0 || column >= m_columns.size() || !grid.IsEditable(row, column) ||
-                !grid.IsEnabled(row, column)) {
+            if (!IsWrittenCell(grid, m_columns.size(), row, column)) {
                 continue;
             }
             domain::Object* object = GetObjectOfRow(row);
@@ -99,12 +312,9 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
             QVariant value = grid.GetData(row, column);
             if (value.userType() == qMetaTypeId<HierarchyItem>()) {
                 const QString text = value.value<HierarchyItem>().text;
-                qsizetype spaces = 0;
-                while (spaces < text.size() && text[spaces] == QLatin1Char(' ')) {
-                    ++spaces;
-                }
-                ChangeIndent({row}, static_cast<int>(spaces / 4));
-                value = text.mid(spaces);
+                const int levels = CountIndentLevels(text);
+                ChangeIndent({row}, levels);
+                value = text.mid(CountLeadingSpaces(text));
             }
             grid.RunCellEdit(row, column, [&] { SetPropertyVariant(*object, m_columns[column], value); });
         }
@@ -191,54 +401,21 @@ void ObjectGridView::DeleteRows()
     transaction.Commit(tr("Delete rows"));
 }
 
-bool ObjectGridView::ConfirmIndent(const std::vector<int>& rows)
+bool ObjectGridView::ConfirmIndent(const std::vector<int>& rows, int levels)
 {
-    // The parents that the indent finds are those of the indent itself: it is tried and taken
-    // back, and what the new sum tasks would lose is read from them as they are.
-    std::unordered_map<const domain::Object*, const domain::Object*> formerParents;
-    for (const int row : rows) {
-        if (const domain::Object* object = GetObjectOfRow(row)) {
-            formerParents.emplace(object, object->parent());
-        }
+    std::vector<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    IndentPlan plan(*this);
+    for (const int row : sorted) {
+        plan.Plan(row, levels);
     }
-    std::vector<const domain::Task*> newSumTasks;
-    {
-        Transaction trial = StartTransaction(TransactionFlags::None);
-        ChangeIndent(rows, 1);
-        for (const auto& [object, formerParent] : formerParents) {
-            const auto* parent = dynamic_cast<const domain::Task*>(object->parent());
-            if (parent == nullptr || parent == formerParent ||
-                std::find(newSumTasks.begin(), newSumTasks.end(), parent) != newSumTasks.end()) {
-                continue;
-            }
-            // A task that had children keeps one that the indent did not bring.
-            const bool wasLeaf = std::all_of(
-                parent->children().begin(), parent->children().end(), [&](const domain::Object* child) {
-                    const auto moved = formerParents.find(child);
-                    return dynamic_cast<const domain::Task*>(child) == nullptr ||
-                           (moved != formerParents.end() && moved->second != parent);
-                });
-            if (wasLeaf) {
-                newSumTasks.push_back(parent);
-            }
-        }
-    }
-    std::erase_if(newSumTasks, [](const domain::Task* task) {
-        const domain::Task::HaulList& incoming = task->incomingHauls.Get();
-        return task->GetMaterial() == task->GetProject().nullMaterial() && !task->GetQuantity() &&
-               incoming.empty() && task->GetOutgoingHauls().empty();
-    });
-    if (newSumTasks.empty()) {
-        return true;
-    }
-    const auto& confirm = GetViewDialogs().confirmSumTasks;
-    return confirm && confirm(newSumTasks, this);
+    return ConfirmNewSumTasks(plan.GetNewSumTasks(), levels > 0 ? tr("Indent") : tr("Outdent"), this);
 }
 
 void ObjectGridView::IndentObjects()
 {
     const std::vector<int> rows = GetSelectedRows();
-    if (!ConfirmIndent(rows)) {
+    if (!ConfirmIndent(rows, 1)) {
         return;
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
@@ -250,6 +427,9 @@ void ObjectGridView::IndentObjects()
 void ObjectGridView::OutdentObjects()
 {
     const std::vector<int> rows = GetSelectedRows();
+    if (!ConfirmIndent(rows, -1)) {
+        return;
+    }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     StoreRowOrder();
     ChangeIndent(rows, -1);
@@ -261,36 +441,16 @@ void ObjectGridView::ChangeIndent(const std::vector<int>& rows, int levels)
     if (levels == 0) {
         return;
     }
-    const Table& grid = *GetGrid();
     std::vector<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
+    IndentPlan plan(*this);
     for (const int i : sorted) {
         domain::Object* object = GetObjectOfRow(i);
         if (object == nullptr) {
             continue;
         }
-        const int level = grid.GetRowLevel(i);
-        const int target = level + levels;
-        domain::Object* parent = nullptr;
-        if (target == 0) {
-            domain::Project* project = GetProject();
-            parent = project != nullptr ? project->GetRoot(m_classId) : nullptr;
-        } else {
-            for (int j = i - 1; j >= 0; --j) {
-                domain::Object* above = GetObjectOfRow(j);
-                if (above == nullptr) {
-                    continue;
-                }
-                const int aboveLevel = GetTreeLevel(*above);
-                if (aboveLevel + 1 == target) {
-                    parent = above;
-                    break;
-                }
-                if (aboveLevel < target - 1) {
-                    break;
-                }
-            }
-        }
+        const IndentPlan::Move move = plan.Plan(i, levels);
+        domain::Object* parent = move.parent;
         if (parent == nullptr) {
             continue;
         }
@@ -309,13 +469,8 @@ void ObjectGridView::ChangeIndent(const std::vector<int>& rows, int levels)
                 }
                 parent->MoveChild(*object, next != siblings.end() ? *next : nullptr);
             }
-            for (int j = i + 1; j < grid.GetRowCount() && grid.GetRowLevel(j) >= level; ++j) {
-                if (grid.GetRowLevel(j) != level) {
-                    continue;
-                }
-                if (domain::Object* sibling = GetObjectOfRow(j)) {
-                    sibling->parent.Set(object);
-                }
+            for (domain::Object* sibling : move.adopted) {
+                sibling->parent.Set(object);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "domain/locations/Intersection.h"
@@ -15,6 +16,7 @@
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/services/ActionManager.h"
 #include "gui/views/ProjectView.h"
@@ -141,6 +143,64 @@ void ProjectView::OnRowsInserted(const QModelIndex& parent, int first, int last)
     RunBehindBarrier([&] { ApplyDrop(parent, first, last); });
 }
 
+namespace {
+
+/// One object of a drop: it goes under `target`, before `next` where that is a sibling there.
+struct DropMove {
+    serialization::ObjectIdType dropped;
+    serialization::ObjectIdType target;
+    serialization::ObjectIdType next;
+};
+
+/// The tasks that the moves give a child task.
+std::vector<const domain::Task*> GetDropParents(const std::vector<DropMove>& moves)
+{
+    const domain::Project* project = GetProject();
+    std::vector<const domain::Task*> parents;
+    for (const DropMove& move : moves) {
+        if (dynamic_cast<const domain::Task*>(FindObject(move.dropped, project)) != nullptr) {
+            parents.push_back(dynamic_cast<const domain::Task*>(FindObject(move.target, project)));
+        }
+    }
+    return parents;
+}
+
+/// Makes the moves in one step, each object found again by its id: one gone since the drop
+/// is passed over.
+void ApplyDropMoves(const std::vector<DropMove>& moves)
+{
+    domain::Project* project = GetProject();
+    if (project == nullptr) {
+        return;
+    }
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (const DropMove& move : moves) {
+        domain::Object* dropped = FindObject(move.dropped, project);
+        domain::Object* target = FindObject(move.target, project);
+        domain::Object* next = FindObject(move.next, project);
+        if (dropped == nullptr || target == nullptr) {
+            continue;
+        }
+        if (auto* task = dynamic_cast<domain::Task*>(dropped)) {
+            if (auto* parentTask = dynamic_cast<domain::Task*>(target)) {
+                task->taskParent.Set(parentTask);
+            } else if (auto* location = dynamic_cast<domain::Location*>(target)) {
+                task->location.Set(location);
+            }
+        } else if (auto* location = dynamic_cast<domain::Location*>(dropped)) {
+            if (auto* parentLocation = dynamic_cast<domain::Location*>(target)) {
+                location->locationParent.Set(parentLocation);
+            }
+        }
+        if (dropped->parent() == target && (next == nullptr || next->parent() == target)) {
+            target->MoveChild(*dropped, next);
+        }
+    }
+    transaction.Commit(Tr("Item dragged and dropped"));
+}
+
+}  // namespace
+
 void ProjectView::ApplyDrop(const QModelIndex& parent, int first, int last)
 {
     QTreeWidgetItem* parentItem = m_tree->itemFromIndex(parent);
@@ -151,9 +211,9 @@ void ProjectView::ApplyDrop(const QModelIndex& parent, int first, int last)
     if (project == nullptr) {
         return;
     }
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     domain::Object* dropTarget = GetItemObject(*parentItem);
     const ClassIdType folderClassId = dropTarget == nullptr ? GetItemClassId(*parentItem) : ClassIdType();
+    std::vector<DropMove> moves;
     for (int row = first; row <= last; ++row) {
         QTreeWidgetItem* droppedItem = parentItem->child(row);
         QTreeWidgetItem* nextItem = parentItem->child(row + 1);
@@ -175,22 +235,22 @@ void ProjectView::ApplyDrop(const QModelIndex& parent, int first, int last)
         if (target == nullptr) {
             continue;
         }
-        if (auto* task = dynamic_cast<domain::Task*>(dropped)) {
-            if (auto* parentTask = dynamic_cast<domain::Task*>(target)) {
-                task->taskParent.Set(parentTask);
-            } else if (auto* location = dynamic_cast<domain::Location*>(target)) {
-                task->location.Set(location);
-            }
-        } else if (auto* location = dynamic_cast<domain::Location*>(dropped)) {
-            if (auto* parentLocation = dynamic_cast<domain::Location*>(target)) {
-                location->locationParent.Set(parentLocation);
-            }
-        }
-        if (dropped->parent() == target && (next == nullptr || next->parent() == target)) {
-            target->MoveChild(*dropped, next);
-        }
+        moves.push_back({dropped->GetObjectId(), target->GetObjectId(),
+                         next != nullptr ? next->GetObjectId() : serialization::ObjectIdType()});
     }
-    transaction.Commit(Tr("Item dragged and dropped"));
+    if (FindLosingSumTasks(GetDropParents(moves)).empty()) {
+        ApplyDropMoves(moves);
+        return;
+    }
+    // The question waits until the tree has finished moving its items.
+    QTimer::singleShot(0, this, [this, moves] {
+        RunBehindBarrier([&] {
+            if (ConfirmNewSumTasks(GetDropParents(moves), Tr("Drag and drop"), this)) {
+                ApplyDropMoves(moves);
+            }
+        });
+        ScheduleRefresh();
+    });
 }
 
 void ProjectView::AddContextMenuActions(QMenu& menu, Table* table)

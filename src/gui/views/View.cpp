@@ -317,10 +317,41 @@ void View::OnCut()
     m_cut = true;
 }
 
+namespace {
+
+/// The object that a paste puts the clipboard's topmost objects under: the one selected
+/// object when it is not on the clipboard, else none. Moving a subtree under one of its own
+/// members would make the tree a cycle, so for a cut such a target counts as none.
+domain::Object* FindPasteTarget(const ObjectSet& selection, const ObjectSet& clipboard, bool cut)
+{
+    if (selection.size() != 1 || clipboard.count(*selection.begin()) != 0) {
+        return nullptr;
+    }
+    domain::Object* target = *selection.begin();
+    if (cut) {
+        for (domain::Object* ancestor = target; ancestor != nullptr; ancestor = ancestor->parent()) {
+            if (dynamic_cast<domain::Project*>(ancestor) == nullptr && clipboard.count(ancestor) != 0) {
+                return nullptr;
+            }
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
 void View::OnPaste()
 {
     RunBehindBarrier([this] {
         if (GetClipboard().empty()) {
+            return;
+        }
+        // Tasks pasted under a task make it a sum task.
+        const auto* targetTask = dynamic_cast<const domain::Task*>(FindPasteTarget(GetSelection(), GetClipboard(), m_cut));
+        if (targetTask != nullptr &&
+            std::any_of(GetClipboard().begin(), GetClipboard().end(),
+                        [](const domain::Object* object) { return dynamic_cast<const domain::Task*>(object); }) &&
+            !ConfirmNewSumTasks({targetTask}, tr("Paste"), this)) {
             return;
         }
         Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
@@ -346,20 +377,7 @@ ObjectSet View::PasteClipboard()
         copies.emplace(source, m_cut ? source : source->Clone());
     }
 
-    domain::Object* target = nullptr;
-    if (GetSelection().size() == 1 && !IsInClipboard(*GetSelection().begin())) {
-        target = *GetSelection().begin();
-    }
-    // Moving a subtree under one of its own members would make the tree a cycle: such a
-    // target counts as none.
-    if (m_cut && target != nullptr) {
-        for (domain::Object* ancestor = target; ancestor != nullptr; ancestor = ancestor->parent()) {
-            if (copies.count(ancestor) != 0) {
-                target = nullptr;
-                break;
-            }
-        }
-    }
+    domain::Object* target = FindPasteTarget(GetSelection(), GetClipboard(), m_cut);
 
     for (const auto& [source, copy] : copies) {
         domain::Object* ancestor = source->parent();

@@ -9,6 +9,7 @@
 #include "gui/foundation/ViewTypes.h"
 #include "serialization/Types.h"
 
+class QString;
 class QWidget;
 
 namespace mw::domain {
@@ -41,9 +42,10 @@ struct ViewDialogs {
     std::function<void(const ObjectSet& objects, QWidget* parent)> renameDialog;
     /// Removes the objects in one transaction, asking first where needed; whether it removed.
     std::function<bool(const ObjectSet& objects, QWidget* parent)> removeObjects;
-    /// Asks before the tasks become sum tasks, which lose their material, quantity, duration
-    /// and hauls; whether the user agreed.
-    std::function<bool(const std::vector<const domain::Task*>& tasks, QWidget* parent)> confirmSumTasks;
+    /// Asks before the tasks become sum tasks, which lose their material, duration and hauls,
+    /// under the command's title; whether the user agreed.
+    std::function<bool(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent)>
+        confirmSumTasks;
     /// Lets the user choose among the objects; empty when cancelled.
     std::function<std::optional<ObjectSet>(const ObjectSet& objects)> selectObjects;
     /// The main window's open view of that id (a view-settings class or an object), else null.
@@ -53,5 +55,15 @@ struct ViewDialogs {
 };
 
 ViewDialogs& GetViewDialogs();
+
+/// The tasks among them that a first child task would take something from for good: plain
+/// tasks with a material or hauls, each once, in their order.
+std::vector<const domain::Task*> FindLosingSumTasks(const std::vector<const domain::Task*>& tasks);
+
+/// Whether a change that gives each of the tasks a child task may go on: true when none of
+/// them is a plain task with a material or hauls, which a sum task cannot keep; otherwise
+/// the answer to the confirmSumTasks question over those tasks (false without the hook).
+/// Call it before the change's transaction: nothing may change while the question waits.
+bool ConfirmNewSumTasks(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent);
 
 }  // namespace mw::gui

@@ -98,15 +98,16 @@ QTreeWidget* LayOutObjectList(QDialog& dialog, const QString& question)
     return tree;
 }
 
-/// The indent's question: each task with what it loses below it.
+/// The question before tasks become sum tasks: each task with what it loses below it. Its
+/// quantity is not among them: a sum task keeps it for when it has no child task again.
 class SumTaskDialog : public DialogBase<QDialog> {
 public:
-    SumTaskDialog(const std::vector<const domain::Task*>& tasks, QWidget* parent)
-        : DialogBase<QDialog>(Tr("Indent"), parent)
+    SumTaskDialog(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent)
+        : DialogBase<QDialog>(title, parent)
     {
         QTreeWidget* tree = LayOutObjectList(
-            *this, Tr("These tasks become sum tasks: they lose their material, quantity and duration, and their "
-                      "hauls are deleted. Do you want to go on?"));
+            *this, Tr("These tasks become sum tasks: they lose their material and duration, and their hauls are "
+                      "deleted. Do you want to go on?"));
         for (const domain::Task* task : tasks) {
             auto* item = new QTreeWidgetItem(tree->invisibleRootItem());
             item->setIcon(0, GetClassIcon(task->GetClassId(), true));
@@ -123,9 +124,6 @@ public:
             if (task->GetMaterial() != task->GetProject().nullMaterial()) {
                 addLine(QStringLiteral("material"));
             }
-            if (task->GetQuantity()) {
-                addLine(QStringLiteral("quantity_u"));
-            }
             addLine(QStringLiteral("duration"));
             const domain::Task::HaulList& incoming = task->incomingHauls.Get();
             ConstObjectSet hauls(incoming.begin(), incoming.end());
@@ -141,9 +139,9 @@ public:
 
 }  // namespace
 
-bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, QWidget* parent)
+bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent)
 {
-    SumTaskDialog dialog(tasks, parent);
+    SumTaskDialog dialog(tasks, title, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

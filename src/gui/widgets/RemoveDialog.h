@@ -24,9 +24,9 @@ bool RemoveObjects(const ObjectSet& objects, QWidget* parent);
 /// destruction of the same set already took with it (a child, a dependant).
 void DestroyObjects(const ObjectSet& objects);
 
-/// Asks before the tasks become sum tasks, listing what each of them loses as RemoveDialog
-/// lists what goes: its material, quantity and duration, and its hauls. True for Yes.
-bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, QWidget* parent);
+/// Asks under `title` before the tasks become sum tasks, listing what each of them loses as
+/// RemoveDialog lists what goes: its material and duration, and its hauls. True for Yes.
+bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent);
 
 /// "Are you sure you want to remove the following items?" over the tree of the objects with
 /// their children and dependants, fully expanded; Yes removes them all and commits "Remove".

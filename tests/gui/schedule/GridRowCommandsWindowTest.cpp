@@ -1,6 +1,8 @@
 // The row commands of the Tasks sheet and the Gantt view through the real main window, as
 // a user gives them: typed cells, header clicks, ribbon buttons and keys, and their undo.
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,9 +13,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,18 +28,25 @@
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
 #include "domain/TaskTestUtils.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
+#include "gui/views/ProjectView.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "serialization/ObjectManager.h"
+#include "serialization/StateManager.h"
 #include "shell/ModalAnswerer.h"
 
 namespace mw::gui {
@@ -84,12 +95,14 @@ protected:
         });
     }
 
-    /// A top-level task on the road from `from` to `to` holding `quantity`.
-    domain::Task& NewTask(const std::string& name, double from, double to, double quantity)
+    /// A task on the road from `from` to `to` holding `quantity`, under `parent` (null: at the
+    /// top level).
+    domain::Task& NewTask(const std::string& name, double from, double to, double quantity,
+                          domain::Task* parent = nullptr)
     {
         domain::Task* task = nullptr;
         test::InDocumentTransaction(*m_window, [&] {
-            task = &domain::test::Create<domain::Task>(*Project().rootTask());
+            task = &domain::test::Create<domain::Task>(parent != nullptr ? *parent : *Project().rootTask());
             task->SetName(name);
             task->location.Set(road);
             task->Add(from, to, quantity, true);
@@ -190,6 +203,61 @@ protected:
             names.insert(object->GetName());
         }
         return names;
+    }
+
+    /// Answers the question before tasks become sum tasks, titled `title`, with Yes or No;
+    /// its tree's lines go into `listed`, those below a task indented by one space. `check`
+    /// runs while the question waits.
+    static test::ModalAnswerer::Answer AnswerSumTaskQuestion(const QString& title, bool yes, QStringList& listed,
+                                                             std::function<void()> check = {})
+    {
+        return [title, yes, &listed, check = std::move(check)](QWidget& modal) {
+            auto* tree = modal.findChild<QTreeWidget*>();
+            if (modal.windowTitle() != title || tree == nullptr) {
+                return false;
+            }
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+                listed.append(QString((*it)->parent() != nullptr ? 1 : 0, QLatin1Char(' ')) + (*it)->text(0));
+            }
+            if (check) {
+                check();
+            }
+            for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
+                if (button->text().remove(QLatin1Char('&')) == QLatin1String(yes ? "Yes" : "No")) {
+                    button->click();
+                }
+            }
+            return true;
+        };
+    }
+
+    /// A new project on the road with the material "Earth", which it returns.
+    domain::Material& NewRoadProject()
+    {
+        m_window->NewDocument();
+        domain::Material* earth = nullptr;
+        test::InDocumentTransaction(*m_window, [&] {
+            road = &domain::test::CreateStraightLocation(Project(), "Road", {0.0, 0.0, 0.0}, {1000.0, 1000.0, 0.0});
+            earth = &domain::test::Create<domain::Material>(Project());
+            earth->SetName("Earth");
+        });
+        return *earth;
+    }
+
+    /// A top-level task with neither stretch nor quantity, for tasks to go under.
+    domain::Task& NewSummary(const std::string& name)
+    {
+        domain::Task* task = nullptr;
+        test::InDocumentTransaction(*m_window, [&] {
+            task = &domain::test::Create<domain::Task>(*Project().rootTask());
+            task->SetName(name);
+        });
+        return *task;
+    }
+
+    static int ColumnOf(const ObjectGridView& view, const char* path)
+    {
+        return static_cast<int>(view.GetColumns().indexOf(QString::fromUtf8(path)));
     }
 
     static bool IsEnabled(const char* id)
@@ -378,40 +446,33 @@ TEST_F(GridRowCommandsWindowTest, AnIndentThatMakesATaskWithHaulsASumTaskAsksFir
                     }
                 };
                 QStringList listed;
-                test::ModalAnswerer answerer([&](QWidget& modal) {
-                    auto* tree = modal.findChild<QTreeWidget*>();
-                    if (modal.windowTitle() != QLatin1String("Indent") || tree == nullptr) {
-                        return false;
-                    }
-                    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-                        listed.append(QString((*it)->parent() != nullptr ? 1 : 0, QLatin1Char(' ')) +
-                                      (*it)->text(0));
-                    }
-                    for (QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
-                        if (button->text().remove(QLatin1Char('&')) == QLatin1String(yes ? "Yes" : "No")) {
-                            button->click();
-                        }
-                    }
-                    return true;
-                });
+                test::ModalAnswerer answerer(AnswerSumTaskQuestion(QStringLiteral("Indent"), yes, listed));
                 indent(indented);
                 EXPECT_EQ(answerer.answered, 1);
-                // The task that would become a sum task, with its material, quantity, duration
-                // and both hauls.
-                ASSERT_EQ(listed.size(), 6) << listed.join(QLatin1Char('|')).toStdString();
+                // The task that would become a sum task, with its material, duration and both
+                // hauls; not its quantity, which it keeps.
+                ASSERT_EQ(listed.size(), 5) << listed.join(QLatin1Char('|')).toStdString();
                 EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 2"));
                 EXPECT_EQ(listed[1], QStringLiteral(" Material: Earth"));
-                EXPECT_TRUE(listed[2].startsWith(QStringLiteral(" Quantity: 1")) && listed[2].contains(QLatin1String("000")))
+                EXPECT_TRUE(listed[2].startsWith(QStringLiteral(" Duration: ")) && listed[2].size() > 11)
                     << listed[2].toStdString();
-                EXPECT_TRUE(listed[3].startsWith(QStringLiteral(" Duration: ")) && listed[3].size() > 11)
-                    << listed[3].toStdString();
+                EXPECT_TRUE(listed[3].startsWith(QStringLiteral(" Haul: "))) << listed[3].toStdString();
                 EXPECT_TRUE(listed[4].startsWith(QStringLiteral(" Haul: "))) << listed[4].toStdString();
-                EXPECT_TRUE(listed[5].startsWith(QStringLiteral(" Haul: "))) << listed[5].toStdString();
                 if (yes) {
                     EXPECT_EQ(UndoText(), "Indent objects");
                     EXPECT_EQ(indented.parent(), &fill);
                     EXPECT_TRUE(fill.IsSumTask());
                     EXPECT_TRUE(fill.incomingHauls.Get().empty());
+                    // Its only child outdented again, the task has the quantity it had, and
+                    // lost what the question named.
+                    ClickRowHeader(grid, FindRow(view, &indented));
+                    ClickCommand("Outdent");
+                    ASSERT_EQ(indented.parent(), Project().rootTask());
+                    EXPECT_FALSE(fill.IsSumTask());
+                    EXPECT_EQ(fill.GetQuantity(), 1000.0);
+                    EXPECT_EQ(fill.GetMaterial(), Project().nullMaterial());
+                    EXPECT_TRUE(fill.incomingHauls.Get().empty());
+                    EXPECT_EQ(answerer.answered, 1);
                 } else {
                     EXPECT_EQ(UndoText(), undoText);
                     EXPECT_EQ(indented.parent(), Project().rootTask());
@@ -686,6 +747,308 @@ TEST_F(GridRowCommandsWindowTest, AfterAddToSummaryTaskTheGridDrawsTheMovedTasks
         EXPECT_EQ(DrawnSelection(view), moved);
         EXPECT_EQ(UsedSelection(view), moved);
     }
+}
+
+TEST_F(GridRowCommandsWindowTest, AnIndentRightAfterATaskTypedIntoTheEntryRowAsksBeforeAnythingChanges)
+{
+    domain::Material& earth = NewRoadProject();
+    domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+    domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
+    domain::Task& indented = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+    test::InDocumentTransaction(*m_window, [&] {
+        for (domain::Task* task : {&cut, &fill, &indented}) {
+            task->SetMaterial(&earth);
+        }
+        domain::test::CreateHaul(cut, fill, 600.0);
+        domain::test::CreateHaul(indented, fill, 400.0);
+    });
+    ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+    GraphicalView::Table& grid = *view.GetGrid();
+
+    // A task typed into the entry row: Ctrl+End, Home, the name, Enter.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    // The first key opens the cell's editor, which takes the rest.
+    QTest::keyClick(&grid, 'H');
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("aul road 2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 2", "Cut 3", "Haul road 2"}));
+
+    const serialization::ObjectManager& objects = Project().GetManager().GetObjectManager();
+    const std::uint64_t removals = objects.GetRemovalCount();
+    const std::string undoText = UndoText();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        // While the question waits, the plan is as it was: no haul was taken away and put back.
+        int checked = 0;
+        QStringList listed;
+        test::ModalAnswerer answerer(AnswerSumTaskQuestion(QStringLiteral("Indent"), yes, listed, [&] {
+            EXPECT_EQ(objects.GetRemovalCount(), removals);
+            EXPECT_EQ(fill.incomingHauls.Get().size(), 2u);
+            EXPECT_EQ(fill.GetMaterial(), &earth);
+            EXPECT_EQ(indented.parent(), Project().rootTask());
+            ++checked;
+        }));
+        ClickRowHeader(grid, FindRow(view, &indented));
+        ClickCommand("Indent");
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_EQ(checked, 1);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 2"));
+        if (!yes) {
+            EXPECT_EQ(objects.GetRemovalCount(), removals);
+            EXPECT_EQ(UndoText(), undoText);
+            EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 2", "Cut 3", "Haul road 2"}));
+        }
+    }
+    EXPECT_EQ(UndoText(), "Indent objects");
+    EXPECT_EQ(indented.parent(), &fill);
+    EXPECT_TRUE(fill.incomingHauls.Get().empty());
+    EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 2", "Cut 3", "Haul road 2"}));
+}
+
+TEST_F(GridRowCommandsWindowTest, EveryCommandThatMakesATaskWithHaulsASumTaskAsksFirstAndNoChangesNothing)
+{
+    enum class Way { OutdentButton, OutdentKey, TypedName, ExplorerDrop, ExplorerPaste };
+    const struct {
+        Way way;
+        const char* what;
+        /// The question's title, and the step that Yes commits.
+        const char* title;
+        const char* undoText;
+    } cases[] = {
+        // Fill 3 adopts Cut 4, the sibling after it.
+        {Way::OutdentButton, "Outdent button", "Outdent", "Outdent objects"},
+        {Way::OutdentKey, "Alt+Shift+Left", "Outdent", "Outdent objects"},
+        // Four leading spaces indent Cut 4 under Fill 3.
+        {Way::TypedName, "name typed with leading spaces", "Indent", "Modify object"},
+        {Way::ExplorerDrop, "Cut 4 dropped onto Fill 3 in the explorer", "Drag and drop", "Item dragged and dropped"},
+        {Way::ExplorerPaste, "Cut 1 copied and pasted onto Fill 3 in the explorer", "Paste", "Paste 1 object(s)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            domain::Material& earth = NewRoadProject();
+            domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            domain::Task* sum = &NewSummary("Sum 2");
+            domain::Task& fill = NewTask("Fill 3", 100.0, 200.0, 1000.0, sum);
+            domain::Task& sibling = NewTask("Cut 4", 200.0, 300.0, 1000.0, sum);
+            test::InDocumentTransaction(*m_window, [&] {
+                for (domain::Task* task : {&cut, &fill, &sibling}) {
+                    task->SetMaterial(&earth);
+                }
+                domain::test::CreateHaul(cut, fill, 600.0);
+            });
+            ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+            GraphicalView::Table& grid = *view.GetGrid();
+            auto& explorer = dynamic_cast<ProjectView&>(
+                *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+            QTreeWidget& tree = *explorer.GetTree();
+            tree.expandAll();
+            const auto item = [&](const char* name) {
+                const QList<QTreeWidgetItem*> found =
+                    tree.findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive);
+                EXPECT_EQ(found.size(), 1) << name;
+                return found.value(0);
+            };
+            const auto clickItem = [&](const char* name) {
+                QTreeWidgetItem* found = item(name);
+                ASSERT_NE(found, nullptr);
+                tree.scrollToItem(found);
+                QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  tree.visualItemRect(found).center());
+                QApplication::processEvents();
+            };
+            const std::vector<std::string> rows{"Cut 1", "Sum 2", "Fill 3", "Cut 4"};
+            ASSERT_EQ(RowNames(view), rows);
+            const std::string undoText = UndoText();
+
+            QStringList listed;
+            test::ModalAnswerer answerer(AnswerSumTaskQuestion(QString::fromUtf8(c.title), yes, listed));
+            switch (c.way) {
+            case Way::OutdentButton:
+                ClickRowHeader(grid, FindRow(view, &fill));
+                ClickCommand("Outdent");
+                break;
+            case Way::OutdentKey:
+                ClickRowHeader(grid, FindRow(view, &fill));
+                QTest::keyClick(&grid, Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
+                QApplication::processEvents();
+                break;
+            case Way::TypedName:
+                TypeIntoCell(grid, FindRow(view, &sibling), ColumnOf(view, "name"), QStringLiteral("    Cut 4"));
+                break;
+            case Way::ExplorerDrop: {
+                // What the tree's drop does with the dragged item.
+                QTreeWidgetItem* dragged = item("Cut 4");
+                ASSERT_NE(dragged, nullptr);
+                QTreeWidgetItem* taken = dragged->parent()->takeChild(dragged->parent()->indexOfChild(dragged));
+                item("Fill 3")->insertChild(0, taken);
+                QTest::qWait(50);
+                break;
+            }
+            case Way::ExplorerPaste:
+                clickItem("Cut 1");
+                ClickCommand("Copy");
+                clickItem("Fill 3");
+                ClickCommand("Paste");
+                break;
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(answerer.answered, 1);
+            // The task that would become a sum task, with what it would lose: its material and
+            // its haul, not its quantity.
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 3"));
+            EXPECT_TRUE(listed.contains(QStringLiteral(" Material: Earth"))) << listed.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                                    [](const QString& line) { return line.startsWith(QStringLiteral(" Haul: ")); }),
+                      1);
+            EXPECT_FALSE(std::any_of(listed.begin(), listed.end(), [](const QString& line) {
+                return line.startsWith(QStringLiteral(" Quantity"));
+            }));
+            if (yes) {
+                EXPECT_EQ(UndoText(), c.undoText);
+                EXPECT_TRUE(fill.IsSumTask());
+                EXPECT_EQ(fill.GetMaterial(), Project().nullMaterial());
+                EXPECT_TRUE(fill.incomingHauls.Get().empty());
+            } else {
+                EXPECT_EQ(UndoText(), undoText);
+                EXPECT_FALSE(fill.IsSumTask());
+                EXPECT_EQ(fill.parent(), sum);
+                EXPECT_EQ(sibling.parent(), sum);
+                EXPECT_EQ(sibling.GetName(), "Cut 4");
+                EXPECT_EQ(fill.GetMaterial(), &earth);
+                EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+                QTest::qWait(20);
+                EXPECT_EQ(RowNames(view), rows);
+                EXPECT_EQ(Project().GetTasks(true).size(), 4u);
+                EXPECT_EQ(grid.GetData(FindRow(view, &sibling), ColumnOf(view, "name")).value<HierarchyItem>().text,
+                          QStringLiteral("Cut 4"));
+                ASSERT_NE(item("Cut 4"), nullptr);
+                EXPECT_EQ(item("Cut 4")->parent(), item("Sum 2"));
+            }
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, TasksGivenOneParentInPropertiesKeepTheirOrder)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(kind == domain::Task::GetStaticClassId() ? "Tasks sheet" : "Gantt grid");
+        NewRoadProject();
+        domain::Task* first = &NewSummary("Sum A");
+        std::vector<domain::Task*> moved;
+        for (int i = 1; i <= 4; ++i) {
+            moved.push_back(&NewTask("Cut " + std::to_string(i), i * 100.0, i * 100.0 + 100.0, 1000.0, first));
+        }
+        domain::Task* second = &NewSummary("Sum B");
+        NewTask("Fill 5", 600.0, 700.0, 1000.0, second);
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Sum A", "Cut 1", "Cut 2", "Cut 3", "Cut 4", "Sum B",
+                                                            "Fill 5"}));
+
+        // The four rows from the first header to the last with Shift.
+        ClickRowHeader(grid, FindRow(view, moved.front()));
+        QHeaderView& headers = *grid.verticalHeader();
+        const int last = FindRow(view, moved.back());
+        QTest::mouseClick(headers.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(headers.width() / 2, headers.sectionViewportPosition(last) + headers.sectionSize(last) / 2));
+        QApplication::processEvents();
+        const std::set<std::string> names{"Cut 1", "Cut 2", "Cut 3", "Cut 4"};
+        ASSERT_EQ(UsedSelection(view), names);
+
+        // Properties: the Parent row's list, Sum B, Enter.
+        auto& properties = dynamic_cast<PropertyWidget&>(
+            *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            row = (*it)->data(0, Qt::UserRole + 1).toString() == QLatin1String("taskParent") ? *it : row;
+        }
+        ASSERT_NE(row, nullptr);
+        tree.setCurrentItem(row, 1);
+        if (tree.indexWidget(tree.indexFromItem(row, 1)) == nullptr) {
+            tree.editItem(row, 1);
+        }
+        auto* editor = qobject_cast<QComboBox*>(tree.indexWidget(tree.indexFromItem(row, 1)));
+        ASSERT_NE(editor, nullptr);
+        const int choice = editor->findText(QStringLiteral("Sum B"));
+        ASSERT_GE(choice, 0);
+        editor->setCurrentIndex(choice);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(UndoText(), "Changed: Parent");
+
+        EXPECT_EQ(second->GetTasks(false), (domain::TaskList{second->GetTasks(false).front(), moved[0], moved[1],
+                                                             moved[2], moved[3]}));
+        EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Sum A", "Sum B", "Fill 5", "Cut 1", "Cut 2", "Cut 3",
+                                                            "Cut 4"}));
+        EXPECT_EQ(UsedSelection(view), names);
+        EXPECT_EQ(DrawnSelection(view), names);
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, ASplitOffPartLandsRightAfterTheTaskItWasSplitFromInEveryViewAndTheFile)
+{
+    NewRoadProject();
+    domain::Task* sum = &NewSummary("Sum A");
+    domain::Task& before = NewTask("Cut 1", 0.0, 100.0, 1000.0, sum);
+    domain::Task& split = NewTask("Cut 2", 100.0, 200.0, 1000.0, sum);
+    domain::Task& after = NewTask("Cut 3", 200.0, 300.0, 1000.0, sum);
+    ObjectGridView& sheet = test::OpenGridView(Window(), domain::Task::GetStaticClassId());
+    ObjectGridView& gantt = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+    ClickRowHeader(*gantt.GetGrid(), FindRow(gantt, &split));
+    {
+        test::ModalAnswerer answerer(test::ClickOk<SplitByStationDialog>());
+        ClickCommand("SplitTasksByStation");
+        EXPECT_EQ(answerer.answered, 1);
+    }
+    ASSERT_EQ(UndoText(), "Split tasks by station");
+    const domain::TaskList tasks = sum->GetTasks(false);
+    ASSERT_EQ(tasks.size(), 4u);
+    domain::Task* part = tasks[2] != &after ? tasks[2] : tasks[3];
+    ASSERT_NE(part, &before);
+    ASSERT_NE(part, &split);
+    EXPECT_EQ(part->GetStartStation(), split.GetEndStation());
+    const std::vector<domain::Object*> order{sum, &before, &split, part, &after};
+    EXPECT_EQ(tasks, (domain::TaskList{&before, &split, part, &after}));
+    EXPECT_EQ(gantt.GetRowObjects(), order);
+    test::OpenGridView(Window(), domain::Task::GetStaticClassId());
+    EXPECT_EQ(sheet.GetRowObjects(), order);
+    auto& explorer = dynamic_cast<ProjectView&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    QTreeWidget& tree = *explorer.GetTree();
+    const QList<QTreeWidgetItem*> found = tree.findItems(QStringLiteral("Sum A"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    QStringList children;
+    for (int i = 0; i < found.front()->childCount(); ++i) {
+        children.append(found.front()->child(i)->text(0));
+    }
+    EXPECT_EQ(children, (QStringList{QStringLiteral("Cut 1"), QStringLiteral("Cut 2"),
+                                     QString::fromStdString(part->GetName()), QStringLiteral("Cut 3")}));
+
+    // The saved file, opened again, has that order.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("split.mwproj"));
+    m_window->GetDocument()->Save(file);
+    const Document reopened(file, true);
+    std::vector<std::pair<double, double>> stretches;
+    for (const domain::Task* task : reopened.GetProject()->GetTasks(true)) {
+        if (task->GetStartStation()) {
+            stretches.emplace_back(*task->GetStartStation(), *task->GetEndStation());
+        }
+    }
+    ASSERT_EQ(stretches.size(), 4u);
+    EXPECT_EQ(stretches[0], std::make_pair(0.0, 100.0));
+    EXPECT_EQ(stretches[1].first, 100.0);
+    EXPECT_EQ(stretches[2].second, 200.0);
+    EXPECT_EQ(stretches[3], std::make_pair(200.0, 300.0));
 }
 
 }  // namespace

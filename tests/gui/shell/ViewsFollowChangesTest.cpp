@@ -446,8 +446,8 @@ TEST_F(ViewsFollowChangesTest, ASplitTasksNewRowLandsWhereTheGanttViewAndTheExpl
     QApplication::setActiveWindow(&Window());
     QApplication::processEvents();
     const QStringList split = planned();
-    // The part right of the cut, named as Fill, comes last among its siblings.
-    ASSERT_EQ(split, (QStringList{"Cut", "Fill", "Trim", "Fill"}));
+    // The part right of the cut, named as Fill, comes right after the task it was split from.
+    ASSERT_EQ(split, (QStringList{"Cut", "Fill", "Fill", "Trim"}));
     EXPECT_EQ(rows(), split);
     EXPECT_EQ(listed(), split);
     Shoot(QStringLiteral("split-rows.png"));
