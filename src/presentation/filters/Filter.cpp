@@ -514,14 +514,14 @@ Filter::ObjectCounts Filter::CountObjects() const
     const serialization::StateManager& manager = GetManager();
     const serialization::HistoryManager& history = manager.GetHistoryManager();
     return {history.GetCreatedSinceCommit().size(), history.GetDestroyedSinceCommit().size(),
-            manager.GetObjectManager().GetObjects().size()};
+            manager.GetObjectManager().GetObjects().size(), manager.GetObjectManager().GetRemovalCount()};
 }
 
 bool Filter::HaveObjectsComeOrGone() const
 {
     // A view may repaint while the transaction that destroyed cached objects is still open;
-    // the commit's change signal comes too late for it. Every creation and destruction
-    // moves one of these counts.
+    // the commit's change signal comes too late for it, and a rolled-back transaction sends
+    // none. Every creation and destruction moves one of these counts.
     return CountObjects() != m_counts;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -123,8 +124,9 @@ private:
     /// Whether the kept tree still holds the children of the changed objects, whose hauls'
     /// destinations it reads again.
     bool RefreshTree() const;
-    /// Pending creations, pending destructions and live objects of the document.
-    using ObjectCounts = std::tuple<std::size_t, std::size_t, std::size_t>;
+    /// Pending creations, pending destructions and live objects of the document, and the
+    /// removals so far, which also a rolled-back transaction's recreated objects move.
+    using ObjectCounts = std::tuple<std::size_t, std::size_t, std::size_t, std::uint64_t>;
     ObjectCounts CountObjects() const;
     bool HaveObjectsComeOrGone() const;
 

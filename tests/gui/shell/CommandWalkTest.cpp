@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <boost/exception/exception.hpp>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -91,9 +94,19 @@ bool AnswerToGoOn(QWidget& modal)
     if (auto* dialog = qobject_cast<QDialog*>(&modal)) {
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QPushButton* ok = buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-        if (ok != nullptr && ok->isEnabled()) {
+        if (ok == nullptr || !ok->isEnabled()) {
+            dialog->reject();
+            return true;
+        }
+        // The program's event barrier reports a dialog's refusal, as a circular chain's, and
+        // the user goes back: this test's plain application has no such barrier.
+        try {
             ok->click();
-        } else {
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "walk: refused: %s\n", error.what());
+            dialog->reject();
+        } catch (const boost::exception&) {
+            std::fprintf(stderr, "walk: refused\n");
             dialog->reject();
         }
         return true;
@@ -149,6 +162,9 @@ class CommandWalk {
 public:
     explicit CommandWalk(unsigned seed) : m_random(seed)
     {
+        if (m_verbose) {
+            std::fprintf(stderr, "walk seed %u\n", seed);
+        }
         m_window->NewDocument();
         test::InDocumentTransaction(*m_window, [this] {
             domain::Project& project = *m_window->GetDocument()->GetProject();
@@ -452,20 +468,25 @@ private:
 TEST(CommandWalkTest, RandomCommandsThroughTheWindowLeaveEveryViewAsItsRebuildAndNoDestroyedObjectHeld)
 {
     QStandardPaths::setTestModeEnabled(true);
-    const int first = EnvironmentNumber("MW_WALK_FIRST_SEED", 1);
-    const int count = EnvironmentNumber("MW_WALK_SEEDS", 0);
-    const int steps = EnvironmentNumber("MW_WALK_STEPS", 40);
-    std::vector<int> seeds;
-    for (int seed = first; seed < first + count; ++seed) {
-        seeds.push_back(seed);
+    struct Walked {
+        int seed;
+        int steps;
+    };
+    // Seed 6 chains tasks into a circle at step 53, which the dialog refuses; seed 104 indents
+    // after a typed task at step 13, after which the mass-haul view read a haul the indent's
+    // rolled-back trial had destroyed.
+    std::vector<Walked> walks{{1, 40}, {2, 40}, {3, 40}, {6, 56}, {104, 16}};
+    if (const int count = EnvironmentNumber("MW_WALK_SEEDS", 0); count > 0) {
+        walks.clear();
+        const int first = EnvironmentNumber("MW_WALK_FIRST_SEED", 1);
+        for (int seed = first; seed < first + count; ++seed) {
+            walks.push_back({seed, EnvironmentNumber("MW_WALK_STEPS", 60)});
+        }
     }
-    if (seeds.empty()) {
-        seeds = {1, 2, 3};
-    }
-    for (const int seed : seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        CommandWalk walk(static_cast<unsigned>(seed));
-        EXPECT_TRUE(walk.Walk(steps));
+    for (const Walked& walked : walks) {
+        SCOPED_TRACE("seed " + std::to_string(walked.seed));
+        CommandWalk walk(static_cast<unsigned>(walked.seed));
+        EXPECT_TRUE(walk.Walk(walked.steps));
     }
 }
 

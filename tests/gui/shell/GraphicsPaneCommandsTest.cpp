@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_set>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -302,8 +303,15 @@ TEST_F(GraphicsPaneCommandsTest, EachObjectCommandInThePaneActsOnItsRowNotOnTheT
 TEST_F(GraphicsPaneCommandsTest, SelectAllOfTheHiddenViewAfterAnUndoSelectsOnlyLiveObjects)
 {
     // The box deleted in the pane and brought back, while the view waits behind the pane.
+    // The deleted box's memory is taken at once, so that the box the undo makes lies at
+    // another address: the allocator could hand the old one back, which hides a stale pointer.
     ClickRow(m_box);
     Key(QKeySequence::Delete);
+    ASSERT_EQ(Find(m_box), nullptr);
+    std::vector<std::unique_ptr<char[]>> taken;
+    for (int block = 0; block < 8; ++block) {
+        taken.push_back(std::make_unique<char[]>(sizeof(presentation::TextBox)));
+    }
     Key(QKeySequence::Undo);
     ASSERT_NE(Find(m_box), nullptr);
     ASSERT_FALSE(m_view->isVisible());
