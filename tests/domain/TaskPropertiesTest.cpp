@@ -1,4 +1,5 @@
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -245,6 +246,27 @@ TEST_F(TaskUnitProxyTest, AQuantityInAnotherDimensionChangesNothing)
     const double offset = task->offset();
     InTransaction([&] { task->offset_u.Set(Quantity(3.0, "kg")); });
     EXPECT_EQ(task->offset(), offset);
+}
+
+TEST_F(TaskUnitProxyTest, ALengthInAUnitThatIsNoLengthIsRefusedAndTheStationsStay)
+{
+    const QuantityIntervalMap before = task->intervals();
+    const std::optional<double> haulDistance = task->maximumHaulDistance();
+    const std::function<void()> writes[] = {[&] { task->startStation_u.Set(Quantity(12.0, "OO")); },
+                                            [&] { task->endStation_u.Set(Quantity(12.0, "OO")); }};
+    for (const std::function<void()>& write : writes) {
+        InTransaction([&] {
+            try {
+                write();
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& exception) {
+                EXPECT_EQ(exception.GetCode(), ExceptionCode::INCOMPATIBLE_UNITS);
+            }
+        });
+        EXPECT_EQ(task->intervals(), before);
+    }
+    InTransaction([&] { EXPECT_THROW(task->maximumHaulDistance_u.Set(Quantity(2.0, "kg")), Exception); });
+    EXPECT_EQ(task->maximumHaulDistance(), haulDistance);
 }
 
 TEST_F(TaskUnitProxyTest, AnInvalidQuantityClearsTheValue)

@@ -25,18 +25,24 @@ Quantity MakeLengthQuantity(const std::optional<double>& value, const Object& ow
 }
 
 /// The quantity in the project's length unit, or no value when it does not convert.
-/// The length in the project's unit; none for no quantity. A length in a unit that does not
-/// convert is refused, so that a wrong unit never clears the task's stations.
 std::optional<double> ToLength(const Quantity& quantity, const Object& owner)
+{
+    const Quantity converted = quantity.ConvertTo(LengthUnit{&owner}(), nullptr);
+    return converted.IsValid() ? std::optional<double>(converted.GetValue()) : std::nullopt;
+}
+
+/// The length to store: none for no quantity. A length in a unit that does not convert is
+/// refused, so that a wrong unit never clears the task's stations.
+std::optional<double> ToStoredLength(const Quantity& quantity, const Object& owner)
 {
     if (!quantity.IsValid()) {
         return std::nullopt;
     }
-    const Quantity converted = quantity.ConvertTo(LengthUnit{&owner}(), nullptr);
-    if (!converted.IsValid()) {
+    const std::optional<double> length = ToLength(quantity, owner);
+    if (!length) {
         MW_THROW(Exception(ExceptionCode::INCOMPATIBLE_UNITS));
     }
-    return converted.GetValue();
+    return length;
 }
 
 }  // namespace
@@ -118,7 +124,7 @@ Quantity Task::get_startStation_u() const
 
 void Task::set_startStation_u(const Quantity& value)
 {
-    startStation.Set(ToLength(value, *this));
+    startStation.Set(ToStoredLength(value, *this));
 }
 
 bool Task::is_editable_startStation_u() const
@@ -133,7 +139,7 @@ Quantity Task::get_endStation_u() const
 
 void Task::set_endStation_u(const Quantity& value)
 {
-    endStation.Set(ToLength(value, *this));
+    endStation.Set(ToStoredLength(value, *this));
 }
 
 bool Task::is_editable_endStation_u() const
@@ -148,7 +154,7 @@ Quantity Task::get_centerOfMass_u() const
 
 void Task::set_centerOfMass_u(const Quantity& value)
 {
-    centerOfMass.Set(ToLength(value, *this));
+    centerOfMass.Set(ToStoredLength(value, *this));
 }
 
 bool Task::is_editable_centerOfMass_u() const
@@ -183,7 +189,7 @@ Quantity Task::get_maximumHaulDistance_u() const
 
 void Task::set_maximumHaulDistance_u(const Quantity& value)
 {
-    maximumHaulDistance.Set(ToLength(value, *this));
+    maximumHaulDistance.Set(ToStoredLength(value, *this));
 }
 
 bool Task::is_editable_maximumHaulDistance_u() const
