@@ -66,6 +66,7 @@
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/PaneCommands.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/Transaction.h"
 #include "gui/foundation/ValueText.h"
@@ -647,6 +648,19 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             }
         };
     };
+    // With the focus in a pane that takes them, the selection commands act on the pane's own
+    // rows or do nothing, never on the view behind the pane.
+    const auto orInCommandPane = [window = this](PaneCommand command, std::function<void()> run) {
+        return std::function<void()>([window, command, run = std::move(run)] {
+            if (PaneCommandTarget* pane = window->GetFocusedCommandPane()) {
+                if (pane->CanRunPaneCommand(command)) {
+                    pane->RunPaneCommand(command);
+                }
+            } else {
+                run();
+            }
+        });
+    };
 
     ribbon::RibbonGroup& clipboard = *tab.AddGroup(QStringLiteral("clipboard"), Tr("Clipboard"), false);
     QAction* paste = MakeCommand(clipboard, QStringLiteral("Paste"), Tr("Paste"), QStringLiteral("page_white_paste.png"),
@@ -656,10 +670,10 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     actions.SetEnabled(paste, false);
     QAction* cut = MakeCommand(clipboard, QStringLiteral("Cut"), Tr("Cut"), QStringLiteral("cut.png"),
                                standard(QKeySequence::Cut), kObjectContext);
-    ConnectCommand(cut, cut, onView(&View::OnCut));
+    ConnectCommand(cut, cut, orInCommandPane(PaneCommand::Cut, onView(&View::OnCut)));
     QAction* copy = MakeCommand(clipboard, QStringLiteral("Copy"), Tr("Copy"), QStringLiteral("page_white_copy.png"),
                                 standard(QKeySequence::Copy), kObjectContext);
-    ConnectCommand(copy, copy, onView(&View::OnCopy));
+    ConnectCommand(copy, copy, orInCommandPane(PaneCommand::Copy, onView(&View::OnCopy)));
 
     const ContextSet fontContexts{QStringLiteral("Grid"), kObjectContext};
     ribbon::RibbonGroup& font = *tab.AddGroup(QStringLiteral("font"), Tr("Font"), true);
@@ -767,48 +781,31 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     QAction* selectAll = MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"),
                                      QStringLiteral("select_restangular.png"), standard(QKeySequence::SelectAll),
                                      documentView);
-    // With the focus in the Hauls pane, these commands act on its hauls, not on the view's
-    // selection that the pane lists them for.
-    const auto orInHaulPane = [window = this](std::function<void()> run, std::function<void(HaulWidget&)> inPane) {
-        return std::function<void()>([window, run = std::move(run), inPane = std::move(inPane)] {
-            if (window->IsHaulPaneFocused()) {
-                inPane(*window->m_haulWidget);
-            } else {
-                run();
-            }
-        });
-    };
-    ConnectCommand(selectAll, selectAll,
-                   orInHaulPane(onDocumentView(&DocumentView::SelectAll), [](HaulWidget& pane) { pane.SelectAll(); }));
+    ConnectCommand(selectAll, selectAll, orInCommandPane(PaneCommand::SelectAll, onDocumentView(&DocumentView::SelectAll)));
     QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
     ConnectCommand(deselect, deselect,
-                   orInHaulPane(onDocumentView(&DocumentView::ClearSelection),
-                                [](HaulWidget& pane) { pane.ClearSelection(); }));
+                   orInCommandPane(PaneCommand::Deselect, onDocumentView(&DocumentView::ClearSelection)));
     struct ObjectCommand {
         const char* id;
         const char* text;
         const char* icon;
         QKeySequence::StandardKey key;
         void (View::*run)();
-        void (HaulWidget::*inHaulPane)();
+        PaneCommand inPane;
     };
     for (const ObjectCommand& command :
-         {ObjectCommand{"Delete", "Delete", "delete.png", QKeySequence::Delete, &View::OnDelete,
-                        &HaulWidget::DeleteSelected},
-          ObjectCommand{"Duplicate", "Duplicate", "bricks.png", QKeySequence::UnknownKey, &View::OnDuplicate, nullptr},
+         {ObjectCommand{"Delete", "Delete", "delete.png", QKeySequence::Delete, &View::OnDelete, PaneCommand::Delete},
+          ObjectCommand{"Duplicate", "Duplicate", "bricks.png", QKeySequence::UnknownKey, &View::OnDuplicate,
+                        PaneCommand::Duplicate},
           ObjectCommand{"Properties", "Properties", "table_edit.png", QKeySequence::UnknownKey, &View::OnProperties,
-                        &HaulWidget::ShowSelectedProperties},
+                        PaneCommand::Properties},
           ObjectCommand{"Rename", "Rename", "textfield_rename.png", QKeySequence::UnknownKey, &View::OnRename,
-                        nullptr}}) {
+                        PaneCommand::Rename}}) {
         QAction* action = MakeCommand(
             editing, QLatin1String(command.id), Tr(command.text), QLatin1String(command.icon),
             command.key == QKeySequence::UnknownKey ? QList<QKeySequence>() : standard(command.key), kObjectContext);
-        ConnectCommand(action, action,
-                       command.inHaulPane != nullptr
-                           ? orInHaulPane(onView(command.run),
-                                          [inPane = command.inHaulPane](HaulWidget& pane) { (pane.*inPane)(); })
-                           : std::function<void()>(onView(command.run)));
+        ConnectCommand(action, action, orInCommandPane(command.inPane, onView(command.run)));
     }
     // Not commands of their own: they work while the find pane is hidden.
     for (const auto& [key, run] : {std::pair{QKeySequence::FindNext, &MainWindow::FindNext},
@@ -931,6 +928,7 @@ void MainWindow::CreateDockPanes()
         if (m_haulPaneFocused) {
             ApplyHaulPaneSelection();
         }
+        UpdatePaneCommands();
     });
     m_graphicsListWidget = CreateDockPane<GraphicsListWidget>(QStringLiteral("graphicsPane"), Tr("Graphics")).first;
     std::tie(m_messageWidget, m_analysisDock) =
@@ -1359,6 +1357,18 @@ void MainWindow::OnFocusChanged(QWidget* now)
         m_haulPaneFocused = inHaulPane;
         ApplyHaulPaneSelection();
     }
+    if (const PaneCommandTarget* pane = GetFocusedCommandPane(); pane != m_commandPane) {
+        m_commandPane = pane;
+        if (pane != nullptr) {
+            UpdatePaneCommands();
+        } else {
+            // The view's own commands come back with the focus.
+            ActionManager::GetInstance()->SetEnabled(QStringLiteral("Properties"), true);
+            if (m_currentView != nullptr) {
+                m_currentView->UpdateActions();
+            }
+        }
+    }
     // The hauls shown in Properties stay there while the user edits them, its editors' pop-ups
     // included; anywhere else Properties shows the current view's selection again.
     if (m_haulPropertiesShown && !m_haulPaneFocused) {
@@ -1385,6 +1395,35 @@ bool MainWindow::IsHaulPaneFocused() const
     return m_haulWidget != nullptr && focus != nullptr && (focus == m_haulWidget || m_haulWidget->isAncestorOf(focus));
 }
 
+PaneCommandTarget* MainWindow::GetFocusedCommandPane() const
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr && widget != this;
+         widget = widget->parentWidget()) {
+        if (auto* pane = dynamic_cast<PaneCommandTarget*>(widget)) {
+            return pane;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::UpdatePaneCommands()
+{
+    const PaneCommandTarget* pane = GetFocusedCommandPane();
+    if (pane == nullptr) {
+        return;
+    }
+    ActionManager& actions = *ActionManager::GetInstance();
+    for (const auto& [command, id] : {std::pair{PaneCommand::SelectAll, "SelectAll"},
+                                      std::pair{PaneCommand::Deselect, "Deselect"},
+                                      std::pair{PaneCommand::Delete, "Delete"},
+                                      std::pair{PaneCommand::Duplicate, "Duplicate"},
+                                      std::pair{PaneCommand::Rename, "Rename"},
+                                      std::pair{PaneCommand::Properties, "Properties"},
+                                      std::pair{PaneCommand::Cut, "Cut"}, std::pair{PaneCommand::Copy, "Copy"}}) {
+        actions.SetEnabled(QLatin1String(id), pane->CanRunPaneCommand(command));
+    }
+}
+
 void MainWindow::ShowViewSelectionProperties()
 {
     m_propertyWidget->SetObjects(m_currentView, m_currentView != nullptr ? m_currentView->GetSelection() : ObjectSet());
@@ -1395,17 +1434,10 @@ void MainWindow::ApplyHaulPaneSelection()
     if (m_propertyWidget == nullptr) {
         return;
     }
-    ActionManager& actions = *ActionManager::GetInstance();
     if (!m_haulPaneFocused) {
-        actions.SetEnabled(QStringLiteral("Properties"), true);
-        if (m_currentView != nullptr) {
-            m_currentView->UpdateActions();
-        }
         return;
     }
     const std::vector<domain::Haul*> hauls = m_haulWidget->GetSelectedHauls();
-    actions.SetEnabled(QStringLiteral("Delete"), !hauls.empty());
-    actions.SetEnabled(QStringLiteral("Properties"), !hauls.empty());
     if (!hauls.empty()) {
         m_propertyWidget->SetObjects(m_currentView, ObjectSet(hauls.begin(), hauls.end()));
     } else if (m_haulPropertiesShown) {
@@ -1585,6 +1617,7 @@ void MainWindow::UpdateViews(const serialization::DiffStats* changes)
         if (m_haulPaneFocused) {
             ApplyHaulPaneSelection();
         }
+        UpdatePaneCommands();
         OnActiveViewChanged();
         m_messageWidget->Update();
         SelectNewObject();

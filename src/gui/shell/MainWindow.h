@@ -66,6 +66,7 @@ class PositionIndicatorWidget;
 class GraphicalView;
 class GraphicsListWidget;
 class HaulWidget;
+class PaneCommandTarget;
 class ImportWizard;
 class MessageWidget;
 class ProjectView;
@@ -178,6 +179,12 @@ public:
     void SetPositionText(const QString& text) override;
     QString GetPositionText() const;
     void SetAnalysisCounts(int warnings, int messages) override;
+    /// The pane that holds the focus and takes the Home tab's selection commands, null when
+    /// the focus is in none (the commands then act on the current view).
+    PaneCommandTarget* GetFocusedCommandPane() const;
+    /// Enables the Home tab's selection commands as the focused pane answers; a pane calls it
+    /// when its answers change. Nothing while no pane takes them.
+    void UpdatePaneCommands();
 
     /// The full refresh of the views.
     void UpdateViews();
@@ -300,11 +307,9 @@ private:
     /// active document view.
     const presentation::Filter* GetSelectionFilter() const;
     void OnFocusChanged(QWidget* now);
-    /// Whether the keyboard focus is in the Hauls pane: Delete, Select all, Deselect and
-    /// Properties then act on its hauls.
+    /// Whether the keyboard focus is in the Hauls pane: the Properties pane then shows its hauls.
     bool IsHaulPaneFocused() const;
-    /// While the Hauls pane has the focus, Delete and Properties and the Properties pane follow
-    /// its selected hauls; afterwards the commands follow the current view's selection again.
+    /// While the Hauls pane has the focus, the Properties pane follows its selected hauls.
     void ApplyHaulPaneSelection();
     /// The Properties pane on the current view's selection again.
     void ShowViewSelectionProperties();
@@ -361,6 +366,9 @@ private:
     bool m_saveHeldBack = false;
     /// The focus was in the Hauls pane at its last move.
     bool m_haulPaneFocused = false;
+    /// The pane that took the Home tab's selection commands at the focus's last move; only
+    /// compared, never followed.
+    const PaneCommandTarget* m_commandPane = nullptr;
     /// The Properties pane shows the hauls selected in the Hauls pane.
     bool m_haulPropertiesShown = false;
     /// The views that a restore of the arrangement made, while it runs; null otherwise.

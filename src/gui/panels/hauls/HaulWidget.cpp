@@ -296,6 +296,8 @@ void HaulWidget::Update()
             item->setData(Start, Qt::EditRole, DateValue(haul->startTime()));
             item->setData(Finish, Qt::EditRole, DateValue(haul->finishTime()));
             item->setData(Manual, Qt::EditRole, !haul->calculated());
+            // The box shows what the haul is: a click or a key would tick it and store nothing.
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     }
     m_tree->setSortingEnabled(true);
@@ -362,6 +364,35 @@ void HaulWidget::SelectAll()
 void HaulWidget::ClearSelection()
 {
     m_tree->clearSelection();
+}
+
+bool HaulWidget::CanRunPaneCommand(PaneCommand command) const
+{
+    switch (command) {
+    case PaneCommand::SelectAll: return m_tree->topLevelItemCount() > 0;
+    case PaneCommand::Deselect: return !m_tree->selectedItems().isEmpty();
+    case PaneCommand::Delete:
+    case PaneCommand::Properties: return !GetSelectedHauls().empty();
+    case PaneCommand::Duplicate:
+    case PaneCommand::Rename:
+    case PaneCommand::Cut:
+    case PaneCommand::Copy: return false;
+    }
+    return false;
+}
+
+void HaulWidget::RunPaneCommand(PaneCommand command)
+{
+    switch (command) {
+    case PaneCommand::SelectAll: SelectAll(); break;
+    case PaneCommand::Deselect: ClearSelection(); break;
+    case PaneCommand::Delete: DeleteSelected(); break;
+    case PaneCommand::Properties: ShowSelectedProperties(); break;
+    case PaneCommand::Duplicate:
+    case PaneCommand::Rename:
+    case PaneCommand::Cut:
+    case PaneCommand::Copy: break;
+    }
 }
 
 void HaulWidget::OnContextMenu(const QPoint& position)

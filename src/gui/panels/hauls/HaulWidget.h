@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "gui/foundation/KernelWidgetBase.h"
+#include "gui/foundation/PaneCommands.h"
 #include "gui/foundation/ViewTypes.h"
 #include "serialization/Types.h"
 
@@ -26,7 +27,7 @@ namespace mw::gui {
 /// the other end, under each pair its hauls, with sums on the group rows. Grouped by
 /// destination when only fill tasks are given, else by source. As a page of a task's dialog
 /// (`standalone`) it refreshes itself; as the main window's Hauls pane it follows SetObjects.
-class HaulWidget : public KernelWidgetBase<QWidget> {
+class HaulWidget : public KernelWidgetBase<QWidget>, public PaneCommandTarget {
     Q_OBJECT
 
 public:
@@ -57,6 +58,11 @@ public:
     void ShowSelectedProperties();
     void SelectAll();
     void ClearSelection();
+
+    /// As the pane: Select all, Deselect, Delete and Properties act on its rows; it takes no
+    /// Cut, Copy, Duplicate or Rename, which would reach the tasks behind the hauls.
+    bool CanRunPaneCommand(PaneCommand command) const override;
+    void RunPaneCommand(PaneCommand command) override;
 
 private:
     void OnContextMenu(const QPoint& position);
