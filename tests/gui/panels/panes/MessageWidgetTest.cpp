@@ -457,7 +457,10 @@ TEST_F(MessageWidgetWindowTest, AResourceWithoutARateIsNamedWithTheMaterialInThe
     EXPECT_EQ(row->text(MessageWidget::ObjectColumn), QStringLiteral("Cut 1 (Excavator, Sand)"));
     EXPECT_EQ(ToObject(row->data(MessageWidget::ObjectColumn, Qt::EditRole)), m_task);
     if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        pane.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/analysis-resource-rate.png"));
+        tree.resize(760, 120);
+        tree.setColumnWidth(MessageWidget::DescriptionColumn, 320);
+        tree.setColumnWidth(MessageWidget::ObjectColumn, 220);
+        tree.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/analysis-resource-rate.png"));
     }
 }
 
