@@ -654,7 +654,6 @@ TEST_P(NewHaulTypedTest, EachBoxKeepsWhatTheUserChoseWhenAnotherChangesAndOkMake
         QApplication::processEvents();
         changedSource = Shown(*dialog);
         amountAfterSource = amount.text().toStdString();
-
         QTest::mouseClick(dialog->GetButtonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         if (dialog->isVisible()) {
             dialog->reject();
