@@ -781,7 +781,8 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
     QAction* selectAll = MakeCommand(editing, QStringLiteral("SelectAll"), Tr("Select all"),
                                      QStringLiteral("select_restangular.png"), standard(QKeySequence::SelectAll),
                                      documentView);
-    ConnectCommand(selectAll, selectAll, orInCommandPane(PaneCommand::SelectAll, onDocumentView(&DocumentView::SelectAll)));
+    ConnectCommand(selectAll, selectAll,
+                   orInCommandPane(PaneCommand::SelectAll, onDocumentView(&DocumentView::SelectAll)));
     QAction* deselect = MakeCommand(editing, QStringLiteral("Deselect"), Tr("Deselect"), QStringLiteral("deselect.png"),
                                     fixed(QKeySequence(Qt::CTRL | Qt::Key_D)), documentView);
     ConnectCommand(deselect, deselect,

@@ -300,8 +300,8 @@ void MainWindow::CreateProjectTab(ribbon::RibbonTab& tab)
     on(MakeCommand(hauls, QStringLiteral("CalculateHauls"), Tr("Calculate hauls"), QStringLiteral("calculator.png"),
                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)}, kDocumentContext),
        [](MainWindow& window) {
-           HaulCalculationDialog dialog(&window, window.GetDocumentViewManager()->FindView(
-                                                     presentation::MassHaulViewSettings::GetStaticClassId()) != nullptr);
+           const ViewIdType massHaulView = presentation::MassHaulViewSettings::GetStaticClassId();
+           HaulCalculationDialog dialog(&window, window.GetDocumentViewManager()->FindView(massHaulView) != nullptr);
            dialog.exec();
        });
     on(MakeCommand(hauls, QStringLiteral("DeleteHauls"), Tr("Delete hauls"), QStringLiteral("remove_hauls.png"), {},

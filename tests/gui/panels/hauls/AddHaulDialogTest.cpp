@@ -663,12 +663,15 @@ TEST_P(NewHaulTypedTest, EachBoxKeepsWhatTheUserChoseWhenAnotherChangesAndOkMake
     QTest::mouseClick(test::ShowCommandButton(*m_window, QStringLiteral("InsertHaul")), Qt::LeftButton);
     ASSERT_EQ(answerer.answered, 1);
     EXPECT_EQ(typedAmount,
-              (Texts{"Rock cut A", "Rock", "500", "750", "1000", "Fill C", "1100", "1350", "1600", "4000 m3", "600 m"}));
+              (Texts{"Rock cut A", "Rock", "500", "750", "1000", "Fill C", "1100", "1350", "1600", "4000 m3",
+                     "600 m"}));
     EXPECT_EQ(pickedDestination,
-              (Texts{"Rock cut A", "Rock", "500", "750", "1000", "Fill D", "1700", "1800", "1900", "4000 m3", "1050 m"}));
+              (Texts{"Rock cut A", "Rock", "500", "750", "1000", "Fill D", "1700", "1800", "1900", "4000 m3",
+                     "1050 m"}));
     EXPECT_EQ(amountAfterDestination, "1000");
     EXPECT_EQ(changedSource,
-              (Texts{"Rock cut B", "Rock", "2000", "2250", "2500", "Fill D", "1700", "1800", "1900", "4000 m3", "450 m"}));
+              (Texts{"Rock cut B", "Rock", "2000", "2250", "2500", "Fill D", "1700", "1800", "1900", "4000 m3",
+                     "450 m"}));
     EXPECT_EQ(amountAfterSource, "1000");
     EXPECT_TRUE(m_cut->GetOutgoingHauls().empty());
     ASSERT_EQ(cutB->GetOutgoingHauls().size(), 1U);

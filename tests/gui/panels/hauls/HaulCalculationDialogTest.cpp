@@ -230,8 +230,11 @@ protected:
             fill->AddOrUpdateSource(*sand, 1.0);
             auto* road = domain::AnnounceCreated(new domain::Location(project));
             road->name.Set("A");
-            domain::AnnounceCreated(new domain::Task(*project.rootTask(), sand, road, 0, 100, 50))->name.Set("cut A");
-            domain::AnnounceCreated(new domain::Task(*project.rootTask(), fill, road, 200, 300, 50))->name.Set("fill A");
+            for (const auto& [name, material, from] :
+                 {std::tuple("cut A", sand, 0.0), std::tuple("fill A", fill, 200.0)}) {
+                domain::AnnounceCreated(new domain::Task(*project.rootTask(), material, road, from, from + 100, 50))
+                    ->name.Set(name);
+            }
         });
         QApplication::setActiveWindow(m_window.get());
         m_window->resize(1200, 800);
@@ -296,7 +299,8 @@ TEST_F(CalculateHaulsCommandTest, TheResultSendsTheUserToTheMassHaulViewOnlyWhen
 TEST_F(CalculateHaulsCommandTest, AScheduledRunThatMakesNoHaulKeepsTheHaulsAndSaysWhy)
 {
     // The tasks have quantities but no dates yet, as typed tasks do.
-    ASSERT_EQ(Calculate(false, false), QStringLiteral("1 hauls were created.\n\nOpen mass haul view to see the results."));
+    ASSERT_EQ(Calculate(false, false),
+              QStringLiteral("1 hauls were created.\n\nOpen mass haul view to see the results."));
     const domain::Task& cut = *m_window->GetDocument()->GetProject()->GetTasks(true).front();
     ASSERT_EQ(cut.GetOutgoingHauls().size(), 1U);
     const serialization::ObjectIdType haul = cut.GetOutgoingHauls().front()->GetObjectId();

@@ -453,7 +453,8 @@ TEST_F(MessageWidgetWindowTest, AResourceWithoutARateIsNamedWithTheMaterialInThe
         }
     }
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(MessageWidget::DescriptionColumn), QStringLiteral("Task with resources has no production rate"));
+    EXPECT_EQ(row->text(MessageWidget::DescriptionColumn),
+              QStringLiteral("Task with resources has no production rate"));
     EXPECT_EQ(row->text(MessageWidget::ObjectColumn), QStringLiteral("Cut 1 (Excavator, Sand)"));
     EXPECT_EQ(ToObject(row->data(MessageWidget::ObjectColumn, Qt::EditRole)), m_task);
     if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
