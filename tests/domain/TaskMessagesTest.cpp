@@ -129,16 +129,28 @@ TEST_F(TaskMessagesTest, ResourcesWithoutProductionRate)
     Task& task = NewTask(MakeMap({{0, 10, 1}}), &road);
     Material* material = nullptr;
     Resource* resource = nullptr;
-    std::tie(material, resource) = InTransaction([&] {
+    Resource* dozer = nullptr;
+    std::tie(material, resource, dozer) = InTransaction([&] {
         auto* newMaterial = new Material(GetProject());
         newMaterial->NotifyCreated();
+        newMaterial->name.Set("Sand");
         auto* newResource = new Resource(GetProject());
         newResource->NotifyCreated();
+        newResource->name.Set("Excavator");
+        auto* newDozer = new Resource(GetProject());
+        newDozer->NotifyCreated();
+        newDozer->name.Set("Dozer");
         task.material.Set(newMaterial);
-        task.resourceUnits.Set({{newResource, 1.0}});
-        return std::pair{newMaterial, newResource};
+        task.resourceUnits.Set({{newResource, 1.0}, {newDozer, 1.0}});
+        return std::tuple{newMaterial, newResource, newDozer};
     });
     EXPECT_EQ(Codes(task), std::vector<int>{1004});
+    // The finding names what lacks the rate: the resources, by name, and the material they lack it for.
+    std::vector<Message> messages;
+    MakeTaskMessages(task, messages);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(&messages.front().GetObject(), &task);
+    EXPECT_EQ(messages.front().GetDetails(), (std::vector<const Object*>{dozer, resource, material}));
     InTransaction([&] { resource->SetProductionRate(material, 2.0); });
     EXPECT_TRUE(Codes(task).empty());
 }

@@ -1,5 +1,7 @@
 #include "domain/core/Message.h"
 
+#include <utility>
+
 #include "domain/core/Object.h"
 #include "serialization/ValuePrinter.h"
 #include "utils/Exception.h"
@@ -34,6 +36,11 @@ Message::Message(const Object& object, int code) : m_object(&object), m_code(cod
         record.Get() << object << ": ";
         serialization::PrintValue(code, record.Get());
     }
+}
+
+Message::Message(const Object& object, int code, std::vector<const Object*> details) : Message(object, code)
+{
+    m_details = std::move(details);
 }
 
 Message::Severity Message::GetSeverity() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <boost/describe/enum.hpp>
 
 namespace mw::domain {
@@ -17,19 +19,24 @@ public:
     /// Logs "<object>: code" at the code's severity; a code outside both ranges fails the
     /// internal check "false".
     Message(const Object& object, int code);
+    /// `details`: the other objects the finding names, such as the resources and the
+    /// material that a task's missing production rate is about; not owned.
+    Message(const Object& object, int code, std::vector<const Object*> details);
 
     const Object& GetObject() const noexcept { return *m_object; }
     int GetCode() const noexcept { return m_code; }
+    const std::vector<const Object*>& GetDetails() const noexcept { return m_details; }
     Severity GetSeverity() const;
 
 private:
     const Object* m_object;
     int m_code;
+    std::vector<const Object*> m_details;
 };
 
 /// By class id of the objects, then their per-class id, then code.
 bool operator<(const Message& a, const Message& b);
-/// The same class id, per-class id and code; the objects themselves are not compared.
+/// The same class id, per-class id and code; the objects themselves and the details are not compared.
 bool operator==(const Message& a, const Message& b);
 
 }  // namespace mw::domain

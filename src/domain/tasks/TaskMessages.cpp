@@ -1,5 +1,9 @@
 #include "domain/tasks/TaskMessages.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "domain/core/Message.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
@@ -124,7 +128,19 @@ void MakeTaskMessages(const Task& task, std::vector<Message>& messages)
             }
         }
         if (!producing) {
-            messages.emplace_back(task, RESOURCES_WITHOUT_PRODUCTION_RATE);
+            // What lacks the rate is each resource, for the task's material: both are named.
+            std::vector<const Object*> details;
+            details.reserve(units.size() + 1);
+            for (const auto& entry : units) {
+                details.push_back(entry.first);
+            }
+            // By name, so that the text does not follow the map's order.
+            std::sort(details.begin(), details.end(),
+                      [](const Object* a, const Object* b) { return a->GetName() < b->GetName(); });
+            if (material != nullptr && material != project.nullMaterial()) {
+                details.push_back(material);
+            }
+            messages.emplace_back(task, RESOURCES_WITHOUT_PRODUCTION_RATE, std::move(details));
         }
     }
 

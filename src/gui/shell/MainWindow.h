@@ -305,8 +305,7 @@ private:
     /// active document view.
     const presentation::Filter* GetSelectionFilter() const;
     void OnFocusChanged(QWidget* now);
-    /// Whether the keyboard focus is in the Hauls pane: Delete, Select all, Deselect and
-    /// Properties then act on its hauls.
+    /// Whether the keyboard focus is in the Hauls pane: the Properties pane then shows its hauls.
     bool IsHaulPaneFocused() const;
     /// While the Hauls pane has the focus, the Properties pane follows its selected hauls.
     void ApplyHaulPaneSelection();

@@ -36,10 +36,12 @@
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/ActionManager.h"
 #include "gui/panels/panes/MessageWidget.h"
+#include "gui/views/DocumentViewManager.h"
 #include "gui/views/View.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
+#include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "ribbon/Ribbon.h"
 #include "ribbon/RibbonGroup.h"
@@ -298,7 +300,8 @@ void MainWindow::CreateProjectTab(ribbon::RibbonTab& tab)
     on(MakeCommand(hauls, QStringLiteral("CalculateHauls"), Tr("Calculate hauls"), QStringLiteral("calculator.png"),
                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)}, kDocumentContext),
        [](MainWindow& window) {
-           HaulCalculationDialog dialog(&window);
+           const ViewIdType massHaulView = presentation::MassHaulViewSettings::GetStaticClassId();
+           HaulCalculationDialog dialog(&window, window.GetDocumentViewManager()->FindView(massHaulView) != nullptr);
            dialog.exec();
        });
     on(MakeCommand(hauls, QStringLiteral("DeleteHauls"), Tr("Delete hauls"), QStringLiteral("remove_hauls.png"), {},

@@ -29,6 +29,7 @@
 #include "gui/panels/hauls/HaulWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
+#include "gui/tables/ItemDelegate.h"
 #include "gui/shell/MainWindow.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
@@ -254,6 +255,87 @@ TEST_F(HaulsPaneCommandsTest, PropertiesShowTheHaulSelectedInThePane)
     ClickRowHeader(RowOf(*m_cut));
     QApplication::processEvents();
     EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("distance_u")), QString());
+}
+
+TEST_F(HaulsPaneCommandsTest, CutCopyDuplicateAndRenameAreDisabledInThePaneAndLeaveTheTaskAlone)
+{
+    QApplication::processEvents();
+    const int rows = m_sheet->GetGrid()->GetRowCount();
+    const QString undoText = m_window->GetDocument()->GetUndoText();
+    std::vector<QString> asked;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        asked.push_back(modal.windowTitle());
+        modal.close();
+        return true;
+    });
+    struct Case {
+        const char* id;
+        QKeySequence::StandardKey key;
+    };
+    for (const Case& c : {Case{"Cut", QKeySequence::Cut}, Case{"Copy", QKeySequence::Copy},
+                          Case{"Duplicate", QKeySequence::UnknownKey}, Case{"Rename", QKeySequence::UnknownKey}}) {
+        SCOPED_TRACE(c.id);
+        ClickHaul(m_hauls[0]);
+        EXPECT_FALSE(Command(c.id).isEnabled());
+        if (c.key != QKeySequence::UnknownKey) {
+            const QKeyCombination key = QKeySequence(c.key)[0];
+            QTest::keyClick(&Tree(), key.key(), key.keyboardModifiers());
+        }
+        test::ShowCommandButton(*m_window, QLatin1String(c.id))->click();
+        QApplication::processEvents();
+        EXPECT_EQ(asked, std::vector<QString>{});
+        ASSERT_TRUE(Exists(m_cut->GetObjectId()));
+        EXPECT_EQ(m_cut->GetName(), "Cut A");
+        EXPECT_EQ(m_sheet->GetGrid()->GetRowCount(), rows);
+        EXPECT_EQ(m_window->GetDocument()->GetUndoText(), undoText);
+        // Nothing reached the view's clipboard.
+        EXPECT_TRUE(m_sheet->GetClipboard().empty());
+        EXPECT_TRUE(Exists(m_hauls[0]) && Exists(m_hauls[1]));
+    }
+    // Back in the sheet, the commands act on its task again.
+    ClickRowHeader(RowOf(*m_cut));
+    QApplication::processEvents();
+    for (const char* id : {"Cut", "Copy", "Duplicate", "Rename"}) {
+        EXPECT_TRUE(Command(id).isEnabled()) << id;
+    }
+}
+
+TEST_F(HaulsPaneCommandsTest, ACalculatedHaulsManualBoxTakesNoClickOrKey)
+{
+    serialization::ObjectIdType calculated;
+    test::InDocumentTransaction(*m_window, [&] {
+        auto* fill = static_cast<domain::Haul*>(
+                         m_window->GetDocument()->GetStateManager().GetObjectManager().GetObject(m_hauls[0]))
+                         ->destination();
+        auto* haul = new domain::Haul(*m_cut, 50, 75, 100, *fill, *fill->GetStartStation(), *fill->GetCenterOfMass(),
+                                      *fill->GetEndStation(), 20, *m_cut->GetMaterial(), nullptr, 120, {}, date::Date(),
+                                      date::Date(), true);
+        haul->NotifyCreated();
+        calculated = haul->GetObjectId();
+    });
+    const QString undoText = m_window->GetDocument()->GetUndoText();
+    ClickHaul(calculated);
+    QTreeWidgetItem* item = ItemOf(calculated);
+    const int manual = Tree().columnCount() - 1;
+    ASSERT_EQ(Tree().headerItem()->text(manual), QStringLiteral("Manual"));
+    ASSERT_FALSE(item->data(manual, Qt::EditRole).toBool());
+    const QModelIndex cell = Tree().indexFromItem(item, manual);
+    auto& delegate = *qobject_cast<ItemDelegate*>(Tree().itemDelegate());
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      delegate.GetCheckRect(Tree().visualRect(cell), cell).center());
+    Tree().setCurrentIndex(cell);
+    QTest::keyClick(&Tree(), Qt::Key_Space);
+    QApplication::processEvents();
+    // The box shows what the haul holds: a calculated haul is not manual.
+    EXPECT_FALSE(ItemOf(calculated)->data(manual, Qt::EditRole).toBool());
+    EXPECT_EQ(m_window->GetDocument()->GetUndoText(), undoText);
+    ClickRowHeader(RowOf(*m_cut));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(ItemOf(calculated)->data(manual, Qt::EditRole).toBool());
+    EXPECT_TRUE(static_cast<domain::Haul*>(
+                    m_window->GetDocument()->GetStateManager().GetObjectManager().GetObject(calculated))
+                    ->calculated());
 }
 
 }  // namespace

@@ -179,6 +179,20 @@ void SelectFirst(ObjectComboBox& box)
     }
 }
 
+/// After the box's list was rebuilt: what was chosen before stays chosen where the list
+/// still holds it, else the first item; true when it stayed.
+bool KeepOrSelectFirst(ObjectComboBox& box, const domain::Object* chosen)
+{
+    if (chosen != nullptr) {
+        box.SetCurrentObject(chosen);
+        if (box.GetCurrentObject() == chosen) {
+            return true;
+        }
+    }
+    SelectFirst(box);
+    return false;
+}
+
 }  // namespace
 
 AddHaulDialog::AddHaulDialog(QWidget* parent) : AddHaulDialog(nullptr, nullptr, parent) {}
@@ -312,6 +326,9 @@ void AddHaulDialog::MakeWidgets()
     FollowChoices(m_materialBox, &AddHaulDialog::OnMaterialChanged);
     FollowChoices(m_destinationTaskBox, &AddHaulDialog::OnDestinationTaskChanged);
     FollowChoices(m_refinedBox, nullptr);
+    for (NumberEdit* edit : {m_sourceAmountEdit, m_destinationAmountEdit}) {
+        connect(edit->lineEdit(), &QLineEdit::textEdited, this, [this] { m_amountTyped = true; });
+    }
     connect(m_sourceAmountEdit->lineEdit(), &QLineEdit::textChanged, this, [this] {
         OnSourceAmountEdited();
         ScheduleUpdate();
@@ -437,6 +454,7 @@ std::array<QLabel*, 3> AddHaulDialog::GetDestinationAmountLabels() const
 void AddHaulDialog::OnSourceTaskChanged()
 {
     const domain::Task* source = GetSource();
+    const domain::Material* chosen = GetMaterial();
     m_sourceMaterials.clear();
     const domain::Material* material = source != nullptr ? source->GetMaterial() : nullptr;
     if (material != nullptr && material->GetMassUsage() == domain::MassUsage::Cut) {
@@ -461,7 +479,7 @@ void AddHaulDialog::OnSourceTaskChanged()
         SetDefaultAmount();
     }
     m_materialBox->UpdateItems();
-    SelectFirst(*m_materialBox);
+    KeepOrSelectFirst(*m_materialBox, chosen);
     OnMaterialChanged();
 }
 
@@ -482,9 +500,16 @@ void AddHaulDialog::OnMaterialChanged()
             m_destinationMaterials.insert(entry.first);
         }
     }
+    const domain::Task* chosen = GetDestination();
     m_destinationTaskBox->UpdateItems();
-    SelectFirst(*m_destinationTaskBox);
-    OnDestinationTaskChanged();
+    // A destination that still takes the material keeps its stations; only what follows
+    // the material is shown again.
+    if (KeepOrSelectFirst(*m_destinationTaskBox, chosen)) {
+        UpdateRefinedMaterials();
+        SetDefaultAmount();
+    } else {
+        OnDestinationTaskChanged();
+    }
     m_destinationTaskBox->setEnabled(set);
 }
 
@@ -512,13 +537,20 @@ void AddHaulDialog::OnDestinationTaskChanged()
         m_destinationHauledLabel->setText(AmountText(hauled, material));
         m_destinationAvailableLabel->setText(AmountText(GetAvailableAmount(*destination), material));
     }
+    UpdateRefinedMaterials();
+    SetDefaultAmount();
+}
+
+void AddHaulDialog::UpdateRefinedMaterials()
+{
+    const domain::Task* destination = GetDestination();
+    const domain::Material* chosen = GetRefined();
     FillRefinedMaterials();
     m_refinedBox->UpdateItems();
-    SelectFirst(*m_refinedBox);
+    KeepOrSelectFirst(*m_refinedBox, chosen);
     m_judged = false;
     ScheduleUpdate();
-    m_refinedBox->setEnabled(set && IsFacility(material));
-    SetDefaultAmount();
+    m_refinedBox->setEnabled(destination != nullptr && IsFacility(destination->GetMaterial()));
 }
 
 void AddHaulDialog::FillRefinedMaterials()
@@ -539,6 +571,11 @@ void AddHaulDialog::SetDefaultAmount()
 {
     const domain::Task* source = GetSource();
     if (source == nullptr) {
+        return;
+    }
+    // An amount the user typed stays; the other end's amount follows it.
+    if (m_amountTyped) {
+        OnSourceAmountEdited();
         return;
     }
     const domain::Task* destination = GetDestination();

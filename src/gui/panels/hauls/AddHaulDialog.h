@@ -97,6 +97,8 @@ private:
     void OnSourceAmountEdited();
     void OnDestinationAmountEdited();
     void FillRefinedMaterials();
+    /// The refined types the destination offers for the material, the chosen one kept.
+    void UpdateRefinedMaterials();
     void SetDefaultAmount();
     /// The route between the tasks' centre stations at the start time; none without all
     /// three choices or a location at each end.
@@ -139,6 +141,8 @@ private:
     bool m_chaining = false;
     /// False from a change of the choices until the next Update has judged them.
     bool m_judged = false;
+    /// The user typed an amount: a change of the tasks no longer proposes one.
+    bool m_amountTyped = false;
     MaterialSet m_sourceMaterials;
     MaterialSet m_destinationMaterials;
     MaterialSet m_refinedMaterials;

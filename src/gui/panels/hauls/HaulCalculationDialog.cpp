@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <typeinfo>
 
@@ -14,10 +15,15 @@
 #include <QVBoxLayout>
 
 #include "date/DateTypes.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/HaulChecker.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/HaulStatusTranslator.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/PropertyManager.h"
 #include "gui/services/Help.h"
@@ -26,6 +32,8 @@
 #include "gui/widgets/ProgressDialog.h"
 #include "haulcalc/Exception.h"
 #include "haulcalc/HaulCalculator.h"
+#include "utils/Exception.h"
+#include "utils/Progress.h"
 
 namespace mw::gui {
 
@@ -68,8 +76,8 @@ QString HaulCalculationDialog::MakeRefusalText(const haulcalc::Exception& refusa
     return text;
 }
 
-HaulCalculationDialog::HaulCalculationDialog(QWidget* parent)
-    : KernelDialogBase<QDialog>(tr("Calculate Hauls"), parent)
+HaulCalculationDialog::HaulCalculationDialog(QWidget* parent, bool resultsShown)
+    : KernelDialogBase<QDialog>(tr("Calculate Hauls"), parent), m_resultsShown(resultsShown)
 {
     SetHelpTopic(*this, HelpTopic::HowToRunHaulCalculation);
     const domain::Project& project = *GetProject();
@@ -142,7 +150,18 @@ void HaulCalculationDialog::Calculate()
         calculator.SetMemoryBudget(static_cast<std::uint64_t>(GetPreferences().maxHaulCalculationMemory) << 20);
         ProgressDialog progress(tr("Calculating hauls..."), this);
         progress.RunTask([&calculator, &created](std::atomic<bool>& cancelled) {
-            created = calculator.Calculate(cancelled).second;
+            utils::ProgressScope steps(3);
+            calculator.Prepare(cancelled);
+            steps.Advance();
+            calculator.Solve(cancelled);
+            steps.Advance();
+            if (cancelled.load()) {
+                MW_THROW(utils::UserCancelledException());
+            }
+            // A run that finds no haul leaves the hauls calculated before as they were.
+            if (!calculator.GetSolvedHauls().empty()) {
+                created = calculator.Apply().second;
+            }
         });
     } catch (const haulcalc::Exception& refusal) {
         const double refused = project.stationResolution();
@@ -154,11 +173,60 @@ void HaulCalculationDialog::Calculate()
     }
 
     if (created != 0) {
+        const QString text = tr("%1 hauls were created.").arg(created);
         QMessageBox::information(this, tr("Results"),
-                                 tr("%1 hauls were created.\n\nOpen mass haul view to see the results.").arg(created));
+                                 m_resultsShown ? text
+                                                : tr("%1\n\nOpen mass haul view to see the results.").arg(text));
     } else {
-        QMessageBox::warning(this, tr("Results"), tr("No hauls were created."));
+        QMessageBox::warning(this, tr("Results"), MakeNoHaulsText(project));
     }
+}
+
+QString HaulCalculationDialog::MakeNoHaulsText(const domain::Project& project)
+{
+    const bool useSchedule = project.useSchedule();
+    // The tasks with something to haul that the calculation passed over, by the reason.
+    std::map<domain::HaulStatus, QStringList> passedOver;
+    int kept = 0;
+    for (const domain::Task* task : project.GetTasks(true)) {
+        for (const domain::Haul* haul : task->GetOutgoingHauls()) {
+            kept += haul->calculated() ? 1 : 0;
+        }
+        const domain::HaulStatus status = domain::GetTaskHaulStatus(*task, useSchedule);
+        switch (status) {
+        case domain::HaulStatus::NoLocation:
+        case domain::HaulStatus::BlockedByHaulPriority:
+        case domain::HaulStatus::NoTiming:
+        case domain::HaulStatus::ZeroDuration: {
+            const domain::Material* material = task->GetMaterial();
+            if (material != nullptr && material->GetMassUsage() != domain::MassUsage::None &&
+                task->GetQuantity().value_or(0.0) > 0) {
+                passedOver[status].append(QString::fromStdString(task->GetName()));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    QString text = tr("No hauls were created.");
+    if (!passedOver.empty()) {
+        constexpr qsizetype kNamesShown = 5;
+        QStringList lines;
+        for (const auto& [status, names] : passedOver) {
+            QString line = HaulStatusTranslator::GetInstance().GetString(status) + QStringLiteral(": ") +
+                           names.mid(0, kNamesShown).join(QStringLiteral(", "));
+            if (names.size() > kNamesShown) {
+                line += tr(" and %1 more").arg(names.size() - kNamesShown);
+            }
+            lines.append(line);
+        }
+        text += QStringLiteral("\n\n") + tr("These tasks cannot be hauled:") + QLatin1Char('\n') +
+                lines.join(QLatin1Char('\n'));
+    }
+    if (kept > 0) {
+        text += QStringLiteral("\n\n") + tr("The %1 hauls calculated before were kept.").arg(kept);
+    }
+    return text;
 }
 
 }  // namespace mw::gui

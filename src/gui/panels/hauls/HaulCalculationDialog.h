@@ -26,7 +26,8 @@ class HaulCalculationDialog : public KernelDialogBase<QDialog> {
     Q_OBJECT
 
 public:
-    explicit HaulCalculationDialog(QWidget* parent);
+    /// `resultsShown`: a mass-haul view is open, so the result does not send the user to one.
+    explicit HaulCalculationDialog(QWidget* parent, bool resultsShown = false);
 
     void accept() override;
 
@@ -34,6 +35,10 @@ public:
     /// refused for the memory it would take, with the station resolution that fits.
     static QString MakeRefusalText(const haulcalc::Exception& refusal, double resolution,
                                    const domain::Project& project);
+
+    /// What the user reads when a run made no haul: which tasks with something to haul it
+    /// had to pass over and why, and how many calculated hauls stay.
+    static QString MakeNoHaulsText(const domain::Project& project);
 
 private:
     /// Writes the settings and runs the calculation; throws what the run threw.
@@ -43,6 +48,7 @@ private:
     NumberEdit* m_maximumHaulDistanceEdit = nullptr;
     QCheckBox* m_useScheduleBox = nullptr;
     OptionComboBox* m_timeResolutionBox = nullptr;
+    bool m_resultsShown = false;
 };
 
 }  // namespace mw::gui

@@ -303,6 +303,8 @@ void HaulWidget::Update()
             item->setData(Start, Qt::EditRole, DateValue(haul->startTime()));
             item->setData(Finish, Qt::EditRole, DateValue(haul->finishTime()));
             item->setData(Manual, Qt::EditRole, !haul->calculated());
+            // The box shows what the haul is: a click or a key would tick it and store nothing.
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     }
     m_tree->setSortingEnabled(true);

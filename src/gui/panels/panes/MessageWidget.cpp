@@ -49,7 +49,7 @@ constexpr int kHaulStatusBase = 1017;
 
 QString GetObjectText(const QTreeWidgetItem& item)
 {
-    return ToString(item.data(MessageWidget::ObjectColumn, Qt::EditRole));
+    return ToString(item.data(MessageWidget::ObjectColumn, Qt::DisplayRole));
 }
 
 /// A row of the table. The object column sorts by the objects' names; the others by their
@@ -57,6 +57,18 @@ QString GetObjectText(const QTreeWidgetItem& item)
 class MessageItem : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
+
+    /// What the object column shows instead of the object's name: the name with the other
+    /// objects the finding names. The column's value stays the object.
+    void SetShownText(const QString& text) { m_shownText = text; }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == MessageWidget::ObjectColumn && role == Qt::DisplayRole && !m_shownText.isEmpty()) {
+            return m_shownText;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
 
     bool operator<(const QTreeWidgetItem& other) const override
     {
@@ -73,6 +85,9 @@ public:
         }
         return QTreeWidgetItem::operator<(other);
     }
+
+private:
+    QString m_shownText;
 };
 
 }  // namespace
@@ -196,8 +211,15 @@ void MessageWidget::ShowMessages(std::vector<domain::Message> messages)
         // The name shown stays with the row should the object be removed later.
         auto objectItem = reference.value<ObjectItem>();
         objectItem.text = QString::fromStdString(object.GetName());
+        if (!message.GetDetails().empty()) {
+            QStringList details;
+            for (const domain::Object* detail : message.GetDetails()) {
+                details.append(QString::fromStdString(detail->GetName()));
+            }
+            item->SetShownText(tr("%1 (%2)").arg(objectItem.text, details.join(QStringLiteral(", "))));
+        }
         item->setData(ObjectColumn, Qt::EditRole, QVariant::fromValue(objectItem));
-        item->setData(ObjectColumn, Qt::ToolTipRole, objectItem.text);
+        item->setData(ObjectColumn, Qt::ToolTipRole, item->data(ObjectColumn, Qt::DisplayRole));
         items.append(item);
     }
     m_tree->addTopLevelItems(items);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QToolButton>
 #include <QGuiApplication>
@@ -608,6 +609,79 @@ TEST_P(NewHaulTypedTest, ATypedTaskNameIsTakenWithItsFiguresAndOkMakesItsHaul)
     EXPECT_EQ(haul.distance(), 1050.0);
     EXPECT_EQ(m_fillC->GetHauledQuantity().value_or(0.0), 0.0);
     EXPECT_EQ(m_fillD->GetHauledQuantity().value_or(0.0), 4000.0);
+}
+
+TEST_P(NewHaulTypedTest, EachBoxKeepsWhatTheUserChoseWhenAnotherChangesAndOkMakesThat)
+{
+    const Qt::Key key = GetParam();
+    domain::Task* cutB = nullptr;
+    test::InDocumentTransaction(*m_window, [&] {
+        domain::Project& project = *m_window->GetDocument()->GetProject();
+        cutB = domain::AnnounceCreated(
+            new domain::Task(*project.rootTask(), m_cut->GetMaterial(), m_cut->location(), 2000, 2500, 3000));
+        cutB->name.Set("Rock cut B");
+    });
+    Texts typedAmount;
+    Texts pickedDestination;
+    Texts changedSource;
+    std::string amountAfterDestination;
+    std::string amountAfterSource;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        TypeInto(*dialog->GetSourceTaskBox(), QStringLiteral("Rock cut A"), key);
+        // An amount typed before the destination is picked stays the user's amount.
+        QLineEdit& amount = *dialog->GetSourceAmountEdit()->lineEdit();
+        QTest::mouseClick(&amount, Qt::LeftButton);
+        QTest::keyClick(&amount, Qt::Key_End);
+        QTest::keyClick(&amount, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(&amount, QStringLiteral("1000"));
+        QTest::keyClick(&amount, Qt::Key_Tab);
+        QApplication::processEvents();
+        typedAmount = Shown(*dialog);
+        TypeInto(*dialog->GetDestinationTaskBox(), QStringLiteral("Fill D"), key);
+        QApplication::processEvents();
+        pickedDestination = Shown(*dialog);
+        amountAfterDestination = amount.text().toStdString();
+        // Another source, picked from the list: the destination keeps its task, stations and amount.
+        ObjectComboBox& source = *dialog->GetSourceTaskBox();
+        source.showPopup();
+        QAbstractItemView& list = *source.view();
+        const QModelIndex row = list.model()->index(source.findText(QStringLiteral("Rock cut B")), 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualRect(row).center());
+        QApplication::processEvents();
+        changedSource = Shown(*dialog);
+        amountAfterSource = amount.text().toStdString();
+        QTest::mouseClick(dialog->GetButtonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+        return true;
+    });
+    QTest::mouseClick(test::ShowCommandButton(*m_window, QStringLiteral("InsertHaul")), Qt::LeftButton);
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_EQ(typedAmount,
+              (Texts{"Rock cut A", "Rock", "500", "750", "1000", "Fill C", "1100", "1350", "1600", "4000 m3",
+                     "600 m"}));
+    EXPECT_EQ(pickedDestination,
+              (Texts{"Rock cut A", "Rock", "500", "750", "1000", "Fill D", "1700", "1800", "1900", "4000 m3",
+                     "1050 m"}));
+    EXPECT_EQ(amountAfterDestination, "1000");
+    EXPECT_EQ(changedSource,
+              (Texts{"Rock cut B", "Rock", "2000", "2250", "2500", "Fill D", "1700", "1800", "1900", "4000 m3",
+                     "450 m"}));
+    EXPECT_EQ(amountAfterSource, "1000");
+    EXPECT_TRUE(m_cut->GetOutgoingHauls().empty());
+    ASSERT_EQ(cutB->GetOutgoingHauls().size(), 1U);
+    const domain::Haul& haul = *cutB->GetOutgoingHauls().front();
+    EXPECT_EQ(haul.destination(), m_fillD);
+    EXPECT_EQ(haul.quantity(), 1000.0);
+    EXPECT_EQ((std::array<double, 3>{haul.destinationStartStation(), haul.destinationCenterStation(),
+                                     haul.destinationEndStation()}),
+              (std::array<double, 3>{1700, 1800, 1900}));
+    EXPECT_EQ(m_fillC->GetHauledQuantity().value_or(0.0), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, NewHaulTypedTest, ::testing::Values(Qt::Key_Tab, Qt::Key_Return),

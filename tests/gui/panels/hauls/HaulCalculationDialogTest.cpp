@@ -9,12 +9,14 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,7 @@
 #include "gui/widgets/ProgressDialog.h"
 #include "haulcalc/HaulCalculator.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MassHaulViewSettings.h"
 #include "shell/ModalAnswerer.h"
 #include "utils/Exception.h"
 #include "utils/Progress.h"
@@ -208,6 +211,106 @@ TEST_F(HaulCalculationDialogTest, ARunReportsItsHaulsAndCommitsOneStep)
     EXPECT_EQ(result, QStringLiteral("2 hauls were created.\n\nOpen mass haul view to see the results."));
     EXPECT_EQ(GetHauls(), (Hauls{{"cut A", "fill A", 50.0}, {"cut B", "fill A", 50.0}}));
     EXPECT_EQ(Doc().GetUndoText(), QStringLiteral("Calculate Hauls"));
+}
+
+/// The program's window on a cut of sand and a fill that takes it, as the user meets
+/// Project > Calculate hauls.
+class CalculateHaulsCommandTest : public ::testing::Test {
+protected:
+    CalculateHaulsCommandTest()
+    {
+        m_window->NewDocument();
+        test::InDocumentTransaction(*m_window, [this] {
+            domain::Project& project = *m_window->GetDocument()->GetProject();
+            project.stationResolution.Set(0.0);
+            auto* sand = domain::AnnounceCreated(new domain::Material(project));
+            sand->name.Set("sand");
+            auto* fill = domain::AnnounceCreated(new domain::Material(project));
+            fill->name.Set("fill");
+            fill->AddOrUpdateSource(*sand, 1.0);
+            auto* road = domain::AnnounceCreated(new domain::Location(project));
+            road->name.Set("A");
+            for (const auto& [name, material, from] :
+                 {std::tuple("cut A", sand, 0.0), std::tuple("fill A", fill, 200.0)}) {
+                domain::AnnounceCreated(new domain::Task(*project.rootTask(), material, road, from, from + 100, 50))
+                    ->name.Set(name);
+            }
+        });
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1200, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    ~CalculateHaulsCommandTest() override { test::CloseQuietMainWindow(m_window); }
+
+    /// Project > Calculate hauls, by the ribbon's button or by its key, with "Created scheduled
+    /// hauls" set as given, then Calculate; the text of the result.
+    QString Calculate(bool scheduled, bool byButton)
+    {
+        QString result;
+        bool clicked = false;
+        test::ModalAnswerer answerer([&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal)) {
+                if (clicked) {
+                    return false;
+                }
+                clicked = true;
+                auto* schedule = dialog->findChild<QCheckBox*>(QStringLiteral("useSchedule"));
+                if (schedule->isChecked() != scheduled) {
+                    QTest::mouseClick(schedule, Qt::LeftButton, Qt::NoModifier, QPoint(5, schedule->height() / 2));
+                }
+                QTimer::singleShot(0, dialog, [dialog] {
+                    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                });
+                return true;
+            }
+            return test::ClickInMessageBox(QStringLiteral("Results"), QStringLiteral("OK"), result)(modal);
+        });
+        if (byButton) {
+            QTest::mouseClick(test::ShowCommandButton(*m_window, QStringLiteral("CalculateHauls")), Qt::LeftButton);
+        } else {
+            QTest::keyClick(m_window.get(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        return result;
+    }
+
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+};
+
+TEST_F(CalculateHaulsCommandTest, TheResultSendsTheUserToTheMassHaulViewOnlyWhenNoneIsOpen)
+{
+    struct Case {
+        const char* what;
+        bool massHaulView;
+        QString result;
+    };
+    for (const Case& c :
+         {Case{"no view", false, QStringLiteral("1 hauls were created.\n\nOpen mass haul view to see the results.")},
+          Case{"the mass-haul view open", true, QStringLiteral("1 hauls were created.")}}) {
+        SCOPED_TRACE(c.what);
+        if (c.massHaulView) {
+            ASSERT_NE(m_window->NewView(presentation::MassHaulViewSettings::GetStaticClassId()), nullptr);
+        }
+        EXPECT_EQ(Calculate(false, true), c.result);
+        EXPECT_EQ(m_window->GetDocument()->GetUndoText(), QStringLiteral("Calculate Hauls"));
+    }
+}
+
+TEST_F(CalculateHaulsCommandTest, AScheduledRunThatMakesNoHaulKeepsTheHaulsAndSaysWhy)
+{
+    // The tasks have quantities but no dates yet, as typed tasks do.
+    ASSERT_EQ(Calculate(false, false),
+              QStringLiteral("1 hauls were created.\n\nOpen mass haul view to see the results."));
+    const domain::Task& cut = *m_window->GetDocument()->GetProject()->GetTasks(true).front();
+    ASSERT_EQ(cut.GetOutgoingHauls().size(), 1U);
+    const serialization::ObjectIdType haul = cut.GetOutgoingHauls().front()->GetObjectId();
+    EXPECT_EQ(Calculate(true, true), QStringLiteral("No hauls were created.\n\nThese tasks cannot be hauled:\n"
+                                                    "Task has no timing: cut A, fill A\n\n"
+                                                    "The 1 hauls calculated before were kept."));
+    EXPECT_TRUE(m_window->GetDocument()->GetProject()->useSchedule());
+    ASSERT_EQ(cut.GetOutgoingHauls().size(), 1U);
+    EXPECT_EQ(cut.GetOutgoingHauls().front()->GetObjectId(), haul);
+    EXPECT_DOUBLE_EQ(cut.GetHauledQuantity().value_or(0.0), 50.0);
 }
 
 /// Holds the worker at the run's first progress report until `release` is set, so that the

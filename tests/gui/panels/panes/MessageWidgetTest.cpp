@@ -26,6 +26,7 @@
 #include "dock/DockWidget.h"
 #include "domain/TaskTestUtils.h"
 #include "domain/core/Message.h"
+#include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/Resource.h"
 #include "domain/tasks/Task.h"
@@ -426,6 +427,42 @@ TEST_F(MessageWidgetWindowTest, TheAnalyzeCommandFillsThePaneAndShowInViewGoesTo
     pane.GetTree().setCurrentItem(calendarRow);
     pane.ShowInView();
     EXPECT_EQ(view.shown.size(), 1U);
+}
+
+TEST_F(MessageWidgetWindowTest, AResourceWithoutARateIsNamedWithTheMaterialInTheTasksRow)
+{
+    Transaction transaction = StartTransaction(TransactionFlags::None);
+    domain::Project& project = *GetProject();
+    auto* sand = new domain::Material(project);
+    sand->NotifyCreated();
+    sand->SetName("Sand");
+    m_task->material.Set(sand);
+    auto& excavator = domain::test::Create<domain::Resource>(project);
+    excavator.SetName("Excavator");
+    m_task->resourceUnits.Set(domain::ResourceUnitsMap{{&excavator, 1.0}});
+    transaction.Commit(QStringLiteral("test"));
+
+    MessageWidget& pane = Pane();
+    dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("analysisPane"))->show();
+    test::ShowCommandButton(*m_window, QStringLiteral("Analyze"))->click();
+    QTreeWidget& tree = pane.GetTree();
+    const QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        if (tree.topLevelItem(i)->data(MessageWidget::CodeColumn, Qt::EditRole).toInt() == 1004) {
+            row = tree.topLevelItem(i);
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(MessageWidget::DescriptionColumn),
+              QStringLiteral("Task with resources has no production rate"));
+    EXPECT_EQ(row->text(MessageWidget::ObjectColumn), QStringLiteral("Cut 1 (Excavator, Sand)"));
+    EXPECT_EQ(ToObject(row->data(MessageWidget::ObjectColumn, Qt::EditRole)), m_task);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        tree.resize(760, 120);
+        tree.setColumnWidth(MessageWidget::DescriptionColumn, 320);
+        tree.setColumnWidth(MessageWidget::ObjectColumn, 220);
+        tree.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/analysis-resource-rate.png"));
+    }
 }
 
 }  // namespace
