@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -94,6 +95,16 @@ protected:
         }
     }
 
+    /// Every list keeps its column widths in the settings under one key, the main window's
+    /// Graphics pane too, whose last column stretches across a wide window: read by the list
+    /// here, they would push the rows' centres out of its viewport. Each test starts from none
+    /// and leaves none.
+    struct NoStoredColumns {
+        NoStoredColumns() { QSettings().remove(QStringLiteral("GraphicsListWidget")); }
+        ~NoStoredColumns() { QSettings().remove(QStringLiteral("GraphicsListWidget")); }
+    };
+
+    NoStoredColumns m_noStoredColumns;
     ViewDialogs m_savedDialogs;
     TestGraphicalView m_view{1};
     std::vector<domain::Object*> m_objects;
