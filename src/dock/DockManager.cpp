@@ -1,5 +1,7 @@
 #include "dock/DockManager.h"
 
+#include <algorithm>
+
 #include <QList>
 #include <QPoint>
 #include <QXmlStreamReader>
@@ -102,6 +104,13 @@ Frame* DockManager::FindFrame(const QString& name) const
 Placeholder* DockManager::FindPlaceholder(const QString& name) const
 {
     return m_placeholders.value(name, nullptr);
+}
+
+bool DockManager::IsDockedPlaceOfFloatingWidget(const QString& frameName) const
+{
+    return std::any_of(m_dockWidgets.cbegin(), m_dockWidgets.cend(), [&frameName](const DockWidget* widget) {
+        return widget->IsFloating() && widget->GetDockedPosition().frameName == frameName;
+    });
 }
 
 DropArea* DockManager::GetDropAreaAt(const QPoint& globalPos, const FloatingWindow& dragged)

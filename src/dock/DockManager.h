@@ -43,6 +43,8 @@ public:
     DockWidget* FindDockWidget(const QString& name) const;
     Frame* FindFrame(const QString& name) const;
     Placeholder* FindPlaceholder(const QString& name) const;
+    /// Whether a floating dock widget goes back to the slot of this frame name when docked.
+    bool IsDockedPlaceOfFloatingWidget(const QString& frameName) const;
     CentralDropArea* GetCentralDropArea() const { return m_centralDropArea; }
     /// The drop area under `globalPos` below the dragged window; never `dragged` itself.
     DropArea* GetDropAreaAt(const QPoint& globalPos, const FloatingWindow& dragged);

@@ -301,10 +301,20 @@ void DockWidget::SaveState(QXmlStreamWriter& writer) const
 {
     writer.writeEmptyElement(QStringLiteral("DockWidget"));
     writer.writeAttribute(QStringLiteral("id"), objectName());
+    if (IsFloating() && !m_dockedPosition.frameName.isEmpty()) {
+        writer.writeAttribute(QStringLiteral("dockedFrame"), m_dockedPosition.frameName);
+        writer.writeAttribute(QStringLiteral("dockedIndex"), QString::number(m_dockedPosition.index));
+    }
 }
 
 void DockWidget::RestoreState(QXmlStreamReader& reader)
 {
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (attributes.hasAttribute(QLatin1String("dockedFrame"))) {
+        m_dockedPosition.frameName = attributes.value(QLatin1String("dockedFrame")).toString();
+        m_dockedPosition.index = attributes.value(QLatin1String("dockedIndex")).toInt();
+        m_dockedPosition.geometry = QRect();
+    }
     reader.skipCurrentElement();
 }
 

@@ -389,6 +389,11 @@ void DropArea::SaveState(QXmlStreamWriter& writer) const
                 saveSplitter(*inner);
             } else if (auto* frame = qobject_cast<Frame*>(child)) {
                 frame->SaveState(writer);
+            } else if (auto* placeholder = qobject_cast<Placeholder*>(child);
+                       placeholder && DockManager::GetInstance().IsDockedPlaceOfFloatingWidget(placeholder->objectName())) {
+                // The slot a floating pane docks back into outlives a restart.
+                writer.writeEmptyElement(QStringLiteral("Placeholder"));
+                writer.writeAttribute(QStringLiteral("id"), placeholder->objectName());
             }
         }
         writer.writeEndElement();
@@ -441,6 +446,15 @@ void DropArea::RestoreSplitter(Splitter& splitter, QXmlStreamReader& reader)
                                     attributes.value(QLatin1String("documentMode")).toInt() != 0, nullptr);
             splitter.addWidget(frame);
             frame->RestoreState(reader);
+        } else if (reader.name() == QLatin1String("Placeholder")) {
+            const QString id = reader.attributes().value(QLatin1String("id")).toString();
+            delete DockManager::GetInstance().FindPlaceholder(id);
+            auto* placeholder = new Placeholder(id);
+            // The sizes leave placeholders out.
+            sizes.insert(std::min<qsizetype>(splitter.count(), sizes.size()), 0);
+            splitter.addWidget(placeholder);
+            placeholder->hide();
+            reader.skipCurrentElement();
         } else {
             reader.skipCurrentElement();
         }

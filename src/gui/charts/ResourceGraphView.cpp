@@ -1,6 +1,8 @@
 #include "gui/charts/ResourceGraphView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QGraphicsScene>
 #include <QLocale>
@@ -10,6 +12,7 @@
 #include "domain/core/Object.h"
 #include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Resource.h"
 #include "domain/scheduling/ResourceUsage.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/Collator.h"
@@ -85,27 +88,56 @@ void ResourceGraphView::UpdateScene(QGraphicsScene& scene)
     }
     Collator().Sort(resources);
 
-    double step = 1.0;
-    for (const domain::Object* resource : resources) {
+    const bool showViolations = settings == nullptr || settings->showViolations();
+    const auto makeSeries = [](const QColor& color, const QString& name) {
         auto series = std::make_unique<charts::TimeSeries>();
-        series->SetColor(GetObjectColor(*resource, 1.0, false));
+        series->SetColor(color);
         series->SetWidth(5.0);
         series->SetFillOpacity(0.8);
         series->SetLineType(charts::TimeSeries::LineType::StepAfter);
         series->SetDataFill(utils::Fill::Step);
         series->SetStacked(true);
-        series->SetName(QString::fromStdString(resource->GetName()));
+        series->SetName(name);
         series->SetInterpolated(true);
         series->SetValueFormatter([](double value) { return ToString(value, QLocale(), 2, true); });
-        for (const auto& [interval, units] : m_usage->GetTable().at(resource)) {
-            series->AddPoint(QPointF(MapDateToX(boost::icl::lower(interval)), units));
-            series->AddPoint(QPointF(MapDateToX(boost::icl::upper(interval)), units));
+        return series;
+    };
+    double step = 1.0;
+    for (const domain::Object* resource : resources) {
+        const QString name = QString::fromStdString(resource->GetName());
+        auto series = makeSeries(GetObjectColor(*resource, 1.0, false), name);
+        const auto& usage = m_usage->GetTable().at(resource);
+        // Where violations show, the units over the maximum form a band of their own on top of
+        // the resource's band, so that the stack keeps the resource's whole use.
+        const auto* limited = dynamic_cast<const domain::Resource*>(resource);
+        const std::optional<int> maximum = showViolations && limited != nullptr ? limited->maxUnits() : std::nullopt;
+        const bool violated = maximum.has_value() && std::any_of(usage.begin(), usage.end(), [&maximum](const auto& entry) {
+                                  return entry.second > *maximum;
+                              });
+        std::unique_ptr<charts::TimeSeries> over;
+        if (violated) {
+            over = makeSeries(QColor(Qt::red), tr("%1 over its maximum of %2").arg(name).arg(*maximum));
+            // Hatched without a line: no red edge where the use is at the maximum or below it.
+            over->SetBrush(QBrush(Qt::red, Qt::BDiagPattern));
+            over->SetFlags(0);
+        }
+        for (const auto& [interval, units] : usage) {
+            const double within = violated ? std::min(units, static_cast<double>(*maximum)) : units;
+            series->AddPoint(QPointF(MapDateToX(boost::icl::lower(interval)), within));
+            series->AddPoint(QPointF(MapDateToX(boost::icl::upper(interval)), within));
+            if (over) {
+                over->AddPoint(QPointF(MapDateToX(boost::icl::lower(interval)), units - within));
+                over->AddPoint(QPointF(MapDateToX(boost::icl::upper(interval)), units - within));
+            }
             const double fraction = units - std::floor(units);
             if (fraction > 0.0 && fraction < step) {
                 step = fraction;
             }
         }
         chart->AddSeries(std::move(series));
+        if (over) {
+            chart->AddSeries(std::move(over));
+        }
     }
 
     m_chartItem = chart.release();

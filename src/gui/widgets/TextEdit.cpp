@@ -205,6 +205,15 @@ void TextEdit::SetText(const QString& text)
 {
     if (m_richText) {
         m_textEdit->setHtml(text);
+        // Typing at the cursor goes on in the font of the text's first character, and the boxes
+        // show that font rather than one chosen before the text came; an empty text keeps the
+        // font that new text gets.
+        if (!m_textEdit->document()->isEmpty()) {
+            QTextCursor first(m_textEdit->document());
+            first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            m_textEdit->setCurrentCharFormat(first.charFormat());
+            OnCurrentCharFormatChanged(first.charFormat());
+        }
     } else if (m_textEdit != nullptr) {
         m_textEdit->setPlainText(text);
     } else {

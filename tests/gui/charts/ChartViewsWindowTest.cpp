@@ -448,6 +448,76 @@ TEST(ChartViewsWindowTest, TheResourceGraphZoomsInByEveryControlAsTheOtherTimeVi
     }
 }
 
+TEST(ChartViewsWindowTest, TheUnitsOverAResourcesMaximumAreMarkedWhileViolationsShow)
+{
+    auto window = test::MakeQuietMainWindow();
+    QApplication::setActiveWindow(window.get());
+    window->NewDocument();
+    domain::Project& project = *window->GetDocument()->GetProject();
+    BuildProject(project);
+    auto* view = dynamic_cast<ResourceGraphView*>(
+        OpenChartView(*window, presentation::ResourceGraphViewSettings::GetStaticClassId()));
+    ASSERT_NE(view, nullptr);
+    domain::Resource* dozer = nullptr;
+    for (domain::Resource* resource : project.GetResources()) {
+        if (resource->GetName() == "Dozer <D6>") {
+            dozer = resource;
+        }
+    }
+    ASSERT_NE(dozer, nullptr);
+    // 2 units from the 2nd to the 12th and 1 from the 8th to the 20th: 3 in between.
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        dozer->maxUnits.Set(1);
+        transaction.Commit(QStringLiteral("test"));
+    }
+    Settle();
+    const QString overName = QStringLiteral("Dozer <D6> over its maximum of 1");
+    const auto find = [&view](const QString& name) -> const charts::TimeSeries* {
+        for (const charts::TimeSeries* series : view->GetChartItem()->GetSeries()) {
+            if (series->GetName() == name) {
+                return series;
+            }
+        }
+        return nullptr;
+    };
+    const auto at = [&view](int day) { return view->MapDateToX(date::Date(2024, 1, day)); };
+    const charts::TimeSeries* over = find(overName);
+    ASSERT_NE(over, nullptr);
+    const charts::TimeSeries* dozerBand = find(QStringLiteral("Dozer <D6>"));
+    ASSERT_NE(dozerBand, nullptr);
+    const struct {
+        int day;
+        double within;
+        double beyond;
+    } days[] = {{5, 1.0, 1.0}, {10, 1.0, 2.0}, {16, 1.0, 0.0}, {25, 0.0, 0.0}};
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.day);
+        EXPECT_EQ(dozerBand->GetValueAt(at(d.day), false), d.within);
+        EXPECT_EQ(over->GetValueAt(at(d.day), false), d.beyond);
+        // The mark lies on the resource's own band: the stack keeps its whole use.
+        EXPECT_EQ(over->GetValueAt(at(d.day), true).value_or(-1.0) - dozerBand->GetValueAt(at(d.day), true).value_or(0.0),
+                  d.beyond);
+    }
+    EXPECT_EQ(view->GetChartItem()->GetSeries().size(), 4U);
+    if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        view->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("resourcegraph-violations.png")));
+    }
+
+    // Switched off, the resource is one band again with its whole use.
+    {
+        Transaction transaction = StartTransaction(TransactionFlags::None);
+        presentation::FindSettings(project)->resourceGraphViewSettings()->showViolations.Set(false);
+        transaction.Commit(QStringLiteral("test"));
+    }
+    Settle();
+    EXPECT_EQ(find(overName), nullptr);
+    ASSERT_NE(find(QStringLiteral("Dozer <D6>")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("Dozer <D6>"))->GetValueAt(at(10), false), 3.0);
+    EXPECT_EQ(view->GetChartItem()->GetSeries().size(), 3U);
+    test::CloseQuietMainWindow(window);
+}
+
 /// The tick labels that do not fit the axis: each is drawn right-aligned at 0.8 of its width
 /// and must not begin left of it.
 std::vector<QString> CutLabels(const ValueAxis& axis)

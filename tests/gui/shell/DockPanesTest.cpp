@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -150,23 +151,53 @@ protected:
         }
     }
 
-    /// Floats the pane as the user does: its title bar's menu button, then "Float" in the menu.
-    static void FloatByTitleMenu(const char* name)
+    /// Picks `entry` in the menu of the pane's title bar, as the user does.
+    static void PickInTitleMenu(const char* name, const QString& entry)
     {
         dock::TitleBar* bar = Pane(name).GetFrame()->GetTitleBar();
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(test::InNextPopupMenu([bar] { QTest::mouseClick(bar->GetMenuButton(), Qt::LeftButton); },
-                                          [](QMenu& menu) {
-                                              for (QAction* entry : menu.actions()) {
-                                                  if (entry->text() == QStringLiteral("Float")) {
+                                          [&entry](QMenu& menu) {
+                                              for (QAction* action : menu.actions()) {
+                                                  if (action->text() == entry) {
                                                       QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
-                                                                        menu.actionGeometry(entry).center());
+                                                                        menu.actionGeometry(action).center());
                                                       return;
                                                   }
                                               }
                                           }));
         FlushDeletes();
+    }
+    /// Floats the pane as the user does: its title bar's menu button, then "Float" in the menu.
+    static void FloatByTitleMenu(const char* name)
+    {
+        PickInTitleMenu(name, QStringLiteral("Float"));
         ASSERT_TRUE(Pane(name).IsFloating());
+    }
+    /// The pane's frame in the main window's coordinates.
+    QRect FrameRect(const char* name)
+    {
+        const dock::Frame& frame = *Pane(name).GetFrame();
+        return QRect(frame.mapTo(&Window(), QPoint(0, 0)), frame.size());
+    }
+    /// Quits and starts the program again, which restores the arrangement it saved.
+    void StartAgain()
+    {
+        Window().close();
+        m_window.reset();
+        FlushDeletes();
+        StartOptions options;
+        options.noDialog = true;
+        options.noConfirm = true;
+        m_window = std::make_unique<MainWindow>(options);
+    }
+    void StartAgainShown()
+    {
+        StartAgain();
+        Window().resize(1200, 800);
+        Window().show();
+        FlushDeletes();
+        QTest::qWait(50);
     }
 
     std::unique_ptr<MainWindow> m_window;
@@ -502,15 +533,52 @@ TEST_F(DockPanesTest, AFloatedPaneBelongsToTheMainWindowAlsoWhenTheLayoutComesBa
     expectOwnedByTheMainWindow("floated by its menu");
 
     // Closed with the pane floating, started again: the layout comes back before the window shows.
-    Window().close();
-    m_window.reset();
-    FlushDeletes();
-    StartOptions options;
-    options.noDialog = true;
-    options.noConfirm = true;
-    m_window = std::make_unique<MainWindow>(options);
+    StartAgain();
     FlushDeletes();
     expectOwnedByTheMainWindow("restored at start");
+    QSettings().remove(QStringLiteral("dockState"));
+    QSettings().remove(QStringLiteral("geometry"));
+}
+
+TEST_F(DockPanesTest, AFloatingPaneRestoredAtStartDocksBackAtItsSide)
+{
+    struct Case {
+        const char* pane;
+        // Shown beside it first, so that its frame stays when it floats; or none.
+        const char* sharing;
+    };
+    for (const Case& c : {Case{"propertyPane", nullptr}, Case{"projectExplorer", nullptr},
+                          Case{"haulPane", "quantityPane"}}) {
+        SCOPED_TRACE(c.pane);
+        Window().ResetWindowLayout();
+        Window().resize(1200, 800);
+        Window().show();
+        if (c.sharing != nullptr) {
+            Pane(c.sharing).show();
+            Pane(c.pane).show();
+        }
+        FlushDeletes();
+        QTest::qWait(50);
+        const QRect docked = FrameRect(c.pane);
+        FloatByTitleMenu(c.pane);
+
+        StartAgainShown();
+        ASSERT_TRUE(Pane(c.pane).IsFloating());
+        PickInTitleMenu(c.pane, QStringLiteral("Dock"));
+        QTest::qWait(50);
+        ASSERT_TRUE(Pane(c.pane).IsDocked());
+        EXPECT_NE(Pane(c.pane).GetFrame(), dock::DockManager::GetInstance().GetCentralDropArea()->GetCentralFrame());
+        EXPECT_TRUE(docked.contains(FrameRect(c.pane).center())) << "docked at " << FrameRect(c.pane).x() << ","
+                                                                 << FrameRect(c.pane).y() << " not in "
+                                                                 << docked.x() << "," << docked.y() << " "
+                                                                 << docked.width() << "x" << docked.height();
+        if (c.sharing != nullptr) {
+            EXPECT_EQ(Pane(c.pane).GetFrame(), Pane(c.sharing).GetFrame());
+        }
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            Window().grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("docked-back-%1.png").arg(QLatin1String(c.pane))));
+        }
+    }
     QSettings().remove(QStringLiteral("dockState"));
     QSettings().remove(QStringLiteral("geometry"));
 }

@@ -10,13 +10,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFontComboBox>
 #include <QPushButton>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -328,6 +332,57 @@ TEST_F(GraphicsPaneCommandsTest, SelectAllOfTheHiddenViewAfterAnUndoSelectsOnlyL
     QApplication::processEvents();
     EXPECT_TRUE(SelectionIsAlive());
     EXPECT_EQ(m_view->GetSelection().count(Find(m_box)), 1U);
+}
+
+TEST_F(GraphicsPaneCommandsTest, TheRibbonAndTheBoxsDialogShowTheFontItsTextHolds)
+{
+    // The in-place editor stores its text with the editor's font written out.
+    QTextEdit typed;
+    typed.setFont(QFont(QStringLiteral("DejaVu Serif"), 13));
+    typed.setPlainText(QStringLiteral("Culvert"));
+    test::InDocumentTransaction(*m_window, [&] {
+        auto* box = domain::AnnounceCreated(new presentation::TextBox(typed.toHtml().toStdString(), 0.2, 0.0, 120, 30,
+                                                                      *m_view->GetViewSettings()));
+        box->SetName("Culvert");
+        m_box = box->GetObjectId();
+    });
+    ClickRow(m_box);
+    const auto shown = [](const QWidget& parent) {
+        auto* family = parent.findChild<QFontComboBox*>();
+        EXPECT_NE(family, nullptr);
+        QString size;
+        for (QComboBox* box : parent.findChildren<QComboBox*>()) {
+            if (qobject_cast<QFontComboBox*>(box) == nullptr && box->findText(QStringLiteral("72")) >= 0) {
+                size = box->currentText();
+            }
+        }
+        return (family != nullptr ? family->currentFont().family() : QString()) + QLatin1Char(' ') + size;
+    };
+    EXPECT_EQ(shown(*m_window), QStringLiteral("DejaVu Serif 13"));
+
+    const QString step = m_window->GetDocument()->GetUndoText();
+    QString inDialog;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        // The editor of the box's text, among those of its other texts.
+        for (const TextEdit* edit : modal.findChildren<TextEdit*>()) {
+            if (edit->GetText().contains(QStringLiteral("Culvert"))) {
+                inDialog = shown(*edit);
+            }
+        }
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            modal.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("textbox-dialog.png")));
+        }
+        modal.close();
+        return true;
+    });
+    QToolButton* properties = test::ShowCommandButton(*m_window, QStringLiteral("Properties"));
+    ASSERT_NE(properties, nullptr);
+    QTest::mouseClick(properties, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(inDialog, QStringLiteral("DejaVu Serif 13"));
+    // Showing the text stores nothing.
+    EXPECT_EQ(m_window->GetDocument()->GetUndoText(), step);
 }
 
 }  // namespace
