@@ -23,6 +23,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -243,7 +244,7 @@ private:
                                                          QKeySequence::SelectAll, QKeySequence::Delete,
                                                          QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste};
         const std::vector<Step> steps{
-            {"bring a tab to the front", [this] { ClickTab(*m_docks[Pick(static_cast<int>(m_docks.size()))]); }},
+            {"bring a tab to the front", [this] { ClickTab(m_docks[Pick(static_cast<int>(m_docks.size()))]); }},
             {"pick rows by their headers", [this] { PickRows(); }},
             {"pick a row of a pane or the explorer", [this] { PickPaneRow(); }},
             {"command", [this] { ClickCommand(commands[Pick(std::size(commands))]); }},
@@ -274,17 +275,20 @@ private:
         return focus != nullptr ? focus : &fallback;
     }
 
-    void ClickTab(dock::DockWidget& dock)
+    void ClickTab(dock::DockWidget* dock)
     {
-        dock::Frame* frame = dock.GetFrame();
+        if (dock == nullptr) {
+            return;
+        }
+        dock::Frame* frame = dock->GetFrame();
         QTabBar* bar = frame != nullptr ? frame->findChild<QTabBar*>() : nullptr;
         if (bar == nullptr || !bar->isVisible()) {
             return;
         }
         for (int index = 0; index < bar->count(); ++index) {
-            if (bar->tabText(index) == dock.windowTitle()) {
+            if (bar->tabText(index) == dock->windowTitle()) {
                 QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-                m_last += " " + dock.windowTitle().toStdString();
+                m_last += " " + dock->windowTitle().toStdString();
                 return;
             }
         }
@@ -295,7 +299,8 @@ private:
     {
         std::vector<ObjectGridView*> grids;
         for (dock::DockWidget* dock : m_docks) {
-            if (auto* view = dynamic_cast<ObjectGridView*>(dock->GetWidget()); view != nullptr && view->isVisible()) {
+            if (auto* view = dock != nullptr ? dynamic_cast<ObjectGridView*>(dock->GetWidget()) : nullptr;
+                view != nullptr && view->isVisible()) {
                 grids.push_back(view);
             }
         }
@@ -398,8 +403,8 @@ private:
 
     void DrawTextBox()
     {
-        auto* view = dynamic_cast<GraphicalView*>(m_docks[3]->GetWidget());
-        ClickTab(*m_docks[3]);
+        auto* view = m_docks[3] != nullptr ? dynamic_cast<GraphicalView*>(m_docks[3]->GetWidget()) : nullptr;
+        ClickTab(m_docks[3]);
         QApplication::processEvents();
         if (view == nullptr || !view->isVisible()) {
             return;
@@ -459,7 +464,8 @@ private:
     std::mt19937 m_random;
     serialization::ObjectIdType m_report;
     /// The Gantt view, the Tasks sheet, the report, the mass-haul view, the Graphics and the Hauls pane.
-    std::vector<dock::DockWidget*> m_docks;
+    /// Guarded: a view closes when its object goes, the report's with a delete in the explorer.
+    std::vector<QPointer<dock::DockWidget>> m_docks;
     std::string m_last;
     /// MW_WALK_VERBOSE=1 names each step as it is taken.
     const bool m_verbose = EnvironmentNumber("MW_WALK_VERBOSE", 0) != 0;
@@ -472,10 +478,10 @@ TEST(CommandWalkTest, RandomCommandsThroughTheWindowLeaveEveryViewAsItsRebuildAn
         int seed;
         int steps;
     };
-    // Seed 6 chains tasks into a circle at step 53, which the dialog refuses; seed 104 indents
-    // after a typed task at step 13, after which the mass-haul view read a haul the indent's
-    // rolled-back trial had destroyed.
-    std::vector<Walked> walks{{1, 40}, {2, 40}, {3, 40}, {6, 56}, {104, 16}};
+    // Seed 104 indents after a typed task at step 13, after which the mass-haul view read a
+    // haul that the indent's rolled-back trial had destroyed; seed 21 undoes the making of the
+    // plan, which closes the report's view.
+    std::vector<Walked> walks{{1, 40}, {2, 40}, {3, 40}, {21, 14}, {104, 16}};
     if (const int count = EnvironmentNumber("MW_WALK_SEEDS", 0); count > 0) {
         walks.clear();
         const int first = EnvironmentNumber("MW_WALK_FIRST_SEED", 1);
