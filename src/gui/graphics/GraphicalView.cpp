@@ -544,6 +544,8 @@ void GraphicalView::UpdateContents()
         m_grid->EndUpdate();
         UpdateGridHeaders();
         m_grid->doItemsLayout();
+        // The rows have their heights only now, and with them the range the scroll bars reach.
+        m_grid->RestoreUpdateScrollPosition();
         if (m_pendingHorizontalScroll != -1) {
             m_grid->horizontalScrollBar()->setValue(m_pendingHorizontalScroll);
             m_pendingHorizontalScroll = -1;

@@ -2008,6 +2008,21 @@ void MainWindow::RestoreDockState(const QString& state)
     } reset{*this};
     manager.RestoreState(state);
     m_restoredViews = nullptr;
+    // Each restored view was made the current one as it was made; the view in front of the
+    // document area is the current one, whatever order the views came back in.
+    DocumentView* front = nullptr;
+    for (const QPointer<DocumentView>& view : restored) {
+        auto* dockWidget = view != nullptr ? qobject_cast<dock::DockWidget*>(view->parent()) : nullptr;
+        dock::Frame* frame = dockWidget != nullptr ? dockWidget->GetFrame() : nullptr;
+        if (frame != nullptr && frame->GetCurrentDockWidget() == dockWidget &&
+            (front == nullptr || frame == m_centralDropArea->GetCentralFrame())) {
+            front = view;
+        }
+    }
+    if (front != nullptr) {
+        m_documentViewManager->SetActiveView(front);
+        SetCurrentView(front);
+    }
     // The views behind others are built when they are first shown.
     for (const QPointer<DocumentView>& view : restored) {
         if (view != nullptr) {

@@ -627,6 +627,7 @@ void TableWidget::BeginUpdate()
     }
     m_savedHorizontalScroll = horizontalScrollBar()->value();
     m_savedVerticalScroll = verticalScrollBar()->value();
+    m_savedAtBottom = m_savedVerticalScroll > 0 && m_savedVerticalScroll == verticalScrollBar()->maximum();
     QItemSelectionModel* selection = selectionModel();
     setModel(nullptr);
     delete selection;
@@ -655,9 +656,14 @@ void TableWidget::EndUpdate()
     }
     UpdateHierarchyItems();
     executeDelayedItemsLayout();
-    horizontalScrollBar()->setValue(m_savedHorizontalScroll);
-    verticalScrollBar()->setValue(m_savedVerticalScroll);
+    RestoreUpdateScrollPosition();
     m_updating = false;
+}
+
+void TableWidget::RestoreUpdateScrollPosition()
+{
+    horizontalScrollBar()->setValue(m_savedHorizontalScroll);
+    verticalScrollBar()->setValue(m_savedAtBottom ? verticalScrollBar()->maximum() : m_savedVerticalScroll);
 }
 
 bool TableWidget::IsEntryRow(int) const

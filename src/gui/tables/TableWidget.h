@@ -191,6 +191,10 @@ public:
     void SetRowsKeptThroughUpdate(bool on) { m_rowsKept = on; }
     /// Reattaches the model and restores what BeginUpdate remembered, clipped to the new size.
     virtual void EndUpdate();
+    /// Scrolls back to where BeginUpdate found the table (to the end if it was there), for a
+    /// caller that sizes the rows after EndUpdate: the scroll range of EndUpdate's moment may
+    /// not reach that far.
+    void RestoreUpdateScrollPosition();
     /// The selected cells as tab-separated lines.
     virtual void CopyToClipboard();
     /// Copies, then emits DeletePressed.
@@ -349,6 +353,9 @@ private:
     std::unordered_set<QPersistentModelIndex, PersistentIndexHash> m_collapsedRows;
     int m_savedHorizontalScroll = 0;
     int m_savedVerticalScroll = 0;
+    /// Scrolled to the last rows: a row added or removed at the end keeps them, and the
+    /// entry row below them, in sight.
+    bool m_savedAtBottom = false;
     bool m_committing = false;
     /// The selected cell clicked, whose editor opens once no double click can come.
     QPersistentModelIndex m_clickedCell;

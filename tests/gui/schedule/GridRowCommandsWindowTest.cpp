@@ -1051,5 +1051,55 @@ TEST_F(GridRowCommandsWindowTest, ASplitOffPartLandsRightAfterTheTaskItWasSplitF
     EXPECT_EQ(stretches[3], std::make_pair(200.0, 300.0));
 }
 
+/// Whether the row's first cell lies wholly within the grid's viewport.
+bool IsRowInSight(const GraphicalView::Table& grid, int row)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+    return cell.isValid() && grid.viewport()->rect().contains(cell);
+}
+
+TEST_F(GridRowCommandsWindowTest, ATaskTypedIntoTheEntryRowOfALongPlanStaysInSightThroughUndoAndRedo)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        const bool sheet = kind == domain::Task::GetStaticClassId();
+        SCOPED_TRACE(sheet ? "Tasks sheet" : "Gantt grid");
+        NewRoadPlan();
+        test::InDocumentTransaction(*m_window, [this] {
+            for (int i = 0; i < 80; ++i) {
+                auto& task = domain::test::Create<domain::Task>(*Project().rootTask());
+                task.SetName("Cut " + std::to_string(i + 1));
+                task.location.Set(road);
+                task.Add(i * 10.0, i * 10.0 + 10.0, 100.0, true);
+            }
+        });
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_Home);
+        QTest::keyClick(&grid, 'N');
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ew cut"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(UndoText(), "Modify object");
+        ASSERT_EQ(RowNames(view).back(), "New cut");
+        const auto expectInSight = [&](const char* when, bool made) {
+            SCOPED_TRACE(when);
+            QApplication::processEvents();
+            const int rows = grid.model()->rowCount();
+            ASSERT_EQ(rows, made ? 82 : 81);
+            EXPECT_TRUE(IsRowInSight(grid, rows - 1)) << "entry row";
+            EXPECT_TRUE(IsRowInSight(grid, rows - 2)) << "last task's row";
+        };
+        expectInSight("typed", true);
+        QTest::keyClick(&Window(), Qt::Key_Z, Qt::ControlModifier);
+        expectInSight("undone", false);
+        QTest::keyClick(&Window(), Qt::Key_Y, Qt::ControlModifier);
+        expectInSight("redone", true);
+    }
+}
+
 }  // namespace
 }  // namespace mw::gui

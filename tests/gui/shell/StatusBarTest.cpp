@@ -42,6 +42,7 @@
 #include "gui/graphics/ZoomIndicatorWidget.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/panels/tasks/SplitByStationDialog.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
@@ -204,6 +205,74 @@ TEST_F(StatusBarTest, TheZoomLabelReadsTheZoomOfAMapReopenedBehindAnotherView)
     const QString label = m_window->findChild<ZoomIndicatorWidget*>()->GetLabel()->text();
     EXPECT_NEAR(map->GetSceneWidget().GetZoom(), zoomed, zoomed * 1e-6);
     EXPECT_EQ(label, ToPercentage(map->GetSceneWidget().GetZoom()));
+}
+
+TEST_F(StatusBarTest, AfterAReopenTheViewButtonPropertiesAndZoomNameTheViewInFront)
+{
+    // A Gantt view in front of a map and a mass-haul view opened after it, saved and closed.
+    Start(m_path);
+    m_window->resize(1400, 800);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    for (const ClassIdType& kind :
+         {presentation::GanttViewSettings::GetStaticClassId(), presentation::MapViewSettings::GetStaticClassId(),
+          presentation::MassHaulViewSettings::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        ASSERT_NE(m_window->NewView(kind), nullptr);
+        QCoreApplication::processEvents();
+    }
+    // The Gantt view zoomed in, which the file keeps.
+    auto* gantt = qobject_cast<GraphicalView*>(m_window->GetCurrentView());
+    ASSERT_NE(gantt, nullptr);
+    gantt->GetSceneWidget().setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        ActionManager::GetInstance()->GetAction(QStringLiteral("ZoomIn"))->trigger();
+    }
+    QCoreApplication::processEvents();
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Save"))->trigger();
+    QCoreApplication::processEvents();
+    test::CloseQuietMainWindow(m_window);
+
+    for (const bool byFileOpen : {false, true}) {
+        SCOPED_TRACE(byFileOpen ? "File > Open" : "start");
+        if (byFileOpen) {
+            m_window->MaybeSave(nullptr);
+            test::AnswerNextFileDialog([this](QFileDialog& dialog) { test::ChooseFile(dialog, m_path); });
+            ActionManager::GetInstance()->GetAction(QStringLiteral("Open"))->trigger();
+        } else {
+            Start(m_path);
+            m_window->resize(1400, 800);
+            m_window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        }
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        GraphicalView* front = nullptr;
+        for (GraphicalView* view : m_window->findChildren<GraphicalView*>()) {
+            if (view->isVisible()) {
+                ASSERT_EQ(front, nullptr) << "two views in sight";
+                front = view;
+            }
+        }
+        ASSERT_NE(front, nullptr);
+        ASSERT_EQ(front->GetViewSettings()->GetClassId(), presentation::GanttViewSettings::GetStaticClassId());
+        EXPECT_EQ(m_window->GetCurrentView(), front);
+        for (GraphicalView* view : m_window->findChildren<GraphicalView*>()) {
+            const QAction* button = ActionManager::GetInstance()->GetAction(view->GetViewName());
+            ASSERT_NE(button, nullptr) << view->GetViewName().toStdString();
+            EXPECT_EQ(button->isChecked(), view == front) << view->GetViewName().toStdString();
+        }
+        // Properties heads the settings of the view in front with their kind.
+        QStringList heading;
+        for (const QLabel* label : m_window->findChild<PropertyWidget*>()->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                heading.append(label->text());
+            }
+        }
+        EXPECT_TRUE(heading.join(u' ').contains(QStringLiteral("Gantt"))) << heading.join(u' ').toStdString();
+        const QString label = m_window->findChild<ZoomIndicatorWidget*>()->GetLabel()->text();
+        EXPECT_EQ(label, ToPercentage(front->GetSceneWidget().GetZoom()));
+    }
 }
 
 TEST_F(StatusBarTest, ADialogsOpenStepIsNotShownAndCloseDropsTheAnalysisCounts)
