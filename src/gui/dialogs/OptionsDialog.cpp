@@ -167,7 +167,7 @@ void OptionsDialog::AddWorkDatesPage()
     QWidget* page = AddPage(tr("Work dates"), MakeIcon(QStringLiteral("date.png")));
     auto* layout = new QVBoxLayout(page);
     m_dateTimeFormatWidget = new DateTimeFormatWidget(page);
-    m_shownDateTimeFormat = GetPreferences().dateTimeFormat;
+    m_shownDateTimeFormat = GetPreferences().GetDateFormat();
     m_dateTimeFormatWidget->SetFormat(m_shownDateTimeFormat);
     layout->addWidget(m_dateTimeFormatWidget);
 }

@@ -124,6 +124,11 @@ const QStringList& Preferences::GetLanguages()
     return languages;
 }
 
+QString Preferences::GetDateFormat() const
+{
+    return dateTimeFormat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat) : dateTimeFormat;
+}
+
 void Preferences::Load()
 {
     QSettings settings;
@@ -137,7 +142,7 @@ void Preferences::Load()
     fontColor = read("fontColor", defaults.fontColor).value<QColor>();
     objectColor = read("objectColor", defaults.objectColor).value<QColor>();
     locationColor = read("locationColor", defaults.locationColor).value<QColor>();
-    dateTimeFormat = read("dateTimeFormat", QLocale().dateFormat(QLocale::ShortFormat)).toString();
+    dateTimeFormat = read("dateTimeFormat", QString()).toString();
     language = ReadLanguage(read("language", defaults.language).toString());
     lineStyle = read("lineStyle", defaults.lineStyle).toInt();
     autoSave = read("autoSave", defaults.autoSave).toBool();

@@ -28,8 +28,9 @@ struct Preferences {
     /// Colour of drawn objects without a colour of their own.
     QColor objectColor = QColor(0, 0, 0);
     QColor locationColor = QColor(255, 255, 255);
-    /// Display format of dates and times in property values; the locale's short date
-    /// format when nothing is stored.
+    /// Display format of dates and times in property values as the user chose it; empty
+    /// when nothing is stored, which stands for the locale's short date format at the time
+    /// of use (see GetDateFormat).
     QString dateTimeFormat;
     /// The user-interface language; always one of GetLanguages() after loading.
     QString language = QStringLiteral("en");
@@ -68,6 +69,9 @@ struct Preferences {
     static int GetDefaultHaulCalculationMemory();
     /// The accepted language codes.
     static const QStringList& GetLanguages();
+    /// The format dates are shown in: the chosen one, else the default locale's short date
+    /// format as it is now, not as it was when the preferences were loaded.
+    QString GetDateFormat() const;
 
     /// Reads every key from the settings store, defaults for those absent. Never fails.
     void Load();

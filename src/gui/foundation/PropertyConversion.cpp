@@ -411,7 +411,7 @@ QVariant PropertyValueToQVariant(const PropertyInfo& info, const PropertyTextEnt
         item.calendar = calendar;
         item.mode = static_cast<WorkDateMode>(data ? data->dateKind : 0);
         const bool withTime = data && data->formatKind == 4;
-        item.format = withTime ? QLocale().dateTimeFormat(QLocale::ShortFormat) : GetPreferences().dateTimeFormat;
+        item.format = withTime ? QLocale().dateTimeFormat(QLocale::ShortFormat) : GetPreferences().GetDateFormat();
         item.localTime = withTime;
         if (data && data->dateGetter && owner) {
             item.defaultDate = data->dateGetter(*owner);

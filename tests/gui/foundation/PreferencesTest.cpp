@@ -61,7 +61,7 @@ TEST_F(PreferencesStoreTest, AnEmptyStoreGivesTheDefaults)
     EXPECT_EQ(preferences.fontColor, QColor(Qt::black));
     EXPECT_EQ(preferences.locationColor, QColor(Qt::white));
     EXPECT_EQ(preferences.actualsColor, QColor(Qt::blue));
-    EXPECT_EQ(preferences.dateTimeFormat, QLocale().dateFormat(QLocale::ShortFormat));
+    EXPECT_EQ(preferences.GetDateFormat(), QLocale().dateFormat(QLocale::ShortFormat));
     EXPECT_EQ(preferences.language, QStringLiteral("en"));
     EXPECT_EQ(preferences.autoSaveTime, 600);
     EXPECT_EQ(preferences.diskCacheSize, 52428800);

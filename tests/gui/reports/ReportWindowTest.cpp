@@ -49,6 +49,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ObjectValues.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/foundation/PropertyConversion.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
@@ -203,6 +204,24 @@ TEST_F(ReportWindowTest, FilePrintHasEveryColumnOfTheReport)
     QApplication::processEvents();
     ASSERT_EQ(Grid().GetColumnCount(), 3);
     ExpectEveryColumnPrinted(1);
+}
+
+TEST_F(ReportWindowTest, FilePrintWritesDatesInTheLocaleInForceNotInTheOneOfLoading)
+{
+    // Preferences without a chosen date format, loaded while another locale was the default.
+    const Preferences kept = GetPreferences();
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QSettings().remove(QStringLiteral("dateTimeFormat"));
+        GetPreferences().Load();
+        QLocale::setDefault(before);
+    }
+    QApplication::processEvents();
+    // The first task finishes on 4 March.
+    EXPECT_EQ(Text(1, 5), QLocale().toString(QDate(2027, 3, 4), QLocale().dateFormat(QLocale::ShortFormat)));
+    ExpectEveryColumnPrinted(1);
+    GetPreferences() = kept;
 }
 
 TEST_F(ReportWindowTest, AReportWiderThanAPageContinuesOnFurtherPages)
