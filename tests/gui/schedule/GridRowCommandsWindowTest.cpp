@@ -36,6 +36,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/panels/ObjectSelectionDialog.h"
@@ -734,6 +735,48 @@ TEST_F(GridRowCommandsWindowTest, PastedTextACellCannotReadIsRefusedNamingTheCel
             EXPECT_EQ(Project().GetTasks(true).size(), 1u);
             EXPECT_EQ(UndoText(), undo);
         }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, ARowCopiedInADateFormatTheLocaleDoesNotReadPastesIntoTheEntryRowWhole)
+{
+    // The grids show dates in the chosen format; the locale's own formats do not read it.
+    struct Restore {
+        Preferences saved = GetPreferences();
+        ~Restore() { GetPreferences() = saved; }
+    } restore;
+    GetPreferences().dateTimeFormat = QStringLiteral("M/d/yy");
+    ASSERT_FALSE(QLocale().toDate(QStringLiteral("3/1/27"), QLocale::ShortFormat).isValid());
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        domain::Task& cut = NewPlanWithOneCut();
+        ObjectGridView& view = OpenEntryColumns(kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        ASSERT_EQ(grid.model()->index(FindRow(view, &cut), 2).data().toString(), QStringLiteral("3/1/27"));
+        const std::string undo = UndoText();
+        ClickRowHeader(grid, FindRow(view, &cut));
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        const int entry = grid.model()->rowCount() - 1;
+        QStringList shown;
+        {
+            const test::ModalAnswerer answerer = AcceptMessages(shown);
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid.visualRect(grid.model()->index(entry, 0)).center());
+            QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(Project().GetTasks(true).size(), 2u);
+        const auto* copy = dynamic_cast<const domain::Task*>(view.GetObjectOfRow(entry));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(TaskData(*copy), TaskData(cut));
+        EXPECT_EQ(UndoText(), "Paste");
+        QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(Project().GetTasks(true).size(), 1u);
+        EXPECT_EQ(UndoText(), undo);
     }
 }
 
