@@ -13,6 +13,7 @@
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/OptionTexts.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/foundation/ValueText.h"
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
@@ -31,6 +32,18 @@ template <class T>
 bool Is(int type)
 {
     return type == qMetaTypeId<T>();
+}
+
+/// The date item that reads a date cell's text: the cell's own, or for a cell without a
+/// value (an entry row) one in the date format the cells with a value show.
+WorkDateItem GetReadingDateItem(const QVariant& prototype)
+{
+    if (prototype.userType() == qMetaTypeId<WorkDateItem>()) {
+        return prototype.value<WorkDateItem>();
+    }
+    WorkDateItem item;
+    item.format = GetPreferences().dateTimeFormat;
+    return item;
 }
 
 QString ToQuantityText(const NumberItem& item)
@@ -295,7 +308,7 @@ QVariant FromString(const QString& text, const QVariant& prototype, int metaType
         return QVariant::fromValue(TimeItem{ToTimeOfDay(text)});
     }
     if (Is<WorkDateItem>(type)) {
-        WorkDateItem item = prototype.value<WorkDateItem>();
+        WorkDateItem item = GetReadingDateItem(prototype);
         item.date = ToDate(text, item.mode, item.calendar, item.format);
         return QVariant::fromValue(item);
     }
@@ -399,7 +412,7 @@ bool IsReadableText(const QString& text, const QVariant& prototype, int metaType
         }
         return ok || ToQuantity(trimmed).IsValid();
     case TextKind::Date: {
-        const WorkDateItem item = Is<WorkDateItem>(type) ? prototype.value<WorkDateItem>() : WorkDateItem();
+        const WorkDateItem item = Is<WorkDateItem>(type) ? GetReadingDateItem(prototype) : WorkDateItem();
         return ToDate(trimmed, item.mode, item.calendar, item.format).IsValid();
     }
     case TextKind::Time: return ToQTime(trimmed).isValid();
@@ -425,7 +438,10 @@ QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype
                       (unit.isEmpty() ? QStringLiteral("m") : unit);
             break;
         }
-        case TextKind::Date: example = ToString(date::Date(2027, 3, 1), QString(), false); break;
+        case TextKind::Date:
+            example = ToString(date::Date(2027, 3, 1),
+                               Is<WorkDateItem>(type) ? GetReadingDateItem(prototype).format : QString(), false);
+            break;
         case TextKind::Time: example = ToString(QTime(8, 0), QString()); break;
         case TextKind::Duration: example = Tr("5d 4h"); break;
         case TextKind::Other: break;

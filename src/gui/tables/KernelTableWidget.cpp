@@ -129,13 +129,7 @@ void KernelTableWidget::RunCellEdit(int row, int column, const std::function<voi
         const QVariant value = index.data(Qt::EditRole);
         const auto* delegate = qobject_cast<const QStyledItemDelegate*>(itemDelegateForIndex(index));
         const QString text = delegate != nullptr ? delegate->displayText(value, QLocale()) : ToString(value);
-        QString rowTitle = model()->headerData(row, Qt::Vertical).toString();
-        if (rowTitle.isEmpty()) {
-            rowTitle = QString::number(row + 1);
-        }
-        const QString columnTitle = model()->headerData(column, Qt::Horizontal).toString();
-        MW_THROW(Exception(MakeReasonText(error) + QLatin1Char('\n') +
-                           tr("The cell \"%1\" in row %2 cannot take \"%3\".").arg(columnTitle, rowTitle, text)));
+        MW_THROW(Exception(MakeReasonText(error) + QLatin1Char('\n') + MakeCellRefusalText(row, column, text)));
     }
 }
 

@@ -272,6 +272,10 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 protected:
+    /// The line of a refusal that names the cell (column title, row title) and the text it
+    /// would not take.
+    QString MakeCellRefusalText(int row, int column, const QString& text) const;
+
     /// False leaves the last column out of the printout.
     bool m_printLastColumn = true;
     bool m_allColumnsPrinted = false;

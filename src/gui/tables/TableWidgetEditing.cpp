@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/tables/TableWidget.h"
 #include "utils/Exception.h"
 #include "utils/ScopedValueRollback.h"
@@ -100,30 +102,24 @@ void TableWidget::PasteFromClipboard()
     const QPersistentModelIndex start(range.topLeft());
     const std::optional<int> rowLimit = range.height() >= 2 ? std::optional<int>(range.bottom()) : std::nullopt;
     const std::optional<int> columnLimit = range.width() >= 2 ? std::optional<int>(range.right()) : std::nullopt;
-    int lastRow = start.row();
-    int lastColumn = start.column();
+
+    // The fields of the clipboard's text with the cells they go to: hidden rows and columns
+    // are passed over, and nothing goes past the selection where it spans more than one cell.
+    struct PastedField {
+        int row;
+        int column;
+        QString text;
+    };
+    std::vector<PastedField> fields;
     {
-        // Restored on every way out, also when a hidden target fails its check.
-        const utils::ScopedValueRollback updating(m_updating, true);
         const QString text = QApplication::clipboard()->text(QClipboard::Clipboard);
         int row = start.row();
         int column = start.column();
         QString field;
-        const auto write = [&] {
+        const auto add = [&] {
             const bool beyond = (rowLimit && row > *rowLimit) || (columnLimit && column > *columnLimit);
             if (column < GetColumnCount() && !beyond) {
-                StandardItem* item = GetItem(row, column);
-                if (item->IsEditable()) {
-                    ASSERT(!isIndexHidden(item->GetIndex()));
-                    const QModelIndex index = item->GetIndex();
-                    const auto* delegate = qobject_cast<const ItemDelegate*>(itemDelegateForIndex(index));
-                    const QVariant value = delegate != nullptr ? delegate->FromText(field, index) : QVariant(field);
-                    if (value.isValid()) {
-                        item->SetData(value, Qt::EditRole);
-                    }
-                    lastRow = std::max(lastRow, row);
-                    lastColumn = std::max(lastColumn, column);
-                }
+                fields.push_back({row, column, field});
             }
             field.clear();
         };
@@ -131,32 +127,89 @@ void TableWidget::PasteFromClipboard()
             const QChar c = text[i];
             const bool last = i + 1 == text.size();
             if (c == QLatin1Char('\t')) {
-                write();
+                add();
                 do {
                     ++column;
                 } while (column < GetColumnCount() && isColumnHidden(column));
             } else if (c == QLatin1Char('\n')) {
-                write();
+                add();
                 do {
                     ++row;
                 } while (row < GetRowCount() && isRowHidden(row));
                 column = start.column();
             } else if (c == QChar(13)) {
                 if (last) {
-                    write();
+                    add();
                 }
             } else {
                 field += c;
                 if (last) {
-                    write();
+                    add();
                 }
             }
+        }
+    }
+
+    // Text that a cell cannot read is refused as a typed entry is, before any cell takes
+    // anything: the cells keep their values and nothing is reported.
+    for (const PastedField& field : fields) {
+        const StandardItem* item = FindItem(field.row, field.column);
+        if (item != nullptr && !item->IsEditable()) {
+            continue;
+        }
+        // A row the paste adds has no item yet: its column's delegate says what it reads.
+        const QModelIndex index = item != nullptr ? item->GetIndex() : QModelIndex();
+        QAbstractItemDelegate* delegate =
+            item != nullptr ? itemDelegateForIndex(index) : itemDelegateForColumn(field.column);
+        const auto* reader = qobject_cast<const ItemDelegate*>(delegate != nullptr ? delegate : itemDelegate());
+        if (reader == nullptr) {
+            continue;
+        }
+        const QVariant prototype = index.data(Qt::EditRole);
+        const int type = reader->GetValueType(index);
+        if (!IsReadableText(field.text, prototype, type)) {
+            ReportException(std::make_exception_ptr(
+                Exception(MakeUnreadableTextMessage(field.text, prototype, type) + QLatin1Char('\n') +
+                          MakeCellRefusalText(field.row, field.column, field.text))));
+            return;
+        }
+    }
+
+    int lastRow = start.row();
+    int lastColumn = start.column();
+    {
+        // Restored on every way out, also when a hidden target fails its check.
+        const utils::ScopedValueRollback updating(m_updating, true);
+        for (const PastedField& field : fields) {
+            StandardItem* item = GetItem(field.row, field.column);
+            if (!item->IsEditable()) {
+                continue;
+            }
+            ASSERT(!isIndexHidden(item->GetIndex()));
+            const QModelIndex index = item->GetIndex();
+            const auto* delegate = qobject_cast<const ItemDelegate*>(itemDelegateForIndex(index));
+            const QVariant value = delegate != nullptr ? delegate->FromText(field.text, index) : QVariant(field.text);
+            if (value.isValid()) {
+                item->SetData(value, Qt::EditRole);
+            }
+            lastRow = std::max(lastRow, field.row);
+            lastColumn = std::max(lastColumn, field.column);
         }
     }
     ReportBlock(start.row(), lastRow, start.column(), lastColumn);
     selectionModel()->select(QItemSelection(m_model->index(start.row(), start.column()),
                                             m_model->index(lastRow, lastColumn)),
                              QItemSelectionModel::ClearAndSelect);
+}
+
+QString TableWidget::MakeCellRefusalText(int row, int column, const QString& text) const
+{
+    QString rowTitle = model()->headerData(row, Qt::Vertical).toString();
+    if (rowTitle.isEmpty()) {
+        rowTitle = QString::number(row + 1);
+    }
+    const QString columnTitle = model()->headerData(column, Qt::Horizontal).toString();
+    return tr("The cell \"%1\" in row %2 cannot take \"%3\".").arg(columnTitle, rowTitle, text);
 }
 
 void TableWidget::commitData(QWidget* editor)

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -35,6 +36,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/ItemTypes.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/panels/ObjectSelectionDialog.h"
@@ -108,6 +110,30 @@ protected:
             task->Add(from, to, quantity, true);
         });
         return *task;
+    }
+
+    /// A new plan with "Cut 1" alone: 0-100 on the road, 1000, from 1 to 5 March 2027.
+    domain::Task& NewPlanWithOneCut()
+    {
+        NewRoadPlan();
+        domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+        test::InDocumentTransaction(*m_window, [&] {
+            cut.startTime.Set(date::Date(2027, 3, 1));
+            cut.finishTime.Set(date::Date(2027, 3, 5));
+        });
+        return cut;
+    }
+
+    /// The grid of `kind` with the columns of a task's stations, quantity and timing.
+    ObjectGridView& OpenEntryColumns(const ClassIdType& kind)
+    {
+        ObjectGridView& view = test::OpenGridView(Window(), kind);
+        view.SetColumns({QStringLiteral("name"), QStringLiteral("duration"), QStringLiteral("startTime"),
+                         QStringLiteral("quantity_u"), QStringLiteral("startStation_u"),
+                         QStringLiteral("endStation_u")});
+        view.Refresh();
+        QApplication::processEvents();
+        return view;
     }
 
     /// The names of the grid's rows from the top, blank rows and the entry row left out.
@@ -543,19 +569,9 @@ TEST_F(GridRowCommandsWindowTest, TextACellCannotReadIsRefusedWithWhatItTakesAnd
     for (const ClassIdType& kind :
          {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
         SCOPED_TRACE(GridName(kind));
-        NewRoadPlan();
-        domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
-        test::InDocumentTransaction(*m_window, [&] {
-            cut.startTime.Set(date::Date(2027, 3, 1));
-            cut.finishTime.Set(date::Date(2027, 3, 5));
-        });
+        domain::Task& cut = NewPlanWithOneCut();
         const std::string data = TaskData(cut);
-        ObjectGridView& view = test::OpenGridView(Window(), kind);
-        view.SetColumns({QStringLiteral("name"), QStringLiteral("duration"), QStringLiteral("startTime"),
-                         QStringLiteral("quantity_u"), QStringLiteral("startStation_u"),
-                         QStringLiteral("endStation_u")});
-        view.Refresh();
-        QApplication::processEvents();
+        ObjectGridView& view = OpenEntryColumns(kind);
         GraphicalView::Table& grid = *view.GetGrid();
         const std::string undo = UndoText();
         for (const bool entryRow : {false, true}) {
@@ -627,6 +643,140 @@ TEST_F(GridRowCommandsWindowTest, TextThePropertiesPaneCannotReadIsRefusedAndThe
         EXPECT_EQ(TaskData(cut), data);
         EXPECT_EQ(UndoText(), undo);
         EXPECT_EQ(test::PropertiesPaneText(QString::fromUtf8(entry.path)), before);
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, PastedTextACellCannotReadIsRefusedNamingTheCellAndNothingChanges)
+{
+    struct Paste {
+        /// The cell the paste starts at.
+        const char* column;
+        const char* text;
+        /// The start of the refusal: what cannot be read, or why the value does not fit.
+        const char* refusal;
+        /// The cell that refused and the text it shows, as its line of the refusal names them.
+        const char* cell;
+    };
+    const Paste pastes[] = {
+        {"quantity_u", "abc", "\"abc\" cannot be read here. Type a number with or without a unit, such as \"",
+         "\"Quantity\" in row %1 cannot take \"abc\"."},
+        {"startStation_u", "abc", "\"abc\" cannot be read here. Type a number with or without a unit, such as \"",
+         "\"Start station\" in row %1 cannot take \"abc\"."},
+        {"endStation_u", "12OO", "Incompatible units\n", "\"End station\" in row %1 cannot take \"12 OO\"."},
+        {"duration", "abc", "\"abc\" cannot be read here. Type a duration, such as \"",
+         "\"Duration\" in row %1 cannot take \"abc\"."},
+        {"startTime", "1.3.2027", "\"1.3.2027\" cannot be read here. Type a date, such as \"",
+         "\"Start\" in row %1 cannot take \"1.3.2027\"."},
+        // One field that cannot be read refuses the whole paste: the readable quantity stays out too.
+        {"quantity_u", "250\tabc", "\"abc\" cannot be read here. Type a number with or without a unit, such as \"",
+         "\"Start station\" in row %1 cannot take \"abc\"."},
+    };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        domain::Task& cut = NewPlanWithOneCut();
+        const std::string data = TaskData(cut);
+        ObjectGridView& view = OpenEntryColumns(kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        const std::string undo = UndoText();
+        const int quantityColumn = static_cast<int>(view.GetColumns().indexOf(QStringLiteral("quantity_u")));
+        const auto pasteInto = [&](int row, int column, const QString& text) {
+            QApplication::clipboard()->setText(text);
+            const QModelIndex cell = grid.model()->index(row, column);
+            grid.scrollTo(cell);
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QApplication::setActiveWindow(&Window());
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+            QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+        };
+        for (const bool entryRow : {false, true}) {
+            const auto targetRow = [&] { return entryRow ? grid.model()->rowCount() - 1 : FindRow(view, &cut); };
+            const int rows = grid.model()->rowCount();
+            const QString rowTitle = QString::number(targetRow() + 1);
+            for (const Paste& paste : pastes) {
+                SCOPED_TRACE(std::string(paste.column) + " " + paste.text + (entryRow ? " in the entry row" : ""));
+                const int column = static_cast<int>(view.GetColumns().indexOf(QString::fromUtf8(paste.column)));
+                ASSERT_GE(column, 0);
+                const QString shownQuantity = grid.model()->index(targetRow(), quantityColumn).data().toString();
+                QStringList shown;
+                {
+                    const test::ModalAnswerer answerer = AcceptMessages(shown);
+                    pasteInto(targetRow(), column, QString::fromUtf8(paste.text));
+                    QTest::qWait(50);
+                }
+                QApplication::setActiveWindow(&Window());
+                QApplication::processEvents();
+                ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8(paste.refusal))) << shown[0].toStdString();
+                EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\nThe cell ") + QString::fromUtf8(paste.cell).arg(rowTitle)))
+                    << shown[0].toStdString();
+                EXPECT_EQ(TaskData(cut), data);
+                EXPECT_EQ(Project().GetTasks(true).size(), 1u);
+                EXPECT_EQ(UndoText(), undo);
+                EXPECT_EQ(grid.model()->rowCount(), rows);
+                EXPECT_EQ(grid.model()->index(targetRow(), quantityColumn).data().toString(), shownQuantity);
+            }
+            // Text the cells read goes in as one step, which Ctrl+Z takes back.
+            QStringList shown;
+            {
+                const test::ModalAnswerer answerer = AcceptMessages(shown);
+                pasteInto(targetRow(), quantityColumn, QStringLiteral("250"));
+            }
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(UndoText(), "Paste");
+            const auto* pasted = dynamic_cast<const domain::Task*>(entryRow ? view.GetObjectOfRow(rows - 1) : &cut);
+            ASSERT_NE(pasted, nullptr);
+            EXPECT_EQ(pasted->GetQuantity().value_or(-1.0), 250.0);
+            EXPECT_EQ(Project().GetTasks(true).size(), entryRow ? 2u : 1u);
+            QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(TaskData(cut), data);
+            EXPECT_EQ(Project().GetTasks(true).size(), 1u);
+            EXPECT_EQ(UndoText(), undo);
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, ARowCopiedInADateFormatTheLocaleDoesNotReadPastesIntoTheEntryRowWhole)
+{
+    // The grids show dates in the chosen format; the locale's own formats do not read it.
+    struct Restore {
+        Preferences saved = GetPreferences();
+        ~Restore() { GetPreferences() = saved; }
+    } restore;
+    GetPreferences().dateTimeFormat = QStringLiteral("M/d/yy");
+    ASSERT_FALSE(QLocale().toDate(QStringLiteral("3/1/27"), QLocale::ShortFormat).isValid());
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        domain::Task& cut = NewPlanWithOneCut();
+        ObjectGridView& view = OpenEntryColumns(kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        ASSERT_EQ(grid.model()->index(FindRow(view, &cut), 2).data().toString(), QStringLiteral("3/1/27"));
+        const std::string undo = UndoText();
+        ClickRowHeader(grid, FindRow(view, &cut));
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        const int entry = grid.model()->rowCount() - 1;
+        QStringList shown;
+        {
+            const test::ModalAnswerer answerer = AcceptMessages(shown);
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid.visualRect(grid.model()->index(entry, 0)).center());
+            QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(Project().GetTasks(true).size(), 2u);
+        const auto* copy = dynamic_cast<const domain::Task*>(view.GetObjectOfRow(entry));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(TaskData(*copy), TaskData(cut));
+        EXPECT_EQ(UndoText(), "Paste");
+        QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(Project().GetTasks(true).size(), 1u);
+        EXPECT_EQ(UndoText(), undo);
     }
 }
 
