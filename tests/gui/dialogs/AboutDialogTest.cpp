@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLockFile>
 #include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QTextEdit>
@@ -196,7 +197,12 @@ TEST_F(AboutDialogTest, TheLinksOfTheProgramWindowsAboutOpenTheirTextsOrSayWhyNo
         {"creditsLabel", "credits.txt", "Credits", Outcome::NoProgram},
         {"licenseLabel", "license.txt", "License", Outcome::Missing},
     };
-    // The texts stand in the data folder of the program, which the test program's lacks.
+    // The texts stand in the data folder of the program, which the test program's lacks. Every
+    // run of this test program shares that folder (the suite runs in several processes at once),
+    // so the runs take turns while they add, move and remove the texts.
+    QDir().mkpath(GetDataPath(QString()));
+    QLockFile turn(GetDataPath(QStringLiteral(".about-texts.lock")));
+    ASSERT_TRUE(turn.lock());
     QStringList made;
     for (const char* file : {"license.txt", "credits.txt"}) {
         const QString path = GetDataPath(QString::fromLatin1(file));
