@@ -119,6 +119,15 @@ void TableWidget::PasteFromClipboard()
         const auto add = [&] {
             const bool beyond = (rowLimit && row > *rowLimit) || (columnLimit && column > *columnLimit);
             if (column < GetColumnCount() && !beyond) {
+                // The blanks before a hierarchy cell's text are the outline that a copy puts
+                // there, not part of the text: a pasted row takes its place, not the copied depth.
+                if (column == m_hierarchyColumn) {
+                    qsizetype blanks = 0;
+                    while (blanks < field.size() && field[blanks] == QLatin1Char(' ')) {
+                        ++blanks;
+                    }
+                    field.remove(0, blanks);
+                }
                 fields.push_back({row, column, field});
             }
             field.clear();

@@ -780,6 +780,36 @@ TEST_F(GridRowCommandsWindowTest, ARowCopiedInADateFormatTheLocaleDoesNotReadPas
     }
 }
 
+TEST_F(GridRowCommandsWindowTest, ACopiedInnerRowPastedOntoAnotherRowGivesItTheNameNotTheDepth)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        NewRoadPlan();
+        domain::Task& earth = NewTask("Earth 1", 0.0, 100.0, 1000.0);
+        domain::Task& inner = NewTask("Earth 2", 0.0, 50.0, 500.0, &earth);
+        domain::Task& fill = NewTask("Fill 3", 100.0, 200.0, 300.0);
+        ObjectGridView& view = OpenEntryColumns(kind);
+        GraphicalView::Table& grid = *view.GetGrid();
+        const int name = ColumnOf(view, "name");
+        ClickRowHeader(grid, FindRow(view, &inner));
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        ClickRowHeader(grid, FindRow(view, &fill));
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(fill.GetName(), "Earth 2");
+        EXPECT_EQ(fill.parent(), Project().rootTask());
+        const auto shownName = [&] {
+            return grid.GetData(FindRow(view, &fill), name).value<HierarchyItem>().text.toStdString();
+        };
+        EXPECT_EQ(shownName(), "Earth 2");
+        view.Refresh();
+        QApplication::processEvents();
+        EXPECT_EQ(shownName(), "Earth 2");
+        EXPECT_EQ(UndoText(), "Paste");
+    }
+}
+
 TEST_F(GridRowCommandsWindowTest, AValueTypedIntoASelectedColumnMakesNoTaskOfTheBlankRowsItCovers)
 {
     for (const ClassIdType& kind :
