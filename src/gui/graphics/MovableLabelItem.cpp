@@ -158,6 +158,21 @@ QRectF MovableLabelItem::GetRect() const
     return m_rect;
 }
 
+std::optional<GraphicsItem::DrawnExtent> MovableLabelItem::GetDrawnExtent() const
+{
+    const QPainterPath path = m_target->GetShape();
+    if (path.elementCount() == 0 || m_text.isEmpty()) {
+        return std::nullopt;
+    }
+    // The text turns about its point on the target at any angle: a circle about that point
+    // that holds the box DrawText places there.
+    const QTransform& transform = GetViewTransform();
+    const QPointF point =
+        mapToScene(transform.inverted().map(transform.map(path).pointAtPercent(m_position)));
+    const double reach = std::hypot(m_textBounds.width() * 0.5, m_textBounds.height() + 2.0) + 1.0;
+    return DrawnExtent{QRectF(point, QSizeF(0.0, 0.0)), QMarginsF(reach, reach, reach, reach)};
+}
+
 QPainterPath MovableLabelItem::shape() const
 {
     return m_path;

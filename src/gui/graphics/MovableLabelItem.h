@@ -46,6 +46,7 @@ public:
     using GraphicsItem::UpdateGeometry;
     void UpdateGeometry(const QTransform& transform) override;
     QRectF GetRect() const override;
+    std::optional<DrawnExtent> GetDrawnExtent() const override;
     bool KeepsGeometryUnder(const QTransform& last, const QTransform& transform) const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

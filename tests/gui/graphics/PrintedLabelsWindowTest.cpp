@@ -2,6 +2,7 @@
 // about its anchor) is printed whole, in portrait as in landscape: File > Print of the program's
 // window into a PDF, read back with Qt PDF.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,7 @@
 #include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
+#include "presentation/views/TimeLocationViewSettings.h"
 
 namespace mw::gui {
 namespace {
@@ -63,6 +65,7 @@ protected:
                 made.Add(from, to, 1000.0, true);
                 made.startTime.Set(date::Date(2027, 3, 1 + 7 * week));
                 made.finishTime.Set(date::Date(2027, 3, 5 + 7 * week));
+                m_last = &made;
             };
             task("Cut A", 100.0, 300.0, 0);
             task("Fill C", 400.0, 700.0, 1);
@@ -84,11 +87,12 @@ protected:
 
     /// Prints the current view in each orientation and checks that every text is printed, each
     /// time inside the page's margins.
-    void ExpectPrintedWhole(const QString& name, const QStringList& texts)
+    void ExpectPrintedWhole(const QString& name, const QStringList& texts,
+                            std::initializer_list<int> orientations = {0, 1})
     {
         const presentation::PrintSettings& print =
             *presentation::FindSettings(*m_window->GetDocument()->GetProject())->printSettings();
-        for (const int orientation : {0, 1}) {
+        for (const int orientation : orientations) {
             SCOPED_TRACE(orientation == 0 ? "portrait" : "landscape");
             const QString path = m_folder.filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(orientation));
             test::PrintCurrentViewToPdf(orientation, path);
@@ -124,6 +128,7 @@ protected:
     std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
     test::ScopedDialogHooks m_hooks;
     QTemporaryDir m_folder;
+    domain::Task* m_last = nullptr;
 };
 
 TEST_F(PrintedLabelsWindowTest, TheGanttBarsLabelsArePrintedWhole)
@@ -165,6 +170,22 @@ TEST_F(PrintedLabelsWindowTest, ATextBoxBelowTheLastTaskRowOfTheGanttIsPrinted)
     });
     ASSERT_TRUE(QTest::qWaitFor([view, box] { return view->GetObjectItem(box) != nullptr; }));
     ExpectPrintedWhole(QStringLiteral("gantt-below"), {QStringLiteral("H note below the rows"), QStringLiteral("Fill D")});
+}
+
+TEST_F(PrintedLabelsWindowTest, ATaskLabelAtTheEndOfTheTimeLocationLineIsPrintedWhole)
+{
+    GraphicalView* view = OpenView(presentation::TimeLocationViewSettings::GetStaticClassId());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(m_window->GetCurrentView(), view);
+    // Moved to the end of the last task's line, at the corner of the road and the plan, under a
+    // name of one word: the PDF keeps a sloping label's words apart (in landscape its glyphs too,
+    // so only portrait is read back).
+    const std::string key = view->MakeSettingsKey(QStringLiteral("labelPosition")).toStdString();
+    test::InDocumentTransaction(*m_window, [this, &key] {
+        m_last->SetName("Topsoiling");
+        m_last->SetProperty(key, 1.0);
+    });
+    ExpectPrintedWhole(QStringLiteral("timelocation"), {QStringLiteral("Topsoiling")}, {0});
 }
 
 }  // namespace
