@@ -367,6 +367,7 @@ private:
     bool m_saveHeldBack = false;
     /// The focus was in the Hauls pane at its last move.
     bool m_haulPaneFocused = false;
+    /// A pane that takes the object commands had the focus when they were last enabled.
     bool m_commandPaneFocused = false;
     /// The Properties pane shows the hauls selected in the Hauls pane.
     bool m_haulPropertiesShown = false;
