@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "domain/core/Exception.h"
@@ -60,15 +62,131 @@ void PlaceAfter(const Task& task, Task& part)
     }
 }
 
-Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
+/// A haul like `model` between other tasks, carrying `amount`.
+Haul* CreateHaul(Task& source, const Haul& model, Task& destination, double amount)
 {
     auto* haul = new Haul(source, model.sourceStartStation(), model.sourceCenterStation(), model.sourceEndStation(),
                           destination, model.destinationStartStation(), model.destinationCenterStation(),
-                          model.destinationEndStation(), model.quantity(), *model.sourceMaterial(), model.refined(),
+                          model.destinationEndStation(), amount, *model.sourceMaterial(), model.refined(),
                           model.distance(), model.route(), model.startTime(), model.finishTime(), model.calculated());
     CopyViewMarks(model, *haul);
     AnnounceCreated(haul);
     return haul;
+}
+
+Haul* CreateHaul(Task& source, const Haul& model, Task& destination)
+{
+    return CreateHaul(source, model, destination, model.quantity());
+}
+
+/// Replaces each haul out of and into `task` by one that keeps 1 - `fraction` of its
+/// quantity and one of `part` that takes `fraction`, so that neither holds more hauled
+/// than its share of the quantity. Stations, route and times stay as they were.
+void ShareHauls(Task& task, Task& part, double fraction)
+{
+    const auto share = [&](Haul& haul, bool outgoing) {
+        const double moved = haul.quantity() * fraction;
+        const double kept = haul.quantity() - moved;
+        Task& source = outgoing ? part : *haul.GetSource();
+        Task& destination = outgoing ? *haul.destination() : part;
+        // A piece too small to be a haul leaves the whole haul on the side that has the rest.
+        if (utils::IsLessOrEqual(moved, 0.0)) {
+            return;
+        }
+        if (utils::IsLessOrEqual(kept, 0.0)) {
+            CreateHaul(source, haul, destination, haul.quantity());
+        } else {
+            CreateHaul(outgoing ? task : source, haul, outgoing ? destination : task, kept);
+            CreateHaul(source, haul, destination, moved);
+        }
+        haul.Destroy();
+    };
+    for (Haul* haul : task.GetOutgoingHauls()) {
+        share(*haul, true);
+    }
+    const Task::HaulList incoming = task.incomingHauls.GetStored();
+    for (Haul* haul : incoming) {
+        share(*haul, false);
+    }
+}
+
+/// Whether the actual lies wholly below `station` (true), wholly from it up (false) or
+/// across it (none).
+std::optional<bool> IsActualBelow(const Task::Actual& actual, double station)
+{
+    const double low = std::min(std::get<0>(actual), std::get<1>(actual));
+    const double high = std::max(std::get<0>(actual), std::get<1>(actual));
+    if (utils::IsLessOrEqual(high, station) && !utils::AreEqual(low, station)) {
+        return true;
+    }
+    if (utils::IsGreaterOrEqual(low, station)) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+/// The actual's stretch from `from` to `to` (in its own direction) with its share of the
+/// amount by length.
+Task::Actual CutActual(const Task::Actual& actual, double from, double to)
+{
+    const double first = std::get<0>(actual);
+    const double second = std::get<1>(actual);
+    const double length = std::fabs(second - first);
+    const double amount = std::get<2>(actual) * std::fabs(to - from) / length;
+    const bool rising = first <= second;
+    return {rising ? from : to, rising ? to : from, amount, std::get<3>(actual), std::get<4>(actual)};
+}
+
+/// Gives the task and its new part the actuals each holds after a split; a side left
+/// without actuals has nothing done: no completion and no actual times.
+void SetSplitActuals(Task& task, Task& part, const Task::ActualList& kept, const Task::ActualList& moved)
+{
+    for (auto [side, list] : {std::pair<Task*, const Task::ActualList*>{&task, &kept}, {&part, &moved}}) {
+        side->actuals.Set(*list);
+        if (list->empty()) {
+            side->completion.Set(0.0);
+            side->actualStartTime.Set(date::Date());
+            side->actualFinishTime.Set(date::Date());
+        }
+    }
+}
+
+/// The actuals of a task split at `station`: each goes with the stations it was recorded
+/// on, one across the station in two pieces by length.
+void ShareActualsByStation(Task& task, Task& part, const Task::ActualList& actuals, double station)
+{
+    if (actuals.empty()) {
+        return;
+    }
+    Task::ActualList kept;
+    Task::ActualList moved;
+    for (const Task::Actual& actual : actuals) {
+        const std::optional<bool> below = IsActualBelow(actual, station);
+        if (below) {
+            (*below ? kept : moved).push_back(actual);
+            continue;
+        }
+        const double low = std::min(std::get<0>(actual), std::get<1>(actual));
+        const double high = std::max(std::get<0>(actual), std::get<1>(actual));
+        kept.push_back(CutActual(actual, low, station));
+        moved.push_back(CutActual(actual, station, high));
+    }
+    SetSplitActuals(task, part, kept, moved);
+}
+
+/// The actuals of a task split by quantity: each is shared by the same fraction.
+void ShareActualsByFraction(Task& task, Task& part, const Task::ActualList& actuals, double fraction)
+{
+    if (actuals.empty()) {
+        return;
+    }
+    Task::ActualList kept = actuals;
+    Task::ActualList moved = actuals;
+    for (std::size_t i = 0; i < actuals.size(); ++i) {
+        std::get<2>(moved[i]) = std::get<2>(actuals[i]) * fraction;
+        std::get<2>(kept[i]) = std::get<2>(actuals[i]) - std::get<2>(moved[i]);
+    }
+    SetSplitActuals(task, part, kept, moved);
 }
 
 }  // namespace
@@ -101,11 +219,13 @@ Task* Task::SplitByStation(double station, HaulPartRouter& router)
     const QuantityIntervalMap upperPart = Intersect(map, station, originalEndStation);
     const double originalQuantity = GetQuantity().value_or(0.0);
     ASSERT(originalEndStation > originalStartStation);
+    const ActualList originalActuals = actuals.GetStored();
 
     intervals.Set(lowerPart);
     Task* part = Clone();
     PlaceAfter(*this, *part);
     part->intervals.Set(upperPart);
+    ShareActualsByStation(*this, *part, originalActuals, station);
 
     for (Haul* haul : GetOutgoingHauls()) {
         haul->SplitAtStation(station, true, *part, router);
@@ -178,10 +298,13 @@ Task* Task::SplitByPercentage(double fraction)
         kept.add(MakeMapValue(lower, upper, amount * (1.0 - fraction)));
         moved.add(MakeMapValue(lower, upper, amount * fraction));
     }
+    const ActualList originalActuals = actuals.GetStored();
     intervals.Set(kept);
     Task* part = Clone();
     PlaceAfter(*this, *part);
     part->intervals.Set(moved);
+    ShareHauls(*this, *part, fraction);
+    ShareActualsByFraction(*this, *part, originalActuals, fraction);
 
     if (duration().IsValid() && HasManualDuration(*this)) {
         date::TimeDuration keptDuration = duration();

@@ -248,7 +248,7 @@ QString ToString(const QVariant& value, const QLocale& locale, const OptionItem:
     }
     if (Is<WorkTimeDurationItem>(type)) {
         const WorkTimeDurationItem item = value.value<WorkTimeDurationItem>();
-        return ToString(item.duration, item.calendar);
+        return item.elapsed ? ToElapsedString(item.duration) : ToString(item.duration, item.calendar);
     }
     if (Is<TimeItem>(type)) {
         return ToString(ToQTime(value.value<TimeItem>().time), QString());

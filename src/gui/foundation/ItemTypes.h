@@ -84,10 +84,12 @@ struct WorkDateItem {
     friend bool operator<(const WorkDateItem& a, const WorkDateItem& b);
 };
 
-/// A duration counted in the work time of a calendar.
+/// A duration counted in the work time of a calendar, or in calendar time when it is
+/// `elapsed` (the span between two dates).
 struct WorkTimeDurationItem {
     date::TimeDuration duration;
     const domain::Calendar* calendar = nullptr;
+    bool elapsed = false;
 
     friend bool operator==(const WorkTimeDurationItem& a, const WorkTimeDurationItem& b);
     friend bool operator<(const WorkTimeDurationItem& a, const WorkTimeDurationItem& b);

@@ -233,7 +233,7 @@ void PropertyManager::AddPresentationProperties()
                std::string("[predecessor] \u2192 [successor]"));
     addProject("decimalPlaces", MW_PROPERTY_TEXT("Decimal places (lengths, stations, quantities)"), 0);
     addProject("defaultBaselineName", MW_PROPERTY_TEXT("Default baseline name"),
-               std::string("[className] [id] ([modificationTime])"));
+               std::string("[className] [id] ([creationTime])"));
     addProject("haulDistanceCombinationIntervals", MW_PROPERTY_TEXT("Combine hauls within distances"),
                std::vector<std::any>{0.0, 500.0, 1000.0, 2000.0, std::numeric_limits<double>::infinity()});
     addProject("haulStationCombinationInterval", MW_PROPERTY_TEXT("Combine hauls within stations"), 300.0);

@@ -289,7 +289,7 @@ const PropertyRow kActualRows[] = {
     {"remainingQuantity", MW_PROPERTY_TEXT("Remaining quantity")},
     {"actualStartTime", MW_PROPERTY_TEXT("Actual start"), 0, 1},
     {"actualFinishTime", MW_PROPERTY_TEXT("Actual finish"), 0, 2},
-    {"actualDuration", MW_PROPERTY_TEXT("Actual duration")},
+    {"actualDuration", MW_PROPERTY_TEXT("Actual duration"), 6},
     {"completion", MW_PROPERTY_TEXT("Completion"), 1},
 };
 
@@ -298,8 +298,8 @@ const PropertyRow kBaselineRows[] = {
     {"baselineStart", MW_PROPERTY_TEXT("Baseline start")},
     {"baselineFinish", MW_PROPERTY_TEXT("Baseline finish")},
     {"baselineDuration", MW_PROPERTY_TEXT("Baseline duration")},
-    {"startVariance", MW_PROPERTY_TEXT("Start variance")},
-    {"finishVariance", MW_PROPERTY_TEXT("Finish variance")},
+    {"startVariance", MW_PROPERTY_TEXT("Start variance"), 6},
+    {"finishVariance", MW_PROPERTY_TEXT("Finish variance"), 6},
     {"durationVariance", MW_PROPERTY_TEXT("Duration variance")},
 };
 

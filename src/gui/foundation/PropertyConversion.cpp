@@ -428,7 +428,9 @@ QVariant PropertyValueToQVariant(const PropertyInfo& info, const PropertyTextEnt
                 item.duration = date::TimeDuration(*span);
             }
         }
-        item.calendar = calendar;
+        // A span between two dates is not shortened to the work hours of the owner's calendar.
+        item.elapsed = data != nullptr && data->formatKind == 6;
+        item.calendar = item.elapsed ? nullptr : calendar;
         return QVariant::fromValue(item);
     }
     if (type == typeid(serialization::Color)) {

@@ -75,7 +75,7 @@ public:
         /// 1 the start of a span, 2 its finish, 0 neither.
         int dateKind = 0;
         /// 0 default, 1 percentage, 2 all significant digits, 3 font family, 4 date with time
-        /// of day, 5 symbol.
+        /// of day, 5 symbol, 6 elapsed time (a duration between two dates, not work time).
         int formatKind = 0;
         DateGetter dateGetter;
         OptionsGetter optionsGetter;

@@ -252,12 +252,14 @@ double ToDouble(const QString& text, const QLocale& locale, bool* ok)
     return value;
 }
 
-QString ToString(const date::TimeDuration& duration, const domain::Calendar* calendar)
+namespace {
+
+/// The duration's text with days, weeks, months and years of the given hours.
+QString ToDurationString(const date::TimeDuration& duration, const WorkHours& hours)
 {
     if (!duration.IsValid()) {
         return {};
     }
-    const WorkHours hours = GetWorkHours(calendar);
     const long long perYear = ToPeriodSeconds(hours.year, kFixedSecondsPerYear);
     const long long perMonth = ToPeriodSeconds(hours.month, kFixedSecondsPerMonth);
     const long long perWeek = ToPeriodSeconds(hours.week, kFixedSecondsPerWeek);
@@ -308,6 +310,18 @@ QString ToString(const date::TimeDuration& duration, const domain::Calendar* cal
         parts << TrString("%1s").arg(rest % 60);
     }
     return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString ToString(const date::TimeDuration& duration, const domain::Calendar* calendar)
+{
+    return ToDurationString(duration, GetWorkHours(calendar));
+}
+
+QString ToElapsedString(const date::TimeDuration& duration)
+{
+    return ToDurationString(duration, WorkHours());
 }
 
 date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calendar)

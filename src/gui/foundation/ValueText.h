@@ -61,6 +61,10 @@ double ToDouble(const QString& text, const QLocale& locale, bool* ok = nullptr);
 /// The duration in work time, in the unit of the project's resolution or compound
 /// ("2w 2d 4h"); empty for an invalid duration.
 QString ToString(const date::TimeDuration& duration, const domain::Calendar* calendar);
+/// The duration as calendar time (24-hour days, 7-day weeks, 30-day months, 365-day
+/// years) in the same units: a span between two dates, such as a variance, whatever the
+/// work hours of the task it belongs to.
+QString ToElapsedString(const date::TimeDuration& duration);
 /// Reads a duration: a bare number in the unit of the resolution (work days under
 /// Automatic), else terms such as "1d 4h", "90min" or "5m" (minutes). Empty text, or a term
 /// beyond 64-bit seconds, gives the invalid duration.

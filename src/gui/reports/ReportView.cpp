@@ -47,6 +47,13 @@ namespace {
 
 const QString kReportContext = QStringLiteral("ReportView");
 
+/// The decimals the grid shows numbers and quantities with: the project's.
+int GetShownDecimals()
+{
+    const domain::Project* project = GetProject();
+    return project != nullptr ? GetPropertyValue<int>(*project, QStringLiteral("decimalPlaces")).value_or(0) : 0;
+}
+
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("mw::gui::ReportView", text);
@@ -421,7 +428,8 @@ void ReportView::UpdateGridContents()
     // Many rows name the same few objects, whose names share their templates and materials.
     const NameReadBatch names;
     try {
-        const std::unique_ptr<presentation::Report::Row> root = m_report.MakeRows();
+        // Groups of numbers and quantities hold the values that read alike in the grid.
+        const std::unique_ptr<presentation::Report::Row> root = m_report.MakeRows(GetShownDecimals());
         filling = true;
         if (m_report.crosstab()) {
             ClearGrid();

@@ -42,7 +42,7 @@ bool IsSameValue(const QVariant& a, const QVariant& b)
     if (a.metaType() == QMetaType::fromType<WorkTimeDurationItem>()) {
         const auto& first = *static_cast<const WorkTimeDurationItem*>(da);
         const auto& second = *static_cast<const WorkTimeDurationItem*>(db);
-        return first.calendar == second.calendar && first == second;
+        return first.calendar == second.calendar && first.elapsed == second.elapsed && first == second;
     }
     // A date's equality leaves out how its text is written: a cell rebuilt after the date
     // format changed holds the same day in another form.

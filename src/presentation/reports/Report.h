@@ -136,7 +136,9 @@ public:
 
     // Row building. MakeRows is the one entry of a run; it rewrites the working members,
     // so two runs on one report must not overlap. The caller owns the tree.
-    std::unique_ptr<Row> MakeRows() const;
+    /// `shownDecimals`: the decimals the caller shows numbers and quantities with, so that
+    /// values shown alike group together; none groups on the exact values.
+    std::unique_ptr<Row> MakeRows(std::optional<int> shownDecimals = std::nullopt) const;
 
     /// Throws INVALID_CROSSTAB unless there are three columns, two group columns and an
     /// aggregate for the third column.
@@ -149,7 +151,8 @@ public:
     /// Bucket edges from the boundary at or before `start` to the one at or after `finish`.
     static std::vector<date::Date> MakeTimeBuckets(date::WeekDay firstDayOfWeek, const date::Date& start,
                                                    const date::Date& finish, const date::Interval& interval);
-    /// The bucket of a value in the column's groupIntervals entry.
+    /// The bucket of a value in the column's groupIntervals entry; without one, the value
+    /// itself, a number or quantity rounded as the run's shown decimals show it.
     OptionalVariantPair FindBucket(const std::string& column, const domain::Variant& value) const;
     /// The lower bounds of the row's buckets in the group columns; empty when a cell has
     /// no bucket.
@@ -209,6 +212,7 @@ private:
     mutable std::string m_startTimeColumn;
     mutable std::string m_finishTimeColumn;
     mutable std::string m_calendarColumn;
+    mutable std::optional<int> m_shownDecimals;
 
 public:
     // Properties, in registration order.

@@ -362,11 +362,12 @@ void AddGrandTotals(const Report& report, Report::Row& root)
 
 }  // namespace
 
-std::unique_ptr<Report::Row> Report::MakeRows() const
+std::unique_ptr<Report::Row> Report::MakeRows(std::optional<int> shownDecimals) const
 {
     if (crosstab()) {
         CheckCrosstab();
     }
+    m_shownDecimals = shownDecimals;
     m_columnIndexes.clear();
     m_columnKeys.clear();
     const ColumnList& names = columns();

@@ -2,6 +2,7 @@
 // time-split report), placing values into buckets, the value orders and sorting.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -185,6 +186,28 @@ domain::Variant Scale(const domain::Variant& value, double share)
         domain::Quantity scaled = *quantity;
         scaled *= share;
         return scaled;
+    }
+    return value;
+}
+
+/// A number or quantity rounded to `decimals`, as its text shows it; other values and
+/// numbers without decimals given stay as they are.
+domain::Variant RoundAsShown(const domain::Variant& value, std::optional<int> decimals)
+{
+    if (!decimals || *decimals < 0 || *decimals > 15) {
+        return value;
+    }
+    const double scale = std::pow(10.0, *decimals);
+    const auto round = [scale](double number) {
+        const double rounded = std::round(number * scale) / scale;
+        // A number beyond the product's range stays; -0 groups with 0.
+        return std::isfinite(rounded) ? rounded + 0.0 : number;
+    };
+    if (const auto* number = std::get_if<double>(&value)) {
+        return round(*number);
+    }
+    if (const auto* quantity = std::get_if<domain::Quantity>(&value); quantity != nullptr && quantity->IsValid()) {
+        return domain::Quantity(round(quantity->GetValue()), quantity->GetMaterial(), quantity->GetUnit());
     }
     return value;
 }
@@ -474,7 +497,8 @@ Report::OptionalVariantPair Report::FindBucket(const std::string& column, const 
     const auto found = m_groupIntervals.find(column);
     // An empty entry, as an Interval box left empty stores it, groups on the value itself.
     if (found == m_groupIntervals.end() || found->second.empty()) {
-        return std::make_pair(value, value);
+        const domain::Variant shown = RoundAsShown(value, m_shownDecimals);
+        return std::make_pair(shown, shown);
     }
     const IntervalList& entry = found->second;
     if (const auto* number = std::get_if<double>(&value)) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -484,6 +485,48 @@ TEST_F(ReportWindowTest, AnEmptyIntervalBoxPassedThroughRecordsNothingAndGroupsO
     QApplication::processEvents();
     EXPECT_EQ(groups(), each);
     EXPECT_EQ(Grid().GetRowCount(), 3 + 3 + 12);
+}
+
+TEST_F(ReportWindowTest, QuantitiesThatReadAlikeInThePlanDecimalsMakeOneGroup)
+{
+    struct Case {
+        const char* what;
+        int decimals;
+        double first, second;
+        std::vector<QString> groups;
+        int rows;
+    };
+    // The two first tasks get other quantities than the 1000 m3 of the rest.
+    const Case cases[] = {
+        {"values just off 1000 shown as 1000", 0, 1000.0 - 3e-10, 1000.0 + 3e-10,
+         {QString(), QStringLiteral("1000 m3")}, 2 + 3 + 12},
+        {"a tenth more, shown with one decimal", 1, 1000.3, 1000.3,
+         {QString(), QStringLiteral("1000.0 m3"), QStringLiteral("1000.3 m3")}, 3 + 3 + 12},
+    };
+    TickGroup(*m_window, 2, true);
+    ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"quantity_u"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InTransaction([&] {
+            Project().SetDynamicProperty("decimalPlaces", std::any(c.decimals));
+            m_tasks[0]->quantity.Set(c.first);
+            m_tasks[1]->quantity.Set(c.second);
+        });
+        QApplication::processEvents();
+        for (const auto& [task, quantity] : {std::pair{m_tasks[0], c.first}, std::pair{m_tasks[1], c.second}}) {
+            const double stored = task->GetQuantity().value_or(0.0);
+            ASSERT_NEAR(stored, quantity, 1e-6);
+            ASSERT_NE(stored, std::round(stored)) << "the value is not a whole number";
+        }
+        std::vector<QString> groups;
+        for (int row = 0; row < Grid().GetRowCount(); ++row) {
+            if (Grid().IsBold(row, 2)) {
+                groups.push_back(Text(row, 2));
+            }
+        }
+        EXPECT_EQ(groups, c.groups);
+        EXPECT_EQ(Grid().GetRowCount(), c.rows);
+    }
 }
 
 TEST_F(ReportWindowTest, AWeightedAverageWeighsOnlyTheRatesItTakesIn)

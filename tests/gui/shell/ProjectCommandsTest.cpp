@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
 
@@ -48,6 +49,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/PropertyManager.h"
 #include "gui/foundation/Transaction.h"
@@ -439,6 +441,130 @@ TEST_F(ProjectCommandsTest, SplitByStationCutsTheSelectedTaskAtItsCentreInOneSte
     EXPECT_EQ(Project().GetTasks(true).size(), 2u);
     EXPECT_EQ(selected.GetEndStation(), 125.0);
     EXPECT_EQ(UndoText(), QStringLiteral("Split tasks by station"));
+}
+
+/// A cut at 200-500 m with 3000 m3 and a fill at 600-800 m with 1000 m3 on one road, 800 m3
+/// hauled from the cut to the fill.
+class SplitSharingTest : public ProjectCommandsTest {
+protected:
+    SplitSharingTest()
+    {
+        auto* cutMaterial = &Make<domain::Material>();
+        auto* fillMaterial = &Make<domain::Material>();
+        auto* road = &Make<domain::Location>();
+        Change([&] {
+            // A fill material takes its cut as a source.
+            fillMaterial->AddOrUpdateSource(*cutMaterial, 1.0);
+            cut = domain::AnnounceCreated(new domain::Task(*Project().rootTask(), cutMaterial, road, 200, 500, 3000));
+            fill = domain::AnnounceCreated(new domain::Task(*Project().rootTask(), fillMaterial, road, 600, 800, 1000));
+            domain::AnnounceCreated(new domain::Haul(*cut, 200, 350, 500, *fill, 600, 700, 800, 800, *cutMaterial,
+                                                     nullptr, 300, domain::Haul::Route{}, date::Date(), date::Date(),
+                                                     false));
+            return 0;
+        });
+    }
+    void SetActuals(const domain::Task::ActualList& list)
+    {
+        Change([&] {
+            cut->actuals.Set(list);
+            return 0;
+        });
+    }
+    /// The task made by the split: the one after `task` among the root's tasks.
+    domain::Task* PartOf(const domain::Task& task)
+    {
+        const std::vector<domain::Task*> tasks = Project().rootTask()->GetTasks();
+        const auto found = std::find(tasks.begin(), tasks.end(), &task);
+        return found != tasks.end() && found + 1 != tasks.end() ? *(found + 1) : nullptr;
+    }
+    /// The stored quantities of the hauls out of (or into) a task.
+    static double Hauled(const domain::Task& task, bool out)
+    {
+        double sum = 0.0;
+        for (const domain::Haul* haul : out ? task.GetOutgoingHauls() : task.incomingHauls.GetStored()) {
+            sum += haul->quantity.GetStored();
+        }
+        return sum;
+    }
+    static double ActualAmount(const domain::Task& task)
+    {
+        double sum = 0.0;
+        for (const domain::Task::Actual& actual : task.actuals.GetStored()) {
+            sum += std::get<2>(actual);
+        }
+        return sum;
+    }
+
+    const date::Date m_day{2027, 1, 4, 8, 0, 0};
+    domain::Task* cut = nullptr;
+    domain::Task* fill = nullptr;
+};
+
+TEST_F(SplitSharingTest, SplitByPercentageSharesEveryHaulAndActualByTheSplitShare)
+{
+    SetActuals({{200, 300, 1000, m_day, m_day + date::Hours(8)}});
+    m_view.SetSelection({cut, fill});
+    test::ModalAnswerer answerer(test::ClickOk<SplitByPercentageDialog>());
+    Trigger("SplitTasksByPercentage");
+    ASSERT_EQ(answerer.answered, 1);
+    domain::Task* cutPart = PartOf(*cut);
+    domain::Task* fillPart = PartOf(*fill);
+    ASSERT_NE(cutPart, nullptr);
+    ASSERT_NE(fillPart, nullptr);
+    // Half of 800 m3 out of each cut half and into each fill half, none above its 500 or 1500 m3.
+    EXPECT_DOUBLE_EQ(Hauled(*cut, true), 400);
+    EXPECT_DOUBLE_EQ(Hauled(*cutPart, true), 400);
+    EXPECT_DOUBLE_EQ(Hauled(*fill, false), 400);
+    EXPECT_DOUBLE_EQ(Hauled(*fillPart, false), 400);
+    EXPECT_DOUBLE_EQ(ActualAmount(*cut), 500);
+    EXPECT_DOUBLE_EQ(ActualAmount(*cutPart), 500);
+    EXPECT_EQ(cutPart->actualStartTime.GetStored(), m_day);
+    EXPECT_NEAR(cutPart->GetCompletion(), 1.0 / 3.0, 1e-9);
+    EXPECT_EQ(UndoText(), QStringLiteral("Split quantities by percentage"));
+
+    Doc().Undo();
+    ASSERT_EQ(Project().GetTasks(true).size(), 2u);
+    ASSERT_EQ(cut->GetOutgoingHauls().size(), 1u);
+    EXPECT_EQ(cut->GetOutgoingHauls()[0]->quantity.GetStored(), 800);
+    EXPECT_EQ(fill->incomingHauls.GetStored().size(), 1u);
+    EXPECT_DOUBLE_EQ(ActualAmount(*cut), 1000);
+}
+
+TEST_F(SplitSharingTest, SplitByStationGivesEachPartTheActualsOfItsStations)
+{
+    struct Case {
+        const char* what;
+        domain::Task::ActualList actuals;
+        double kept, moved;
+    };
+    const date::Date day = m_day;
+    const Case cases[] = {
+        {"below the split station", {{200, 300, 1000, day, day}}, 1000, 0},
+        {"across it, shared by length", {{200, 300, 600, day, day}, {400, 300, 400, day, day}}, 800, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetActuals(c.actuals);
+        m_view.SetSelection({cut});
+        test::ModalAnswerer answerer(test::ClickOk<SplitByStationDialog>());
+        Trigger("SplitTasksByStation");
+        ASSERT_EQ(answerer.answered, 1);
+        ASSERT_EQ(cut->GetEndStation(), 350.0) << "the dialog offers the centre";
+        domain::Task* part = PartOf(*cut);
+        ASSERT_NE(part, nullptr);
+        EXPECT_DOUBLE_EQ(ActualAmount(*cut), c.kept);
+        EXPECT_DOUBLE_EQ(ActualAmount(*part), c.moved);
+        for (const domain::Task::Actual& actual : part->actuals.GetStored()) {
+            EXPECT_GE(std::min(std::get<0>(actual), std::get<1>(actual)), 350.0);
+        }
+        if (c.moved == 0) {
+            // Nothing done on the upper part: no completion copied from the whole.
+            EXPECT_EQ(part->completion.GetStored(), 0.0);
+            EXPECT_FALSE(part->actualStartTime.GetStored().IsValid());
+        }
+        Doc().Undo();
+        ASSERT_EQ(Project().GetTasks(true).size(), 2u);
+    }
 }
 
 TEST_F(ProjectCommandsTest, ChainTasksLinksTheSelectedTasksByStartTimeInOneStep)
@@ -922,6 +1048,34 @@ TEST_F(ProjectCommandsTest, BaselineCommandsTakeTheSelectionOrAChoice)
     EXPECT_EQ(TriggerFailing("UpdateBaseline"), QStringList());
     EXPECT_EQ(watcher.count, 1);
     EXPECT_EQ(UndoText(), before);
+}
+
+TEST_F(ProjectCommandsTest, ABaselinesNameKeepsTheTimeItWasTakenWhenItsTasksChange)
+{
+    serialization::StateManager& manager = Doc().GetStateManager();
+    // A day ahead of the clock, so that no object of the fixture was changed later.
+    const boost::posix_time::ptime taken =
+        boost::posix_time::second_clock::universal_time() + boost::posix_time::hours(24);
+    manager.SetCurrentTime(taken);
+    domain::Task& kept = MakeTask();
+    domain::Task& deleted = MakeTask();
+    domain::Baseline& baseline = Make<domain::Baseline>();
+    Change([&] {
+        baseline.SetAllTimings();
+        return 0;
+    });
+    const QString name = GetObjectName(baseline);
+    // Eleven minutes later a task goes, and the baseline forgets it.
+    manager.SetCurrentTime(taken + boost::posix_time::minutes(11));
+    m_view.SetSelection({&deleted});
+    Change([&] {
+        deleted.Destroy();
+        return 0;
+    });
+    manager.SetCurrentTime(std::nullopt);
+    ASSERT_NE(baseline.modificationTime(), baseline.creationTime()) << "the baseline was changed";
+    EXPECT_EQ(GetObjectName(baseline), name);
+    EXPECT_EQ(baseline.GetTasks().count(&kept), 1u);
 }
 
 TEST_F(ProjectCommandsTest, CastObjectsKeepsTheObjectsOfAClassInListOrder)

@@ -40,6 +40,7 @@
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/Calendar.h"
 #include "domain/scheduling/HaulResource.h"
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
@@ -949,6 +950,50 @@ TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsANewLengthUnitAtOkAndThroug
             Shoot(QStringLiteral("length-unit-pane.png"));
         }
     }
+}
+
+TEST_F(ViewsFollowChangesTest, ThePropertiesPaneShowsVariancesAndActualDurationsAsTheElapsedDaysTheyAre)
+{
+    InTransaction([this] {
+        domain::Project& project = *Window().GetDocument()->GetProject();
+        auto* tenHours = new domain::Calendar(project);
+        tenHours->NotifyCreated();
+        tenHours->hoursPerWorkDay.Set(10.0);
+        fill->calendar.Set(tenHours);
+        fill->duration.Set(date::Hours(20));
+        // A start one week and a finish five calendar days after the baseline's.
+        fill->SetBaselineStart(fill->startTime() - date::Hours(7 * 24));
+        fill->SetBaselineFinish(fill->finishTime() - date::Hours(5 * 24));
+        fill->actualStartTime.Set(date::Date(2027, 3, 1));
+        fill->actualFinishTime.Set(date::Date(2027, 3, 3));
+    });
+    ASSERT_EQ(fill->calendar.GetStored()->hoursPerWorkDay.GetStored(), 10.0);
+    auto* explorer = dynamic_cast<ProjectView*>(
+        dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    ASSERT_NE(explorer, nullptr);
+    QApplication::processEvents();
+    explorer->ShowObjects({fill});
+    QTreeWidget& tree = *explorer->GetTree();
+    QTreeWidgetItem* item = tree.currentItem();
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+    QApplication::processEvents();
+    ASSERT_EQ(explorer->GetSelection(), ObjectSet{fill});
+    struct Row {
+        const char* path;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"startVariance", "7 days"},
+        {"finishVariance", "5 days"},
+        {"actualDuration", "2 days"},
+        // Work time stays in the task's work days.
+        {"duration", "2 days"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(test::PropertiesPaneText(QString::fromUtf8(row.path)), QString::fromUtf8(row.shown)) << row.path;
+    }
+    Shoot(QStringLiteral("elapsed-variances-pane.png"));
 }
 
 }  // namespace

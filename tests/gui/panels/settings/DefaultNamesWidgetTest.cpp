@@ -73,7 +73,7 @@ TEST_F(DefaultNamesWidgetTest, ANewProjectShowsTheSixDefaultPatternsInRowOrder)
                                     "[locationFrom] \u2194 [locationTo]",
                                     "[source] \u2192 [destination]",
                                     "[predecessor] \u2192 [successor]",
-                                    "[className] [id] ([modificationTime])"};
+                                    "[className] [id] ([creationTime])"};
     for (int row = 0; row < 6; ++row) {
         auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
         ASSERT_NE(label, nullptr);
