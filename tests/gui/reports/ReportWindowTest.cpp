@@ -518,9 +518,10 @@ TEST_F(ReportWindowTest, QuantitiesThatReadAlikeInThePlanDecimalsMakeOneGroup)
             ASSERT_NEAR(stored, quantity, 1e-6);
             ASSERT_NE(stored, std::round(stored)) << "the value is not a whole number";
         }
+        // The rows at the top level: the groups, and a group of one shown as its task.
         std::vector<QString> groups;
         for (int row = 0; row < Grid().GetRowCount(); ++row) {
-            if (Grid().IsBold(row, 2)) {
+            if (!Text(row, 0).startsWith(u' ')) {
                 groups.push_back(Text(row, 2));
             }
         }
