@@ -226,6 +226,40 @@ TEST_F(TaskSplitTest, SplitByPercentageSharesEveryElement)
     EXPECT_EQ(part->duration(), date::Hours(48));
 }
 
+TEST_F(TaskSplitTest, SplitByStationCutsEachActualWhereItWasRecorded)
+{
+    const date::Date day = kStart;
+    using List = Task::ActualList;
+    struct Case {
+        const char* what;
+        List actuals;
+        List kept, moved;
+    };
+    const Case cases[] = {
+        {"wholly below and wholly above", {{0, 40, 10, day, day}, {60, 100, 20, day, day}},
+         {{0, 40, 10, day, day}}, {{60, 100, 20, day, day}}},
+        {"across, by length, in its own direction", {{80, 30, 50, day, day}},
+         {{50, 30, 20, day, day}}, {{80, 50, 30, day, day}}},
+        {"a point on the station goes with the stretch from it", {{50, 50, 5, day, day}}, {}, {{50, 50, 5, day, day}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Task& task = NewTask(MakeMap({{0, 100, 1}}));
+        InTransaction([&] { task.actuals.Set(c.actuals); });
+        Task* part = InTransaction([&] { return task.SplitByStation(50); });
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(task.actuals.GetStored(), c.kept);
+        EXPECT_EQ(part->actuals.GetStored(), c.moved);
+        // A side without actuals has done nothing, whatever the whole had.
+        for (Task* side : {&task, part}) {
+            if (side->actuals.GetStored().empty()) {
+                EXPECT_EQ(side->completion.GetStored(), 0.0);
+                EXPECT_FALSE(side->actualStartTime.GetStored().IsValid());
+            }
+        }
+    }
+}
+
 TEST_F(TaskSplitTest, EveryPartLandsRightAfterThePieceItWasCutFrom)
 {
     const struct {
