@@ -528,6 +528,14 @@ TEST_F(SplitSharingTest, SplitByPercentageSharesEveryHaulAndActualByTheSplitShar
     EXPECT_EQ(cut->GetOutgoingHauls()[0]->quantity.GetStored(), 800);
     EXPECT_EQ(fill->incomingHauls.GetStored().size(), 1u);
     EXPECT_DOUBLE_EQ(ActualAmount(*cut), 1000);
+
+    Doc().Redo();
+    cutPart = PartOf(*cut);
+    ASSERT_NE(cutPart, nullptr);
+    EXPECT_DOUBLE_EQ(Hauled(*cut, true), 400);
+    EXPECT_DOUBLE_EQ(Hauled(*cutPart, true), 400);
+    EXPECT_DOUBLE_EQ(ActualAmount(*cut), 500);
+    EXPECT_DOUBLE_EQ(ActualAmount(*cutPart), 500);
 }
 
 TEST_F(SplitSharingTest, SplitByStationGivesEachPartTheActualsOfItsStations)
