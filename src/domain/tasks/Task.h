@@ -140,12 +140,13 @@ public:
     /// Appends a haul whose destination is this task (called by the haul constructors).
     void AddIncomingHaul(Haul* haul);
     /// Cuts the task at the station: the task keeps the part below, the returned new sibling
-    /// takes the part above with its share of hauls, duration and dependencies. Null when
-    /// nothing was split.
+    /// takes the part above with its share of hauls, actuals, duration and dependencies. Null
+    /// when nothing was split.
     Task* SplitByStation(double station);
     /// The same, measuring the split hauls with `router`, which a series of splits shares.
     Task* SplitByStation(double station, HaulPartRouter& router);
-    /// Moves `fraction` of every element's amount to a new sibling over the same stations.
+    /// Moves `fraction` of every element's amount, of each haul into and out of the task and of
+    /// each actual to a new sibling over the same stations.
     Task* SplitByPercentage(double fraction);
 
 private:
