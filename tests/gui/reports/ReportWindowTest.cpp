@@ -527,6 +527,10 @@ TEST_F(ReportWindowTest, QuantitiesThatReadAlikeInThePlanDecimalsMakeOneGroup)
         }
         EXPECT_EQ(groups, c.groups);
         EXPECT_EQ(Grid().GetRowCount(), c.rows);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            m_window->grab().save(
+                QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("report-groups-%1.png").arg(c.decimals)));
+        }
     }
 }
 
