@@ -415,22 +415,37 @@ ObjectIdSet HistoryManager::PutBackPendingChanges()
     return touched;
 }
 
-void HistoryManager::ResetPendingChanges()
+DiffStats HistoryManager::AnnouncePutBack(DiffStats changes, const ObjectIdSet& created)
 {
-    PutBackPendingChanges();
-    RestoreHead(false);
+    // Their destruction took them out of the pending sets, so the restore does not name them;
+    // whoever holds them must still hear that they are gone.
+    changes.destroyed.insert(created.begin(), created.end());
+    if (!changes.IsEmpty()) {
+        m_changesSignal.Emit(DiffStats(changes));
+    }
+    return changes;
 }
 
-void HistoryManager::RollBack(const Snapshot& step)
+DiffStats HistoryManager::ResetPendingChanges()
+{
+    const ObjectIdSet created = m_createdSinceCommit;
+    PutBackPendingChanges();
+    return AnnouncePutBack(RestoreHead(false), created);
+}
+
+DiffStats HistoryManager::RollBack(const Snapshot& step)
 {
     ASSERT(BelongsToTree(step) && step.GetParent() != nullptr);
+    DiffStats result;
     if (IsChangesPending()) {
-        RestoreHeadAt(PutBackPendingChanges());
+        const ObjectIdSet created = m_createdSinceCommit;
+        result = AnnouncePutBack(RestoreHeadAt(PutBackPendingChanges()), created);
     }
     const Snapshot* parent = step.GetParent();
     while (m_head != parent) {
-        UndoMarkedObjects();
+        result.Merge(UndoMarkedObjects());
     }
+    return result;
 }
 
 DiffStats HistoryManager::UndoMarkedObjects()
