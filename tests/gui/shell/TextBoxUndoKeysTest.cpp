@@ -8,7 +8,9 @@
 #include <tuple>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCheckBox>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
@@ -174,6 +176,10 @@ TEST_F(TextBoxUndoKeysTest, UndoAndRedoKeysReachTheHistoryAfterABoxsEditAndAnUnt
         EXPECT_EQ(BoxText(), "<empty>");
         EXPECT_EQ(Steps(), "New Text box | redo Edit text box");
         EXPECT_NE(qobject_cast<QTextEdit*>(QApplication::focusWidget()), nullptr);
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            m_window->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                      .filePath(QStringLiteral("textbox-undo %1.png").arg(QLatin1String(c.name))));
+        }
         key(Qt::Key_Z);
         EXPECT_EQ(BoxText(), "no box");
         EXPECT_EQ(Steps(), before + " | redo New Text box | redo Edit text box");
