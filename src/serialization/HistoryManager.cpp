@@ -415,14 +415,12 @@ ObjectIdSet HistoryManager::PutBackPendingChanges()
     return touched;
 }
 
-DiffStats HistoryManager::AnnouncePutBack(DiffStats changes, const ObjectIdSet& created)
+DiffStats HistoryManager::PutBackAndRestorePending()
 {
-    // Their destruction took them out of the pending sets, so the restore does not name them;
-    // whoever holds them must still hear that they are gone.
+    const ObjectIdSet created = m_createdSinceCommit;
+    DiffStats changes = RestoreHeadAt(PutBackPendingChanges());
+    // Whoever holds the objects made since the commit must hear that they are gone.
     changes.destroyed.insert(created.begin(), created.end());
-    if (!changes.IsEmpty()) {
-        m_changesSignal.Emit(DiffStats(changes));
-    }
     return changes;
 }
 
@@ -430,20 +428,26 @@ DiffStats HistoryManager::ResetPendingChanges()
 {
     const ObjectIdSet created = m_createdSinceCommit;
     PutBackPendingChanges();
-    return AnnouncePutBack(RestoreHead(false), created);
+    DiffStats changes = RestoreHead(false);
+    changes.destroyed.insert(created.begin(), created.end());
+    if (!changes.IsEmpty()) {
+        m_changesSignal.Emit(DiffStats(changes));
+    }
+    return changes;
 }
 
 DiffStats HistoryManager::RollBack(const Snapshot& step)
 {
     ASSERT(BelongsToTree(step) && step.GetParent() != nullptr);
-    DiffStats result;
-    if (IsChangesPending()) {
-        const ObjectIdSet created = m_createdSinceCommit;
-        result = AnnouncePutBack(RestoreHeadAt(PutBackPendingChanges()), created);
-    }
+    const DiffStats putBack = IsChangesPending() ? PutBackAndRestorePending() : DiffStats();
+    DiffStats result = putBack;
     const Snapshot* parent = step.GetParent();
     while (m_head != parent) {
         result.Merge(UndoMarkedObjects());
+    }
+    // Told once every step is undone: a listener that fails leaves no step half taken back.
+    if (!putBack.IsEmpty()) {
+        m_changesSignal.Emit(DiffStats(putBack));
     }
     return result;
 }

@@ -55,8 +55,9 @@ public:
     /// Undoes the pending changes and every step from the head up to `step` (an ancestor of
     /// the head or the head itself, not the root), so that the head is `step`'s parent. Only
     /// the objects that these changed are restored, as Undo restores only what the step it
-    /// leaves marks. The changes signal follows the pending changes as ResetPendingChanges
-    /// announces them, then each step as it does Undo; the result merges them all.
+    /// leaves marks. The changes signal follows each step as it does Undo, and then, with the
+    /// history whole again, the pending changes as ResetPendingChanges announces them; the
+    /// result merges them all.
     DiffStats RollBack(const Snapshot& step);
 
     void NotifyCreate(const ObjectIdType& id);
@@ -93,9 +94,9 @@ private:
     /// and puts the committed records of the others into the head step. Returns the ids
     /// that may differ from the head step now.
     ObjectIdSet PutBackPendingChanges();
-    /// Adds the ids made since the commit and put back (`created`) to a put-back's changes as
-    /// destroyed, and emits them unless empty.
-    DiffStats AnnouncePutBack(DiffStats changes, const ObjectIdSet& created);
+    /// PutBackPendingChanges and the restore of what it touched; the ids made since the commit
+    /// are named as destroyed, which their destruction took out of the pending sets.
+    DiffStats PutBackAndRestorePending();
     /// Undo for a head step whose marks name every object that differs from its parent.
     DiffStats UndoMarkedObjects();
     /// RestoreHead(false) for live objects that differ from the head step at `ids` only.
