@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -34,6 +35,7 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
+#include "gui/services/ActionManager.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/views/TextEdit.h"
@@ -83,6 +85,14 @@ std::optional<QPointF> FindCalloutPoint(const presentation::TextBox& textBox, co
     return item->sceneBoundingRect().center();
 }
 
+/// Whether the key is one of those of the program's command `id` (its Undo or Redo).
+bool IsCommandKey(const QKeyEvent& key, const char* id)
+{
+    const ActionManager* actions = ActionManager::GetInstance();
+    const QAction* action = actions != nullptr ? actions->GetAction(QLatin1String(id)) : nullptr;
+    return action != nullptr && action->shortcuts().contains(QKeySequence(key.keyCombination()));
+}
+
 /// The in-place editor of a text box: the next command hands what was typed back through it.
 class TextBoxEditor : public QTextEdit, public InPlaceEditor {
 public:
@@ -117,11 +127,11 @@ protected:
     {
         // The text edit claims the undo keys even with nothing of its own to take back, which
         // leaves the program's Undo and Redo deaf while the editor holds the focus (as it does
-        // again after an undo brings back a new box's empty text).
+        // again after an undo brings back a new box's empty text). Other keys stay its own.
         if (event->type() == QEvent::ShortcutOverride) {
             const auto* key = static_cast<const QKeyEvent*>(event);
-            if ((key->matches(QKeySequence::Undo) && !document()->isUndoAvailable()) ||
-                (key->matches(QKeySequence::Redo) && !document()->isRedoAvailable())) {
+            if ((!document()->isUndoAvailable() && IsCommandKey(*key, "Undo")) ||
+                (!document()->isRedoAvailable() && IsCommandKey(*key, "Redo"))) {
                 event->ignore();
                 return true;
             }

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/graphics/GraphicalView.h"
+#include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/SceneWidget.h"
 #include "presentation/graphics/TextBox.h"
@@ -180,6 +182,11 @@ TEST_F(TextBoxUndoKeysTest, UndoAndRedoKeysReachTheHistoryAfterABoxsEditAndAnUnt
             m_window->grab().save(QDir(QString::fromLocal8Bit(folder))
                                       .filePath(QStringLiteral("textbox-undo %1.png").arg(QLatin1String(c.name))));
         }
+        // Ctrl+Shift+Z, the text edit's own redo key and the Zoom mode's here, stays the editor's.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pause();
+        EXPECT_FALSE(ActionManager::GetInstance()->GetAction(QStringLiteral("ZoomMode"))->isChecked());
+        EXPECT_NE(qobject_cast<QTextEdit*>(QApplication::focusWidget()), nullptr);
         key(Qt::Key_Z);
         EXPECT_EQ(BoxText(), "no box");
         EXPECT_EQ(Steps(), before + " | redo New Text box | redo Edit text box");
