@@ -415,22 +415,41 @@ ObjectIdSet HistoryManager::PutBackPendingChanges()
     return touched;
 }
 
-void HistoryManager::ResetPendingChanges()
+DiffStats HistoryManager::PutBackAndRestorePending()
 {
-    PutBackPendingChanges();
-    RestoreHead(false);
+    const ObjectIdSet created = m_createdSinceCommit;
+    DiffStats changes = RestoreHeadAt(PutBackPendingChanges());
+    // Whoever holds the objects made since the commit must hear that they are gone.
+    changes.destroyed.insert(created.begin(), created.end());
+    return changes;
 }
 
-void HistoryManager::RollBack(const Snapshot& step)
+DiffStats HistoryManager::ResetPendingChanges()
+{
+    const ObjectIdSet created = m_createdSinceCommit;
+    PutBackPendingChanges();
+    DiffStats changes = RestoreHead(false);
+    changes.destroyed.insert(created.begin(), created.end());
+    if (!changes.IsEmpty()) {
+        m_changesSignal.Emit(DiffStats(changes));
+    }
+    return changes;
+}
+
+DiffStats HistoryManager::RollBack(const Snapshot& step)
 {
     ASSERT(BelongsToTree(step) && step.GetParent() != nullptr);
-    if (IsChangesPending()) {
-        RestoreHeadAt(PutBackPendingChanges());
-    }
+    const DiffStats putBack = IsChangesPending() ? PutBackAndRestorePending() : DiffStats();
+    DiffStats result = putBack;
     const Snapshot* parent = step.GetParent();
     while (m_head != parent) {
-        UndoMarkedObjects();
+        result.Merge(UndoMarkedObjects());
     }
+    // Told once every step is undone: a listener that fails leaves no step half taken back.
+    if (!putBack.IsEmpty()) {
+        m_changesSignal.Emit(DiffStats(putBack));
+    }
+    return result;
 }
 
 DiffStats HistoryManager::UndoMarkedObjects()

@@ -49,13 +49,16 @@ public:
     bool CanRedo() const;
     /// Makes the live objects equal to the head step.
     DiffStats RestoreHead(bool useFullSnapshot);
-    /// Undoes the pending changes.
-    void ResetPendingChanges();
+    /// Undoes the pending changes and announces them on the changes signal as an undo does:
+    /// the objects made since the commit as destroyed, those it destroyed as made again.
+    DiffStats ResetPendingChanges();
     /// Undoes the pending changes and every step from the head up to `step` (an ancestor of
     /// the head or the head itself, not the root), so that the head is `step`'s parent. Only
     /// the objects that these changed are restored, as Undo restores only what the step it
-    /// leaves marks. The changes signal follows each step as it does Undo.
-    void RollBack(const Snapshot& step);
+    /// leaves marks. The changes signal follows each step as it does Undo, and then, with the
+    /// history whole again, the pending changes as ResetPendingChanges announces them; the
+    /// result merges them all.
+    DiffStats RollBack(const Snapshot& step);
 
     void NotifyCreate(const ObjectIdType& id);
     void NotifyDestroy(const ObjectIdType& id);
@@ -91,6 +94,9 @@ private:
     /// and puts the committed records of the others into the head step. Returns the ids
     /// that may differ from the head step now.
     ObjectIdSet PutBackPendingChanges();
+    /// PutBackPendingChanges and the restore of what it touched; the ids made since the commit
+    /// are named as destroyed, which their destruction took out of the pending sets.
+    DiffStats PutBackAndRestorePending();
     /// Undo for a head step whose marks name every object that differs from its parent.
     DiffStats UndoMarkedObjects();
     /// RestoreHead(false) for live objects that differ from the head step at `ids` only.

@@ -140,13 +140,14 @@ void Transaction::Commit(const std::string& message)
         }
     } catch (...) {
         // A commit that fails is rolled back, and the transaction ends all the same.
+        DiffStats undone;
         try {
-            UndoChanges();
+            undone = UndoChanges();
         } catch (const std::exception& exception) {
             MW_LOG(utils::Severity::Error) << "rollback of a failed commit failed: " << exception.what();
         }
         DropTmpSnapshot();
-        m_manager.EndTransaction({});
+        m_manager.EndTransaction(std::move(undone));
         throw;
     }
     m_manager.EndTransaction(std::move(diffStats));
@@ -157,29 +158,29 @@ void Transaction::Rollback()
     ASSERT(m_active);
     m_active = false;
     RequirementPause pause(m_manager);
+    DiffStats diffStats;
     try {
         ASSERT(m_tmpSnapshot);
-        UndoChanges();
+        diffStats = UndoChanges();
     } catch (...) {
         DropTmpSnapshot();
         m_manager.EndTransaction({});
         throw;
     }
-    m_manager.EndTransaction({});
+    // What the rollback undid joins the announcement, so that no listener keeps what it destroyed.
+    m_manager.EndTransaction(std::move(diffStats));
 }
 
-void Transaction::UndoChanges()
+DiffStats Transaction::UndoChanges()
 {
     HistoryManager& history = m_manager.GetHistoryManager();
     if (!m_tmpSnapshot) {
-        if (history.IsChangesPending()) {
-            history.ResetPendingChanges();
-        }
-        return;
+        return history.IsChangesPending() ? history.ResetPendingChanges() : DiffStats();
     }
     // Only what the transaction changed goes back, not the whole step before it.
-    history.RollBack(*m_tmpSnapshot);
+    DiffStats diffStats = history.RollBack(*m_tmpSnapshot);
     m_tmpSnapshot.reset();
+    return diffStats;
 }
 
 void Transaction::DropTmpSnapshot() noexcept

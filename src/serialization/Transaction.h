@@ -66,8 +66,9 @@ public:
     bool IsActive() const noexcept { return m_active; }
 
 private:
-    /// Undoes everything since the constructor and destroys the "tmp" step.
-    void UndoChanges();
+    /// Undoes everything since the constructor and destroys the "tmp" step; returns what the
+    /// undoing created, destroyed and changed.
+    DiffStats UndoChanges();
     /// Takes a "tmp" step that could not be finished out of the tree; the head moves to
     /// its parent when it pointed into it.
     void DropTmpSnapshot() noexcept;

@@ -444,4 +444,79 @@ TEST(TransactionRollbackTest, UndoAndRedoOfACommittedStepRestoreOnlyWhatItChange
     });
 }
 
+/// The ids whose stored records differ between two sets of live records, and those only in one.
+struct RecordDiff {
+    ObjectIdSet onlyBefore;
+    ObjectIdSet onlyAfter;
+    ObjectIdSet differing;
+};
+
+RecordDiff CompareRecords(const Snapshot& before, const Snapshot& after)
+{
+    RecordDiff diff;
+    for (const auto& [id, record] : before.GetObjects()) {
+        const auto it = after.GetObjects().find(id);
+        if (it == after.GetObjects().end()) {
+            diff.onlyBefore.insert(id);
+        } else if (!(it->second == record)) {
+            diff.differing.insert(id);
+        }
+    }
+    for (const auto& [id, record] : after.GetObjects()) {
+        if (before.GetObjects().count(id) == 0) {
+            diff.onlyAfter.insert(id);
+        }
+    }
+    return diff;
+}
+
+/// Merges everything the history announces, as the views and caches that follow undo do.
+struct HistoryListener : mw::signals::Observer {
+    explicit HistoryListener(HistoryManager& history)
+    {
+        history.GetChangesSignal().Connect(*this, [this](const DiffStats& diff) { heard.Merge(diff); });
+    }
+    DiffStats heard;
+};
+
+TEST(TransactionRollbackTest, TellsTheHistorysAndTheTransactionsListenersWhatItUndidAsAnUndoDoes)
+{
+    ForEachRollbackScene([](Document& doc, RollbackScene& scene, const RollbackCase& test, bool) {
+        doc.manager.SetTransactionRequired(true);
+        const std::unique_ptr<Snapshot> before = StoreLive(doc);
+        const ObjectIdType untouchedId = scene.untouched->GetObjectId();
+        std::unique_ptr<Snapshot> during;
+        EndCounter ended(doc.Transactions());
+        std::unique_ptr<HistoryListener> listener;
+        {
+            Transaction transaction(doc.Transactions());
+            test.body(doc, scene);
+            during = StoreLive(doc);
+            // Only the rollback is listened to, not the inner commits.
+            listener = std::make_unique<HistoryListener>(doc.History());
+        }
+        // What was made in the transaction is gone again, what it destroyed is made again, and
+        // what it changed is restored: each is named as the undo of a step names it.
+        const RecordDiff made = CompareRecords(*before, *during);
+        const auto expectIn = [](const ObjectIdSet& ids, const ObjectIdSet& announced, const char* what) {
+            for (const ObjectIdType& id : ids) {
+                EXPECT_EQ(announced.count(id), 1u) << what;
+            }
+        };
+        for (const DiffStats* heard : {&listener->heard, &ended.last}) {
+            SCOPED_TRACE(heard == &ended.last ? "transaction manager" : "history");
+            expectIn(made.onlyAfter, heard->destroyed, "made in the transaction, not announced as destroyed");
+            expectIn(made.onlyBefore, heard->created, "destroyed in the transaction, not announced as made again");
+            for (const ObjectIdType& id : made.differing) {
+                EXPECT_GE(heard->changed.count(id) + heard->created.count(id), 1u) << "changed, not announced";
+            }
+            EXPECT_EQ(heard->changed.count(untouchedId) + heard->created.count(untouchedId) +
+                          heard->destroyed.count(untouchedId),
+                      0u);
+            EXPECT_EQ(heard->IsEmpty(), made.onlyAfter.empty() && made.onlyBefore.empty() && made.differing.empty());
+        }
+        EXPECT_EQ(ended.calls, 1);
+    });
+}
+
 }  // namespace

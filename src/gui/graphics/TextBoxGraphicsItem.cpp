@@ -6,10 +6,13 @@
 #include <utility>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMessageBox>
@@ -32,6 +35,7 @@
 #include "gui/foundation/Transaction.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/PolygonGraphicsItem.h"
+#include "gui/services/ActionManager.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/views/TextEdit.h"
@@ -81,10 +85,29 @@ std::optional<QPointF> FindCalloutPoint(const presentation::TextBox& textBox, co
     return item->sceneBoundingRect().center();
 }
 
+/// Whether the key is one of those of the program's command `id` (its Undo or Redo).
+bool IsCommandKey(const QKeyEvent& key, const char* id)
+{
+    const ActionManager* actions = ActionManager::GetInstance();
+    const QAction* action = actions != nullptr ? actions->GetAction(QLatin1String(id)) : nullptr;
+    return action != nullptr && action->shortcuts().contains(QKeySequence(key.keyCombination()));
+}
+
 /// The in-place editor of a text box: the next command hands what was typed back through it.
 class TextBoxEditor : public QTextEdit, public InPlaceEditor {
 public:
     TextBoxEditor(QWidget* parent, std::function<void()> commit) : QTextEdit(parent), m_commit(std::move(commit)) {}
+
+    /// Shows `html` as the text the editing starts from.
+    void Load(const QString& html)
+    {
+        setHtml(html);
+        // Typing is what marks the document, not its loading.
+        document()->setModified(false);
+        m_loadedHtml = toHtml();
+    }
+    /// Whether the text differs from the one loaded: typed and taken back again is no change.
+    bool HasChanges() const { return document()->isModified() && toHtml() != m_loadedHtml; }
 
     void CommitInPlaceEdit() override
     {
@@ -99,8 +122,26 @@ public:
         deleteLater();
     }
 
+protected:
+    bool event(QEvent* event) override
+    {
+        // The text edit claims the undo keys even with nothing of its own to take back, which
+        // leaves the program's Undo and Redo deaf while the editor holds the focus (as it does
+        // again after an undo brings back a new box's empty text). Other keys stay its own.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((!document()->isUndoAvailable() && IsCommandKey(*key, "Undo")) ||
+                (!document()->isRedoAvailable() && IsCommandKey(*key, "Redo"))) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QTextEdit::event(event);
+    }
+
 private:
     std::function<void()> m_commit;
+    QString m_loadedHtml;
 };
 
 /// Writes a text typed into the editor of an item that went (its scene rebuilt, its view
@@ -213,7 +254,7 @@ TextBoxGraphicsItem::~TextBoxGraphicsItem()
     if (m_editor != nullptr) {
         m_editor->removeEventFilter(this);
         // What was typed outlives the item; the object may be gone by now, so only its id is read.
-        if (m_editor->document()->isModified()) {
+        if (static_cast<TextBoxEditor*>(m_editor.data())->HasChanges()) {
             WriteTextLater(m_editedId, m_editor->toHtml());
         }
         static_cast<TextBoxEditor*>(m_editor.data())->Release();
@@ -299,19 +340,18 @@ void TextBoxGraphicsItem::StartEditing()
     if (m_editor != nullptr || m_textBox == nullptr || GetSceneWidget() == nullptr) {
         return;
     }
-    m_editor = new TextBoxEditor(GetSceneWidget(), [this] {
+    auto* editor = new TextBoxEditor(GetSceneWidget(), [this] {
         // An editor nobody typed into stays open through the command (an Undo then takes the
         // new box away); its focus loss ends it.
-        if (m_editor != nullptr && m_editor->document()->isModified()) {
+        if (m_editor != nullptr && static_cast<TextBoxEditor*>(m_editor.data())->HasChanges()) {
             FinishEditing();
         }
     });
+    m_editor = editor;
     m_editedId = m_textBox->GetObjectId();
     // The editor loads what the box shows: the safe form, fields as written.
     const bool empty = m_textBox->text() == presentation::TextBox::kEmptyText;
-    m_editor->setHtml(empty ? QString() : QString::fromStdString(m_textBox->MakeSafeHtml()));
-    // Typing is what marks the document, not its loading.
-    m_editor->document()->setModified(false);
+    editor->Load(empty ? QString() : QString::fromStdString(m_textBox->MakeSafeHtml()));
     m_editor->setGeometry(GetDeviceBox().toRect());
     m_editor->setFocus();
     m_editor->selectAll();
@@ -340,7 +380,13 @@ void TextBoxGraphicsItem::FinishEditing()
     QTextEdit* editor = m_editor.data();
     m_editor = nullptr;
     editor->removeEventFilter(this);
-    static_cast<TextBoxEditor*>(editor)->Release();
+    auto* textBoxEditor = static_cast<TextBoxEditor*>(editor);
+    textBoxEditor->Release();
+    // An editor left as it opened writes nothing: its own form of the same text would make a
+    // step that changes nothing and cuts the redo list off.
+    if (!textBoxEditor->HasChanges()) {
+        return;
+    }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     m_textBox->text.Set(editor->toHtml().toStdString());
     transaction.Commit(tr("Edit text box"));
