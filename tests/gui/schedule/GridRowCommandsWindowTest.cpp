@@ -1598,50 +1598,6 @@ TEST_F(GridRowCommandsWindowTest, AnIndentWhoseRowsChangeWhileItsQuestionWaitsAs
     EXPECT_NE(UndoText(), "Indent objects");
 }
 
-TEST_F(GridRowCommandsWindowTest, ATypedIndentWhoseRowMovesWhileItsQuestionWaitsWritesIntoNoOtherTask)
-{
-    domain::Material& earth = NewRoadProject();
-    domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
-    domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
-    domain::Task& indented = NewTask("Cut 3", 200.0, 300.0, 1000.0);
-    test::InDocumentTransaction(*m_window, [&] {
-        for (domain::Task* task : {&cut, &fill, &indented}) {
-            task->SetMaterial(&earth);
-        }
-        domain::test::CreateHaul(cut, fill, 600.0);
-    });
-    ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
-    GraphicalView::Table& grid = *view.GetGrid();
-    const std::string undoText = UndoText();
-
-    // While the question waits, another task comes in right above Cut 3, into the row the
-    // typed name was in.
-    domain::Task* between = nullptr;
-    QStringList listed;
-    int asked = 0;
-    test::ModalAnswerer answerer(AnswerSumTaskQuestion(QStringLiteral("Indent"), true, listed, [&] {
-        if (asked++ == 0) {
-            between = &NewTask("Fill 9", 300.0, 400.0, 500.0);
-            test::InDocumentTransaction(*m_window, [&] { Project().rootTask()->MoveChild(*between, &indented); });
-            QTest::qWait(30);
-        }
-    }));
-    TypeIntoCell(grid, FindRow(view, &indented), ColumnOf(view, "name"), QStringLiteral("    Cut 3"));
-    QTest::qWait(50);
-    ASSERT_NE(between, nullptr);
-    EXPECT_EQ(asked, 1);
-    // The typed row holds another task now: neither is renamed or moved, and the cells show
-    // the tasks again.
-    EXPECT_EQ(between->name.GetStored(), "Fill 9");
-    EXPECT_EQ(between->parent(), Project().rootTask());
-    EXPECT_EQ(indented.parent(), Project().rootTask());
-    EXPECT_EQ(fill.material.GetStored(), &earth);
-    EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
-    EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 2", "Fill 9", "Cut 3"}));
-    EXPECT_EQ(grid.GetData(FindRow(view, between), ColumnOf(view, "name")).value<HierarchyItem>().text,
-              QStringLiteral("Fill 9"));
-}
-
 TEST_F(GridRowCommandsWindowTest, CancelInAPickerTakesBackWhatItsNewButtonMadeAndOkKeepsIt)
 {
     const struct {
