@@ -24,6 +24,7 @@
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/schedule/ObjectGridView.h"
@@ -246,13 +247,17 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
         std::vector<std::pair<serialization::ObjectIdType, serialization::ObjectIdType>> record;
         /// Whether the task moves pass the check of their new parents.
         bool movesValid = true;
+        /// The question's title: the Parent column's where a Parent was chosen.
+        QString title;
     };
     const auto survey = [this, topRow, bottomRow, leftColumn, rightColumn] {
         const Table& grid = *GetGrid();
         Survey found;
         IndentPlan plan(*this);
+        // Tasks given a Parent in the grid, as the Properties pane gives one.
+        std::vector<domain::TaskParentChange> parentChanges;
         for (int row = topRow; row <= bottomRow; ++row) {
-            const domain::Object* object = GetObjectOfRow(row);
+            domain::Object* object = GetObjectOfRow(row);
             found.rowObjects.push_back(object != nullptr ? object->GetObjectId() : serialization::ObjectIdType());
             std::optional<int> levels;
             for (int column = leftColumn; column <= rightColumn; ++column) {
@@ -261,6 +266,13 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
                 }
                 const QVariant value = grid.GetData(row, column);
                 found.values.push_back(value);
+                auto* task = dynamic_cast<domain::Task*>(object);
+                if (task != nullptr && m_columns[column] == QLatin1String("taskParent")) {
+                    auto* parent = dynamic_cast<domain::Task*>(ToObject(value));
+                    if (parent != nullptr && parent != task->GetTaskParent()) {
+                        parentChanges.push_back({task, parent});
+                    }
+                }
                 levels = value.userType() == qMetaTypeId<HierarchyItem>()
                              ? CountIndentLevels(value.value<HierarchyItem>().text)
                              : levels.value_or(0);
@@ -269,9 +281,16 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
                 plan.Plan(row, *levels);
             }
         }
-        found.newSumTasks = FindLosingSumTasks(plan.GetNewSumTasks());
+        std::vector<const domain::Task*> parents = plan.GetNewSumTasks();
         found.taskMoves = plan.GetTaskMoves();
         found.record = plan.GetRecord();
+        for (const domain::TaskParentChange& change : parentChanges) {
+            parents.push_back(change.parent);
+            found.taskMoves.push_back(change);
+            found.record.emplace_back(change.task->GetObjectId(), change.parent->GetObjectId());
+        }
+        found.newSumTasks = FindLosingSumTasks(parents);
+        found.title = parentChanges.empty() ? tr("Indent") : tr("Parent");
         std::vector<domain::TaskGraph::LinkEnds> moves;
         for (const domain::TaskParentChange& move : found.taskMoves) {
             moves.emplace_back(move.task, move.parent);
@@ -292,8 +311,8 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
             Survey asked = survey();
             while (true) {
                 if (asked.values != typed.values || asked.rowObjects != typed.rowObjects ||
-                    !CheckTaskParents(asked.taskMoves, tr("Indent"), this) ||
-                    !ConfirmNewSumTasks(asked.newSumTasks, tr("Indent"), this)) {
+                    !CheckTaskParents(asked.taskMoves, asked.title, this) ||
+                    !ConfirmNewSumTasks(asked.newSumTasks, asked.title, this)) {
                     ScheduleRefresh();
                     return;
                 }

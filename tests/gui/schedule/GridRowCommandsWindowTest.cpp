@@ -1598,6 +1598,87 @@ TEST_F(GridRowCommandsWindowTest, AnIndentWhoseRowsChangeWhileItsQuestionWaitsAs
     EXPECT_NE(UndoText(), "Indent objects");
 }
 
+TEST_F(GridRowCommandsWindowTest, AParentChosenInTheGridsParentColumnAsksOrRefusesBeforeAnythingChanges)
+{
+    enum class Linked { None, FromFill };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        for (const auto& [link, yes] : {std::pair{Linked::None, false}, std::pair{Linked::None, true},
+                                        std::pair{Linked::FromFill, true}}) {
+            SCOPED_TRACE(std::string(GridName(kind)) + (link == Linked::FromFill ? ", linked" : "") +
+                         (yes ? ", Yes" : ", No"));
+            domain::Material& earth = NewRoadProject();
+            domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
+            domain::Task& moved = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+            test::InDocumentTransaction(*m_window, [&] {
+                for (domain::Task* task : {&cut, &fill, &moved}) {
+                    task->SetMaterial(&earth);
+                }
+                domain::test::CreateHaul(cut, fill, 600.0);
+            });
+            if (link == Linked::FromFill) {
+                Link(fill, moved);
+            }
+            ObjectGridView& view = test::OpenGridView(Window(), kind);
+            view.SetColumns({QStringLiteral("name"), QStringLiteral("taskParent")});
+            view.Refresh();
+            QApplication::processEvents();
+            GraphicalView::Table& grid = *view.GetGrid();
+            const std::string undoText = UndoText();
+
+            QStringList listed;
+            QStringList shown;
+            test::ModalAnswerer answerer(Either(AnswerSumTaskQuestion(QStringLiteral("Parent"), yes, listed),
+                                                [&shown](QWidget& modal) {
+                                                    auto* box = qobject_cast<QMessageBox*>(&modal);
+                                                    if (box == nullptr) {
+                                                        return false;
+                                                    }
+                                                    shown.append(box->text());
+                                                    box->accept();
+                                                    return true;
+                                                }));
+            // The Parent cell's list: Fill 2, Enter.
+            const QModelIndex cell = grid.model()->index(FindRow(view, &moved), ColumnOf(view, "taskParent"));
+            grid.scrollTo(cell);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+            auto* editor = qobject_cast<QComboBox*>(grid.indexWidget(cell));
+            ASSERT_NE(editor, nullptr);
+            const int index = editor->findText(QStringLiteral("Fill 2"));
+            ASSERT_GE(index, 0);
+            editor->setCurrentIndex(index);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(50);
+
+            if (link == Linked::FromFill) {
+                EXPECT_TRUE(listed.empty()) << listed.join(QLatin1Char('|')).toStdString();
+                ASSERT_EQ(shown.size(), 1);
+                EXPECT_TRUE(shown[0].startsWith(QStringLiteral("\"Cut 3\" cannot go under \"Fill 2\"")))
+                    << shown[0].toStdString();
+            } else {
+                EXPECT_TRUE(shown.empty()) << shown.join(QLatin1Char('|')).toStdString();
+                ASSERT_FALSE(listed.empty());
+                EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 2"));
+                EXPECT_TRUE(listed.contains(QStringLiteral(" Material: Earth")));
+            }
+            if (yes && link == Linked::None) {
+                EXPECT_EQ(moved.parent(), &fill);
+                EXPECT_TRUE(fill.IsSumTask());
+                EXPECT_EQ(UndoText(), "Modify object");
+            } else {
+                EXPECT_EQ(UndoText(), undoText);
+                EXPECT_EQ(moved.parent(), Project().rootTask());
+                EXPECT_EQ(fill.material.GetStored(), &earth);
+                EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+            }
+        }
+    }
+}
+
 TEST_F(GridRowCommandsWindowTest, CancelInAPickerTakesBackWhatItsNewButtonMadeAndOkKeepsIt)
 {
     const struct {
