@@ -1416,7 +1416,7 @@ TEST_F(GridRowCommandsWindowTest, EveryOtherWayToGiveATaskItsFirstChildAsksNamin
 
 TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTasksBeforeAnyQuestion)
 {
-    enum class Way { Indent, AddToSummaryTask };
+    enum class Way { Indent, AddToSummaryTask, ExplorerDrop };
     const struct {
         Way way;
         const char* what;
@@ -1431,6 +1431,8 @@ TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTa
          "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
         {Way::AddToSummaryTask, "Add to summary task with the task itself chosen", true, "Add to summary task",
          "\"Cut 3\" cannot be its own summary task."},
+        {Way::ExplorerDrop, "a drop in the explorer onto a task it follows", true, "Drag and drop",
+         "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
     };
     for (const ClassIdType& kind :
          {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
@@ -1469,8 +1471,24 @@ TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTa
                                                            return true;
                                                        }),
                                                 AnswerSumTaskQuestion(QString::fromUtf8(c.title), false, listed)));
-            ClickRowHeader(grid, FindRow(view, &moved));
-            ClickCommand(c.way == Way::Indent ? "Indent" : "AddToSumTask");
+            if (c.way == Way::ExplorerDrop) {
+                // What the tree's drop does with the dragged item.
+                auto& explorer = dynamic_cast<ProjectView&>(
+                    *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+                QTreeWidget& tree = *explorer.GetTree();
+                tree.expandAll();
+                const QList<QTreeWidgetItem*> dragged =
+                    tree.findItems(QStringLiteral("Cut 3"), Qt::MatchExactly | Qt::MatchRecursive);
+                const QList<QTreeWidgetItem*> target =
+                    tree.findItems(QStringLiteral("Fill 2"), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_EQ(dragged.size(), 1);
+                ASSERT_EQ(target.size(), 1);
+                QTreeWidgetItem* taken = dragged[0]->parent()->takeChild(dragged[0]->parent()->indexOfChild(dragged[0]));
+                target[0]->insertChild(0, taken);
+            } else {
+                ClickRowHeader(grid, FindRow(view, &moved));
+                ClickCommand(c.way == Way::Indent ? "Indent" : "AddToSumTask");
+            }
             QTest::qWait(30);
             // No question came first: the refusal alone, under the command's title, names the
             // tasks; nothing changed.
