@@ -1416,7 +1416,7 @@ TEST_F(GridRowCommandsWindowTest, EveryOtherWayToGiveATaskItsFirstChildAsksNamin
 
 TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTasksBeforeAnyQuestion)
 {
-    enum class Way { Indent, AddToSummaryTask, ExplorerDrop };
+    enum class Way { Indent, TypedName, AddToSummaryTask, ExplorerDrop };
     const struct {
         Way way;
         const char* what;
@@ -1428,6 +1428,8 @@ TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTa
         {Way::Indent, "Indent under a task it follows", true, "Indent",
          "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
         {Way::Indent, "Indent under a task it precedes", false, "Indent",
+         "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
+        {Way::TypedName, "\"    Cut 3\" typed into its name", false, "Indent",
          "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
         {Way::AddToSummaryTask, "Add to summary task with the task itself chosen", true, "Add to summary task",
          "\"Cut 3\" cannot be its own summary task."},
@@ -1485,6 +1487,8 @@ TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTa
                 ASSERT_EQ(target.size(), 1);
                 QTreeWidgetItem* taken = dragged[0]->parent()->takeChild(dragged[0]->parent()->indexOfChild(dragged[0]));
                 target[0]->insertChild(0, taken);
+            } else if (c.way == Way::TypedName) {
+                TypeIntoCell(grid, FindRow(view, &moved), ColumnOf(view, "name"), QStringLiteral("    Cut 3"));
             } else {
                 ClickRowHeader(grid, FindRow(view, &moved));
                 ClickCommand(c.way == Way::Indent ? "Indent" : "AddToSumTask");
