@@ -238,7 +238,29 @@ void ObjectSelectionDialog::accept()
             m_selection.insert(object);
         }
     }
+    if (m_transaction) {
+        m_transaction->Commit(m_stepText);
+        m_transaction.reset();
+    }
     QDialog::accept();
+}
+
+void ObjectSelectionDialog::reject()
+{
+    // What New and Rename made goes back with the dialog.
+    m_transaction.reset();
+    QDialog::reject();
+}
+
+void ObjectSelectionDialog::BeginStep(const QString& text)
+{
+    if (!m_transaction) {
+        m_transaction = detail::MakeDialogTransaction();
+        m_stepText = text;
+    } else if (text != m_stepText) {
+        // A new object renamed or a renamed one beside a new one: the new object names the step.
+        m_stepText = Tr("New %1").arg(GetClassName(m_classId, false));
+    }
 }
 
 bool ObjectSelectionDialog::eventFilter(QObject* watched, QEvent* event)
@@ -277,6 +299,7 @@ void ObjectSelectionDialog::OnFilterTextChanged(const QString& text)
 
 void ObjectSelectionDialog::OnNew()
 {
+    BeginStep(Tr("New %1").arg(GetClassName(m_classId, false)));
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     domain::Object* object = CreateObjectFromClassId(m_classId, ObjectSet());
     transaction.Commit(Tr("New %1").arg(GetClassName(m_classId, false)));
@@ -310,6 +333,7 @@ void ObjectSelectionDialog::OnItemChanged(QTreeWidgetItem* item, int column)
         m_updating = wasUpdating;
         return;
     }
+    BeginStep(Tr("Rename"));
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     object->SetProperty("name", name);
     transaction.Commit(Tr("Rename"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -24,9 +25,9 @@ class Collator;
 
 /// Lets the user choose objects of one class among candidates, shown with their paths
 /// ("Parent > Child"), colours and modification times, with a filter, renaming in place and,
-/// where allowed, a new object of the class. It changes nothing while open, except that New
-/// and Rename each commit a step of their own ("New %1", "Rename"). The candidates are not
-/// owned. GUI thread only.
+/// where allowed, a new object of the class. What New and Rename change is kept in one
+/// transaction while it is open: OK commits it as one step ("New %1", else "Rename"), and
+/// Cancel takes it back. The candidates are not owned. GUI thread only.
 class ObjectSelectionDialog : public DialogBase<QDialog> {
     Q_OBJECT
 
@@ -57,6 +58,7 @@ public:
     QLineEdit* GetFilterBox() const { return m_filter; }
 
     void accept() override;
+    void reject() override;
     void Update() override;
 
 protected:
@@ -68,6 +70,8 @@ private:
     void OnRename();
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void UpdateOkButton();
+    /// Opens the dialog's transaction at its first change, which names the step `text`.
+    void BeginStep(const QString& text);
     /// Appends the rows of `object` and of its descendants of the class, depth-first.
     void AddRows(const domain::Object& object, QList<QTreeWidgetItem*>& rows, const Collator& collator,
                  QTreeWidgetItem*& reveal, bool& editReveal) const;
@@ -82,6 +86,8 @@ private:
     const domain::Object* m_renamed = nullptr;
     const domain::Object* m_created = nullptr;
     bool m_updating = false;
+    std::unique_ptr<Transaction> m_transaction;
+    QString m_stepText;
 };
 
 /// Asks for several objects of class T among the candidates (the flags plus

@@ -41,6 +41,8 @@
 #include "domain/core/Quantity.h"
 #include "domain/core/Variant.h"
 #include "domain/scheduling/Calendar.h"
+#include "domain/tasks/Task.h"
+#include "domain/tasks/TaskParents.h"
 #include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/CustomTypes.h"
@@ -52,6 +54,7 @@
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/PropertyConversion.h"
 #include "gui/foundation/PropertyManager.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/services/DialogBase.h"
 #include "gui/services/Help.h"
@@ -1213,20 +1216,25 @@ void PropertyWidget::OnItemChanged(QTreeWidgetItem* item, int /*column*/)
     }
     const QString name = item->data(0, kNameRole).toString();
     const QVariant value = item->data(1, Qt::EditRole);
+    QString text;
+    if (const auto* data = PropertyManager::GetInstance().FindPropertyText(name)) {
+        text = data->text;
+    } else if (IsCustomPropertyName(name)) {
+        text = GetCustomPropertyName(name);
+    } else {
+        text = name;
+    }
+    const std::vector<domain::Object*> objects = SortInTreeOrder(m_objects);
+    if (name == QLatin1String("taskParent") && !ConfirmNewTaskParent(objects, value, text)) {
+        RequestUpdate();
+        return;
+    }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     const bool done = RunBehindBarrier([&] {
-        for (domain::Object* object : SortInTreeOrder(m_objects)) {
+        for (domain::Object* object : objects) {
             if (!SetPropertyVariant(*object, name, value)) {
                 MW_THROW(std::runtime_error("unable to set value"));
             }
-        }
-        QString text;
-        if (const auto* data = PropertyManager::GetInstance().FindPropertyText(name)) {
-            text = data->text;
-        } else if (IsCustomPropertyName(name)) {
-            text = GetCustomPropertyName(name);
-        } else {
-            text = name;
         }
         transaction.Commit(tr("Changed: %1").arg(text));
     });
@@ -1234,6 +1242,25 @@ void PropertyWidget::OnItemChanged(QTreeWidgetItem* item, int /*column*/)
     if (!done || m_autoUpdate) {
         RequestUpdate();
     }
+}
+
+}  // namespace mw::gui
+
+namespace mw::gui {
+
+bool PropertyWidget::ConfirmNewTaskParent(const std::vector<domain::Object*>& objects, const QVariant& value,
+                                          const QString& title)
+{
+    auto* parentTask = dynamic_cast<domain::Task*>(ToObject(value));
+    std::vector<domain::TaskParentChange> changes;
+    for (domain::Object* object : objects) {
+        if (auto* task = dynamic_cast<domain::Task*>(object)) {
+            changes.push_back({task, parentTask});
+        }
+    }
+    bool agreed = false;
+    RunBehindBarrier([&] { agreed = ConfirmTaskParents(changes, title, this); });
+    return agreed;
 }
 
 }  // namespace mw::gui

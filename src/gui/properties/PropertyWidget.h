@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unordered_set>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVariant;
 
 namespace mw::domain {
 class Object;
@@ -55,6 +57,10 @@ private:
     void OnDeleteCustomProperty();
     void OnItemSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item, int column);
+    /// Whether the tasks among `objects` may go under the task `value` names: refused or asked
+    /// about under `title` before anything changes (ConfirmTaskParents).
+    bool ConfirmNewTaskParent(const std::vector<domain::Object*>& objects, const QVariant& value,
+                              const QString& title);
 
     std::unordered_set<domain::Object*> m_objects;
     QTreeWidget* m_tree = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include <QModelIndex>
@@ -139,9 +140,11 @@ public:
     void SplitEmptyRows(int row, domain::Object* newObject);
     /// Moves the objects of the rows, in ascending order, by `levels` outline levels.
     void ChangeIndent(const std::vector<int>& rows, int levels);
-    /// Whether ChangeIndent of the rows may go on: the user agreed where it makes a task with
-    /// something to lose a sum task (ConfirmNewSumTasks). Nothing changes while it asks.
-    bool ConfirmIndent(const std::vector<int>& rows, int levels);
+    /// The selected rows for ChangeIndent by `levels` once its moves pass the check of the
+    /// tasks' new parents and the user agreed where they make a task with something to lose a
+    /// sum task; nothing when refused or declined. Nothing changes while it asks, and the rows
+    /// returned make the moves that were asked about.
+    std::optional<std::vector<int>> ConfirmIndent(int levels);
 
 protected:
     /// Changes of shown rows' objects alone are written into those rows' cells and heights;

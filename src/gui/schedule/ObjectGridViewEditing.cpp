@@ -15,13 +15,16 @@
 #include "domain/core/Object.h"
 #include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
+#include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Task.h"
+#include "domain/tasks/TaskParents.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/PropertyAccess.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/properties/ObjectHelpers.h"
 #include "gui/schedule/ObjectGridView.h"
@@ -85,6 +88,8 @@ public:
         }
         if (object == nullptr) {
             m_newRowLevels[row] = found ? target : GetPlacedLevel(row);
+            m_record.emplace_back(serialization::ObjectIdType(),
+                                  move.parent != nullptr ? move.parent->GetObjectId() : serialization::ObjectIdType());
             // The object a blank row gets is of the view's class.
             NoteChild(move.parent, m_view.GetClassId() == domain::Task::GetStaticClassId());
             return move;
@@ -93,6 +98,7 @@ public:
             return move;
         }
         m_parents[object] = move.parent;
+        Record(*object, *move.parent);
         NoteChild(move.parent, dynamic_cast<const domain::Task*>(object) != nullptr);
         if (levels < 0) {
             for (int j = row + 1; j < m_grid.GetRowCount() && m_grid.GetRowLevel(j) >= level; ++j) {
@@ -100,6 +106,7 @@ public:
                 if (sibling != nullptr) {
                     move.adopted.push_back(sibling);
                     m_parents[sibling] = object;
+                    Record(*sibling, *object);
                     NoteChild(object, dynamic_cast<const domain::Task*>(sibling) != nullptr);
                 }
             }
@@ -110,6 +117,14 @@ public:
     /// The tasks that a planned move gives a child task while they have none, each once, in
     /// the order the moves reach them.
     const std::vector<const domain::Task*>& GetNewSumTasks() const { return m_newSumTasks; }
+    /// The planned moves of tasks, in order, for the check of their new parents.
+    const std::vector<domain::TaskParentChange>& GetTaskMoves() const { return m_taskMoves; }
+    /// Every planned move as the ids of the object (nil: a blank row's) and its new parent
+    /// (nil: none found), in order: two plans with equal records make the same change.
+    const std::vector<std::pair<serialization::ObjectIdType, serialization::ObjectIdType>>& GetRecord() const
+    {
+        return m_record;
+    }
 
 private:
     /// The object that row `j` holds, or will hold as planned; its level in the tree.
@@ -176,6 +191,14 @@ private:
         return parent != nullptr ? GetLevel(*parent) + 1 : 0;
     }
 
+    void Record(domain::Object& object, domain::Object& parent)
+    {
+        m_record.emplace_back(object.GetObjectId(), parent.GetObjectId());
+        if (auto* task = dynamic_cast<domain::Task*>(&object)) {
+            m_taskMoves.push_back({task, dynamic_cast<domain::Task*>(&parent)});
+        }
+    }
+
     void NoteChild(const domain::Object* parent, bool childIsTask)
     {
         const auto* task = dynamic_cast<const domain::Task*>(parent);
@@ -192,6 +215,8 @@ private:
     /// The levels of the objects that blank rows will get.
     std::unordered_map<int, int> m_newRowLevels;
     std::vector<const domain::Task*> m_newSumTasks;
+    std::vector<domain::TaskParentChange> m_taskMoves;
+    std::vector<std::pair<serialization::ObjectIdType, serialization::ObjectIdType>> m_record;
 };
 
 }  // namespace
@@ -218,13 +243,21 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
         std::vector<QVariant> values;
         std::vector<serialization::ObjectIdType> rowObjects;
         std::vector<const domain::Task*> newSumTasks;
+        std::vector<domain::TaskParentChange> taskMoves;
+        std::vector<std::pair<serialization::ObjectIdType, serialization::ObjectIdType>> record;
+        /// Whether the task moves pass the check of their new parents.
+        bool movesValid = true;
+        /// The question's title: the Parent column's where a Parent was chosen.
+        QString title;
     };
     const auto survey = [this, topRow, bottomRow, leftColumn, rightColumn] {
         const Table& grid = *GetGrid();
         Survey found;
         IndentPlan plan(*this);
+        // Tasks given a Parent in the grid, as the Properties pane gives one.
+        std::vector<domain::TaskParentChange> parentChanges;
         for (int row = topRow; row <= bottomRow; ++row) {
-            const domain::Object* object = GetObjectOfRow(row);
+            domain::Object* object = GetObjectOfRow(row);
             found.rowObjects.push_back(object != nullptr ? object->GetObjectId() : serialization::ObjectIdType());
             std::optional<int> levels;
             for (int column = leftColumn; column <= rightColumn; ++column) {
@@ -233,6 +266,13 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
                 }
                 const QVariant value = grid.GetData(row, column);
                 found.values.push_back(value);
+                auto* task = dynamic_cast<domain::Task*>(object);
+                if (task != nullptr && m_columns[column] == QLatin1String("taskParent")) {
+                    auto* parent = dynamic_cast<domain::Task*>(ToObject(value));
+                    if (parent != nullptr && parent != task->GetTaskParent()) {
+                        parentChanges.push_back({task, parent});
+                    }
+                }
                 levels = value.userType() == qMetaTypeId<HierarchyItem>()
                              ? CountIndentLevels(value.value<HierarchyItem>().text)
                              : levels.value_or(0);
@@ -241,22 +281,47 @@ bool ObjectGridView::AskAboutTypedIndents(int topRow, int bottomRow, int leftCol
                 plan.Plan(row, *levels);
             }
         }
-        found.newSumTasks = FindLosingSumTasks(plan.GetNewSumTasks());
+        std::vector<const domain::Task*> parents = plan.GetNewSumTasks();
+        found.taskMoves = plan.GetTaskMoves();
+        found.record = plan.GetRecord();
+        for (const domain::TaskParentChange& change : parentChanges) {
+            parents.push_back(change.parent);
+            found.taskMoves.push_back(change);
+            found.record.emplace_back(change.task->GetObjectId(), change.parent->GetObjectId());
+        }
+        found.newSumTasks = FindLosingSumTasks(parents);
+        found.title = parentChanges.empty() ? tr("Indent") : tr("Parent");
+        std::vector<domain::TaskGraph::LinkEnds> moves;
+        for (const domain::TaskParentChange& move : found.taskMoves) {
+            moves.emplace_back(move.task, move.parent);
+        }
+        found.movesValid = moves.empty() || domain::CanSetTaskParents(*GetProject(), moves);
         return found;
     };
     const Survey typed = survey();
-    if (typed.newSumTasks.empty()) {
+    if (typed.newSumTasks.empty() && typed.movesValid) {
         return true;
     }
     // Asked once the cell's editor has closed: a question over the open editor would close it
     // under the grid's feet. The edit then goes on as typed, or the cells show the objects.
     QTimer::singleShot(0, this, [this, survey, typed, topRow, bottomRow, leftColumn, rightColumn] {
         RunBehindBarrier([&] {
-            const Survey now = survey();
-            if (now.values != typed.values || now.rowObjects != typed.rowObjects ||
-                !ConfirmNewSumTasks(now.newSumTasks, tr("Indent"), this)) {
-                ScheduleRefresh();
-                return;
+            // The grid may change while the question waits: the edit goes on only when it
+            // still does what was asked, and a changed plan is asked about again.
+            Survey asked = survey();
+            while (true) {
+                if (asked.values != typed.values || asked.rowObjects != typed.rowObjects ||
+                    !CheckTaskParents(asked.taskMoves, asked.title, this) ||
+                    !ConfirmNewSumTasks(asked.newSumTasks, asked.title, this)) {
+                    ScheduleRefresh();
+                    return;
+                }
+                Survey now = survey();
+                if (now.values == asked.values && now.rowObjects == asked.rowObjects && now.record == asked.record &&
+                    now.newSumTasks == asked.newSumTasks) {
+                    break;
+                }
+                asked = std::move(now);
             }
             const utils::ScopedValueRollback agreed(m_typedIndentAgreed, true);
             OnGridModify(topRow, bottomRow, leftColumn, rightColumn);
@@ -401,38 +466,65 @@ void ObjectGridView::DeleteRows()
     transaction.Commit(tr("Delete rows"));
 }
 
-bool ObjectGridView::ConfirmIndent(const std::vector<int>& rows, int levels)
+std::optional<std::vector<int>> ObjectGridView::ConfirmIndent(int levels)
 {
-    std::vector<int> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
-    IndentPlan plan(*this);
-    for (const int row : sorted) {
-        plan.Plan(row, levels);
+    const QString title = levels > 0 ? tr("Indent") : tr("Outdent");
+    // ChangeIndent's plan of the selected rows, which passes over blank rows as it does.
+    struct Planned {
+        std::vector<int> rows;
+        std::vector<const domain::Task*> newSumTasks;
+        std::vector<domain::TaskParentChange> taskMoves;
+        std::vector<std::pair<serialization::ObjectIdType, serialization::ObjectIdType>> record;
+    };
+    const auto plan = [this, levels] {
+        Planned planned{GetSelectedRows(), {}, {}, {}};
+        IndentPlan moves(*this);
+        for (const int row : planned.rows) {
+            if (GetObjectOfRow(row) != nullptr) {
+                moves.Plan(row, levels);
+            }
+        }
+        planned.newSumTasks = moves.GetNewSumTasks();
+        planned.taskMoves = moves.GetTaskMoves();
+        planned.record = moves.GetRecord();
+        return planned;
+    };
+    Planned asked = plan();
+    while (true) {
+        if (!CheckTaskParents(asked.taskMoves, title, this) || !ConfirmNewSumTasks(asked.newSumTasks, title, this)) {
+            return std::nullopt;
+        }
+        // The grid may change while the question waits: the command goes on with rows that
+        // still make the moves asked about, and a changed plan is asked about again.
+        Planned now = plan();
+        if (now.record == asked.record && now.newSumTasks == asked.newSumTasks) {
+            return now.rows;
+        }
+        asked = std::move(now);
     }
-    return ConfirmNewSumTasks(plan.GetNewSumTasks(), levels > 0 ? tr("Indent") : tr("Outdent"), this);
 }
 
 void ObjectGridView::IndentObjects()
 {
-    const std::vector<int> rows = GetSelectedRows();
-    if (!ConfirmIndent(rows, 1)) {
+    const std::optional<std::vector<int>> rows = ConfirmIndent(1);
+    if (!rows) {
         return;
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     StoreRowOrder();
-    ChangeIndent(rows, 1);
+    ChangeIndent(*rows, 1);
     transaction.Commit(tr("Indent objects"));
 }
 
 void ObjectGridView::OutdentObjects()
 {
-    const std::vector<int> rows = GetSelectedRows();
-    if (!ConfirmIndent(rows, -1)) {
+    const std::optional<std::vector<int>> rows = ConfirmIndent(-1);
+    if (!rows) {
         return;
     }
     Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     StoreRowOrder();
-    ChangeIndent(rows, -1);
+    ChangeIndent(*rows, -1);
     transaction.Commit(tr("Outdent objects"));
 }
 

@@ -31,6 +31,7 @@
 #include "gui/views/ProjectView.h"
 #include "gui/views/DocumentView.h"
 #include "gui/views/DocumentViewManager.h"
+#include "gui/views/ViewDialogs.h"
 #include "presentation/charts/Chart.h"
 #include "presentation/charts/LocationLayout.h"
 #include "presentation/charts/MassCurve.h"
@@ -226,6 +227,13 @@ void MainWindow::NewObject(const ClassIdType& classId, bool useSelection)
                 }
             }
         }
+    }
+    // A new task goes under the task of the context, which may lose its material, quantity
+    // and hauls to it: asked before anything changes.
+    if (const domain::Task* parentTask = FindFirstOfClass<domain::Task>(context);
+        classId == domain::Task::GetStaticClassId() && parentTask != nullptr &&
+        !ConfirmNewSumTasks({parentTask}, Tr("New %1").arg(GetClassName(classId, false)), this)) {
+        return;
     }
     domain::Object* object = nullptr;
     {

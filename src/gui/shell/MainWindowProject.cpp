@@ -18,6 +18,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "domain/tasks/Baseline.h"
 #include "domain/tasks/Task.h"
+#include "domain/tasks/TaskParents.h"
 #include "domain/tasks/TaskSplit.h"
 #include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
@@ -38,6 +39,7 @@
 #include "gui/panels/panes/MessageWidget.h"
 #include "gui/views/DocumentViewManager.h"
 #include "gui/views/View.h"
+#include "gui/views/ViewDialogs.h"
 #include "gui/widgets/DateSpanWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
@@ -143,11 +145,18 @@ void AddToSummaryTask(MainWindow& window)
     if (summary == nullptr) {
         return;
     }
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    // A summary task among the moved ones or below them fails the hierarchy check, and the
-    // whole step goes back.
+    std::vector<domain::TaskParentChange> changes;
     for (domain::Task* task : GetObjectsOfClass<domain::Task>(GetSelection(window))) {
-        task->parent.Set(summary);
+        changes.push_back({task, summary});
+    }
+    // A summary task among the moved ones or below them is refused here, by name, and so is
+    // one linked to a moved task; a plain summary is asked about before anything changes.
+    if (!ConfirmTaskParents(changes, Tr("Add to summary task"), &window)) {
+        return;
+    }
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
+    for (const domain::TaskParentChange& change : changes) {
+        change.task->parent.Set(change.parent);
     }
     transaction.Commit(Tr("Add to summary task"));
 }

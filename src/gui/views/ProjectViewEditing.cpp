@@ -12,7 +12,9 @@
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/UsageBreak.h"
+#include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Task.h"
+#include "domain/tasks/TaskParents.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
@@ -152,17 +154,36 @@ struct DropMove {
     serialization::ObjectIdType next;
 };
 
-/// The tasks that the moves give a child task.
-std::vector<const domain::Task*> GetDropParents(const std::vector<DropMove>& moves)
+/// The moves of tasks onto tasks, found by their ids.
+std::vector<domain::TaskParentChange> GetDropTaskMoves(const std::vector<DropMove>& moves)
 {
     const domain::Project* project = GetProject();
-    std::vector<const domain::Task*> parents;
+    std::vector<domain::TaskParentChange> changes;
     for (const DropMove& move : moves) {
-        if (dynamic_cast<const domain::Task*>(FindObject(move.dropped, project)) != nullptr) {
-            parents.push_back(dynamic_cast<const domain::Task*>(FindObject(move.target, project)));
+        auto* task = dynamic_cast<domain::Task*>(FindObject(move.dropped, project));
+        auto* parent = dynamic_cast<domain::Task*>(FindObject(move.target, project));
+        if (task != nullptr && parent != nullptr) {
+            changes.push_back({task, parent});
         }
     }
-    return parents;
+    return changes;
+}
+
+/// Whether the drop needs no word with the user: no task goes where the tree refuses it, and
+/// none gets its first child while it has something to lose.
+bool IsPlainDrop(const std::vector<DropMove>& moves)
+{
+    const std::vector<domain::TaskParentChange> changes = GetDropTaskMoves(moves);
+    if (changes.empty()) {
+        return true;
+    }
+    std::vector<domain::TaskGraph::LinkEnds> ends;
+    std::vector<const domain::Task*> parents;
+    for (const domain::TaskParentChange& change : changes) {
+        ends.emplace_back(change.task, change.parent);
+        parents.push_back(change.parent);
+    }
+    return domain::CanSetTaskParents(changes.front().task->GetProject(), ends) && FindLosingSumTasks(parents).empty();
 }
 
 /// Makes the moves in one step, each object found again by its id: one gone since the drop
@@ -238,14 +259,14 @@ void ProjectView::ApplyDrop(const QModelIndex& parent, int first, int last)
         moves.push_back({dropped->GetObjectId(), target->GetObjectId(),
                          next != nullptr ? next->GetObjectId() : serialization::ObjectIdType()});
     }
-    if (FindLosingSumTasks(GetDropParents(moves)).empty()) {
+    if (IsPlainDrop(moves)) {
         ApplyDropMoves(moves);
         return;
     }
-    // The question waits until the tree has finished moving its items.
+    // The refusal or the question waits until the tree has finished moving its items.
     QTimer::singleShot(0, this, [this, moves] {
         RunBehindBarrier([&] {
-            if (ConfirmNewSumTasks(GetDropParents(moves), Tr("Drag and drop"), this)) {
+            if (ConfirmTaskParents(GetDropTaskMoves(moves), Tr("Drag and drop"), this)) {
                 ApplyDropMoves(moves);
             }
         });

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace mw::domain {
 class Task;
+struct TaskParentChange;
 }
 
 namespace mw::gui {
@@ -42,8 +43,8 @@ struct ViewDialogs {
     std::function<void(const ObjectSet& objects, QWidget* parent)> renameDialog;
     /// Removes the objects in one transaction, asking first where needed; whether it removed.
     std::function<bool(const ObjectSet& objects, QWidget* parent)> removeObjects;
-    /// Asks before the tasks become sum tasks, which lose their material, duration and hauls,
-    /// under the command's title; whether the user agreed.
+    /// Asks before the tasks become sum tasks, which lose their material, quantity, stations,
+    /// duration and hauls, under the command's title; whether the user agreed.
     std::function<bool(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent)>
         confirmSumTasks;
     /// Lets the user choose among the objects; empty when cancelled.
@@ -56,14 +57,23 @@ struct ViewDialogs {
 
 ViewDialogs& GetViewDialogs();
 
-/// The tasks among them that a first child task would take something from for good: plain
-/// tasks with a material or hauls, each once, in their order.
+/// The tasks among them that a first child task would take something from: plain tasks with
+/// a material, hauls, a quantity or stations, each once, in their order.
 std::vector<const domain::Task*> FindLosingSumTasks(const std::vector<const domain::Task*>& tasks);
 
 /// Whether a change that gives each of the tasks a child task may go on: true when none of
-/// them is a plain task with a material or hauls, which a sum task cannot keep; otherwise
+/// them is a plain task with something to lose (FindLosingSumTasks); otherwise
 /// the answer to the confirmSumTasks question over those tasks (false without the hook).
 /// Call it before the change's transaction: nothing may change while the question waits.
 bool ConfirmNewSumTasks(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent);
+
+/// Whether the tasks may go under their new parents (null: the top level), the moves made
+/// in the given order: false, after a message under `title` that names both tasks, when a
+/// move would put a task under itself, below itself or into a circle of links.
+bool CheckTaskParents(const std::vector<domain::TaskParentChange>& changes, const QString& title, QWidget* parent);
+
+/// CheckTaskParents, and then ConfirmNewSumTasks over the parents that would get their first
+/// child task. Call it before the change's transaction: nothing changes while it asks.
+bool ConfirmTaskParents(const std::vector<domain::TaskParentChange>& changes, const QString& title, QWidget* parent);
 
 }  // namespace mw::gui

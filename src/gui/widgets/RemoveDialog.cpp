@@ -98,16 +98,17 @@ QTreeWidget* LayOutObjectList(QDialog& dialog, const QString& question)
     return tree;
 }
 
-/// The question before tasks become sum tasks: each task with what it loses below it. Its
-/// quantity is not among them: a sum task keeps it for when it has no child task again.
+/// The question before tasks become sum tasks: each task with what it loses below it. A sum
+/// task shows the quantity, stations and dates its children roll up instead of its own, and
+/// an automatic name that counts by material counts as a plain task once the material goes.
 class SumTaskDialog : public DialogBase<QDialog> {
 public:
     SumTaskDialog(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent)
         : DialogBase<QDialog>(title, parent)
     {
         QTreeWidget* tree = LayOutObjectList(
-            *this, Tr("These tasks become sum tasks: they lose their material and duration, and their hauls are "
-                      "deleted. Do you want to go on?"));
+            *this, Tr("These tasks become sum tasks and lose what is listed below each of them: their hauls are "
+                      "deleted, and an automatic name changes with the material. Do you want to go on?"));
         for (const domain::Task* task : tasks) {
             auto* item = new QTreeWidgetItem(tree->invisibleRootItem());
             item->setIcon(0, GetClassIcon(task->GetClassId(), true));
@@ -121,9 +122,16 @@ public:
                     new QTreeWidgetItem(item, {line});
                 }
             };
-            if (task->GetMaterial() != task->GetProject().nullMaterial()) {
+            const bool hasMaterial = task->GetMaterial() != task->GetProject().nullMaterial();
+            if (hasMaterial && task->autoname()) {
+                new QTreeWidgetItem(item, {Tr("Name: %1, which changes").arg(QString::fromStdString(task->GetName()))});
+            }
+            if (hasMaterial) {
                 addLine(QStringLiteral("material"));
             }
+            addLine(QStringLiteral("quantity"));
+            addLine(QStringLiteral("startStation"));
+            addLine(QStringLiteral("endStation"));
             addLine(QStringLiteral("duration"));
             const domain::Task::HaulList& incoming = task->incomingHauls.Get();
             ConstObjectSet hauls(incoming.begin(), incoming.end());

@@ -25,7 +25,8 @@ bool RemoveObjects(const ObjectSet& objects, QWidget* parent);
 void DestroyObjects(const ObjectSet& objects);
 
 /// Asks under `title` before the tasks become sum tasks, listing what each of them loses as
-/// RemoveDialog lists what goes: its material and duration, and its hauls. True for Yes.
+/// RemoveDialog lists what goes: an automatic name that changes, its material, quantity,
+/// stations and duration, and its hauls. True for Yes.
 bool ConfirmSumTasks(const std::vector<const domain::Task*>& tasks, const QString& title, QWidget* parent);
 
 /// "Are you sure you want to remove the following items?" over the tree of the objects with

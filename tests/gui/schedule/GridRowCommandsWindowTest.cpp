@@ -33,6 +33,7 @@
 #include "dock/DockWidget.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
+#include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/ItemTypes.h"
@@ -40,6 +41,7 @@
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/panels/ObjectSelectionDialog.h"
+#include "gui/panels/tasks/ChainTasksDialog.h"
 #include "gui/panels/tasks/SplitByStationDialog.h"
 #include "gui/properties/PropertyWidget.h"
 #include "gui/schedule/ObjectGridView.h"
@@ -281,6 +283,66 @@ protected:
         return *task;
     }
 
+    /// Properties of the selection: the Parent row's list, the entry `choice`, Enter.
+    void ChooseParentInProperties(const QString& choice)
+    {
+        auto& properties = dynamic_cast<PropertyWidget&>(
+            *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            row = (*it)->data(0, Qt::UserRole + 1).toString() == QLatin1String("taskParent") ? *it : row;
+        }
+        ASSERT_NE(row, nullptr);
+        tree.setCurrentItem(row, 1);
+        if (tree.indexWidget(tree.indexFromItem(row, 1)) == nullptr) {
+            tree.editItem(row, 1);
+        }
+        auto* editor = qobject_cast<QComboBox*>(tree.indexWidget(tree.indexFromItem(row, 1)));
+        ASSERT_NE(editor, nullptr);
+        const int index = editor->findText(choice);
+        ASSERT_GE(index, 0) << choice.toStdString();
+        editor->setCurrentIndex(index);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    /// Picks `object` in the object picker that opens and clicks OK.
+    static test::ModalAnswerer::Answer PickObject(const domain::Object* object)
+    {
+        return [object](QWidget& widget) {
+            auto* dialog = qobject_cast<ObjectSelectionDialog*>(&widget);
+            if (dialog == nullptr) {
+                return false;
+            }
+            QTreeWidget& tree = *dialog->GetTree();
+            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+                if (ToObject((*it)->data(0, Qt::UserRole)) == object) {
+                    tree.setCurrentItem(*it);
+                }
+            }
+            dialog->accept();
+            return true;
+        };
+    }
+
+    /// Both answers in turn: whichever takes the modal widget.
+    static test::ModalAnswerer::Answer Either(test::ModalAnswerer::Answer first, test::ModalAnswerer::Answer second)
+    {
+        return [first = std::move(first), second = std::move(second)](QWidget& modal) {
+            return first(modal) || second(modal);
+        };
+    }
+
+    /// A hard finish-to-start link from `from` to `to`.
+    void Link(domain::Task& from, domain::Task& to)
+    {
+        test::InDocumentTransaction(*m_window, [&] {
+            domain::AnnounceCreated(
+                new domain::Dependency(from, to, domain::DependencyType::FinishStart, date::Seconds(0), true, true));
+        });
+    }
+
     static int ColumnOf(const ObjectGridView& view, const char* path)
     {
         return static_cast<int>(view.GetColumns().indexOf(QString::fromUtf8(path)));
@@ -475,15 +537,18 @@ TEST_F(GridRowCommandsWindowTest, AnIndentThatMakesATaskWithHaulsASumTaskAsksFir
                 test::ModalAnswerer answerer(AnswerSumTaskQuestion(QStringLiteral("Indent"), yes, listed));
                 indent(indented);
                 EXPECT_EQ(answerer.answered, 1);
-                // The task that would become a sum task, with its material, duration and both
-                // hauls; not its quantity, which it keeps.
-                ASSERT_EQ(listed.size(), 5) << listed.join(QLatin1Char('|')).toStdString();
+                // The task that would become a sum task, with its material, the quantity and
+                // stations it shows no more, its duration and both hauls; its typed name stays.
+                ASSERT_EQ(listed.size(), 8) << listed.join(QLatin1Char('|')).toStdString();
                 EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 2"));
                 EXPECT_EQ(listed[1], QStringLiteral(" Material: Earth"));
-                EXPECT_TRUE(listed[2].startsWith(QStringLiteral(" Duration: ")) && listed[2].size() > 11)
-                    << listed[2].toStdString();
-                EXPECT_TRUE(listed[3].startsWith(QStringLiteral(" Haul: "))) << listed[3].toStdString();
-                EXPECT_TRUE(listed[4].startsWith(QStringLiteral(" Haul: "))) << listed[4].toStdString();
+                EXPECT_TRUE(listed[2].startsWith(QStringLiteral(" Quantity: "))) << listed[2].toStdString();
+                EXPECT_TRUE(listed[3].startsWith(QStringLiteral(" Start station: "))) << listed[3].toStdString();
+                EXPECT_TRUE(listed[4].startsWith(QStringLiteral(" End station: "))) << listed[4].toStdString();
+                EXPECT_TRUE(listed[5].startsWith(QStringLiteral(" Duration: ")) && listed[5].size() > 11)
+                    << listed[5].toStdString();
+                EXPECT_TRUE(listed[6].startsWith(QStringLiteral(" Haul: "))) << listed[6].toStdString();
+                EXPECT_TRUE(listed[7].startsWith(QStringLiteral(" Haul: "))) << listed[7].toStdString();
                 if (yes) {
                     EXPECT_EQ(UndoText(), "Indent objects");
                     EXPECT_EQ(indented.parent(), &fill);
@@ -901,20 +966,7 @@ TEST_F(GridRowCommandsWindowTest, AfterAddToSummaryTaskTheGridDrawsTheMovedTasks
         const std::set<std::string> moved{"Cut 3", "Cut 4"};
         ASSERT_EQ(DrawnSelection(view), moved);
         {
-            const test::ModalAnswerer answerer([&summary](QWidget& widget) {
-                auto* dialog = qobject_cast<ObjectSelectionDialog*>(&widget);
-                if (dialog == nullptr) {
-                    return false;
-                }
-                QTreeWidget& tree = *dialog->GetTree();
-                for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-                    if (ToObject((*it)->data(0, Qt::UserRole)) == &summary) {
-                        tree.setCurrentItem(*it);
-                    }
-                }
-                dialog->accept();
-                return true;
-            });
+            const test::ModalAnswerer answerer(PickObject(&summary));
             ClickCommand("AddToSumTask");
             EXPECT_EQ(answerer.answered, 1);
         }
@@ -1078,16 +1130,16 @@ TEST_F(GridRowCommandsWindowTest, EveryCommandThatMakesATaskWithHaulsASumTaskAsk
             }
             QApplication::processEvents();
             EXPECT_EQ(answerer.answered, 1);
-            // The task that would become a sum task, with what it would lose: its material and
-            // its haul, not its quantity.
+            // The task that would become a sum task, with what it would lose: its material, the
+            // quantity it shows, and its haul.
             ASSERT_FALSE(listed.empty());
             EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 3"));
             EXPECT_TRUE(listed.contains(QStringLiteral(" Material: Earth"))) << listed.join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
                                     [](const QString& line) { return line.startsWith(QStringLiteral(" Haul: ")); }),
                       1);
-            EXPECT_FALSE(std::any_of(listed.begin(), listed.end(), [](const QString& line) {
-                return line.startsWith(QStringLiteral(" Quantity"));
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const QString& line) {
+                return line.startsWith(QStringLiteral(" Quantity: "));
             }));
             if (yes) {
                 EXPECT_EQ(UndoText(), c.undoText);
@@ -1142,26 +1194,7 @@ TEST_F(GridRowCommandsWindowTest, TasksGivenOneParentInPropertiesKeepTheirOrder)
         const std::set<std::string> names{"Cut 1", "Cut 2", "Cut 3", "Cut 4"};
         ASSERT_EQ(UsedSelection(view), names);
 
-        // Properties: the Parent row's list, Sum B, Enter.
-        auto& properties = dynamic_cast<PropertyWidget&>(
-            *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
-        QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
-        QTreeWidgetItem* row = nullptr;
-        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-            row = (*it)->data(0, Qt::UserRole + 1).toString() == QLatin1String("taskParent") ? *it : row;
-        }
-        ASSERT_NE(row, nullptr);
-        tree.setCurrentItem(row, 1);
-        if (tree.indexWidget(tree.indexFromItem(row, 1)) == nullptr) {
-            tree.editItem(row, 1);
-        }
-        auto* editor = qobject_cast<QComboBox*>(tree.indexWidget(tree.indexFromItem(row, 1)));
-        ASSERT_NE(editor, nullptr);
-        const int choice = editor->findText(QStringLiteral("Sum B"));
-        ASSERT_GE(choice, 0);
-        editor->setCurrentIndex(choice);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        ChooseParentInProperties(QStringLiteral("Sum B"));
         ASSERT_EQ(UndoText(), "Changed: Parent");
 
         EXPECT_EQ(second->GetTasks(false), (domain::TaskList{second->GetTasks(false).front(), moved[0], moved[1],
@@ -1278,6 +1311,457 @@ TEST_F(GridRowCommandsWindowTest, ATaskTypedIntoTheEntryRowOfALongPlanStaysInSig
         expectInSight("undone", false);
         QTest::keyClick(&Window(), Qt::Key_Y, Qt::ControlModifier);
         expectInSight("redone", true);
+    }
+}
+
+/// The lines the sum-task question lists for a task, below its own line.
+bool Lists(const QStringList& listed, const QString& start)
+{
+    return std::any_of(listed.begin(), listed.end(), [&start](const QString& line) { return line.startsWith(start); });
+}
+
+TEST_F(GridRowCommandsWindowTest, EveryOtherWayToGiveATaskItsFirstChildAsksNamingAllItLosesAndNoChangesNothing)
+{
+    enum class Way { PropertiesParent, AddToSummaryTask, NewTask };
+    const struct {
+        Way way;
+        const char* what;
+        /// The question's title, and the step that Yes commits.
+        const char* title;
+        const char* undoText;
+    } cases[] = {
+        {Way::PropertiesParent, "Properties > Parent of Cut 3 set to the fill", "Parent", "Changed: Parent"},
+        {Way::AddToSummaryTask, "Add to summary task of Cut 3 with the fill chosen", "Add to summary task",
+         "Add to summary task"},
+        {Way::NewTask, "New Task with the fill selected", "New Task", "New Task"},
+    };
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            domain::Material& earth = NewRoadProject();
+            domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            // The fill keeps the name the program gives it, which counts by material.
+            domain::Task& fill = NewTask("", 100.0, 200.0, 1000.0);
+            domain::Task& moved = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+            test::InDocumentTransaction(*m_window, [&] {
+                for (domain::Task* task : {&cut, &fill, &moved}) {
+                    task->SetMaterial(&earth);
+                }
+                domain::test::CreateHaul(cut, fill, 600.0);
+            });
+            const std::string fillName = fill.GetName();
+            const std::string fillData = TaskData(fill);
+            ASSERT_TRUE(fill.autoname());
+            ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+            GraphicalView::Table& grid = *view.GetGrid();
+            const std::string undoText = UndoText();
+
+            QStringList listed;
+            int asked = 0;
+            test::ModalAnswerer answerer(
+                Either(PickObject(&fill), AnswerSumTaskQuestion(QString::fromUtf8(c.title), yes, listed, [&] {
+                           // Nothing has changed while the question waits.
+                           EXPECT_EQ(fill.GetMaterial(), &earth);
+                           EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+                           ++asked;
+                       })));
+            switch (c.way) {
+            case Way::PropertiesParent:
+                ClickRowHeader(grid, FindRow(view, &moved));
+                ChooseParentInProperties(QString::fromStdString(fillName));
+                break;
+            case Way::AddToSummaryTask:
+                ClickRowHeader(grid, FindRow(view, &moved));
+                ClickCommand("AddToSumTask");
+                break;
+            case Way::NewTask:
+                ClickRowHeader(grid, FindRow(view, &fill));
+                ActionManager::GetInstance()->GetAction(QStringLiteral("NewTask"))->trigger();
+                QApplication::processEvents();
+                break;
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(asked, 1);
+            // The task with all it would lose: its automatic name, material, quantity,
+            // stations and haul.
+            const QString all = listed.join(QLatin1Char('|'));
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(listed[0], QStringLiteral("Task: ") + QString::fromStdString(fillName));
+            EXPECT_TRUE(listed.contains(QStringLiteral(" Name: %1, which changes").arg(QString::fromStdString(fillName))))
+                << all.toStdString();
+            EXPECT_TRUE(listed.contains(QStringLiteral(" Material: Earth"))) << all.toStdString();
+            for (const char* start : {" Quantity: ", " Start station: ", " End station: "}) {
+                EXPECT_TRUE(Lists(listed, QString::fromUtf8(start))) << start << all.toStdString();
+            }
+            EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                                    [](const QString& line) { return line.startsWith(QStringLiteral(" Haul: ")); }),
+                      1);
+            if (yes) {
+                EXPECT_EQ(UndoText(), c.undoText);
+                EXPECT_TRUE(fill.IsSumTask());
+                EXPECT_EQ(fill.material.GetStored(), Project().nullMaterial());
+            } else {
+                EXPECT_EQ(UndoText(), undoText);
+                EXPECT_EQ(Project().GetTasks(true).size(), 3u);
+                EXPECT_FALSE(fill.IsSumTask());
+                EXPECT_EQ(moved.parent(), Project().rootTask());
+                EXPECT_EQ(fill.material.GetStored(), &earth);
+                EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+                EXPECT_EQ(fill.GetName(), fillName);
+                EXPECT_EQ(TaskData(fill), fillData);
+            }
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, AMoveThatWouldCloseACircleIsRefusedNamingTheTasksBeforeAnyQuestion)
+{
+    enum class Way { Indent, TypedName, AddToSummaryTask, ExplorerDrop };
+    const struct {
+        Way way;
+        const char* what;
+        /// Whether the link runs from the fill to the moved task, else the other way.
+        bool fromFill;
+        const char* title;
+        const char* refusal;
+    } cases[] = {
+        {Way::Indent, "Indent under a task it follows", true, "Indent",
+         "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
+        {Way::Indent, "Indent under a task it precedes", false, "Indent",
+         "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
+        {Way::TypedName, "\"    Cut 3\" typed into its name", false, "Indent",
+         "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
+        {Way::AddToSummaryTask, "Add to summary task with the task itself chosen", true, "Add to summary task",
+         "\"Cut 3\" cannot be its own summary task."},
+        {Way::ExplorerDrop, "a drop in the explorer onto a task it follows", true, "Drag and drop",
+         "\"Cut 3\" cannot go under \"Fill 2\": a dependency links them"},
+    };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(GridName(kind)) + ", " + c.what);
+            domain::Material& earth = NewRoadProject();
+            domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
+            domain::Task& moved = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+            test::InDocumentTransaction(*m_window, [&] {
+                for (domain::Task* task : {&cut, &fill, &moved}) {
+                    task->SetMaterial(&earth);
+                }
+                domain::test::CreateHaul(cut, fill, 600.0);
+            });
+            if (c.fromFill) {
+                Link(fill, moved);
+            } else {
+                Link(moved, fill);
+            }
+            ObjectGridView& view = test::OpenGridView(Window(), kind);
+            GraphicalView::Table& grid = *view.GetGrid();
+            const std::string undoText = UndoText();
+
+            QStringList listed;
+            QStringList shown;
+            test::ModalAnswerer answerer(Either(Either(PickObject(&moved),
+                                                       [&shown](QWidget& modal) {
+                                                           auto* box = qobject_cast<QMessageBox*>(&modal);
+                                                           if (box == nullptr) {
+                                                               return false;
+                                                           }
+                                                           shown.append(box->windowTitle() + QStringLiteral(": ") +
+                                                                        box->text());
+                                                           box->accept();
+                                                           return true;
+                                                       }),
+                                                AnswerSumTaskQuestion(QString::fromUtf8(c.title), false, listed)));
+            if (c.way == Way::ExplorerDrop) {
+                // What the tree's drop does with the dragged item.
+                auto& explorer = dynamic_cast<ProjectView&>(
+                    *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+                QTreeWidget& tree = *explorer.GetTree();
+                tree.expandAll();
+                const QList<QTreeWidgetItem*> dragged =
+                    tree.findItems(QStringLiteral("Cut 3"), Qt::MatchExactly | Qt::MatchRecursive);
+                const QList<QTreeWidgetItem*> target =
+                    tree.findItems(QStringLiteral("Fill 2"), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_EQ(dragged.size(), 1);
+                ASSERT_EQ(target.size(), 1);
+                QTreeWidgetItem* taken = dragged[0]->parent()->takeChild(dragged[0]->parent()->indexOfChild(dragged[0]));
+                target[0]->insertChild(0, taken);
+            } else if (c.way == Way::TypedName) {
+                TypeIntoCell(grid, FindRow(view, &moved), ColumnOf(view, "name"), QStringLiteral("    Cut 3"));
+            } else {
+                ClickRowHeader(grid, FindRow(view, &moved));
+                ClickCommand(c.way == Way::Indent ? "Indent" : "AddToSumTask");
+            }
+            QTest::qWait(30);
+            // No question came first: the refusal alone, under the command's title, names the
+            // tasks; nothing changed.
+            EXPECT_TRUE(listed.empty()) << listed.join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8(c.title) + QStringLiteral(": ") +
+                                            QString::fromUtf8(c.refusal)))
+                << shown[0].toStdString();
+            EXPECT_EQ(UndoText(), undoText);
+            EXPECT_EQ(moved.parent(), Project().rootTask());
+            EXPECT_EQ(fill.material.GetStored(), &earth);
+            EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+            EXPECT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 2", "Cut 3"}));
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, ChainTasksThatWouldCloseACircleSaysWhichLinkInTheDialogAndMakesNothing)
+{
+    NewRoadProject();
+    domain::Task& a = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+    domain::Task& b = NewTask("Cut 2", 100.0, 200.0, 1000.0);
+    domain::Task& c = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+    Link(c, a);
+    ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+    GraphicalView::Table& grid = *view.GetGrid();
+    ClickRowHeader(grid, FindRow(view, &a));
+    QHeaderView& rows = *grid.verticalHeader();
+    const int last = FindRow(view, &c);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(rows.width() / 2, rows.sectionViewportPosition(last) + rows.sectionSize(last) / 2));
+    QApplication::processEvents();
+    const std::string undoText = UndoText();
+
+    // OK in the dialog, the message it shows, and then the dialog again, still open: Cancel.
+    QStringList shown;
+    const auto takeMessages = [&shown] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box != nullptr && box->isVisible()) {
+                shown.append(box->text());
+                box->close();
+            }
+        }
+    };
+    int dialogs = 0;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (qobject_cast<QMessageBox*>(&modal) != nullptr) {
+            takeMessages();
+            return true;
+        }
+        auto* dialog = qobject_cast<ChainTasksDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        if (dialogs++ > 0) {
+            takeMessages();
+        }
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        buttons->button(dialogs == 1 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    ClickCommand("ChainTasks");
+    QTest::qWait(30);
+    takeMessages();
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("A link from \"Cut 2\" to \"Cut 3\" would close a circle")))
+        << shown[0].toStdString();
+    EXPECT_EQ(UndoText(), undoText);
+    EXPECT_TRUE(a.successors().empty());
+    EXPECT_TRUE(b.successors().empty());
+    EXPECT_EQ(c.successors().size(), 1u);
+}
+
+TEST_F(GridRowCommandsWindowTest, AnIndentWhoseRowsChangeWhileItsQuestionWaitsAsksAgainAboutWhatItWouldDoNow)
+{
+    domain::Material& earth = NewRoadProject();
+    domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+    domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
+    domain::Task& indented = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+    test::InDocumentTransaction(*m_window, [&] {
+        for (domain::Task* task : {&cut, &fill, &indented}) {
+            task->SetMaterial(&earth);
+        }
+        domain::test::CreateHaul(cut, fill, 600.0);
+    });
+    ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+    GraphicalView::Table& grid = *view.GetGrid();
+    const std::string undoText = UndoText();
+
+    // While the first question waits, another task comes in right above Cut 3 (as an edit
+    // elsewhere or a file handed over would make it), and the grid shows it.
+    domain::Task* between = nullptr;
+    QStringList first;
+    QStringList second;
+    int asked = 0;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        if (asked == 0) {
+            return AnswerSumTaskQuestion(QStringLiteral("Indent"), true, first, [&] {
+                between = &NewTask("Fill 9", 300.0, 400.0, 500.0);
+                test::InDocumentTransaction(*m_window, [&] { Project().rootTask()->MoveChild(*between, &indented); });
+                QTest::qWait(30);
+                ++asked;
+            })(modal);
+        }
+        return AnswerSumTaskQuestion(QStringLiteral("Indent"), false, second, [&] { ++asked; })(modal);
+    });
+    ClickRowHeader(grid, FindRow(view, &indented));
+    ClickCommand("Indent");
+    QTest::qWait(30);
+    ASSERT_NE(between, nullptr);
+    ASSERT_EQ(RowNames(view), (std::vector<std::string>{"Cut 1", "Fill 2", "Fill 9", "Cut 3"}));
+    // Yes was to Fill 2 taking Cut 3; the indent now puts Cut 3 under Fill 9, which it names
+    // and which is declined. Nothing moved.
+    EXPECT_EQ(asked, 2);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], QStringLiteral("Task: Fill 2"));
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[0], QStringLiteral("Task: Fill 9"));
+    EXPECT_EQ(indented.parent(), Project().rootTask());
+    EXPECT_EQ(between->parent(), Project().rootTask());
+    EXPECT_EQ(fill.material.GetStored(), &earth);
+    EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+    EXPECT_NE(UndoText(), "Indent objects");
+}
+
+TEST_F(GridRowCommandsWindowTest, AParentChosenInTheGridsParentColumnAsksOrRefusesBeforeAnythingChanges)
+{
+    enum class Linked { None, FromFill };
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        for (const auto& [link, yes] : {std::pair{Linked::None, false}, std::pair{Linked::None, true},
+                                        std::pair{Linked::FromFill, true}}) {
+            SCOPED_TRACE(std::string(GridName(kind)) + (link == Linked::FromFill ? ", linked" : "") +
+                         (yes ? ", Yes" : ", No"));
+            domain::Material& earth = NewRoadProject();
+            domain::Task& cut = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            domain::Task& fill = NewTask("Fill 2", 100.0, 200.0, 1000.0);
+            domain::Task& moved = NewTask("Cut 3", 200.0, 300.0, 1000.0);
+            test::InDocumentTransaction(*m_window, [&] {
+                for (domain::Task* task : {&cut, &fill, &moved}) {
+                    task->SetMaterial(&earth);
+                }
+                domain::test::CreateHaul(cut, fill, 600.0);
+            });
+            if (link == Linked::FromFill) {
+                Link(fill, moved);
+            }
+            ObjectGridView& view = test::OpenGridView(Window(), kind);
+            view.SetColumns({QStringLiteral("name"), QStringLiteral("taskParent")});
+            view.Refresh();
+            QApplication::processEvents();
+            GraphicalView::Table& grid = *view.GetGrid();
+            const std::string undoText = UndoText();
+
+            QStringList listed;
+            QStringList shown;
+            test::ModalAnswerer answerer(Either(AnswerSumTaskQuestion(QStringLiteral("Parent"), yes, listed),
+                                                [&shown](QWidget& modal) {
+                                                    auto* box = qobject_cast<QMessageBox*>(&modal);
+                                                    if (box == nullptr) {
+                                                        return false;
+                                                    }
+                                                    shown.append(box->text());
+                                                    box->accept();
+                                                    return true;
+                                                }));
+            // The Parent cell's list: Fill 2, Enter.
+            const QModelIndex cell = grid.model()->index(FindRow(view, &moved), ColumnOf(view, "taskParent"));
+            grid.scrollTo(cell);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+            auto* editor = qobject_cast<QComboBox*>(grid.indexWidget(cell));
+            ASSERT_NE(editor, nullptr);
+            const int index = editor->findText(QStringLiteral("Fill 2"));
+            ASSERT_GE(index, 0);
+            editor->setCurrentIndex(index);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWait(50);
+
+            if (link == Linked::FromFill) {
+                EXPECT_TRUE(listed.empty()) << listed.join(QLatin1Char('|')).toStdString();
+                ASSERT_EQ(shown.size(), 1);
+                EXPECT_TRUE(shown[0].startsWith(QStringLiteral("\"Cut 3\" cannot go under \"Fill 2\"")))
+                    << shown[0].toStdString();
+            } else {
+                EXPECT_TRUE(shown.empty()) << shown.join(QLatin1Char('|')).toStdString();
+                ASSERT_FALSE(listed.empty());
+                EXPECT_EQ(listed[0], QStringLiteral("Task: Fill 2"));
+                EXPECT_TRUE(listed.contains(QStringLiteral(" Material: Earth")));
+            }
+            if (yes && link == Linked::None) {
+                EXPECT_EQ(moved.parent(), &fill);
+                EXPECT_TRUE(fill.IsSumTask());
+                EXPECT_EQ(UndoText(), "Modify object");
+            } else {
+                EXPECT_EQ(UndoText(), undoText);
+                EXPECT_EQ(moved.parent(), Project().rootTask());
+                EXPECT_EQ(fill.material.GetStored(), &earth);
+                EXPECT_EQ(fill.incomingHauls.Get().size(), 1u);
+            }
+        }
+    }
+}
+
+TEST_F(GridRowCommandsWindowTest, CancelInAPickerTakesBackWhatItsNewButtonMadeAndOkKeepsIt)
+{
+    const struct {
+        const char* command;
+        const char* button;
+    } cases[] = {
+        {"AddToSumTask", "New Task"},
+        {"SetProjectBaseline", "New Baseline"},
+    };
+    for (const auto& c : cases) {
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(std::string(c.command) + (ok ? ", OK" : ", Cancel"));
+            NewRoadPlan();
+            domain::Task& task = NewTask("Cut 1", 0.0, 100.0, 1000.0);
+            ObjectGridView& view = test::OpenGridView(Window(), presentation::GanttViewSettings::GetStaticClassId());
+            ClickRowHeader(*view.GetGrid(), FindRow(view, &task));
+            const std::string undoText = UndoText();
+            const std::size_t tasks = Project().GetTasks(true).size();
+            const std::size_t baselines = Project().GetBaselines().size();
+            const std::size_t objects = Project().GetManager().GetObjectManager().GetObjects().size();
+            const bool modified = m_window->GetDocument()->IsModified();
+
+            int made = 0;
+            test::ModalAnswerer answerer([&](QWidget& modal) {
+                auto* dialog = qobject_cast<ObjectSelectionDialog*>(&modal);
+                if (dialog == nullptr) {
+                    return false;
+                }
+                if (made == 0) {
+                    for (QToolButton* button : dialog->findChildren<QToolButton*>()) {
+                        if (button->text() == QString::fromUtf8(c.button)) {
+                            QTest::mouseClick(button, Qt::LeftButton);
+                            ++made;
+                        }
+                    }
+                    // The new row opens its name's editor: the user leaves it as it is.
+                    QTest::qWait(30);
+                    if (QWidget* editor = QApplication::focusWidget()) {
+                        QTest::keyClick(editor, Qt::Key_Escape);
+                    }
+                    return false;
+                }
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+                return true;
+            });
+            ClickCommand(c.command);
+            QTest::qWait(30);
+            ASSERT_EQ(made, 1);
+            EXPECT_EQ(answerer.answered, 1);
+            if (ok) {
+                EXPECT_EQ(Project().GetTasks(true).size() + Project().GetBaselines().size(), tasks + baselines + 1);
+            } else {
+                EXPECT_EQ(Project().GetTasks(true).size(), tasks);
+                EXPECT_EQ(Project().GetBaselines().size(), baselines);
+                EXPECT_EQ(Project().GetManager().GetObjectManager().GetObjects().size(), objects);
+                EXPECT_EQ(UndoText(), undoText);
+                EXPECT_EQ(m_window->GetDocument()->IsModified(), modified);
+                EXPECT_EQ(task.parent(), Project().rootTask());
+            }
+        }
     }
 }
 

@@ -584,5 +584,47 @@ TEST_F(PlanImportTest, ImportAsActualsOfTheSavedPlanRecordsItsQuantitiesOrSaysWh
     }
 }
 
+TEST_F(PlanImportTest, ActualsWhoseFinishIsBeforeTheirStartAreRefusedOnTheMappingPageWhichStaysForTheDates)
+{
+    const date::Date start(2027, 3, 1, 7);
+    const date::Date finish(2027, 3, 5, 17);
+    const QString path = m_folder.filePath(QStringLiteral("plan.mwproj"));
+    {
+        Document& document = *m_window->GetDocument();
+        Transaction transaction(document.GetStateManager().GetTransactionManager(), TransactionFlags::None);
+        m_cut->AddActual(0.0, 100.0, 1000.0, start, finish);
+        transaction.Commit(QStringLiteral("Actuals"));
+    }
+    m_window->Save(path, QString());
+    m_window->GetDocument()->Undo();
+    QApplication::processEvents();
+    const std::string before = Count();
+
+    std::vector<QString> refused;
+    bool stayed = false;
+    Import(path, [&](ImportMappingPage& page) {
+        QTest::mouseClick(&page.GetPolicyButton(2), Qt::LeftButton);
+        page.GetStartEdit().SetDateTime(finish);
+        page.GetFinishEdit().SetDateTime(start);
+        auto& wizard = *qobject_cast<QWizard*>(page.window());
+        wizard.button(QWizard::FinishButton)->click();
+        QApplication::processEvents();
+        for (const Shown& shown : TakeMessages()) {
+            refused.push_back(shown.text);
+        }
+        stayed = wizard.isVisible() && wizard.currentPage() == &page;
+        // Nothing was imported yet.
+        EXPECT_DOUBLE_EQ(m_cut->GetActualQuantity().value_or(0.0), 0.0);
+        // The dates mended, Finish imports.
+        page.GetStartEdit().SetDateTime(start);
+        page.GetFinishEdit().SetDateTime(finish);
+    });
+    EXPECT_EQ(refused, std::vector<QString>{QStringLiteral("Start time is later than finish time")});
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_DOUBLE_EQ(m_cut->GetActualQuantity().value_or(0.0), 1000.0);
+    EXPECT_EQ(Count(), before);
+}
+
 }  // namespace
 }  // namespace mw::gui

@@ -47,7 +47,6 @@
 #include "geometry/Point.h"
 #include "graphics/ModalDialogWatcher.h"
 #include "gui/document/Document.h"
-#include "gui/foundation/ExceptionCodeTranslator.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
@@ -381,11 +380,16 @@ TEST_F(ProjectCommandsTest, AddToSummaryTaskMovesTheSelectedTasksOnlyAndRollsBac
         EXPECT_EQ(b.parent.Get(), Project().rootTask());
     }
     {
-        // The summary task cannot go below itself: the whole command is taken back.
+        // The summary task cannot go below itself: refused by name before anything moves.
         auto answer = ChooseInSelectionDialog(&summary, &opened);
+        QString refusal;
+        test::ModalAnswerer refused(test::ClickInMessageBox(QStringLiteral("Add to summary task"),
+                                                            QStringLiteral("OK"), refusal));
         m_view.SetSelection({&a, &b, &summary});
-        EXPECT_EQ(TriggerFailing("AddToSumTask"),
-                  QStringList{ExceptionCodeTranslator::GetString(domain::Exception(domain::ExceptionCode::CIRCULAR_DEPENDENCY))});
+        EXPECT_EQ(TriggerFailing("AddToSumTask"), QStringList());
+        EXPECT_EQ(refused.answered, 1);
+        EXPECT_EQ(refusal, QStringLiteral("\"%1\" cannot be its own summary task.")
+                               .arg(QString::fromStdString(summary.GetName())));
         EXPECT_EQ(a.parent.Get(), Project().rootTask());
         EXPECT_EQ(b.parent.Get(), Project().rootTask());
         EXPECT_EQ(UndoText(), QStringLiteral("before"));

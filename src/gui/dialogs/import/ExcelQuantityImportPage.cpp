@@ -27,6 +27,7 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/services/Help.h"
@@ -313,6 +314,12 @@ bool ExcelQuantityImportPage::validatePage()
         progress.RunTask([this](std::atomic<bool>& cancelled) { m_importer->Import(m_project, &cancelled); });
     } catch (const utils::UserCancelledException&) {
         // A cancelled Next stays on the page, with nothing of the run kept.
+        ClearProject();
+        return false;
+    } catch (const std::exception&) {
+        // A workbook that cannot be read is said here, not through the Next button's frames,
+        // and the page stays as after a cancel.
+        ReportException(std::current_exception());
         ClearProject();
         return false;
     }

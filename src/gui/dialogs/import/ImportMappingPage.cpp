@@ -29,6 +29,7 @@
 #include "gui/foundation/Collator.h"
 #include "gui/foundation/Drawing.h"
 #include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ItemTypes.h"
@@ -536,7 +537,11 @@ bool ImportMappingPage::validatePage()
         const date::Date start = m_startEdit->GetDateTime();
         const date::Date finish = m_finishEdit->GetDateTime();
         if (start.IsValid() && finish.IsValid() && finish < start) {
-            MW_THROW(date::Exception(date::ExceptionCode::BEGIN_TIME_GREATER_THAN_END_TIME));
+            // Said on the page, which stays for the dates to be mended: thrown, it would pass
+            // through the Finish button's frames.
+            ReportException(std::make_exception_ptr(
+                date::Exception(date::ExceptionCode::BEGIN_TIME_GREATER_THAN_END_TIME)));
+            return false;
         }
         m_importer->m_actualsStart = start;
         m_importer->m_actualsFinish = finish;

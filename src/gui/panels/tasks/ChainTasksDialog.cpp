@@ -13,6 +13,8 @@
 #include "domain/tasks/Dependency.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/ValueText.h"
@@ -92,12 +94,13 @@ void ChainTasksDialog::accept()
         links.push_back({task1, task2, domain::DependencyType::FinishStart, date::Seconds(0)});
         ends.emplace_back(task1, task2);
     }
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    if (!links.empty() && !domain::CanAddDependencies(links.front().predecessor->GetProject(), ends)) {
-        // Made one by one, the link that closes the cycle fails with the domain's own error;
-        // the transaction then takes back those made before it.
-        domain::CreateHardDependencies(links);
-    } else {
+    // Called from the button box's signal: a refusal or failure is shown here, and the
+    // dialog stays open with nothing changed.
+    RunBehindBarrier([&] {
+        if (!links.empty() && !domain::CanAddDependencies(links.front().predecessor->GetProject(), ends)) {
+            MW_THROW(Exception(MakeCircleRefusal(links)));
+        }
+        Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
         // The whole chain passed the loop check, so each batch does too; batches give the
         // progress something to count and the cancel a place to act.
         constexpr std::size_t kBatch = 64;
@@ -109,9 +112,26 @@ void ChainTasksDialog::accept()
                 batch.clear();
             }
         });
+        transaction.Commit(tr("Chain tasks"));
+        QDialog::accept();
+    });
+}
+
+QString ChainTasksDialog::MakeCircleRefusal(const std::vector<domain::HardLink>& links) const
+{
+    // Only a refused chain is searched, link by link with those before it taken as made.
+    domain::LinkReachability reach(links.front().predecessor->GetProject());
+    for (const domain::HardLink& link : links) {
+        reach.SetPredecessor(*link.predecessor);
+        if (!reach.CanLink(*link.successor)) {
+            return tr("A link from \"%1\" to \"%2\" would close a circle of dependencies, so no tasks were "
+                      "chained. Change their order or leave one of them out.")
+                .arg(QString::fromStdString(link.predecessor->GetName()),
+                     QString::fromStdString(link.successor->GetName()));
+        }
+        reach.AddLink(*link.predecessor, *link.successor);
     }
-    transaction.Commit(tr("Chain tasks"));
-    QDialog::accept();
+    return tr("The chain would close a circle of dependencies, so no tasks were chained.");
 }
 
 }  // namespace mw::gui

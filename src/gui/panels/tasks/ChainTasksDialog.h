@@ -1,9 +1,15 @@
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 
 #include "gui/foundation/ViewTypes.h"
 #include "gui/services/DialogBase.h"
+
+namespace mw::domain {
+struct HardLink;
+}
 
 namespace mw::gui {
 
@@ -26,12 +32,16 @@ public:
     ListOrderWidget& GetOrderWidget() const { return *m_orderWidget; }
 
 public Q_SLOTS:
-    /// Links the rows in their order, then closes accepted. A link that would close a cycle,
-    /// a cancel of the progress or any other failure makes none of them and leaves the
-    /// dialog open.
+    /// Links the rows in their order, then closes accepted. A link that would close a cycle
+    /// (refused in a message naming its tasks), a cancel of the progress or any other failure
+    /// makes none of them, is shown here and leaves the dialog open.
     void accept() override;
 
 private:
+    /// The refusal of a chain that fails the loop check, naming the first link that closes
+    /// a circle with the links before it made.
+    QString MakeCircleRefusal(const std::vector<domain::HardLink>& links) const;
+
     ListOrderWidget* m_orderWidget;
 };
 

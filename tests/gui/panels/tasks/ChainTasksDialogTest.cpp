@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -146,12 +148,19 @@ TEST_F(ChainTasksDialogTest, AChainThatClosesACycleMakesNothingAndStaysOpen)
     ChainTasksDialog dialog({&a, &b, &c}, nullptr, nullptr);
     Arrange(dialog, {&a, &b, &c});
     dialog.show();
-    try {
-        dialog.accept();
-        ADD_FAILURE() << "the cycle was made";
-    } catch (const domain::Exception& error) {
-        EXPECT_EQ(error.GetCode(), domain::ExceptionCode::CIRCULAR_DEPENDENCY);
+    // Nothing leaves the slot: the dialog says which link closes the circle.
+    EXPECT_NO_THROW(dialog.accept());
+    QStringList shown;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible()) {
+            shown.append(box->text());
+            box->close();
+        }
     }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("A link from \"B\" to \"C\" would close a circle")))
+        << shown[0].toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(a.successors().empty());
     EXPECT_TRUE(b.successors().empty());
@@ -173,7 +182,16 @@ TEST_F(ChainTasksDialogTest, ALongChainCancelledMakesNothingAndAnOkThenMakesItWh
     });
     const std::string head = Head();
     ChainTasksDialog dialog(selection, nullptr, nullptr);
-    AcceptCancelled(dialog);
+    {
+        // The progress cancelled part of the way: the dialog stays open, and nothing leaves
+        // its slot.
+        dialog.show();
+        mw::test::CancelAtFirstWorkerReport cancel(10);
+        EXPECT_NO_THROW(dialog.accept());
+        EXPECT_TRUE(cancel.m_pressed);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
     for (const domain::Task* task : tasks) {
         EXPECT_TRUE(task->successors().empty());
     }
