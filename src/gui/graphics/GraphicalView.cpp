@@ -689,8 +689,11 @@ void GraphicalView::SaveState()
         settings.setValue(MakeStateKey(QStringLiteral("horizontalScrollValue")), m_grid->horizontalScrollBar()->value());
         settings.setValue(MakeStateKey(QStringLiteral("verticalScrollValue")), m_grid->verticalScrollBar()->value());
     }
-    if (m_splitter != nullptr) {
-        settings.setValue(MakeStateKey(QStringLiteral("gridWidth")), m_splitter->sizes().value(0));
+    // A splitter that was never laid out (its view restored behind another tab and closed
+    // unseen) has no widths of its own: the width stored before stays.
+    if (const QList<int> sizes = m_splitter != nullptr ? m_splitter->sizes() : QList<int>();
+        sizes.value(0) + sizes.value(1) > 0) {
+        settings.setValue(MakeStateKey(QStringLiteral("gridWidth")), sizes.value(0));
     }
 }
 
