@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QInputDialog>
@@ -61,6 +59,7 @@
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -1098,7 +1097,7 @@ void MainWindow::Open(const QString& requested)
             FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml, FormatManager::LegacyProject,
                                        FormatManager::MsProjectXml},
                                       Tr("All projects"));
-        path = QFileDialog::getOpenFileName(this, Tr("Open"), m_workingDirectory, filters);
+        path = FileDialog::GetOpenFileName(this, Tr("Open"), m_workingDirectory, filters);
         if (path.isEmpty()) {
             return;
         }
@@ -1167,7 +1166,7 @@ void MainWindow::OpenWithDialog()
     const QString filters =
         FormatManager::GetFilters({FormatManager::Xml, FormatManager::Project}, Tr("All projects"));
     const QString path =
-        QFileDialog::getOpenFileName(this, Tr("Open Template"), GetLanguageDataPath(QString(), true), filters);
+        FileDialog::GetOpenFileName(this, Tr("Open Template"), GetLanguageDataPath(QString(), true), filters);
     if (!path.isEmpty()) {
         NewFromTemplate(path);
     }
@@ -1235,22 +1234,15 @@ void MainWindow::SaveAs(bool saveAs)
     if (path.isEmpty() || saveAs) {
         const QString projectName = QString::fromStdString(m_document->GetProject()->GetName());
         const QString suggestion = MakeSaveSuggestion(path, saveAs, m_workingDirectory, projectName);
-        QFileDialog dialog(this, Tr("Save As"), suggestion,
-                           FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml,
-                                                      FormatManager::MsProjectXml}));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // A name typed without an extension gets the chosen type's, before the dialog asks
-        // whether to replace a file of that name.
-        const auto useSuffixOf = [&dialog](const QString& chosen) {
-            dialog.setDefaultSuffix(FormatManager::GetDefaultSuffix(chosen));
-        };
-        useSuffixOf(dialog.selectedNameFilter());
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        // The dialog gives a name without one of the chosen type's extensions that type's
+        // first, so that Open lists what was saved.
+        path = FileDialog::GetSaveFileName(
+            this, Tr("Save As"), suggestion,
+            FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml, FormatManager::MsProjectXml}),
+            &filter);
+        if (path.isEmpty()) {
             return;
         }
-        path = dialog.selectedFiles().constFirst();
-        filter = dialog.selectedNameFilter();
     }
     Save(path, filter);
 }
