@@ -244,6 +244,49 @@ const std::vector<ClassIdType>& GetViewKinds()
     return kinds;
 }
 
+/// Where a pane is: closed, floating in a window of the geometry, or docked.
+struct PanePlacement {
+    QPointer<dock::DockWidget> pane;
+    bool closed = false;
+    bool floating = false;
+    QRect geometry;
+};
+
+PanePlacement GetPanePlacement(dock::DockWidget& pane)
+{
+    PanePlacement placement{&pane, pane.IsClosed(), pane.IsFloating(), QRect()};
+    if (placement.floating) {
+        placement.geometry = pane.GetFrame()->window()->geometry();
+    }
+    return placement;
+}
+
+/// Puts the pane back where the placement says, once a restored layout moved it.
+void KeepPanePlacement(const PanePlacement& placement)
+{
+    dock::DockWidget* pane = placement.pane;
+    if (pane == nullptr) {
+        return;
+    }
+    if (placement.closed) {
+        if (!pane->IsClosed()) {
+            pane->close();
+        }
+        return;
+    }
+    if (pane->IsClosed()) {
+        pane->show();
+    }
+    if (placement.floating) {
+        pane->Float();
+        if (dock::Frame* frame = pane->GetFrame(); frame != nullptr && pane->IsFloating()) {
+            frame->window()->setGeometry(placement.geometry);
+        }
+    } else if (pane->IsFloating()) {
+        pane->Dock();
+    }
+}
+
 /// Says who holds the lock that kept `message`'s file from opening, and offers to open it
 /// read-only, as office programs do; true when the user takes the offer.
 bool AskOpenReadOnly(QWidget* parent, const QString& message, const Document::LockHolder& holder)
@@ -361,7 +404,7 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     m_zoomIndicator->UpdateButtonActions();
     CreateDockPanes();
     for (QToolButton* count : {m_warningCount, m_messageCount}) {
-        connect(count, &QToolButton::clicked, m_analysisDock, &QWidget::show);
+        connect(count, &QToolButton::clicked, m_analysisDock, [this] { RunCommand([this] { m_analysisDock->show(); }); });
     }
     m_documentViewManager = new DocumentViewManager(this);
     connect(m_documentViewManager, &DocumentViewManager::ActiveViewChanged, this, [this] { OnActiveViewChanged(); });
@@ -911,13 +954,16 @@ std::pair<W*, dock::DockWidget*> MainWindow::AddDockPane(W* content, const QStri
     connect(toggle, &QAction::toggled, checkBox,
             [checkBox](bool checked) { checkBox->setCheckState(checked ? Qt::Checked : Qt::Unchecked); });
     connect(checkBox, &QCheckBox::clicked, dockWidget, [dockWidget](bool checked) {
-        if (checked) {
-            dockWidget->show();
-        } else {
-            dockWidget->close();
-        }
+        RunCommand([dockWidget, checked] {
+            if (checked) {
+                dockWidget->show();
+            } else {
+                dockWidget->close();
+            }
+        });
     });
     m_panesGroup->AddWidget(checkBox, -1);
+    m_panes.push_back(dockWidget);
     return {content, dockWidget};
 }
 
@@ -2029,7 +2075,17 @@ void MainWindow::RestoreViews(const domain::Project& project)
     if (!state.isValid()) {
         return;
     }
+    // The project's layout was stored when the project was last closed; the panes may have
+    // been floated, docked or closed since, and stay as the user left them.
+    std::vector<PanePlacement> panes;
+    panes.reserve(m_panes.size());
+    for (dock::DockWidget* pane : m_panes) {
+        panes.push_back(GetPanePlacement(*pane));
+    }
     RestoreDockState(state.toString());
+    for (const PanePlacement& placement : panes) {
+        KeepPanePlacement(placement);
+    }
 }
 
 void MainWindow::ResetWindowLayout()
