@@ -1361,11 +1361,10 @@ void MainWindow::SetRecentFiles(QStringList files)
         return;
     }
     auto* menu = new QMenu(this);
-    QFileIconProvider icons;
     for (const QString& file : std::as_const(m_recentFiles)) {
         const QFileInfo info(file);
-        QAction* action = menu->addAction(icons.icon(info), info.fileName());
-        action->setToolTip(info.canonicalFilePath());
+        QAction* action = menu->addAction(NameOnlyIconProvider::GetInstance().icon(info), info.fileName());
+        action->setToolTip(StartupDialog::MakeRecentFileToolTip(file));
         ConnectCommand(action, this, [this, file] { OpenRecent(file); });
     }
     if (QMenu* old = m_openRecentAction->menu()) {
