@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QSettings>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -160,8 +161,17 @@ TEST_F(GanttGesturesTest, ARowCopiedAndPastedIntoTheEntryRowMakesTheTaskItWasCop
     EXPECT_EQ(copy->startTime(), cut->startTime());
 }
 
-TEST_F(GanttGesturesTest, TheGridWidthTheUserDraggedOutlivesAnOpenAndCloseThatNeverShowsTheView)
+TEST_F(GanttGesturesTest, TheGridWidthAndRowsTheUserLeftOutliveAnOpenAndCloseThatNeverShowsTheView)
 {
+    // Rows enough to scroll.
+    test::InDocumentTransaction(*m_window, [this] {
+        for (int i = 0; i < 80; ++i) {
+            auto* task = new domain::Task(*m_window->GetDocument()->GetProject()->rootTask());
+            task->NotifyCreated();
+            task->name.Set("Fill " + std::to_string(i));
+        }
+    });
+    QApplication::processEvents();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("road.mwproj"));
     m_window->Save(path, QString());
@@ -187,6 +197,13 @@ TEST_F(GanttGesturesTest, TheGridWidthTheUserDraggedOutlivesAnOpenAndCloseThatNe
     QTest::mouseRelease(&handle, Qt::LeftButton, Qt::NoModifier, from + QPoint(120, 0));
     const int dragged = splitter.sizes().value(0);
     ASSERT_GT(dragged, before + 60);
+    // Down to the last rows by key.
+    GraphicalView::Table& grid = *gantt->GetGrid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
     // The Tasks sheet, the Gantt view as the tab after it, and the sheet's tab clicked to the
     // front; then File > Close: the arrangement goes with the project.
     const ClassIdType ganttKind = presentation::GanttViewSettings::GetStaticClassId();
@@ -202,23 +219,27 @@ TEST_F(GanttGesturesTest, TheGridWidthTheUserDraggedOutlivesAnOpenAndCloseThatNe
     QApplication::processEvents();
     sheet->GetFrame()->SetCurrentDockWidget(*sheet);
     QApplication::processEvents();
+    // The grid's width and scroll position as stored for the project's Gantt view.
     const auto stored = [&projectKey] {
         QSettings settings;
         settings.beginGroup(projectKey);
-        QStringList widths;
-        for (const QString& key : settings.allKeys()) {
-            if (key.endsWith(QStringLiteral("gridWidth"))) {
-                widths.append(settings.value(key).toString());
+        QStringList values;
+        for (const char* name : {"gridWidth", "verticalScrollValue"}) {
+            for (const QString& key : settings.allKeys()) {
+                if (key.startsWith(QStringLiteral("GanttView/")) && key.endsWith(QLatin1String(name))) {
+                    values.append(settings.value(key).toString());
+                }
             }
         }
-        return widths;
+        return values;
     };
+    const QStringList left{QString::number(dragged), QString::number(scrolled)};
     const auto closeDocument = [] {
         ActionManager::GetInstance()->GetAction(QStringLiteral("Close"))->trigger();
         QApplication::processEvents();
     };
     closeDocument();
-    ASSERT_EQ(stored(), QStringList{QString::number(dragged)});
+    ASSERT_EQ(stored(), left);
 
     // Opened with the sheet in front, closed without the Gantt tab ever shown.
     m_window->Open(path);
@@ -227,7 +248,7 @@ TEST_F(GanttGesturesTest, TheGridWidthTheUserDraggedOutlivesAnOpenAndCloseThatNe
     ASSERT_NE(reopened, nullptr);
     ASSERT_FALSE(reopened->isVisible());
     closeDocument();
-    EXPECT_EQ(stored(), QStringList{QString::number(dragged)});
+    EXPECT_EQ(stored(), left);
 
     // Shown at the next open, the grid is as wide as the user left it.
     m_window->Open(path);
@@ -239,6 +260,7 @@ TEST_F(GanttGesturesTest, TheGridWidthTheUserDraggedOutlivesAnOpenAndCloseThatNe
     QApplication::processEvents();
     ASSERT_TRUE(reopened->isVisible());
     EXPECT_EQ(reopened->GetSplitter()->sizes().value(0), dragged);
+    EXPECT_EQ(reopened->GetGrid()->verticalScrollBar()->value(), scrolled);
 }
 
 }  // namespace
