@@ -239,7 +239,10 @@ std::unique_ptr<QLockFile> TryLock(const QString& fileName)
     case QLockFile::UnknownError:
         break;
     }
-    MW_THROW(Exception(Tr("Unknown error while creating lock file")));
+    // The system refused the lock file for another reason than its rights (a folder that is
+    // gone, or one of the system's that holds no files of ours): that folder takes no files.
+    MW_THROW(Exception(Tr("The folder %1 cannot be written: no lock file can be made in it.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(lockFile).absolutePath()))));
 }
 
 template <class T>

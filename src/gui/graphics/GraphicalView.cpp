@@ -685,12 +685,19 @@ void GraphicalView::SaveState()
     if (m_graphics != nullptr) {
         settings.setValue(MakeStateKey(QStringLiteral("viewRect")), GetSceneWidget().GetViewRect());
     }
+    // A view restored behind another tab and closed unseen was never built nor laid out: the
+    // scroll positions it has not applied yet, and the width stored before, stay.
     if (m_grid != nullptr) {
-        settings.setValue(MakeStateKey(QStringLiteral("horizontalScrollValue")), m_grid->horizontalScrollBar()->value());
-        settings.setValue(MakeStateKey(QStringLiteral("verticalScrollValue")), m_grid->verticalScrollBar()->value());
+        settings.setValue(MakeStateKey(QStringLiteral("horizontalScrollValue")),
+                          m_pendingHorizontalScroll != -1 ? m_pendingHorizontalScroll
+                                                          : m_grid->horizontalScrollBar()->value());
+        settings.setValue(MakeStateKey(QStringLiteral("verticalScrollValue")),
+                          m_pendingVerticalScroll != -1 ? m_pendingVerticalScroll
+                                                        : m_grid->verticalScrollBar()->value());
     }
-    if (m_splitter != nullptr) {
-        settings.setValue(MakeStateKey(QStringLiteral("gridWidth")), m_splitter->sizes().value(0));
+    if (const QList<int> sizes = m_splitter != nullptr ? m_splitter->sizes() : QList<int>();
+        sizes.value(0) + sizes.value(1) > 0) {
+        settings.setValue(MakeStateKey(QStringLiteral("gridWidth")), sizes.value(0));
     }
 }
 

@@ -11,13 +11,13 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QHeaderView>
 #include <QPainter>
 #include <QUrl>
 
 #include "domain/project/Project.h"
+#include "gui/foundation/ExcelFileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -388,20 +388,12 @@ void GraphicalView::OnExportToExcel()
     if (m_grid == nullptr) {
         return;
     }
-    auto dialog = std::make_unique<QFileDialog>(this, tr("Export"),
-                                                GetWorkingDirectory() + QLatin1Char('/') +
-                                                    MakeExportFileName(QStringLiteral("xlsx")),
-                                                FormatManager::GetFilter(FormatManager::Excel));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("xlsx"));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    // A typed name of another kind ("x.desktop") must never reach the system launcher: the
+    // dialog gives every name the workbook's extension.
+    const QString fileName = AskExcelFileName(
+        this, tr("Export"), GetWorkingDirectory() + QLatin1Char('/') + MakeExportFileName(QStringLiteral("xlsx")));
+    if (fileName.isEmpty()) {
         return;
-    }
-    QString fileName = dialog->selectedFiles().first();
-    dialog.reset();
-    // A typed name of another kind ("x.desktop") must never reach the system launcher.
-    if (!fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        fileName += QStringLiteral(".xlsx");
     }
     int decimals = 0;
     if (const domain::Project* project = GetProject()) {

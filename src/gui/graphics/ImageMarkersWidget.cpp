@@ -1,7 +1,6 @@
 #include "gui/graphics/ImageMarkersWidget.h"
 
 #include <QActionGroup>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -308,7 +308,7 @@ void ImageMarkersWidget::ExportImage()
         }
     }
     const QString proposed = GetWorkingDirectory() + QLatin1Char('/') + QString::fromStdString(m_image.name());
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Export image"), proposed, filter);
+    const QString fileName = FileDialog::GetSaveFileName(this, tr("Export image"), proposed, filter);
     if (fileName.isEmpty()) {
         return;
     }
@@ -322,7 +322,7 @@ std::unique_ptr<QFile> ImageMarkersWidget::OpenImage(QWidget* parent)
     const QString filters =
         FormatManager::GetFilters({FormatManager::Pdf, FormatManager::Image}, tr("All images"));
     const QString fileName =
-        QFileDialog::getOpenFileName(parent, tr("Open Image"), GetWorkingDirectory(), filters);
+        FileDialog::GetOpenFileName(parent, tr("Open Image"), GetWorkingDirectory(), filters);
     if (fileName.isEmpty()) {
         return std::make_unique<QFile>();
     }

@@ -14,7 +14,6 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <QCoreApplication>
-#include <QFileDialog>
 
 #include "date/Date.h"
 #include "date/TimeDuration.h"
@@ -31,6 +30,7 @@
 #include "domain/tasks/QuantityIntervalMap.h"
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/PropertyAccess.h"
@@ -405,7 +405,7 @@ void WritePropertyFile(const QString& path)
 void MakePropertyFile()
 {
     const QString path =
-        QFileDialog::getSaveFileName(nullptr, Tr("Make property file"),
+        FileDialog::GetSaveFileName(nullptr, Tr("Make property file"),
                                      GetWorkingDirectory() + QStringLiteral("/properties.xlsx"),
                                      FormatManager::GetFilter(FormatManager::Excel));
     if (path.isEmpty()) {

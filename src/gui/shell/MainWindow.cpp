@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QInputDialog>
@@ -61,6 +59,7 @@
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -245,6 +244,49 @@ const std::vector<ClassIdType>& GetViewKinds()
     return kinds;
 }
 
+/// Where a pane is: closed, floating in a window of the geometry, or docked.
+struct PanePlacement {
+    QPointer<dock::DockWidget> pane;
+    bool closed = false;
+    bool floating = false;
+    QRect geometry;
+};
+
+PanePlacement GetPanePlacement(dock::DockWidget& pane)
+{
+    PanePlacement placement{&pane, pane.IsClosed(), pane.IsFloating(), QRect()};
+    if (placement.floating) {
+        placement.geometry = pane.GetFrame()->window()->geometry();
+    }
+    return placement;
+}
+
+/// Puts the pane back where the placement says, once a restored layout moved it.
+void KeepPanePlacement(const PanePlacement& placement)
+{
+    dock::DockWidget* pane = placement.pane;
+    if (pane == nullptr) {
+        return;
+    }
+    if (placement.closed) {
+        if (!pane->IsClosed()) {
+            pane->close();
+        }
+        return;
+    }
+    if (pane->IsClosed()) {
+        pane->show();
+    }
+    if (placement.floating) {
+        pane->Float();
+        if (dock::Frame* frame = pane->GetFrame(); frame != nullptr && pane->IsFloating()) {
+            frame->window()->setGeometry(placement.geometry);
+        }
+    } else if (pane->IsFloating()) {
+        pane->Dock();
+    }
+}
+
 /// Says who holds the lock that kept `message`'s file from opening, and offers to open it
 /// read-only, as office programs do; true when the user takes the offer.
 bool AskOpenReadOnly(QWidget* parent, const QString& message, const Document::LockHolder& holder)
@@ -362,7 +404,7 @@ MainWindow::MainWindow(const StartOptions& options) : MainWindow(static_cast<QWi
     m_zoomIndicator->UpdateButtonActions();
     CreateDockPanes();
     for (QToolButton* count : {m_warningCount, m_messageCount}) {
-        connect(count, &QToolButton::clicked, m_analysisDock, &QWidget::show);
+        connect(count, &QToolButton::clicked, m_analysisDock, [this] { RunCommand([this] { m_analysisDock->show(); }); });
     }
     m_documentViewManager = new DocumentViewManager(this);
     connect(m_documentViewManager, &DocumentViewManager::ActiveViewChanged, this, [this] { OnActiveViewChanged(); });
@@ -912,13 +954,16 @@ std::pair<W*, dock::DockWidget*> MainWindow::AddDockPane(W* content, const QStri
     connect(toggle, &QAction::toggled, checkBox,
             [checkBox](bool checked) { checkBox->setCheckState(checked ? Qt::Checked : Qt::Unchecked); });
     connect(checkBox, &QCheckBox::clicked, dockWidget, [dockWidget](bool checked) {
-        if (checked) {
-            dockWidget->show();
-        } else {
-            dockWidget->close();
-        }
+        RunCommand([dockWidget, checked] {
+            if (checked) {
+                dockWidget->show();
+            } else {
+                dockWidget->close();
+            }
+        });
     });
     m_panesGroup->AddWidget(checkBox, -1);
+    m_panes.push_back(dockWidget);
     return {content, dockWidget};
 }
 
@@ -1098,7 +1143,7 @@ void MainWindow::Open(const QString& requested)
             FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml, FormatManager::LegacyProject,
                                        FormatManager::MsProjectXml},
                                       Tr("All projects"));
-        path = QFileDialog::getOpenFileName(this, Tr("Open"), m_workingDirectory, filters);
+        path = FileDialog::GetOpenFileName(this, Tr("Open"), m_workingDirectory, filters);
         if (path.isEmpty()) {
             return;
         }
@@ -1167,7 +1212,7 @@ void MainWindow::OpenWithDialog()
     const QString filters =
         FormatManager::GetFilters({FormatManager::Xml, FormatManager::Project}, Tr("All projects"));
     const QString path =
-        QFileDialog::getOpenFileName(this, Tr("Open Template"), GetLanguageDataPath(QString(), true), filters);
+        FileDialog::GetOpenFileName(this, Tr("Open Template"), GetLanguageDataPath(QString(), true), filters);
     if (!path.isEmpty()) {
         NewFromTemplate(path);
     }
@@ -1235,22 +1280,15 @@ void MainWindow::SaveAs(bool saveAs)
     if (path.isEmpty() || saveAs) {
         const QString projectName = QString::fromStdString(m_document->GetProject()->GetName());
         const QString suggestion = MakeSaveSuggestion(path, saveAs, m_workingDirectory, projectName);
-        QFileDialog dialog(this, Tr("Save As"), suggestion,
-                           FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml,
-                                                      FormatManager::MsProjectXml}));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // A name typed without an extension gets the chosen type's, before the dialog asks
-        // whether to replace a file of that name.
-        const auto useSuffixOf = [&dialog](const QString& chosen) {
-            dialog.setDefaultSuffix(FormatManager::GetDefaultSuffix(chosen));
-        };
-        useSuffixOf(dialog.selectedNameFilter());
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, useSuffixOf);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        // The dialog gives a name without one of the chosen type's extensions that type's
+        // first, so that Open lists what was saved.
+        path = FileDialog::GetSaveFileName(
+            this, Tr("Save As"), suggestion,
+            FormatManager::GetFilters({FormatManager::Project, FormatManager::Xml, FormatManager::MsProjectXml}),
+            &filter);
+        if (path.isEmpty()) {
             return;
         }
-        path = dialog.selectedFiles().constFirst();
-        filter = dialog.selectedNameFilter();
     }
     Save(path, filter);
 }
@@ -1323,11 +1361,10 @@ void MainWindow::SetRecentFiles(QStringList files)
         return;
     }
     auto* menu = new QMenu(this);
-    QFileIconProvider icons;
     for (const QString& file : std::as_const(m_recentFiles)) {
         const QFileInfo info(file);
-        QAction* action = menu->addAction(icons.icon(info), info.fileName());
-        action->setToolTip(info.canonicalFilePath());
+        QAction* action = menu->addAction(NameOnlyIconProvider::GetInstance().icon(info), info.fileName());
+        action->setToolTip(StartupDialog::MakeRecentFileToolTip(file));
         ConnectCommand(action, this, [this, file] { OpenRecent(file); });
     }
     if (QMenu* old = m_openRecentAction->menu()) {
@@ -2037,7 +2074,17 @@ void MainWindow::RestoreViews(const domain::Project& project)
     if (!state.isValid()) {
         return;
     }
+    // The project's layout was stored when the project was last closed; the panes may have
+    // been floated, docked or closed since, and stay as the user left them.
+    std::vector<PanePlacement> panes;
+    panes.reserve(m_panes.size());
+    for (dock::DockWidget* pane : m_panes) {
+        panes.push_back(GetPanePlacement(*pane));
+    }
     RestoreDockState(state.toString());
+    for (const PanePlacement& placement : panes) {
+        KeepPanePlacement(placement);
+    }
 }
 
 void MainWindow::ResetWindowLayout()

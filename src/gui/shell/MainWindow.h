@@ -373,6 +373,8 @@ private:
     bool m_haulPropertiesShown = false;
     /// The views that a restore of the arrangement made, while it runs; null otherwise.
     std::vector<QPointer<DocumentView>>* m_restoredViews = nullptr;
+    /// The panes, in the order they were made; they live as long as the window.
+    std::vector<dock::DockWidget*> m_panes;
     QProgressBar* m_backgroundProgress = nullptr;
     QLabel* m_statusLabel = nullptr;
     PositionIndicatorWidget* m_positionIndicator = nullptr;

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "domain/project/Project.h"
@@ -17,6 +16,7 @@
 #include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/DebugOptions.h"
 #include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Icons.h"
 #include "gui/shell/Debug.h"
@@ -109,7 +109,7 @@ void MainWindow::ExportHauls3D()
     const QString suggestion =
         m_workingDirectory + QLatin1Char('/') + QString::fromStdString(project.GetName()) + QStringLiteral(".xyz");
     const QString path =
-        QFileDialog::getSaveFileName(this, Tr("Save As"), suggestion, FormatManager::GetFilter(FormatManager::Xyz));
+        FileDialog::GetSaveFileName(this, Tr("Save As"), suggestion, FormatManager::GetFilter(FormatManager::Xyz));
     if (path.isEmpty()) {
         return;
     }

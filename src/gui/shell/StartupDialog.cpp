@@ -2,13 +2,15 @@
 
 #include <QCheckBox>
 #include <QCommandLinkButton>
+#include <QDir>
 #include <QDialogButtonBox>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+
+#include "gui/foundation/FileDialog.h"
 
 namespace mw::gui {
 
@@ -29,11 +31,13 @@ StartupDialog::StartupDialog(const QStringList& recentFiles, QWidget* parent)
     }
     layout->addWidget(new QLabel(tr("Recent projects:"), this));
     m_recentFiles = new QListWidget(this);
-    const QFileIconProvider icons;
     for (const QString& path : recentFiles) {
         const QFileInfo info(path);
-        auto* item = new QListWidgetItem(icons.icon(info), info.fileName(), m_recentFiles);
-        item->setToolTip(info.canonicalFilePath());
+        auto* item = new QListWidgetItem(NameOnlyIconProvider::GetInstance().icon(info), info.fileName(), m_recentFiles);
+        // A file that was moved keeps its place in the list, so that the main window can
+        // name it and take it off the recent files.
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(MakeRecentFileToolTip(path));
     }
     connect(m_recentFiles, &QListWidget::itemClicked, this, [this] { Choose(OpenRecent); });
     layout->addWidget(m_recentFiles);
@@ -44,6 +48,12 @@ StartupDialog::StartupDialog(const QStringList& recentFiles, QWidget* parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     row->addWidget(buttonBox);
     layout->addLayout(row);
+}
+
+QString StartupDialog::MakeRecentFileToolTip(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return QDir::toNativeSeparators(canonical.isEmpty() ? path : canonical);
 }
 
 void StartupDialog::Choose(Choice choice)
@@ -60,7 +70,12 @@ bool StartupDialog::GetDontShowAgain() const
 QString StartupDialog::GetRecentFile() const
 {
     const QList<QListWidgetItem*> selected = m_recentFiles->selectedItems();
-    return selected.isEmpty() ? QString() : selected.front()->toolTip();
+    if (selected.isEmpty()) {
+        return QString();
+    }
+    const QString listed = selected.front()->data(Qt::UserRole).toString();
+    const QString canonical = QFileInfo(listed).canonicalFilePath();
+    return canonical.isEmpty() ? listed : canonical;
 }
 
 }  // namespace mw::gui

@@ -24,9 +24,12 @@ public:
     void Choose(Choice choice);
     Choice GetChoice() const { return m_choice; }
     bool GetDontShowAgain() const;
-    /// The canonical path of the selected recent project; empty when none is selected or its
-    /// file is gone.
+    /// The canonical path of the selected recent project, or its path as listed when its file
+    /// is gone; empty when none is selected.
     QString GetRecentFile() const;
+    /// The tool tip of a recent file in the lists that offer it: its canonical path, or the
+    /// path as listed when the file is gone, in the system's separators.
+    static QString MakeRecentFileToolTip(const QString& path);
 
 private:
     QCheckBox* m_dontShowAgain = nullptr;

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 #include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Drawing.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -308,7 +308,7 @@ void TextEdit::InsertImage()
         return;
     }
     const QString file =
-        QFileDialog::getOpenFileName(this, tr("Open Image"), QString(), FormatManager::GetFilter(FormatManager::Image));
+        FileDialog::GetOpenFileName(this, tr("Open Image"), QString(), FormatManager::GetFilter(FormatManager::Image));
     if (file.isEmpty()) {
         return;
     }

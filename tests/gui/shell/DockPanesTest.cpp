@@ -583,6 +583,93 @@ TEST_F(DockPanesTest, AFloatingPaneRestoredAtStartDocksBackAtItsSide)
     QSettings().remove(QStringLiteral("geometry"));
 }
 
+TEST_F(DockPanesTest, APaneArrangedAfterARestartStaysSoWhenItsProjectIsOpened)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("road.mwproj"));
+    const QString projectKey =
+        QStringLiteral("Properties/%1").arg(ToString(Doc().GetProject()->GetObjectId()));
+    struct SettingsReset {
+        QString project;
+        ~SettingsReset()
+        {
+            for (const QString& key : {project, QStringLiteral("dockState"), QStringLiteral("geometry")}) {
+                QSettings().remove(key);
+            }
+        }
+    } reset{projectKey};
+    Window().Save(path, QString());
+    const auto clickHaulsBox = [this] {
+        for (QCheckBox* box : Window().findChildren<QCheckBox*>()) {
+            if (box->text() == QStringLiteral("Hauls")) {
+                box->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no Hauls box";
+    };
+    const QRect floatingPlace(QPoint(70, 90), QSize(300, 260));
+    enum class Place { Docked, Floating, Closed };
+    const struct {
+        const char* what;
+        std::function<void()> withTheProject;
+        std::function<void()> afterTheRestart;
+        Place expected;
+    } cases[] = {
+        {"floated with the project open, docked after the restart", [] { FloatByTitleMenu("haulPane"); },
+         [] { PickInTitleMenu("haulPane", QStringLiteral("Dock")); }, Place::Docked},
+        {"docked with the project open, floated after the restart", [] {},
+         [&] {
+             FloatByTitleMenu("haulPane");
+             Pane("haulPane").GetFrame()->GetFloatingWindow()->setGeometry(floatingPlace);
+         },
+         Place::Floating},
+        {"open with the project, closed after the restart", [] {}, clickHaulsBox, Place::Closed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Window().GetDocument() == nullptr) {
+            Window().Open(path);
+        }
+        Window().ResetWindowLayout();
+        Window().resize(1200, 800);
+        Window().show();
+        Pane("quantityPane").show();
+        Pane("haulPane").show();
+        FlushDeletes();
+        QTest::qWait(50);
+        c.withTheProject();
+        StartAgainShown();
+        ASSERT_EQ(Window().GetDocument(), nullptr);
+        c.afterTheRestart();
+        FlushDeletes();
+        QTest::qWait(50);
+        const QRect docked = c.expected == Place::Docked ? FrameRect("haulPane") : QRect();
+
+        Window().Open(path);
+        FlushDeletes();
+        QTest::qWait(50);
+        ASSERT_NE(Window().GetDocument(), nullptr);
+        dock::DockWidget& hauls = Pane("haulPane");
+        switch (c.expected) {
+        case Place::Docked:
+            EXPECT_TRUE(hauls.IsDocked());
+            if (hauls.IsDocked()) {
+                EXPECT_EQ(FrameRect("haulPane"), docked);
+                EXPECT_EQ(hauls.GetFrame(), Pane("quantityPane").GetFrame());
+            }
+            break;
+        case Place::Floating:
+            EXPECT_TRUE(hauls.IsFloating());
+            if (hauls.IsFloating()) {
+                EXPECT_EQ(hauls.GetFrame()->GetFloatingWindow()->geometry(), floatingPlace);
+            }
+            break;
+        case Place::Closed: EXPECT_TRUE(hauls.IsClosed()); break;
+        }
+    }
+}
+
 TEST_F(DockPanesTest, QuittingWithFloatingPanesTakesTheirWindowsAlong)
 {
     // Each floating window owns a drop indicator, itself a top-level window: quitting

@@ -6,9 +6,15 @@
 #include <optional>
 #include <string>
 
+#include <boost/uuid/uuid_io.hpp>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QSettings>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,7 +26,10 @@
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
+#include "dock/DockWidget.h"
+#include "dock/Frame.h"
 #include "gui/document/Document.h"
+#include "gui/services/ActionManager.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/graphics/TaskItem.h"
 #include "gui/schedule/GanttView.h"
@@ -71,7 +80,7 @@ protected:
     domain::Task* cut = nullptr;
     GanttView* gantt = nullptr;
 
-private:
+protected:
     std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
 };
 
@@ -150,6 +159,108 @@ TEST_F(GanttGesturesTest, ARowCopiedAndPastedIntoTheEntryRowMakesTheTaskItWasCop
     EXPECT_EQ(copy->material(), earth);
     EXPECT_EQ(copy->GetQuantity(), std::optional<double>(3000.0));
     EXPECT_EQ(copy->startTime(), cut->startTime());
+}
+
+TEST_F(GanttGesturesTest, TheGridWidthAndRowsTheUserLeftOutliveAnOpenAndCloseThatNeverShowsTheView)
+{
+    // Rows enough to scroll.
+    test::InDocumentTransaction(*m_window, [this] {
+        for (int i = 0; i < 80; ++i) {
+            auto* task = new domain::Task(*m_window->GetDocument()->GetProject()->rootTask());
+            task->NotifyCreated();
+            task->name.Set("Fill " + std::to_string(i));
+        }
+    });
+    QApplication::processEvents();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("road.mwproj"));
+    m_window->Save(path, QString());
+    const QString projectKey = QStringLiteral("Properties/%1")
+                                   .arg(QString::fromStdString(
+                                       boost::uuids::to_string(m_window->GetDocument()->GetProject()->GetObjectId())));
+    struct SettingsReset {
+        QString key;
+        ~SettingsReset() { QSettings().remove(key); }
+    } reset{projectKey};
+    // The handle between the grid and the bars, dragged to the right.
+    QSplitter& splitter = *gantt->GetSplitter();
+    QWidget& handle = *splitter.handle(1);
+    const int before = splitter.sizes().value(0);
+    const QPoint from = handle.rect().center();
+    QTest::mousePress(&handle, Qt::LeftButton, Qt::NoModifier, from);
+    for (const int dx : {40, 80, 120}) {
+        const QPoint point = from + QPoint(dx, 0);
+        QMouseEvent move(QEvent::MouseMove, point, handle.mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&handle, &move);
+    }
+    QTest::mouseRelease(&handle, Qt::LeftButton, Qt::NoModifier, from + QPoint(120, 0));
+    const int dragged = splitter.sizes().value(0);
+    ASSERT_GT(dragged, before + 60);
+    // Down to the last rows by key.
+    GraphicalView::Table& grid = *gantt->GetGrid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    // The Tasks sheet, the Gantt view as the tab after it, and the sheet's tab clicked to the
+    // front; then File > Close: the arrangement goes with the project.
+    const ClassIdType ganttKind = presentation::GanttViewSettings::GetStaticClassId();
+    m_window->FindViewDock(ganttKind)->close();
+    // The view goes later, and its dock widget after it.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    dock::DockWidget* sheet = m_window->NewView(presentation::Settings::GetGridViewClassIds().front());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(m_window->NewView(ganttKind), nullptr);
+    QApplication::processEvents();
+    sheet->GetFrame()->SetCurrentDockWidget(*sheet);
+    QApplication::processEvents();
+    // The grid's width and scroll position as stored for the project's Gantt view.
+    const auto stored = [&projectKey] {
+        QSettings settings;
+        settings.beginGroup(projectKey);
+        QStringList values;
+        for (const char* name : {"gridWidth", "verticalScrollValue"}) {
+            for (const QString& key : settings.allKeys()) {
+                if (key.startsWith(QStringLiteral("GanttView/")) && key.endsWith(QLatin1String(name))) {
+                    values.append(settings.value(key).toString());
+                }
+            }
+        }
+        return values;
+    };
+    const QStringList left{QString::number(dragged), QString::number(scrolled)};
+    const auto closeDocument = [] {
+        ActionManager::GetInstance()->GetAction(QStringLiteral("Close"))->trigger();
+        QApplication::processEvents();
+    };
+    closeDocument();
+    ASSERT_EQ(stored(), left);
+
+    // Opened with the sheet in front, closed without the Gantt tab ever shown.
+    m_window->Open(path);
+    QApplication::processEvents();
+    auto* reopened = dynamic_cast<GanttView*>(m_window->FindViewDock(ganttKind));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_FALSE(reopened->isVisible());
+    closeDocument();
+    EXPECT_EQ(stored(), left);
+
+    // Shown at the next open, the grid is as wide as the user left it.
+    m_window->Open(path);
+    reopened = dynamic_cast<GanttView*>(m_window->FindViewDock(ganttKind));
+    ASSERT_NE(reopened, nullptr);
+    auto* dockWidget = qobject_cast<dock::DockWidget*>(reopened->parent());
+    ASSERT_NE(dockWidget, nullptr);
+    dockWidget->GetFrame()->SetCurrentDockWidget(*dockWidget);
+    QApplication::processEvents();
+    ASSERT_TRUE(reopened->isVisible());
+    EXPECT_EQ(reopened->GetSplitter()->sizes().value(0), dragged);
+    EXPECT_EQ(reopened->GetGrid()->verticalScrollBar()->value(), scrolled);
 }
 
 }  // namespace

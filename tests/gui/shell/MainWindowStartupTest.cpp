@@ -9,10 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QLockFile>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QShortcut>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +125,86 @@ TEST_F(MainWindowStartupTest, NoDialogOptionOrPreferenceOffShowsNoDialog)
     QTest::qWait(100);
     EXPECT_EQ(answerer.answered, 0);
     EXPECT_EQ(m_window->GetDocument(), nullptr);
+}
+
+TEST_F(MainWindowStartupTest, AMovedRecentFileIsNamedAndTakenOffTheListsFromTheWelcomeListAsFromTheMenu)
+{
+    QTemporaryDir folder;
+    const auto makeFile = [&folder](const char* name) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return QFileInfo(file).canonicalFilePath();
+    };
+    const QString moved = makeFile("moved.mwproj");
+    const QString kept = makeFile("kept.mwproj");
+    ASSERT_TRUE(QFile::rename(moved, folder.filePath(QStringLiteral("elsewhere.mwproj"))));
+    // The program's own settings: they go back as they were, whatever the test found.
+    struct RecentFilesReset {
+        ~RecentFilesReset() { QSettings().remove(QStringLiteral("recentFiles")); }
+    } reset;
+    const auto menuTips = [this] {
+        QStringList tips;
+        for (QMenu* menu : m_window->findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (!action->toolTip().isEmpty() && action->toolTip().endsWith(QStringLiteral(".mwproj"))) {
+                    tips.append(action->toolTip());
+                }
+            }
+        }
+        return tips;
+    };
+    for (const bool fromWelcome : {true, false}) {
+        SCOPED_TRACE(fromWelcome ? "the welcome dialog's list" : "File > Open recent");
+        QSettings().setValue(QStringLiteral("recentFiles"), QStringList{moved, kept});
+        QString question;
+        QStringList listedTips;
+        ModalAnswerer answerer([&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<StartupDialog*>(&modal)) {
+                if (!fromWelcome) {
+                    dialog->reject();
+                    return true;
+                }
+                auto* list = dialog->findChild<QListWidget*>();
+                for (int row = 0; row < list->count(); ++row) {
+                    listedTips.append(list->item(row)->toolTip());
+                }
+                // The first click of a double-click opens it.
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+                return true;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+                return true;
+            }
+            return false;
+        });
+        Start(false);
+        const int answers = fromWelcome ? 2 : 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == answers; }, 3000)) << answerer.answered;
+        if (fromWelcome) {
+            EXPECT_EQ(listedTips, (QStringList{QDir::toNativeSeparators(moved), QDir::toNativeSeparators(kept)}));
+        } else {
+            // The menu's entry as the user finds it, by the name the list shows.
+            QAction* entry = nullptr;
+            for (QMenu* menu : m_window->findChildren<QMenu*>()) {
+                for (QAction* action : menu->actions()) {
+                    entry = action->text() == QStringLiteral("moved.mwproj") ? action : entry;
+                }
+            }
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+            EXPECT_EQ(answerer.answered, 2);
+        }
+        EXPECT_EQ(question, QStringLiteral("The file %1 was not found. It may have been moved, renamed or deleted.\n\n"
+                                           "Do you want to remove it from the recent files?")
+                                .arg(QDir::toNativeSeparators(moved)));
+        EXPECT_EQ(QSettings().value(QStringLiteral("recentFiles")).toStringList(), QStringList{kept});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(menuTips(), QStringList{QDir::toNativeSeparators(kept)});
+        EXPECT_EQ(m_window->GetDocument(), nullptr);
+        m_window.reset();
+    }
 }
 
 TEST_F(MainWindowStartupTest, TheStartupStepWaitsForAnOpenModalWindow)

@@ -5,7 +5,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListView>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +17,7 @@
 
 #include "FileDialogAnswer.h"
 #include "QuietMainWindow.h"
+#include "ModalAnswerer.h"
 #include "gui/document/Document.h"
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
@@ -132,6 +137,10 @@ TEST_F(ProjectFileDialogTest, SaveAsGivesANameTypedWithoutExtensionTheChosenType
         {"project", 0, "reopened", "reopened.mwproj"},
         {"plain XML", 1, "plain", "plain.xml"},
         {"own extension kept", 0, "kept.kpq", "kept.kpq"},
+        {"own extension in capitals kept", 0, "CAPS.MWPROJ", "CAPS.MWPROJ"},
+        {"a dot in the name", 0, "plan.v2", "plan.v2.mwproj"},
+        {"another program's extension", 0, "other.xlsx", "other.xlsx.mwproj"},
+        {"plain XML under another extension", 1, "plain.v2", "plain.v2.xml"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -150,6 +159,90 @@ TEST_F(ProjectFileDialogTest, SaveAsGivesANameTypedWithoutExtensionTheChosenType
         ASSERT_NE(m_window->GetDocument(), nullptr);
         EXPECT_EQ(m_window->GetDocument()->GetFileName(), written);
     }
+}
+
+TEST_F(ProjectFileDialogTest, TheReplaceQuestionNamesTheFileWithTheAddedExtension)
+{
+    const QString existing = m_folder.filePath(QStringLiteral("plan.v2.mwproj"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("before");
+    }
+    m_window->NewDocument();
+    QString question;
+    test::ModalAnswerer answerer([&question](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) {
+            return false;
+        }
+        question = box->text();
+        box->button(QMessageBox::No)->click();
+        return true;
+    });
+    test::AnswerNextFileDialog([&](QFileDialog& dialog) {
+        test::ChooseFile(dialog, m_folder.filePath(QStringLiteral("plan.v2")));
+        // No keeps the dialog open for another name.
+        if (dialog.isVisible()) {
+            dialog.reject();
+        }
+    });
+    Trigger("SaveAs");
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_TRUE(question.startsWith(QStringLiteral("plan.v2.mwproj already exists."))) << question.toStdString();
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("before"));
+    EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("plan.v2"))));
+    EXPECT_TRUE(m_window->GetDocument()->GetFileName().isEmpty());
+}
+
+TEST_F(ProjectFileDialogTest, OpenTypesTheFilesItListsByTheirNamesWithoutReadingThem)
+{
+    // Names that tell no type, over contents that do: only a reader of the files sees them.
+    const struct {
+        const char* name;
+        QByteArray content;
+    } files[] = {{"report", QByteArray("%PDF-1.4\n")}, {"drawing", QByteArray("\x89PNG\r\n\x1a\n", 8)}};
+    for (const auto& file : files) {
+        QFile out(m_folder.filePath(QString::fromLatin1(file.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.content);
+    }
+    std::vector<QString> types;
+    test::AnswerNextFileDialog([&](QFileDialog& dialog) {
+        dialog.setDirectory(m_folder.path());
+        dialog.setNameFilter(QStringLiteral("All files (*)"));
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (model != nullptr) {
+            for (const auto& file : files) {
+                const QModelIndex index = model->index(m_folder.filePath(QString::fromLatin1(file.name)), 2);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !index.data().toString().isEmpty(); }, 3000));
+                types.push_back(index.data().toString());
+            }
+        }
+        dialog.reject();
+    });
+    Trigger("Open");
+    QMimeDatabase mimes;
+    ASSERT_EQ(types.size(), std::size(files));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const QMimeType byName = mimes.mimeTypeForFile(QString::fromLatin1(files[i].name), QMimeDatabase::MatchExtension);
+        EXPECT_EQ(types[i], byName.comment().isEmpty() ? byName.name() : byName.comment());
+        EXPECT_NE(types[i], mimes.mimeTypeForFile(m_folder.filePath(QString::fromLatin1(files[i].name))).comment());
+    }
+}
+
+TEST_F(ProjectFileDialogTest, SaveAsIntoAFolderThatTakesNoFilesSaysSoNamingTheFolder)
+{
+    m_window->NewDocument();
+    test::AnswerNextFileDialog([](QFileDialog& dialog) { test::ChooseFile(dialog, QStringLiteral("/proc/plan.mwproj")); });
+    Trigger("SaveAs");
+    const std::vector<QString> texts = test::TakeMessageBoxTexts(*m_window);
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_EQ(texts.front(), QStringLiteral("The folder /proc cannot be written: no lock file can be made in it."));
+    EXPECT_TRUE(m_window->GetDocument()->GetFileName().isEmpty());
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(StartupDialogTest, RecentProjectsListTheirNamesAndOpenOnOneClick)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const QString gone = folder.filePath(QStringLiteral("gone.mwp"));
-    // The list holds the path as it was given; the tool tip is the file's canonical path.
+    // The list holds the path as it was given; the tool tip is the file's canonical path, or
+    // the path as given for a file that is gone.
     const QString indirect = folder.filePath(QStringLiteral("sub/../site.mwp"));
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("sub"))));
     StartupDialog dialog({gone, indirect}, nullptr);
@@ -65,7 +66,7 @@ TEST(StartupDialogTest, RecentProjectsListTheirNamesAndOpenOnOneClick)
     auto* list = dialog.findChild<QListWidget*>();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("gone.mwp"));
-    EXPECT_EQ(list->item(0)->toolTip(), QString());
+    EXPECT_EQ(list->item(0)->toolTip(), QDir::toNativeSeparators(gone));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("site.mwp"));
     EXPECT_EQ(list->item(1)->toolTip(), QFileInfo(existing).canonicalFilePath());
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QScreen>
 #include <QSettings>
 
@@ -14,6 +13,7 @@
 #include "gui/dialogs/import/ExcelQuantityImportPage.h"
 #include "gui/dialogs/import/ImportMappingPage.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ObjectValues.h"
@@ -42,7 +42,7 @@ const QList<FormatManager::Format> kProjectFormats = {FormatManager::Project, Fo
 
 QStringList AskForFiles(QWidget* parent)
 {
-    return QFileDialog::getOpenFileNames(parent, Tr("Import"), QString(),
+    return FileDialog::GetOpenFileNames(parent, Tr("Import"), QString(),
                                          FormatManager::GetFilters(ImportWizard::GetFormats(), Tr("All documents")));
 }
 

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGraphicsView>
@@ -34,6 +33,7 @@
 #include "gui/dialogs/print/PrintPageTab.h"
 #include "gui/foundation/ActionCommand.h"
 #include "gui/foundation/Collator.h"
+#include "gui/foundation/FileDialog.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
@@ -373,7 +373,7 @@ void PrintDialog::OnPrint(DocumentView& view)
         return;
     }
     const QString fileName =
-        QFileDialog::getSaveFileName(this, Tr("Print to file"), GetWorkingDirectory() + QLatin1Char('/') + exportName,
+        FileDialog::GetSaveFileName(this, Tr("Print to file"), GetWorkingDirectory() + QLatin1Char('/') + exportName,
                                      FormatManager::GetFilter(FormatManager::Pdf));
     if (!fileName.isEmpty()) {
         PrintToFile(view, fileName);

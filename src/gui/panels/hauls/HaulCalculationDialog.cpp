@@ -173,7 +173,7 @@ void HaulCalculationDialog::Calculate()
     }
 
     if (created != 0) {
-        const QString text = tr("%1 hauls were created.").arg(created);
+        const QString text = created == 1 ? tr("1 haul was created.") : tr("%1 hauls were created.").arg(created);
         QMessageBox::information(this, tr("Results"),
                                  m_resultsShown ? text
                                                 : tr("%1\n\nOpen mass haul view to see the results.").arg(text));
@@ -224,7 +224,8 @@ QString HaulCalculationDialog::MakeNoHaulsText(const domain::Project& project)
                 lines.join(QLatin1Char('\n'));
     }
     if (kept > 0) {
-        text += QStringLiteral("\n\n") + tr("The %1 hauls calculated before were kept.").arg(kept);
+        text += QStringLiteral("\n\n") + (kept == 1 ? tr("The haul calculated before was kept.")
+                                                   : tr("The %1 hauls calculated before were kept.").arg(kept));
     }
     return text;
 }

@@ -243,7 +243,8 @@ void DependencyCreatorDialog::UpdateCount()
             }
         }
     }
-    m_countLabel->setText(tr("%1 dependencies will be created").arg(count));
+    m_countLabel->setText(count == 1 ? tr("1 dependency will be created")
+                                     : tr("%1 dependencies will be created").arg(count));
 }
 
 void DependencyCreatorDialog::accept()

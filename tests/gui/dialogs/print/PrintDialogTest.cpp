@@ -531,6 +531,28 @@ TEST_F(PrintDialogTest, PrintingToPdfWritesTheFileOpensItAndKeepsTheDialog)
     EXPECT_EQ(dialog->findChild<QPrintPreviewWidget*>()->pageCount(), 2);
 }
 
+TEST_F(PrintDialogTest, ANameWithoutThePdfExtensionGetsItAndTheFileOfThatNameIsOpened)
+{
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"gantt", "gantt.pdf"}, {"gantt.v2", "gantt.v2.pdf"}, {"GANTT.PDF", "GANTT.PDF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        opener.urls.clear();
+        auto dialog = MakeDialog();
+        const QString typed = folder.filePath(QString::fromLatin1(c.typed));
+        const QString written = folder.filePath(QString::fromLatin1(c.written));
+        PrintTo(*dialog, typed);
+        QPdfDocument pdf;
+        EXPECT_EQ(pdf.load(written), QPdfDocument::Error::None);
+        if (typed != written) {
+            EXPECT_FALSE(QFileInfo::exists(typed));
+        }
+        EXPECT_EQ(opener.urls, QList<QUrl>{QUrl::fromLocalFile(written)});
+    }
+}
+
 TEST_F(PrintDialogTest, EachFailureOfPrintingIsTold)
 {
     struct Case {

@@ -285,8 +285,8 @@ TEST_F(CalculateHaulsCommandTest, TheResultSendsTheUserToTheMassHaulViewOnlyWhen
         QString result;
     };
     for (const Case& c :
-         {Case{"no view", false, QStringLiteral("1 hauls were created.\n\nOpen mass haul view to see the results.")},
-          Case{"the mass-haul view open", true, QStringLiteral("1 hauls were created.")}}) {
+         {Case{"no view", false, QStringLiteral("1 haul was created.\n\nOpen mass haul view to see the results.")},
+          Case{"the mass-haul view open", true, QStringLiteral("1 haul was created.")}}) {
         SCOPED_TRACE(c.what);
         if (c.massHaulView) {
             ASSERT_NE(m_window->NewView(presentation::MassHaulViewSettings::GetStaticClassId()), nullptr);
@@ -300,13 +300,13 @@ TEST_F(CalculateHaulsCommandTest, AScheduledRunThatMakesNoHaulKeepsTheHaulsAndSa
 {
     // The tasks have quantities but no dates yet, as typed tasks do.
     ASSERT_EQ(Calculate(false, false),
-              QStringLiteral("1 hauls were created.\n\nOpen mass haul view to see the results."));
+              QStringLiteral("1 haul was created.\n\nOpen mass haul view to see the results."));
     const domain::Task& cut = *m_window->GetDocument()->GetProject()->GetTasks(true).front();
     ASSERT_EQ(cut.GetOutgoingHauls().size(), 1U);
     const serialization::ObjectIdType haul = cut.GetOutgoingHauls().front()->GetObjectId();
     EXPECT_EQ(Calculate(true, true), QStringLiteral("No hauls were created.\n\nThese tasks cannot be hauled:\n"
                                                     "Task has no timing: cut A, fill A\n\n"
-                                                    "The 1 hauls calculated before were kept."));
+                                                    "The haul calculated before was kept."));
     EXPECT_TRUE(m_window->GetDocument()->GetProject()->useSchedule());
     ASSERT_EQ(cut.GetOutgoingHauls().size(), 1U);
     EXPECT_EQ(cut.GetOutgoingHauls().front()->GetObjectId(), haul);

@@ -280,6 +280,13 @@ TEST_F(DependencyCreatorDialogTest, APairLinkedWithTheTypeAlreadyIsNeitherCounte
          4},
         {"linked the other way", {{&c, &b, DependencyType::FinishStart, false}}, DependencyType::FinishStart, false,
          4},
+        {"all but one pair linked",
+         {{&a, &c, DependencyType::StartFinish, true},
+          {&a, &d, DependencyType::StartFinish, true},
+          {&b, &c, DependencyType::StartFinish, true}},
+         DependencyType::StartFinish,
+         true,
+         1},
         {"every pair linked",
          {{&a, &c, DependencyType::StartFinish, true},
           {&a, &d, DependencyType::StartFinish, true},
@@ -311,7 +318,8 @@ TEST_F(DependencyCreatorDialogTest, APairLinkedWithTheTypeAlreadyIsNeitherCounte
         EXPECT_EQ(dialog.GetCountLabel().text(), QStringLiteral("4 dependencies will be created"));
         TypeBox(dialog).setCurrentIndex(TypeBox(dialog).findData(static_cast<int>(test.type)));
         EXPECT_EQ(dialog.GetCountLabel().text(),
-                  QStringLiteral("%1 dependencies will be created").arg(test.count));
+                  test.count == 1 ? QStringLiteral("1 dependency will be created")
+                                  : QStringLiteral("%1 dependencies will be created").arg(test.count));
         for (const Link& link : test.before) {
             if (link.predecessor->GetMaterial() == &cut && link.type == test.type) {
                 EXPECT_FALSE(dialog.IsPairAccepted(*link.predecessor, *link.successor));
