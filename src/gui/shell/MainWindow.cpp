@@ -64,7 +64,6 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
-#include "gui/foundation/CommandPane.h"
 #include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
@@ -88,6 +87,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/services/Help.h"
+#include "gui/services/PaneCommandRouter.h"
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/Server.h"
 #include "gui/shell/StartupDialog.h"
@@ -141,12 +141,6 @@ namespace {
 const QString kDocumentContext = QStringLiteral("Document");
 const QString kObjectContext = QStringLiteral("Object");
 const QString kGlobalContext = QStringLiteral("Global");
-
-/// The window's commands that a focused pane takes over, by action id.
-constexpr std::pair<const char*, PaneCommand> kPaneCommands[] = {
-    {"SelectAll", PaneCommand::SelectAll}, {"Deselect", PaneCommand::Deselect},   {"Delete", PaneCommand::Delete},
-    {"Duplicate", PaneCommand::Duplicate}, {"Rename", PaneCommand::Rename},       {"Cut", PaneCommand::Cut},
-    {"Copy", PaneCommand::Copy},           {"Properties", PaneCommand::Properties}};
 
 
 /// The fixed keys of ribbon commands and the dock frames' Ctrl+W, which closes the tab that
@@ -337,6 +331,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { UpdateChangedUi(); });
     // A worker's run changed the model without the views seeing it: one full refresh.
     connect(&ModelWorkNotifier::Instance(), &ModelWorkNotifier::Released, this, &MainWindow::UpdateLater);
+    m_paneCommands = new PaneCommandRouter(
+        [this] {
+            if (m_currentView != nullptr) {
+                m_currentView->UpdateActions();
+            }
+        },
+        this);
     CreateStatusBar();
 }
 
@@ -655,18 +656,8 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             }
         };
     };
-    // With the focus in a pane that lists objects for the view, these commands act on the
-    // pane's own rows, not on the view's selection.
-    const auto orInPane = [window = this](std::function<void()> run, PaneCommand command) {
-        return std::function<void()>([window, run = std::move(run), command] {
-            if (CommandPane* pane = FindFocusedCommandPane()) {
-                pane->RunPaneCommand(command);
-                // The view that carried a clipboard command out set its own states.
-                window->ApplyPaneCommands();
-            } else {
-                run();
-            }
-        });
+    const auto orInPane = [this](std::function<void()> run, PaneCommand command) {
+        return m_paneCommands->Route(std::move(run), command);
     };
 
     ribbon::RibbonGroup& clipboard = *tab.AddGroup(QStringLiteral("clipboard"), Tr("Clipboard"), false);
@@ -1460,22 +1451,7 @@ void MainWindow::ApplyHaulPaneSelection()
 
 void MainWindow::ApplyPaneCommands()
 {
-    ActionManager& actions = *ActionManager::GetInstance();
-    CommandPane* pane = FindFocusedCommandPane();
-    if (pane != nullptr) {
-        for (const auto& [id, command] : kPaneCommands) {
-            actions.SetEnabled(QLatin1String(id), pane->IsPaneCommandEnabled(command));
-        }
-    } else if (m_commandPaneFocused) {
-        // The view's selection decides them again.
-        actions.SetEnabled(QStringLiteral("SelectAll"), true);
-        actions.SetEnabled(QStringLiteral("Deselect"), true);
-        actions.SetEnabled(QStringLiteral("Properties"), true);
-        if (m_currentView != nullptr) {
-            m_currentView->UpdateActions();
-        }
-    }
-    m_commandPaneFocused = pane != nullptr;
+    m_paneCommands->Apply();
 }
 
 void MainWindow::SetCurrentView(View* view)
