@@ -918,6 +918,7 @@ void MainWindow::CreateDockPanes()
     std::tie(m_projectView, m_projectExplorerDock) =
         CreateDockPane<ProjectView>(QStringLiteral("projectExplorer"), Tr("Project Explorer"));
     m_quantityWidget = AddDockPane(CreateQuantityWidget(this), QStringLiteral("quantityPane"), Tr("Quantities")).first;
+    connect(m_quantityWidget, &TableWidget::SelectionChanged, this, [this] { ApplyPaneCommands(); });
     m_propertyWidget = CreateDockPane<PropertyWidget>(QStringLiteral("propertyPane"), Tr("Properties")).first;
     SetHelpTopic(*m_propertyWidget, PanesPropertiesPane);
     m_haulWidget = CreateDockPane<HaulWidget>(QStringLiteral("haulPane"), Tr("Hauls")).first;
@@ -932,6 +933,7 @@ void MainWindow::CreateDockPanes()
     connect(m_graphicsListWidget->GetTree(), &QTreeWidget::itemSelectionChanged, this, [this] { ApplyPaneCommands(); });
     std::tie(m_messageWidget, m_analysisDock) =
         CreateDockPane<MessageWidget>(QStringLiteral("analysisPane"), Tr("Analysis"));
+    connect(&m_messageWidget->GetTree(), &QTreeWidget::itemSelectionChanged, this, [this] { ApplyPaneCommands(); });
     std::tie(m_findWidget, m_findDock) =
         CreateDockPane<FindWidget>(QStringLiteral("findPane"), Tr("Find and Replace"));
     m_reportWidget = CreateDockPane<ReportWidget>(QStringLiteral("reportPane"), Tr("Report"), false)
