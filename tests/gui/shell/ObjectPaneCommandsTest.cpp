@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -250,6 +251,11 @@ TEST_F(ObjectPaneCommandsTest, DeleteInTheQuantitiesPaneActsOnTheIntervalAsksFir
                 return true;
             }
             texts.push_back(box->text());
+            if (const QByteArray shots = qgetenv("MW_SCREENSHOT_DIR"); !shots.isEmpty()) {
+                box->grab().save(QDir(QString::fromLocal8Bit(shots))
+                                     .filePath(QStringLiteral("quantity-delete-%1.png")
+                                                   .arg(QLatin1String(c.answer != nullptr ? "question" : "refusal"))));
+            }
             for (QAbstractButton* button : box->buttons()) {
                 if (c.answer == nullptr || button->text() == QLatin1String(c.answer)) {
                     button->click();
