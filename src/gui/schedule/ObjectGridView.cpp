@@ -255,10 +255,11 @@ ObjectGridView::ObjectGridView(DocumentViewManager& manager, const ClassIdType& 
 
     connect(&grid.GetModel(), &QAbstractItemModel::layoutChanged, this,
             [this] { RunBehindBarrier([this] { StoreRowOrder(); }); });
-    connect(&grid, &TableWidget::ItemDoubleClicked, this, [this](int row, int) {
-        RunBehindBarrier([this, row] {
+    connect(&grid, &TableWidget::ItemDoubleClicked, this, [this, table = &grid](int row, int) {
+        RunBehindBarrier([this, table, row] {
             if (domain::Object* object = GetObjectOfRow(row)) {
                 if (GetViewDialogs().objectDialog) {
+                    table->TakeDoubleClick();
                     GetViewDialogs().objectDialog(*object, this);
                 }
             }

@@ -63,7 +63,6 @@
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/Icons.h"
-#include "gui/foundation/CommandPane.h"
 #include "gui/foundation/ModelWorkGuard.h"
 #include "gui/foundation/ObjectValues.h"
 #include "gui/foundation/Preferences.h"
@@ -87,6 +86,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/services/ContextManager.h"
 #include "gui/services/Help.h"
+#include "gui/services/PaneCommandRouter.h"
 #include "gui/shell/QuickAccessToolbar.h"
 #include "gui/shell/Server.h"
 #include "gui/shell/StartupDialog.h"
@@ -140,12 +140,6 @@ namespace {
 const QString kDocumentContext = QStringLiteral("Document");
 const QString kObjectContext = QStringLiteral("Object");
 const QString kGlobalContext = QStringLiteral("Global");
-
-/// The window's commands that a focused pane takes over, by action id.
-constexpr std::pair<const char*, PaneCommand> kPaneCommands[] = {
-    {"SelectAll", PaneCommand::SelectAll}, {"Deselect", PaneCommand::Deselect},   {"Delete", PaneCommand::Delete},
-    {"Duplicate", PaneCommand::Duplicate}, {"Rename", PaneCommand::Rename},       {"Cut", PaneCommand::Cut},
-    {"Copy", PaneCommand::Copy},           {"Properties", PaneCommand::Properties}};
 
 
 /// The fixed keys of ribbon commands and the dock frames' Ctrl+W, which closes the tab that
@@ -379,6 +373,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { UpdateChangedUi(); });
     // A worker's run changed the model without the views seeing it: one full refresh.
     connect(&ModelWorkNotifier::Instance(), &ModelWorkNotifier::Released, this, &MainWindow::UpdateLater);
+    m_paneCommands = new PaneCommandRouter(
+        [this] {
+            if (m_currentView != nullptr) {
+                m_currentView->UpdateActions();
+            }
+        },
+        this);
     CreateStatusBar();
 }
 
@@ -697,18 +698,8 @@ void MainWindow::CreateHomeTab(ribbon::RibbonTab& tab)
             }
         };
     };
-    // With the focus in a pane that lists objects for the view, these commands act on the
-    // pane's own rows, not on the view's selection.
-    const auto orInPane = [window = this](std::function<void()> run, PaneCommand command) {
-        return std::function<void()>([window, run = std::move(run), command] {
-            if (CommandPane* pane = FindFocusedCommandPane()) {
-                pane->RunPaneCommand(command);
-                // The view that carried a clipboard command out set its own states.
-                window->ApplyPaneCommands();
-            } else {
-                run();
-            }
-        });
+    const auto orInPane = [this](std::function<void()> run, PaneCommand command) {
+        return m_paneCommands->Route(std::move(run), command);
     };
 
     ribbon::RibbonGroup& clipboard = *tab.AddGroup(QStringLiteral("clipboard"), Tr("Clipboard"), false);
@@ -972,6 +963,7 @@ void MainWindow::CreateDockPanes()
     std::tie(m_projectView, m_projectExplorerDock) =
         CreateDockPane<ProjectView>(QStringLiteral("projectExplorer"), Tr("Project Explorer"));
     m_quantityWidget = AddDockPane(CreateQuantityWidget(this), QStringLiteral("quantityPane"), Tr("Quantities")).first;
+    connect(m_quantityWidget, &TableWidget::SelectionChanged, this, [this] { ApplyPaneCommands(); });
     m_propertyWidget = CreateDockPane<PropertyWidget>(QStringLiteral("propertyPane"), Tr("Properties")).first;
     SetHelpTopic(*m_propertyWidget, PanesPropertiesPane);
     m_haulWidget = CreateDockPane<HaulWidget>(QStringLiteral("haulPane"), Tr("Hauls")).first;
@@ -986,6 +978,7 @@ void MainWindow::CreateDockPanes()
     connect(m_graphicsListWidget->GetTree(), &QTreeWidget::itemSelectionChanged, this, [this] { ApplyPaneCommands(); });
     std::tie(m_messageWidget, m_analysisDock) =
         CreateDockPane<MessageWidget>(QStringLiteral("analysisPane"), Tr("Analysis"));
+    connect(&m_messageWidget->GetTree(), &QTreeWidget::itemSelectionChanged, this, [this] { ApplyPaneCommands(); });
     std::tie(m_findWidget, m_findDock) =
         CreateDockPane<FindWidget>(QStringLiteral("findPane"), Tr("Find and Replace"));
     m_reportWidget = CreateDockPane<ReportWidget>(QStringLiteral("reportPane"), Tr("Report"), false)
@@ -1497,22 +1490,7 @@ void MainWindow::ApplyHaulPaneSelection()
 
 void MainWindow::ApplyPaneCommands()
 {
-    ActionManager& actions = *ActionManager::GetInstance();
-    CommandPane* pane = FindFocusedCommandPane();
-    if (pane != nullptr) {
-        for (const auto& [id, command] : kPaneCommands) {
-            actions.SetEnabled(QLatin1String(id), pane->IsPaneCommandEnabled(command));
-        }
-    } else if (m_commandPaneFocused) {
-        // The view's selection decides them again.
-        actions.SetEnabled(QStringLiteral("SelectAll"), true);
-        actions.SetEnabled(QStringLiteral("Deselect"), true);
-        actions.SetEnabled(QStringLiteral("Properties"), true);
-        if (m_currentView != nullptr) {
-            m_currentView->UpdateActions();
-        }
-    }
-    m_commandPaneFocused = pane != nullptr;
+    m_paneCommands->Apply();
 }
 
 void MainWindow::SetCurrentView(View* view)

@@ -68,6 +68,7 @@ class GraphicsListWidget;
 class HaulWidget;
 class ImportWizard;
 class MessageWidget;
+class PaneCommandRouter;
 class ProjectView;
 class PropertyWidget;
 class QuantityWidget;
@@ -367,8 +368,8 @@ private:
     bool m_saveHeldBack = false;
     /// The focus was in the Hauls pane at its last move.
     bool m_haulPaneFocused = false;
-    /// A pane that takes the object commands had the focus when they were last enabled.
-    bool m_commandPaneFocused = false;
+    /// Hands the object commands to the focused pane; a child of the window.
+    PaneCommandRouter* m_paneCommands = nullptr;
     /// The Properties pane shows the hauls selected in the Hauls pane.
     bool m_haulPropertiesShown = false;
     /// The views that a restore of the arrangement made, while it runs; null otherwise.

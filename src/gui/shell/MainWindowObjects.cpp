@@ -59,6 +59,15 @@ QString Tr(const char* text)
 
 const QString kDocumentContext = QStringLiteral("Document");
 const QString kGraphicalViewContext = QStringLiteral("GraphicalView");
+/// Active while the map view is the current view (a view adds its name as a context).
+const QString kMapViewContext = QStringLiteral("MapView");
+
+/// A class whose objects only a drawing makes: an intersection's two points are a press and
+/// a release in the map view, so its commands work there only and never make one at once.
+bool IsDrawnOnly(const ClassIdType& classId)
+{
+    return classId == domain::Intersection::GetStaticClassId();
+}
 
 struct InsertGroup {
     const char* id;
@@ -116,7 +125,7 @@ void MainWindow::CreateInsertTab(ribbon::RibbonTab& tab)
     for (const InsertGroup& entry : groups) {
         ribbon::RibbonGroup& group = *tab.AddGroup(QLatin1String(entry.id), Tr(entry.caption), false);
         for (const ClassIdType& classId : entry.classes) {
-            CreateInsertActions(classId, group, entry.context);
+            CreateInsertActions(classId, group, IsDrawnOnly(classId) ? kMapViewContext : entry.context);
         }
     }
 }
@@ -204,6 +213,12 @@ void MainWindow::OnInsertAction(const ClassIdType& classId, const QString& actio
 
 void MainWindow::NewObject(const ClassIdType& classId, bool useSelection)
 {
+    if (IsDrawnOnly(classId)) {
+        if (m_currentView != nullptr) {
+            m_currentView->InsertObject(classId);
+        }
+        return;
+    }
     ObjectSet context;
     if (useSelection && m_currentView != nullptr) {
         context = m_currentView->GetSelection();

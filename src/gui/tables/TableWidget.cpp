@@ -64,6 +64,7 @@ TableWidget::TableWidget(QWidget* parent)
         // The double click the click's wait was for: the first click opens no editor.
         m_clickEditTimer->stop();
         m_doubleClicked = true;
+        m_doubleClickTaken = false;
         Q_EMIT ItemDoubleClicked(index.row(), index.column());
     });
     horizontal->setStyleSheet(QString::fromLatin1(kHorizontalHeaderStyle));

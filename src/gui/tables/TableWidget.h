@@ -239,6 +239,9 @@ public:
     void keyboardSearch(const QString& search) override;
     /// Qt's edit of a cell beside the override below.
     using QTableView::edit;
+    /// For a receiver of ItemDoubleClicked that acted on it (opened a dialog): the double
+    /// click then opens no cell editor once the receiver returns.
+    void TakeDoubleClick() { m_doubleClickTaken = true; }
 
 Q_SIGNALS:
     void ItemChanged(int row, int column);
@@ -366,6 +369,8 @@ private:
     QTimer* m_clickEditTimer;
     /// Between a double click and the next press.
     bool m_doubleClicked = false;
+    /// A receiver of the double click being handled took it.
+    bool m_doubleClickTaken = false;
 };
 
 /// Cell (0, 0) becomes a read-only text cell with the text and the icon, the rest of row 0

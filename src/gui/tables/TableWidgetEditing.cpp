@@ -470,6 +470,10 @@ QItemSelectionModel::SelectionFlags TableWidget::selectionCommand(const QModelIn
 
 bool TableWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    // One gesture does one thing: the double click that opened a dialog opens no editor.
+    if (trigger == DoubleClicked && std::exchange(m_doubleClickTaken, false)) {
+        return false;
+    }
     if (trigger != SelectedClicked || !editTriggers().testFlag(SelectedClicked)) {
         // A key, a double click or the program opens the editor now, and a press or a new
         // current cell ends the click's wait.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <QAction>
 #include <QFont>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -147,7 +149,16 @@ ProjectView::ProjectView(QWidget* parent)
     m_tree->setColumnCount(1);
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A click on a selected item renames through m_renameTimer, which a double click stops.
+    m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    m_renameTimer = new QTimer(this);
+    m_renameTimer->setSingleShot(true);
+    connect(m_renameTimer, &QTimer::timeout, this, [this] {
+        const QModelIndex index = std::exchange(m_clickedIndex, QPersistentModelIndex());
+        if (index.isValid() && index == m_tree->currentIndex() && m_tree->hasFocus()) {
+            m_tree->edit(index);
+        }
+    });
     m_tree->setAutoScroll(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setUniformRowHeights(true);

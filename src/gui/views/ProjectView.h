@@ -5,11 +5,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QPersistentModelIndex>
+
 #include "gui/views/View.h"
 
 class QAction;
 class QLineEdit;
 class QModelIndex;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -162,6 +165,14 @@ private:
     bool m_itemsKept = false;
     bool m_selecting = false;
     QAction* m_showInViewAction;
+    /// A click on a selected item renames it in place once no double click can follow it;
+    /// a double click ends that wait, so that it only opens the object's dialog.
+    QTimer* m_renameTimer;
+    QPersistentModelIndex m_clickedIndex;
+    /// The press was a plain left press on a selected item.
+    bool m_pressedSelected = false;
+    /// Between a double click and the release that ends it.
+    bool m_doubleClicked = false;
 };
 
 }  // namespace mw::gui

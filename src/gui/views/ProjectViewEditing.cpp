@@ -1,10 +1,14 @@
 // The edits made in the project explorer's tree: rename in place, drag and drop, the
 // creation entries of a folder's menu, double-click and the Delete key.
 
+#include <utility>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -88,8 +92,35 @@ bool ProjectView::eventFilter(QObject* watched, QEvent* event)
         OnDelete();
         return true;
     }
-    if (watched == m_tree->viewport() && event->type() == QEvent::Resize) {
-        RefreshShownNames();
+    if (watched == m_tree->viewport()) {
+        switch (event->type()) {
+        case QEvent::Resize: RefreshShownNames(); break;
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            m_renameTimer->stop();
+            m_doubleClicked = false;
+            m_clickedIndex = m_tree->indexAt(mouse->position().toPoint());
+            m_pressedSelected = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
+                                m_clickedIndex.isValid() && m_tree->selectionModel()->isSelected(m_clickedIndex);
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            // Before the tree hands the double click on: the dialog it opens runs its own loop.
+            m_renameTimer->stop();
+            m_doubleClicked = true;
+            break;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool click = std::exchange(m_pressedSelected, false) && !std::exchange(m_doubleClicked, false) &&
+                               mouse->button() == Qt::LeftButton &&
+                               m_tree->indexAt(mouse->position().toPoint()) == m_clickedIndex;
+            if (click) {
+                m_renameTimer->start(QApplication::doubleClickInterval());
+            }
+            break;
+        }
+        default: break;
+        }
     }
     return View::eventFilter(watched, event);
 }

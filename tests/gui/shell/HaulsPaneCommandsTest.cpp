@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QStandardPaths>
 #include <QTest>
@@ -268,6 +269,8 @@ TEST_F(HaulsPaneCommandsTest, CutCopyDuplicateAndRenameAreDisabledInThePaneAndLe
         modal.close();
         return true;
     });
+    // What the clipboard held before stays there: no key copies a cell's text.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
     struct Case {
         const char* id;
         QKeySequence::StandardKey key;
@@ -290,6 +293,7 @@ TEST_F(HaulsPaneCommandsTest, CutCopyDuplicateAndRenameAreDisabledInThePaneAndLe
         EXPECT_EQ(m_window->GetDocument()->GetUndoText(), undoText);
         // Nothing reached the view's clipboard.
         EXPECT_TRUE(m_sheet->GetClipboard().empty());
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
         EXPECT_TRUE(Exists(m_hauls[0]) && Exists(m_hauls[1]));
     }
     // Back in the sheet, the commands act on its task again.

@@ -121,7 +121,7 @@ TEST_F(ObjectActionsTest, EachClassHasItsCommandsUnderItsContext)
         const char* context;
     };
     const Row rows[] = {
-        {"Location", "Location", "Document"},         {"Intersection", "Intersection", "Document"},
+        {"Location", "Location", "Document"},         {"Intersection", "Intersection", "MapView"},
         {"UsageBreak", "Usage break", "Document"},    {"WmsMap", "WMS map", "Document"},
         {"TileMap", "Tile map", "Document"},          {"Material", "Material", "Document"},
         {"Task", "Task", "Document"},                 {"Haul", "Haul", "Document"},

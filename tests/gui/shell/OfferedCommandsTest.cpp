@@ -1,5 +1,6 @@
 // Commands that the main window offers on a view do what they name there: Go to on a report
-// lists the report's objects, and the explorer's Show in takes a filter to the Gantt view.
+// lists the report's objects, and the explorer's Show in takes a filter to the Gantt view;
+// Insert Intersection works only where an intersection is drawn.
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -22,21 +24,28 @@
 #include "QuietMainWindow.h"
 #include "panels/SelectionAnswer.h"
 #include "dock/DockWidget.h"
+#include "domain/locations/Intersection.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Transaction.h"
+#include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
 #include "gui/reports/ReportView.h"
 #include "gui/schedule/GanttView.h"
+#include "gui/schedule/ObjectGridView.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/shell/ViewFactories.h"
+#include "gui/tables/TableWidget.h"
 #include "gui/views/ProjectView.h"
+#include "gui/views/SceneWidget.h"
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/reports/Report.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "serialization/StateManager.h"
 
@@ -247,6 +256,47 @@ TEST_F(OfferedCommandsTest, ShowInGanttViewOnAFilterInTheExplorerFiltersTheGantt
     EXPECT_TRUE(enabled);
     EXPECT_EQ(view->GetViewSettings()->activeFilter(), m_cuts);
     EXPECT_EQ(Names(view->GetRowObjects()), (std::vector<std::string>{"Cut A", "Cut C"}));
+}
+
+TEST_F(OfferedCommandsTest, InsertIntersectionIsDisabledWhereNoIntersectionCanBeDrawnAndMakesNoneAtOnce)
+{
+    const domain::Project& project = *m_window->GetDocument()->GetProject();
+    struct Case {
+        const char* front;
+        ViewIdType kind;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"the Tasks sheet", domain::Task::GetStaticClassId(), false},
+                          Case{"the mass-haul view", presentation::MassHaulViewSettings::GetStaticClassId(), false},
+                          Case{"the map view", presentation::MapViewSettings::GetStaticClassId(), true}}) {
+        SCOPED_TRACE(c.front);
+        // The view brought forward and clicked into, as the user starts to work there.
+        dock::DockWidget* pane = m_window->NewView(c.kind);
+        ASSERT_NE(pane, nullptr);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (auto* sheet = dynamic_cast<ObjectGridView*>(pane->GetWidget())) {
+            TableWidget& grid = *sheet->GetGrid();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid.visualRect(grid.model()->index(0, 0)).center());
+        } else {
+            auto& view = dynamic_cast<GraphicalView&>(*pane->GetWidget());
+            SceneWidget& scene = view.GetSceneWidget();
+            QTest::mouseClick(&scene, Qt::LeftButton, Qt::NoModifier, QPoint(scene.width() - 5, scene.height() - 5));
+        }
+        QApplication::processEvents();
+        QToolButton* button = test::ShowCommandButton(*m_window, QStringLiteral("InsertIntersection"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), c.enabled);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        // Nothing is made before the two points are drawn.
+        EXPECT_EQ(project.GetIntersections().size(), 0U);
+        EXPECT_EQ(m_window->GetDocument()->GetUndoText(), QStringLiteral("Plan"));
+        if (button->isChecked()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
 }
 
 }  // namespace

@@ -207,7 +207,11 @@ CalendarGeneratorsWidget::CalendarGeneratorsWidget(domain::Calendar& calendar, Q
     buttons->addStretch();
     workTimesLayout->addLayout(buttons);
     right->addWidget(workTimes, 1);
-    connect(m_table, &TableWidget::ItemDoubleClicked, this, &CalendarGeneratorsWidget::OnEdit);
+    // The double click opens the period's dialog, and no cell editor after it.
+    connect(m_table, &TableWidget::ItemDoubleClicked, this, [this] {
+        m_table->TakeDoubleClick();
+        OnEdit();
+    });
 
     auto* periods = new QGroupBox(tr("Time periods"));
     auto* periodsLayout = new QHBoxLayout(periods);

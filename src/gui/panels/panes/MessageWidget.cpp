@@ -380,4 +380,17 @@ QString MessageWidget::GetMessageText(int code)
     }
 }
 
+bool MessageWidget::IsPaneCommandEnabled(PaneCommand command) const
+{
+    // One row at a time is picked, and a finding can be neither deleted, copied nor renamed.
+    return command == PaneCommand::Deselect && !m_tree->selectedItems().isEmpty();
+}
+
+void MessageWidget::RunPaneCommand(PaneCommand command)
+{
+    if (IsPaneCommandEnabled(command)) {
+        m_tree->clearSelection();
+    }
+}
+
 }  // namespace mw::gui

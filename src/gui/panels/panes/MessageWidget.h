@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "gui/foundation/CommandPane.h"
 #include "gui/foundation/KernelWidgetBase.h"
 
 class QAction;
@@ -22,8 +23,9 @@ class ItemViewStateManager;
 /// row per message: number, severity, code, description, object), filters them by
 /// severity, shows a finding's object in the active document view and exports the list to
 /// an Excel workbook. The rows are a snapshot of the last analysis; rows whose object was
-/// removed since stay listed. GUI thread only.
-class MessageWidget : public KernelWidgetBase<QWidget> {
+/// removed since stay listed. Its findings are no objects of the plan: of the window's object
+/// commands only Deselect acts on its rows, the others are disabled there. GUI thread only.
+class MessageWidget : public KernelWidgetBase<QWidget>, public CommandPane {
     Q_OBJECT
 
 public:
@@ -58,6 +60,9 @@ public:
     QTreeWidget& GetTree() const { return *m_tree; }
 
     QSize sizeHint() const override;
+
+    bool IsPaneCommandEnabled(PaneCommand command) const override;
+    void RunPaneCommand(PaneCommand command) override;
 
 private:
     void UpdateCounts();

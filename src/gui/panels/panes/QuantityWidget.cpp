@@ -1,5 +1,6 @@
 #include "gui/panels/panes/QuantityWidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -8,10 +9,13 @@
 #include <vector>
 
 #include <QHeaderView>
+#include <QLocale>
+#include <QMessageBox>
 #include <QStyle>
 
 #include <boost/functional/hash.hpp>
 
+#include "domain/locations/Haul.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -281,14 +285,8 @@ void QuantityWidget::OnItemChanged(int row, int)
     transaction.Commit(tr("Edit quantity"));
 }
 
-void QuantityWidget::OnDeletePressed()
+std::map<int, std::pair<double, double>> QuantityWidget::GetSelectedRanges() const
 {
-    domain::Task* task = GetEditedTask();
-    if (task == nullptr) {
-        return;
-    }
-    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
-    // Each row once, however many of its cells are selected.
     std::map<int, std::pair<double, double>> ranges;
     for (const QModelIndex& index : GetSelectedIndexes()) {
         const std::optional<double> start = GetOptionalValue<double>(index.row(), StartStation);
@@ -297,10 +295,88 @@ void QuantityWidget::OnDeletePressed()
             ranges.emplace(index.row(), std::make_pair(*start, *end));
         }
     }
+    return ranges;
+}
+
+void QuantityWidget::OnDeletePressed()
+{
+    domain::Task* task = GetEditedTask();
+    if (task == nullptr) {
+        return;
+    }
+    // Each row once, however many of its cells are selected.
+    const std::map<int, std::pair<double, double>> ranges = GetSelectedRanges();
+    if (ranges.empty()) {
+        return;
+    }
+    const auto overlaps = [&ranges](double from, double to) {
+        return std::any_of(ranges.begin(), ranges.end(), [from, to](const auto& entry) {
+            return std::min(to, entry.second.second) - std::max(from, entry.second.first) > 1e-9;
+        });
+    };
+    const auto hauled = [&overlaps](const domain::Haul* haul, bool fromHere) {
+        return fromHere ? overlaps(haul->sourceStartStation.Get(), haul->sourceEndStation.Get())
+                        : overlaps(haul->destinationStartStation.Get(), haul->destinationEndStation.Get());
+    };
+    const domain::Task::HaulList outgoing = task->GetOutgoingHauls();
+    const auto& incoming = task->incomingHauls.Get();
+    const bool hasHauls =
+        std::any_of(outgoing.begin(), outgoing.end(), [&hauled](const domain::Haul* haul) { return hauled(haul, true); }) ||
+        std::any_of(incoming.begin(), incoming.end(), [&hauled](const domain::Haul* haul) { return hauled(haul, false); });
+    const QString unit = QString::fromStdString(GetProject()->lengthUnit.Get());
+    const auto station = [&unit](double value) {
+        const QString number = QLocale().toString(value);
+        return unit.isEmpty() ? number : QStringLiteral("%1 %2").arg(number, unit);
+    };
+    QStringList stretches;
+    for (const auto& entry : ranges) {
+        stretches.append(tr("%1 to %2").arg(station(entry.second.first), station(entry.second.second)));
+    }
+    const QString name = QString::fromStdString(task->GetName());
+    if (hasHauls) {
+        // Hauls from or to stations the task no longer has would carry quantities it lacks.
+        QMessageBox::warning(this, tr("Delete quantity"),
+                             tr("Hauls of \"%1\" reach its quantity from %2. Delete them in the Hauls pane first.")
+                                 .arg(name, stretches.join(QStringLiteral(", "))));
+        return;
+    }
+    if (QMessageBox::question(this, tr("Delete quantity"),
+                              tr("Delete the quantity of \"%1\" from %2?").arg(name, stretches.join(QStringLiteral(", "))),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    Transaction transaction = StartTransaction(TransactionFlags::WaitCursor);
     for (const auto& [row, range] : ranges) {
         task->Remove(range.first, range.second);
     }
     transaction.Commit(tr("Delete quantity"));
+}
+
+bool QuantityWidget::IsPaneCommandEnabled(PaneCommand command) const
+{
+    switch (command) {
+    case PaneCommand::SelectAll: return GetRowCount() > 0;
+    case PaneCommand::Deselect:
+    case PaneCommand::Copy: return !GetSelectedIndexes().isEmpty();
+    case PaneCommand::Delete:
+    case PaneCommand::Cut: return GetEditedTask() != nullptr && !GetSelectedRanges().empty();
+    default: return false;
+    }
+}
+
+void QuantityWidget::RunPaneCommand(PaneCommand command)
+{
+    if (!IsPaneCommandEnabled(command)) {
+        return;
+    }
+    switch (command) {
+    case PaneCommand::SelectAll: selectAll(); break;
+    case PaneCommand::Deselect: clearSelection(); break;
+    case PaneCommand::Copy: CopyToClipboard(); break;
+    case PaneCommand::Cut: CutToClipboard(); break;
+    case PaneCommand::Delete: Q_EMIT DeletePressed(); break;
+    default: break;
+    }
 }
 
 bool QuantityWidget::CanInsert() const

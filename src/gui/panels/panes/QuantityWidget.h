@@ -1,10 +1,13 @@
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include <QStringList>
 
 #include "domain/tasks/TaskTypes.h"
+#include "gui/foundation/CommandPane.h"
 #include "gui/foundation/ViewTypes.h"
 #include "gui/tables/KernelTableWidget.h"
 #include "serialization/Types.h"
@@ -20,7 +23,9 @@ namespace mw::gui {
 /// anything else shows an overview of the tasks it stands for: a row per location (two with
 /// actual quantities), a column per material. The main window's "Quantities" pane follows
 /// the selection; a task's dialog shows one bound to its task. Does not own its objects.
-class QuantityWidget : public KernelTableWidget {
+/// The window's object commands act on its cells (select, copy) and intervals (cut, delete),
+/// never on the task; the others are disabled there.
+class QuantityWidget : public KernelTableWidget, public CommandPane {
     Q_OBJECT
 
 public:
@@ -38,6 +43,9 @@ public:
     /// overview or no tasks; the interval headers otherwise.
     static QStringList MakeHeaders(const domain::TaskSet& tasks, bool overview);
 
+    bool IsPaneCommandEnabled(PaneCommand command) const override;
+    void RunPaneCommand(PaneCommand command) override;
+
 protected:
     void Update() override;
     void OnDeletePressed() override;
@@ -51,6 +59,8 @@ private:
     ObjectSet GetLiveObjects() const;
     /// The one task of the interval layout's edits; null otherwise.
     domain::Task* GetEditedTask() const;
+    /// The station ranges of the interval rows that hold a selected cell, each row once.
+    std::map<int, std::pair<double, double>> GetSelectedRanges() const;
     void FillIntervals(const domain::Task& task);
     void FillOverview(const domain::TaskSet& tasks);
 

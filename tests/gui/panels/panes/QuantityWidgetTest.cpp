@@ -1,4 +1,6 @@
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "gui/panels/panes/QuantityWidget.h"
 #include "gui/shell/MainWindow.h"
 #include "panels/PanelTableTest.h"
+#include "shell/ModalAnswerer.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/Snapshot.h"
 
@@ -170,8 +173,20 @@ TEST_F(QuantityWidgetTest, DeleteRemovesEachSelectedIntervalOnce)
 {
     QuantityWidget table(m_task, true, nullptr);
     Spin();
-    // Two cells of the first row and the entry row.
+    // Two cells of the first row and the entry row; the question that comes first is answered Yes.
+    QStringList asked;
+    test::ModalAnswerer answerer([&asked](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr || box->button(QMessageBox::Yes) == nullptr) {
+            return false;
+        }
+        asked.append(box->text());
+        box->button(QMessageBox::Yes)->click();
+        return true;
+    });
     test::DeleteCells(table, {{0, 0}, {0, 2}, {3, 1}});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Delete the quantity of"))) << asked[0].toStdString();
     EXPECT_EQ(ToIntervals(m_task->GetIntervals()), (Intervals{{200, 500, 300}, {600, 1000, 200}}));
     EXPECT_EQ(Head(), "Delete quantity");
     EXPECT_EQ(table.GetRowCount(), 3);
