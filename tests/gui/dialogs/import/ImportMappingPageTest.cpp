@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -12,7 +15,6 @@
 
 #include "common/TransactionTestUtils.h"
 #include "GuiTestUtils.h"
-#include "date/Exception.h"
 #include "domain/locations/Location.h"
 #include "domain/locations/Material.h"
 #include "domain/project/Project.h"
@@ -330,7 +332,7 @@ TEST_F(ImportMappingPageTest, PolicyChangeBeforeEnteringIsNotStored)
     EXPECT_TRUE(Page().GetPolicyButton(0).isChecked());
 }
 
-TEST_F(ImportMappingPageTest, FinishBeforeStartFailsAndImportsNothing)
+TEST_F(ImportMappingPageTest, FinishBeforeStartIsRefusedOnThePageAndImportsNothing)
 {
     SourceLocation("Road");
     std::vector<std::string> before = TargetLocationNames();
@@ -339,14 +341,16 @@ TEST_F(ImportMappingPageTest, FinishBeforeStartFailsAndImportsNothing)
     Page().GetStartEdit().SetDate(QDate(2026, 3, 2));
     Page().GetFinishEdit().SetDate(QDate(2026, 3, 1));
 
-    InTransaction([&] {
-        try {
-            Page().validatePage();
-            ADD_FAILURE() << "no exception";
-        } catch (const date::Exception& e) {
-            EXPECT_EQ(e.GetCode(), date::ExceptionCode::BEGIN_TIME_GREATER_THAN_END_TIME);
+    InTransaction([&] { EXPECT_FALSE(Page().validatePage()); });
+    // The refusal is said in a box of its own, which opens without blocking.
+    QStringList shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            shown.push_back(box->text());
+            delete box;
         }
-    });
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Start time is later than finish time")});
     EXPECT_EQ(TargetLocationNames(), before);
 }
 
