@@ -320,6 +320,26 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
         }
     }
     transaction.Commit(tr("Modify object"));
+    ShowRowsFromObjects(topRow, bottomRow);
+}
+
+void ObjectGridView::ShowRowsFromObjects(int topRow, int bottomRow)
+{
+    // A value an object did not take as typed (trimmed, the generated name again, not its to
+    // change) records no change and so no refresh: the rows are read again from the objects
+    // once the edit is over.
+    serialization::ObjectIdSet edited;
+    for (int row = topRow; row <= bottomRow; ++row) {
+        if (const domain::Object* object = GetObjectOfRow(row)) {
+            edited.insert(object->GetObjectId());
+        }
+    }
+    if (edited.empty()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, edited] {
+        RunBehindBarrier([&] { Refresh(serialization::DiffStats({}, {}, edited)); });
+    });
 }
 
 void ObjectGridView::SplitEmptyRows(int row, domain::Object* newObject)
