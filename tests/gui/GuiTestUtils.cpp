@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "domain/scheduling/Calendar.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Global.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/panels/ObjectDialog.h"
 #include "gui/schedule/TimeLocationView.h"
@@ -87,6 +89,30 @@ domain::Calendar& GuiTest::MakeCalendar(int firstHour, int lastHour, double day,
 Transaction GuiTest::MakeTransaction() const
 {
     return Transaction(Doc().GetStateManager().GetTransactionManager(), TransactionFlags::None);
+}
+
+ScopedSettingsRestore::ScopedSettingsRestore() : m_preferences(std::make_unique<Preferences>(GetPreferences()))
+{
+    const QSettings settings;
+    for (const QString& key : settings.allKeys()) {
+        m_values.insert(key, settings.value(key));
+    }
+}
+
+ScopedSettingsRestore::~ScopedSettingsRestore()
+{
+    QSettings settings;
+    for (const QString& key : settings.allKeys()) {
+        if (!m_values.contains(key)) {
+            settings.remove(key);
+        }
+    }
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (settings.value(it.key()) != it.value()) {
+            settings.setValue(it.key(), it.value());
+        }
+    }
+    GetPreferences() = *m_preferences;
 }
 
 ScopedDialogHooks::ScopedDialogHooks() : m_saved(std::make_unique<ViewDialogs>(GetViewDialogs()))

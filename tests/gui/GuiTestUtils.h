@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ class HistoryManager;
 namespace mw::gui {
 class Document;
 class GraphicalView;
+struct Preferences;
 class MainWindow;
 class TimeLocationView;
 struct ViewDialogs;
@@ -92,6 +94,21 @@ public:
 
 private:
     std::unique_ptr<ViewDialogs> m_saved;
+};
+
+/// The application's settings and the preferences as they were found, put back when this object
+/// goes, also after a failed assertion ended the test early: keys written since are removed,
+/// changed and removed ones get their values back.
+class ScopedSettingsRestore {
+public:
+    ScopedSettingsRestore();
+    ScopedSettingsRestore(const ScopedSettingsRestore&) = delete;
+    ScopedSettingsRestore& operator=(const ScopedSettingsRestore&) = delete;
+    ~ScopedSettingsRestore();
+
+private:
+    QVariantMap m_values;
+    std::unique_ptr<Preferences> m_preferences;
 };
 
 /// A double click with `button` at `pos`, ended by its release as a mouse does. Qt's own

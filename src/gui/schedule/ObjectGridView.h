@@ -207,6 +207,11 @@ private:
     /// names make a task with something to lose a sum task. Then the question comes once the
     /// editor has closed, and the edit runs again after a Yes.
     bool AskAboutTypedIndents(int topRow, int bottomRow, int leftColumn, int rightColumn);
+    /// Writes the cell's value to its property; a quantity the task's material cannot measure
+    /// is refused with what it lacks.
+    void WriteCell(domain::Object& object, int column, const QVariant& value);
+    /// Reads the rows' cells from their objects again after an edit, whatever it changed.
+    void ShowRowsFromObjects(int topRow, int bottomRow);
     /// The distinct rows of the selected cells, ascending.
     std::vector<int> GetSelectedRows() const;
     void SetExpanded(const std::vector<domain::Object*>& objects, bool expanded, const QString& message);

@@ -12,13 +12,17 @@
 #include <QHeaderView>
 #include <QTimer>
 
+#include "domain/core/Exception.h"
 #include "domain/core/Object.h"
+#include "domain/core/Quantity.h"
+#include "domain/locations/Material.h"
 #include "domain/locations/Haul.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskParents.h"
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
 #include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/ItemTypes.h"
@@ -30,6 +34,7 @@
 #include "gui/schedule/ObjectGridView.h"
 #include "gui/tables/ItemDelegate.h"
 #include "gui/views/ViewDialogs.h"
+#include "utils/Exception.h"
 #include "utils/ScopedValueRollback.h"
 
 namespace mw::gui {
@@ -381,10 +386,54 @@ void ObjectGridView::OnGridModify(int topRow, int bottomRow, int leftColumn, int
                 ChangeIndent({row}, levels);
                 value = text.mid(CountLeadingSpaces(text));
             }
-            grid.RunCellEdit(row, column, [&] { SetPropertyVariant(*object, m_columns[column], value); });
+            grid.RunCellEdit(row, column, [&] { WriteCell(*object, column, value); });
         }
     }
     transaction.Commit(tr("Modify object"));
+    ShowRowsFromObjects(topRow, bottomRow);
+}
+
+void ObjectGridView::WriteCell(domain::Object& object, int column, const QVariant& value)
+{
+    try {
+        SetPropertyVariant(object, m_columns[column], value);
+    } catch (const domain::Exception& error) {
+        // A task's material gives its quantity the unit: a quantity in another unit, as a row
+        // copied from a grid that leaves out the material carries it, needs the material first.
+        const auto* task = dynamic_cast<const domain::Task*>(&object);
+        if (error.GetCode() != domain::ExceptionCode::INCOMPATIBLE_UNITS || task == nullptr ||
+            m_columns[column] != QLatin1String("quantity_u")) {
+            throw;
+        }
+        const domain::Material* material = task->GetMaterial();
+        const QString unit = QString::fromStdString(domain::MaterialUnit{material}());
+        const QString need =
+            material == nullptr || material == task->GetProject().nullMaterial() || unit.isEmpty()
+                ? tr("The task has no material, which gives its quantity the unit.")
+                : tr("The task's material \"%1\" is measured in %2.")
+                      .arg(QString::fromStdString(material->GetName()), unit);
+        MW_THROW(Exception(MakeReasonText(error) + QLatin1Char('\n') + need + QLatin1Char(' ') +
+                           tr("Give the task its material first, in a Material column or in Properties.")));
+    }
+}
+
+void ObjectGridView::ShowRowsFromObjects(int topRow, int bottomRow)
+{
+    // A value an object did not take as typed (trimmed, the generated name again, not its to
+    // change) records no change and so no refresh: the rows are read again from the objects
+    // once the edit is over.
+    serialization::ObjectIdSet edited;
+    for (int row = topRow; row <= bottomRow; ++row) {
+        if (const domain::Object* object = GetObjectOfRow(row)) {
+            edited.insert(object->GetObjectId());
+        }
+    }
+    if (edited.empty()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, edited] {
+        RunBehindBarrier([&] { Refresh(serialization::DiffStats({}, {}, edited)); });
+    });
 }
 
 void ObjectGridView::SplitEmptyRows(int row, domain::Object* newObject)

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -246,6 +248,9 @@ void TableWidget::commitData(QWidget* editor)
     Block block;
     {
         const utils::ScopedValueRollback committing(m_committing, true);
+        // The cells written before one refuses get their values back: none shows what no
+        // object took.
+        std::vector<std::pair<QPersistentModelIndex, QVariant>> written;
         for (const QModelIndex& index : selected) {
             if (!index.isValid() || index.column() != own.column() ||
                 !index.model()->flags(index).testFlag(Qt::ItemIsEditable) ||
@@ -253,12 +258,18 @@ void TableWidget::commitData(QWidget* editor)
                 continue;
             }
             if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index)) {
+                written.emplace_back(index, index.data(Qt::EditRole));
                 editor->removeEventFilter(delegate);
                 delegate->setModelData(editor, model(), index);
                 editor->installEventFilter(delegate);
             }
             // A refused entry puts the editor back as it was loaded: no cell takes it.
             if (ItemDelegate::WasRefused(*editor)) {
+                for (const auto& [cell, value] : written) {
+                    if (cell.isValid()) {
+                        model()->setData(cell, value, Qt::EditRole);
+                    }
+                }
                 block = Block();
                 break;
             }

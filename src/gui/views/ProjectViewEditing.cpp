@@ -160,6 +160,12 @@ void ProjectView::OnItemChanged(QTreeWidgetItem* item)
             transaction.Commit(Tr("Rename"));
         })) {
         ScheduleRefresh();
+        return;
+    }
+    // A name the object holds otherwise than typed (an emptied one that is its generated
+    // name again) records no change and brings no refresh: the item shows the object now.
+    if (const QString shown = QString::fromStdString(object->GetName()); item->text(0) != shown) {
+        item->setText(0, shown);
     }
 }
 

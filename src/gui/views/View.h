@@ -74,6 +74,17 @@ public:
     void SetClipboard(const ObjectSet& objects);
     void ClearClipboard();
     bool IsInClipboard(const domain::Object* object) const;
+    /// The selected and the copied objects as the view holds them, with the ids they were taken
+    /// under, none let go of (the pointers are not to be followed): for checks against the
+    /// object manager.
+    const std::vector<std::pair<ObjectIdType, domain::Object*>>& GetHeldSelection() const
+    {
+        return m_selectionIds.entries;
+    }
+    const std::vector<std::pair<ObjectIdType, domain::Object*>>& GetHeldClipboard() const
+    {
+        return m_clipboardIds.entries;
+    }
 
     virtual void SetFontBold(bool bold);
     virtual void SetFontItalic(bool italic);

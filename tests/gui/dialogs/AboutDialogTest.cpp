@@ -203,7 +203,25 @@ TEST_F(AboutDialogTest, TheLinksOfTheProgramWindowsAboutOpenTheirTextsOrSayWhyNo
     QDir().mkpath(GetDataPath(QString()));
     QLockFile turn(GetDataPath(QStringLiteral(".about-texts.lock")));
     ASSERT_TRUE(turn.lock());
-    QStringList made;
+    // The folder as it was found, however the test ends, before the next run takes its turn:
+    // the texts added go, a text moved away comes back, and the window closes as it should.
+    struct PutBack {
+        std::unique_ptr<MainWindow>& window;
+        QStringList made;
+        QString moved;
+        QString path;
+        ~PutBack()
+        {
+            if (!moved.isEmpty()) {
+                QFile::rename(moved, path);
+            }
+            for (const QString& text : made) {
+                QFile::remove(text);
+            }
+            test::CloseQuietMainWindow(window);
+        }
+    } putBack{window, {}, {}, {}};
+    QStringList& made = putBack.made;
     for (const char* file : {"license.txt", "credits.txt"}) {
         const QString path = GetDataPath(QString::fromLatin1(file));
         if (!QFile::exists(path)) {
@@ -220,6 +238,8 @@ TEST_F(AboutDialogTest, TheLinksOfTheProgramWindowsAboutOpenTheirTextsOrSayWhyNo
         const QString moved = path + QStringLiteral(".away");
         if (c.outcome == Outcome::Missing) {
             ASSERT_TRUE(QFile::rename(path, moved));
+            putBack.moved = moved;
+            putBack.path = path;
         }
         FileOpener opener(c.outcome == Outcome::NoProgram ? "Missing" : "Open");
         QString message;
@@ -255,12 +275,9 @@ TEST_F(AboutDialogTest, TheLinksOfTheProgramWindowsAboutOpenTheirTextsOrSayWhyNo
         }
         if (c.outcome == Outcome::Missing) {
             QFile::rename(moved, path);
+            putBack.moved.clear();
         }
     }
-    for (const QString& path : made) {
-        QFile::remove(path);
-    }
-    test::CloseQuietMainWindow(window);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include "gui/document/Document.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/foundation/ObjectValues.h"
+#include "GuiTestUtils.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/PropertyConversion.h"
 #include "gui/foundation/ValueText.h"
@@ -183,6 +184,8 @@ protected:
         }
     }
 
+    /// The settings and preferences the tests change come back as they were, however a test ends.
+    test::ScopedSettingsRestore m_settings;
     std::unique_ptr<MainWindow> m_window;
     std::vector<domain::Task*> m_tasks;
     Report* m_report = nullptr;

@@ -845,6 +845,48 @@ TEST_F(GridRowCommandsWindowTest, ARowCopiedInADateFormatTheLocaleDoesNotReadPas
     }
 }
 
+TEST_F(GridRowCommandsWindowTest, ARowWithAQuantityCopiedFromAGridWithoutMaterialsSaysWhatItsPasteInTheEntryRowLacks)
+{
+    for (const ClassIdType& kind :
+         {domain::Task::GetStaticClassId(), presentation::GanttViewSettings::GetStaticClassId()}) {
+        SCOPED_TRACE(GridName(kind));
+        domain::Task& cut = NewPlanWithOneCut();
+        test::InDocumentTransaction(Window(), [&] {
+            auto& earth = domain::test::Create<domain::Material>(Project());
+            earth.SetName("Earth");
+            earth.SetUnit("m3");
+            cut.material.Set(&earth);
+        });
+        // The grid shows the quantity in the material's unit, and no Material column.
+        ObjectGridView& view = OpenEntryColumns(kind);
+        ASSERT_EQ(view.GetColumns().indexOf(QStringLiteral("material")), -1);
+        GraphicalView::Table& grid = *view.GetGrid();
+        const std::string undo = UndoText();
+        ClickRowHeader(grid, FindRow(view, &cut));
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("m3")));
+        const int entry = grid.model()->rowCount() - 1;
+        QStringList shown;
+        {
+            const test::ModalAnswerer answerer = AcceptMessages(shown);
+            QTest::qWait(QApplication::doubleClickInterval() + 20);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid.visualRect(grid.model()->index(entry, 0)).center());
+            QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.front(),
+                  QStringLiteral("Incompatible units\nThe task has no material, which gives its quantity the unit. "
+                                 "Give the task its material first, in a Material column or in Properties.\n"
+                                 "The cell \"Quantity\" in row %1 cannot take \"1000 m3\".")
+                      .arg(entry + 1));
+        // Nothing of the refused row stays.
+        EXPECT_EQ(Project().GetTasks(true).size(), 1u);
+        EXPECT_EQ(UndoText(), undo);
+    }
+}
+
 TEST_F(GridRowCommandsWindowTest, ACopiedInnerRowPastedOntoAnotherRowGivesItTheNameNotTheDepth)
 {
     for (const ClassIdType& kind :

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "domain/tasks/Task.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/document/Document.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/Preferences.h"
 #include "gui/foundation/ValueText.h"
 #include "gui/graphics/GraphicalViewTable.h"
@@ -31,6 +34,7 @@
 #include "gui/services/ActionManager.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/views/ProjectView.h"
+#include "presentation/views/GanttViewSettings.h"
 #include "presentation/views/ObjectGridViewSettings.h"
 #include "presentation/views/Settings.h"
 
@@ -430,6 +434,117 @@ TEST_F(TaskSheetCellEditTest, PropertiesOfSeveralTasksReadBlankWhereTheyDifferAn
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("name")), QString::fromUtf8(c.taskName));
         EXPECT_EQ(test::PropertiesPaneText(QStringLiteral("constraintType")), QString::fromUtf8(c.constraint));
         Shoot(QStringLiteral("properties-%1").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    }
+}
+
+/// The text a grid's cell holds, the name of a hierarchy cell without its outline.
+QString StoredCellText(const QModelIndex& cell)
+{
+    const QVariant value = cell.data(Qt::EditRole);
+    return value.userType() == qMetaTypeId<HierarchyItem>() ? value.value<HierarchyItem>().text : value.toString();
+}
+
+TEST_F(TaskSheetCellEditTest, ANameTypedWithLeadingBlanksThatIndentNothingLeavesEachGridShowingTheTasksName)
+{
+    const ViewIdType sheetKind = domain::Task::GetStaticClassId();
+    const ViewIdType ganttKind = presentation::GanttViewSettings::GetStaticClassId();
+    const QString undo = UndoText();
+    struct Case {
+        const char* name;
+        ViewIdType kind;
+        /// Two blanks are no indent; four on the first task have no task above to go under.
+        const char* typed;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"sheet, two blanks, at once", sheetKind, "  Rock cut A", true},
+        {"sheet, four blanks, at a person's pace", sheetKind, "    Rock cut A", false},
+        {"Gantt, two blanks, at a person's pace", ganttKind, "  Rock cut A", false},
+        {"Gantt, four blanks, at once", ganttKind, "    Rock cut A", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectGridView& view = test::OpenGridView(Window(), c.kind);
+        GraphicalView::Table& table = *view.GetGrid();
+        table.setFocus();
+        const int column = static_cast<int>(view.GetColumns().indexOf(QStringLiteral("name")));
+        ASSERT_GE(column, 0);
+        QModelIndex cell;
+        for (int row = 0; row < table.model()->rowCount(); ++row) {
+            if (view.GetObjectOfRow(row) == tasks[0]) {
+                cell = table.model()->index(row, column);
+            }
+        }
+        ASSERT_TRUE(cell.isValid());
+        table.scrollTo(cell);
+        const QPoint centre = table.visualRect(cell).center();
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        if (!c.atOnce) {
+            WaitOutADoubleClick();
+            QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return table.indexWidget(cell) != nullptr; }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        }
+        Type(QString::fromLatin1(c.typed), c.atOnce ? 0 : 30);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(50);
+        QApplication::processEvents();
+        EXPECT_EQ(tasks[0]->GetName(), "Rock cut A");
+        EXPECT_EQ(StoredCellText(cell), QStringLiteral("Rock cut A"));
+        EXPECT_EQ(UndoText(), undo);
+    }
+}
+
+TEST_F(TaskSheetCellEditTest, ANameEmptiedInTheExplorersEditorLeavesItsItemShowingTheTasksName)
+{
+    // A task without a name of its own shows its generated one: emptying it changes nothing.
+    domain::Task* unnamed = nullptr;
+    test::InDocumentTransaction(Window(), [&] {
+        unnamed = &domain::test::CreateTopTask(*Window().GetDocument()->GetProject());
+    });
+    QApplication::processEvents();
+    ASSERT_TRUE(unnamed->autoname());
+    const std::string generated = unnamed->GetName();
+    ASSERT_FALSE(generated.empty());
+    auto* explorer = Window().findChild<ProjectView*>();
+    ASSERT_NE(explorer, nullptr);
+    QTreeWidget& tree = *explorer->GetTree();
+    const auto itemOf = [&](const domain::Task& task) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if (explorer->GetItemObject(**it) == &task) {
+                return *it;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        domain::Task* task;
+        /// The undo step the emptied name records.
+        QString step;
+    };
+    const Case cases[] = {
+        {"a generated name", unnamed, UndoText()},
+        {"a typed name", tasks[0], QStringLiteral("Rename")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* item = itemOf(*c.task);
+        ASSERT_NE(item, nullptr);
+        tree.setFocus();
+        tree.scrollToItem(item);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+        QTest::keyClick(tree.viewport(), Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+        qobject_cast<QLineEdit*>(editor)->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(UndoText(), c.step);
+        EXPECT_TRUE(c.task->autoname());
+        EXPECT_EQ(item->text(0).toStdString(), c.task->GetName());
+        EXPECT_FALSE(item->text(0).isEmpty());
     }
 }
 

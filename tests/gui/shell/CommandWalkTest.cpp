@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -166,6 +167,7 @@ public:
         if (m_verbose) {
             std::fprintf(stderr, "walk seed %u\n", seed);
         }
+        StartFromAnEmptyClipboard();
         m_window->NewDocument();
         test::InDocumentTransaction(*m_window, [this] {
             domain::Project& project = *m_window->GetDocument()->GetProject();
@@ -423,24 +425,16 @@ private:
     bool CheckViews()
     {
         const int failures = Failures();
-        std::unordered_set<const domain::Object*> live;
-        for (const auto& [id, object] : m_window->GetDocument()->GetStateManager().GetObjectManager().GetObjects()) {
-            live.insert(dynamic_cast<const domain::Object*>(object));
-        }
         std::vector<View*> views;
         for (const auto& [id, view] : m_window->GetDocumentViewManager()->GetViews()) {
             views.push_back(view);
         }
         auto* explorer = m_window->findChild<ProjectView*>();
         views.push_back(explorer);
+        // Before anything reads the selections through their getters, which let go of the dead.
+        ExpectHeldObjectsAlive(views);
         for (View* view : views) {
             SCOPED_TRACE(view->GetViewName().toStdString());
-            const auto alive = [&live](const ObjectSet& objects) {
-                return std::all_of(objects.begin(), objects.end(),
-                                   [&live](const domain::Object* object) { return live.count(object) != 0; });
-            };
-            EXPECT_TRUE(alive(view->GetSelection())) << "a destroyed object selected";
-            EXPECT_TRUE(alive(view->GetClipboard())) << "a destroyed object on the clipboard";
             view->UpdateIfStale();
             if (auto* graphical = dynamic_cast<GraphicalView*>(view)) {
                 const QStringList followed = DescribeGrid(*graphical);
@@ -453,6 +447,29 @@ private:
         EXPECT_EQ(followed, DescribeExplorerItems(*explorer));
         return Failures() == failures;
     }
+
+    /// Each object a view holds selected or copied is the object manager's object under the id
+    /// it was taken with: compared as pointers, never followed, so a destroyed object shows
+    /// whether or not its memory went to another.
+    void ExpectHeldObjectsAlive(const std::vector<View*>& views) const
+    {
+        const serialization::ObjectManager& manager = m_window->GetDocument()->GetStateManager().GetObjectManager();
+        const auto held = [&manager](const std::vector<std::pair<serialization::ObjectIdType, domain::Object*>>& entries) {
+            return std::all_of(entries.begin(), entries.end(), [&manager](const auto& entry) {
+                const serialization::StateObject* found = manager.GetObject(entry.first);
+                return found != nullptr && dynamic_cast<const domain::Object*>(found) == entry.second;
+            });
+        };
+        for (const View* view : views) {
+            SCOPED_TRACE(view->GetViewName().toStdString());
+            EXPECT_TRUE(held(view->GetHeldSelection())) << "a destroyed object held selected";
+            EXPECT_TRUE(held(view->GetHeldClipboard())) << "a destroyed object held on the clipboard";
+        }
+    }
+
+    /// Each seed begins with the clipboard empty, as a program started afresh finds it: what a
+    /// seed pastes is its own copy, so that the seed alone takes the steps it took in a run.
+    static void StartFromAnEmptyClipboard() { QApplication::clipboard()->clear(QClipboard::Clipboard); }
 
     static int Failures()
     {

@@ -200,6 +200,8 @@ protected:
         QTest::qWait(50);
     }
 
+    /// The settings and preferences the tests change come back as they were, however a test ends.
+    test::ScopedSettingsRestore m_settings;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 #include <QAction>
@@ -155,21 +154,16 @@ protected:
         return dynamic_cast<domain::Object*>(
             m_window->GetDocument()->GetStateManager().GetObjectManager().GetObject(id));
     }
-    /// Every live object of the plan: a pointer outside it was destroyed.
-    std::unordered_set<const domain::Object*> LiveObjects() const
-    {
-        std::unordered_set<const domain::Object*> live;
-        for (const auto& [id, object] : m_window->GetDocument()->GetStateManager().GetObjectManager().GetObjects()) {
-            live.insert(dynamic_cast<const domain::Object*>(object));
-        }
-        return live;
-    }
-    /// Whether each object the view holds selected is alive (the pointers are compared only).
+    /// Whether each object the view holds selected, as it stores it and before its getter lets
+    /// go of destroyed ones, is the object manager's object under the id it was taken with.
+    /// The pointers are compared, never followed: a destroyed object shows also where its
+    /// memory went to the object an undo made again.
     bool SelectionIsAlive() const
     {
-        const auto live = LiveObjects();
-        for (const domain::Object* object : m_view->GetSelection()) {
-            if (live.count(object) == 0) {
+        const serialization::ObjectManager& manager = m_window->GetDocument()->GetStateManager().GetObjectManager();
+        for (const auto& [id, object] : m_view->GetHeldSelection()) {
+            const serialization::StateObject* found = manager.GetObject(id);
+            if (found == nullptr || dynamic_cast<const domain::Object*>(found) != object) {
                 return false;
             }
         }
@@ -307,15 +301,9 @@ TEST_F(GraphicsPaneCommandsTest, EachObjectCommandInThePaneActsOnItsRowNotOnTheT
 TEST_F(GraphicsPaneCommandsTest, SelectAllOfTheHiddenViewAfterAnUndoSelectsOnlyLiveObjects)
 {
     // The box deleted in the pane and brought back, while the view waits behind the pane.
-    // The deleted box's memory is taken at once, so that the box the undo makes lies at
-    // another address: the allocator could hand the old one back, which hides a stale pointer.
     ClickRow(m_box);
     Key(QKeySequence::Delete);
     ASSERT_EQ(Find(m_box), nullptr);
-    std::vector<std::unique_ptr<char[]>> taken;
-    for (int block = 0; block < 8; ++block) {
-        taken.push_back(std::make_unique<char[]>(sizeof(presentation::TextBox)));
-    }
     Key(QKeySequence::Undo);
     ASSERT_NE(Find(m_box), nullptr);
     ASSERT_FALSE(m_view->isVisible());

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtils.h"
+#include "shell/ModalAnswerer.h"
+#include "gui/tables/StandardItem.h"
 #include "gui/foundation/CustomTypes.h"
 #include "gui/tables/TableWidget.h"
 #include "gui/widgets/ItemEditorFactory.h"
@@ -149,6 +151,45 @@ TEST_F(TableWidgetTest, ChangeSignalsReportEditValueChangesOnly)
     EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("00 01 02 10 11 12"));
     ASSERT_EQ(ranges.count(), 2);
     EXPECT_EQ(ranges.at(1), (QList<QVariant>{0, 1, 0, 2}));
+}
+
+TEST_F(TableWidgetTest, AValueTypedIntoASelectedColumnThatOneCellRefusesLeavesEveryCellAsItWas)
+{
+    // A text cell takes "many", the number cell below it does not: the text is written
+    // first, then the number refuses, and no cell may keep what the column refused.
+    m_table.SetColumnCount(1);
+    m_table.SetData(0, 0, QStringLiteral("few"));
+    m_table.SetData(1, 0, 3.0);
+    m_table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_table));
+    QSignalSpy ranges(&m_table, &TableWidget::ItemRangeChanged);
+    // The text cell is typed into, as a user types into the first of the selected cells.
+    const QModelIndex typedInto = m_table.GetModel().index(0, 0);
+    m_table.setCurrentIndex(typedInto);
+    m_table.SelectRange(0, 0, 1, 0, true);
+    m_table.edit(typedInto);
+    QWidget* editor = m_table.indexWidget(typedInto);
+    ASSERT_NE(editor, nullptr);
+    auto* field = qobject_cast<QLineEdit*>(editor) != nullptr ? qobject_cast<QLineEdit*>(editor)
+                                                               : editor->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("many"));
+    test::ModalAnswerer answerer([](QWidget& modal) {
+        modal.close();
+        return true;
+    });
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    // Read from the items: the model's getter could hide what a cell holds.
+    const StandardItem* text = m_table.GetModel().GetItem(0, 0);
+    const StandardItem* value = m_table.GetModel().GetItem(1, 0);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(text->GetData(Qt::EditRole).toString(), QStringLiteral("few"));
+    EXPECT_EQ(value->GetData(Qt::EditRole).userType(), QMetaType::Double);
+    EXPECT_EQ(value->GetData(Qt::EditRole).toDouble(), 3.0);
+    EXPECT_EQ(ranges.count(), 0);
 }
 
 TEST_F(TableWidgetTest, RangeIsReportedWithoutCellReceivers)
