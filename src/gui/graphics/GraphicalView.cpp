@@ -179,6 +179,8 @@ GraphicalView::GraphicalView(DocumentViewManager& manager, const ViewIdType& id,
     for (ObjectComboBox* box : {m_locationComboBox, m_filterComboBox, m_highlightComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box->setEnabled(false);
+        // Shown by the first update where the view can use it.
+        box->setHidden(true);
         bar->addWidget(box);
     }
     connect(m_locationComboBox, &QComboBox::activated, this,
@@ -748,7 +750,10 @@ void GraphicalView::UpdateLocationComboBox()
 {
     m_locationComboBox->clear();
     const bool enabled = CanSetActiveLocation() && GetViewSettings() != nullptr;
+    // A view shows only the boxes it can use: an empty, disabled box would offer a choice
+    // the view does not have.
     m_locationComboBox->setEnabled(enabled);
+    m_locationComboBox->setHidden(!enabled);
     if (!enabled) {
         return;
     }
@@ -764,6 +769,8 @@ void GraphicalView::UpdateFilterComboBoxes()
     const bool enabled = CanSetActiveFilter() && GetViewSettings() != nullptr;
     m_filterComboBox->setEnabled(enabled);
     m_highlightComboBox->setEnabled(enabled);
+    m_filterComboBox->setHidden(!enabled);
+    m_highlightComboBox->setHidden(!enabled);
     if (!enabled) {
         return;
     }
