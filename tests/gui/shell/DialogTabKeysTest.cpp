@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDialog>
 #include <QHeaderView>
 #include <QPointer>
@@ -138,6 +139,9 @@ protected:
                 QApplication::processEvents();
             }
             outcome.tabShown = tabs->tabText(tabs->currentIndex());
+            if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+                dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/view-settings.png"));
+            }
             QPointer<QDialog> guard(dialog);
             QObject::connect(dialog, &QDialog::finished, dialog, [&outcome](int result) { outcome.result = result; });
             QWidget* focused = QApplication::focusWidget();
