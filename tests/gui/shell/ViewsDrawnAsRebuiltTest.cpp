@@ -37,6 +37,7 @@
 #include "gui/views/ProjectView.h"
 #include "gui/views/SceneWidget.h"
 #include "gui/widgets/TextEdit.h"
+#include "presentation/views/MassCurveViewSettings.h"
 #include "presentation/views/MassHaulViewSettings.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
@@ -145,6 +146,7 @@ TEST_F(ViewsDrawnAsRebuiltTest, TheLocationBandsFollowARenameADeleteItsUndoAndIt
     } views[] = {
         {"time-location", presentation::TimeLocationViewSettings::GetStaticClassId()},
         {"mass haul", presentation::MassHaulViewSettings::GetStaticClassId()},
+        {"mass curve", presentation::MassCurveViewSettings::GetStaticClassId()},
     };
     for (const auto& v : views) {
         SCOPED_TRACE(v.name);
