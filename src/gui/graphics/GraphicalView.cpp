@@ -179,8 +179,6 @@ GraphicalView::GraphicalView(DocumentViewManager& manager, const ViewIdType& id,
     for (ObjectComboBox* box : {m_locationComboBox, m_filterComboBox, m_highlightComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box->setEnabled(false);
-        // Shown by the first update where the view can use it.
-        box->setHidden(true);
         bar->addWidget(box);
     }
     connect(m_locationComboBox, &QComboBox::activated, this,
