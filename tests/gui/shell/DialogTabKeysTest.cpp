@@ -194,15 +194,17 @@ TEST_F(DialogTabKeysTest, EscapeAndEnterCloseTheViewSettingsOnTheGraphicsTabAtOn
         const char* name;
         std::function<void()> show;
         std::function<void()> open;
+        QStringList otherTabs;
     } views[] = {
         {"mass haul",
          [this] {
              ASSERT_NE(test::OpenViewAndClickScene(Window(), presentation::MassHaulViewSettings::GetStaticClassId()),
                        nullptr);
          },
-         viewSettingsButton},
+         viewSettingsButton, QStringList{QStringLiteral("Properties"), QStringLiteral("Comment")}},
         {"Tasks sheet", [&] { sheet = &test::OpenGridView(Window(), domain::Task::GetStaticClassId()); },
-         addColumnHeader},
+         addColumnHeader,
+         QStringList{QStringLiteral("Properties"), QStringLiteral("Columns"), QStringLiteral("Comment")}},
     };
     const QString graphics = QStringLiteral("Graphics");
     const struct {
@@ -229,6 +231,13 @@ TEST_F(DialogTabKeysTest, EscapeAndEnterCloseTheViewSettingsOnTheGraphicsTabAtOn
             EXPECT_EQ(outcome.result, std::optional<int>(press.result)) << "focus in " << outcome.focused.toStdString();
             // Nothing was changed, so neither key records a step.
             EXPECT_EQ(&history.GetHead(), head);
+        }
+        // Escape works on the dialog's other tabs as well.
+        for (const QString& tab : v.otherTabs) {
+            SCOPED_TRACE(tab.toStdString());
+            const Outcome outcome = PressInViewSettings(v.open, tab, Qt::Key_Escape);
+            EXPECT_EQ(outcome.tabShown, tab);
+            EXPECT_EQ(outcome.result, std::optional<int>(QDialog::Rejected)) << "focus in " << outcome.focused.toStdString();
         }
     }
 }
