@@ -163,7 +163,7 @@ QStringList DescribeExplorerItems(const ProjectView& explorer)
 /// order (an update in place may stack items of one depth otherwise than a rebuild). The
 /// place is the scene rect a view item contributes, which leaves out its margins in pixels:
 /// an item far off the screen keeps those of an earlier zoom until it comes near.
-QStringList DescribeScene(const GraphicalView& view)
+QStringList DescribeSceneItems(const GraphicalView& view)
 {
     QStringList items;
     if (!view.HasScene()) {
@@ -477,10 +477,10 @@ private:
             view->UpdateIfStale();
             if (auto* graphical = dynamic_cast<GraphicalView*>(view)) {
                 const QStringList followed = DescribeGrid(*graphical);
-                const QStringList drawn = DescribeScene(*graphical);
+                const QStringList drawn = DescribeSceneItems(*graphical);
                 graphical->Refresh();
                 EXPECT_EQ(followed, DescribeGrid(*graphical));
-                EXPECT_EQ(drawn, DescribeScene(*graphical));
+                EXPECT_EQ(drawn, DescribeSceneItems(*graphical));
             }
         }
         const QStringList followed = DescribeExplorerItems(*explorer);
