@@ -755,7 +755,10 @@ void GraphicalView::UpdateLocationComboBox()
 {
     m_locationComboBox->clear();
     const bool enabled = CanSetActiveLocation() && GetViewSettings() != nullptr;
+    // A view shows only the boxes it can use: an empty, disabled box would offer a choice
+    // the view does not have.
     m_locationComboBox->setEnabled(enabled);
+    m_locationComboBox->setHidden(!enabled);
     if (!enabled) {
         return;
     }
@@ -771,6 +774,8 @@ void GraphicalView::UpdateFilterComboBoxes()
     const bool enabled = CanSetActiveFilter() && GetViewSettings() != nullptr;
     m_filterComboBox->setEnabled(enabled);
     m_highlightComboBox->setEnabled(enabled);
+    m_filterComboBox->setHidden(!enabled);
+    m_highlightComboBox->setHidden(!enabled);
     if (!enabled) {
         return;
     }

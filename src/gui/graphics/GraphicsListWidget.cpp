@@ -276,7 +276,10 @@ void GraphicsListWidget::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete) {
         RunBehindBarrier([this] { Delete(); });
+        return;
     }
+    // Every other key goes on to the parents, so Escape and Enter reach a dialog around the list.
+    QWidget::keyPressEvent(event);
 }
 
 void GraphicsListWidget::RefreshAfterEdit()

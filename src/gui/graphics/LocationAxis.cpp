@@ -310,19 +310,12 @@ double LocationAxis::GetContentsMargin() const
     return 0.01;
 }
 
-void LocationAxis::Paint(QPainter& painter, const QRect& rect)
+void LocationAxis::ForEachVisibleSpan(
+    const std::function<void(const presentation::LocationSpan&, double, double, double, double)>& visit) const
 {
-    ASSERT(IsHorizontal());
-    ASSERT(!IsReversed());
-    if (rect.right() < rect.left() || rect.bottom() < rect.top()) {
-        return;
-    }
-    painter.save();
-    std::vector<VisibleSpan> spans;
-    spans.reserve(m_visibleSpans.size());
     const double vs = GetVisibleStart();
     const double ve = GetVisibleEnd();
-    const double widthPixels = rect.right() - rect.left() + 1;
+    const double widthPixels = width();
     double pos = 0.0;
     for (const presentation::LocationSpan& span : m_spans) {
         const double w = span.fraction;
@@ -333,27 +326,62 @@ void LocationAxis::Paint(QPainter& painter, const QRect& rect)
         }
         const double a = std::max(pos, vs);
         const double b = std::min(end, ve);
-        VisibleSpan visible;
-        visible.px0 = widthPixels * (a - vs) / (ve - vs);
-        visible.px1 = widthPixels * (b - vs) / (ve - vs);
-        const double ta = (a - pos) / w;
-        const double tb = (b - pos) / w;
-        const double rowHeight = double(rect.bottom() - rect.top()) / double(span.entries.size());
-        for (std::size_t i = 0; i < span.entries.size(); ++i) {
-            const auto& [location, start, stop] = span.entries[i];
-            const QRectF row(QPointF(visible.px0, double(i) * rowHeight), QPointF(visible.px1, double(i + 1) * rowHeight));
-            QColor color = m_colors.at(location);
-            color.setAlpha(100);
-            DrawLocationRow(painter, *location, start + (stop - start) * ta, start + (stop - start) * tb, row, color);
+        visit(span, widthPixels * (a - vs) / (ve - vs), widthPixels * (b - vs) / (ve - vs), (a - pos) / w,
+              (b - pos) / w);
+        pos = end;
+    }
+}
+
+const std::vector<LocationAxis::VisibleSpan>& LocationAxis::GetVisibleSpans() const
+{
+    // Made here and not while the ruler paints: the scene can draw its grid before the ruler
+    // is painted again, or keep a picture of the ruler painted before the rebuild.
+    const VisibleKey key{m_rebuilds, GetVisibleStart(), GetVisibleEnd(), width()};
+    if (m_visibleKey == key) {
+        return m_visibleSpans;
+    }
+    m_visibleKey = key;
+    std::vector<VisibleSpan> spans;
+    spans.reserve(m_spans.size());
+    ForEachVisibleSpan([&](const presentation::LocationSpan& span, double px0, double px1, double, double) {
+        VisibleSpan visible{px0, px1, {}};
+        visible.labels.reserve(span.entries.size());
+        for (const auto& [location, start, stop] : span.entries) {
             visible.labels.emplace_back(m_labels.at(location), m_colors.at(location));
         }
         spans.push_back(std::move(visible));
-        pos = end;
-    }
+    });
     if (spans != m_visibleSpans) {
         m_visibleSpans = std::move(spans);
         ++m_gridGeneration;
     }
+    return m_visibleSpans;
+}
+
+std::optional<std::uint64_t> LocationAxis::GetGridGeneration() const
+{
+    GetVisibleSpans();
+    return m_gridGeneration;
+}
+
+void LocationAxis::Paint(QPainter& painter, const QRect& rect)
+{
+    ASSERT(IsHorizontal());
+    ASSERT(!IsReversed());
+    if (rect.right() < rect.left() || rect.bottom() < rect.top()) {
+        return;
+    }
+    painter.save();
+    ForEachVisibleSpan([&](const presentation::LocationSpan& span, double px0, double px1, double ta, double tb) {
+        const double rowHeight = double(rect.bottom() - rect.top()) / double(span.entries.size());
+        for (std::size_t i = 0; i < span.entries.size(); ++i) {
+            const auto& [location, start, stop] = span.entries[i];
+            const QRectF row(QPointF(px0, double(i) * rowHeight), QPointF(px1, double(i + 1) * rowHeight));
+            QColor color = m_colors.at(location);
+            color.setAlpha(100);
+            DrawLocationRow(painter, *location, start + (stop - start) * ta, start + (stop - start) * tb, row, color);
+        }
+    });
     painter.restore();
 }
 
@@ -414,10 +442,6 @@ void LocationAxis::Render(QPainter& painter)
         rulerPainter.end();
         m_ruler = std::move(ruler);
         m_rulerKey = std::move(key);
-        m_rulerSpans = m_visibleSpans;
-    } else if (m_visibleSpans != m_rulerSpans) {
-        m_visibleSpans = m_rulerSpans;
-        ++m_gridGeneration;
     }
     painter.drawImage(QPoint(0, 0), m_ruler);
 }
@@ -539,10 +563,11 @@ bool LocationAxis::DrawGridStrip(QPainter& painter, const QRect& rect, const std
 
 void LocationAxis::DrawGrid(QPainter& painter, const QRect& rect)
 {
+    const std::vector<VisibleSpan>& spans = GetVisibleSpans();
     painter.save();
     std::vector<GridTint> tints;
-    tints.reserve(m_visibleSpans.size());
-    for (const VisibleSpan& span : m_visibleSpans) {
+    tints.reserve(spans.size());
+    for (const VisibleSpan& span : spans) {
         const int n = static_cast<int>(span.labels.size());
         int red = 0;
         int green = 0;
@@ -563,15 +588,15 @@ void LocationAxis::DrawGrid(QPainter& painter, const QRect& rect)
         }
     }
     QVector<QLineF> lines;
-    lines.reserve(static_cast<qsizetype>(m_visibleSpans.size()));
-    for (const VisibleSpan& span : m_visibleSpans) {
+    lines.reserve(static_cast<qsizetype>(spans.size()));
+    for (const VisibleSpan& span : spans) {
         lines.append(QLineF(QPointF(span.px0, rect.top()), QPointF(span.px0, rect.bottom())));
     }
     painter.setPen(QPen(Qt::gray, 1.0, Qt::DotLine));
     painter.drawLines(lines);
     painter.setPen(Qt::black);
     const QFontMetricsF metrics(painter.font());
-    for (const VisibleSpan& span : m_visibleSpans) {
+    for (const VisibleSpan& span : spans) {
         QString text;
         for (const auto& [label, color] : span.labels) {
             text += label + QLatin1Char('\n');

@@ -44,7 +44,7 @@ public:
     void Rebuild() override;
     void DrawGrid(QPainter& painter, const QRect& rect) override;
     /// Changes when the spans that the grid shows (their pixels, labels or colours) do.
-    std::optional<std::uint64_t> GetGridGeneration() const override { return m_gridGeneration; }
+    std::optional<std::uint64_t> GetGridGeneration() const override;
     double ToCoordinate(const QVariant& value) const override;
     QVariant ToValue(double coordinate) const override;
     int GetValueType() const override;
@@ -106,6 +106,13 @@ private:
         bool operator==(const GridTint&) const = default;
     };
 
+    /// The stretches in view at the axis's width, with the pixels, visible fractions and
+    /// locations of each, in x order.
+    void ForEachVisibleSpan(const std::function<void(const presentation::LocationSpan& span, double px0, double px1,
+                                                     double ta, double tb)>& visit) const;
+    /// The spans the grid shows, made again from the locations, the view rect and the width
+    /// whenever one of them has changed since: never older than the axis's last rebuild.
+    const std::vector<VisibleSpan>& GetVisibleSpans() const;
     /// Paints the tints with one call from a row of pixels stretched down the rect; false
     /// when the painter's device or transform would not show that row pixel for pixel.
     bool DrawGridStrip(QPainter& painter, const QRect& rect, const std::vector<GridTint>& tints);
@@ -119,8 +126,17 @@ private:
     std::unordered_map<const domain::Location*, QColor> m_colors;
     std::unordered_map<const domain::Location*, domain::Location::Direction> m_directions;
     std::unordered_map<const domain::Location*, std::vector<std::pair<double, double>>> m_usageBreaks;
-    std::vector<VisibleSpan> m_visibleSpans;
-    std::uint64_t m_gridGeneration = 0;
+    /// What the visible spans were made from.
+    struct VisibleKey {
+        std::uint64_t rebuild = 0;
+        double start = 0.0;
+        double end = 0.0;
+        int width = -1;
+        bool operator==(const VisibleKey&) const = default;
+    };
+    mutable std::vector<VisibleSpan> m_visibleSpans;
+    mutable std::optional<VisibleKey> m_visibleKey;
+    mutable std::uint64_t m_gridGeneration = 0;
     /// The tints painted into one row, kept while the visible spans stay (vertical scrolls).
     QImage m_gridStrip;
     int m_gridStripLeft = 0;
@@ -147,9 +163,6 @@ private:
     std::uint64_t m_rebuilds = 0;
     QImage m_ruler;
     RulerKey m_rulerKey;
-    /// The visible spans that the ruler's picture was painted with: the scene's grid follows
-    /// them again when the picture is shown, also after a printout painted other spans.
-    std::vector<VisibleSpan> m_rulerSpans;
 };
 
 }  // namespace mw::gui

@@ -105,6 +105,24 @@ QString Tr(const char* text)
     return QCoreApplication::translate("mw::gui::ObjectDialog", text);
 }
 
+/// Gives the page the focus, or where the page takes none itself, its first widget that Tab
+/// reaches: the focus on a page of no focus of its own leaves the keys with a widget that does
+/// not read them.
+void FocusPage(QWidget& page)
+{
+    if (page.focusPolicy() == Qt::NoFocus && page.focusProxy() == nullptr) {
+        for (QWidget* widget = page.nextInFocusChain(); widget != nullptr && widget != &page;
+             widget = widget->nextInFocusChain()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->focusProxy() == nullptr &&
+                widget->isEnabled() && page.isAncestorOf(widget) && widget->isVisibleTo(&page)) {
+                widget->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    page.setFocus(Qt::OtherFocusReason);
+}
+
 /// Stops the update that the widget has asked for and not had yet; false when it has none.
 bool CancelPendingUpdate(QWidget& widget)
 {
@@ -179,7 +197,7 @@ ObjectDialog::ObjectDialog(domain::Object& object, QWidget* parent)
     if (stored >= 0 && stored < m_tabs->count()) {
         m_tabs->setCurrentIndex(stored);
     }
-    m_tabs->currentWidget()->setFocus(Qt::OtherFocusReason);
+    FocusPage(*m_tabs->currentWidget());
     if (m_tabs->currentWidget() == m_propertyWidget) {
         m_propertyWidget->SelectProperty(QStringLiteral("name"));
     }

@@ -55,6 +55,9 @@ protected:
         m_view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
         m_view.Refresh();
+        // The refresh takes away the selector bar, which the map view does not use: the
+        // scene takes its room before the clicks are placed.
+        QApplication::processEvents();
         Scene().SetViewRect(QRectF(-100, -100, 400, 400));
     }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <typeinfo>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +21,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMenu>
@@ -49,6 +52,7 @@
 #include "gui/views/DocumentViewManager.h"
 #include "gui/graphics/GraphicalView.h"
 #include "gui/graphics/GraphicalViewTable.h"
+#include "gui/graphics/GraphicsItem.h"
 #include "gui/graphics/GraphicsListWidget.h"
 #include "gui/panels/hauls/HaulWidget.h"
 #include "gui/schedule/ObjectGridView.h"
@@ -153,6 +157,35 @@ QStringList DescribeExplorerItems(const ProjectView& explorer)
         }
         items << QStringLiteral("%1 %2").arg(depth).arg((*it)->text(0));
     }
+    return items;
+}
+
+/// What a view's scene holds: each item's kind, objects, place, depth and look, in sorted
+/// order (an update in place may stack items of one depth otherwise than a rebuild). The
+/// place is the scene rect a view item contributes, which leaves out its margins in pixels:
+/// an item far off the screen keeps those of an earlier zoom until it comes near.
+QStringList DescribeSceneItems(const GraphicalView& view)
+{
+    QStringList items;
+    if (!view.HasScene()) {
+        return items;
+    }
+    const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    for (const QGraphicsItem* item : view.GetScene().items(Qt::AscendingOrder)) {
+        QStringList names;
+        for (const domain::Object* object : view.GetItemObjects(item)) {
+            names << QString::fromStdString(object->GetName());
+        }
+        names.sort();
+        const auto* viewItem = dynamic_cast<const GraphicsItem*>(item);
+        const QRectF place = viewItem != nullptr ? viewItem->GetSceneRect() : QRectF(item->scenePos(), QSizeF(0.0, 0.0));
+        items << QStringLiteral("%1 [%2] at %3,%4 %5x%6 z %7 shown %8 opacity %9")
+                     .arg(QString::fromLatin1(typeid(*item).name()), names.join(u','), number(place.x()),
+                          number(place.y()), number(place.width()), number(place.height()), number(item->zValue()))
+                     .arg(item->isVisible())
+                     .arg(number(item->opacity()));
+    }
+    items.sort();
     return items;
 }
 
@@ -438,8 +471,10 @@ private:
             view->UpdateIfStale();
             if (auto* graphical = dynamic_cast<GraphicalView*>(view)) {
                 const QStringList followed = DescribeGrid(*graphical);
+                const QStringList drawn = DescribeSceneItems(*graphical);
                 graphical->Refresh();
                 EXPECT_EQ(followed, DescribeGrid(*graphical));
+                EXPECT_EQ(drawn, DescribeSceneItems(*graphical));
             }
         }
         const QStringList followed = DescribeExplorerItems(*explorer);

@@ -2,6 +2,7 @@
 // choice is one step that the view, its title and the boxes follow, through undo and redo and
 // after the chosen filter is deleted.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QByteArray>
 #include <QKeySequence>
 #include <QStandardPaths>
 #include <QStringList>
@@ -18,6 +20,7 @@
 
 #include "GuiTestUtils.h"
 #include "QuietMainWindow.h"
+#include "dock/DockWidget.h"
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/tasks/Task.h"
@@ -29,7 +32,12 @@
 #include "presentation/filters/Filter.h"
 #include "presentation/filters/ObjectFilter.h"
 #include "presentation/views/GanttViewSettings.h"
+#include "presentation/views/ChartViewSettings.h"
+#include "presentation/views/MapViewSettings.h"
+#include "presentation/views/MassCurveViewSettings.h"
 #include "presentation/views/MassHaulViewSettings.h"
+#include "presentation/views/ResourceGraphViewSettings.h"
+#include "presentation/reports/Report.h"
 #include "presentation/views/Settings.h"
 #include "presentation/views/TimeLocationViewSettings.h"
 
@@ -248,6 +256,77 @@ TEST_F(ViewSelectorBarTest, ATitleAndItsBoxFollowTheRenamedActiveLocationAtOnce)
         QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
         QApplication::processEvents();
         EXPECT_EQ(view->windowTitle(), QStringLiteral("%1: %2").arg(title, QString::fromStdString(road->GetName())));
+    }
+}
+
+
+TEST_F(ViewSelectorBarTest, EachViewShowsTheBoxesItCanUseFilledAndNoOther)
+{
+    presentation::Report* report = nullptr;
+    test::InDocumentTransaction(Window(), [&] {
+        report = new presentation::Report(*presentation::FindSettings(*Window().GetDocument()->GetProject()));
+        report->NotifyCreated();
+        report->SetName("Tasks");
+    });
+    const auto open = [this](const ClassIdType& kind) {
+        return [this, kind]() -> GraphicalView* {
+            dock::DockWidget* pane = Window().NewView(kind);
+            QApplication::processEvents();
+            return pane != nullptr ? dynamic_cast<GraphicalView*>(pane->GetWidget()) : nullptr;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<GraphicalView*()> open;
+        bool location;
+        bool filters;
+    } views[] = {
+        {"Gantt", open(presentation::GanttViewSettings::GetStaticClassId()), true, true},
+        {"time-location", open(presentation::TimeLocationViewSettings::GetStaticClassId()), true, true},
+        {"mass haul", open(presentation::MassHaulViewSettings::GetStaticClassId()), true, true},
+        {"mass curve", open(presentation::MassCurveViewSettings::GetStaticClassId()), true, true},
+        {"map", open(presentation::MapViewSettings::GetStaticClassId()), false, false},
+        {"chart", open(presentation::ChartViewSettings::GetStaticClassId()), false, true},
+        {"resource graph", open(presentation::ResourceGraphViewSettings::GetStaticClassId()), false, true},
+        {"report", [&] { return open(report->GetObjectId())(); }, false, true},
+        {"Tasks sheet", open(domain::Task::GetStaticClassId()), false, true},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        GraphicalView* view = v.open();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        const struct {
+            const char* noneText;
+            bool used;
+            const char* entry;
+        } boxes[] = {
+            {"(All locations)", v.location, "Road"},
+            {"(No filter)", v.filters, "Cuts"},
+            {"(No highlight)", v.filters, "Cuts"},
+        };
+        const QList<ObjectComboBox*> shown = view->findChildren<ObjectComboBox*>();
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.noneText);
+            const QString noneText = QString::fromUtf8(b.noneText);
+            const auto found = std::find_if(shown.begin(), shown.end(), [&](const ObjectComboBox* box) {
+                return box->isVisible() && box->count() > 0 && box->itemText(0) == noneText;
+            });
+            EXPECT_EQ(found != shown.end(), b.used);
+            if (found != shown.end()) {
+                EXPECT_TRUE((*found)->isEnabled());
+                EXPECT_TRUE(Entries(**found).contains(QString::fromUtf8(b.entry))) << Entries(**found).join(u',').toStdString();
+            }
+        }
+        // No box of the bar is left on the screen empty or disabled.
+        for (const ObjectComboBox* box : shown) {
+            if (box->isVisible()) {
+                EXPECT_TRUE(box->isEnabled() && box->count() > 0) << Entries(*box).join(u',').toStdString();
+            }
+        }
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            view->grab().save(QStringLiteral("%1/selectors-%2.png").arg(QString::fromLocal8Bit(folder), QString::fromUtf8(v.name)));
+        }
     }
 }
 
