@@ -3,12 +3,17 @@
 #include <cmath>
 #include <limits>
 
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include "domain/core/Quantity.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/ValueText.h"
 #include "utils/Exception.h"
 
@@ -16,47 +21,20 @@ namespace mw::gui {
 
 namespace {
 
-// Digits may be grouped with spaces or no-break spaces; "." or "," separates the decimals.
-const char* const kRealPattern = "[+-]?[0-9\\s\\x{00a0}]*([.,][0-9]*)?";
-const char* const kNonNegativeRealPattern = "[0-9\\s\\x{00a0}]*([.,][0-9]*)?";
-const char* const kPercentagePattern = "[+-]?[0-9\\s\\x{00a0}]*([.,][0-9]*)?%?";
-const char* const kNonNegativePercentagePattern = "[0-9\\s\\x{00a0}]*([.,][0-9]*)?%?";
-const char* const kIntegerPattern = "[+-]?[0-9\\s\\x{00a0}]*";
-const char* const kNonNegativeIntegerPattern = "[0-9\\s\\x{00a0}]*";
-// The number-and-unit form that ToQuantity reads.
-const char* const kQuantityPattern =
-    "^([+-]?[\\d\\s\\x{00a0}]*(?:[.,]\\d*)?)\\s*([[:alpha:]](?:\\p{No}|\\w)*(?:\\s*\\/\\s*[[:alpha:]](?:\\p{No}|\\w)*)?)?$";
-const char* const kNonNegativeQuantityPattern =
-    "^([\\d\\s\\x{00a0}]*(?:[.,]\\d*)?)\\s*([[:alpha:]](?:\\p{No}|\\w)*(?:\\s*\\/\\s*[[:alpha:]](?:\\p{No}|\\w)*)?)?$";
-
-const char* GetPattern(NumberEdit::Type type)
-{
-    switch (type) {
-    case NumberEdit::Real:
-        return kRealPattern;
-    case NumberEdit::NonNegativeReal:
-        return kNonNegativeRealPattern;
-    case NumberEdit::Percentage:
-        return kPercentagePattern;
-    case NumberEdit::NonNegativePercentage:
-        return kNonNegativePercentagePattern;
-    case NumberEdit::Integer:
-        return kIntegerPattern;
-    case NumberEdit::NonNegativeInteger:
-        return kNonNegativeIntegerPattern;
-    case NumberEdit::Quantity:
-        return kQuantityPattern;
-    case NumberEdit::NonNegativeQuantity:
-        return kNonNegativeQuantityPattern;
-    }
-    ASSERT(false);
-    return kRealPattern;
-}
-
 bool IsNonNegative(NumberEdit::Type type)
 {
     return type == NumberEdit::NonNegativeReal || type == NumberEdit::NonNegativePercentage ||
            type == NumberEdit::NonNegativeInteger || type == NumberEdit::NonNegativeQuantity;
+}
+
+bool IsPercentage(NumberEdit::Type type)
+{
+    return type == NumberEdit::Percentage || type == NumberEdit::NonNegativePercentage;
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("mw::gui::NumberEdit", text);
 }
 
 }  // namespace
@@ -70,14 +48,6 @@ void NumberEdit::SetType(Type type, bool fixed)
 {
     m_type = type;
     m_fixedType = fixed;
-    // Without the Unicode option \w, [[:alpha:]] and \d would miss "m³" and non-Latin units.
-    const QRegularExpression expression(QString::fromLatin1(GetPattern(type)),
-                                        QRegularExpression::UseUnicodePropertiesOption);
-    auto* validator = new QRegularExpressionValidator(expression, this);
-    lineEdit()->setValidator(validator);
-    // Steps of an editor whose type follows its values retype it each time.
-    delete m_validator;
-    m_validator = validator;
     setButtonSymbols(type == Real ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
 }
 
@@ -104,7 +74,7 @@ std::optional<double> NumberEdit::GetValue() const
 void NumberEdit::SetValue(double value)
 {
     Retype(Real);
-    lineEdit()->setText(ToString(value, QLocale(), m_decimals, false));
+    SetAcceptedText(ToString(value, QLocale(), m_decimals, false));
 }
 
 void NumberEdit::SetValue(double value, const QString& unit)
@@ -122,7 +92,7 @@ std::optional<double> NumberEdit::GetPercentage() const
 void NumberEdit::SetPercentage(double fraction)
 {
     Retype(Percentage);
-    lineEdit()->setText(ToPercentage(fraction));
+    SetAcceptedText(ToPercentage(fraction));
 }
 
 std::optional<int> NumberEdit::GetInteger() const
@@ -142,7 +112,7 @@ std::optional<int> NumberEdit::GetInteger() const
 void NumberEdit::SetInteger(int value)
 {
     Retype(Integer);
-    lineEdit()->setText(ToString(static_cast<double>(value), QLocale(), 0, false));
+    SetAcceptedText(ToString(static_cast<double>(value), QLocale(), 0, false));
 }
 
 domain::Quantity NumberEdit::GetQuantity() const
@@ -153,12 +123,104 @@ domain::Quantity NumberEdit::GetQuantity() const
 void NumberEdit::SetQuantity(const domain::Quantity& quantity)
 {
     Retype(Quantity);
-    lineEdit()->setText(ToString(quantity, QLocale(), m_decimals, false));
+    m_unit = QString::fromStdString(quantity.GetUnit());
+    SetAcceptedText(ToString(quantity, QLocale(), m_decimals, false));
 }
 
 QString NumberEdit::GetText() const
 {
     return text();
+}
+
+void NumberEdit::SetRange(std::optional<double> minimum, std::optional<double> maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+QString NumberEdit::MakeRefusalText() const
+{
+    NumberItem item;
+    item.type = m_type;
+    item.decimals = m_decimals;
+    item.unit = m_unit;
+    const QVariant prototype = QVariant::fromValue(item);
+    const QString typed = text();
+    const TextReading reading = ReadText(typed, prototype);
+    if (reading.refusal != TextRefusal::None) {
+        return MakeUnreadableTextMessage(typed, prototype, -1, TextPlace::Field);
+    }
+    const std::optional<double> value = reading.value.value<NumberItem>().value;
+    if (typed.trimmed().isEmpty() || !value || ((!m_minimum || *value >= *m_minimum) && (!m_maximum || *value <= *m_maximum))) {
+        return {};
+    }
+    const auto bound = [this](double limit) {
+        return IsPercentage(m_type) ? ToPercentage(limit) : ToString(limit, QLocale(), QLocale::FloatingPointShortest, false);
+    };
+    const char* what = IsPercentage(m_type) ? QT_TRANSLATE_NOOP("mw::gui::NumberEdit", "a percentage")
+                       : m_type == Integer || m_type == NonNegativeInteger
+                           ? QT_TRANSLATE_NOOP("mw::gui::NumberEdit", "a whole number")
+                           : QT_TRANSLATE_NOOP("mw::gui::NumberEdit", "a number");
+    QString range;
+    if (m_minimum && m_maximum) {
+        range = Tr("%1 from %2 to %3").arg(Tr(what), bound(*m_minimum), bound(*m_maximum));
+    } else if (m_minimum) {
+        range = Tr("%1 of at least %2").arg(Tr(what), bound(*m_minimum));
+    } else {
+        range = Tr("%1 of at most %2").arg(Tr(what), bound(*m_maximum));
+    }
+    return Tr("\"%1\" is out of range here. Type %2.").arg(typed.trimmed(), range);
+}
+
+bool NumberEdit::IsAcceptableText() const
+{
+    return MakeRefusalText().isEmpty();
+}
+
+void NumberEdit::SetAcceptedText(const QString& text)
+{
+    m_acceptedText = text;
+    lineEdit()->setText(text);
+}
+
+bool NumberEdit::TakeOrRefuseText()
+{
+    const QString refusal = MakeRefusalText();
+    if (refusal.isEmpty()) {
+        m_acceptedText = text();
+        return true;
+    }
+    RefuseTypedText(*lineEdit(), m_acceptedText, refusal);
+    return false;
+}
+
+void NumberEdit::focusInEvent(QFocusEvent* event)
+{
+    // Text set by the line edit's own setters counts as the value the edit starts from.
+    if (IsAcceptableText()) {
+        m_acceptedText = text();
+    }
+    QAbstractSpinBox::focusInEvent(event);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent* event)
+{
+    // A context menu or another window in front does not end the edit.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        TakeOrRefuseText();
+    }
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+void NumberEdit::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !TakeOrRefuseText()) {
+        // Refused: the dialog behind stays open with the field.
+        selectAll();
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
 }
 
 QSize NumberEdit::sizeHint() const
@@ -215,6 +277,13 @@ void NumberEdit::stepBy(int steps)
 QAbstractSpinBox::StepEnabled NumberEdit::stepEnabled() const
 {
     return StepUpEnabled | StepDownEnabled;
+}
+
+void RefuseTypedText(QLineEdit& field, const QString& accepted, const QString& refusal)
+{
+    field.setText(accepted);
+    field.setModified(false);
+    ReportException(std::make_exception_ptr(Exception(refusal)));
 }
 
 }  // namespace mw::gui

@@ -1,0 +1,220 @@
+#include <memory>
+#include <optional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestUtils.h"
+#include "QuietMainWindow.h"
+#include "panels/PanelTableTest.h"
+#include "domain/locations/Haul.h"
+#include "domain/locations/Location.h"
+#include "domain/locations/Material.h"
+#include "domain/project/Project.h"
+#include "domain/tasks/Task.h"
+#include "gui/document/Document.h"
+#include "gui/foundation/Transaction.h"
+#include "gui/panels/hauls/AddHaulDialog.h"
+#include "gui/panels/hauls/HaulCalculationDialog.h"
+#include "gui/shell/MainWindow.h"
+#include "gui/widgets/NumberEdit.h"
+#include "shell/ModalAnswerer.h"
+
+namespace mw::gui {
+namespace {
+
+/// The program's window on a road in metres with a cut and a fill, as a planner meets the
+/// number fields of its dialogs.
+class NumberFieldsWindowTest : public ::testing::Test {
+protected:
+    NumberFieldsWindowTest()
+    {
+        m_window->NewDocument();
+        test::InDocumentTransaction(*m_window, [this] {
+            domain::Project& project = *m_window->GetDocument()->GetProject();
+            project.lengthUnit.Set("m");
+            project.stationResolution.Set(10.0);
+            project.maximumHaulDistance.Set(5000.0);
+            auto* sand = domain::AnnounceCreated(new domain::Material(project));
+            sand->name.Set("Sand");
+            sand->unit.Set("m3");
+            auto* road = domain::AnnounceCreated(new domain::Location(project));
+            road->name.Set("Main road");
+            m_cut = domain::AnnounceCreated(new domain::Task(*project.rootTask(), sand, road, 0, 100, 500));
+            m_cut->name.Set("Cut A");
+            m_fill = domain::AnnounceCreated(new domain::Task(*project.rootTask(), sand, road, 200, 300, 500));
+            m_fill->name.Set("Fill A");
+        });
+        QApplication::setActiveWindow(m_window.get());
+        m_window->resize(1200, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    ~NumberFieldsWindowTest() override
+    {
+        test::TakeMessageBoxes();
+        test::CloseQuietMainWindow(m_window);
+    }
+
+    /// A click into the field, its text selected, `text` typed as keys to the window that has
+    /// the focus, and the edit ended by `key` (Tab or Return); the text of the message that
+    /// opens, which is answered with Return as a user does.
+    static QString TypeInto(NumberEdit& edit, const QString& text, Qt::Key key)
+    {
+        QTest::mouseClick(edit.lineEdit(), Qt::LeftButton);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home, Qt::ShiftModifier);
+        for (const QChar c : text) {
+            QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+        }
+        QApplication::processEvents();
+        QTest::keyClick(QGuiApplication::focusWindow(), key);
+        QApplication::processEvents();
+        QString message;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        return message;
+    }
+
+    std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+    domain::Task* m_cut = nullptr;
+    domain::Task* m_fill = nullptr;
+};
+
+/// Project > Calculate hauls: a station resolution or haul distance that is no length is
+/// refused where it is typed, by Tab and by Return, and the field and the project keep theirs.
+TEST_F(NumberFieldsWindowTest, CalculateHaulsRefusesBoxTextThatIsNoLengthAndKeepsTheSettings)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        Qt::Key key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stationResolution", "5O", Qt::Key_Tab, "\"5O\" cannot be read here. Type a length, such as \"1200 m\"."},
+        {"stationResolution", "12OO", Qt::Key_Return,
+         "\"12OO\" cannot be read here. Type a length, such as \"1200 m\"."},
+        {"maximumHaulDistance", "abc", Qt::Key_Tab, "\"abc\" cannot be read here. Type a length, such as \"1200 m\"."},
+        {"maximumHaulDistance", "2 kg", Qt::Key_Return,
+         "\"2 kg\" cannot be read here. Type a length, such as \"1200 m\"."},
+    };
+    bool opened = false;
+    bool stayedOpen = true;
+    struct Seen {
+        QString message;
+        QString text;
+    };
+    std::vector<Seen> seen;
+    QString readable;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal);
+        if (dialog == nullptr || opened) {
+            return false;
+        }
+        opened = true;
+        for (const Case& c : cases) {
+            auto* edit = dialog->findChild<NumberEdit*>(QString::fromLatin1(c.field));
+            const QString message = TypeInto(*edit, QString::fromLatin1(c.typed), c.key);
+            seen.push_back({message, edit->lineEdit()->text()});
+            stayedOpen = stayedOpen && dialog->isVisible();
+        }
+        // A length in another unit of length is taken as typed.
+        auto* distance = dialog->findChild<NumberEdit*>(QStringLiteral("maximumHaulDistance"));
+        readable = TypeInto(*distance, QStringLiteral("3 km"), Qt::Key_Tab);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        return true;
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        EXPECT_EQ(seen[i].message, QString::fromUtf8(cases[i].message));
+        EXPECT_EQ(seen[i].text, QString::fromLatin1(cases[i].field) == QLatin1String("stationResolution")
+                                    ? QStringLiteral("10 m")
+                                    : QStringLiteral("5000 m"));
+    }
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(readable, QString());
+    const domain::Project& project = *m_window->GetDocument()->GetProject();
+    EXPECT_EQ(project.stationResolution(), 10.0);
+    EXPECT_EQ(project.maximumHaulDistance(), std::optional<double>(5000.0));
+    EXPECT_TRUE(m_cut->GetOutgoingHauls().empty());
+}
+
+/// Insert > Haul: an amount or a station with letters among its digits shows as typed, leaves
+/// OK disabled while it stands, and is refused when the edit ends; OK then makes the haul of
+/// the figures the fields keep.
+TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepingTheFigures)
+{
+    QString typedAmount;
+    bool okWhileTyped = true;
+    QString amountMessage;
+    QString amountAfter;
+    QString stationMessage;
+    QString stationAfter;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = qobject_cast<AddHaulDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->GetSourceTaskBox()->SetCurrentObject(m_cut);
+        dialog->GetDestinationTaskBox()->SetCurrentObject(m_fill);
+        QApplication::processEvents();
+        NumberEdit& amount = *dialog->GetSourceAmountEdit();
+        QTest::mouseClick(amount.lineEdit(), Qt::LeftButton);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home, Qt::ShiftModifier);
+        for (const char c : {'3', '0', 'O', 'O'}) {
+            QTest::keyClick(QGuiApplication::focusWindow(), c);
+        }
+        QApplication::processEvents();
+        typedAmount = amount.lineEdit()->text();
+        okWhileTyped = dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled();
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QApplication::processEvents();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            amountMessage = box->text();
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        amountAfter = amount.lineEdit()->text();
+        NumberEdit& end = *dialog->GetDestinationStationEdits()[2];
+        stationMessage = TypeInto(end, QStringLiteral("12OO"), Qt::Key_Return);
+        stationAfter = end.lineEdit()->text();
+        QApplication::processEvents();
+        QTest::mouseClick(dialog->GetButtonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+        return true;
+    });
+    QTest::mouseClick(test::ShowCommandButton(*m_window, QStringLiteral("InsertHaul")), Qt::LeftButton);
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_EQ(typedAmount, QStringLiteral("30OO"));
+    EXPECT_FALSE(okWhileTyped);
+    EXPECT_EQ(amountMessage, QStringLiteral("\"30OO\" cannot be read here. Type a number, such as \"12.5\"."));
+    EXPECT_EQ(amountAfter, QStringLiteral("500"));
+    EXPECT_EQ(stationMessage, QStringLiteral("\"12OO\" cannot be read here. Type a number, such as \"12.5\"."));
+    EXPECT_EQ(stationAfter, QStringLiteral("300"));
+    ASSERT_EQ(m_cut->GetOutgoingHauls().size(), 1U);
+    const domain::Haul& haul = *m_cut->GetOutgoingHauls().front();
+    EXPECT_EQ(haul.destination(), m_fill);
+    EXPECT_EQ(haul.destinationEndStation(), 300.0);
+    EXPECT_EQ(m_fill->GetHauledQuantity().value_or(0.0), 500.0);
+}
+
+}  // namespace
+}  // namespace mw::gui
