@@ -121,12 +121,18 @@ std::optional<int> ReadWholeNumber(const QString& text, bool& ok)
 }
 
 /// Whether a quantity typed in `typed` may stand where the cell's unit is `unit`: no unit
-/// typed, the same unit, or a length for a length. A cell without a unit takes the units the
-/// program knows, and a cell of another unit leaves the conversion to its material's table.
+/// typed, the same unit, or a length for a length. A rate ("km/h", "-/s") takes only itself,
+/// a cell without a unit the units the program knows, and a cell of another unit leaves the
+/// conversion to its material's table.
 bool IsTypedUnitTaken(const std::string& typed, const QString& unit)
 {
-    if (typed.empty() || typed == unit.toStdString()) {
+    QString compact = QString::fromStdString(typed);
+    compact.remove(QLatin1Char(' '));
+    if (typed.empty() || compact == QString(unit).remove(QLatin1Char(' '))) {
         return true;
+    }
+    if (unit.contains(QLatin1Char('/'))) {
+        return false;
     }
     const utils::Unit typedUnit = utils::ParseUnit(typed);
     if (unit.isEmpty()) {
@@ -145,7 +151,13 @@ TextReading ReadNumberItem(const QString& text, const QVariant& prototype)
 {
     NumberItem item = prototype.value<NumberItem>();
     bool ok = false;
-    const auto result = [&item](TextRefusal refusal) { return TextReading{QVariant::fromValue(item), refusal}; };
+    const auto result = [&item](TextRefusal refusal) {
+        if (refusal == TextRefusal::None && item.value &&
+            ((item.minimum && *item.value < *item.minimum) || (item.maximum && *item.value > *item.maximum))) {
+            refusal = TextRefusal::OutOfRange;
+        }
+        return TextReading{QVariant::fromValue(item), refusal};
+    };
     const auto checked = [&](bool read, double value, bool nonNegative) {
         item.value = read ? value : 0.0;
         if (!read) {
@@ -513,14 +525,20 @@ QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype
     const bool length = kind == TextKind::Quantity && IsLengthUnit(unit);
     // The cell's own value is the example where it has one; it reads back as it shows.
     QString example = prototype.isValid() && prototype.userType() == type ? ToString(prototype) : QString();
+    if (Is<NumberItem>(type) && unit.startsWith(QLatin1Char('-'))) {
+        // "-/s" stands for a unit the project does not have yet: the number alone is taken.
+        const std::optional<double> value = prototype.value<NumberItem>().value;
+        example = value ? ToString(*value, QLocale(), -1, false) : QString();
+    }
     if (example.isEmpty() || !IsReadableText(example, prototype, type)) {
         switch (kind) {
-        case TextKind::Number: example = ToString(12.5, QLocale(), -1, false); break;
+        // The example's own digits: rounded to the project's places, 12.5 would read "13".
+        case TextKind::Number: example = ToString(12.5, QLocale(), QLocale::FloatingPointShortest, false); break;
         case TextKind::WholeNumber: example = ToString(12, QLocale()); break;
         case TextKind::Percentage: example = ToPercentage(0.25); break;
         case TextKind::Quantity:
             example = length ? ToString(1200, QLocale()) + QLatin1Char(' ') + unit
-                             : ToString(12.5, QLocale(), -1, false) + QLatin1Char(' ') +
+                             : ToString(12.5, QLocale(), QLocale::FloatingPointShortest, false) + QLatin1Char(' ') +
                                    (unit.isEmpty() ? QStringLiteral("m") : unit);
             break;
         case TextKind::Date:
@@ -556,11 +574,27 @@ QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype
     case TextKind::Duration: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a duration"); break;
     case TextKind::Other: break;
     }
+    QString taken = Tr(what);
+    if (Is<NumberItem>(type)) {
+        // A range of the field's own: "a percentage from 0% to 100%".
+        const NumberItem item = prototype.value<NumberItem>();
+        const auto bound = [&item, kind](double limit) {
+            return kind == TextKind::Percentage ? ToPercentage(limit)
+                                                : ToString(limit, QLocale(), QLocale::FloatingPointShortest, false);
+        };
+        if (item.minimum && item.maximum) {
+            taken = Tr("%1 from %2 to %3").arg(taken, bound(*item.minimum), bound(*item.maximum));
+        } else if (item.minimum) {
+            taken = Tr("%1 of at least %2").arg(taken, bound(*item.minimum));
+        } else if (item.maximum) {
+            taken = Tr("%1 of at most %2").arg(taken, bound(*item.maximum));
+        }
+    }
     if (place == TextPlace::Field) {
-        return Tr("\"%1\" cannot be read here. Type %2, such as \"%3\".").arg(text.trimmed(), Tr(what), example);
+        return Tr("\"%1\" cannot be read here. Type %2, such as \"%3\".").arg(text.trimmed(), taken, example);
     }
     return Tr("\"%1\" cannot be read here. Type %2, such as \"%3\", or clear the cell.")
-        .arg(text.trimmed(), Tr(what), example);
+        .arg(text.trimmed(), taken, example);
 }
 
 bool IsLengthUnit(const QString& unit)

@@ -110,6 +110,14 @@ const QRegularExpression& GetWhiteSpaceExpression()
     return expression;
 }
 
+/// The blanks that group digits: spaces and the no-break spaces locales group with. Tabs and
+/// line breaks separate values, as in a pasted block of cells, and stay.
+const QRegularExpression& GetDigitGroupExpression()
+{
+    static const QRegularExpression expression(QStringLiteral("[ \\x{00a0}\\x{202f}]"));
+    return expression;
+}
+
 const QRegularExpression& GetDurationTermExpression()
 {
     static const QRegularExpression expression(QStringLiteral("([^A-Za-z ]+) *([^0-9 ]+)"));
@@ -237,7 +245,7 @@ double ToDouble(const QString& text, const QLocale& locale, bool* ok)
 {
     bool success = false;
     QString compact = text.trimmed();
-    compact.remove(GetWhiteSpaceExpression());
+    compact.remove(GetDigitGroupExpression());
     double value = locale.toDouble(compact, &success);
     if (!success) {
         compact.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -54,8 +54,9 @@ QString ToString(double value, const QLocale& locale, int decimals, bool abbrevi
 QString ToString(const std::optional<double>& value, const QLocale& locale, int decimals, bool abbreviate);
 QString ToString(int value, const QLocale& locale);
 QString ToString(const std::optional<int>& value, const QLocale& locale);
-/// Reads a number, white space ignored; failing the locale, with '.' for ',' in the C
-/// locale; else 0 with `ok` false.
+/// Reads a number, spaces between its digits ignored (a tab or a line break between them
+/// makes it no number); failing the locale, with '.' for ',' in the C locale; else 0 with
+/// `ok` false.
 double ToDouble(const QString& text, const QLocale& locale, bool* ok = nullptr);
 
 /// The duration in work time, in the unit of the project's resolution or compound

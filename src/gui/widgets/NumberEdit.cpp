@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,16 +24,6 @@ bool IsNonNegative(NumberEdit::Type type)
 {
     return type == NumberEdit::NonNegativeReal || type == NumberEdit::NonNegativePercentage ||
            type == NumberEdit::NonNegativeInteger || type == NumberEdit::NonNegativeQuantity;
-}
-
-bool IsPercentage(NumberEdit::Type type)
-{
-    return type == NumberEdit::Percentage || type == NumberEdit::NonNegativePercentage;
-}
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("mw::gui::NumberEdit", text);
 }
 
 }  // namespace
@@ -132,12 +121,6 @@ QString NumberEdit::GetText() const
     return text();
 }
 
-void NumberEdit::SetRange(std::optional<double> minimum, std::optional<double> maximum)
-{
-    m_minimum = minimum;
-    m_maximum = maximum;
-}
-
 QString NumberEdit::MakeRefusalText() const
 {
     NumberItem item;
@@ -146,30 +129,10 @@ QString NumberEdit::MakeRefusalText() const
     item.unit = m_unit;
     const QVariant prototype = QVariant::fromValue(item);
     const QString typed = text();
-    const TextReading reading = ReadText(typed, prototype);
-    if (reading.refusal != TextRefusal::None) {
-        return MakeUnreadableTextMessage(typed, prototype, -1, TextPlace::Field);
-    }
-    const std::optional<double> value = reading.value.value<NumberItem>().value;
-    if (typed.trimmed().isEmpty() || !value || ((!m_minimum || *value >= *m_minimum) && (!m_maximum || *value <= *m_maximum))) {
+    if (ReadText(typed, prototype).refusal == TextRefusal::None) {
         return {};
     }
-    const auto bound = [this](double limit) {
-        return IsPercentage(m_type) ? ToPercentage(limit) : ToString(limit, QLocale(), QLocale::FloatingPointShortest, false);
-    };
-    const char* what = IsPercentage(m_type) ? QT_TRANSLATE_NOOP("mw::gui::NumberEdit", "a percentage")
-                       : m_type == Integer || m_type == NonNegativeInteger
-                           ? QT_TRANSLATE_NOOP("mw::gui::NumberEdit", "a whole number")
-                           : QT_TRANSLATE_NOOP("mw::gui::NumberEdit", "a number");
-    QString range;
-    if (m_minimum && m_maximum) {
-        range = Tr("%1 from %2 to %3").arg(Tr(what), bound(*m_minimum), bound(*m_maximum));
-    } else if (m_minimum) {
-        range = Tr("%1 of at least %2").arg(Tr(what), bound(*m_minimum));
-    } else {
-        range = Tr("%1 of at most %2").arg(Tr(what), bound(*m_maximum));
-    }
-    return Tr("\"%1\" is out of range here. Type %2.").arg(typed.trimmed(), range);
+    return MakeUnreadableTextMessage(typed, prototype, -1, TextPlace::Field);
 }
 
 bool NumberEdit::IsAcceptableText() const

@@ -17,9 +17,9 @@ namespace mw::gui {
 /// Editor of numbers of a kind (real, percentage, integer, quantity, each also non-negative)
 /// shown with a number of decimals. The field shows what is typed; when the editing ends
 /// (Enter, the focus leaving) text that does not read as the kind, a unit of another kind than
-/// the one set, or a value outside the range is refused with a message of what it takes, and
-/// the text it had before comes back. The getters give no value for such text. Listen to
-/// `editingFinished` or to the line edit's `textChanged`.
+/// the one set, or a negative number where the type takes none is refused with a message of
+/// what it takes, and the text it had before comes back. The getters give no value for text
+/// that is no number. Listen to `editingFinished` or to the line edit's `textChanged`.
 class NumberEdit : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -66,10 +66,7 @@ public:
     /// The text as typed.
     QString GetText() const;
 
-    /// The values that an edit may end with, in the getters' terms (a fraction for a
-    /// percentage); none: only the type's sign limits them.
-    void SetRange(std::optional<double> minimum, std::optional<double> maximum);
-    /// Whether the text may end an edit: blank, or a value of the type in the range.
+    /// Whether the text may end an edit: blank, or a value of the type (in the unit's kind).
     bool IsAcceptableText() const;
     /// Why the text may not end an edit, in the words of the refusal; empty when it may.
     QString MakeRefusalText() const;
@@ -100,8 +97,6 @@ private:
     QString m_acceptedText;
     /// The unit of the quantity last set, whose kind a typed unit keeps to.
     QString m_unit;
-    std::optional<double> m_minimum;
-    std::optional<double> m_maximum;
     Type m_type = Real;
     int m_decimals = -1;
     bool m_fixedType = false;

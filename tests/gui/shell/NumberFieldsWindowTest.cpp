@@ -1,6 +1,9 @@
 #include <memory>
 #include <optional>
 
+#include <QListWidget>
+#include <QStandardPaths>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,7 +25,15 @@
 #include "domain/tasks/Task.h"
 #include "gui/document/Document.h"
 #include "gui/foundation/Transaction.h"
+#include "domain/tasks/Dependency.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "gui/foundation/Preferences.h"
 #include "gui/panels/hauls/AddHaulDialog.h"
+#include "gui/panels/tasks/DependencyCreatorDialog.h"
+#include "gui/services/ActionManager.h"
+#include "gui/widgets/DateTimeFormatWidget.h"
+#include "gui/widgets/DurationEdit.h"
+#include "gui/widgets/ObjectComboBox.h"
 #include "gui/panels/hauls/HaulCalculationDialog.h"
 #include "gui/shell/MainWindow.h"
 #include "gui/widgets/NumberEdit.h"
@@ -35,22 +46,28 @@ namespace {
 /// number fields of its dialogs.
 class NumberFieldsWindowTest : public ::testing::Test {
 protected:
-    NumberFieldsWindowTest()
+    NumberFieldsWindowTest() : m_saved(GetPreferences())
     {
+        QStandardPaths::setTestModeEnabled(true);
         m_window->NewDocument();
         test::InDocumentTransaction(*m_window, [this] {
             domain::Project& project = *m_window->GetDocument()->GetProject();
             project.lengthUnit.Set("m");
             project.stationResolution.Set(10.0);
             project.maximumHaulDistance.Set(5000.0);
-            auto* sand = domain::AnnounceCreated(new domain::Material(project));
+            m_sand = domain::AnnounceCreated(new domain::Material(project));
+            domain::Material* sand = m_sand;
             sand->name.Set("Sand");
             sand->unit.Set("m3");
+            m_embankment = domain::AnnounceCreated(new domain::Material(project));
+            m_embankment->name.Set("Embankment");
+            m_embankment->unit.Set("m3");
+            m_embankment->AddOrUpdateSource(*sand, 1.0);
             auto* road = domain::AnnounceCreated(new domain::Location(project));
             road->name.Set("Main road");
             m_cut = domain::AnnounceCreated(new domain::Task(*project.rootTask(), sand, road, 0, 100, 500));
             m_cut->name.Set("Cut A");
-            m_fill = domain::AnnounceCreated(new domain::Task(*project.rootTask(), sand, road, 200, 300, 500));
+            m_fill = domain::AnnounceCreated(new domain::Task(*project.rootTask(), m_embankment, road, 200, 300, 500));
             m_fill->name.Set("Fill A");
         });
         QApplication::setActiveWindow(m_window.get());
@@ -62,14 +79,15 @@ protected:
     {
         test::TakeMessageBoxes();
         test::CloseQuietMainWindow(m_window);
+        GetPreferences() = m_saved;
     }
 
     /// A click into the field, its text selected, `text` typed as keys to the window that has
     /// the focus, and the edit ended by `key` (Tab or Return); the text of the message that
     /// opens, which is answered with Return as a user does.
-    static QString TypeInto(NumberEdit& edit, const QString& text, Qt::Key key)
+    static QString TypeIntoLine(QLineEdit& field, const QString& text, Qt::Key key)
     {
-        QTest::mouseClick(edit.lineEdit(), Qt::LeftButton);
+        QTest::mouseClick(&field, Qt::LeftButton);
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_End);
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Home, Qt::ShiftModifier);
         for (const QChar c : text) {
@@ -84,10 +102,20 @@ protected:
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             QApplication::processEvents();
         }
+        // The window system gives the focus back to the dialog the message was over.
+        field.window()->activateWindow();
+        QApplication::processEvents();
         return message;
     }
+    static QString TypeInto(NumberEdit& edit, const QString& text, Qt::Key key)
+    {
+        return TypeIntoLine(*edit.lineEdit(), text, key);
+    }
 
+    const Preferences m_saved;
     std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
+    domain::Material* m_sand = nullptr;
+    domain::Material* m_embankment = nullptr;
     domain::Task* m_cut = nullptr;
     domain::Task* m_fill = nullptr;
 };
@@ -190,6 +218,8 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             QApplication::processEvents();
         }
+        dialog->activateWindow();
+        QApplication::processEvents();
         amountAfter = amount.lineEdit()->text();
         NumberEdit& end = *dialog->GetDestinationStationEdits()[2];
         stationMessage = TypeInto(end, QStringLiteral("12OO"), Qt::Key_Return);
@@ -214,6 +244,80 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
     EXPECT_EQ(haul.destination(), m_fill);
     EXPECT_EQ(haul.destinationEndStation(), 300.0);
     EXPECT_EQ(m_fill->GetHauledQuantity().value_or(0.0), 500.0);
+}
+
+/// Tasks > Dependency creator: a delay that is no duration is refused at Return and the
+/// dialog stays; a delay that reads is what the dependencies get.
+TEST_F(NumberFieldsWindowTest, TheDependencyCreatorRefusesADelayThatIsNoDurationAndMakesTheOneThatReads)
+{
+    QString refusal;
+    QString kept;
+    bool stayedOpen = false;
+    QString taken;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = qobject_cast<DependencyCreatorDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->GetPredecessorPicker().SetCurrentObject(m_sand);
+        dialog->GetSuccessorPicker().SetCurrentObject(m_embankment);
+        QApplication::processEvents();
+        auto* delay = dialog->findChild<DurationEdit*>();
+        refusal = TypeIntoLine(*delay, QStringLiteral("abc"), Qt::Key_Return);
+        kept = delay->text();
+        stayedOpen = dialog->isVisible();
+        taken = TypeIntoLine(*delay, QStringLiteral("2"), Qt::Key_Return);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+        return true;
+    });
+    QTest::mouseClick(test::ShowCommandButton(*m_window, QStringLiteral("DependencyCreator")), Qt::LeftButton);
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_EQ(refusal, QStringLiteral("\"abc\" cannot be read here. Type a duration, such as \"5d 4h\"."));
+    EXPECT_EQ(kept, QStringLiteral("0 days"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(taken, QString());
+    ASSERT_EQ(m_cut->successors().size(), 1U);
+    EXPECT_EQ(m_cut->successors().front()->delay(), date::Hours(48));
+}
+
+/// Options > Work dates: a format that writes no date is refused at OK with what the box
+/// takes; the dialog stays and every view keeps the format it had.
+TEST_F(NumberFieldsWindowTest, OptionsRefuseAWorkDateFormatThatShowsNoDate)
+{
+    const QString before = GetPreferences().dateTimeFormat;
+    QString refusal;
+    bool stayedOpen = false;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = qobject_cast<OptionsDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        QListWidget& pages = dialog->GetPageList();
+        const QList<QListWidgetItem*> workDates = pages.findItems(QStringLiteral("Work dates"), Qt::MatchExactly);
+        if (!workDates.isEmpty()) {
+            QTest::mouseClick(pages.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              pages.visualItemRect(workDates.front()).center());
+        }
+        QLineEdit& format = dialog->GetDateTimeFormatWidget().GetFormatEdit();
+        format.selectAll();
+        QTest::keyClicks(&format, QStringLiteral("qqq"));
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QApplication::processEvents();
+        const QStringList shown = test::TakeMessageBoxes();
+        refusal = shown.join(QLatin1Char('|'));
+        stayedOpen = dialog->isVisible();
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+        return true;
+    });
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Options"))->trigger();
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_EQ(refusal, QStringLiteral("\"qqq\" shows no date. Type a date format, such as \"d MMM yyyy\"."));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(GetPreferences().dateTimeFormat, before);
 }
 
 }  // namespace
