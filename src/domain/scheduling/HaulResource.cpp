@@ -207,10 +207,6 @@ Quantity HaulResource::get_speedInUserUnit_u() const
 void HaulResource::set_speedInUserUnit_u(const Quantity& quantity)
 {
     const Quantity converted = quantity.ConvertTo(GetOwnSpeedUnit(*this).first, nullptr);
-    // A speed in a unit that does not convert is refused rather than dropped.
-    if (quantity.IsValid() && !converted.IsValid()) {
-        MW_THROW(Exception(ExceptionCode::INCOMPATIBLE_UNITS));
-    }
     if (converted.IsValid()) {
         speedInUserUnit.Set(converted.GetValue());
     }

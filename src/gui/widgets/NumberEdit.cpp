@@ -56,7 +56,7 @@ void NumberEdit::Retype(Type type)
 std::optional<double> NumberEdit::GetValue() const
 {
     bool ok = false;
-    const double value = ToDouble(text(), QLocale(), &ok);
+    const double value = ToDouble(lineEdit()->text(), QLocale(), &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
@@ -74,7 +74,7 @@ void NumberEdit::SetValue(double value, const QString& unit)
 std::optional<double> NumberEdit::GetPercentage() const
 {
     bool ok = false;
-    const double fraction = FromPercentage(text(), QLocale(), &ok);
+    const double fraction = FromPercentage(lineEdit()->text(), QLocale(), &ok);
     return ok ? std::optional<double>(fraction) : std::nullopt;
 }
 
@@ -106,7 +106,7 @@ void NumberEdit::SetInteger(int value)
 
 domain::Quantity NumberEdit::GetQuantity() const
 {
-    return ToQuantity(text());
+    return ToQuantity(lineEdit()->text());
 }
 
 void NumberEdit::SetQuantity(const domain::Quantity& quantity)
@@ -118,7 +118,7 @@ void NumberEdit::SetQuantity(const domain::Quantity& quantity)
 
 QString NumberEdit::GetText() const
 {
-    return text();
+    return lineEdit()->text();
 }
 
 QString NumberEdit::MakeRefusalText() const
@@ -128,7 +128,7 @@ QString NumberEdit::MakeRefusalText() const
     item.decimals = m_decimals;
     item.unit = m_unit;
     const QVariant prototype = QVariant::fromValue(item);
-    const QString typed = text();
+    const QString typed = lineEdit()->text();
     if (ReadText(typed, prototype).refusal == TextRefusal::None) {
         return {};
     }
@@ -150,7 +150,7 @@ bool NumberEdit::TakeOrRefuseText()
 {
     const QString refusal = MakeRefusalText();
     if (refusal.isEmpty()) {
-        m_acceptedText = text();
+        m_acceptedText = lineEdit()->text();
         return true;
     }
     RefuseTypedText(*lineEdit(), m_acceptedText, refusal);
@@ -161,7 +161,7 @@ void NumberEdit::focusInEvent(QFocusEvent* event)
 {
     // Text set by the line edit's own setters counts as the value the edit starts from.
     if (IsAcceptableText()) {
-        m_acceptedText = text();
+        m_acceptedText = lineEdit()->text();
     }
     QAbstractSpinBox::focusInEvent(event);
 }

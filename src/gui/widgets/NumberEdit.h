@@ -63,7 +63,8 @@ public:
     /// The number and its unit; invalid when the text does not read as one.
     domain::Quantity GetQuantity() const;
     void SetQuantity(const domain::Quantity& quantity);
-    /// The text as typed.
+    /// The text as typed, line breaks of a paste kept (the spin box's own text shows them as
+    /// blanks, which would read as digit groups).
     QString GetText() const;
 
     /// Whether the text may end an edit: blank, or a value of the type (in the unit's kind).

@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 
+#include <QClipboard>
 #include <QListWidget>
 #include <QStandardPaths>
 
@@ -30,6 +31,7 @@
 #include "gui/foundation/Preferences.h"
 #include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/panels/tasks/DependencyCreatorDialog.h"
+#include "gui/schedule/ObjectGridView.h"
 #include "gui/services/ActionManager.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
 #include "gui/widgets/DurationEdit.h"
@@ -318,6 +320,61 @@ TEST_F(NumberFieldsWindowTest, OptionsRefuseAWorkDateFormatThatShowsNoDate)
     EXPECT_EQ(refusal, QStringLiteral("\"qqq\" shows no date. Type a date format, such as \"d MMM yyyy\"."));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(GetPreferences().dateTimeFormat, before);
+}
+
+/// The Tasks sheet: a block of four numbers pasted into the open editor of a quantity shows
+/// as the lines it is, and is refused at Return instead of running together into one number.
+TEST_F(NumberFieldsWindowTest, ABlockOfNumbersPastedIntoAnOpenCellEditorIsRefusedAndTheQuantityStays)
+{
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    const QString savedClipboard = clipboard.text();
+    ObjectGridView& view = test::OpenGridView(*m_window, domain::Task::GetStaticClassId());
+    view.SetColumns({QStringLiteral("name"), QStringLiteral("quantity_u")});
+    view.Refresh();
+    QApplication::processEvents();
+    GraphicalView::Table& grid = *view.GetGrid();
+    int row = -1;
+    for (int r = 0; r < grid.model()->rowCount(); ++r) {
+        if (view.GetObjectOfRow(r) == m_cut) {
+            row = r;
+        }
+    }
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = grid.model()->index(row, 1);
+    grid.scrollTo(cell);
+    // Two clicks at a person's pace open the editor.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(cell).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.indexWidget(cell) != nullptr; }));
+    auto* editor = qobject_cast<NumberEdit*>(grid.indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    clipboard.setText(QStringLiteral("10\n400\n500\n900"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    const QString pasted = editor->GetText();
+    const std::optional<double> editorValue = editor->GetValue();
+    QStringList shown;
+    {
+        test::ModalAnswerer answerer([&shown](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            if (box == nullptr) {
+                return false;
+            }
+            shown.append(box->text());
+            box->accept();
+            return true;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(50);
+    }
+    clipboard.setText(savedClipboard);
+    EXPECT_EQ(pasted, QStringLiteral("10\n400\n500\n900"));
+    EXPECT_EQ(editorValue, std::nullopt);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("\"10\n400\n500\n900\" cannot be read here. Type a number")))
+        << shown[0].toStdString();
+    EXPECT_EQ(m_cut->GetQuantity(), std::optional<double>(500.0));
 }
 
 }  // namespace
