@@ -148,6 +148,10 @@ TEST_F(NumberFieldsWindowTest, CalculateHaulsRefusesBoxTextThatIsNoLengthAndKeep
     };
     std::vector<Seen> seen;
     QString readable;
+    // A run that a field's Return started ends with its results, met while the dialog's own
+    // answer is still typing.
+    QString result;
+    const test::ModalAnswerer results(test::ClickInMessageBox(QStringLiteral("Results"), QStringLiteral("OK"), result));
     test::ModalAnswerer answerer([&](QWidget& modal) {
         auto* dialog = qobject_cast<HaulCalculationDialog*>(&modal);
         if (dialog == nullptr || opened) {
@@ -155,10 +159,16 @@ TEST_F(NumberFieldsWindowTest, CalculateHaulsRefusesBoxTextThatIsNoLengthAndKeep
         }
         opened = true;
         for (const Case& c : cases) {
+            if (!dialog->isVisible()) {
+                break;
+            }
             auto* edit = dialog->findChild<NumberEdit*>(QString::fromLatin1(c.field));
             const QString message = TypeInto(*edit, QString::fromLatin1(c.typed), c.key);
             seen.push_back({message, edit->lineEdit()->text()});
             stayedOpen = stayedOpen && dialog->isVisible();
+        }
+        if (!dialog->isVisible()) {
+            return true;
         }
         // A length in another unit of length is taken as typed.
         auto* distance = dialog->findChild<NumberEdit*>(QStringLiteral("maximumHaulDistance"));
@@ -178,6 +188,7 @@ TEST_F(NumberFieldsWindowTest, CalculateHaulsRefusesBoxTextThatIsNoLengthAndKeep
     }
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(readable, QString());
+    EXPECT_EQ(result, QString());
     const domain::Project& project = *m_window->GetDocument()->GetProject();
     EXPECT_EQ(project.stationResolution(), 10.0);
     EXPECT_EQ(project.maximumHaulDistance(), std::optional<double>(5000.0));
