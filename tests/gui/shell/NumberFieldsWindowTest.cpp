@@ -2,7 +2,9 @@
 #include <optional>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QListWidget>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <QApplication>
@@ -32,7 +34,10 @@
 #include "gui/panels/hauls/AddHaulDialog.h"
 #include "gui/panels/tasks/DependencyCreatorDialog.h"
 #include "gui/schedule/ObjectGridView.h"
+#include "dock/DockManager.h"
+#include "dock/DockWidget.h"
 #include "gui/services/ActionManager.h"
+#include "gui/views/FindWidget.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
 #include "gui/widgets/DurationEdit.h"
 #include "gui/widgets/ObjectComboBox.h"
@@ -386,6 +391,39 @@ TEST_F(NumberFieldsWindowTest, ABlockOfNumbersPastedIntoAnOpenCellEditorIsRefuse
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("\"10\n400\n500\n900\" cannot be read here. Type a number")))
         << shown[0].toStdString();
     EXPECT_EQ(m_cut->GetQuantity(), std::optional<double>(500.0));
+}
+
+/// Edit > Replace on the Tasks sheet: Replace all that would leave a quantity the cells cannot
+/// read is refused with what they take, and no cell changes.
+TEST_F(NumberFieldsWindowTest, AReplacementThatLeavesAQuantityNoCellReadsIsRefusedAndNothingChanges)
+{
+    QSettings settings;
+    const QVariant findHistory = settings.value(QStringLiteral("findHistory"));
+    const QVariant replaceHistory = settings.value(QStringLiteral("replaceHistory"));
+    ObjectGridView& view = test::OpenGridView(*m_window, domain::Task::GetStaticClassId());
+    view.SetColumns({QStringLiteral("name"), QStringLiteral("quantity_u")});
+    view.Refresh();
+    QApplication::processEvents();
+    const QString undo = m_window->GetDocument()->GetUndoText();
+    ActionManager::GetInstance()->GetAction(QStringLiteral("Replace"))->trigger();
+    QApplication::processEvents();
+    auto* pane = qobject_cast<FindWidget*>(
+        dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("findPane"))->GetWidget());
+    ASSERT_NE(pane, nullptr);
+    FindWidgetImpl& page = *pane->GetPage(1);
+    page.GetFindCombo()->lineEdit()->setText(QStringLiteral("500"));
+    page.GetReplaceCombo()->lineEdit()->setText(QStringLiteral("5OO"));
+    QTest::mouseClick(page.GetReplaceAllButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    const QStringList shown = test::TakeMessageBoxes();
+    settings.setValue(QStringLiteral("findHistory"), findHistory);
+    settings.setValue(QStringLiteral("replaceHistory"), replaceHistory);
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("\"5OO m3\" cannot be read here. Type a number with or without a unit")))
+        << shown[0].toStdString();
+    EXPECT_EQ(m_cut->GetQuantity(), std::optional<double>(500.0));
+    EXPECT_EQ(m_fill->GetQuantity(), std::optional<double>(500.0));
+    EXPECT_EQ(m_window->GetDocument()->GetUndoText(), undo);
 }
 
 }  // namespace
