@@ -166,8 +166,16 @@ TextReading ReadNumberItem(const QString& text, const QVariant& prototype)
         return result(nonNegative && value < 0.0 ? TextRefusal::OutOfRange : TextRefusal::None);
     };
     const auto readQuantity = [&](bool nonNegative) {
-        const domain::Quantity quantity = ToQuantity(text);
         const QString cellUnit = item.unit;
+        domain::Quantity quantity = ToQuantity(text);
+        // A unit that is no word ("-/s", a speed without a length unit) reads back as shown.
+        if (!quantity.IsValid() && !cellUnit.isEmpty() && text.trimmed().endsWith(cellUnit)) {
+            const QString number = text.trimmed().chopped(cellUnit.size());
+            const double value = ToDouble(number, QLocale(), &ok);
+            if (ok) {
+                quantity = domain::Quantity(value, cellUnit.toStdString());
+            }
+        }
         item.value = quantity.IsValid() ? quantity.GetValue() : 0.0;
         item.unit = QString::fromStdString(quantity.GetUnit());
         if (!quantity.IsValid()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -148,6 +149,11 @@ void NumberEdit::SetAcceptedText(const QString& text)
 
 bool NumberEdit::TakeOrRefuseText()
 {
+    // In a cell the item delegate reads the text with the cell's own value, and refuses it.
+    const QWidget* viewport = parentWidget();
+    if (viewport != nullptr && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) != nullptr) {
+        return true;
+    }
     const QString refusal = MakeRefusalText();
     if (refusal.isEmpty()) {
         m_acceptedText = lineEdit()->text();

@@ -3,6 +3,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
@@ -37,7 +39,11 @@
 #include "dock/DockManager.h"
 #include "dock/DockWidget.h"
 #include "gui/services/ActionManager.h"
+#include "domain/scheduling/HaulResource.h"
+#include "domain/scheduling/Resource.h"
+#include "gui/properties/PropertyWidget.h"
 #include "gui/views/FindWidget.h"
+#include "gui/views/ProjectView.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
 #include "gui/widgets/DurationEdit.h"
 #include "gui/widgets/ObjectComboBox.h"
@@ -424,6 +430,90 @@ TEST_F(NumberFieldsWindowTest, AReplacementThatLeavesAQuantityNoCellReadsIsRefus
     EXPECT_EQ(m_cut->GetQuantity(), std::optional<double>(500.0));
     EXPECT_EQ(m_fill->GetQuantity(), std::optional<double>(500.0));
     EXPECT_EQ(m_window->GetDocument()->GetUndoText(), undo);
+}
+
+/// The Properties pane of a resource picked in the explorer: a truck's speed in a unit the plan
+/// does not use, and an excavator's maximum of units that is no whole number, are refused with
+/// what the row takes; both keep their figures. The plan has no length unit, so its speeds
+/// read "-/s".
+TEST_F(NumberFieldsWindowTest, ThePropertiesPaneRefusesASpeedOfAnotherUnitAndMaxUnitsThatAreNoWholeNumber)
+{
+    domain::HaulResource* truck = nullptr;
+    domain::Resource* excavator = nullptr;
+    test::InDocumentTransaction(*m_window, [&] {
+        domain::Project& project = *m_window->GetDocument()->GetProject();
+        project.lengthUnit.Set(std::string());
+        truck = domain::AnnounceCreated(new domain::HaulResource(project));
+        truck->SetName("Truck");
+        excavator = domain::AnnounceCreated(new domain::Resource(project));
+        excavator->SetName("Excavator");
+        excavator->maxUnits.Set(2);
+    });
+    auto* explorer = dynamic_cast<ProjectView*>(
+        dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+    ASSERT_NE(explorer, nullptr);
+    QApplication::processEvents();
+    const double speed = truck->speed();
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+    const struct {
+        domain::Object* object;
+        const char* path;
+        const char* typed;
+        const char* refusal;
+    } entries[] = {
+        {truck, "speedInUserUnit_u", "40 km/h",
+         "\"40 km/h\" cannot be read here. Type a number with or without a unit, such as \"11\""},
+        {truck, "speedInUserUnit_u", "10 m/s",
+         "\"10 m/s\" cannot be read here. Type a number with or without a unit, such as \"11\""},
+        {excavator, "maxUnits", "1.5", "\"1.5\" cannot be read here. Type a whole number, such as \"2\""},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        // Picked in the explorer, as Go to shows it.
+        explorer->ShowObjects({entry.object});
+        QTreeWidget& objects = *explorer->GetTree();
+        QTreeWidgetItem* item = objects.currentItem();
+        ASSERT_NE(item, nullptr);
+        QTest::qWait(QApplication::doubleClickInterval() + 10);
+        QTest::mouseClick(objects.viewport(), Qt::LeftButton, Qt::NoModifier, objects.visualItemRect(item).center());
+        QApplication::processEvents();
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole + 1).toString() == QString::fromLatin1(entry.path)) {
+                row = *it;
+            }
+        }
+        ASSERT_NE(row, nullptr);
+        QStringList shown;
+        {
+            test::ModalAnswerer answerer([&shown](QWidget& modal) {
+                auto* box = qobject_cast<QMessageBox*>(&modal);
+                if (box == nullptr) {
+                    return false;
+                }
+                shown.append(box->text());
+                box->accept();
+                return true;
+            });
+            tree.scrollToItem(row);
+            tree.setCurrentItem(row, 1);
+            tree.editItem(row, 1);
+            QWidget* editor = tree.indexWidget(tree.indexFromItem(row, 1));
+            ASSERT_NE(editor, nullptr);
+            QWidget* field = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QString::fromLatin1(entry.typed));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::qWait(50);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(QString::fromLatin1(entry.refusal))) << shown[0].toStdString();
+    }
+    EXPECT_EQ(truck->speed(), speed);
+    EXPECT_EQ(excavator->maxUnits(), std::optional<int>(2));
 }
 
 }  // namespace
