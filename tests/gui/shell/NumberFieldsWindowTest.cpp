@@ -2,6 +2,7 @@
 #include <optional>
 
 #include <QClipboard>
+#include <QDir>
 #include <QComboBox>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -112,6 +113,7 @@ protected:
         QString message;
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             message = box->text();
+            Shoot(*box, QStringLiteral("number-field-refusal.png"));
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             QApplication::processEvents();
         }
@@ -119,6 +121,13 @@ protected:
         field.window()->activateWindow();
         QApplication::processEvents();
         return message;
+    }
+    /// The widget as a picture in MW_SCREENSHOT_DIR, where that is set.
+    static void Shoot(QWidget& widget, const QString& name)
+    {
+        if (const QByteArray folder = qgetenv("MW_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+        }
     }
     static QString TypeInto(NumberEdit& edit, const QString& text, Qt::Key key)
     {
@@ -234,6 +243,7 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
         }
         QApplication::processEvents();
         typedAmount = amount.lineEdit()->text();
+        Shoot(*dialog, QStringLiteral("new-haul-typed-letters.png"));
         okWhileTyped = dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled();
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
         QApplication::processEvents();
