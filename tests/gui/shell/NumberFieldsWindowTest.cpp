@@ -4,6 +4,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QListWidget>
@@ -43,6 +46,9 @@
 #include "domain/scheduling/HaulResource.h"
 #include "domain/scheduling/Resource.h"
 #include "gui/properties/PropertyWidget.h"
+#include "gui/panels/ObjectDialog.h"
+#include "gui/panels/locations/LocationCenterlineWidget.h"
+#include "gui/tables/KernelTableWidget.h"
 #include "gui/views/FindWidget.h"
 #include "gui/views/ProjectView.h"
 #include "gui/widgets/DateTimeFormatWidget.h"
@@ -135,6 +141,39 @@ protected:
     }
 
     const Preferences m_saved;
+    /// The object picked in the explorer, as Go to shows it, at a person's pace.
+    void PickInExplorer(domain::Object& object)
+    {
+        auto* explorer = dynamic_cast<ProjectView*>(
+            dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("projectExplorer"))->GetWidget());
+        ASSERT_NE(explorer, nullptr);
+        QApplication::processEvents();
+        explorer->ShowObjects({&object});
+        QTreeWidget& objects = *explorer->GetTree();
+        QTreeWidgetItem* item = objects.currentItem();
+        ASSERT_NE(item, nullptr);
+        QTest::qWait(QApplication::doubleClickInterval() + 10);
+        QTest::mouseClick(objects.viewport(), Qt::LeftButton, Qt::NoModifier, objects.visualItemRect(item).center());
+        QApplication::processEvents();
+    }
+
+    /// Two clicks at a person's pace open the cell's editor; its text selected, `text` typed
+    /// and Return.
+    static void TypeIntoCell(QTableView& table, int row, int column, const QString& text)
+    {
+        const QModelIndex cell = table.model()->index(row, column);
+        table.scrollTo(cell);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, table.visualRect(cell).center());
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, table.visualRect(cell).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table.indexWidget(cell) != nullptr; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(50);
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<MainWindow> m_window = test::MakeQuietMainWindow();
     domain::Material* m_sand = nullptr;
     domain::Material* m_embankment = nullptr;
@@ -524,6 +563,101 @@ TEST_F(NumberFieldsWindowTest, ThePropertiesPaneRefusesASpeedOfAnotherUnitAndMax
     }
     EXPECT_EQ(truck->speed(), speed);
     EXPECT_EQ(excavator->maxUnits(), std::optional<int>(2));
+}
+
+/// The road's dialog (Properties of the road picked in the explorer), Centerline page: a station
+/// or an easting with letter O among its zeros is refused with what the cell takes, and Cancel
+/// leaves the centerline as it was; the Properties pane's Width refuses "2O" the same way.
+TEST_F(NumberFieldsWindowTest, TheLocationsCenterlineCellsAndWidthRefuseLettersAmongTheDigits)
+{
+    auto* road = const_cast<domain::Location*>(m_cut->location());
+    ASSERT_NE(road, nullptr);
+    const domain::Location::Centerline line{{0.0, {0.0, 0.0}}, {1000.0, {1000.0, 0.0}}};
+    test::InDocumentTransaction(*m_window, [&] {
+        road->centerline.Set(line);
+        road->width.Set(10.0);
+    });
+    PickInExplorer(*road);
+    auto& properties = dynamic_cast<PropertyWidget&>(
+        *dock::DockManager::GetInstance().FindDockWidget(QStringLiteral("propertyPane"))->GetWidget());
+    QTreeWidget& tree = *properties.findChild<QTreeWidget*>();
+    QTreeWidgetItem* widthRow = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("width_u")) {
+            widthRow = *it;
+        }
+    }
+    ASSERT_NE(widthRow, nullptr);
+    tree.scrollToItem(widthRow);
+    tree.setCurrentItem(widthRow, 1);
+    tree.editItem(widthRow, 1);
+    QWidget* editor = tree.indexWidget(tree.indexFromItem(widthRow, 1));
+    ASSERT_NE(editor, nullptr);
+    QWidget* field = editor->focusProxy() != nullptr ? editor->focusProxy() : editor;
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("2O"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    const QStringList widthShown = test::TakeMessageBoxes();
+
+    // The program's start installs the object dialog for the views' Properties command.
+    const test::ScopedDialogHooks hooks;
+    QStringList cellsShown;
+    test::ModalAnswerer answerer([&](QWidget& modal) {
+        auto* dialog = dynamic_cast<ObjectDialog*>(&modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        QTabWidget& tabs = *dialog->GetTabWidget();
+        for (int i = 0; i < tabs.count(); ++i) {
+            if (tabs.tabText(i) == QStringLiteral("Centerline")) {
+                tabs.setCurrentIndex(i);
+            }
+        }
+        QApplication::processEvents();
+        auto* page = dialog->findChild<LocationCenterlineWidget*>();
+        if (page != nullptr) {
+            TypeIntoCell(page->GetTable(), 1, 0, QStringLiteral("12OO"));
+            cellsShown.append(test::TakeMessageBoxes());
+            dialog->activateWindow();
+            QApplication::processEvents();
+            TypeIntoCell(page->GetTable(), 1, 1, QStringLiteral("2OOO"));
+            cellsShown.append(test::TakeMessageBoxes());
+        }
+        dialog->reject();
+        return true;
+    });
+    // The road's row picked in the Locations sheet, then its Properties.
+    ObjectGridView& sheet = test::OpenGridView(*m_window, domain::Location::GetStaticClassId());
+    GraphicalView::Table& rows = *sheet.GetGrid();
+    int roadRow = -1;
+    for (int r = 0; r < rows.model()->rowCount(); ++r) {
+        if (sheet.GetObjectOfRow(r) == road) {
+            roadRow = r;
+        }
+    }
+    ASSERT_GE(roadRow, 0);
+    QTest::qWait(QApplication::doubleClickInterval() + 10);
+    QHeaderView& header = *rows.verticalHeader();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header.width() / 2, header.sectionViewportPosition(roadRow) + header.sectionSize(roadRow) / 2));
+    QApplication::processEvents();
+    QToolButton* button = test::ShowCommandButton(*m_window, QStringLiteral("Properties"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(answerer.answered, 1);
+    ASSERT_EQ(widthShown.size(), 1);
+    EXPECT_TRUE(widthShown[0].startsWith(QStringLiteral("\"2O\" cannot be read here. Type a length, such as \"10 m\"")))
+        << widthShown[0].toStdString();
+    ASSERT_EQ(cellsShown.size(), 2) << cellsShown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cellsShown[0].startsWith(QStringLiteral("\"12OO\" cannot be read here. Type a length")))
+        << cellsShown[0].toStdString();
+    EXPECT_TRUE(cellsShown[1].startsWith(QStringLiteral("\"2OOO\" cannot be read here. Type a number")))
+        << cellsShown[1].toStdString();
+    EXPECT_EQ(road->centerline.Get(), line);
+    EXPECT_EQ(road->width(), 10.0);
 }
 
 }  // namespace
