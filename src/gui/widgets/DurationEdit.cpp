@@ -1,5 +1,6 @@
 #include "gui/widgets/DurationEdit.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -31,7 +32,11 @@ bool DurationEdit::IsAcceptableText() const
 
 bool DurationEdit::TakeOrRefuseText()
 {
-    if (IsAcceptableText()) {
+    // In a cell the item delegate reads the text with the cell's own value, and refuses it.
+    const QWidget* viewport = parentWidget();
+    const bool inCell =
+        viewport != nullptr && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) != nullptr;
+    if (inCell || IsAcceptableText()) {
         m_acceptedText = text();
         return true;
     }

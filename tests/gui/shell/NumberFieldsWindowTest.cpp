@@ -474,7 +474,8 @@ TEST_F(NumberFieldsWindowTest, AReplacementThatLeavesAQuantityNoCellReadsIsRefus
     settings.setValue(QStringLiteral("findHistory"), findHistory);
     settings.setValue(QStringLiteral("replaceHistory"), replaceHistory);
     ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("\"5OO m3\" cannot be read here. Type a number with or without a unit")))
+    EXPECT_TRUE(
+        shown[0].startsWith(QStringLiteral("\"5OO m3\" cannot be read here. Type a number with or without a unit")))
         << shown[0].toStdString();
     EXPECT_EQ(m_cut->GetQuantity(), std::optional<double>(500.0));
     EXPECT_EQ(m_fill->GetQuantity(), std::optional<double>(500.0));
@@ -640,7 +641,8 @@ TEST_F(NumberFieldsWindowTest, TheLocationsCenterlineCellsAndWidthRefuseLettersA
     QTest::qWait(QApplication::doubleClickInterval() + 10);
     QHeaderView& header = *rows.verticalHeader();
     QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(header.width() / 2, header.sectionViewportPosition(roadRow) + header.sectionSize(roadRow) / 2));
+                      QPoint(header.width() / 2,
+                             header.sectionViewportPosition(roadRow) + header.sectionSize(roadRow) / 2));
     QApplication::processEvents();
     QToolButton* button = test::ShowCommandButton(*m_window, QStringLiteral("Properties"));
     ASSERT_NE(button, nullptr);
