@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,6 +25,8 @@
 
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/FormatManager.h"
 #include "gui/foundation/Icons.h"
 #include "gui/foundation/ValueText.h"
@@ -37,6 +40,13 @@
 namespace mw::gui {
 
 namespace {
+
+/// Whether dates written in `format` tell the day they are: two days apart in day, month and
+/// year read differently. An empty format is the locale's.
+bool ShowsDate(const QString& format)
+{
+    return format.isEmpty() || QDate(2027, 3, 1).toString(format) != QDate(2028, 4, 2).toString(format);
+}
 
 /// The list builder kind of both choosers: a filtered available side, a reset button and
 /// an ordered selected list, side by side.
@@ -282,10 +292,18 @@ void OptionsDialog::accept()
         QDialog::accept();
         return;
     }
-    preferences.showStartupDialog = m_startupCheckBox->isChecked();
     // The format as shown, and only when the user changed it: the choices cannot spell every
     // stored format, so rebuilding it from them would rewrite one the user never touched.
     const QString format = m_dateTimeFormatWidget->GetFormatEdit().text();
+    if (format != m_shownDateTimeFormat && !ShowsDate(format)) {
+        // Every date in every view would read as the format's letters: refused, and the
+        // dialog stays with the page.
+        ReportException(std::make_exception_ptr(
+            Exception(tr("\"%1\" shows no date. Type a date format, such as \"%2\".")
+                          .arg(format, QStringLiteral("d MMM yyyy")))));
+        return;
+    }
+    preferences.showStartupDialog = m_startupCheckBox->isChecked();
     if (format != m_shownDateTimeFormat) {
         preferences.dateTimeFormat = format;
     }

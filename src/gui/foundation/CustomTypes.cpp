@@ -1,6 +1,8 @@
 #include "gui/foundation/CustomTypes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <QColor>
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include "serialization/ObjectManager.h"
 #include "serialization/StateManager.h"
 #include "utils/Exception.h"
+#include "utils/Units.h"
 
 namespace mw::gui {
 
@@ -104,47 +107,128 @@ const domain::Object* FindObjectByName(const QString& text, const serialization:
     return candidate;
 }
 
-NumberItem ToNumberItem(const QString& text, const QVariant& prototype)
+/// A whole number of 32 bits; `ok` tells whether the text reads as a whole number at all
+/// ("2.5" does not), an empty result beside it a whole number beyond the range.
+std::optional<int> ReadWholeNumber(const QString& text, bool& ok)
+{
+    const double number = ToDouble(text, QLocale(), &ok);
+    ok = ok && std::isfinite(number) && number == std::trunc(number);
+    if (!ok || number < static_cast<double>(std::numeric_limits<int>::min()) ||
+        number > static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
+}
+
+/// Whether a quantity typed in `typed` may stand where the cell's unit is `unit`: no unit
+/// typed, the same unit, or a length for a length. A rate ("km/h", "-/s") takes only itself,
+/// a cell without a unit the units the program knows, and a cell of another unit leaves the
+/// conversion to its material's table.
+bool IsTypedUnitTaken(const std::string& typed, const QString& unit)
+{
+    QString compact = QString::fromStdString(typed);
+    compact.remove(QLatin1Char(' '));
+    if (typed.empty() || compact == QString(unit).remove(QLatin1Char(' '))) {
+        return true;
+    }
+    if (unit.contains(QLatin1Char('/'))) {
+        return false;
+    }
+    const utils::Unit typedUnit = utils::ParseUnit(typed);
+    if (unit.isEmpty()) {
+        return typedUnit != utils::Unit::Unknown;
+    }
+    if (!IsLengthUnit(unit)) {
+        return true;
+    }
+    return typedUnit != utils::Unit::Unknown && utils::GetUnitInfo(typedUnit).dimension == utils::kLength;
+}
+
+/// Reads a number item's text of the prototype's kind; without a prototype the text tells
+/// the kind: a number, a percentage, else a quantity. Unreadable text gives 0 (the kind's
+/// old reading, which imports keep).
+TextReading ReadNumberItem(const QString& text, const QVariant& prototype)
 {
     NumberItem item = prototype.value<NumberItem>();
+    bool ok = false;
+    const auto result = [&item](TextRefusal refusal) {
+        if (refusal == TextRefusal::None && item.value &&
+            ((item.minimum && *item.value < *item.minimum) || (item.maximum && *item.value > *item.maximum))) {
+            refusal = TextRefusal::OutOfRange;
+        }
+        return TextReading{QVariant::fromValue(item), refusal};
+    };
+    const auto checked = [&](bool read, double value, bool nonNegative) {
+        item.value = read ? value : 0.0;
+        if (!read) {
+            return result(TextRefusal::NotOfKind);
+        }
+        return result(nonNegative && value < 0.0 ? TextRefusal::OutOfRange : TextRefusal::None);
+    };
+    const auto readQuantity = [&](bool nonNegative) {
+        const QString cellUnit = item.unit;
+        domain::Quantity quantity = ToQuantity(text);
+        // A unit that is no word ("-/s", a speed without a length unit) reads back as shown.
+        if (!quantity.IsValid() && !cellUnit.isEmpty() && text.trimmed().endsWith(cellUnit)) {
+            const QString number = text.trimmed().chopped(cellUnit.size());
+            const double value = ToDouble(number, QLocale(), &ok);
+            if (ok) {
+                quantity = domain::Quantity(value, cellUnit.toStdString());
+            }
+        }
+        item.value = quantity.IsValid() ? quantity.GetValue() : 0.0;
+        item.unit = QString::fromStdString(quantity.GetUnit());
+        if (!quantity.IsValid()) {
+            return result(TextRefusal::NotOfKind);
+        }
+        if (!IsTypedUnitTaken(quantity.GetUnit(), cellUnit)) {
+            return result(TextRefusal::UnitOfAnotherKind);
+        }
+        return result(nonNegative && quantity.GetValue() < 0.0 ? TextRefusal::OutOfRange : TextRefusal::None);
+    };
     if (prototype.isValid()) {
         switch (item.type) {
         case 0:
-        case 1: item.value = ToDouble(text, QLocale()); break;
+        case 1: {
+            const double value = ToDouble(text, QLocale(), &ok);
+            return checked(ok, value, item.type == 1);
+        }
         case 2:
-        case 3: item.value = FromPercentage(text, QLocale()); break;
+        case 3: {
+            const double fraction = FromPercentage(text, QLocale(), &ok);
+            return checked(ok, fraction, item.type == 3);
+        }
         case 4:
-        case 5: item.value = QLocale().toInt(text); break;
+        case 5: {
+            const std::optional<int> whole = ReadWholeNumber(text, ok);
+            item.value = whole.value_or(0);
+            if (!ok) {
+                return result(TextRefusal::NotOfKind);
+            }
+            if (!whole || (item.type == 5 && *whole < 0)) {
+                return result(TextRefusal::OutOfRange);
+            }
+            return result(TextRefusal::None);
+        }
         case 6:
-        case 7: {
-            const domain::Quantity quantity = ToQuantity(text);
-            item.value = quantity.IsValid() ? quantity.GetValue() : 0.0;
-            item.unit = QString::fromStdString(quantity.GetUnit());
-            break;
+        case 7: return readQuantity(item.type == 7);
+        default: return result(TextRefusal::None);
         }
-        default: break;
-        }
-        return item;
     }
-    // Without a prototype the text tells the kind: a number, a percentage, else a quantity.
-    bool ok = false;
     const double number = ToDouble(text, QLocale(), &ok);
     if (ok) {
         item.type = 0;
         item.value = number;
-        return item;
+        return result(TextRefusal::None);
     }
     const double fraction = FromPercentage(text, QLocale(), &ok);
     if (ok) {
         item.type = 2;
         item.value = fraction;
-        return item;
+        return result(TextRefusal::None);
     }
-    const domain::Quantity quantity = ToQuantity(text);
     item.type = 6;
-    item.value = quantity.IsValid() ? quantity.GetValue() : 0.0;
-    item.unit = QString::fromStdString(quantity.GetUnit());
-    return item;
+    return readQuantity(false);
 }
 
 template <class From>
@@ -268,21 +352,49 @@ QString ToString(const QVariant& value, const QLocale& locale, const OptionItem:
     ASSERT(false);
 }
 
-QVariant FromString(const QString& text, const QVariant& prototype, int metaTypeId)
+TextReading ReadText(const QString& text, const QVariant& prototype, int metaTypeId)
 {
     const int type = metaTypeId == -1 ? prototype.userType() : metaTypeId;
+    // Blank text reads as the empty value: it clears the cell.
+    const bool blank = text.trimmed().isEmpty();
+    const auto read = [blank](QVariant value, bool readable) {
+        return TextReading{std::move(value), blank || readable ? TextRefusal::None : TextRefusal::NotOfKind};
+    };
+    const auto readDate = [&](WorkDateMode mode, const domain::Calendar* calendar, const QString& format) {
+        return ToDate(text.trimmed(), mode, calendar, format);
+    };
     switch (type) {
     case QMetaType::UnknownType: return {};
-    case QMetaType::Bool: return IsTrueText(text);
-    case QMetaType::Int: return QLocale().toInt(text);
-    case QMetaType::Double: return ToDouble(text, QLocale());
-    case QMetaType::QString: return text;
-    case QMetaType::QStringList: return SplitList(text);
-    case QMetaType::QDate: return ToQDate(ToDate(text, NoAdjustment, nullptr, QString()), false);
-    case QMetaType::QDateTime: return ToQDateTime(ToDate(text, NoAdjustment, nullptr, QString()), false);
-    case QMetaType::QTime: return ToQTime(ToTimeOfDay(text));
-    case QMetaType::QFont: return QFont(text);
-    case QMetaType::QColor: return ToQColor(text);
+    case QMetaType::Bool: return {IsTrueText(text)};
+    case QMetaType::Int: {
+        bool ok = false;
+        const std::optional<int> whole = ReadWholeNumber(text, ok);
+        if (blank || (ok && whole)) {
+            return {whole.value_or(0)};
+        }
+        return {0, ok ? TextRefusal::OutOfRange : TextRefusal::NotOfKind};
+    }
+    case QMetaType::Double: {
+        bool ok = false;
+        const double value = ToDouble(text, QLocale(), &ok);
+        return read(value, ok);
+    }
+    case QMetaType::QString: return {text};
+    case QMetaType::QStringList: return {SplitList(text)};
+    case QMetaType::QDate: {
+        const date::Date day = readDate(NoAdjustment, nullptr, QString());
+        return read(ToQDate(day, false), day.IsValid());
+    }
+    case QMetaType::QDateTime: {
+        const date::Date day = readDate(NoAdjustment, nullptr, QString());
+        return read(ToQDateTime(day, false), day.IsValid());
+    }
+    case QMetaType::QTime: {
+        const QTime time = ToQTime(text.trimmed());
+        return read(ToQTime(ToTimeOfDay(time)), time.isValid());
+    }
+    case QMetaType::QFont: return {QFont(text)};
+    case QMetaType::QColor: return {ToQColor(text)};
     default: break;
     }
     if (Is<OptionItem>(type)) {
@@ -293,34 +405,38 @@ QVariant FromString(const QString& text, const QVariant& prototype, int metaType
                 item.value = key;
             }
         }
-        return QVariant::fromValue(item);
+        return {QVariant::fromValue(item)};
     }
     if (Is<ObjectItem>(type)) {
-        return MakeObjectItemVariant(FindObjectByName(text, prototype.value<ObjectItem>().classId));
+        return {MakeObjectItemVariant(FindObjectByName(text, prototype.value<ObjectItem>().classId))};
     }
     if (Is<date::Date>(type)) {
-        return QVariant::fromValue(ToDate(text, NoAdjustment, nullptr, QString()));
+        const date::Date day = readDate(NoAdjustment, nullptr, QString());
+        return read(QVariant::fromValue(day), day.IsValid());
     }
     if (Is<date::TimeDuration>(type)) {
-        return QVariant::fromValue(ToDuration(text, nullptr));
+        const DurationReading duration = ReadDuration(text.trimmed(), nullptr);
+        return read(QVariant::fromValue(duration.duration), duration.readable);
     }
     if (Is<TimeItem>(type)) {
-        return QVariant::fromValue(TimeItem{ToTimeOfDay(text)});
+        const QTime time = ToQTime(text.trimmed());
+        return read(QVariant::fromValue(TimeItem{ToTimeOfDay(time)}), time.isValid());
     }
     if (Is<WorkDateItem>(type)) {
         WorkDateItem item = GetReadingDateItem(prototype);
-        item.date = ToDate(text, item.mode, item.calendar, item.format);
-        return QVariant::fromValue(item);
+        item.date = readDate(item.mode, item.calendar, item.format);
+        return read(QVariant::fromValue(item), item.date.IsValid());
     }
     if (Is<WorkTimeDurationItem>(type)) {
         WorkTimeDurationItem item = prototype.value<WorkTimeDurationItem>();
-        item.duration = ToDuration(text, item.calendar);
-        return QVariant::fromValue(item);
+        const DurationReading duration = ReadDuration(text.trimmed(), item.calendar);
+        item.duration = duration.duration;
+        return read(QVariant::fromValue(item), duration.readable);
     }
     if (Is<HierarchyItem>(type)) {
         HierarchyItem item = prototype.value<HierarchyItem>();
         item.text = text;
-        return QVariant::fromValue(item);
+        return {QVariant::fromValue(item)};
     }
     if (Is<std::optional<bool>>(type)) {
         std::optional<bool> flag;
@@ -329,24 +445,41 @@ QVariant FromString(const QString& text, const QVariant& prototype, int metaType
         } else if (IsFalseText(text)) {
             flag = false;
         }
-        return QVariant::fromValue(flag);
+        return {QVariant::fromValue(flag)};
     }
     if (Is<boost::posix_time::ptime>(type)) {
-        return QVariant::fromValue(ToDate(text, NoAdjustment, nullptr, QString()).GetTime());
+        const date::Date day = readDate(NoAdjustment, nullptr, QString());
+        return read(QVariant::fromValue(day.GetTime()), day.IsValid());
     }
     if (Is<boost::posix_time::time_duration>(type)) {
-        return QVariant::fromValue(ToDuration(text, nullptr).GetDuration());
+        const DurationReading duration = ReadDuration(text.trimmed(), nullptr);
+        return read(QVariant::fromValue(duration.duration.GetDuration()), duration.readable);
     }
     if (Is<NumberItem>(type)) {
-        return QVariant::fromValue(ToNumberItem(text, prototype));
+        TextReading reading = ReadNumberItem(text, prototype);
+        if (blank) {
+            reading.refusal = TextRefusal::None;
+        }
+        return reading;
     }
     if (Is<MultiOptionItem>(type)) {
         MultiOptionItem item = prototype.value<MultiOptionItem>();
         item.selected = ParseSelectedOptions(text, item.options);
-        return QVariant::fromValue(item);
+        return {QVariant::fromValue(item)};
     }
     return {};
 }
+
+QVariant FromString(const QString& text, const QVariant& prototype, int metaTypeId)
+{
+    return ReadText(text, prototype, metaTypeId).value;
+}
+
+bool IsReadableText(const QString& text, const QVariant& prototype, int metaTypeId)
+{
+    return ReadText(text, prototype, metaTypeId).refusal == TextRefusal::None;
+}
+
 
 namespace {
 
@@ -392,52 +525,30 @@ TextKind GetTextKind(const QVariant& prototype, int type)
 
 }  // namespace
 
-bool IsReadableText(const QString& text, const QVariant& prototype, int metaTypeId)
-{
-    const int type = metaTypeId == -1 ? prototype.userType() : metaTypeId;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return true;
-    }
-    bool ok = false;
-    switch (GetTextKind(prototype, type)) {
-    case TextKind::Other: return true;
-    case TextKind::Number:
-    case TextKind::WholeNumber: ToDouble(trimmed, QLocale(), &ok); return ok;
-    case TextKind::Percentage: FromPercentage(trimmed, QLocale(), &ok); return ok;
-    case TextKind::Quantity:
-        if (!prototype.isValid() && Is<NumberItem>(type)) {
-            // Without a prototype FromString reads a percentage too.
-            FromPercentage(trimmed, QLocale(), &ok);
-        }
-        return ok || ToQuantity(trimmed).IsValid();
-    case TextKind::Date: {
-        const WorkDateItem item = Is<WorkDateItem>(type) ? GetReadingDateItem(prototype) : WorkDateItem();
-        return ToDate(trimmed, item.mode, item.calendar, item.format).IsValid();
-    }
-    case TextKind::Time: return ToQTime(trimmed).isValid();
-    case TextKind::Duration: return IsDurationText(trimmed);
-    }
-    return true;
-}
-
-QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype, int metaTypeId)
+QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype, int metaTypeId, TextPlace place)
 {
     const int type = metaTypeId == -1 ? prototype.userType() : metaTypeId;
     const TextKind kind = GetTextKind(prototype, type);
+    const QString unit = Is<NumberItem>(type) ? prototype.value<NumberItem>().unit : QString();
+    const bool length = kind == TextKind::Quantity && IsLengthUnit(unit);
     // The cell's own value is the example where it has one; it reads back as it shows.
     QString example = prototype.isValid() && prototype.userType() == type ? ToString(prototype) : QString();
+    if (Is<NumberItem>(type) && unit.startsWith(QLatin1Char('-'))) {
+        // "-/s" stands for a unit the project does not have yet: the number alone is taken.
+        const std::optional<double> value = prototype.value<NumberItem>().value;
+        example = value ? ToString(*value, QLocale(), -1, false) : QString();
+    }
     if (example.isEmpty() || !IsReadableText(example, prototype, type)) {
         switch (kind) {
-        case TextKind::Number: example = ToString(12.5, QLocale(), -1, false); break;
+        // The example's own digits: rounded to the project's places, 12.5 would read "13".
+        case TextKind::Number: example = ToString(12.5, QLocale(), QLocale::FloatingPointShortest, false); break;
         case TextKind::WholeNumber: example = ToString(12, QLocale()); break;
         case TextKind::Percentage: example = ToPercentage(0.25); break;
-        case TextKind::Quantity: {
-            const QString unit = Is<NumberItem>(type) ? prototype.value<NumberItem>().unit : QString();
-            example = ToString(12.5, QLocale(), -1, false) + QLatin1Char(' ') +
-                      (unit.isEmpty() ? QStringLiteral("m") : unit);
+        case TextKind::Quantity:
+            example = length ? ToString(1200, QLocale()) + QLatin1Char(' ') + unit
+                             : ToString(12.5, QLocale(), QLocale::FloatingPointShortest, false) + QLatin1Char(' ') +
+                                   (unit.isEmpty() ? QStringLiteral("m") : unit);
             break;
-        }
         case TextKind::Date:
             example = ToString(date::Date(2027, 3, 1),
                                Is<WorkDateItem>(type) ? GetReadingDateItem(prototype).format : QString(), false);
@@ -447,19 +558,57 @@ QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype
         case TextKind::Other: break;
         }
     }
+    const bool nonNegative = Is<NumberItem>(type) && prototype.isValid() && prototype.value<NumberItem>().type % 2 == 1;
     const char* what = "a value";
     switch (kind) {
-    case TextKind::Number: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number"); break;
-    case TextKind::WholeNumber: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a whole number"); break;
-    case TextKind::Percentage: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a percentage"); break;
-    case TextKind::Quantity: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number with or without a unit"); break;
+    case TextKind::Number:
+        what = nonNegative ? QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number of 0 or more")
+                           : QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number");
+        break;
+    case TextKind::WholeNumber:
+        what = nonNegative ? QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a whole number of 0 or more")
+                           : QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a whole number");
+        break;
+    case TextKind::Percentage:
+        what = nonNegative ? QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a percentage of 0 or more")
+                           : QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a percentage");
+        break;
+    case TextKind::Quantity:
+        what = length ? QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a length")
+                      : QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a number with or without a unit");
+        break;
     case TextKind::Date: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a date"); break;
     case TextKind::Time: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a time of day"); break;
     case TextKind::Duration: what = QT_TRANSLATE_NOOP("mw::gui::CustomTypes", "a duration"); break;
     case TextKind::Other: break;
     }
+    QString taken = Tr(what);
+    if (Is<NumberItem>(type)) {
+        // A range of the field's own: "a percentage from 0% to 100%".
+        const NumberItem item = prototype.value<NumberItem>();
+        const auto bound = [&item, kind](double limit) {
+            return kind == TextKind::Percentage ? ToPercentage(limit)
+                                                : ToString(limit, QLocale(), QLocale::FloatingPointShortest, false);
+        };
+        if (item.minimum && item.maximum) {
+            taken = Tr("%1 from %2 to %3").arg(taken, bound(*item.minimum), bound(*item.maximum));
+        } else if (item.minimum) {
+            taken = Tr("%1 of at least %2").arg(taken, bound(*item.minimum));
+        } else if (item.maximum) {
+            taken = Tr("%1 of at most %2").arg(taken, bound(*item.maximum));
+        }
+    }
+    if (place == TextPlace::Field) {
+        return Tr("\"%1\" cannot be read here. Type %2, such as \"%3\".").arg(text.trimmed(), taken, example);
+    }
     return Tr("\"%1\" cannot be read here. Type %2, such as \"%3\", or clear the cell.")
-        .arg(text.trimmed(), Tr(what), example);
+        .arg(text.trimmed(), taken, example);
+}
+
+bool IsLengthUnit(const QString& unit)
+{
+    const utils::Unit parsed = utils::ParseUnit(unit.toStdString());
+    return parsed != utils::Unit::Unknown && utils::GetUnitInfo(parsed).dimension == utils::kLength;
 }
 
 bool IsTrueText(const QString& text)

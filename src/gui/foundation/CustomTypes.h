@@ -34,16 +34,42 @@ QString ToString(const QVariant& value, const QLocale& locale = QLocale(),
                  const OptionItem::StringMap& options = {}, const domain::Project* project = nullptr,
                  const QString& noneText = QString());
 
+/// Why typed text cannot stand as a value of a type.
+enum class TextRefusal {
+    None,
+    /// No value of the kind: "12OO" for a number, "abc" for a duration, "2.5" for a whole number.
+    NotOfKind,
+    /// A quantity in a unit of another kind than the cell's: "12 OO" for a length.
+    UnitOfAnotherKind,
+    /// A value of the kind that the type cannot hold: a negative number where only numbers
+    /// of 0 or more go, a whole number beyond 32 bits.
+    OutOfRange,
+};
+
+/// Typed text read as a value of a type: the value, and why the text cannot be read as one.
+/// Where it cannot, the value is the 0, invalid date, 0 duration or empty optional that
+/// reading files and imports keep taking.
+struct TextReading {
+    QVariant value;
+    TextRefusal refusal = TextRefusal::None;
+};
+
 /// The text read as a value of `metaTypeId` (-1: the prototype's type); the prototype gives
-/// the fields the text does not carry. Text that does not parse gives 0, an invalid date,
-/// an empty optional and the like, never an error.
+/// the fields the text does not carry, and a number item's unit the kind of unit it takes.
+/// Blank text reads: it clears the cell. Never an error for text of another kind.
+TextReading ReadText(const QString& text, const QVariant& prototype, int metaTypeId = -1);
+/// The value of ReadText, whether the text reads or not.
 QVariant FromString(const QString& text, const QVariant& prototype, int metaTypeId = -1);
-/// Whether FromString reads the text as a value of the type, rather than giving the 0 or
-/// empty value it gives for text it cannot read. Blank text reads: it clears the cell.
+/// Whether ReadText reads the text as a value of the type.
 bool IsReadableText(const QString& text, const QVariant& prototype, int metaTypeId = -1);
-/// The refusal of text that a cell of the type cannot read: what such a cell takes, with an
-/// example.
-QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype, int metaTypeId = -1);
+/// Where a refusal of typed text is met, for the way out it names.
+enum class TextPlace { Cell, Field };
+/// The refusal of text that a cell (or a dialog's field) of the type cannot read: what such a
+/// cell takes, with an example.
+QString MakeUnreadableTextMessage(const QString& text, const QVariant& prototype, int metaTypeId = -1,
+                                  TextPlace place = TextPlace::Cell);
+/// Whether the unit text names a unit of length the program knows ("m", "ft").
+bool IsLengthUnit(const QString& unit);
 
 /// "1", "true", "yes" or the translated "Yes", in any case.
 bool IsTrueText(const QString& text);

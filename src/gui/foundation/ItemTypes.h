@@ -58,6 +58,10 @@ struct NumberItem {
     /// The edited property holds an optional number.
     bool optional = false;
     QString unit;
+    /// The values an edit may end with, in the value's terms (a fraction for a percentage);
+    /// none: only the type's sign limits them.
+    std::optional<double> minimum;
+    std::optional<double> maximum;
 
     friend bool operator==(const NumberItem& a, const NumberItem& b);
     /// Lexicographic over the fields; an empty value before every number.

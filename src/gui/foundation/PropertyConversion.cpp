@@ -156,7 +156,12 @@ QVariant ConvertDouble(bool isCustom, const std::any& value, bool usable, const 
         return MakeNumberItem(shown, 0, -128, false);
     }
     if (data && data->formatKind == 1) {
-        return MakeNumberItem(shown, 2, 0, false);
+        // A share, such as completion or opacity: from none to all of it.
+        QVariant share = MakeNumberItem(shown, 2, 0, false);
+        NumberItem item = share.value<NumberItem>();
+        item.minimum = 0.0;
+        item.maximum = 1.0;
+        return QVariant::fromValue(item);
     }
     if (data && data->formatKind == 2) {
         return MakeNumberItem(shown, 0, -128, false);

@@ -110,6 +110,14 @@ const QRegularExpression& GetWhiteSpaceExpression()
     return expression;
 }
 
+/// The blanks that group digits: spaces and the no-break spaces locales group with. Tabs and
+/// line breaks separate values, as in a pasted block of cells, and stay.
+const QRegularExpression& GetDigitGroupExpression()
+{
+    static const QRegularExpression expression(QStringLiteral("[ \\x{00a0}\\x{202f}]"));
+    return expression;
+}
+
 const QRegularExpression& GetDurationTermExpression()
 {
     static const QRegularExpression expression(QStringLiteral("([^A-Za-z ]+) *([^0-9 ]+)"));
@@ -237,7 +245,7 @@ double ToDouble(const QString& text, const QLocale& locale, bool* ok)
 {
     bool success = false;
     QString compact = text.trimmed();
-    compact.remove(GetWhiteSpaceExpression());
+    compact.remove(GetDigitGroupExpression());
     double value = locale.toDouble(compact, &success);
     if (!success) {
         compact.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -324,10 +332,10 @@ QString ToElapsedString(const date::TimeDuration& duration)
     return ToDurationString(duration, WorkHours());
 }
 
-date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calendar)
+DurationReading ReadDuration(const QString& text, const domain::Calendar* calendar)
 {
     if (text.isEmpty()) {
-        return {};
+        return {date::TimeDuration(), false};
     }
     const domain::Calendar* work = GetWorkCalendar(calendar);
     const WorkHours hours = GetWorkHours(calendar);
@@ -335,25 +343,25 @@ date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calen
     const double number = ToDouble(text, QLocale(), &isNumber);
     if (isNumber) {
         if (!GetProject()) {
-            return date::Hours(number * (calendar ? calendar->hoursPerWorkDay() : 24.0));
+            return {date::Hours(number * (calendar ? calendar->hoursPerWorkDay() : 24.0)), true};
         }
         // Without a calendar the quarter, half-year and decade are the fixed products.
         const double year = work ? hours.year : 8'760.0;
         switch (GetProjectSetting("durationResolution")) {
-        case 0: return date::Seconds(number);
-        case 1: return date::Minutes(number);
-        case 2: return date::Hours(number);
-        case 3: return date::Hours(number * hours.day);
-        case 4: return date::Hours(number * hours.week);
-        case 5: return date::Hours(number * hours.month);
-        case 6: return date::Hours(number * year * 0.25);
-        case 7: return date::Hours(number * year * 0.5);
-        case 8: return date::Hours(number * year);
-        case 9: return date::Hours(number * year * 10.0);
+        case 0: return {date::Seconds(number), true};
+        case 1: return {date::Minutes(number), true};
+        case 2: return {date::Hours(number), true};
+        case 3: return {date::Hours(number * hours.day), true};
+        case 4: return {date::Hours(number * hours.week), true};
+        case 5: return {date::Hours(number * hours.month), true};
+        case 6: return {date::Hours(number * year * 0.25), true};
+        case 7: return {date::Hours(number * year * 0.5), true};
+        case 8: return {date::Hours(number * year), true};
+        case 9: return {date::Hours(number * year * 10.0), true};
         case 10: ASSERT(false);
         // Automatic: a bare number counts work days, as the unit of the compound form's
         // largest everyday term.
-        default: return date::Hours(number * hours.day);
+        default: return {date::Hours(number * hours.day), true};
         }
     }
 
@@ -365,52 +373,44 @@ date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calen
                               hours.month * 3600.0,
                               hours.year * 3600.0,
                               60.0};
+    // A term without a number or a unit word is passed over, and makes the text unreadable,
+    // as does anything between the terms.
     long long total = 0;
+    bool readable = true;
+    bool any = false;
+    QString rest = text;
     auto matches = GetDurationTermExpression().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
+        rest.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
         bool ok = false;
         const double value = ToDouble(match.captured(1), QLocale(), &ok);
-        if (!ok) {
-            continue;
-        }
-        const int unit = FindDurationUnit(match.captured(2));
+        const int unit = ok ? FindDurationUnit(match.captured(2)) : -1;
         if (unit < 0) {
+            readable = false;
             continue;
         }
+        any = true;
         const double termSeconds = std::trunc(value * seconds[unit]);
         // 2^63 is exactly representable; anything from there on does not fit.
         if (!(std::fabs(termSeconds) < 9.2233720368547758e18)) {
-            return {};
+            return {date::TimeDuration(), false};
         }
         if (__builtin_add_overflow(total, static_cast<long long>(termSeconds), &total)) {
-            return {};
+            return {date::TimeDuration(), false};
         }
     }
-    return date::Seconds(total);
+    return {date::Seconds(total), readable && any && rest.trimmed().isEmpty()};
+}
+
+date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calendar)
+{
+    return ReadDuration(text, calendar).duration;
 }
 
 bool IsDurationText(const QString& text)
 {
-    bool isNumber = false;
-    ToDouble(text, QLocale(), &isNumber);
-    if (isNumber) {
-        return true;
-    }
-    QString rest = text;
-    bool any = false;
-    auto matches = GetDurationTermExpression().globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        bool ok = false;
-        ToDouble(match.captured(1), QLocale(), &ok);
-        if (!ok || FindDurationUnit(match.captured(2)) < 0) {
-            return false;
-        }
-        rest.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
-        any = true;
-    }
-    return any && rest.trimmed().isEmpty();
+    return ReadDuration(text, nullptr).readable;
 }
 
 QString ToPercentage(double fraction)

@@ -54,8 +54,9 @@ QString ToString(double value, const QLocale& locale, int decimals, bool abbrevi
 QString ToString(const std::optional<double>& value, const QLocale& locale, int decimals, bool abbreviate);
 QString ToString(int value, const QLocale& locale);
 QString ToString(const std::optional<int>& value, const QLocale& locale);
-/// Reads a number, white space ignored; failing the locale, with '.' for ',' in the C
-/// locale; else 0 with `ok` false.
+/// Reads a number, spaces between its digits ignored (a tab or a line break between them
+/// makes it no number); failing the locale, with '.' for ',' in the C locale; else 0 with
+/// `ok` false.
 double ToDouble(const QString& text, const QLocale& locale, bool* ok = nullptr);
 
 /// The duration in work time, in the unit of the project's resolution or compound
@@ -65,12 +66,20 @@ QString ToString(const date::TimeDuration& duration, const domain::Calendar* cal
 /// years) in the same units: a span between two dates, such as a variance, whatever the
 /// work hours of the task it belongs to.
 QString ToElapsedString(const date::TimeDuration& duration);
+/// A duration read from typed text, and whether the text reads as one: a number, or nothing
+/// but terms of a number and a unit word it knows, none beyond 64-bit seconds. Where it does
+/// not, the duration is what the terms it knows add up to (invalid for empty text or an
+/// overflow).
+struct DurationReading {
+    date::TimeDuration duration;
+    bool readable = false;
+};
 /// Reads a duration: a bare number in the unit of the resolution (work days under
-/// Automatic), else terms such as "1d 4h", "90min" or "5m" (minutes). Empty text, or a term
-/// beyond 64-bit seconds, gives the invalid duration.
+/// Automatic), else terms such as "1d 4h", "90min" or "5m" (minutes).
+DurationReading ReadDuration(const QString& text, const domain::Calendar* calendar);
+/// The duration of ReadDuration, whether the text reads or not.
 date::TimeDuration ToDuration(const QString& text, const domain::Calendar* calendar);
-/// Whether ToDuration reads the text: a number, or nothing but terms of a number and a unit
-/// word it knows.
+/// Whether ReadDuration reads the text.
 bool IsDurationText(const QString& text);
 
 /// "26%" for 0.256, rounded half away from zero; "N/A %" beyond 32 bits.

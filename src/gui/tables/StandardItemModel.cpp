@@ -12,6 +12,7 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
@@ -733,7 +734,13 @@ void StandardItemModel::ReplaceOne(const QModelIndex& index, int role, const QVa
                                                          : QRegularExpression::CaseInsensitiveOption);
         text.replace(expression, ToSearchText(after));
     }
-    setData(index, FromString(text, d, -1), role);
+    // A replacement that leaves text the cell cannot read is refused, as a typed one is;
+    // the caller's transaction takes back the cells replaced before it.
+    TextReading reading = ReadText(text, d, -1);
+    if (reading.refusal != TextRefusal::None) {
+        throw Exception(MakeUnreadableTextMessage(text, d, -1));
+    }
+    setData(index, std::move(reading.value), role);
 }
 
 QModelIndexList StandardItemModel::ReplaceAll(const QModelIndex& start, int role, const QVariant& before,

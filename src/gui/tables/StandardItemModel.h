@@ -86,6 +86,8 @@ public:
     QModelIndexList Match(const QModelIndex& start, int role, const QVariant& value, int hits, Qt::MatchFlags flags,
                           int direction) const;
     /// Replaces the text found in an editable cell; an exact match writes `after` itself.
+    /// Text that the cell cannot read after the replacement throws the refusal (an
+    /// Exception) and writes nothing.
     void ReplaceOne(const QModelIndex& index, int role, const QVariant& before, const QVariant& after,
                     Qt::MatchFlags flags);
     QModelIndexList ReplaceAll(const QModelIndex& start, int role, const QVariant& before, const QVariant& after,

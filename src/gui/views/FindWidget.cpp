@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/MainWindowServices.h"
 #include "gui/views/DocumentView.h"
@@ -213,7 +214,8 @@ void FindWidgetImpl::FindPrevious()
 void FindWidgetImpl::Replace()
 {
     if (DocumentView* view = GetSearchedView()) {
-        view->Replace(GetFindField()->text(), GetReplaceField()->text(), GetMatchFlags());
+        // A refused replacement is said here, where the user asked for it.
+        RunCommand([&] { view->Replace(GetFindField()->text(), GetReplaceField()->text(), GetMatchFlags()); });
     }
     AddFindHistory(true);
 }
@@ -221,7 +223,7 @@ void FindWidgetImpl::Replace()
 void FindWidgetImpl::ReplaceAll()
 {
     if (DocumentView* view = GetSearchedView()) {
-        view->ReplaceAll(GetFindField()->text(), GetReplaceField()->text(), GetMatchFlags());
+        RunCommand([&] { view->ReplaceAll(GetFindField()->text(), GetReplaceField()->text(), GetMatchFlags()); });
     }
     AddFindHistory(true);
 }

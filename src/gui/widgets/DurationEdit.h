@@ -11,7 +11,9 @@ class Calendar;
 namespace mw::gui {
 
 /// Line editor of a duration; with a calendar the duration is work time of that calendar,
-/// whose hours per day, week, month and year convert the units.
+/// whose hours per day, week, month and year convert the units. Text that does not read as
+/// a duration is refused when the editing ends (Enter, the focus leaving), with a message of
+/// what the field takes, and the text it had before comes back.
 class DurationEdit : public QLineEdit {
     Q_OBJECT
 
@@ -26,8 +28,20 @@ public:
     /// Invalid for text that does not read as a duration.
     date::TimeDuration GetDuration() const;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    /// True when the text may end the edit: blank, or a duration.
+    bool IsAcceptableText() const;
+    /// Ends an edit: true when the text may stand, else the refusal.
+    bool TakeOrRefuseText();
+
     const domain::Calendar* m_calendar = nullptr;
+    /// The text that a refused edit comes back to.
+    QString m_acceptedText;
 };
 
 }  // namespace mw::gui

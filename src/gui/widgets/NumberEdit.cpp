@@ -3,55 +3,23 @@
 #include <cmath>
 #include <limits>
 
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include "domain/core/Quantity.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
+#include "gui/foundation/ItemTypes.h"
 #include "gui/foundation/ValueText.h"
 #include "utils/Exception.h"
 
 namespace mw::gui {
 
 namespace {
-
-// Digits may be grouped with spaces or no-break spaces; "." or "," separates the decimals.
-const char* const kRealPattern = "[+-]?[0-9\\s\\x{00a0}]*([.,][0-9]*)?";
-const char* const kNonNegativeRealPattern = "[0-9\\s\\x{00a0}]*([.,][0-9]*)?";
-const char* const kPercentagePattern = "[+-]?[0-9\\s\\x{00a0}]*([.,][0-9]*)?%?";
-const char* const kNonNegativePercentagePattern = "[0-9\\s\\x{00a0}]*([.,][0-9]*)?%?";
-const char* const kIntegerPattern = "[+-]?[0-9\\s\\x{00a0}]*";
-const char* const kNonNegativeIntegerPattern = "[0-9\\s\\x{00a0}]*";
-// The number-and-unit form that ToQuantity reads.
-const char* const kQuantityPattern =
-    "^([+-]?[\\d\\s\\x{00a0}]*(?:[.,]\\d*)?)\\s*([[:alpha:]](?:\\p{No}|\\w)*(?:\\s*\\/\\s*[[:alpha:]](?:\\p{No}|\\w)*)?)?$";
-const char* const kNonNegativeQuantityPattern =
-    "^([\\d\\s\\x{00a0}]*(?:[.,]\\d*)?)\\s*([[:alpha:]](?:\\p{No}|\\w)*(?:\\s*\\/\\s*[[:alpha:]](?:\\p{No}|\\w)*)?)?$";
-
-const char* GetPattern(NumberEdit::Type type)
-{
-    switch (type) {
-    case NumberEdit::Real:
-        return kRealPattern;
-    case NumberEdit::NonNegativeReal:
-        return kNonNegativeRealPattern;
-    case NumberEdit::Percentage:
-        return kPercentagePattern;
-    case NumberEdit::NonNegativePercentage:
-        return kNonNegativePercentagePattern;
-    case NumberEdit::Integer:
-        return kIntegerPattern;
-    case NumberEdit::NonNegativeInteger:
-        return kNonNegativeIntegerPattern;
-    case NumberEdit::Quantity:
-        return kQuantityPattern;
-    case NumberEdit::NonNegativeQuantity:
-        return kNonNegativeQuantityPattern;
-    }
-    ASSERT(false);
-    return kRealPattern;
-}
 
 bool IsNonNegative(NumberEdit::Type type)
 {
@@ -70,14 +38,6 @@ void NumberEdit::SetType(Type type, bool fixed)
 {
     m_type = type;
     m_fixedType = fixed;
-    // Without the Unicode option \w, [[:alpha:]] and \d would miss "m³" and non-Latin units.
-    const QRegularExpression expression(QString::fromLatin1(GetPattern(type)),
-                                        QRegularExpression::UseUnicodePropertiesOption);
-    auto* validator = new QRegularExpressionValidator(expression, this);
-    lineEdit()->setValidator(validator);
-    // Steps of an editor whose type follows its values retype it each time.
-    delete m_validator;
-    m_validator = validator;
     setButtonSymbols(type == Real ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
 }
 
@@ -97,14 +57,14 @@ void NumberEdit::Retype(Type type)
 std::optional<double> NumberEdit::GetValue() const
 {
     bool ok = false;
-    const double value = ToDouble(text(), QLocale(), &ok);
+    const double value = ToDouble(lineEdit()->text(), QLocale(), &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 void NumberEdit::SetValue(double value)
 {
     Retype(Real);
-    lineEdit()->setText(ToString(value, QLocale(), m_decimals, false));
+    SetAcceptedText(ToString(value, QLocale(), m_decimals, false));
 }
 
 void NumberEdit::SetValue(double value, const QString& unit)
@@ -115,14 +75,14 @@ void NumberEdit::SetValue(double value, const QString& unit)
 std::optional<double> NumberEdit::GetPercentage() const
 {
     bool ok = false;
-    const double fraction = FromPercentage(text(), QLocale(), &ok);
+    const double fraction = FromPercentage(lineEdit()->text(), QLocale(), &ok);
     return ok ? std::optional<double>(fraction) : std::nullopt;
 }
 
 void NumberEdit::SetPercentage(double fraction)
 {
     Retype(Percentage);
-    lineEdit()->setText(ToPercentage(fraction));
+    SetAcceptedText(ToPercentage(fraction));
 }
 
 std::optional<int> NumberEdit::GetInteger() const
@@ -142,23 +102,94 @@ std::optional<int> NumberEdit::GetInteger() const
 void NumberEdit::SetInteger(int value)
 {
     Retype(Integer);
-    lineEdit()->setText(ToString(static_cast<double>(value), QLocale(), 0, false));
+    SetAcceptedText(ToString(static_cast<double>(value), QLocale(), 0, false));
 }
 
 domain::Quantity NumberEdit::GetQuantity() const
 {
-    return ToQuantity(text());
+    return ToQuantity(lineEdit()->text());
 }
 
 void NumberEdit::SetQuantity(const domain::Quantity& quantity)
 {
     Retype(Quantity);
-    lineEdit()->setText(ToString(quantity, QLocale(), m_decimals, false));
+    m_unit = QString::fromStdString(quantity.GetUnit());
+    SetAcceptedText(ToString(quantity, QLocale(), m_decimals, false));
 }
 
 QString NumberEdit::GetText() const
 {
-    return text();
+    return lineEdit()->text();
+}
+
+QString NumberEdit::MakeRefusalText() const
+{
+    NumberItem item;
+    item.type = m_type;
+    item.decimals = m_decimals;
+    item.unit = m_unit;
+    const QVariant prototype = QVariant::fromValue(item);
+    const QString typed = lineEdit()->text();
+    if (ReadText(typed, prototype).refusal == TextRefusal::None) {
+        return {};
+    }
+    return MakeUnreadableTextMessage(typed, prototype, -1, TextPlace::Field);
+}
+
+bool NumberEdit::IsAcceptableText() const
+{
+    return MakeRefusalText().isEmpty();
+}
+
+void NumberEdit::SetAcceptedText(const QString& text)
+{
+    m_acceptedText = text;
+    lineEdit()->setText(text);
+}
+
+bool NumberEdit::TakeOrRefuseText()
+{
+    // In a cell the item delegate reads the text with the cell's own value, and refuses it.
+    const QWidget* viewport = parentWidget();
+    if (viewport != nullptr && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) != nullptr) {
+        return true;
+    }
+    const QString refusal = MakeRefusalText();
+    if (refusal.isEmpty()) {
+        m_acceptedText = lineEdit()->text();
+        return true;
+    }
+    RefuseTypedText(*lineEdit(), m_acceptedText, refusal);
+    return false;
+}
+
+void NumberEdit::focusInEvent(QFocusEvent* event)
+{
+    // Text set by the line edit's own setters counts as the value the edit starts from.
+    if (IsAcceptableText()) {
+        m_acceptedText = lineEdit()->text();
+    }
+    QAbstractSpinBox::focusInEvent(event);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent* event)
+{
+    // A context menu or another window in front does not end the edit.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        TakeOrRefuseText();
+    }
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+void NumberEdit::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !TakeOrRefuseText()) {
+        // Refused: the dialog behind stays open with the field.
+        selectAll();
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
 }
 
 QSize NumberEdit::sizeHint() const
@@ -215,6 +246,13 @@ void NumberEdit::stepBy(int steps)
 QAbstractSpinBox::StepEnabled NumberEdit::stepEnabled() const
 {
     return StepUpEnabled | StepDownEnabled;
+}
+
+void RefuseTypedText(QLineEdit& field, const QString& accepted, const QString& refusal)
+{
+    field.setText(accepted);
+    field.setModified(false);
+    ReportException(std::make_exception_ptr(Exception(refusal)));
 }
 
 }  // namespace mw::gui

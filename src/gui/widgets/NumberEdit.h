@@ -5,7 +5,8 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
-class QValidator;
+class QLineEdit;
+
 
 namespace mw::domain {
 class Quantity;
@@ -14,9 +15,11 @@ class Quantity;
 namespace mw::gui {
 
 /// Editor of numbers of a kind (real, percentage, integer, quantity, each also non-negative)
-/// shown with a number of decimals. The line edit accepts only text of the kind; the getters
-/// give no value for text that does not read as a number. Listen to `editingFinished` or to
-/// the line edit's `textChanged`.
+/// shown with a number of decimals. The field shows what is typed; when the editing ends
+/// (Enter, the focus leaving) text that does not read as the kind, a unit of another kind than
+/// the one set, or a negative number where the type takes none is refused with a message of
+/// what it takes, and the text it had before comes back. The getters give no value for text
+/// that is no number. Listen to `editingFinished` or to the line edit's `textChanged`.
 class NumberEdit : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -35,7 +38,7 @@ public:
     /// A Real editor whose type follows the setters, with the project's decimals.
     explicit NumberEdit(QWidget* parent = nullptr);
 
-    /// Installs the type's validator and buttons; the text is not touched. A fixed type stays
+    /// Installs the type's buttons; the text is not touched. A fixed type stays
     /// when a setter of another kind writes a value.
     void SetType(Type type, bool fixed);
     /// The same for a kind stored as a number (0 to 7); fails its check for another number.
@@ -60,8 +63,14 @@ public:
     /// The number and its unit; invalid when the text does not read as one.
     domain::Quantity GetQuantity() const;
     void SetQuantity(const domain::Quantity& quantity);
-    /// The text as typed.
+    /// The text as typed, line breaks of a paste kept (the spin box's own text shows them as
+    /// blanks, which would read as digit groups).
     QString GetText() const;
+
+    /// Whether the text may end an edit: blank, or a value of the type (in the unit's kind).
+    bool IsAcceptableText() const;
+    /// Why the text may not end an edit, in the words of the refusal; empty when it may.
+    QString MakeRefusalText() const;
 
     /// The text field, for alignment and focus by the item views.
     using QAbstractSpinBox::lineEdit;
@@ -72,16 +81,30 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     /// Switches to `type` unless the type is fixed.
     void Retype(Type type);
+    /// Sets a value's text, which an edit that is refused comes back to.
+    void SetAcceptedText(const QString& text);
+    /// Ends an edit: true when the text may stand; else the text before the edit comes back
+    /// and the refusal is shown.
+    bool TakeOrRefuseText();
 
-    /// The validator of the current type, owned by the editor.
-    QValidator* m_validator = nullptr;
+    /// The text that a refused edit comes back to.
+    QString m_acceptedText;
+    /// The unit of the quantity last set, whose kind a typed unit keeps to.
+    QString m_unit;
     Type m_type = Real;
     int m_decimals = -1;
     bool m_fixedType = false;
 };
+
+/// Ends the edit of a field whose text is refused: `accepted` comes back before the refusal
+/// opens, as the message taking the focus ends the editing once more.
+void RefuseTypedText(QLineEdit& field, const QString& accepted, const QString& refusal);
 
 }  // namespace mw::gui

@@ -678,7 +678,7 @@ TEST_F(GridRowCommandsWindowTest, TextThePropertiesPaneCannotReadIsRefusedAndThe
     const struct {
         const char* path;
         const char* typed;
-    } entries[] = {{"startStation_u", "abc"}, {"quantity_u", "abc"}, {"endStation_u", "12OO"}};
+    } entries[] = {{"startStation_u", "abc"}, {"quantity_u", "abc"}, {"endStation_u", "12OO"}, {"completion", "150"}};
     for (const auto& entry : entries) {
         SCOPED_TRACE(std::string(entry.path) + " " + entry.typed);
         QTreeWidgetItem* row = nullptr;
@@ -727,7 +727,9 @@ TEST_F(GridRowCommandsWindowTest, PastedTextACellCannotReadIsRefusedNamingTheCel
          "\"Quantity\" in row %1 cannot take \"abc\"."},
         {"startStation_u", "abc", "\"abc\" cannot be read here. Type a number with or without a unit, such as \"",
          "\"Start station\" in row %1 cannot take \"abc\"."},
-        {"endStation_u", "12OO", "Incompatible units\n", "\"End station\" in row %1 cannot take \"12 OO\"."},
+        // The plan's stations carry no unit: "OO" is none the program knows.
+        {"endStation_u", "12OO", "\"12OO\" cannot be read here. Type a number with or without a unit, such as \"",
+         "\"End station\" in row %1 cannot take \"12OO\"."},
         {"duration", "abc", "\"abc\" cannot be read here. Type a duration, such as \"",
          "\"Duration\" in row %1 cannot take \"abc\"."},
         {"startTime", "1.3.2027", "\"1.3.2027\" cannot be read here. Type a date, such as \"",

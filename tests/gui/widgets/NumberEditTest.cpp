@@ -1,8 +1,8 @@
+#include <optional>
+
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 #include <QTest>
-#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,11 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    static bool Accepts(NumberEdit& edit, QString text)
+    /// Whether an edit may end with the text in the field.
+    static bool Accepts(NumberEdit& edit, const QString& text)
     {
-        int position = 0;
-        return edit.lineEdit()->validator()->validate(text, position) == QValidator::Acceptable;
+        edit.lineEdit()->setText(text);
+        return edit.IsAcceptableText();
     }
 
     NumberEdit m_edit;
@@ -36,6 +37,8 @@ TEST_F(NumberEditTest, EachTypeAcceptsOnlyItsText)
         NumberEdit::Type type;
         const char* text;
         bool accepted;
+        /// The unit of the quantity the field was given.
+        const char* unit = "";
     } cases[] = {
         {NumberEdit::Real, "-1 234,5", true},
         {NumberEdit::Real, "+1 234.5", true},
@@ -44,34 +47,49 @@ TEST_F(NumberEditTest, EachTypeAcceptsOnlyItsText)
         {NumberEdit::NonNegativeReal, "3.5", true},
         {NumberEdit::NonNegativeReal, "-3.5", false},
         {NumberEdit::Percentage, "-12.5%", true},
-        {NumberEdit::Percentage, "%12", false},
+        // The sign goes before the number in some locales.
+        {NumberEdit::Percentage, "%12", true},
+        {NumberEdit::Percentage, "12%%", true},
+        {NumberEdit::Percentage, "12 a%", false},
         {NumberEdit::NonNegativePercentage, "-1%", false},
         {NumberEdit::Integer, "-1 000", true},
         {NumberEdit::Integer, "1.5", false},
-        {NumberEdit::NonNegativeInteger, "+3", false},
+        {NumberEdit::NonNegativeInteger, "+3", true},
+        {NumberEdit::NonNegativeInteger, "-3", false},
+        {NumberEdit::Integer, "3000000000", false},
         {NumberEdit::Quantity, "12m3", true},
         {NumberEdit::Quantity, "-12 m³", true},
-        {NumberEdit::Quantity, "5 t / h", true},
+        {NumberEdit::Quantity, "5 t / h", true, "t/h"},
+        // A unit the program does not know, where the field has none; a rate of another unit.
+        {NumberEdit::Quantity, "5 t / h", false},
+        {NumberEdit::Quantity, "40 km/h", false, "m/s"},
+        // A length keeps to lengths, in any unit of length.
+        {NumberEdit::Quantity, "12 OO", false, "m"},
+        {NumberEdit::Quantity, "12 km", true, "m"},
+        {NumberEdit::Quantity, "12 m3", false, "m"},
         {NumberEdit::Quantity, "m3 5", false},
         {NumberEdit::NonNegativeQuantity, "-12 m3", false},
         {NumberEdit::NonNegativeQuantity, "12,5 m3", true},
     };
     for (const auto& c : cases) {
-        m_edit.SetType(c.type, false);
-        EXPECT_EQ(Accepts(m_edit, QString::fromUtf8(c.text)), c.accepted) << c.type << " " << c.text;
+        m_edit.SetType(c.type, true);
+        m_edit.SetQuantity(domain::Quantity(1.0, c.unit));
+        EXPECT_EQ(Accepts(m_edit, QString::fromUtf8(c.text)), c.accepted) << c.type << " " << c.text << " " << c.unit;
     }
     m_edit.SetType(NumberEdit::Real, false);
     EXPECT_TRUE(Accepts(m_edit, QStringLiteral("1") + kNoBreakSpace + QStringLiteral("234.5")));
 }
 
-TEST_F(NumberEditTest, NewEditorIsRealWithoutButtonsAndRefusesTypedLetters)
+TEST_F(NumberEditTest, NewEditorIsRealWithoutButtonsAndShowsTypedLettersItDoesNotRead)
 {
     EXPECT_EQ(m_edit.GetType(), NumberEdit::Real);
     EXPECT_FALSE(m_edit.IsFixedType());
     EXPECT_EQ(m_edit.GetDecimals(), -1);
     EXPECT_EQ(m_edit.buttonSymbols(), QAbstractSpinBox::NoButtons);
     QTest::keyClicks(&m_edit, QStringLiteral("-1x2,5"));
-    EXPECT_EQ(m_edit.GetText(), QStringLiteral("-12,5"));
+    EXPECT_EQ(m_edit.GetText(), QStringLiteral("-1x2,5"));
+    EXPECT_EQ(m_edit.GetValue(), std::nullopt);
+    EXPECT_FALSE(m_edit.IsAcceptableText());
     m_edit.SetType(NumberEdit::NonNegativeReal, false);
     EXPECT_EQ(m_edit.buttonSymbols(), QAbstractSpinBox::UpDownArrows);
 }
@@ -191,17 +209,20 @@ TEST_F(NumberEditTest, SettersRetypeOnlyAnEditorWhoseTypeIsNotFixed)
     EXPECT_EQ(m_edit.GetType(), NumberEdit::Real);
     EXPECT_TRUE(Accepts(m_edit, QStringLiteral("-4")));
     // A step of a non-negative kind writes through the signed setter of that kind.
+    m_edit.lineEdit()->setText(QStringLiteral("4"));
     m_edit.SetType(NumberEdit::NonNegativeInteger, false);
     m_edit.stepBy(1);
     EXPECT_EQ(m_edit.GetType(), NumberEdit::Integer);
     m_edit.SetType(5, true);
     EXPECT_EQ(m_edit.GetType(), NumberEdit::NonNegativeInteger);
-    // Retyping replaces the validator instead of piling them up.
+    // No type filters the keys: the field shows what is typed, whatever the type.
     for (int step = 0; step < 20; ++step) {
         m_edit.SetType(NumberEdit::NonNegativeReal, false);
         m_edit.stepBy(1);
     }
-    EXPECT_EQ(m_edit.findChildren<QRegularExpressionValidator*>().size(), 1);
+    m_edit.lineEdit()->clear();
+    QTest::keyClicks(&m_edit, QStringLiteral("-2O"));
+    EXPECT_EQ(m_edit.GetText(), QStringLiteral("-2O"));
 }
 
 TEST_F(NumberEditTest, ValuesWithoutAProjectShowNoDecimals)

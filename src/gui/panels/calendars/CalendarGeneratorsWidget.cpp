@@ -357,9 +357,9 @@ void CalendarGeneratorsWidget::OnCalculate()
 
 namespace {
 
-/// The field's number into the property, unless it holds it already; text that is no number
-/// counts as 0, which the calendar refuses ("Value must be positive"). No transaction of its
-/// own: the object dialog's records the change.
+/// The field's number into the property, unless it holds it already; the field refuses text
+/// that is no number itself, and a blank field counts as 0, which the calendar refuses ("Value
+/// must be positive"). No transaction of its own: the object dialog's records the change.
 template <class Property>
 void SetHours(const NumberEdit& field, Property& property)
 {

@@ -25,6 +25,9 @@
 #include "domain/tasks/Task.h"
 #include "gui/foundation/ClassIdTranslator.h"
 #include "gui/foundation/Collator.h"
+#include "gui/foundation/CustomTypes.h"
+#include "gui/foundation/Exception.h"
+#include "gui/foundation/ExceptionBarrier.h"
 #include "gui/foundation/Global.h"
 #include "gui/foundation/WaitCursor.h"
 #include "gui/foundation/ItemTypes.h"
@@ -251,6 +254,13 @@ void DependencyCreatorDialog::accept()
 {
     const domain::DependencyType type = GetType();
     const date::TimeDuration delay = m_delayEdit->GetDuration();
+    // A delay that reads as none (blank, or text OK was reached with before its edit ended)
+    // makes no dependency; the dialog stays.
+    if (!delay.IsValid()) {
+        ReportException(std::make_exception_ptr(Exception(MakeUnreadableTextMessage(
+            m_delayEdit->text(), QVariant::fromValue(date::TimeDuration()), -1, TextPlace::Field))));
+        return;
+    }
     const bool min = m_minimumBox->isChecked();
     // A dependency without minimum is never hard.
     const bool hard = min && m_hardBox->isChecked();
