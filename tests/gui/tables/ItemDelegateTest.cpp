@@ -209,7 +209,7 @@ TEST_F(ItemDelegateTest, EditorChoicePerValueType)
         {QVariant::fromValue(std::optional<bool>(false)), nullptr},
         {QVariant(3), "mw::gui::NumberEdit"},
         {QVariant(2.5), "mw::gui::NumberEdit"},
-        {QVariant::fromValue(NumberItem{1.0, 0, 2, false, {}}), "mw::gui::NumberEdit"},
+        {QVariant::fromValue(NumberItem{1.0, 0, 2, false, {}, {}, {}}), "mw::gui::NumberEdit"},
         {QVariant(QStringLiteral("x")), "QLineEdit"},
         {QVariant(QStringList{QStringLiteral("x")}), "QLineEdit"},
         {QVariant::fromValue(HierarchyItem{QStringLiteral("h"), 1, false, true}), "QLineEdit"},
@@ -405,7 +405,7 @@ TEST_F(ItemDelegateProjectTest, WorkTimeDurationKeepsItsCalendar)
 TEST_F(ItemDelegateTest, WholeNumberItemsOpenCutTowardZero)
 {
     for (const double x : {2.6, -2.6}) {
-        Set(0, 0, QVariant::fromValue(NumberItem{x, 4, 0, false, {}}));
+        Set(0, 0, QVariant::fromValue(NumberItem{x, 4, 0, false, {}, {}, {}}));
         QWidget parent;
         std::unique_ptr<QWidget> editor(m_delegate->createEditor(&parent, QStyleOptionViewItem(), Cell(0, 0)));
         m_delegate->setEditorData(editor.get(), Cell(0, 0));

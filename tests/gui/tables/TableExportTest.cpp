@@ -84,14 +84,14 @@ TEST_F(TableExportTest, AVisibleRowHeaderFillsColumnA)
 
 TEST_F(TableExportTest, ValuesAndFormatsByType)
 {
-    m_table.SetItemData(0, 0, NumberItem{0.25, 2, 0, false, {}});
-    m_table.SetItemData(0, 1, NumberItem{12.3456, 6, 3, false, QStringLiteral("m³")});
-    m_table.SetItemData(0, 2, NumberItem{7.6, 4, 0, false, {}});
+    m_table.SetItemData(0, 0, NumberItem{0.25, 2, 0, false, {}, {}, {}});
+    m_table.SetItemData(0, 1, NumberItem{12.3456, 6, 3, false, QStringLiteral("m³"), {}, {}});
+    m_table.SetItemData(0, 2, NumberItem{7.6, 4, 0, false, {}, {}, {}});
     m_table.SetData(1, 0, QStringLiteral("12"));
     m_table.SetData(1, 1, QStringLiteral("12a"));
     m_table.SetData(1, 2, true);
     m_table.SetData(2, 0, QDate(2024, 1, 2));
-    m_table.SetItemData(2, 1, NumberItem{std::nullopt, 0, 2, false, {}});
+    m_table.SetItemData(2, 1, NumberItem{std::nullopt, 0, 2, false, {}, {}, {}});
     m_table.SetBold(2, 1, true);
     Workbook workbook = Export(255);
     EXPECT_EQ(workbook.Find(QStringLiteral("A2"))->value, QStringLiteral("0.25"));
@@ -134,7 +134,7 @@ TEST_F(TableExportTest, ACellsKindFollowsItsValuesTypeNeverItsText)
         {kInfinity, "s", "inf"},
         {-kInfinity, "s", "-inf"},
         {std::numeric_limits<double>::quiet_NaN(), "s", "nan"},
-        {QVariant::fromValue(NumberItem{kInfinity, 0, 2, false, {}}), "s", nullptr},
+        {QVariant::fromValue(NumberItem{kInfinity, 0, 2, false, {}, {}, {}}), "s", nullptr},
     };
     m_table.SetRowCount(0);
     for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
