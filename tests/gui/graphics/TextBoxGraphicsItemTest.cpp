@@ -107,6 +107,9 @@ protected:
         m_view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
         m_view.Refresh();
+        // The refresh takes away the selector boxes the test view does not use: the scene
+        // takes their room before the clicks are placed.
+        QApplication::processEvents();
         Scene().SetMaximumRect(QRectF(-1000.0, -1000.0, 2000.0, 2000.0));
         Scene().SetViewRect(QRectF(0.0, 0.0, 100.0, 100.0));
     }

@@ -859,7 +859,9 @@ TEST_F(ActionCommandTest, AFailedPasteIntoTheGanttGridLeavesItShowingThePlanAndN
         }
 
         EXPECT_EQ(test::TakeMessageBoxTexts(Window()),
-                  std::vector<QString>{QStringLiteral("Incompatible units\nThe cell \"Quantity\" in row ") +
+                  std::vector<QString>{QStringLiteral("Incompatible units\nThe task has no material, which gives its quantity "
+                                                      "the unit. Give the task its material first, in a Material "
+                                                      "column or in Properties.\nThe cell \"Quantity\" in row ") +
                                        target.rowTitle + QStringLiteral(" cannot take \"2000 m3\".")});
         // The plan is as it was, and the grid shows it.
         EXPECT_EQ(project.rootTask()->children().size(), 2u);

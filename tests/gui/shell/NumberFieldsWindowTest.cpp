@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <QApplication>
+#include <QLocale>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -308,9 +309,9 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
     ASSERT_EQ(answerer.answered, 1);
     EXPECT_EQ(typedAmount, QStringLiteral("30OO"));
     EXPECT_FALSE(okWhileTyped);
-    EXPECT_EQ(amountMessage, QStringLiteral("\"30OO\" cannot be read here. Type a number, such as \"12.5\"."));
+    EXPECT_EQ(amountMessage, QStringLiteral("\"30OO\" cannot be read here. Type a number, such as \"%1\".").arg(QLocale().toString(12.5)));
     EXPECT_EQ(amountAfter, QStringLiteral("500"));
-    EXPECT_EQ(stationMessage, QStringLiteral("\"12OO\" cannot be read here. Type a number, such as \"12.5\"."));
+    EXPECT_EQ(stationMessage, QStringLiteral("\"12OO\" cannot be read here. Type a number, such as \"%1\".").arg(QLocale().toString(12.5)));
     EXPECT_EQ(stationAfter, QStringLiteral("300"));
     ASSERT_EQ(m_cut->GetOutgoingHauls().size(), 1U);
     const domain::Haul& haul = *m_cut->GetOutgoingHauls().front();

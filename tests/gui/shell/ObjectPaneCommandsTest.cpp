@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -275,10 +276,12 @@ TEST_F(ObjectPaneCommandsTest, DeleteInTheQuantitiesPaneActsOnTheIntervalAsksFir
         QApplication::processEvents();
         ASSERT_EQ(texts.size(), 1U);
         if (c.answer == nullptr) {
-            EXPECT_EQ(texts[0], QStringLiteral("Hauls of \"Cut A\" reach its quantity from 0 to 1,000. Delete them "
-                                               "in the Hauls pane first."));
+            EXPECT_EQ(texts[0], QStringLiteral("Hauls of \"Cut A\" reach its quantity from 0 to %1. Delete them "
+                                               "in the Hauls pane first.")
+                                    .arg(QLocale().toString(1000)));
         } else {
-            EXPECT_EQ(texts[0], QStringLiteral("Delete the quantity of \"Cut A\" from 1,000 to 2,000?"));
+            EXPECT_EQ(texts[0], QStringLiteral("Delete the quantity of \"Cut A\" from %1 to %2?")
+                                    .arg(QLocale().toString(1000), QLocale().toString(2000)));
         }
         EXPECT_EQ(Intervals(), c.after);
         // The task and its haul stay whatever the pane's row.
