@@ -506,8 +506,8 @@ TEST_F(ReportWindowTest, QuantitiesThatReadAlikeInThePlanDecimalsMakeOneGroup)
         {"values just off 1000 shown as 1000", 0, 1000.0 - 3e-10, 1000.0 + 3e-10,
          {QString(), QStringLiteral("1000 m3")}, 2 + 3 + 12},
         {"a tenth more, shown with one decimal", 1, 1000.3, 1000.3,
-         {QString(), QLocale().toString(1000.0, 'f', 1) + QStringLiteral(" m3"),
-          QLocale().toString(1000.3, 'f', 1) + QStringLiteral(" m3")}, 3 + 3 + 12},
+         {QString(), QStringLiteral("1000") + QLocale().decimalPoint() + QStringLiteral("0 m3"),
+          QStringLiteral("1000") + QLocale().decimalPoint() + QStringLiteral("3 m3")}, 3 + 3 + 12},
     };
     TickGroup(*m_window, 2, true);
     ASSERT_EQ(m_report->groupBy(), Report::ColumnList{"quantity_u"});
