@@ -115,7 +115,6 @@ protected:
         for (const char* name : {"Document", "Object", "View", "DocumentView"}) {
             ContextManager::Instance().RemoveContext(QString::fromUtf8(name));
         }
-        GetPreferences() = Preferences();
     }
 
     MainWindow& Window() { return *m_window; }

@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QStringList>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -262,6 +264,7 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
 {
     QString typedAmount;
     bool okWhileTyped = true;
+    QStringList listedWhileTyped;
     QString amountMessage;
     QString amountAfter;
     QString stationMessage;
@@ -285,6 +288,11 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
         typedAmount = amount.lineEdit()->text();
         Shoot(*dialog, QStringLiteral("new-haul-typed-letters.png"));
         okWhileTyped = dialog->GetButtonBox()->button(QDialogButtonBox::Ok)->isEnabled();
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (dialog->GetMessageLayout()->indexOf(label) >= 0 && !label->text().isEmpty()) {
+                listedWhileTyped.push_back(label->text());
+            }
+        }
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
         QApplication::processEvents();
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -309,6 +317,9 @@ TEST_F(NumberFieldsWindowTest, NewHaulShowsLettersInAnAmountAndRefusesThemKeepin
     ASSERT_EQ(answerer.answered, 1);
     EXPECT_EQ(typedAmount, QStringLiteral("30OO"));
     EXPECT_FALSE(okWhileTyped);
+    // The dialog's own list names the unreadable text, not an amount that is not positive.
+    EXPECT_EQ(listedWhileTyped, QStringList{QStringLiteral("\"30OO\" cannot be read here. Type a number, such as \"%1\".")
+                                                .arg(QLocale().toString(12.5))});
     EXPECT_EQ(amountMessage, QStringLiteral("\"30OO\" cannot be read here. Type a number, such as \"%1\".").arg(QLocale().toString(12.5)));
     EXPECT_EQ(amountAfter, QStringLiteral("500"));
     EXPECT_EQ(stationMessage, QStringLiteral("\"12OO\" cannot be read here. Type a number, such as \"%1\".").arg(QLocale().toString(12.5)));

@@ -672,7 +672,10 @@ void AddHaulDialog::UpdateDistance()
 void AddHaulDialog::ValidateSourceAmount()
 {
     const std::optional<double> amount = m_sourceAmountEdit->GetValue();
-    if (utils::IsLessOrEqual(amount.value_or(0.0), 0.0)) {
+    // Text that reads as no amount is named as such, not as an amount that is not positive.
+    if (const QString refusal = m_sourceAmountEdit->MakeRefusalText(); !refusal.isEmpty()) {
+        AddMessage(refusal, true);
+    } else if (utils::IsLessOrEqual(amount.value_or(0.0), 0.0)) {
         AddMessage(tr("Amount must be positive"), true);
     }
     ValidateStations(*m_sourceStartEdit, *m_sourceCenterEdit, *m_sourceEndEdit);
@@ -686,7 +689,10 @@ void AddHaulDialog::ValidateSourceAmount()
 void AddHaulDialog::ValidateDestinationAmount()
 {
     const std::optional<double> amount = m_destinationAmountEdit->GetValue();
-    if (utils::IsLessOrEqual(amount.value_or(0.0), 0.0)) {
+    // Text that reads as no amount is named as such, not as an amount that is not positive.
+    if (const QString refusal = m_destinationAmountEdit->MakeRefusalText(); !refusal.isEmpty()) {
+        AddMessage(refusal, true);
+    } else if (utils::IsLessOrEqual(amount.value_or(0.0), 0.0)) {
         AddMessage(tr("Amount must be positive"), true);
     }
     ValidateStations(*m_destinationStartEdit, *m_destinationCenterEdit, *m_destinationEndEdit);
