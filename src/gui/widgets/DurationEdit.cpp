@@ -1,6 +1,5 @@
 #include "gui/widgets/DurationEdit.h"
 
-#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -32,11 +31,7 @@ bool DurationEdit::IsAcceptableText() const
 
 bool DurationEdit::TakeOrRefuseText()
 {
-    // In a cell the item delegate reads the text with the cell's own value, and refuses it.
-    const QWidget* viewport = parentWidget();
-    const bool inCell =
-        viewport != nullptr && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) != nullptr;
-    if (inCell || IsAcceptableText()) {
+    if (IsCellEditor(*this) || IsAcceptableText()) {
         m_acceptedText = text();
         return true;
     }
@@ -56,8 +51,7 @@ void DurationEdit::focusInEvent(QFocusEvent* event)
 
 void DurationEdit::focusOutEvent(QFocusEvent* event)
 {
-    // A context menu or another window in front does not end the edit.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+    if (EndsEdit(*event)) {
         TakeOrRefuseText();
     }
     QLineEdit::focusOutEvent(event);

@@ -149,9 +149,7 @@ void NumberEdit::SetAcceptedText(const QString& text)
 
 bool NumberEdit::TakeOrRefuseText()
 {
-    // In a cell the item delegate reads the text with the cell's own value, and refuses it.
-    const QWidget* viewport = parentWidget();
-    if (viewport != nullptr && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) != nullptr) {
+    if (IsCellEditor(*this)) {
         return true;
     }
     const QString refusal = MakeRefusalText();
@@ -174,8 +172,7 @@ void NumberEdit::focusInEvent(QFocusEvent* event)
 
 void NumberEdit::focusOutEvent(QFocusEvent* event)
 {
-    // A context menu or another window in front does not end the edit.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+    if (EndsEdit(*event)) {
         TakeOrRefuseText();
     }
     QAbstractSpinBox::focusOutEvent(event);
@@ -253,6 +250,18 @@ void RefuseTypedText(QLineEdit& field, const QString& accepted, const QString& r
     field.setText(accepted);
     field.setModified(false);
     ReportException(std::make_exception_ptr(Exception(refusal)));
+}
+
+bool IsCellEditor(const QWidget& editor)
+{
+    // A cell's editor lives in the viewport of its item view.
+    const QWidget* viewport = editor.parentWidget();
+    return viewport != nullptr && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) != nullptr;
+}
+
+bool EndsEdit(const QFocusEvent& event)
+{
+    return event.reason() != Qt::PopupFocusReason && event.reason() != Qt::ActiveWindowFocusReason;
 }
 
 }  // namespace mw::gui

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
+class QFocusEvent;
 class QLineEdit;
 
 
@@ -106,5 +107,11 @@ private:
 /// Ends the edit of a field whose text is refused: `accepted` comes back before the refusal
 /// opens, as the message taking the focus ends the editing once more.
 void RefuseTypedText(QLineEdit& field, const QString& accepted, const QString& refusal);
+/// Whether `editor` is a cell's editor, whose text the item delegate reads with the cell's own
+/// value and refuses there.
+bool IsCellEditor(const QWidget& editor);
+/// Whether a loss of the focus ends a field's edit: a context menu or another window in front
+/// does not.
+bool EndsEdit(const QFocusEvent& event);
 
 }  // namespace mw::gui
