@@ -16,7 +16,6 @@
 #include "domain/locations/Location.h"
 #include "domain/project/Project.h"
 #include "domain/scheduling/UsageBreak.h"
-#include "domain/scheduling/TaskGraph.h"
 #include "domain/tasks/Task.h"
 #include "domain/tasks/TaskParents.h"
 #include "gui/foundation/ClassIdTranslator.h"
@@ -210,17 +209,7 @@ std::vector<domain::TaskParentChange> GetDropTaskMoves(const std::vector<DropMov
 /// none gets its first child while it has something to lose.
 bool IsPlainDrop(const std::vector<DropMove>& moves)
 {
-    const std::vector<domain::TaskParentChange> changes = GetDropTaskMoves(moves);
-    if (changes.empty()) {
-        return true;
-    }
-    std::vector<domain::TaskGraph::LinkEnds> ends;
-    std::vector<const domain::Task*> parents;
-    for (const domain::TaskParentChange& change : changes) {
-        ends.emplace_back(change.task, change.parent);
-        parents.push_back(change.parent);
-    }
-    return domain::CanSetTaskParents(changes.front().task->GetProject(), ends) && FindLosingSumTasks(parents).empty();
+    return AreQuietTaskParents(GetDropTaskMoves(moves));
 }
 
 /// Makes the moves in one step, each object found again by its id: one gone since the drop

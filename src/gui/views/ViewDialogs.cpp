@@ -72,7 +72,10 @@ bool ConfirmNewSumTasks(const std::vector<const domain::Task*>& tasks, const QSt
     return confirm && confirm(losing, title, parent);
 }
 
-bool CheckTaskParents(const std::vector<domain::TaskParentChange>& changes, const QString& title, QWidget* parent)
+namespace {
+
+/// Whether every move may be made, in one pass over the graph for the whole set.
+bool CanMakeTaskParents(const std::vector<domain::TaskParentChange>& changes)
 {
     if (changes.empty()) {
         return true;
@@ -83,10 +86,30 @@ bool CheckTaskParents(const std::vector<domain::TaskParentChange>& changes, cons
     for (const domain::TaskParentChange& change : changes) {
         moves.emplace_back(change.task, change.parent != nullptr ? change.parent : project.rootTask());
     }
-    // One pass over the graph for the whole set; only a refused set is looked at move by move.
-    if (domain::CanSetTaskParents(project, moves)) {
+    return domain::CanSetTaskParents(project, moves);
+}
+
+/// The new parents that the moves give a child task.
+std::vector<const domain::Task*> GetNewTaskParents(const std::vector<domain::TaskParentChange>& changes)
+{
+    std::vector<const domain::Task*> parents;
+    for (const domain::TaskParentChange& change : changes) {
+        if (change.parent != nullptr && change.task->GetTaskParent() != change.parent) {
+            parents.push_back(change.parent);
+        }
+    }
+    return parents;
+}
+
+}  // namespace
+
+bool CheckTaskParents(const std::vector<domain::TaskParentChange>& changes, const QString& title, QWidget* parent)
+{
+    // Only a refused set is looked at move by move.
+    if (CanMakeTaskParents(changes)) {
         return true;
     }
+    const domain::Project& project = changes.front().task->GetProject();
     QString refusal;
     for (const domain::TaskParentChange& change : changes) {
         if (change.parent != nullptr) {
@@ -108,16 +131,12 @@ bool CheckTaskParents(const std::vector<domain::TaskParentChange>& changes, cons
 
 bool ConfirmTaskParents(const std::vector<domain::TaskParentChange>& changes, const QString& title, QWidget* parent)
 {
-    if (!CheckTaskParents(changes, title, parent)) {
-        return false;
-    }
-    std::vector<const domain::Task*> parents;
-    for (const domain::TaskParentChange& change : changes) {
-        if (change.parent != nullptr && change.task->GetTaskParent() != change.parent) {
-            parents.push_back(change.parent);
-        }
-    }
-    return ConfirmNewSumTasks(parents, title, parent);
+    return CheckTaskParents(changes, title, parent) && ConfirmNewSumTasks(GetNewTaskParents(changes), title, parent);
+}
+
+bool AreQuietTaskParents(const std::vector<domain::TaskParentChange>& changes)
+{
+    return CanMakeTaskParents(changes) && FindLosingSumTasks(GetNewTaskParents(changes)).empty();
 }
 
 }  // namespace mw::gui

@@ -75,5 +75,8 @@ bool CheckTaskParents(const std::vector<domain::TaskParentChange>& changes, cons
 /// CheckTaskParents, and then ConfirmNewSumTasks over the parents that would get their first
 /// child task. Call it before the change's transaction: nothing changes while it asks.
 bool ConfirmTaskParents(const std::vector<domain::TaskParentChange>& changes, const QString& title, QWidget* parent);
+/// Whether ConfirmTaskParents would go on without a word: no move is refused and no new
+/// parent has something to lose.
+bool AreQuietTaskParents(const std::vector<domain::TaskParentChange>& changes);
 
 }  // namespace mw::gui
