@@ -263,6 +263,9 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
                     // Reported, but the stored state is the same: not part of the step.
                     continue;
                 }
+                if (committed != nullptr && !replaced) {
+                    result.changedProperties.try_emplace(id, FindChangedProperties(*committed, record));
+                }
                 times.emplace_back(&object, object.GetModificationTime());
                 object.UpdateModificationTime();
                 const auto& time = object.GetModificationTime();
@@ -353,7 +356,9 @@ DiffStats HistoryManager::Redo()
         MW_LOG(utils::Severity::Info) << "Redo: " << next.GetMessage();
     }
     SetHead(next);
+    ObjectIdMap<DiffStats::PropertyNames> names = FindChangesFromFull(next.m_objects);
     DiffStats result = RestoreHead(false);
+    AddChangedProperties(result, std::move(names));
     m_changesSignal.Emit(DiffStats(result));
     return result;
 }
@@ -477,6 +482,7 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
     const bool checked = m_fullSnapshotChecked;
     // A restore that fails half way leaves the full snapshot to the whole check.
     m_fullSnapshotChecked = false;
+    ObjectIdMap<DiffStats::PropertyNames> names = FindChangesFromFull(m_head->m_objects, &ids);
     m_fullSnapshot->CopyObjectsAt(*m_head, ids);
     m_head->RestoreAndValidateObjectsAt(m_objectManager, ids);
     m_fullSnapshotChecked = checked;
@@ -488,7 +494,63 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
     MarkFullSnapshotChecked();
     DiffStats result = MakePendingDiff();
     ClearPendingChanges();
+    AddChangedProperties(result, std::move(names));
     return result;
+}
+
+ObjectIdMap<DiffStats::PropertyNames> HistoryManager::FindChangesFromFull(const Snapshot::ObjectMap& records,
+                                                                         const ObjectIdSet* ids) const
+{
+    // The live objects hold the full snapshot's state until the restore: what a record of
+    // `records` differs in from the full one is what its restore changes.
+    ObjectIdMap<DiffStats::PropertyNames> names;
+    const auto& committed = m_fullSnapshot->m_objects;
+    const auto add = [&](const ObjectIdType& id, const SnapshotObject& record) {
+        if (const auto it = committed.find(id); it != committed.end()) {
+            names.try_emplace(id, FindChangedProperties(it->second, record));
+        }
+    };
+    if (ids == nullptr) {
+        for (const auto& [id, record] : records) {
+            add(id, record);
+        }
+    } else {
+        for (const ObjectIdType& id : *ids) {
+            if (const auto it = records.find(id); it != records.end()) {
+                add(id, it->second);
+            }
+        }
+    }
+    return names;
+}
+
+void HistoryManager::AddChangedProperties(DiffStats& changes, ObjectIdMap<DiffStats::PropertyNames>&& names) const
+{
+    // Those made again in place of another keep no names.
+    std::vector<ObjectIdType> others;
+    for (const ObjectIdType& id : changes.changed) {
+        if (auto it = names.find(id); it != names.end()) {
+            changes.changedProperties.insert_or_assign(id, std::move(it->second));
+        } else {
+            others.push_back(id);
+        }
+    }
+    // A few objects that the restore changed through others (the project's timing flag):
+    // their live state against the committed one. Many are left unnamed, as costly.
+    constexpr std::size_t kMostCompared = 64;
+    if (others.size() > kMostCompared) {
+        return;
+    }
+    const auto& committed = m_fullSnapshot->m_objects;
+    for (const ObjectIdType& id : others) {
+        const auto it = committed.find(id);
+        const StateObject* object = m_objectManager.GetObject(id);
+        if (it == committed.end() || object == nullptr) {
+            continue;
+        }
+        Snapshot live(Snapshot::MakeTag(), {}, nullptr, 1);
+        changes.changedProperties.insert_or_assign(id, FindChangedProperties(it->second, live.StoreObject(*object)));
+    }
 }
 
 DiffStats HistoryManager::MakePendingDiff() const

@@ -12,6 +12,7 @@ namespace mw::serialization {
 
 class ObjectManager;
 class Snapshot;
+class SnapshotObject;
 
 /// The undo history of one state manager: a tree of steps (snapshots) with a head, the
 /// changes pending since the last commit, and the full snapshot, which holds the committed
@@ -105,6 +106,13 @@ private:
     /// The pending sets as the changes of a step: an id destroyed and made again is both
     /// destroyed and created, since its live object is another one.
     DiffStats MakePendingDiff() const;
+    /// For the ids of `records` (of those among `ids`, when given) that the full snapshot
+    /// stores too: the properties whose stored values differ from the full snapshot's.
+    ObjectIdMap<DiffStats::PropertyNames> FindChangesFromFull(const ObjectIdMap<SnapshotObject>& records,
+                                                             const ObjectIdSet* ids = nullptr) const;
+    /// Gives the changed ids of `changes` their names from `names`, and a few others theirs
+    /// from their live state.
+    void AddChangedProperties(DiffStats& changes, ObjectIdMap<DiffStats::PropertyNames>&& names) const;
     /// Moves the ids destroyed and made again since the commit from `changes.changed` into
     /// both `changes.created` and `changes.destroyed`.
     void AddReplaced(DiffStats& changes) const;

@@ -644,4 +644,35 @@ bool SnapshotObject::operator==(const SnapshotObject& other) const
     return true;
 }
 
+std::vector<std::string> FindChangedProperties(const SnapshotObject& before, const SnapshotObject& after)
+{
+    std::vector<std::string> names;
+    const SnapshotFieldMap& beforeFields = before.GetFields();
+    const SnapshotFieldMap& afterFields = after.GetFields();
+    if (beforeFields.GetStorageAddress() == afterFields.GetStorageAddress()) {
+        return names;
+    }
+    const auto add = [&names](const std::string& id) {
+        const std::string_view name = std::string_view(id).substr(0, id.find('['));
+        // Subfields follow their container, so the name just added is the likely repeat.
+        if (names.empty() || names.back() != name) {
+            names.emplace_back(name);
+        }
+    };
+    for (const auto& [id, field] : beforeFields) {
+        const SnapshotField* other = afterFields.Find(id);
+        if (other == nullptr || !(*other == field)) {
+            add(id);
+        }
+    }
+    for (const auto& [id, field] : afterFields) {
+        if (beforeFields.Find(id) == nullptr) {
+            add(id);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 }  // namespace mw::serialization

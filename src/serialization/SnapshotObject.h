@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -152,5 +153,9 @@ private:
     DateType m_creationTime;
     DateType m_modificationTime;
 };
+
+/// The names of the properties whose fields differ between two records of one object, sorted
+/// and each once; a subfield ("tasks[3]") counts as its property ("tasks").
+std::vector<std::string> FindChangedProperties(const SnapshotObject& before, const SnapshotObject& after);
 
 }  // namespace mw::serialization

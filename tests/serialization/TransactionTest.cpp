@@ -519,4 +519,106 @@ TEST(TransactionRollbackTest, TellsTheHistorysAndTheTransactionsListenersWhatItU
     });
 }
 
+
+/// The names a change list gives the id, or "unknown".
+std::string NamesOf(const DiffStats& changes, const ObjectIdType& id)
+{
+    const auto it = changes.changedProperties.find(id);
+    if (it == changes.changedProperties.end()) {
+        return "unknown";
+    }
+    std::string text;
+    for (const std::string& name : it->second) {
+        text += (text.empty() ? "" : ",") + name;
+    }
+    return text;
+}
+
+TEST_F(TransactionTest, TheChangesOfACommitItsUndoAndItsRedoNameTheChangedProperties)
+{
+    Item& other = doc.CreateCommitted<Item>();
+    Item& untouched = doc.CreateCommitted<Item>();
+    EndCounter counter(doc.Transactions());
+    {
+        Transaction transaction(doc.Transactions());
+        item.count.Set(3);
+        item.links.Set({&other, &untouched});
+        other.name.Set("other");
+        // Reported but set back: no change at all.
+        untouched.count.Set(1);
+        untouched.count.Set(0);
+        transaction.Commit("edit");
+    }
+    EXPECT_EQ(NamesOf(counter.last, item.GetObjectId()), "count,links");
+    EXPECT_EQ(NamesOf(counter.last, other.GetObjectId()), "name");
+    EXPECT_EQ(counter.last.changed.count(untouched.GetObjectId()), 0u);
+    {
+        // A second element of the list only.
+        Transaction transaction(doc.Transactions());
+        item.links.Set({&other, &item});
+        transaction.Commit("edit list");
+    }
+    EXPECT_EQ(NamesOf(counter.last, item.GetObjectId()), "links");
+
+    doc.manager.SetTransactionRequired(false);
+    const DiffStats undone = doc.History().Undo();
+    EXPECT_EQ(NamesOf(undone, item.GetObjectId()), "links");
+    const DiffStats undoneFirst = doc.History().Undo();
+    EXPECT_EQ(NamesOf(undoneFirst, item.GetObjectId()), "count,links");
+    EXPECT_EQ(NamesOf(undoneFirst, other.GetObjectId()), "name");
+    const DiffStats redone = doc.History().Redo();
+    EXPECT_EQ(NamesOf(redone, item.GetObjectId()), "count,links");
+    EXPECT_EQ(NamesOf(redone, other.GetObjectId()), "name");
+    EXPECT_EQ(item.count.Get(), 3);
+}
+
+/// Merges every change list the history announces, as the main window does.
+struct HistoryChanges : mw::signals::Observer {
+    explicit HistoryChanges(HistoryManager& history)
+    {
+        history.GetChangesSignal().Connect(*this, [this](const DiffStats& diff) {
+            ++calls;
+            last.Merge(diff);
+        });
+    }
+    int calls = 0;
+    DiffStats last;
+};
+
+TEST_F(TransactionTest, MergedChangesNameWhatEitherChangedAndNothingWhereOneDoesNotKnow)
+{
+    Item& other = doc.CreateCommitted<Item>();
+    HistoryChanges counter(doc.History());
+    {
+        Transaction outer(doc.Transactions());
+        item.count.Set(1);
+        {
+            Transaction inner(doc.Transactions());
+            item.name.Set("inner");
+            other.count.Set(2);
+            inner.Commit("inner");
+        }
+        item.ratio.Set(0.5);
+        outer.Commit("outer");
+    }
+    // The inner transaction's start commits what the outer one changed so far.
+    ASSERT_GE(counter.calls, 2);
+    EXPECT_EQ(NamesOf(counter.last, item.GetObjectId()), "count,name,ratio");
+    EXPECT_EQ(NamesOf(counter.last, other.GetObjectId()), "count");
+
+    // A record that names nothing for an id leaves it unknown whichever comes first.
+    DiffStats unnamed;
+    unnamed.changed.insert(item.GetObjectId());
+    DiffStats named = counter.last;
+    named.Merge(unnamed);
+    EXPECT_EQ(NamesOf(named, item.GetObjectId()), "unknown");
+    EXPECT_EQ(NamesOf(named, other.GetObjectId()), "count");
+    unnamed.Merge(counter.last);
+    EXPECT_EQ(NamesOf(unnamed, item.GetObjectId()), "unknown");
+    EXPECT_EQ(NamesOf(unnamed, other.GetObjectId()), "count");
+    EXPECT_TRUE(counter.last.ChangesOnly(other.GetObjectId(), {"count", "name"}));
+    EXPECT_FALSE(counter.last.ChangesOnly(item.GetObjectId(), {"count", "name"}));
+    EXPECT_FALSE(unnamed.ChangesOnly(item.GetObjectId(), {"count", "name", "ratio"}));
+}
+
 }  // namespace
