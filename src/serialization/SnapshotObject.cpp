@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <charconv>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -644,6 +646,74 @@ bool SnapshotObject::operator==(const SnapshotObject& other) const
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kDynamicField = "_dynamic";
+
+/// The dynamic values of a record by name: each entry's fields after "_dynamic[i][1]", by
+/// what follows the entry's index ("[1]", "[1][0]", ...).
+std::map<std::string_view, std::vector<std::pair<std::string_view, const SnapshotField*>>>
+ReadDynamicEntries(const SnapshotFieldMap& fields)
+{
+    std::map<std::size_t, std::string_view> names;
+    std::vector<std::pair<std::size_t, std::pair<std::string_view, const SnapshotField*>>> values;
+    // A record may keep the fields of entries beyond the list's count, which no reader reads.
+    const SnapshotField* list = fields.Find(kDynamicField);
+    const std::size_t count =
+        list != nullptr && list->GetType() == SnapshotField::FT_CONTAINER ? std::size_t(list->GetDataSize()) : 0;
+    for (const auto& [id, field] : fields) {
+        const std::string_view text(id);
+        if (text.size() <= kDynamicField.size() || text.substr(0, kDynamicField.size()) != kDynamicField ||
+            text[kDynamicField.size()] != '[') {
+            continue;
+        }
+        const std::size_t close = text.find(']', kDynamicField.size());
+        if (close == std::string_view::npos) {
+            continue;
+        }
+        std::size_t index = 0;
+        const char* first = text.data() + kDynamicField.size() + 1;
+        if (std::from_chars(first, text.data() + close, index).ec != std::errc() || index >= count) {
+            continue;
+        }
+        const std::string_view rest = text.substr(close + 1);
+        if (rest == "[0]" && field.GetType() == SnapshotField::FT_STRING) {
+            names.emplace(index, field.GetString());
+        } else {
+            values.push_back({index, {rest, &field}});
+        }
+    }
+    std::map<std::string_view, std::vector<std::pair<std::string_view, const SnapshotField*>>> entries;
+    for (const auto& [index, name] : names) {
+        entries[name];
+    }
+    for (const auto& [index, value] : values) {
+        if (const auto name = names.find(index); name != names.end()) {
+            entries[name->second].push_back(value);
+        }
+    }
+    for (auto& [name, fieldsOfName] : entries) {
+        std::sort(fieldsOfName.begin(), fieldsOfName.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    return entries;
+}
+
+/// Whether two entries' fields agree in everything but their index.
+bool AreSameEntry(const std::vector<std::pair<std::string_view, const SnapshotField*>>& a,
+                  const std::vector<std::pair<std::string_view, const SnapshotField*>>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        const SnapshotField& p = *x.second;
+        const SnapshotField& q = *y.second;
+        return x.first == y.first && p.GetType() == q.GetType() && p.GetDataSize() == q.GetDataSize() &&
+               (p.GetData() == nullptr) == (q.GetData() == nullptr) &&
+               (p.GetData() == nullptr || std::memcmp(p.GetData(), q.GetData(), p.GetDataSize()) == 0);
+    });
+}
+
+}  // namespace
+
 std::vector<std::string> FindChangedProperties(const SnapshotObject& before, const SnapshotObject& after)
 {
     std::vector<std::string> names;
@@ -652,8 +722,14 @@ std::vector<std::string> FindChangedProperties(const SnapshotObject& before, con
     if (beforeFields.GetStorageAddress() == afterFields.GetStorageAddress()) {
         return names;
     }
-    const auto add = [&names](const std::string& id) {
+    bool dynamic = false;
+    const auto add = [&names, &dynamic](const std::string& id) {
         const std::string_view name = std::string_view(id).substr(0, id.find('['));
+        if (name == kDynamicField) {
+            // Named below by the values that differ.
+            dynamic = true;
+            return;
+        }
         // Subfields follow their container, so the name just added is the likely repeat.
         if (names.empty() || names.back() != name) {
             names.emplace_back(name);
@@ -668,6 +744,23 @@ std::vector<std::string> FindChangedProperties(const SnapshotObject& before, con
     for (const auto& [id, field] : afterFields) {
         if (beforeFields.Find(id) == nullptr) {
             add(id);
+        }
+    }
+    if (dynamic) {
+        // The dynamic values are one list in name order: one value added moves those after
+        // it to other fields, so they are compared by their names.
+        const auto was = ReadDynamicEntries(beforeFields);
+        const auto now = ReadDynamicEntries(afterFields);
+        for (const auto& [name, fields] : was) {
+            const auto it = now.find(name);
+            if (it == now.end() || !AreSameEntry(fields, it->second)) {
+                names.emplace_back(name);
+            }
+        }
+        for (const auto& [name, fields] : now) {
+            if (was.count(name) == 0) {
+                names.emplace_back(name);
+            }
         }
     }
     std::sort(names.begin(), names.end());

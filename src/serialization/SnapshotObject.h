@@ -155,7 +155,8 @@ private:
 };
 
 /// The names of the properties whose fields differ between two records of one object, sorted
-/// and each once; a subfield ("tasks[3]") counts as its property ("tasks").
+/// and each once; a subfield ("tasks[3]") counts as its property ("tasks"), and a dynamic value
+/// goes by its own name.
 std::vector<std::string> FindChangedProperties(const SnapshotObject& before, const SnapshotObject& after);
 
 }  // namespace mw::serialization

@@ -559,8 +559,25 @@ TEST_F(TransactionTest, TheChangesOfACommitItsUndoAndItsRedoNameTheChangedProper
         transaction.Commit("edit list");
     }
     EXPECT_EQ(NamesOf(counter.last, item.GetObjectId()), "links");
+    {
+        Transaction transaction(doc.Transactions());
+        other.SetDynamicProperty("view/row", 3);
+        other.SetDynamicProperty("view/zoom", 2.0);
+        transaction.Commit("marks");
+    }
+    {
+        // A value put before the others moves them to other fields: only it is named, and
+        // the one that changed.
+        Transaction transaction(doc.Transactions());
+        other.SetDynamicProperty("view/expanded", false);
+        other.SetDynamicProperty("view/zoom", 4.0);
+        transaction.Commit("more marks");
+    }
+    EXPECT_EQ(NamesOf(counter.last, other.GetObjectId()), "view/expanded,view/zoom");
 
     doc.manager.SetTransactionRequired(false);
+    EXPECT_EQ(NamesOf(doc.History().Undo(), other.GetObjectId()), "view/expanded,view/zoom");
+    EXPECT_EQ(NamesOf(doc.History().Undo(), other.GetObjectId()), "view/row,view/zoom");
     const DiffStats undone = doc.History().Undo();
     EXPECT_EQ(NamesOf(undone, item.GetObjectId()), "links");
     const DiffStats undoneFirst = doc.History().Undo();
