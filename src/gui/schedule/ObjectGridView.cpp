@@ -166,6 +166,25 @@ bool IsPlanContent(const domain::Object& object)
            id == domain::ActualHaul::GetStaticClassId();
 }
 
+/// Whether the change list knows an object's change to be only in what the rows of a plan view
+/// never read: the counters behind the automatic names, the project's flag of timings to work
+/// out again (the rescheduled tasks are changed themselves), and a location's list of the
+/// objects on it.
+bool ChangesOnlyBookkeeping(const serialization::DiffStats& changes, const domain::Object& object)
+{
+    const serialization::ClassIdType& id = object.GetClassId();
+    if (id == domain::Project::GetStaticClassId()) {
+        return changes.ChangesOnly(object.GetObjectId(), {"classSequences", "timingsDirty"});
+    }
+    if (id == domain::Material::GetStaticClassId()) {
+        return changes.ChangesOnly(object.GetObjectId(), {"lastTaskId"});
+    }
+    if (id == domain::Location::GetStaticClassId()) {
+        return changes.ChangesOnly(object.GetObjectId(), {"objects"});
+    }
+    return false;
+}
+
 /// Whether the filter's verdict on an object of `rowClass` can follow other objects: through
 /// the class filters that decide it (their conditions may read worked-out values) or the
 /// dropping of locations and materials that no passing task works on. Objects of the other
@@ -775,6 +794,10 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             // The view settings, a filter, a calendar, the project's dates: any of them can
             // change which rows there are or what their cells say. Other plan objects can
             // only through columns worked out from them.
+            if (ChangesOnlyBookkeeping(changes, *object) &&
+                (build.filter == nullptr || !CanFilterFollowOthers(*build.filter, m_classId))) {
+                continue;
+            }
             if (!IsPlanContent(*object) || isShown(object->GetClassId())) {
                 return false;
             }

@@ -947,6 +947,7 @@ void View::UpdateStale()
         m_stale = false;
         m_staleWhole = false;
         m_staleChanges.Clear();
+        ++m_rebuildCount;
         UpdateContents();
         FinishUpdate();
         return;
@@ -955,6 +956,7 @@ void View::UpdateStale()
     m_staleChanges.Clear();
     m_stale = false;
     if (!UpdateChanged(changes)) {
+        ++m_rebuildCount;
         UpdateContents();
     }
     FinishUpdate();

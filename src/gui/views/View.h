@@ -160,6 +160,8 @@ public:
     void RefreshWhenShown();
     /// Brings a view that waits to be shown up to date now, as a command that acts on it needs.
     void UpdateIfStale();
+    /// How many changes the view took by building its contents anew instead of in place.
+    int GetRebuildCount() const noexcept { return m_rebuildCount; }
 
     /// Builds the context menu from the selection, the preferences and the view's own
     /// entries and runs it at the global position. `table` is the grid table of a
@@ -219,6 +221,8 @@ private:
     mutable HeldObjects m_clipboardIds;
     QTimer* m_refreshTimer = nullptr;
     /// The changes since the last update, kept while the view is not visible.
+    /// How many times a change was taken by building the contents anew.
+    int m_rebuildCount = 0;
     serialization::DiffStats m_staleChanges;
     bool m_stale = false;
     /// The view waits for its whole Refresh, not for the kept changes only.
