@@ -514,9 +514,8 @@ void GraphicalView::UpdateGridContents()
     ASSERT(!m_grid);
 }
 
-void GraphicalView::UpdateContents()
+void GraphicalView::ClearScene()
 {
-    DocumentView::UpdateContents();
     const InputMode mode = GetMode();
     m_inputHandler.reset();
     // The scene polishes new items from the event loop; clearing it before then looks each
@@ -538,6 +537,20 @@ void GraphicalView::UpdateContents()
     if (m_graphics != nullptr) {
         m_graphics->RebuildAxes();
     }
+}
+
+void GraphicalView::RedrawScene()
+{
+    ClearScene();
+    SyncSceneToGrid();
+    AddGraphicsObjectItems();
+    OnSelectionChanged(GetSelection(), ObjectSet());
+}
+
+void GraphicalView::UpdateContents()
+{
+    DocumentView::UpdateContents();
+    ClearScene();
     if (m_grid != nullptr) {
         m_grid->BeginUpdate();
         UpdateGridContents();

@@ -311,6 +311,11 @@ protected:
 
     void SyncSceneToGrid();
     void AddGraphicsObjectItems();
+    /// The scene's items and axes made anew for the grid's rows as they stand, as a rebuild
+    /// makes them after its rows.
+    void RedrawScene();
+    /// Takes every item out of the scene and makes its axes anew; the input mode stays.
+    void ClearScene();
     /// Takes the item out of the registry; it stays in the scene, and the caller deletes it.
     void ForgetItem(QGraphicsItem* item);
     void UpdateCursorPosition(const QPoint& position, bool inside);

@@ -243,6 +243,11 @@ bool GanttView::UpdateChanged(const serialization::DiffStats& changes)
         !ObjectGridView::UpdateChanged(changes)) {
         return false;
     }
+    if (GetSplice().first != -1) {
+        // Rows came, went or moved: the bars are drawn again for the rows as they stand.
+        RedrawScene();
+        return true;
+    }
     if (GetChangedRows().empty() && GetChangedLinks().empty()) {
         return true;
     }

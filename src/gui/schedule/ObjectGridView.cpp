@@ -589,6 +589,184 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
     }
 }
 
+bool ObjectGridView::SpliceRows(RowBuild& build)
+{
+    Table& grid = *GetGrid();
+    domain::Project* project = GetProject();
+    domain::Object* root = project != nullptr ? project->GetRoot(m_classId) : nullptr;
+    const int oldCount = static_cast<int>(m_objectOfRow.size());
+    // The grid holds the entry row below the objects' rows.
+    if (root == nullptr || build.columns.empty() || grid.GetRowCount() != oldCount + 1) {
+        return false;
+    }
+    // Only rows in the tree's order: a stored order moves rows that no change names.
+    for (const RowShape& shape : m_rowShapes) {
+        if (shape.orderKey != INT_MAX) {
+            return false;
+        }
+    }
+    // The rows as a rebuild would place them: each with its object (null for a blank row), the
+    // place of its parent row and its outline level.
+    struct Planned {
+        domain::Object* object;
+        int parent;
+        int level;
+        int blanks;
+        bool expanded;
+    };
+    std::vector<Planned> plan;
+    plan.reserve(m_objectOfRow.size() + 16);
+    bool ordered = true;
+    struct Walk {
+        domain::Object* object;
+        int parentRow;
+        int level;
+    };
+    std::vector<Walk> stack{{root, -1, 0}};
+    while (!stack.empty() && ordered) {
+        const Walk at = stack.back();
+        stack.pop_back();
+        int childParent = at.parentRow;
+        int childLevel = at.level;
+        if (IsAdmitted(*at.object, build)) {
+            if (at.object->GetPropertyValue<int>(m_rowProperty, INT_MAX) != INT_MAX) {
+                ordered = false;
+                break;
+            }
+            const int blanks = at.object->GetPropertyValue<int>(m_emptyRowsProperty, 0);
+            for (int i = 0; i < blanks; ++i) {
+                plan.push_back({nullptr, at.parentRow, at.level, 0, true});
+            }
+            plan.push_back({at.object, at.parentRow, at.level, blanks,
+                            at.object->GetPropertyValue<bool>(m_expandedProperty, true)});
+            childParent = static_cast<int>(plan.size()) - 1;
+            childLevel = at.level + 1;
+        }
+        const domain::ObjectList& children = at.object->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back({*it, childParent, childLevel});
+        }
+    }
+    if (!ordered) {
+        return false;
+    }
+    const int newCount = static_cast<int>(plan.size());
+    // The rows as they stand, by the same measures.
+    const auto sameRow = [&](int oldRow, int newRow) {
+        const Planned& planned = plan[static_cast<std::size_t>(newRow)];
+        const RowShape& shape = m_rowShapes[static_cast<std::size_t>(oldRow)];
+        if (m_objectOfRow[static_cast<std::size_t>(oldRow)] != planned.object ||
+            grid.GetRowLevel(oldRow) != planned.level) {
+            return false;
+        }
+        const int oldParent = grid.GetRowParent(oldRow);
+        const domain::Object* oldParentObject = GetBuiltObjectOfRow(oldParent);
+        const domain::Object* newParentObject =
+            planned.parent == -1 ? nullptr : plan[static_cast<std::size_t>(planned.parent)].object;
+        if ((oldParent == -1) != (planned.parent == -1) || oldParentObject != newParentObject) {
+            return false;
+        }
+        return planned.object == nullptr || (shape.blanks == planned.blanks && shape.expanded == planned.expanded);
+    };
+    int first = 0;
+    while (first < oldCount && first < newCount && sameRow(first, first)) {
+        ++first;
+    }
+    int kept = 0;
+    while (kept < oldCount - first && kept < newCount - first && sameRow(oldCount - 1 - kept, newCount - 1 - kept)) {
+        ++kept;
+    }
+    // Whole top-level branches are taken out and put in again, so that no row outside them has
+    // its parent inside.
+    const auto startsBranch = [&](int row) {
+        return (row >= oldCount || grid.GetRowLevel(row) == 0) &&
+               (row >= newCount || plan[static_cast<std::size_t>(row)].level == 0);
+    };
+    while (first > 0 && !startsBranch(first)) {
+        --first;
+    }
+    while (kept > 0 && plan[static_cast<std::size_t>(newCount - kept)].level != 0) {
+        --kept;
+    }
+    const int oldEnd = oldCount - kept;
+    const int newEnd = newCount - kept;
+    if (first >= oldEnd && first >= newEnd) {
+        return true;
+    }
+    // A change that reaches most rows (a sort written back, a new filter) is a rebuild's work.
+    constexpr int kMostSplicedRows = 4000;
+    if (oldEnd - first > kMostSplicedRows || newEnd - first > kMostSplicedRows) {
+        return false;
+    }
+
+    StandardItemModel& model = grid.GetModel();
+    if (oldEnd > first) {
+        grid.RemoveRows(first, oldEnd - first);
+    }
+    if (newEnd > first) {
+        model.insertRows(first, newEnd - first);
+    }
+    // The objects of the rows taken out may be gone: they are keys only.
+    for (int row = first; row < oldEnd; ++row) {
+        if (domain::Object* gone = m_objectOfRow[static_cast<std::size_t>(row)]) {
+            m_rowOfObject.erase(gone);
+            m_builtChildren.erase(gone);
+        }
+    }
+    m_objectOfRow.erase(m_objectOfRow.begin() + first, m_objectOfRow.begin() + oldEnd);
+    m_rowShapes.erase(m_rowShapes.begin() + first, m_rowShapes.begin() + oldEnd);
+    m_objectOfRow.insert(m_objectOfRow.begin() + first, static_cast<std::size_t>(newEnd - first), nullptr);
+    m_rowShapes.insert(m_rowShapes.begin() + first, static_cast<std::size_t>(newEnd - first), RowShape{INT_MAX, 0, true});
+    {
+        const utils::ScopedValueRollback building(m_build, &build);
+        for (int row = first; row < newEnd; ++row) {
+            const Planned& planned = plan[static_cast<std::size_t>(row)];
+            if (planned.object == nullptr) {
+                grid.SetData(row, 0, row + 1, kRowIdRole);
+            } else {
+                AddCells(*planned.object, row, row + 1);
+                m_objectOfRow[static_cast<std::size_t>(row)] = planned.object;
+                m_rowShapes[static_cast<std::size_t>(row)] = RowShape{INT_MAX, planned.blanks, planned.expanded};
+                m_rowOfObject[planned.object] = row;
+                if (!planned.object->children().empty()) {
+                    m_builtChildren[planned.object] = planned.object->children();
+                } else {
+                    m_builtChildren.erase(planned.object);
+                }
+            }
+            grid.SetRowParent(row, planned.parent);
+            grid.SetData(row, -1, row + 1);
+            grid.SetEditable(row, static_cast<int>(build.columns.size()), false);
+        }
+        for (int row = first; row < newEnd; ++row) {
+            if (plan[static_cast<std::size_t>(row)].object != nullptr) {
+                grid.SetExpanded(row, plan[static_cast<std::size_t>(row)].expanded);
+            }
+        }
+    }
+    model.GetRootItem()->SortChildrenByRow();
+    // The rows below keep their cells; their ids are their places.
+    if (newEnd != oldEnd) {
+        for (int row = newEnd; row < newCount; ++row) {
+            grid.SetData(row, 0, row + 1, kRowIdRole);
+            grid.SetData(row, -1, row + 1);
+            if (domain::Object* object = m_objectOfRow[static_cast<std::size_t>(row)]) {
+                m_rowOfObject[object] = row;
+            }
+        }
+    }
+    for (int row = first; row < newEnd;) {
+        row += std::max(1, grid.UpdateHierarchyBranch(row));
+    }
+    std::vector<int> rows;
+    for (int row = first; row < newEnd; ++row) {
+        rows.push_back(row);
+    }
+    ApplyRowHeights(rows);
+    m_splice = {first, oldEnd - first, newEnd - first};
+    return true;
+}
+
 void ObjectGridView::AddCells(domain::Object& object, int row, int id)
 {
     RowBuild& build = *m_build;
@@ -728,9 +906,9 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
     m_changedRows.clear();
     m_changedRowGrowths.clear();
     m_changedLinks.clear();
+    m_splice = Splice();
     domain::Project* project = GetProject();
-    if (!changes.created.empty() || !changes.destroyed.empty() || project == nullptr || m_updating ||
-        GetGridSettings() == nullptr) {
+    if (project == nullptr || m_updating || GetGridSettings() == nullptr) {
         return false;
     }
     RowBuild build;
@@ -763,6 +941,51 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         otherClasses.emplace_back(otherClass, shown);
         return shown;
     };
+    // Objects made of another class than the rows' count as changed ones of their class; those
+    // destroyed had rows (which the splice finds gone) or change the objects that held them.
+    for (const serialization::ObjectIdType& id : changes.created) {
+        const domain::Object* object = FindObject(id, project);
+        if (object == nullptr) {
+            return false;
+        }
+        if (object->GetClassId() != m_classId && !dynamic_cast<const domain::Dependency*>(object) &&
+            (!IsPlanContent(*object) || isShown(object->GetClassId()))) {
+            return false;
+        }
+    }
+    // Rows come, go or move where objects of the rows' class are made or destroyed, or where the
+    // children, blank rows, expansion or stored order of a changed object are not those built.
+    bool structural = !changes.destroyed.empty() ||
+                      std::any_of(changes.created.begin(), changes.created.end(), [&](const auto& id) {
+                          const domain::Object* object = FindObject(id, project);
+                          return object->GetClassId() == m_classId;
+                      });
+    for (const serialization::ObjectIdType& id : changes.changed) {
+        if (structural) {
+            break;
+        }
+        const domain::Object* object = FindObject(id, project);
+        if (object == nullptr || object->GetClassId() != m_classId) {
+            continue;
+        }
+        const auto children = m_builtChildren.find(object);
+        structural = children == m_builtChildren.end() ? !object->children().empty()
+                                                       : children->second != object->children();
+        if (const auto it = m_rowOfObject.find(object); !structural && it != m_rowOfObject.end()) {
+            const RowShape& shape = m_rowShapes[static_cast<std::size_t>(it->second)];
+            structural = object->GetPropertyValue<int>(m_emptyRowsProperty, 0) != shape.blanks ||
+                         object->GetPropertyValue<bool>(m_expandedProperty, true) != shape.expanded;
+        }
+    }
+    const bool spliced = structural;
+    if (structural) {
+        m_defaultFontFamily = GetPreferences().fontFamily.toStdString();
+        m_defaultFontSize = GetPreferences().fontSize;
+        const utils::ScopedValueRollback updating(m_updating, true);
+        if (!SpliceRows(build)) {
+            return false;
+        }
+    }
     std::vector<domain::Object*> touched;
     // The link cells of other rows name a changed object: a rename shows there too.
     const bool linksShown = std::any_of(build.columns.begin(), build.columns.end(), IsLinkColumn);
@@ -803,12 +1026,20 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
             }
             continue;
         }
-        // A row is added, removed or moved when the children of an object change.
+        // A row is added, removed or moved when the children of an object change; the splice
+        // placed the rows from the children as they are now.
         const auto children = m_builtChildren.find(object);
         const bool sameChildren = children == m_builtChildren.end() ? object->children().empty()
                                                                      : children->second == object->children();
         if (!sameChildren) {
-            return false;
+            if (!spliced) {
+                return false;
+            }
+            if (object->children().empty()) {
+                m_builtChildren.erase(object);
+            } else {
+                m_builtChildren[object] = object->children();
+            }
         }
         // Also an object without a row of its own: its links may have rows.
         if (linksShown) {

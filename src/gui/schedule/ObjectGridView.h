@@ -156,6 +156,14 @@ protected:
     const std::vector<int>& GetChangedRows() const { return m_changedRows; }
     const std::vector<int>& GetChangedRowGrowths() const { return m_changedRowGrowths; }
     const std::vector<domain::Dependency*>& GetChangedLinks() const { return m_changedLinks; }
+    /// The rows that the last UpdateChanged put in anew where rows came, went or moved: from
+    /// `first`, `removed` rows of before became `added` rows (none when `first` is -1).
+    struct Splice {
+        int first = -1;
+        int removed = 0;
+        int added = 0;
+    };
+    const Splice& GetSplice() const { return m_splice; }
     void UpdateGridContents() override;
     void UpdateGridHeaders() override;
 
@@ -197,6 +205,11 @@ private:
     void ApplyRowHeights(const std::vector<int>& rows);
     /// Whether the rows' objects stand in the order of a walk of the object tree.
     bool FollowsTree() const;
+    /// Brings rows in the tree's order to where a rebuild puts them after objects came, went or
+    /// moved: the top-level branches from the first row that differs to the last are taken out
+    /// and built again, and the ids below are renumbered. False (nothing changed) where the rows
+    /// have a stored order or the change reaches too many of them.
+    bool SpliceRows(RowBuild& build);
     /// Rows of one rebuild in their places before the sort.
     static bool CompareBuiltRows(const RowBuild& build, int rowA, int rowB);
     /// The selected cells in property columns whose rows have objects, with those objects.
@@ -254,6 +267,7 @@ private:
     std::vector<int> m_changedRows;
     std::vector<int> m_changedRowGrowths;
     std::vector<domain::Dependency*> m_changedLinks;
+    Splice m_splice;
     /// What a running UpdateGridContents has worked out once for all its rows.
     RowBuild* m_build = nullptr;
 };

@@ -358,6 +358,19 @@ void StandardItem::RemoveChildrenBy(int first, int count, Select select)
     }
 }
 
+void StandardItem::SortChildrenByRow()
+{
+    std::vector<std::pair<int, StandardItem*>> rows;
+    rows.reserve(m_children.size());
+    for (StandardItem* child : m_children) {
+        rows.emplace_back(child->GetRow(), child);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        m_children[i] = rows[i].second;
+    }
+}
+
 void StandardItem::RemoveChildrenByRow(int first, int count)
 {
     RemoveChildrenBy(first, count, [](const StandardItem& item) { return item.GetRow(); });

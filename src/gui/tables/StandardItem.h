@@ -94,6 +94,8 @@ public:
     void SetChild(StandardItem& item);
     /// Unlinks `item` without notification.
     void RemoveChild(StandardItem& item);
+    /// Puts the children in the order of their rows, as rows placed one by one leave them.
+    void SortChildrenByRow();
     bool IsChildOf(const StandardItem& ancestor) const;
     /// Unlinks, at every depth, the children that lie in the rows (columns) given; their own
     /// children move up to the item they left.

@@ -182,6 +182,8 @@ public:
     /// Writes the hierarchy cells and hides the rows of collapsed branches; the rows must
     /// stand in pre-order ("level == 0" fails otherwise).
     void UpdateHierarchyItems();
+    /// UpdateHierarchyItems for the branch of the top-level row `row` alone; its row count.
+    int UpdateHierarchyBranch(int row) { return UpdateHierarchyRows(row); }
 
     /// Remembers current cell, selection and scroll position, detaches the model and removes
     /// the rows (unless they are kept through updates); no change signals until EndUpdate.

@@ -726,6 +726,8 @@ TEST_F(ViewsFollowChangesTest, TheGridsAndTheExplorerAfterEveryRowCommandItsUndo
         std::function<void()> give;
         /// How many tasks the plan has after it, beyond those it had at the start.
         int tasks;
+        /// Whether the Gantt view takes it without a rebuild where its rows follow the tree.
+        bool inPlace = true;
     };
     const Step steps[] = {
         {"split", command("Fill", "project", "SplitTasksByStation"), 1},
@@ -746,13 +748,13 @@ TEST_F(ViewsFollowChangesTest, TheGridsAndTheExplorerAfterEveryRowCommandItsUndo
         {"Undo button after Outdent", undoButton, 2},
         {"Redo button after Outdent", redoButton, 2},
         {"Ctrl+Z after Outdent", undoKey, 2},
-        {"Chain tasks", chain, 2},
-        {"Ctrl+Z after Chain tasks", undoKey, 2},
-        {"redo key after Chain tasks", redoKey, 2},
-        {"Undo button after Chain tasks", undoButton, 2},
-        {"Sort ascending", [&] { sortByName("SortAscending"); }, 2},
-        {"Ctrl+Z after the sort", undoKey, 2},
-        {"Redo button after the sort", redoButton, 2},
+        {"Chain tasks", chain, 2, false},
+        {"Ctrl+Z after Chain tasks", undoKey, 2, false},
+        {"redo key after Chain tasks", redoKey, 2, false},
+        {"Undo button after Chain tasks", undoButton, 2, false},
+        {"Sort ascending", [&] { sortByName("SortAscending"); }, 2, false},
+        {"Ctrl+Z after the sort", undoKey, 2, false},
+        {"Redo button after the sort", redoButton, 2, false},
     };
     // Each view as it followed the step, then as its rebuild shows it.
     const auto compare = [&](View& view, const std::function<QStringList()>& describe) {
@@ -775,8 +777,14 @@ TEST_F(ViewsFollowChangesTest, TheGridsAndTheExplorerAfterEveryRowCommandItsUndo
             SCOPED_TRACE(step.what);
             const serialization::Snapshot* head =
                 &Window().GetDocument()->GetStateManager().GetHistoryManager().GetHead();
+            const int rebuilds = gantt.GetRebuildCount();
             step.give();
             QApplication::processEvents();
+            // In the tree's order the rows that come, go and move are put in where they stand,
+            // so that what is compared below is that against a rebuild.
+            if (!narrowed && step.inPlace) {
+                EXPECT_EQ(gantt.GetRebuildCount(), rebuilds) << "the Gantt view was built anew";
+            }
             ASSERT_NE(&Window().GetDocument()->GetStateManager().GetHistoryManager().GetHead(), head);
             ASSERT_EQ(count(root), planned + static_cast<std::size_t>(step.tasks));
             compare(*explorer, [&] { return DescribeExplorer(*explorer); });
