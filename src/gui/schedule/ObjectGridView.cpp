@@ -21,6 +21,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 #include "domain/core/Object.h"
 #include "domain/locations/ActualHaul.h"
@@ -700,6 +701,11 @@ bool ObjectGridView::SpliceRows(RowBuild& build)
     }
 
     StandardItemModel& model = grid.GetModel();
+    // The rows taken out leave the grid's selection without the view's following it: the view's
+    // selection is drawn on the rows put in below. A grid scrolled to its end stays there.
+    const utils::ScopedValueRollback syncing(m_syncingSelection, true);
+    QScrollBar& scrollBar = *grid.verticalScrollBar();
+    const bool atEnd = scrollBar.value() > 0 && scrollBar.value() == scrollBar.maximum();
     if (oldEnd > first) {
         grid.RemoveRows(first, oldEnd - first);
     }
@@ -763,6 +769,18 @@ bool ObjectGridView::SpliceRows(RowBuild& build)
         rows.push_back(row);
     }
     ApplyRowHeights(rows);
+    const ObjectSet& selection = GetSelection();
+    const int lastColumn = grid.GetColumnCount() - 1;
+    for (const int row : rows) {
+        if (domain::Object* object = m_objectOfRow[static_cast<std::size_t>(row)];
+            object != nullptr && selection.count(object) != 0) {
+            grid.SelectRange(row, 0, row, lastColumn, true);
+        }
+    }
+    grid.doItemsLayout();
+    if (atEnd) {
+        scrollBar.setValue(scrollBar.maximum());
+    }
     m_splice = {first, oldEnd - first, newEnd - first};
     return true;
 }

@@ -192,10 +192,12 @@ protected:
             {"comment", [this] { paving->comment.Set("by night"); }, true, true},
             {"completion rolls up into the sum row", [this] { fill->completion.Set(0.5); }, true, true},
             {"link lag", [this] { link->delay.Set(date::Seconds(2 * 86400)); }, true, true},
+            // Rows that come or hide are put in where the rebuild puts them; this removal is
+            // still left to a rebuild.
             {"collapse", [this] { earthworks->SetProperty(QStringLiteral("%1/expanded").arg(m_key).toStdString(), false); },
-             false, false},
+             true, true},
             {"new task", [this] { NewTask(*earthworks, "Trim", date::Date(2024, 3, 7), date::Date(2024, 3, 9)); },
-             false, false},
+             true, true},
             {"removed task", [this] { paving->Destroy(); }, false, false},
         };
     }
