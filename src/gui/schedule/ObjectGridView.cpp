@@ -752,14 +752,16 @@ bool ObjectGridView::SpliceRows(RowBuild& build)
     }
     model.GetRootItem()->SortChildrenByRow();
     // The rows below keep their cells; their ids are their places.
-    if (newEnd != oldEnd) {
-        for (int row = newEnd; row < newCount; ++row) {
-            grid.SetData(row, 0, row + 1, kRowIdRole);
-            grid.SetData(row, -1, row + 1);
-            if (domain::Object* object = m_objectOfRow[static_cast<std::size_t>(row)]) {
-                m_rowOfObject[object] = row;
+    if (newEnd != oldEnd && newEnd < newCount) {
+        model.WriteRowsQuietly(newEnd, newCount - 1, [&] {
+            for (int row = newEnd; row < newCount; ++row) {
+                grid.SetData(row, 0, row + 1, kRowIdRole);
+                grid.SetData(row, -1, row + 1);
+                if (domain::Object* object = m_objectOfRow[static_cast<std::size_t>(row)]) {
+                    m_rowOfObject[object] = row;
+                }
             }
-        }
+        });
     }
     for (int row = first; row < newEnd;) {
         row += std::max(1, grid.UpdateHierarchyBranch(row));

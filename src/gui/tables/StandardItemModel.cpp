@@ -464,8 +464,20 @@ void StandardItemModel::SetItemPrototype(StandardItem* item)
     }
 }
 
+void StandardItemModel::ReportRowsChanged(int first, int last)
+{
+    if (first > last || m_columns == 0) {
+        return;
+    }
+    Q_EMIT dataChanged(index(first, 0), index(last, m_columns - 1), {});
+    Q_EMIT headerDataChanged(Qt::Vertical, first, last);
+}
+
 void StandardItemModel::ItemChanged(const StandardItem& item)
 {
+    if (m_quietChanges > 0) {
+        return;
+    }
     if (&item == m_rootItem) {
         // The root item cannot be a header item: SetHorizontalHeaderItem and
         // SetVerticalHeaderItem refuse it, so the header lists need no search here.

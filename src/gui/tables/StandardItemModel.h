@@ -96,8 +96,25 @@ public:
 
     /// Called by the items when their value, their children or their place changes.
     void ItemChanged(const StandardItem& item);
+    /// Runs `write` with the reports of changed items held back, then reports the rows from
+    /// `first` to `last` (their cells and vertical headers) as changed once: for writes into
+    /// many rows, each of which would be reported on its own.
+    template <class Write>
+    void WriteRowsQuietly(int first, int last, Write&& write)
+    {
+        ++m_quietChanges;
+        try {
+            write();
+        } catch (...) {
+            --m_quietChanges;
+            throw;
+        }
+        --m_quietChanges;
+        ReportRowsChanged(first, last);
+    }
 
 private:
+    void ReportRowsChanged(int first, int last);
     /// The slot of a cell, range-checked.
     std::size_t GetSlot(int row, int column) const;
     StandardItem* MakeItem() const;
@@ -109,6 +126,8 @@ private:
     int m_columns = 0;
     Qt::ItemFlags m_defaultFlags = DefaultFlags;
     int m_rows = 0;
+    /// WriteRowsQuietly is running: items report no change of their own.
+    int m_quietChanges = 0;
     StandardItem* m_itemPrototype = nullptr;
     StandardItem* m_rootItem = nullptr;
     int m_sortRole = Qt::DisplayRole;
