@@ -91,6 +91,17 @@ bool IsListed(const domain::Object& object, const ClassSet& classes)
     return classes.contains(object.GetClassId()) && !object.IsInvisible();
 }
 
+/// Whether `ancestor` holds `item` at some depth.
+bool IsAncestorItem(const QTreeWidgetItem& ancestor, const QTreeWidgetItem& item)
+{
+    for (const QTreeWidgetItem* at = item.parent(); at != nullptr; at = at->parent()) {
+        if (at == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// Whether the item's children stand, in order, for those of `objects` that it lists.
 template <class Objects, class Items>
 bool ListsInOrder(const QTreeWidgetItem& item, const Objects& objects, const ClassSet& classes, const Items& items)
@@ -268,7 +279,8 @@ bool ProjectView::UpdateChanged(const serialization::DiffStats& changes)
     }
     const utils::ScopedValueRollback updating(m_updating, true);
     const bool placed = !changes.created.empty() || !changes.destroyed.empty();
-    if ((placed && !PlaceItems(changes, *project)) || !KeepsItems(changes, *project)) {
+    if ((placed && !PlaceItems(changes, *project)) || !MoveItems(changes, *project) ||
+        !KeepsItems(changes, *project)) {
         return false;
     }
     std::vector<const domain::Object*> changedList;
@@ -409,6 +421,87 @@ bool ProjectView::PlaceItems(const serialization::DiffStats& changes, domain::Pr
     }
     if (built.current != nullptr) {
         m_tree->setCurrentItem(built.current, 0, QItemSelectionModel::NoUpdate);
+    }
+    return true;
+}
+
+bool ProjectView::MoveItems(const serialization::DiffStats& changes, domain::Project& project)
+{
+    // Branches that an indent or outdent gave another parent move with their items; a filtered
+    // tree, or an item that would gain its first child or lose its last, is rebuilt.
+    if (!m_filterEdit->text().isEmpty()) {
+        return true;
+    }
+    struct Move {
+        const domain::Object* object;
+        KeptItem* kept;
+        QTreeWidgetItem* to;
+    };
+    std::vector<Move> moves;
+    std::unordered_map<const QTreeWidgetItem*, int> losses;
+    for (const ObjectIdType& id : changes.changed) {
+        const domain::Object* object = FindObject(id, &project);
+        const auto kept = object != nullptr ? m_items.find(object) : m_items.end();
+        if (kept == m_items.end() || object->parent() == kept->second.parent) {
+            continue;
+        }
+        const int folder = kept->second.folder;
+        const domain::Object* parent = object->parent();
+        const auto to = parent != nullptr ? m_items.find(parent) : m_items.end();
+        // A parent the tree does not show (the root task) is the folder's top.
+        QTreeWidgetItem* target = to != m_items.end() && to->second.folder == folder ? to->second.item
+                                  : to == m_items.end() && parent != nullptr && parent->IsInvisible() && folder >= 0 &&
+                                          static_cast<std::size_t>(folder) < m_folderItems.size()
+                                      ? m_folderItems[static_cast<std::size_t>(folder)]
+                                      : nullptr;
+        QTreeWidgetItem* from = kept->second.item->parent();
+        if (target == nullptr || folder < 0 || from == nullptr || target->childCount() == 0 ||
+            ++losses[from] >= from->childCount() || target == kept->second.item ||
+            IsAncestorItem(*kept->second.item, *target)) {
+            return false;
+        }
+        moves.push_back({object, &kept->second, target});
+    }
+    if (moves.empty()) {
+        return true;
+    }
+    const QSignalBlocker blocker(m_tree);
+    const ClassSet& classes = m_folders[static_cast<std::size_t>(moves.front().kept->folder)].classes;
+    for (const Move& move : moves) {
+        QTreeWidgetItem* item = move.kept->item;
+        // Taking an item out of the tree forgets which of its branch were open or selected.
+        std::vector<std::pair<QTreeWidgetItem*, std::pair<bool, bool>>> states;
+        std::vector<QTreeWidgetItem*> pending{item};
+        while (!pending.empty()) {
+            QTreeWidgetItem* at = pending.back();
+            pending.pop_back();
+            states.push_back({at, {at->isExpanded(), at->isSelected()}});
+            for (int i = 0; i < at->childCount(); ++i) {
+                pending.push_back(at->child(i));
+            }
+        }
+        const bool current = m_tree->currentItem() == item;
+        item->parent()->removeChild(item);
+        // Among the listed siblings before it whose items stand under the new parent already.
+        int index = 0;
+        for (const domain::Object* sibling : move.object->parent()->children()) {
+            if (sibling == move.object) {
+                break;
+            }
+            const auto it = m_items.find(sibling);
+            if (it != m_items.end() && IsListed(*sibling, classes) && it->second.item->parent() == move.to) {
+                ++index;
+            }
+        }
+        move.to->insertChild(index, item);
+        move.kept->parent = move.object->parent();
+        for (const auto& [at, state] : states) {
+            at->setExpanded(state.first);
+            at->setSelected(state.second);
+        }
+        if (current) {
+            m_tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        }
     }
     return true;
 }

@@ -114,6 +114,9 @@ private:
     /// puts them; false, with the tree as it was, where only a rebuild can tell.
     bool PlaceItems(const serialization::DiffStats& changes, domain::Project& project);
     /// Whether every item stays where it is after the changes.
+    /// Moves the items of the changed objects that have another parent now under their new
+    /// parent's item; false where the tree must be built anew.
+    bool MoveItems(const serialization::DiffStats& changes, domain::Project& project);
     bool KeepsItems(const serialization::DiffStats& changes, domain::Project& project) const;
     /// Texts, icons and fonts of the kept items from their objects again; a typed name is
     /// read again only for the `changed` objects and those whose item text was edited. The

@@ -153,8 +153,9 @@ TEST_F(ProjectViewUpdateTest, CommitsThatLeaveEveryItemInPlaceShowWhatARebuildSh
         {"a calendar comes into use", [this] { unnamed->calendar.Set(calendar); }, true, true},
         {"a new task", [this] { domain::test::Create<Task>(*cut); }, true, true},
         {"a new calendar", [this] { domain::test::Create<domain::Calendar>(Project()); }, true, true},
-        {"a task moved below another", [this] { other->parent.Set(cut); }, false, true},
-        {"a part moved to the top", [this] { part->parent.Set(Project().rootTask()); }, false, true},
+        // A branch that moves takes its item along, where its old parent keeps a child.
+        {"a task moved below another", [this] { other->parent.Set(cut); }, true, true},
+        {"a part moved to the top", [this] { part->parent.Set(Project().rootTask()); }, true, true},
     };
     Run(changes);
 }
