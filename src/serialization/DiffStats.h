@@ -26,6 +26,9 @@ struct DiffStats {
     {
         created.insert(other.created.begin(), other.created.end());
         destroyed.insert(other.destroyed.begin(), other.destroyed.end());
+        for (const auto& [id, classId] : other.destroyedClasses) {
+            destroyedClasses.insert_or_assign(id, classId);
+        }
         // A changed id keeps its names only where every record that changed it named them.
         for (const ObjectIdType& id : other.changed) {
             const bool known = changed.count(id) == 0 || changedProperties.count(id) != 0;
@@ -50,6 +53,7 @@ struct DiffStats {
         destroyed.clear();
         changed.clear();
         changedProperties.clear();
+        destroyedClasses.clear();
     }
 
     bool IsEmpty() const noexcept { return created.empty() && destroyed.empty() && changed.empty(); }
@@ -77,6 +81,15 @@ struct DiffStats {
     /// For ids of `changed` whose records before and after were compared: what differs. An
     /// id of `changed` without an entry may differ in anything.
     ObjectIdMap<PropertyNames> changedProperties;
+    /// The classes of destroyed ids, where known: the objects are gone and cannot tell.
+    ObjectIdMap<ClassIdType> destroyedClasses;
+
+    /// The class of a destroyed id, or null where it is not known.
+    const ClassIdType* GetDestroyedClass(const ObjectIdType& id) const
+    {
+        const auto it = destroyedClasses.find(id);
+        return it == destroyedClasses.end() ? nullptr : &it->second;
+    }
 };
 
 }  // namespace mw::serialization

@@ -288,7 +288,8 @@ DiffStats HistoryManager::CommitPending(const std::string& message, unsigned fla
             utils::ProgressScope scope(m_destroyedSinceCommit.size());
             for (const ObjectIdType& id : m_destroyedSinceCommit) {
                 headJournal.Save(id, false);
-                if (full.m_objects.count(id) != 0) {
+                if (const auto record = full.m_objects.find(id); record != full.m_objects.end()) {
+                    result.destroyedClasses.try_emplace(id, record->second.GetClassId());
                     head.ShareObject(full, id);
                 }
                 fullJournal.Save(id, true);
@@ -357,8 +358,10 @@ DiffStats HistoryManager::Redo()
     }
     SetHead(next);
     ObjectIdMap<DiffStats::PropertyNames> names = FindChangesFromFull(next.m_objects);
+    ObjectIdMap<ClassIdType> classes = FindClassesInFull(next.m_destroyed);
     DiffStats result = RestoreHead(false);
     AddChangedProperties(result, std::move(names));
+    AddDestroyedClasses(result, classes);
     m_changesSignal.Emit(DiffStats(result));
     return result;
 }
@@ -483,6 +486,7 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
     // A restore that fails half way leaves the full snapshot to the whole check.
     m_fullSnapshotChecked = false;
     ObjectIdMap<DiffStats::PropertyNames> names = FindChangesFromFull(m_head->m_objects, &ids);
+    const ObjectIdMap<ClassIdType> classes = FindClassesInFull(ids);
     m_fullSnapshot->CopyObjectsAt(*m_head, ids);
     m_head->RestoreAndValidateObjectsAt(m_objectManager, ids);
     m_fullSnapshotChecked = checked;
@@ -495,7 +499,29 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
     DiffStats result = MakePendingDiff();
     ClearPendingChanges();
     AddChangedProperties(result, std::move(names));
+    AddDestroyedClasses(result, classes);
     return result;
+}
+
+ObjectIdMap<ClassIdType> HistoryManager::FindClassesInFull(const ObjectIdSet& ids) const
+{
+    ObjectIdMap<ClassIdType> classes;
+    const auto& committed = m_fullSnapshot->m_objects;
+    for (const ObjectIdType& id : ids) {
+        if (const auto it = committed.find(id); it != committed.end()) {
+            classes.try_emplace(id, it->second.GetClassId());
+        }
+    }
+    return classes;
+}
+
+void HistoryManager::AddDestroyedClasses(DiffStats& changes, const ObjectIdMap<ClassIdType>& classes)
+{
+    for (const ObjectIdType& id : changes.destroyed) {
+        if (const auto it = classes.find(id); it != classes.end()) {
+            changes.destroyedClasses.insert_or_assign(id, it->second);
+        }
+    }
 }
 
 ObjectIdMap<DiffStats::PropertyNames> HistoryManager::FindChangesFromFull(const Snapshot::ObjectMap& records,

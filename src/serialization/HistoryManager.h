@@ -113,6 +113,10 @@ private:
     /// Gives the changed ids of `changes` their names from `names`, and a few others theirs
     /// from their live state.
     void AddChangedProperties(DiffStats& changes, ObjectIdMap<DiffStats::PropertyNames>&& names) const;
+    /// The classes of the ids that the full snapshot stores.
+    ObjectIdMap<ClassIdType> FindClassesInFull(const ObjectIdSet& ids) const;
+    /// Gives the destroyed ids of `changes` their classes from `classes`.
+    static void AddDestroyedClasses(DiffStats& changes, const ObjectIdMap<ClassIdType>& classes);
     /// Moves the ids destroyed and made again since the commit from `changes.changed` into
     /// both `changes.created` and `changes.destroyed`.
     void AddReplaced(DiffStats& changes) const;

@@ -589,6 +589,31 @@ TEST_F(TransactionTest, TheChangesOfACommitItsUndoAndItsRedoNameTheChangedProper
     EXPECT_EQ(item.count.Get(), 3);
 }
 
+TEST_F(TransactionTest, TheChangesOfACommitItsUndoAndItsRedoKnowTheClassesOfWhatTheyDestroyed)
+{
+    Item& doomed = doc.CreateCommitted<Item>();
+    const ObjectIdType doomedId = doomed.GetObjectId();
+    const auto classOf = [](const DiffStats& changes, const ObjectIdType& id) {
+        const auto it = changes.destroyedClasses.find(id);
+        return it == changes.destroyedClasses.end() ? ClassIdType() : it->second;
+    };
+    const ClassIdType itemClass = Item::kClassId;
+    ASSERT_FALSE(itemClass.is_nil());
+    EndCounter counter(doc.Transactions());
+    {
+        Transaction transaction(doc.Transactions());
+        doc.manager.GetObjectManager().DestroyObject(doomed);
+        transaction.Commit("delete");
+    }
+    EXPECT_EQ(classOf(counter.last, doomedId), itemClass);
+    doc.manager.SetTransactionRequired(false);
+    doc.History().Undo();
+    EXPECT_EQ(classOf(doc.History().Redo(), doomedId), itemClass);
+    // The undo of the item's making destroys it too.
+    doc.History().Undo();
+    EXPECT_EQ(classOf(doc.History().Undo(), doomedId), itemClass);
+}
+
 /// Merges every change list the history announces, as the main window does.
 struct HistoryChanges : mw::signals::Observer {
     explicit HistoryChanges(HistoryManager& history)

@@ -128,12 +128,13 @@ bool IsComputed(const serialization::Property& property)
 /// `otherClass`: through a reference, a value that a getter of the row object works out, or
 /// a getter of the property's texts that reads objects of that class.
 bool CanShowOtherClass(const CellColumn& column, const serialization::ClassIdType& rowClass,
-                       const serialization::StateObject* prototype, const serialization::ClassIdType& otherClass)
+                       const serialization::StateObject* prototype, const serialization::ClassIdType& otherClass,
+                       bool storedReferences = true)
 {
     if (column.isName || !column.info) {
         return false;
     }
-    if (!column.info->classId.is_nil()) {
+    if (!column.info->classId.is_nil() && storedReferences) {
         return true;
     }
     if (const PropertyManager::PropertyData* data = column.text.data) {
@@ -158,13 +159,17 @@ bool CanShowOtherClass(const CellColumn& column, const serialization::ClassIdTyp
 /// The plan's own objects of another class than a grid's reach its cells only through the
 /// columns that CanShowOtherClass finds; the project, calendars, settings and filters format
 /// or choose the rows of every grid.
-bool IsPlanContent(const domain::Object& object)
+bool IsPlanContent(const serialization::ClassIdType& id)
 {
-    const serialization::ClassIdType& id = object.GetClassId();
     const std::vector<serialization::ClassIdType>& classes = presentation::Settings::GetGridViewClassIds();
     return std::find(classes.begin(), classes.end(), id) != classes.end() ||
            id == domain::Dependency::GetStaticClassId() || id == domain::Haul::GetStaticClassId() ||
            id == domain::ActualHaul::GetStaticClassId();
+}
+
+bool IsPlanContent(const domain::Object& object)
+{
+    return IsPlanContent(object.GetClassId());
 }
 
 /// Whether the change list knows an object's change to be only in what the rows of a plan view
@@ -961,15 +966,39 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         otherClasses.emplace_back(otherClass, shown);
         return shown;
     };
-    // Objects made of another class than the rows' count as changed ones of their class; those
-    // destroyed had rows (which the splice finds gone) or change the objects that held them.
+    // Objects made or destroyed of another class than the rows' count as changed ones of their
+    // class; a link's cells are those of its two tasks, which change with it. A destroyed
+    // object of no known class may have been anything.
+    // A stored reference to an object made or destroyed changes the row's own object, whose
+    // cells are written again; what a getter works out may read it from any row.
+    const auto isWorkedOut = [&](const serialization::ClassIdType& otherClass) {
+        if (prototype == nullptr) {
+            prototype = serialization::ObjectFactory::Instance().GetPrototype(m_classId);
+        }
+        return (build.filter != nullptr && CanFilterFollowOthers(*build.filter, m_classId)) ||
+               std::any_of(build.columns.begin(), build.columns.end(), [&](const CellColumn& column) {
+                   return CanShowOtherClass(column, m_classId, prototype, otherClass, false);
+               });
+    };
+    // The Gantt view's chart may draw more of them: it takes them only where it draws its scene
+    // again for rows that come or go.
+    bool othersMade = false;
+    const auto takesOther = [&](const serialization::ClassIdType& classId) {
+        if (classId == m_classId || classId == domain::Dependency::GetStaticClassId()) {
+            return true;
+        }
+        othersMade = true;
+        return IsPlanContent(classId) && !isWorkedOut(classId);
+    };
     for (const serialization::ObjectIdType& id : changes.created) {
         const domain::Object* object = FindObject(id, project);
-        if (object == nullptr) {
+        if (object == nullptr || !takesOther(object->GetClassId())) {
             return false;
         }
-        if (object->GetClassId() != m_classId && !dynamic_cast<const domain::Dependency*>(object) &&
-            (!IsPlanContent(*object) || isShown(object->GetClassId()))) {
+    }
+    for (const serialization::ObjectIdType& id : changes.destroyed) {
+        const serialization::ClassIdType* classId = changes.GetDestroyedClass(id);
+        if (classId == nullptr || !takesOther(*classId)) {
             return false;
         }
     }
@@ -998,6 +1027,9 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         }
     }
     const bool spliced = structural;
+    if (othersMade && !m_sheetOnly && !structural) {
+        return false;
+    }
     if (structural) {
         m_defaultFontFamily = GetPreferences().fontFamily.toStdString();
         m_defaultFontSize = GetPreferences().fontSize;
