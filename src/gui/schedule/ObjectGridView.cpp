@@ -710,7 +710,13 @@ bool ObjectGridView::SpliceRows(RowBuild& build)
     // selection is drawn on the rows put in below. A grid scrolled to its end stays there.
     const utils::ScopedValueRollback syncing(m_syncingSelection, true);
     QScrollBar& scrollBar = *grid.verticalScrollBar();
-    const bool atEnd = scrollBar.value() > 0 && scrollBar.value() == scrollBar.maximum();
+    const int scrolled = scrollBar.value();
+    const bool atEnd = scrolled > 0 && scrolled == scrollBar.maximum();
+    // The current cell stays in its row, as a rebuild puts it back, and Qt does not scroll to
+    // where it would move it when its row is taken out.
+    const QModelIndex current = grid.currentIndex();
+    const bool autoScroll = grid.hasAutoScroll();
+    grid.setAutoScroll(false);
     if (oldEnd > first) {
         grid.RemoveRows(first, oldEnd - first);
     }
@@ -784,10 +790,13 @@ bool ObjectGridView::SpliceRows(RowBuild& build)
             grid.SelectRange(row, 0, row, lastColumn, true);
         }
     }
-    grid.doItemsLayout();
-    if (atEnd) {
-        scrollBar.setValue(scrollBar.maximum());
+    if (current.isValid()) {
+        grid.selectionModel()->setCurrentIndex(
+            model.index(std::min(current.row(), grid.GetRowCount() - 1), current.column()), QItemSelectionModel::NoUpdate);
     }
+    grid.setAutoScroll(autoScroll);
+    grid.doItemsLayout();
+    scrollBar.setValue(atEnd ? scrollBar.maximum() : scrolled);
     m_splice = {first, oldEnd - first, newEnd - first};
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,7 +202,7 @@ protected:
     {
         static const std::set<std::string> planned{"Works", "Earth 1", "Earth 2", "Fill 3", "Trim"};
         for (domain::Task* task : Project().GetTasks(true)) {
-            if (planned.count(task->GetName()) == 0) {
+            if (planned.count(task->GetName()) == 0 && task->GetName().rfind("Base ", 0) != 0) {
                 return task;
             }
         }
@@ -263,6 +264,32 @@ TEST_F(RowOrderTest, ATaskDrawnOnARowGoesIntoTheTreeThereInEveryViewAndTheFile)
         rows.push_back(object->GetName());
     }
     EXPECT_EQ(rows, expected);
+}
+
+TEST_F(RowOrderTest, ATaskDrawnInABranchTallerThanTheGridLeavesTheGridWhereItWasWithTheCurrentCellInItsRow)
+{
+    // Works grows taller than the grid: its rows all go out and in again around the new one.
+    test::InDocumentTransaction(Window(), [this] {
+        for (int i = 1; i <= 60; ++i) {
+            MakeTask(*works, "Base " + std::to_string(i));
+        }
+    });
+    QApplication::processEvents();
+    PickRow(Named("Earth 2"));
+    GraphicalView::Table& grid = *gantt->GetGrid();
+    const int row = GanttRowOf(Named("Earth 2"));
+    ASSERT_EQ(grid.currentIndex().row(), row);
+    const int scrolled = grid.verticalScrollBar()->value();
+    const int rebuilds = gantt->GetRebuildCount();
+    DrawTaskOnRow(row);
+    domain::Task* drawn = DrawnTask();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(gantt->GetRebuildCount(), rebuilds);
+    EXPECT_EQ(GanttRowOf(drawn), row);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(grid.currentIndex().row(), row);
+    const QRect shown = grid.viewport()->rect();
+    EXPECT_TRUE(shown.contains(QPoint(1, grid.rowViewportPosition(row) + 1)));
 }
 
 TEST_F(RowOrderTest, ATaskDrawnInASortedGanttGridTakesTheRowItWasDrawnOnWithAPlaceOfItsOwn)
