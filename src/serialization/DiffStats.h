@@ -38,6 +38,11 @@ struct DiffStats {
                 continue;
             }
             PropertyNames& names = changedProperties[id];
+            if (names.empty()) {
+                // The common merge, into a list that did not have the id yet.
+                names = theirs->second;
+                continue;
+            }
             PropertyNames merged;
             merged.reserve(names.size() + theirs->second.size());
             std::set_union(names.begin(), names.end(), theirs->second.begin(), theirs->second.end(),

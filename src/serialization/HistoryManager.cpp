@@ -485,8 +485,8 @@ DiffStats HistoryManager::RestoreHeadAt(const ObjectIdSet& ids)
     const bool checked = m_fullSnapshotChecked;
     // A restore that fails half way leaves the full snapshot to the whole check.
     m_fullSnapshotChecked = false;
-    ObjectIdMap<DiffStats::PropertyNames> names = FindChangesFromFull(m_head->m_objects, &ids);
-    const ObjectIdMap<ClassIdType> classes = FindClassesInFull(ids);
+    ObjectIdMap<ClassIdType> classes;
+    ObjectIdMap<DiffStats::PropertyNames> names = FindChangesFromFull(m_head->m_objects, &ids, &classes);
     m_fullSnapshot->CopyObjectsAt(*m_head, ids);
     m_head->RestoreAndValidateObjectsAt(m_objectManager, ids);
     m_fullSnapshotChecked = checked;
@@ -525,7 +525,8 @@ void HistoryManager::AddDestroyedClasses(DiffStats& changes, const ObjectIdMap<C
 }
 
 ObjectIdMap<DiffStats::PropertyNames> HistoryManager::FindChangesFromFull(const Snapshot::ObjectMap& records,
-                                                                         const ObjectIdSet* ids) const
+                                                                         const ObjectIdSet* ids,
+                                                                         ObjectIdMap<ClassIdType>* classes) const
 {
     // The live objects hold the full snapshot's state until the restore: what a record of
     // `records` differs in from the full one is what its restore changes.
@@ -544,6 +545,9 @@ ObjectIdMap<DiffStats::PropertyNames> HistoryManager::FindChangesFromFull(const 
         for (const ObjectIdType& id : *ids) {
             if (const auto it = records.find(id); it != records.end()) {
                 add(id, it->second);
+            } else if (const auto gone = committed.find(id); classes != nullptr && gone != committed.end()) {
+                // Without a record to restore, the restore destroys the object.
+                classes->try_emplace(id, gone->second.GetClassId());
             }
         }
     }

@@ -107,9 +107,12 @@ private:
     /// destroyed and created, since its live object is another one.
     DiffStats MakePendingDiff() const;
     /// For the ids of `records` (of those among `ids`, when given) that the full snapshot
-    /// stores too: the properties whose stored values differ from the full snapshot's.
+    /// stores too: the properties whose stored values differ from the full snapshot's. With
+    /// `ids` and `classes`, the classes of the ids among them that the full snapshot stores and
+    /// `records` lacks go into `classes`.
     ObjectIdMap<DiffStats::PropertyNames> FindChangesFromFull(const ObjectIdMap<SnapshotObject>& records,
-                                                             const ObjectIdSet* ids = nullptr) const;
+                                                             const ObjectIdSet* ids = nullptr,
+                                                             ObjectIdMap<ClassIdType>* classes = nullptr) const;
     /// Gives the changed ids of `changes` their names from `names`, and a few others theirs
     /// from their live state.
     void AddChangedProperties(DiffStats& changes, ObjectIdMap<DiffStats::PropertyNames>&& names) const;

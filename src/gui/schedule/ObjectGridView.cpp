@@ -595,6 +595,12 @@ void ObjectGridView::AddObjectRows(domain::Object& object, int parentRow)
     }
 }
 
+bool ObjectGridView::HasBuiltChildren(const domain::Object& object) const
+{
+    const auto children = m_builtChildren.find(&object);
+    return children == m_builtChildren.end() ? object.children().empty() : children->second == object.children();
+}
+
 bool ObjectGridView::SpliceRows(RowBuild& build)
 {
     Table& grid = *GetGrid();
@@ -957,6 +963,17 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
     const bool tasks = m_classId == domain::Task::GetStaticClassId();
     // Whether objects of another class can show in the cells, worked out once per class.
     const serialization::StateObject* prototype = nullptr;
+    // Whether the filter or a column can reach objects of the class; with `storedReferences`
+    // also through a reference the row's object stores.
+    const auto canReach = [&](const serialization::ClassIdType& otherClass, bool storedReferences) {
+        if (prototype == nullptr) {
+            prototype = serialization::ObjectFactory::Instance().GetPrototype(m_classId);
+        }
+        return (build.filter != nullptr && CanFilterFollowOthers(*build.filter, m_classId)) ||
+               std::any_of(build.columns.begin(), build.columns.end(), [&](const CellColumn& column) {
+                   return CanShowOtherClass(column, m_classId, prototype, otherClass, storedReferences);
+               });
+    };
     std::vector<std::pair<serialization::ClassIdType, bool>> otherClasses;
     const auto isShown = [&](const serialization::ClassIdType& otherClass) {
         for (const auto& [id, shown] : otherClasses) {
@@ -964,31 +981,16 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
                 return shown;
             }
         }
-        if (prototype == nullptr) {
-            prototype = serialization::ObjectFactory::Instance().GetPrototype(m_classId);
-        }
-        const bool shown =
-            !m_sheetOnly || (build.filter != nullptr && CanFilterFollowOthers(*build.filter, m_classId)) ||
-            std::any_of(build.columns.begin(), build.columns.end(), [&](const CellColumn& column) {
-                return CanShowOtherClass(column, m_classId, prototype, otherClass);
-            });
+        const bool shown = !m_sheetOnly || canReach(otherClass, true);
         otherClasses.emplace_back(otherClass, shown);
         return shown;
     };
     // Objects made or destroyed of another class than the rows' count as changed ones of their
-    // class; a link's cells are those of its two tasks, which change with it. A destroyed
-    // object of no known class may have been anything.
-    // A stored reference to an object made or destroyed changes the row's own object, whose
-    // cells are written again; what a getter works out may read it from any row.
-    const auto isWorkedOut = [&](const serialization::ClassIdType& otherClass) {
-        if (prototype == nullptr) {
-            prototype = serialization::ObjectFactory::Instance().GetPrototype(m_classId);
-        }
-        return (build.filter != nullptr && CanFilterFollowOthers(*build.filter, m_classId)) ||
-               std::any_of(build.columns.begin(), build.columns.end(), [&](const CellColumn& column) {
-                   return CanShowOtherClass(column, m_classId, prototype, otherClass, false);
-               });
-    };
+    // class; a link's cells are those of its two tasks, which change with it, and a destroyed
+    // object of no known class may have been anything. A stored reference to an object made or
+    // destroyed changes the row's own object, whose cells are written again; what a getter works
+    // out may read it from any row.
+    const auto isWorkedOut = [&](const serialization::ClassIdType& otherClass) { return canReach(otherClass, false); };
     // The Gantt view's chart may draw more of them: it takes them only where it draws its scene
     // again for rows that come or go.
     bool othersMade = false;
@@ -1026,9 +1028,7 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         if (object == nullptr || object->GetClassId() != m_classId) {
             continue;
         }
-        const auto children = m_builtChildren.find(object);
-        structural = children == m_builtChildren.end() ? !object->children().empty()
-                                                       : children->second != object->children();
+        structural = !HasBuiltChildren(*object);
         if (const auto it = m_rowOfObject.find(object); !structural && it != m_rowOfObject.end()) {
             const RowShape& shape = m_rowShapes[static_cast<std::size_t>(it->second)];
             structural = object->GetPropertyValue<int>(m_emptyRowsProperty, 0) != shape.blanks ||
@@ -1089,10 +1089,7 @@ bool ObjectGridView::UpdateChanged(const serialization::DiffStats& changes)
         }
         // A row is added, removed or moved when the children of an object change; the splice
         // placed the rows from the children as they are now.
-        const auto children = m_builtChildren.find(object);
-        const bool sameChildren = children == m_builtChildren.end() ? object->children().empty()
-                                                                     : children->second == object->children();
-        if (!sameChildren) {
+        if (!HasBuiltChildren(*object)) {
             if (!spliced) {
                 return false;
             }

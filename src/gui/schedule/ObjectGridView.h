@@ -210,6 +210,8 @@ private:
     /// and built again, and the ids below are renumbered. False (nothing changed) where the rows
     /// have a stored order or the change reaches too many of them.
     bool SpliceRows(RowBuild& build);
+    /// Whether the object's children are those the rows were last built or spliced from.
+    bool HasBuiltChildren(const domain::Object& object) const;
     /// Rows of one rebuild in their places before the sort.
     static bool CompareBuiltRows(const RowBuild& build, int rowA, int rowB);
     /// The selected cells in property columns whose rows have objects, with those objects.

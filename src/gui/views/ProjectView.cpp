@@ -466,8 +466,8 @@ bool ProjectView::MoveItems(const serialization::DiffStats& changes, domain::Pro
         return true;
     }
     const QSignalBlocker blocker(m_tree);
-    const ClassSet& classes = m_folders[static_cast<std::size_t>(moves.front().kept->folder)].classes;
     for (const Move& move : moves) {
+        const ClassSet& classes = m_folders[static_cast<std::size_t>(move.kept->folder)].classes;
         QTreeWidgetItem* item = move.kept->item;
         // Taking an item out of the tree forgets which of its branch were open or selected.
         std::vector<std::pair<QTreeWidgetItem*, std::pair<bool, bool>>> states;
